@@ -1,0 +1,70 @@
+# Helpers shared by every subsystem folder.
+#
+#   kv_add_library(NAME [SHARED] SOURCES ... [LIBS ...])
+#       A model library of the folder; its include root is the project root, so
+#       headers are included as "foundation/ip_parse.h".
+#   kv_add_test(NAME SOURCES ... [LIBS ...])
+#       A GoogleTest executable registered with CTest and labelled with the name
+#       of the subsystem folder it lives in (ctest -L router).
+#   kv_add_benchmark(NAME SOURCES ... [LIBS ...])
+#       A Google Benchmark program, built but never run by the tests.
+
+function(kv_folder_label out)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" top "${rel}")
+    set(${out} ${top} PARENT_SCOPE)
+endfunction()
+
+function(kv_add_library name)
+    cmake_parse_arguments(A "SHARED" "" "SOURCES;LIBS" ${ARGN})
+    if(A_SHARED)
+        add_library(${name} SHARED ${A_SOURCES})
+    else()
+        add_library(${name} STATIC ${A_SOURCES})
+    endif()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+function(kv_add_test name)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    kv_folder_label(label)
+    add_executable(${name} ${A_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+        KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label})
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 120)
+endfunction()
+
+function(kv_add_benchmark name)
+    if(NOT KV_BUILD_BENCHMARKS)
+        return()
+    endif()
+    find_package(benchmark REQUIRED)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+    target_compile_definitions(${name} PRIVATE KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt.
+function(kv_add_subfolders)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child ${children})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
