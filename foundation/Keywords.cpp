@@ -1,0 +1,169 @@
+// The shared keyword table. Records of the CAM format are those of Part 4.101;
+// ids and usage texts that the specification does not fix are this
+// implementation's choice. Add new records before the end record; give the
+// new ids names in Keywords.h.
+#include "foundation/Keywords.h"
+
+#include <cstring>
+
+namespace {
+
+const KeywordRecord kTable[] = {
+    // ---- CAM definition file: framing and header (Part 4.101) ----
+    {"MODULE:", kw::MODULE, 0, "FMT: MODULE: does not require any parameters"},
+    {"ENDMODULE:", kw::ENDMODULE, 0, "ENDMODULE: does not require any parameters"},
+    {"KD20_VERSION:", kw::KD20_VERSION, 1, "KD20_VERSION: requires 1 parameter"},
+    {"MODULE_NAME:", kw::MODULE_NAME, 1, "MODULE_NAME:\trequires one parameter"},
+    {"MODULE_ID:", kw::MODULE_ID, 1, "MODULE_ID:\t\trequires one parameter"},
+    {"MODULE_TYPE:", kw::MODULE_TYPE, 1, "MODULE_TYPE:\trequires one parameter"},
+    {"IOCELL", kw::TYPE_IOCELL, 0, "no parameters required "},
+    {"INPUT_IO_CELL", kw::TYPE_IOCELL, 0, "no parameters required "},
+    {"OUTPUT_IO_CELL", kw::TYPE_IOCELL, 0, "no parameters required "},
+    {"IOCELL_NIMB", kw::TYPE_IOCELL_NIMB, 0, "no parameters required "},
+    {"STANDARD", kw::TYPE_STANDARD, 0, "no parameters required "},
+    {"NORMAL_IN_CHIP_MODULE", kw::TYPE_STANDARD, 0, "no parameters required "},
+    {"SIMULATION", kw::TYPE_SIMULATION, 0, "no parameters required "},
+    {"CHIPVERSION:", kw::CHIPVERSION, 1, "CHIPVERSION: requires one or more parameters"},
+    {"KDVERSION:", kw::KDVERSION, 1, "KDVERSION: requires one  parameter"},
+    {"MODULE_VERSION:", kw::MODULE_VERSION, 1, "MODULE_VERSION: requires one parameter"},
+    {"MODULE_SOURCE:", kw::MODULE_SOURCE, 1, "MODULE_SOURCE: requires one parameter"},
+    {"MODULE_APPROVAL:", kw::MODULE_APPROVAL, 1, "MODULE_APPROVAL: requires one parameter"},
+    {"MODULE_FUNCTION:", kw::MODULE_FUNCTION, 1, "MODULE_FUNCTION: requires one parameter"},
+
+    // ---- CAM sections (Part 4.101) ----
+    {"SYMBOL:", kw::SYMBOL, 0, "SYMBOL: does not require any parameters"},
+    {"ENDSYMBOL:", kw::ENDSYMBOL, 0, "ENDSYMBOL: does not require any parameters"},
+    {"BITMAP:", kw::BITMAP, 1, "BITMAP: requires one parameter, the name of the bitmap"},
+    {"ENDBITMAP:", kw::ENDBITMAP, 0, "ENDBITMAP: does not require any parameters"},
+    {"LINEDRAWING:", kw::LINEDRAWING, 1, "LINEDRAWING: requires one parameter, the name of the Line"},
+    {"ENDLINEDRAWING:", kw::ENDLINEDRAWING, 0, "ENDLINEDRAWING: does not require any parameters"},
+    {"CIRCUIT:", kw::CIRCUIT, 0, "CIRCUIT: does not require any parameters"},
+    {"ENDCIRCUIT:", kw::ENDCIRCUIT, 0, "ENDCIRCUIT: does not require any parameters"},
+    {"NETLIST:", kw::NETLIST, 1, "NETLIST: requires one parameter, the name of the netlist"},
+    {"DIALOGITEMS:", kw::DIALOGITEMS, 0, "DIALOGITEMS: requires 1 parameter, the name of the list"},
+    {"ENDDIALOGITEMS:", kw::ENDDIALOGITEMS, 0, "ENDDIALOGITEMS: does not require any parameters"},
+    {"DIALOGITEMLIST:", kw::DIALOGITEMLIST, 1, "DIALOGITEMLIST: requires 1 parameter, the name of the list"},
+    {"DIALOGEQUATIONS:", kw::DIALOGEQUATIONS, 0, "DIALOGEQUATIONS:: does not require any parameters"},
+    {"ENDDIALOGEQUATIONS:", kw::ENDDIALOGEQUATIONS, 0, "ENDDIALOGEQUATIONS: does not require any parameters"},
+    {"ENDSIMEQUATIONS:", kw::ENDSIMEQUATIONS, 0, "ENDSIMEQUATIONS: does not require any parameters"},
+    {"SIMEQUATIONS:", kw::SIMEQUATIONS, 0, "SIMEQUATIONS: does not require any parameters"},
+
+    // ---- C code section (Part 13.120) ----
+    {"CCODE:", kw::CCODE, 0, "CCODE: does not require any parameters"},
+    {"ENDCCODE:", kw::ENDCCODE, 0, "ENDCCODE: does not require any parameters"},
+    {"CODEGROUP:", kw::CODEGROUP, 0, "CODEGROUP: does not require any parameters"},
+    {"ENDCODEGROUP:", kw::ENDCODEGROUP, 0, "ENDCODEGROUP: does not require any parameters"},
+    {"FUNCTIONSET:", kw::FUNCTIONSET, 0, "FUNCTIONSET: does not require any parameters"},
+    {"ENDFUNCTIONSET:", kw::ENDFUNCTIONSET, 0, "ENDFUNCTIONSET: does not require any parameters"},
+    {"UTLFUNCTIONS:", kw::UTLFUNCTIONS, 0, "UTLFUNCTIONS: does not require any parameters"},
+    {"ENDUTLFUNCTIONS:", kw::ENDUTLFUNCTIONS, 0, "ENDUTLFUNCTIONS: does not require any parameters"},
+    {"FUNCTIONS:", kw::FUNCTIONS, 0, "FUNCTIONS: does not require any parameters"},
+    {"ENDFUNCTIONS:", kw::ENDFUNCTIONS, 0, "ENDFUNCTIONS: does not require any parameters"},
+    {"FUNCTION:", kw::FUNCTION, 1, "FUNCTION: requires 1 parameter, the function signature"},
+    {"ENDFUNCTION:", kw::ENDFUNCTION, 0, "ENDFUNCTION: does not require any parameters"},
+    {"DESCRIPTION:", kw::DESCRIPTION, 0, "DESCRIPTION: does not require any parameters"},
+    {"ENDDESCRIPTION:", kw::ENDDESCRIPTION, 0, "ENDDESCRIPTION: does not require any parameters"},
+    {"BODY:", kw::BODY, 0, "BODY: does not require any parameters"},
+    {"ENDBODY:", kw::ENDBODY, 0, "ENDBODY: does not require any parameters"},
+    {"MCUSTATE:", kw::MCUSTATE, 0, "MCUSTATE: does not require any parameters"},
+    {"ENDMCUSTATE:", kw::ENDMCUSTATE, 0, "ENDMCUSTATE: does not requre any parameters"},
+
+    // ---- Notes (Part 4.101) ----
+    {"NOTES:", kw::NOTES, 0, "NOTES: does not require any parameters"},
+    {"ENDNOTES:", kw::ENDNOTES, 0, "ENDNOTES: does not require any parameters"},
+    {"NOTETEXT:", kw::NOTETEXT, 1, "NOTETEXT: Requires 1 parameter, example NOTETEXT: \"identifier\""},
+    {"ENDNOTETEXT:", kw::ENDNOTETEXT, 0, "ENDNOTETEXT: does not require any parameters"},
+
+    // ---- Saved-variable blocks (docs/file-formats.md) ----
+    {"SAVED_VARIABLES:", kw::SAVED_VARIABLES, 1,
+     "SAVED_VARIABLES: Requires 1 parameter, example SAVED_VARIABLES: \"name\""},
+    {"ENDSAVED_VARIABLES:", kw::ENDSAVED_VARIABLES, 0, "ENDSAVED_VARIABLES: does not require any parameters"},
+    {"INTEGER_VARIABLE:", kw::INTEGER_VARIABLE, 1, "INTEGER_VARIABLE: requires 1 parameter, the value"},
+    {"DOUBLE_VARIABLE:", kw::DOUBLE_VARIABLE, 1, "DOUBLE_VARIABLE: requires 1 parameter, the value"},
+    {"STRING_VARIABLE:", kw::STRING_VARIABLE, 1, "STRING_VARIABLE: requires 1 parameter, the text"},
+    {"LONG_VARIABLE:", kw::LONG_VARIABLE, 1, "LONG_VARIABLE: requires 1 parameter, the value"},
+    {"STRING_VARIABLE_MULTI:", kw::STRING_VARIABLE_MULTI, 1,
+     "STRING_VARIABLE_MULTI: requires 1 parameter, the first piece of the text"},
+    {"STRING_VARIABLE_MULTI_CONT:", kw::STRING_VARIABLE_MULTI_CONT, 1,
+     "STRING_VARIABLE_MULTI_CONT: requires 1 parameter, the next piece of the text"},
+    {"VARIABLES_CHECKSUM:", kw::VARIABLES_CHECKSUM, 1, "VARIABLES_CHECKSUM: requires 1 parameter, the checksum"},
+
+    // ---- Circuit file blocks ----
+    {"START_KV20_COMPOUND_WIRES:", kw::START_KV20_COMPOUND_WIRES, 0,
+     "START_KV20_COMPOUND_WIRES: does not require any parameters"},
+    {"END_KV20_COMPOUND_WIRES:", kw::END_KV20_COMPOUND_WIRES, 0,
+     "END_KV20_COMPOUND_WIRES: does not require any parameters"},
+    {"START_KV20_WIRE_MESH:", kw::START_KV20_WIRE_MESH, 0, "START_KV20_WIRE_MESH: does not require any parameters"},
+    {"END_KV20_WIRE_MESH:", kw::END_KV20_WIRE_MESH, 0, "END_KV20_WIRE_MESH: does not require any parameters"},
+    {"CLOCKA:", kw::CLOCKA, 0, "CLOCKA: does not require any parameters"},
+    {"CLOCKB:", kw::CLOCKB, 0, "CLOCKB: does not require any parameters"},
+    {"CLOCKC:", kw::CLOCKC, 0, "CLOCKC: does not require any parameters"},
+    {"CLOCKD:", kw::CLOCKD, 0, "CLOCKD: does not require any parameters"},
+    {"CLOCKE:", kw::CLOCKE, 0, "CLOCKE: does not require any parameters"},
+    {"CLOCKF:", kw::CLOCKF, 0, "CLOCKF: does not require any parameters"},
+
+    // ---- Simulation step and variables, revision history (Part 4.101) ----
+    {"MINSTEP:", kw::MINSTEP, 0, " "},
+    {"MINSTEP", kw::MINSTEP, 0, " "},
+    {"SIMSTEP:", kw::SIMSTEP, 1, "SIMSTEP: requires 1 argument either MINSTEP: or FROMCLOCK: "},
+    {"FROMCLOCK:", kw::FROMCLOCK, 0, " "},
+    {"IP_REVISION_HISTORY:", kw::IP_REVISION_HISTORY, 0, ""},
+    {"END_IP_REVISION_HISTORY:", kw::END_IP_REVISION_HISTORY, 0, ""},
+    {"IP_REVISION_ENTRY:", kw::IP_REVISION_ENTRY, 1,
+     "IP_REVISION_HISTORY: requires one parameter: the three digit CAM version number"},
+    {"END_IP_REVISION_ENTRY:", kw::END_IP_REVISION_ENTRY, 0, ""},
+    {"SIMVARIABLES:", kw::SIMVARIABLES, 0, "SIMVARIABLES: does not require any parameters"},
+    {"ENDSIMVARIABLES:", kw::ENDSIMVARIABLES, 0, "ENDSIMVARIABLES does not require any parameters"},
+    {"INTNAME:", kw::INTNAME, 0, "INTNAME: does not require any parameters"},
+    {"DOUBLENAME:", kw::DOUBLENAME, 0, "DOUBLENAME: does not require any parameters"},
+    {"DOUBLEARRAY:", kw::DOUBLEARRAY, 3, "DOUBLEARRAY: requires 3 parametres Name size fill"},
+
+    // ---- Circuit file sections ----
+    {"BEGIN_KD20_VIEWSAVE:", kw::BEGIN_KD20_VIEWSAVE, 0, "BEGIN_KD20_VIEWSAVE: does not require any parameters"},
+    {"END_KD20_VIEWSAVE:", kw::END_KD20_VIEWSAVE, 0, "END_KD20_VIEWSAVE: does not require any parameters"},
+    {"BEGIN_KD20_CHIPSAVE:", kw::BEGIN_KD20_CHIPSAVE, 0, "BEGIN_KD20_CHIPSAVE: does not require any parameters"},
+    {"END_KD20_CHIPSAVE:", kw::END_KD20_CHIPSAVE, 0, "END_KD20_CHIPSAVE: does not require any parameters"},
+    {"BEGIN_MCUSAVE:", kw::BEGIN_MCUSAVE, 0, "BEGIN_MCUSAVE: does not require any parameters"},
+    {"END_MCUSAVE:", kw::END_MCUSAVE, 0, "END_MCUSAVE: does not require any parameters"},
+    {"BEGIN_STATEDRIVEN_SAVE:", kw::BEGIN_STATEDRIVEN_SAVE, 0,
+     "BEGIN_STATEDRIVEN_SAVE: does not require any parameters"},
+    {"END_STATEDRIVEN_SAVE:", kw::END_STATEDRIVEN_SAVE, 0, "END_STATEDRIVEN_SAVE: does not require any parameters"},
+    {"BEGIN_AUTOMATION_SAVE:", kw::BEGIN_AUTOMATION_SAVE, 0,
+     "BEGIN_AUTOMATION_SAVE: does not require any parameters"},
+    {"END_AUTOMATION_SAVE:", kw::END_AUTOMATION_SAVE, 0, "END_AUTOMATION_SAVE: does not require any parameters"},
+    {"BEGIN_DESIGNRULE_SAVE:", kw::BEGIN_DESIGNRULE_SAVE, 0,
+     "BEGIN_DESIGNRULE_SAVE: does not require any parameters"},
+    {"END_DESIGNRULE_SAVE:", kw::END_DESIGNRULE_SAVE, 0, "END_DESIGNRULE_SAVE: does not require any parameters"},
+
+    {"IPCHECKSUM:", kw::IPCHECKSUM, 1, "IPCHECKSUM: Requires 1 parameter IPCHECKSUM: value"},
+
+    // ---- end of the table: not a keyword ----
+    {"", kw::EndOfTable, 0, ""},
+};
+
+}  // namespace
+
+const KeywordRecord* SharedKeywordTable() { return kTable; }
+
+std::size_t KeywordTableSize(const KeywordRecord* table) {
+    if (!table) table = kTable;
+    std::size_t n = 0;
+    while (table[n].id != kw::EndOfTable) ++n;
+    return n;
+}
+
+const KeywordRecord* FindKeywordRecord(int id, const KeywordRecord* table) {
+    if (!table) table = kTable;
+    if (id == kw::EndOfTable) return nullptr;
+    for (const KeywordRecord* r = table; r->id != kw::EndOfTable; ++r)
+        if (r->id == id) return r;
+    return nullptr;
+}
+
+int FindKeywordId(const char* text, const KeywordRecord* table) {
+    if (!table) table = kTable;
+    if (!text) return kw::None;
+    for (const KeywordRecord* r = table; r->id != kw::EndOfTable; ++r)
+        if (r->keyword && std::strcmp(r->keyword, text) == 0) return r->id;
+    return kw::None;
+}

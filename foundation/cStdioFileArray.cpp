@@ -1,0 +1,231 @@
+#include "foundation/cStdioFileArray.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "foundation/Compression.h"
+
+namespace {
+
+std::string Format(const char* fmt, const std::string& a) {
+    std::string out;
+    out.resize(std::strlen(fmt) + a.size() + 16);
+    int n = std::snprintf(out.data(), out.size(), fmt, a.c_str());
+    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return out;
+}
+
+int CopyCut(const std::string& line, char* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    std::size_t n = line.size() < static_cast<std::size_t>(size - 1) ? line.size() : size - 1;
+    std::memcpy(buffer, line.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+// True when the bytes start like a zlib stream (after unscrambling).
+bool IsZlibHeader(const unsigned char* data, std::size_t length) {
+    if (length < 2) return false;
+    unsigned cmf = data[0], flg = data[1];
+    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
+}
+
+}  // namespace
+
+cStdioFileArray::cStdioFileArray() = default;
+
+cStdioFileArray::cStdioFileArray(const std::string& sourceName, const LineArray& lines)
+    : m_sourceName(sourceName), m_lines(lines) {}
+
+LineArray cStdioFileArray::SplitIntoLines(const std::string& text) {
+    LineArray lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) {
+            lines.push_back(text.substr(start) + "\n");   // a last line without an end gets one
+            break;
+        }
+        lines.push_back(text.substr(start, nl + 1 - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
+int cStdioFileArray::ReadFileIntoBuffer(const std::string& path) { return Open(path); }
+
+int cStdioFileArray::Open(const std::string& path) {
+    m_sourceName = path;
+    m_lines.clear();
+    m_offset = 0;
+    m_current = 0;
+    m_errors.clear();
+    m_errorText.clear();
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        m_errorText += Format("Can't open file %s. Is path name correct?\n", path);
+        return -1;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        m_errorText += Format("Can't open file %s. Is path name correct?\n", path);
+        return -1;
+    }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    if (LooksCompressed(bytes, data.size())) {
+        unsigned char head[2] = {0, 0};
+        std::size_t headLen = data.size() < 2 ? data.size() : 2;
+        std::memcpy(head, bytes, headLen);
+        std::uint32_t counter = 0;
+        UnscrambleBuffer(head, headLen, counter);
+        if (IsZlibHeader(head, headLen)) {
+            std::string text, error;
+            if (!UnpackText(bytes, data.size(), text, &error, kMaxInflatedFileSize)) {
+                m_errorText += "File " + path + " is compressed but cannot be expanded: " + error + ".\n";
+                return -1;
+            }
+            m_lines = SplitIntoLines(text);
+            return static_cast<int>(m_lines.size());
+        }
+        // Not our stored form: 8-bit plain text (mend; see the header).
+    }
+    m_lines = SplitIntoLines(data);
+    return static_cast<int>(m_lines.size());
+}
+
+int cStdioFileArray::LoadFromLines(const std::string& sourceName, const LineArray& lines, int first, int end) {
+    m_sourceName = sourceName;
+    m_lines.clear();
+    m_errors.clear();
+    m_errorText.clear();
+    if (first < 1) first = 1;
+    long long last = end;   // exclusive
+    long long avail = static_cast<long long>(lines.size()) + 1;
+    if (last > avail) last = avail;
+    for (long long n = first; n < last; ++n) m_lines.push_back(lines[static_cast<std::size_t>(n - 1)]);
+    m_offset = first - 1;
+    m_current = m_offset;
+    return static_cast<int>(m_lines.size());
+}
+
+int cStdioFileArray::LoadFromLines(const std::string& sourceName, const cStdioFileArray& other, int first, int end) {
+    // Lines of the other reader in its own (relative) numbering.
+    return LoadFromLines(sourceName, other.m_lines, first, end);
+}
+
+int cStdioFileArray::LoadFromLines(const LineArray& lines, int first, int end, const std::string& sourceName) {
+    return LoadFromLines(sourceName, lines, first, end);
+}
+
+int cStdioFileArray::LoadFromText(const std::string& sourceName, const std::string& text) {
+    return LoadFromLines(sourceName, SplitIntoLines(text), 1, 0x7FFFFFFF);
+}
+
+bool cStdioFileArray::AtEnd() const { return m_current - m_offset >= static_cast<int>(m_lines.size()); }
+
+bool cStdioFileArray::NextLine(std::string& line) {
+    if (AtEnd()) {
+        line.clear();
+        return false;
+    }
+    ++m_current;
+    line = m_lines[static_cast<std::size_t>(m_current - m_offset - 1)];
+    return true;
+}
+
+bool cStdioFileArray::NextLine(char* buffer, int size) {
+    if (AtEnd()) {
+        CopyCut(std::string(), buffer, size);
+        return false;
+    }
+    ++m_current;
+    CopyCut(m_lines[static_cast<std::size_t>(m_current - m_offset - 1)], buffer, size);
+    return true;
+}
+
+bool cStdioFileArray::ReadNextLine(char* buffer, int size) { return NextLine(buffer, size); }
+
+std::string cStdioFileArray::ReadNextLine() {
+    std::string line;
+    NextLine(line);
+    return line;
+}
+
+void cStdioFileArray::UngetLine() {
+    if (m_current > m_offset) --m_current;
+}
+
+void cStdioFileArray::SetLineNumber(int n) {
+    int lo = m_offset, hi = m_offset + static_cast<int>(m_lines.size());
+    m_current = n < lo ? lo : (n > hi ? hi : n);
+}
+
+int cStdioFileArray::GetLineNumber() const { return m_current; }
+int cStdioFileArray::GetRelativeLineNumber() const { return m_current - m_offset; }
+int cStdioFileArray::GetCurrentLineNumber() const { return m_current - m_offset; }
+
+std::string cStdioFileArray::GetCurrentLine() const { return GetLine(GetRelativeLineNumber()); }
+
+std::string cStdioFileArray::GetLine(int n) const {
+    if (n < 1 || n > static_cast<int>(m_lines.size())) return std::string();
+    return m_lines[static_cast<std::size_t>(n - 1)];
+}
+
+int cStdioFileArray::GetLine(char* buffer, int size, int n) const { return CopyCut(GetLine(n), buffer, size); }
+
+std::string cStdioFileArray::GetCurrentLineString(int maxChars) const {
+    std::string line = GetCurrentLine();
+    if (maxChars >= 0 && line.size() > static_cast<std::size_t>(maxChars)) line.resize(static_cast<std::size_t>(maxChars));
+    return line;
+}
+
+std::string cStdioFileArray::JoinLinesFrom(int n) const {
+    if (n < 1) n = 1;
+    std::string out;
+    for (int i = n; i <= static_cast<int>(m_lines.size()); ++i) {
+        const std::string& line = m_lines[static_cast<std::size_t>(i - 1)];
+        out += line;
+        if (line.empty() || line.back() != '\n') out += '\n';
+    }
+    return out;
+}
+
+void cStdioFileArray::AddError(const std::string& text, int line) {
+    if (line == -1) line = GetLineNumber();
+    m_errors.push_back({line, text});
+    m_errorText += text;
+}
+
+void cStdioFileArray::ClearErrors() {
+    m_errors.clear();
+    m_errorText.clear();
+}
+
+std::string cStdioFileArray::GetErrorReport() const {
+    std::string out = "Errors in " + m_sourceName + ":\n";
+    int k = 0;
+    for (const ReaderError& e : m_errors) {
+        char head[64];
+        std::snprintf(head, sizeof(head), "Error %d, line %d: ", ++k, e.line);
+        out += head;
+        out += e.text;
+        if (e.text.empty() || e.text.back() != '\n') out += '\n';
+    }
+    if (m_errors.empty() && !m_errorText.empty()) {
+        out += m_errorText;
+        if (m_errorText.back() != '\n') out += '\n';
+    }
+    return out;
+}
+
+bool cStdioFileArray::WriteErrorReport(const std::string& path) const {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::string report = GetErrorReport();
+    bool ok = std::fwrite(report.data(), 1, report.size(), f) == report.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
