@@ -1,0 +1,309 @@
+// Router: the base class of every router and the router of the first device family
+// (Zephan). One router exists per routed chip: the chip creates it, hands it its
+// CAMs' sub-netlists and look-up values, the IO-cell netlist and the wire lines in
+// its calling order (vtSubNetList/vLutValues per sub-netlist, vIOCellNetList once,
+// vtWireInterConnections per line), runs vtRoute once and keeps the router until
+// the chip is routed again or deleted. The configuration data writer then reads
+// the image through GetConfigurationBytes.
+//
+// Configuration memory image: 24 banks of 256 bits, one int (0 or 1) per bit,
+// packed into 768 bytes when read:
+//
+//     bank b, bit address a  ->  byte 32*b + a/8, bit a%8 (bit 0 = least significant)
+//
+//     byte:   0        1             31 | 32 ...              767
+//     bits: 7......0 15.....8 ... 255..248 | bank 1 ...  bank 23 255..248
+//
+// Failures: a routing step that cannot do its work calls ReportRoutingFailure with
+// its site tag; the user is told once per router through the RouterNotifier, the
+// run goes on, and vtRoute ends with an all-zero image and the code -1. Input that
+// would index outside the image (bad bank, bit, CAB or location numbers) is such a
+// failure, never a write.
+//
+// Token positions are counted from 0 throughout (token 0 is a line's type word).
+#pragma once
+
+#include "router/RouterInterfaces.h"
+#include "router/RouterModel.h"
+#include "router/RouterTokens.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace router {
+
+inline constexpr int kRamBanks = 24;
+inline constexpr int kBitsPerBank = 256;
+inline constexpr int kConfigurationBytes = kRamBanks * kBitsPerBank / 8;  // 768
+
+// How a router is run: taken from the program's settings (RouterEnvironment) unless a
+// caller such as a test or the test driver gives its own.
+struct RouterOptions {
+    // The "routerdiagnostics" switch: write the dump files into the diagnostics folder.
+    bool diagnostics = false;
+    // Path of the open circuit file; empty for a circuit not saved yet. The diagnostics
+    // folder "RouterDiagnostics/" is made beside it.
+    std::string circuitPath;
+    // Messages to the user; null: the messages are only returned in the result.
+    RouterNotifier* notifier = nullptr;
+};
+
+// Process-wide router settings, installed by the program at start-up
+// (Singleton<RouterEnvironment>): the diagnostics switch of the command line, the
+// active document's path and the message box notifier.
+struct RouterEnvironment {
+    bool routerDiagnostics = false;
+    std::function<std::string()> activeDocumentPath;
+    RouterNotifier* notifier = nullptr;
+    RouterOptions Options() const;
+};
+
+enum class RoutingStatus { Routed, Failed };
+
+// What a routing run returns to the chip.
+struct RoutingResult {
+    int code = 0;  // 0 routed, -1 a step reported a routing failure
+    RoutingStatus status = RoutingStatus::Routed;
+    std::vector<std::string> failureTags;  // every failure reported, in order
+    std::vector<RouterMessage> messages;   // every message sent to the user
+    bool ok() const { return status == RoutingStatus::Routed; }
+};
+
+// Result of GetChipComponentLocation, read by the C code generator.
+struct vtComponentLocation {
+    int ElementIndex = 28;
+    int RamBank = 0;
+    int BitAddress = 0;
+    int BitWidth = 0;
+    std::string SwitchText;
+};
+
+// A bank and bit address found by a memory-map lookup.
+struct vBankBit {
+    int Bank = 0;
+    int BitAddress = 0;
+};
+
+class Router {
+public:
+    using vBitInfo = router::vBitInfo;
+    using ComponentArray = std::vector<std::unique_ptr<vtComponent>>;
+    using NodeTreeArray = std::vector<std::unique_ptr<vtNodeTree>>;
+
+    // First-family router: builds every member and runs the common and the
+    // chip-specific set-up. `chip` is not owned and may be null (a router without a
+    // chip, as the benchmarks and table tests use).
+    explicit Router(RouterChip* chip, RouterOptions options = {});
+    virtual ~Router();
+    Router(const Router&) = delete;
+    Router& operator=(const Router&) = delete;
+
+    // ---- Inputs, in the chip's calling order ----------------------------------
+    // One chosen sub-netlist of a CAM: its lines (copied), its virtual CAB 1 to 4,
+    // the chip-wide sub-netlist id and the CAM (not owned, may be null).
+    void vtSubNetList(const std::vector<std::string>& lines, int cab, int subNetListId,
+                      RouterCam* cam);
+    // Look-up values of the sub-netlist just handed in, 8 bits each, written from
+    // bank 16 bit 0 on; at most 256 values fit.
+    void vLutValues(const std::vector<int>& values);
+    // All IO-cell netlist lines of the chip at once.
+    void vIOCellNetList(const std::vector<std::string>& lines);
+    // One wire-interconnection line: "<cab> <camId> <source node>" followed by
+    // receiving ends "<cab> <camId> <node>". A line with the source end of a stored
+    // line adds its new receiving ends to that line.
+    void vtWireInterConnections(const std::string& line);
+
+    // ---- The routing run -------------------------------------------------------
+    RoutingResult vtRoute();
+
+    // ---- The image -----------------------------------------------------------
+    void GetConfigurationBytes(std::uint8_t* bytes) const;  // writes exactly 768 bytes
+    std::array<std::uint8_t, kConfigurationBytes> GetConfigurationBytes() const;
+    void SetRamBit(int bank, int bitAddress);  // asserts 0 <= bank < 24, 0 <= bit < 256
+    void ClearRamImage();
+
+    // ---- Failure report ------------------------------------------------------
+    void ReportRoutingFailure(std::string_view tag);
+    bool RoutingFailed() const { return vmRoutingFailed; }
+
+    // ---- Memory map -----------------------------------------------------------
+    virtual void DetermineCabRamBankNumbers(int cab, int& upperBank, int& lowerBank);
+    bool GetCabMemoryMapBankBitAddress(std::string_view name, int cab, vBankBit& out);
+    virtual bool GetAuxRamMemoryMapBankBitAddress(std::string_view name, vBankBit& out);
+    bool SetAuxBankBit(std::string_view name, const vBitInfo* entries, int count);
+    void SetBitsSeq(std::string_view name, std::string_view bits);
+    void SetCabBankBitByName(int cab, std::string_view name);
+    int GetLowerRamBankNum(int subNetListId) const;
+
+    // ---- Component and node-tree arrays -------------------------------------
+    // The array of kind 5 (CAM) or 6 (chip) of CAB 1 to 4; null for anything else.
+    ComponentArray* vtWhichComponentArray(int kind, int cab);
+    NodeTreeArray* vtWhichNodeTreeArray(int kind, int cab);
+    vtComponentLocation GetChipComponentLocation(std::string_view instanceId,
+                                                 int subNetListId) const;
+
+    // ---- Diagnostics ---------------------------------------------------------
+    std::string CreateDiagnosticsFolder() const;
+    bool DiagnosticsOn() const { return vmOptions.diagnostics; }
+    // Texts of the dump files (the file writers append or write these).
+    std::string FormatNodeTreeArrays(int kind) const;
+    std::string FormatComponentArrays(int kind) const;
+    std::string FormatAllRamBits() const;
+    std::string FormatIndexedRoutes() const;
+    void DumpNodeTreeArrays(int kind);
+    void DumpComponentArrays(int kind);
+    void DumpAllRamBits();
+
+    // ---- Steps and element operations (virtual table order) ------------------
+    // Operations that later work fills do nothing yet and say so where defined.
+    virtual void SetLutBits();
+    virtual void SetOscillatorStartUpBits(vCab& cab);
+    virtual void SetRouterMatrixBits();
+    virtual void DetermineAuxRamBankBitValues();
+    virtual void SetUpCabMemoryMapTable();
+    virtual void SetUpAuxRamMemoryMapTable();
+    virtual void SetupInterCAB_IOCellRoutingCAB_Index();
+    virtual void SetupInterCAB_IOCellRoutingIOCell_Index();
+    virtual void ChipSpecificRouterSetup();
+    virtual void SetChipType();
+    virtual void vCabPlacement();
+    virtual void HandleUserDrawnWirenterconnections();
+    virtual void ResetCurrentWicBranch();
+    // The second family's forms of the wire-interconnection operations; a
+    // first-family router answers false.
+    virtual bool TryWic(wicImplementation& candidate);
+    virtual bool HandleCurrentWicBranch();
+    virtual bool vAugmentSourceEndAssocNodes(wicImplementation& candidate, std::string a,
+                                             std::string b);
+    virtual bool vCheckSourceEndAssocNodesAvailability(wicImplementation& candidate,
+                                                       std::string a, std::string b);
+    virtual bool vAugmentRecvngEndAssocNodes(wicImplementation& candidate);
+    virtual bool vCheckRecvngEndAssocNodesAvailability(wicImplementation& candidate);
+    virtual void vtIndexRoutes();
+    virtual void vtCreateChipNodeNetList();
+    void vCompleteRouting();
+    void vDetermineCabRamBankBitValues();
+
+    // ---- Model state (written by the router; read by its steps, the dumps, the
+    // tests and the other subsystems' queries) ---------------------------------
+    bool vmExecuteFromPin = false;
+    CounterInfo vmCounterInfo;
+    std::string vmChipFamily;
+    int vmWicPass = 0;
+    std::unique_ptr<TokenizedNetList> vtIOCellNetList;  // null until vIOCellNetList
+    std::string vmWicSourceOutput;
+    std::string vmWicRecvngEndName;
+    RouterChip* vmChip = nullptr;
+    std::array<vCab, 4> vmCabRecords;
+    std::array<vIOCell, 2> vmIOCells;
+    std::array<int, 5> vmCabCompassCMCabNumCorrelation{};
+    std::array<std::vector<std::unique_ptr<vImplementedRoute>>, 4> vmImplementedRoutes;
+    CurrentWicBranch vmCurrentWic;
+    vBankBit vmBankBitScratch;
+    std::vector<wicImplementation> vmWicImplementations;
+    std::vector<vBitInfo> vmCabMemoryMap;
+    std::vector<vBitInfo> vmAuxMemoryMap;
+    std::vector<AuxRamBit> vmAuxRamBitList;
+    std::array<std::array<bool, 5>, 5> vmInputCellGlobalWireUse{};
+    int vmCoreRoutingCounter = 0, vmCoreRoutingBase = 0;
+    std::string vmCoreRoutingRefNode;
+    bool vmRoutingFailed = false;
+    TokenArray* vmSarTokens = nullptr;
+    // Look-up-table slots are numbered 1 to 4; element 0 is unused.
+    std::array<std::string, 5> vmLutCapNames;
+    std::array<int, 5> vmLutAddressTokenIndex{};
+    std::array<int, 5> vmLutCapByteAddr{};
+    std::array<int, 5> vmLutCapBank{};
+    bool vmLutUsed = false;
+    TokenArray* vmLutTokens = nullptr;
+    int vmLutSubNetListId = -1;
+    bool vmCounterUsed = false;
+    TokenArray* vmCounterTokens = nullptr;
+    int vmCurrentCMCabID = 0, vmCurrentSubNetListID = 0;
+    vIOCell* vmOutputCell1 = nullptr;
+    vIOCell* vmOutputCell2 = nullptr;
+    std::array<vCab*, 4> vmCabs{};  // vmCabs[n - 1] is virtual CAB n
+    std::array<vGlobalHorizWire, 4> vmGlobalHorizWires;
+    std::array<vGlobalHorizWire*, 5> vmGlobalHorizWire{};  // [1..4]
+    std::array<vGlobalVertWire, 4> vmGlobalVertWires;
+    std::array<vGlobalVertWire*, 5> vmGlobalVertWire{};  // [1..4]
+    std::string vmDiagnosticsFolder;  // ends in '/', or empty
+    std::string vmCurrentCamName;
+    std::vector<vBitInfo> vmAllRamBits;
+    std::array<std::array<int, kBitsPerBank>, kRamBanks> vmRamImage{};
+    TokenizedNetList vmTWireInterConnectionsACSA;
+    std::array<ComponentArray, 4> vmChipComponentArray, vmIPModComponentArray;
+    std::array<NodeTreeArray, 4> vmIPModNodeTreeArray, vmChipNodeTreeArray;
+    std::vector<std::unique_ptr<vtIPMSubNetList>> vmIPMSubNetLists;
+    std::vector<std::string> m_RecognizedCamComponentTypes;
+    std::vector<std::string> m_RecognizedChipComponentTypes;
+    std::vector<std::string> vmInputNames;
+    std::vector<std::string> vmCapSwitchNodeNames;
+    std::vector<std::string> vtChipNetListLines;
+    TokenizedNetList vtStep2Routes, vtStep3Routes;
+    TokenizedNetList vtCurrentSubNetList;
+    TokenizedNetList vtChipNetList;
+    TokenizedNetList vtChipNodeNetList;
+
+protected:
+    struct MembersOnly {};
+    // Builds the members only; a second-family router stores the chip and runs its own
+    // set-up.
+    Router(MembersOnly, RouterChip* chip, RouterOptions options);
+
+    void CommonRouterSetup();
+    void vtCreateChipNetList();
+
+    // Component and node-tree arrays (building and pairing).
+    void vtAddToComponentAndNodeTreeArrays(int kind, int cab, int subNetListId,
+                                           const std::string& camName);
+    void vtAddComponentNodes(int kind, const TokenArray& line);
+    void vtAddToNodeTree(const std::string& node, const char* relationship,
+                         const std::string& type, const std::string& instanceId, int kind);
+    void vtCorrelateComponentsAndNodes1(int cab, int subNetListId);
+    void vtPairComponents(vtComponent& ip, vtComponent& chip, bool reversed);
+    void vtIPMSubNetListPreProcessing(TokenizedNetList& lines, int cab, int subNetListId);
+
+    // Checks the chip's CAB records before anything reads them.
+    void CheckChipCabRecords();
+    void CopyHardwareLocations();
+    void Notify(RouterMessageKind kind, const std::string& text);
+    void WriteDiagnosticsFile(const char* name, const std::string& text, bool append) const;
+
+    RouterOptions vmOptions;
+    std::vector<std::string> vmFailureTags;
+    std::vector<RouterMessage> vmMessages;
+};
+
+// The first family's routers. KV20 routes every first-family part number but the
+// KV642R2, whose router differs only in CAB placement.
+class KV20 : public Router {
+public:
+    explicit KV20(RouterChip* chip, RouterOptions options = {}) : Router(chip, std::move(options)) {}
+};
+
+class RouterKV642R2 : public Router {
+public:
+    explicit RouterKV642R2(RouterChip* chip, RouterOptions options = {})
+        : Router(chip, std::move(options)) {}
+    void vCabPlacement() override;
+};
+
+// Creates the router of the chip's type (chip types 0 to 8). Returns null for the
+// second family's types, whose router is not part of this library yet, and for an
+// unknown type.
+std::unique_ptr<Router> CreateRouterForChip(RouterChip& chip, RouterOptions options);
+std::unique_ptr<Router> CreateRouterForChip(RouterChip& chip);  // options of the environment
+
+// Text of the failure message for `tag`.
+std::string RoutingFailureText(std::string_view tag);
+
+inline constexpr const char* kNoIOCellNetListText =
+    "Apparently no IOCellNetList was sent to the Router.";
+
+} // namespace router

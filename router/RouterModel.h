@@ -1,0 +1,205 @@
+// The router's model objects: components (one per netlist line), node trees (one
+// per named node), implemented routes, the sub-netlists received from CAMs, the four
+// virtual CABs, the two output cells and the global wires.
+//
+// Ownership: the router owns every instance. A component never owns its token line
+// (vtTokens points into a tokenized netlist held by the router or by a
+// vtIPMSubNetList); a vtIPMSubNetList owns its token lines.
+#pragma once
+
+#include "router/RouterTokens.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace router {
+
+class RouterCam;
+
+// Component kinds.
+inline constexpr int kKindIPModule = 5;  // a CAM's component
+inline constexpr int kKindChip = 6;      // one of the chip's own resources
+
+class vtComponent {
+public:
+    virtual ~vtComponent() = default;
+
+    // Keeps `tokens` as vtTokens and fills vtNodes (and vtValue for the types that
+    // carry a value) according to vtType, which must be set first. Reads only the
+    // tokens the line has.
+    virtual void ParseNodes(TokenArray* tokens);
+
+    vtComponent* vtPartner = nullptr;
+    int vtBitAddress = 0;
+    int vtRamBank = 0;
+    std::string vtCamName;
+    TokenArray* vtTokens = nullptr;
+    int vtSubNetListID = 0;
+    int vtCMCabID = 0;
+    int vtHWCabLoc = 0;
+    std::vector<std::string> vtNodes;
+    int vtKind = 0;
+    std::string vtInstanceID;  // token 1 of its line
+    std::string vtType;        // token 0 of its line
+    int vtValue = 0;           // token 4 read as a whole number, for valued types
+    std::string vtAssociatedInstanceID;
+    std::string vtAssociatedType;
+};
+
+// An output cell of the chip.
+class vIOCell : public vtComponent {
+public:
+    // Which input drives the cell: 0 while undriven; 53 to 57, 59, 60 for the local
+    // inputs, 62 and 63 for the two global wire inputs.
+    int vmSelectedInput = 0;
+};
+
+// One named node of a netlist and every component terminal on it.
+class vtNodeTree {
+public:
+    virtual ~vtNodeTree() = default;
+
+    int vtSubNetListID = 0;
+    int vtCMCabID = 0;
+    int vtHWCabLoc = 0;
+    // Three strings per terminal: role word, component type word, instance id.
+    std::vector<std::string> vtBranches;
+    std::string vtNodeID;
+    int vtBranchCount = 0;
+    std::vector<std::string> vtAssociatedNodes;
+    std::string vtCamName;
+};
+
+// One route made by the core routing in one CAB.
+class vImplementedRoute : public vtNodeTree {
+public:
+    std::string vtRouteName;
+    std::vector<std::string> vtRouteSwitches;
+};
+
+// One CAM sub-netlist as received; owns its tokenized lines.
+class vtIPMSubNetList {
+public:
+    RouterCam* vtCam = nullptr;  // not owned
+    int vtSubNetListID = 0;
+    int vtCMCabID = 0;
+    TokenizedNetList vtTokenLines;
+};
+
+class vGlobalWire {
+public:
+    virtual ~vGlobalWire() = default;
+    std::string vmSourceNode;
+    int vmSourceCamId = 0;
+    int vmUse = 0;  // 0 while free, else a source location code or a crossover owner tag
+};
+class vGlobalHorizWire : public vGlobalWire {};
+class vGlobalVertWire : public vGlobalWire {};
+
+// A bit address and value from a "bit" line naming UPPER or LOWER.
+struct vBitPair {
+    int BitAddress = 0;
+    int Value = 0;
+};
+
+// One virtual CAB of the router, numbered 1 to 4.
+class vCab {
+public:
+    bool vmPosRefUsed = false, vmNegRefUsed = false;
+    std::vector<vBitPair> vmUpperBitPairs, vmLowerBitPairs;
+    std::string vmLeftGimRoutedInput, vmRightGimRoutedInput;
+    bool vmRightGimShared = false, vmLeftGimShared = false;
+    bool vmBank1Used = false, vmBank2Used = false, vmBank3Used = false;
+    std::string vmLeftGimInput, vmRightGimInput;
+    std::string vmLIA, vmLIB;
+    int vmLIASourceLoc = 0, vmLIASourceCab = -1, vmLIASourceCamId = -1;
+    int vmLIBSourceLoc = 0, vmLIBSourceCab = -1, vmLIBSourceCamId = -1;
+    std::vector<std::string> vmImplementedSwitches;
+    bool vmCapCompPreCharge = false;
+    bool vmOscillatorStartUp = false;
+    bool vmSarUsed = false;
+    std::string vmSarOutputNode;
+    int vmSarCamId = -99;
+    bool vmCapComp1Used = false, vmCapComp2Used = false;
+    bool vmSarRawOut = false;
+    bool vmCompToCompBusInput = false;
+    // Right H1, H2, H3, V1, V2, then left H1, H2, H3, V1, V2.
+    std::array<bool, 10> vmGimCrossover{};
+    std::array<bool, 2> vmGlobalOutV{}, vmGlobalOutH{};
+    int vmWest = 0, vmEast = 0;
+    int vmOutputCellDrives = 0;
+    int vtHWCabLoc = 0;  // hardware location 1 to 4, 0 while unplaced
+    int vCabNum = 0;     // virtual CAB number 1 to 4, set by the common set-up
+    std::array<int, 256> vmUpperStaging{}, vmLowerStaging{};
+    std::array<int, 3> vmSelClk{-1, -1, -1};
+    std::vector<int> vmUsedClocks;
+};
+
+// The chip's counter (second family), found by the sub-netlist pre-processing.
+struct CounterInfo {
+    int CounterCab = 0;
+    int CounterCamId = 0;
+    std::string StepNode;
+    std::string StepSourceNode;
+    std::string StepSourceKind;
+    int StepSourceLocation = 0;
+    std::string ResetNode;
+    std::string ResetSourceNode;
+    std::string ResetSourceKind;
+    int ResetSourceLocation = 0;
+};
+
+// One memory-map entry. In the CAB map Bank is 1 (the CAB's upper RAM bank) or 0
+// (its lower bank); in the lists of resolved bits it is the absolute bank 0 to 23.
+struct vBitInfo {
+    int Bank = 0;
+    int BitAddress = 0;  // 0 to 255
+    std::string Description;
+};
+
+// A chip-level configuration bit asked for by a "bit" line: absolute bank 0 to 23,
+// bit address 0 to 255 (both checked when the line is read) and value.
+struct AuxRamBit {
+    int Bank = 0;
+    int BitAddress = 0;
+    int Value = 0;
+};
+
+// The wire-interconnection branch being routed.
+struct CurrentWicBranch {
+    int RecvngEndLocation = 0;
+    std::string RecvngEndLocationName;
+    int SourceEndLocation = 0;
+    std::string SourceEndLocationName;
+    int SourceKind = 0;
+    int SourceType = 0;
+    int RecvngEndCab = 0;
+    std::string RecvngEndNode;
+    int RecvngEndCamId = 0;
+    int SourceEndCab = 0;
+    std::string SourceEndNode;
+    int SourceEndCamId = 0;
+};
+
+// One candidate way to route a wire-interconnection branch (second family's tables).
+struct wicImplementation {
+    int RecvngEndLocation = 0;
+    int SourceEndLocation = 0;
+    int SourceOpAmp = 0;
+    std::string RecvngEndAssocNode;
+    std::string SourceEndAssocNode;
+    int CrossoverKind = 0;
+    int CrossoverHorizWire = 0;
+    int CrossoverVertWire = 0;
+    int CrossoverSide = 0;
+    int SourceType = 0;
+    int RecvngEndCab = 0;
+    std::string RecvngEndNode;
+    int RecvngEndCamId = 0;
+    int SourceEndCab = 0;
+    std::string SourceEndNode;
+    int SourceEndCamId = 0;
+};
+
+} // namespace router

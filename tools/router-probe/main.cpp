@@ -1,0 +1,389 @@
+// router-probe: a test driver of the router. It reads a small text file that plays
+// the chip's calling protocol (docs/router-probe.md), routes, and prints the result.
+//
+//   router-probe [--diagnostics] [--inputs] [--dumps] [--tables] [--preprocess] FILE
+#include "router/ChipTypes.h"
+#include "router/Router.h"
+#include "router/kv20/Kv20Tables.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace router;
+
+namespace {
+
+struct ProbeCab {
+    int locked = 0;
+    int hwLoc = 0;
+};
+
+class ProbeChip : public RouterChip {
+public:
+    std::string partNumber;
+    int type = 0;
+    ProbeCab cabs[5];
+    std::string GetPartNumber() const override { return partNumber; }
+    int GetChipType() const override { return type; }
+    int GetNumOfCamsLockedInPositionInCab(int cab) const override {
+        return cab >= 1 && cab <= 4 ? cabs[cab].locked : 0;
+    }
+    int GetCabHwLoc(int cab) const override { return cab >= 1 && cab <= 4 ? cabs[cab].hwLoc : 0; }
+    void SetCabHwLoc(int cab, int location) override {
+        if (cab >= 1 && cab <= 4)
+            cabs[cab].hwLoc = location;
+    }
+};
+
+class ProbeCam : public RouterCam {
+public:
+    std::string name;
+    int camCabNum = 0;
+    int camHwLocation = 0;
+    std::string GetCurrentNetlistName() const override { return name; }
+    void SetCAMCabNum(int cab) override { camCabNum = cab; }
+    void SetCamHWLocation(int location) override { camHwLocation = location; }
+};
+
+struct ProbeSubNetList {
+    std::size_t cam = 0;
+    int cab = 0;
+    std::vector<std::string> lines;
+    bool hasLut = false;
+    std::vector<int> lut;
+};
+
+struct ProbeInput {
+    ProbeChip chip;
+    bool havePart = false;
+    std::string circuitPath;
+    std::vector<ProbeCam> cams;
+    std::vector<ProbeSubNetList> subNetLists;
+    std::vector<std::string> ioCellLines;
+    std::vector<std::string> wireLines;
+};
+
+struct ProbeOptions {
+    bool diagnostics = false, inputs = false, dumps = false, tables = false, preprocess = false;
+    std::string file;
+};
+
+[[noreturn]] void Fail(const std::string& text, int code = 2) {
+    std::cerr << "router-probe: " << text << "\n";
+    std::exit(code);
+}
+
+bool ReadInt(const std::string& text, int& value) {
+    try {
+        std::size_t used = 0;
+        value = std::stoi(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string AfterWord(const std::string& line, std::size_t wordLength) {
+    std::size_t start = line.find_first_not_of(' ', wordLength);
+    return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+// Input rules, one directive per line:
+//   part <part number> | circuit <path> | cab <n> locked <count> hwloc <location>
+//   cam <netlist name> | subnetlist <cab> ... end | lut <v>... | iocell <line> | wire <line>
+ProbeInput ReadInput(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail("cannot open " + path);
+    ProbeInput input;
+    std::string line;
+    int number = 0;
+    auto where = [&] { return path + ":" + std::to_string(number) + ": "; };
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word[0] == '#')
+            continue;
+        if (word == "part") {
+            std::string part;
+            words >> part;
+            const ChipTypeInfo* info = FindChipTypeByPartNumber(part);
+            if (!info)
+                Fail(where() + "unknown part number \"" + part + "\"");
+            input.chip.partNumber = part;
+            input.chip.type = info->type;
+            input.havePart = true;
+        } else if (word == "circuit") {
+            input.circuitPath = AfterWord(line, line.find("circuit") + 7);
+        } else if (word == "cab") {
+            std::string n, lockedWord, locked, hwlocWord, hwloc;
+            words >> n >> lockedWord >> locked >> hwlocWord >> hwloc;
+            int cab = 0, lockedCount = 0, location = 0;
+            if (!ReadInt(n, cab) || cab < 1 || cab > 4 || lockedWord != "locked" ||
+                !ReadInt(locked, lockedCount) || hwlocWord != "hwloc" || !ReadInt(hwloc, location))
+                Fail(where() + "expected \"cab <1-4> locked <n> hwloc <n>\"");
+            input.chip.cabs[cab] = {lockedCount, location};
+        } else if (word == "cam") {
+            ProbeCam cam;
+            cam.name = AfterWord(line, line.find("cam") + 3);
+            input.cams.push_back(cam);
+        } else if (word == "subnetlist") {
+            if (input.cams.empty())
+                Fail(where() + "subnetlist before any cam");
+            std::string cabText;
+            words >> cabText;
+            ProbeSubNetList s;
+            s.cam = input.cams.size() - 1;
+            if (!ReadInt(cabText, s.cab))
+                Fail(where() + "expected \"subnetlist <cab>\"");
+            bool ended = false;
+            while (std::getline(in, line)) {
+                ++number;
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (line.find_first_not_of(' ') != std::string::npos &&
+                    line.substr(line.find_first_not_of(' ')) == "end") {
+                    ended = true;
+                    break;
+                }
+                s.lines.push_back(line);
+            }
+            if (!ended)
+                Fail(where() + "subnetlist without \"end\"");
+            input.subNetLists.push_back(std::move(s));
+        } else if (word == "lut") {
+            if (input.subNetLists.empty())
+                Fail(where() + "lut before any subnetlist");
+            ProbeSubNetList& s = input.subNetLists.back();
+            s.hasLut = true;
+            std::string v;
+            while (words >> v) {
+                int value = 0;
+                if (!ReadInt(v, value))
+                    Fail(where() + "look-up value \"" + v + "\" is not a number");
+                s.lut.push_back(value);
+            }
+        } else if (word == "iocell") {
+            input.ioCellLines.push_back(AfterWord(line, line.find("iocell") + 6));
+        } else if (word == "wire") {
+            input.wireLines.push_back(AfterWord(line, line.find("wire") + 4));
+        } else {
+            Fail(where() + "unknown directive \"" + word + "\"");
+        }
+    }
+    if (!input.havePart)
+        Fail(path + ": no part line");
+    return input;
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+std::string Join(const TokenArray& tokens) {
+    std::string out;
+    for (const std::string& t : tokens)
+        out += (out.empty() ? "" : " ") + t;
+    return out;
+}
+
+void PrintInputs(const Router& r) {
+    for (const auto& s : r.vmIPMSubNetLists) {
+        std::cout << "subnetlist " << s->vtSubNetListID << " cab " << s->vtCMCabID << "\n";
+        for (const auto& line : s->vtTokenLines)
+            std::cout << "  " << Join(*line) << "\n";
+    }
+    for (int cab = 1; cab <= 4; ++cab) {
+        const vCab& c = *r.vmCabs[cab - 1];
+        std::cout << "cab " << cab << " capcomp1 " << c.vmCapComp1Used << " capcomp2 "
+                  << c.vmCapComp2Used << " sar " << c.vmSarUsed << " saroutput \""
+                  << c.vmSarOutputNode << "\" sarcamid " << c.vmSarCamId << " precharge "
+                  << c.vmCapCompPreCharge << " oscillator " << c.vmOscillatorStartUp
+                  << " clocks";
+        for (int clock : c.vmUsedClocks)
+            std::cout << " " << clock;
+        std::cout << " upper";
+        for (const vBitPair& p : c.vmUpperBitPairs)
+            std::cout << " " << p.BitAddress << ":" << p.Value;
+        std::cout << " lower";
+        for (const vBitPair& p : c.vmLowerBitPairs)
+            std::cout << " " << p.BitAddress << ":" << p.Value;
+        std::cout << "\n";
+    }
+    std::cout << "auxbits";
+    for (const AuxRamBit& b : r.vmAuxRamBitList)
+        std::cout << " " << b.Bank << ":" << b.BitAddress << ":" << b.Value;
+    std::cout << "\n";
+    const CounterInfo& k = r.vmCounterInfo;
+    std::cout << "counter cab " << k.CounterCab << " camid " << k.CounterCamId << " step \""
+              << k.StepNode << "\" reset \"" << k.ResetNode << "\"\n";
+    for (const auto& w : r.vmTWireInterConnectionsACSA)
+        std::cout << "wire " << Join(*w) << "\n";
+    if (r.vtIOCellNetList)
+        for (const auto& l : *r.vtIOCellNetList)
+            std::cout << "iocell " << Join(*l) << "\n";
+}
+
+void PrintSection(const std::string& title, const std::string& text) {
+    std::cout << "=== " << title << "\n" << text;
+    if (!text.empty() && text.back() != '\n')
+        std::cout << "\n";
+    std::cout << "=== end\n";
+}
+
+void PrintTables() {
+    auto lines = [](const std::vector<std::string>& rows) {
+        std::string text;
+        for (const std::string& row : rows)
+            text += row + "\n";
+        return text;
+    };
+    const auto& nodes = kv20::ChipNodeNetListLines();
+    PrintSection("ChipNodeNetList " + std::to_string(nodes.size()), lines(nodes));
+    std::string map;
+    for (const vBitInfo& e : kv20::CabMemoryMap())
+        map += std::to_string(e.Bank) + " " + std::to_string(e.BitAddress) + " " + e.Description +
+               "\n";
+    PrintSection("CabMemoryMap " + std::to_string(kv20::CabMemoryMap().size()), map);
+    PrintSection("Step2Routes " + std::to_string(kv20::Step2RouteLines().size()),
+                 lines(kv20::Step2RouteLines()));
+    PrintSection("Step3Routes " + std::to_string(kv20::Step3RouteLines().size()),
+                 lines(kv20::Step3RouteLines()));
+}
+
+ProbeOptions ParseArguments(int argc, char** argv) {
+    ProbeOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.size() > 2 && a.compare(0, 2, "--") == 0)
+            a.erase(0, 1);
+        if (a == "-diagnostics" || a == "-routerdiagnostics")
+            o.diagnostics = true;
+        else if (a == "-inputs")
+            o.inputs = true;
+        else if (a == "-dumps")
+            o.dumps = true;
+        else if (a == "-tables")
+            o.tables = true;
+        else if (a == "-preprocess")
+            o.preprocess = true;
+        else if (a == "-help" || a == "-h") {
+            std::cout << "usage: router-probe [--diagnostics] [--inputs] [--dumps] [--tables] "
+                         "[--preprocess] FILE\n";
+            std::exit(0);
+        } else if (!a.empty() && a[0] == '-')
+            Fail("unknown option " + std::string(argv[i]));
+        else if (o.file.empty())
+            o.file = a;
+        else
+            Fail("more than one input file");
+    }
+    if (o.file.empty() && !o.tables)
+        Fail("no input file (see --help)");
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ProbeOptions options = ParseArguments(argc, argv);
+    if (options.file.empty()) {
+        PrintTables();
+        return 0;
+    }
+    ProbeInput input = ReadInput(options.file);
+    const ChipTypeInfo* info = FindChipType(input.chip.type);
+    RecordingRouterNotifier notifier;
+    RouterOptions routerOptions;
+    routerOptions.diagnostics = options.diagnostics;
+    routerOptions.circuitPath = input.circuitPath;
+    routerOptions.notifier = &notifier;
+
+    std::unique_ptr<Router> router;
+    if (options.preprocess) {
+        // Only the input side runs, under the rules of the part's family; the
+        // component and node-tree building it includes is common to both families.
+        router = std::make_unique<Router>(&input.chip, routerOptions);
+        router->vmChipFamily = std::string(info->family);
+    } else {
+        router = CreateRouterForChip(input.chip, routerOptions);
+        if (!router)
+            Fail("the router of the " + std::string(info->family) + " family (part " +
+                     input.chip.partNumber + ") is not available yet; --preprocess runs its "
+                     "input side only",
+                 3);
+    }
+    std::cout << "part " << input.chip.partNumber << " family " << router->vmChipFamily << "\n";
+
+    // The chip's calling protocol: sub-netlists with their look-up values, the
+    // IO-cell netlist when it has lines, then the wire lines.
+    int index = 0;
+    for (const ProbeSubNetList& s : input.subNetLists) {
+        ++index;
+        if (s.cab == 0) // the chip hands in no sub-netlist without a CAB number
+            continue;
+        router->vtSubNetList(s.lines, s.cab, index, &input.cams[s.cam]);
+        if (s.hasLut)
+            router->vLutValues(s.lut);
+    }
+    if (!input.ioCellLines.empty())
+        router->vIOCellNetList(input.ioCellLines);
+    for (const std::string& w : input.wireLines)
+        if (!w.empty())
+            router->vtWireInterConnections(w);
+
+    if (options.preprocess) {
+        PrintInputs(*router);
+        for (const RouterMessage& m : notifier.messages)
+            std::cout << "message " << (m.kind == RouterMessageKind::Error ? "error" : "warning")
+                      << ": " << Escape(m.text) << "\n";
+        return 0;
+    }
+
+    RoutingResult result = router->vtRoute();
+    std::cout << "result " << result.code << (result.ok() ? " routed" : " failed") << "\n";
+    for (const RouterMessage& m : notifier.messages)
+        std::cout << "message " << (m.kind == RouterMessageKind::Error ? "error" : "warning")
+                  << ": " << Escape(m.text) << "\n";
+    for (const std::string& tag : result.failureTags)
+        std::cout << "failure " << tag << "\n";
+    for (const ProbeCam& cam : input.cams)
+        std::cout << "cam " << cam.name << " CAMCabNum " << cam.camCabNum << " CamHWLocation "
+                  << cam.camHwLocation << "\n";
+    if (options.inputs)
+        PrintInputs(*router);
+    std::cout << "image\n";
+    auto bytes = router->GetConfigurationBytes();
+    for (int b = 0; b < kRamBanks; ++b) {
+        char line[8];
+        std::snprintf(line, sizeof line, "%02d ", b);
+        std::cout << line;
+        for (int j = 0; j < 32; ++j) {
+            std::snprintf(line, sizeof line, "%02x", bytes[32 * b + j]);
+            std::cout << line;
+        }
+        std::cout << "\n";
+    }
+    if (options.dumps) {
+        PrintSection("IPModNodeTreeArray.txt", router->FormatNodeTreeArrays(kKindIPModule));
+        PrintSection("ChipNodeTreeArray.txt", router->FormatNodeTreeArrays(kKindChip));
+        PrintSection("IPModComponentArray.txt", router->FormatComponentArrays(kKindIPModule));
+        PrintSection("ChipComponentArray.txt", router->FormatComponentArrays(kKindChip));
+        PrintSection("AllRamBits.txt", router->FormatAllRamBits());
+    }
+    if (options.tables) {
+        PrintTables();
+        PrintSection("IndexedRoutes.txt", router->FormatIndexedRoutes());
+    }
+    return 0;
+}
