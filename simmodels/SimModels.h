@@ -1,0 +1,94 @@
+// The model step functions of KD20.sim, by family. Each takes the two input sequences of a
+// call and returns the result text (see SimContract.h). SimModelTable.cpp binds them to ids.
+#pragma once
+
+#include "simmodels/SimContract.h"
+
+namespace kd20sim {
+
+// I/O cells and the clock output (IoCellModels.cpp).
+std::string ClockOutput(const SimCall& c);          // 0
+std::string InputCell(const SimCall& c);            // 1, 4
+std::string MuxInputCell(const SimCall& c);         // 2, 3
+std::string InputOutputCell(const SimCall& c);      // 5
+std::string OutputCell(const SimCall& c);           // 6, 7
+std::string MuxCell(const SimCall& c);              // 8
+
+// Biquad filters and resonator oscillators (BiquadModels.cpp).
+std::string Biquad14(const SimCall& c);             // 14, 36
+std::string Biquad19(const SimCall& c);
+std::string Biquad20(const SimCall& c);
+std::string Biquad35(const SimCall& c);
+std::string Biquad39(const SimCall& c);
+std::string Biquad47(const SimCall& c);
+std::string Biquad48(const SimCall& c);
+std::string Resonator15(const SimCall& c);
+std::string Resonator37(const SimCall& c);
+std::string Resonator57(const SimCall& c);
+std::string Resonator28(const SimCall& c);
+std::string ThirdOrder68(const SimCall& c);
+
+// First-order stages and integrators (StageModels.cpp).
+std::string FirstOrder18(const SimCall& c);
+std::string FirstOrder45(const SimCall& c);
+std::string FirstOrder46(const SimCall& c);
+std::string FirstOrder70(const SimCall& c);
+std::string ControlledStage22(const SimCall& c);
+std::string HighPass21(const SimCall& c);
+std::string LossyIntegrator73(const SimCall& c);
+std::string MultiplierIntegrator26(const SimCall& c);
+std::string IntegrateDump24(const SimCall& c);
+std::string ResetIntegrator55(const SimCall& c);
+std::string ComparatorIntegrator56(const SimCall& c);
+std::string ThreeInputIntegrator40(const SimCall& c);
+std::string SummingIntegrator63(const SimCall& c);
+
+// Waveform generators (WaveformModels.cpp).
+std::string Sawtooth9(const SimCall& c);
+std::string Sawtooth27(const SimCall& c);
+std::string Relaxation10(const SimCall& c);
+std::string Relaxation29(const SimCall& c);
+std::string TriangleSquare69(const SimCall& c);
+std::string Vco38(const SimCall& c);
+
+// Peak detectors and rectifiers (PeakModels.cpp).
+std::string PeakReset11(const SimCall& c);
+std::string PeakReset30(const SimCall& c);
+std::string Peak12(const SimCall& c);
+std::string Peak32(const SimCall& c);
+std::string TrackingPeak31(const SimCall& c);
+std::string RectifierLowPass59(const SimCall& c);
+std::string RectifierGain60(const SimCall& c);
+std::string HalfWave61(const SimCall& c);
+
+// Comparators, modulators, converter and sample-and-hold (ComparatorModels.cpp).
+std::string Modulator13(const SimCall& c);
+std::string Modulator34(const SimCall& c);
+std::string SarConverter16(const SimCall& c);
+std::string Comparator43(const SimCall& c);
+std::string PulseComparator72(const SimCall& c);
+std::string PolarityStage52(const SimCall& c);
+std::string InputSelector53(const SimCall& c);
+std::string SampleHold67(const SimCall& c);
+
+// Look-up-table models (TableModels.cpp).
+std::string TableGain23(const SimCall& c);
+std::string TableTransfer33(const SimCall& c);      // 33, 65
+std::string TableWave58(const SimCall& c);
+std::string TableWave71(const SimCall& c);
+
+// Gains, sums and sources whose rule fits one line (SimpleModels.cpp).
+std::string Divider17(const SimCall& c);
+std::string Multiplier25(const SimCall& c);
+std::string Cascade41(const SimCall& c);
+std::string Gain42(const SimCall& c);
+std::string DifferenceGain44(const SimCall& c);
+std::string SampledGain49(const SimCall& c);
+std::string HoldGain50(const SimCall& c);
+std::string InvertingGain51(const SimCall& c);
+std::string TrackHold54(const SimCall& c);
+std::string Sum62(const SimCall& c);
+std::string InvertingSum64(const SimCall& c);
+std::string ConstantSource66(const SimCall& c);
+
+} // namespace kd20sim

@@ -1,0 +1,349 @@
+// Two switched-capacitor integrators in a loop: the biquad filters, the biquad with a second
+// input, the third-order filter and the resonator oscillators.
+#include "simmodels/SimModels.h"
+#include "simmodels/SimRules.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kd20sim {
+
+namespace {
+
+// How a biquad decides when the output integrator takes its charge (the transfer flag).
+enum class TransferRule { A, B, C };
+
+// Everything in which the biquad members differ.
+// Short lists of filter types and netlist names; unused places are 0 or empty and match
+// nothing.
+using TypeSet = std::array<int, 3>;
+using NameSet = std::array<std::string_view, 8>;
+
+struct BiquadSettings {
+    TypeSet f1, f5, f6; // filter types with k1, k5, k6
+    bool everyType;     // the member reads no filter type: every condition on it holds
+    NameSet hq, lq;     // netlists of the high-Q form; netlists that select the input phase
+    TransferRule rule;
+    bool polarityCorrection;
+    double limit;
+};
+
+// The inputs of one biquad step, already gathered by the member.
+struct BiquadInputs {
+    int ph, filt, isp, pol;
+    double in0, in1, in2, out1, out2, a1out1;
+    double c1, c2, c3, c4, cp, cpp, ca, cb;
+    double k0Term; // the second input's charge C0*u (id 39), 0 otherwise
+    std::string_view netlist;
+};
+
+bool Contains(const NameSet& names, std::string_view name)
+{
+    return !name.empty() && std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool TypeIn(const BiquadSettings& s, const TypeSet& types, int filt)
+{
+    return s.everyType || (filt != 0 && std::find(types.begin(), types.end(), filt) != types.end());
+}
+
+int TransferFlag(const BiquadSettings& s, const BiquadInputs& b)
+{
+    const bool inputPhase = InputPhase(b.isp, b.ph);
+    switch (s.rule) {
+    case TransferRule::A:
+        if (b.filt == 1 || Contains(s.lq, b.netlist)) {
+            if (inputPhase)
+                return (b.filt != 1 || b.pol == 1) ? 1 : 0;
+            return (b.filt == 1 && b.pol == 2) ? 1 : 0;
+        }
+        return b.ph != 0 ? 1 : 0;
+    case TransferRule::B:
+        if (b.filt == 1 || Contains(s.lq, b.netlist))
+            return inputPhase ? 1 : 0;
+        return b.ph != 0 ? 1 : 0;
+    case TransferRule::C:
+        break;
+    }
+    return b.ph != 0 ? 1 : 0;
+}
+
+std::string BiquadStep(const BiquadSettings& s, const BiquadInputs& b)
+{
+    const int t = TransferFlag(s, b);
+    double k0 = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0, k6 = 0;
+    if (TypeIn(s, s.f6, b.filt))
+        k6 = b.cpp / b.cb;
+    if (t == 1) {
+        k3 = b.c3 / b.cb;
+    } else {
+        if (TypeIn(s, s.f1, b.filt))
+            k1 = b.c1 / b.ca;
+        k2 = b.c2 / b.ca;
+        k0 = b.k0Term / b.ca;
+    }
+    const bool correct = s.polarityCorrection && b.filt == 1 && b.pol == 2;
+    double a1, out;
+    if (Contains(s.hq, b.netlist)) {
+        k4 = b.c4 / b.ca;
+        if (TypeIn(s, s.f5, b.filt))
+            k5 = b.cp / b.ca;
+        a1 = b.a1out1 + k0 - (k1 + k5) * b.in1 + k5 * b.in2 - (k2 + k4) * b.out1 + k4 * b.out2;
+        if (correct)
+            a1 += k1 * (b.in1 + b.in2);
+        a1 = Clamp(a1, s.limit);
+        out = Clamp(a1 * k3 + b.out1 - (b.in0 - b.in1) * k6, s.limit);
+    } else {
+        if (t == 1) {
+            k4 = b.c4 / b.cb;
+            if (TypeIn(s, s.f5, b.filt))
+                k5 = b.cp / b.cb;
+        }
+        a1 = b.a1out1 + k0 - k1 * b.in1 - k2 * b.out1;
+        if (correct)
+            a1 += k1 * (b.in1 + b.in2);
+        a1 = Clamp(a1, s.limit);
+        out = Clamp((a1 * k3 + b.out1 - (k5 + k6) * b.in0 + k6 * b.in1) / (k4 + 1), s.limit);
+    }
+    return ResultText().Value("A1out", a1).Value("Out", out).Take();
+}
+
+// The node inputs and loop capacitors that every biquad member reads (In or Input1).
+void BindLoop(InputScan& scan, BiquadInputs& b, bool input1)
+{
+    scan.Flag("CLOCKAPHASE1", b.ph)
+        .Num(input1 ? "Input1_CLOCKA_0" : "In_CLOCKA_0", b.in0)
+        .Num(input1 ? "Input1_CLOCKA_1" : "In_CLOCKA_1", b.in1)
+        .Num(input1 ? "Input1_CLOCKA_2" : "In_CLOCKA_2", b.in2)
+        .Num("Out_CLOCKA_1", b.out1).Num("Out_CLOCKA_2", b.out2).Num("A1out_CLOCKA_1", b.a1out1)
+        .Num("C1", b.c1).Num("C2", b.c2).Num("C3", b.c3).Num("C4", b.c4)
+        .Num("Cp", b.cp).Num("Cpp", b.cpp).Text("netlist", b.netlist);
+}
+
+constexpr NameSet kHq14{"hq_lp_p1", "hq_lp_p2", "hq_lp_p1_non", "hq_lp_p2_non",
+                        "hq_hp",    "hq_bp",    "hq_bs"};
+constexpr NameSet kLqP{"lq_bp_p1", "lq_bp_p2"};
+constexpr NameSet kHq47{"hq_lp_p1", "hq_lp_p2", "hq_hp", "hq_bp", "hq_bs"};
+constexpr NameSet kLq47{"lq_bp"};
+constexpr TypeSet kF1{1, 4}, kF5{3}, kF6{2, 4};
+
+// Members 19, 47 and 48: two-capacitor banks.
+std::string TwoBankBiquad(const SimCall& call, const BiquadSettings& s, bool readsPol)
+{
+    BiquadInputs b{};
+    double ca1, ca2, cb1, cb2;
+    InputScan scan(call);
+    BindLoop(scan, b, false);
+    scan.Num("CA1", ca1).Num("CA2", ca2).Num("CB1", cb1).Num("CB2", cb2).Flag("filt", b.filt)
+        .Flag("isp", b.isp);
+    if (readsPol)
+        scan.Flag("pol", b.pol);
+    scan.Run();
+    b.ca = b.filt == 4 ? ca1 : ca1 + ca2;
+    b.cb = cb1 + cb2;
+    return BiquadStep(s, b);
+}
+
+// Resonator oscillators 15, 37 and 57: a biquad loop without input, driven by +-drive.
+std::string Resonator(const SimCall& call, int bank, double drive, double limit)
+{
+    int ph, tzero;
+    double out1, a1out1, a1out2, c1, c2, c3, c4, a;
+    std::array<double, 6> caBank{}, cbBank{};
+    static constexpr std::array<std::string_view, 6> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6"};
+    static constexpr std::array<std::string_view, 6> kCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6"};
+    InputScan scan(call);
+    scan.Flag("CLOCKAPHASE1", ph).Flag("TZERO", tzero).Num("Out_CLOCKA_1", out1)
+        .Num("A1out_CLOCKA_1", a1out1).Num("A1out_CLOCKA_2", a1out2)
+        .Num("C1", c1).Num("C2", c2).Num("C3", c3).Num("C4", c4).Num("A", a);
+    for (int i = 0; i < bank; ++i)
+        scan.Num(kCa[i], caBank[i]).Num(kCb[i], cbBank[i]);
+    scan.Run();
+    if (ph == 0)
+        return ResultText().Value("A1out", a1out1).Value("Out", out1).Take();
+    double ca = 0, cb = 0;
+    for (int i = 0; i < bank; ++i) {
+        ca += caBank[i];
+        cb += cbBank[i];
+    }
+    const double k1 = c1 / ca, k2 = c2 / ca, k3 = c3 / cb, k4 = c4 / cb;
+    const double d = a1out2 < 0 ? drive : -drive;
+    // At time zero the start amplitude stands in for the first integrator's charge.
+    const double a1prev = tzero != 0 ? a : a1out1;
+    const double out = Clamp((a1prev * k3 + out1) / (k4 + 1), limit);
+    const double a1 = Clamp(a1prev - d * k1 - out * k2, limit);
+    return ResultText().Value("A1out", a1).Value("Out", out).Take();
+}
+
+} // namespace
+
+std::string Biquad14(const SimCall& call)
+{
+    static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq14, kLqP, TransferRule::A, true, 3};
+    BiquadInputs b{};
+    static constexpr std::array<std::string_view, 7> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6", "CA7"};
+    static constexpr std::array<std::string_view, 7> kCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6", "CB7"};
+    std::array<double, 7> ca{}, cb{};
+    InputScan scan(call);
+    BindLoop(scan, b, false);
+    for (std::size_t i = 0; i < 7; ++i)
+        scan.Num(kCa[i], ca[i]).Num(kCb[i], cb[i]);
+    scan.Flag("filt", b.filt).Flag("isp", b.isp).Flag("pol", b.pol).Run();
+    for (std::size_t i = 0; i < 7; ++i) {
+        b.ca += ca[i];
+        b.cb += cb[i];
+    }
+    return BiquadStep(s, b);
+}
+
+std::string Biquad19(const SimCall& call)
+{
+    static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq14, kLqP, TransferRule::A, true, 4};
+    return TwoBankBiquad(call, s, true);
+}
+
+std::string Biquad47(const SimCall& call)
+{
+    static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq47, kLq47, TransferRule::B, false, 4};
+    return TwoBankBiquad(call, s, false);
+}
+
+std::string Biquad48(const SimCall& call)
+{
+    static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq47, kLq47, TransferRule::A, true, 4};
+    return TwoBankBiquad(call, s, true);
+}
+
+std::string Biquad35(const SimCall& call)
+{
+    static constexpr BiquadSettings s{{1, 4, 5}, {3, 5}, {2, 4, 5}, false,
+                                      {"hq_lp_p1", "hq_lp_p2", "hq_lp_p1_non", "hq_lp_p2_non",
+                                       "hq_hp", "hq_bp", "hq_bs", "hq_pz"},
+                                  kLqP, TransferRule::A, true, 4};
+    BiquadInputs b{};
+    double ca1, ca2, cb1, cb2;
+    InputScan scan(call);
+    BindLoop(scan, b, false);
+    scan.Num("CA1", ca1).Num("CA2", ca2).Num("CB1", cb1).Num("CB2", cb2).Flag("filt", b.filt)
+        .Flag("isp", b.isp).Flag("pol", b.pol).Run();
+    b.ca = (b.filt == 4 || b.filt == 5) ? ca1 : ca1 + ca2;
+    b.cb = b.filt == 5 ? cb1 : cb1 + cb2;
+    return BiquadStep(s, b);
+}
+
+std::string Biquad20(const SimCall& call)
+{
+    static constexpr BiquadSettings s{{}, {}, {}, true, {"hq"}, {}, TransferRule::C, false, 4};
+    BiquadInputs b{};
+    InputScan scan(call);
+    BindLoop(scan, b, false);
+    scan.Num("CA1", b.ca).Num("CB1", b.cb).Run();
+    return BiquadStep(s, b);
+}
+
+std::string Biquad39(const SimCall& call)
+{
+    static constexpr BiquadSettings s{kF1, kF5, kF6, false,
+                                  {"hq_lp_lp_p1", "hq_lp_lppos_p1", "hq_hp_lp_p1", "hq_hp_lppos_p1",
+                                   "hq_bp_lp_p1", "hq_bp_lppos_pq"},
+                                  {}, TransferRule::C, false, 4};
+    BiquadInputs b{};
+    double ca1, ca2, c0, in21, in22;
+    int pol2;
+    InputScan scan(call);
+    BindLoop(scan, b, true);
+    scan.Num("CA1", ca1).Num("CA2", ca2).Num("CB1", b.cb).Num("C0", c0)
+        .Num("Input2_CLOCKA_1", in21).Num("Input2_CLOCKA_2", in22)
+        .Flag("filt1", b.filt).Flag("pol2", pol2).Run();
+    b.ca = b.filt == 4 ? ca1 : ca1 + ca2;
+    b.k0Term = c0 * (pol2 == 1 ? in22 : -in21);
+    return BiquadStep(s, b);
+}
+
+std::string Resonator15(const SimCall& call)
+{
+    return Resonator(call, 6, 2, 3);
+}
+
+std::string Resonator37(const SimCall& call)
+{
+    return Resonator(call, 6, 3, 4);
+}
+
+std::string Resonator57(const SimCall& call)
+{
+    return Resonator(call, 2, 3, 4);
+}
+
+std::string Resonator28(const SimCall& call)
+{
+    int ph, tzero, ctrl, inv, ampgain;
+    double control1, reference1, shift1, a1out1, a1out2, a2out1;
+    double c1, c2, c3, c4, c3a, c4a, ca1, ca2, cb1, cb2, c11, c12, chigh, clow, cout, a, vref;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph).Flag("TZERO", tzero)
+        .Num("Control_CLOCKA_1", control1).Num("Reference_CLOCKA_1", reference1)
+        .Num("Shift_CLOCKA_1", shift1).Num("A1out_CLOCKA_1", a1out1)
+        .Num("A1out_CLOCKA_2", a1out2).Num("A2out_CLOCKA_1", a2out1)
+        .Num("C1", c1).Num("C2", c2).Num("C3", c3).Num("C4", c4).Num("C3a", c3a).Num("C4a", c4a)
+        .Num("CA1", ca1).Num("CA2", ca2).Num("CB1", cb1).Num("CB2", cb2)
+        .Num("C11", c11).Num("C12", c12).Num("Chigh", chigh).Num("Clow", clow).Num("Cout", cout)
+        .Num("A", a).Num("vref", vref).Flag("ctrl", ctrl).Flag("inv", inv).Flag("ampgain", ampgain)
+        .Run();
+    double out = 0, shift, a1, a2;
+    if (ph != 0) {
+        shift = shift1;
+        const double ca = ca1 + ca2, cb = cb1 + cb2;
+        const double k1 = c1 / ca, k2 = c2 / ca;
+        double k3 = c3 / cb, k4 = c4 / cb;
+        const double d = a1out2 < 0 ? 3 : -3;
+        const double a1prev = tzero != 0 ? a : a1out1;
+        if (shift1 > 0) {
+            k3 = (c3 + c3a) / cb;
+            k4 = (c4 + c4a) / cb;
+        }
+        a2 = Clamp((a1prev * k3 + a2out1) / (k4 + 1), 4);
+        a1 = Clamp(a1prev - d * k1 - a2 * k2, 4);
+    } else {
+        a1 = a1out1;
+        a2 = a2out1;
+        const double threshold =
+            ThresholdFirst(ctrl, reference1, InternalReference(c12, c11, vref));
+        shift = ComparatorLevel(control1 > threshold, inv, 5);
+        out = Clamp(shift > 0 ? a2 * chigh / cout : a2 * clow / cout, 4);
+    }
+    if (ampgain == 1)
+        out = a2;
+    return ResultText().Value("A1out", a1).Value("A2out", a2).Value("Out", out)
+        .Value("Shift", shift).Take();
+}
+
+std::string ThirdOrder68(const SimCall& call)
+{
+    int ph;
+    double in0, in1, out1, a0out1, a1out1;
+    double cin, cinp, cout, cint, c1, c2, c3, c4, cp, cpp, ca1, ca2, cb;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1).Num("A0out_CLOCKA_1", a0out1).Num("A1out_CLOCKA_1", a1out1)
+        .Num("Cin", cin).Num("Cinp", cinp).Num("Cout", cout).Num("Cint", cint)
+        .Num("C1", c1).Num("C2", c2).Num("C3", c3).Num("C4", c4).Num("Cp", cp).Num("Cpp", cpp)
+        .Num("CA1", ca1).Num("CA2", ca2).Num("CB", cb)
+        .Run();
+    const double kp = cinp / cint;
+    const double ki = ph != 0 ? cin / cint : 0;
+    const double ko = ph != 0 ? cout / cint : 0;
+    const double a0 = Clamp((a0out1 - (ki + kp) * in0 + kp * in1) / (ko + 1), 4);
+    const double ca = ca1 + ca2;
+    const double k1 = ph != 0 ? c1 / ca : 0;
+    const double k2 = ph != 0 ? c2 / ca : 0;
+    const double k3 = ph != 0 ? c3 / cb : 0;
+    const double k4 = c4 / ca, k5 = cp / ca, k6 = cpp / cb;
+    // The output integrator goes first here, so the first integrator sees this step's output.
+    const double out = Clamp(a1out1 * k3 + out1 - (a0 - a0out1) * k6, 4);
+    const double a1 =
+        Clamp(a1out1 - (k1 + k5) * a0 + k5 * a0out1 - (k2 + k4) * out + k4 * out1, 4);
+    return ResultText().Value("A0out", a0).Value("A1out", a1).Value("Out", out).Take();
+}
+
+} // namespace kd20sim
