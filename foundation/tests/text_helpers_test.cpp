@@ -1,0 +1,168 @@
+#include "foundation/RtfMessage.h"
+#include "foundation/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <vector>
+
+TEST(RangeChecks, IntegerAndReal) {
+    EXPECT_EQ(IsIntegerInRange(" -12 ", -20, 0), 1);
+    EXPECT_EQ(IsIntegerInRange("5", 6, 9), 0);
+    EXPECT_EQ(IsIntegerInRange("", 0, 9), 0);
+    EXPECT_EQ(IsIntegerInRange("1.5", 0, 9), 0);
+    EXPECT_EQ(IsIntegerInRange("99999999999999999999", 0, 9), 0); // saturates, no overflow
+    EXPECT_EQ(IsRealInRange("2.5", 2.5, 3.0, false), 1);
+    EXPECT_EQ(IsRealInRange("2.5e1", 0, 100, false), 0); // exponents are not allowed
+    EXPECT_EQ(IsRealInRange("-0.1", 0, 1, false), 0);
+    EXPECT_EQ(IsRealInRange("0.1", 0.0, 0.1, true), 0); // 0.1f is above 0.1
+    EXPECT_EQ(IsRealInRange("0.1", 0.0, 0.1, false), 1);
+}
+
+TEST(FormatRealToFit, FixedDecimalsAndWidth) {
+    EXPECT_EQ(FormatRealToFit(3.14159, 2), "3.14");
+    EXPECT_EQ(FormatRealToFit(3.14159, 5), "3.14159");
+    EXPECT_EQ(FormatRealToFit(3.14159, 0), "3.14159"); // unknown n: 5 decimals
+    EXPECT_EQ(FormatRealToFit(1.0, 13), "1.00000");
+    EXPECT_EQ(FormatRealToFitWidth(1.5, 10), "1.50000000");
+    EXPECT_EQ(FormatRealToFitWidth(-123.25, 10), "-123.25000");
+    EXPECT_EQ(FormatRealToFitWidth(123456789012.0, 10), "123456789012.0"); // nothing fits
+}
+
+TEST(FormatRealToFit, IgnoresTheProcessLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no German locale installed";
+    EXPECT_EQ(FormatRealToFit(0.5, 1), "0.5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(StringHelpers, FindMidAndWholeTextConversions) {
+    EXPECT_EQ(FindInString("abcabc", "bc", 2), 4);
+    EXPECT_EQ(FindInString("abc", "bc", -1), -1);
+    EXPECT_EQ(FindInString("abc", "bc", 4), -1);
+    EXPECT_EQ(FindInString("abc", "x", 0), -1);
+    EXPECT_EQ(MidString("abcdef", 4, 10), "ef");
+    EXPECT_EQ(MidString("abcdef", 9, 2), "");
+    EXPECT_EQ(MidString("abcdef", -3, 2), "ab");
+
+    int i = 7;
+    EXPECT_TRUE(StringToInt(" +42\t", i));
+    EXPECT_EQ(i, 42);
+    for (const char* bad : {"", "4 2", "42x", "+-4", "99999999999"}) {
+        i = 7;
+        EXPECT_FALSE(StringToInt(bad, i)) << bad;
+        EXPECT_EQ(i, 7);
+    }
+    double d = 1.0;
+    EXPECT_TRUE(StringToReal("-2.5e3", d));
+    EXPECT_EQ(d, -2500.0);
+    for (const char* bad : {"", "nan", "inf", "1.5.", "0x10", "1e999"}) {
+        d = 1.0;
+        EXPECT_FALSE(StringToReal(bad, d)) << bad;
+        EXPECT_EQ(d, 1.0);
+    }
+}
+
+TEST(HexText, BytesToHexText) {
+    const std::uint8_t bytes[] = {0x00, 0x9F, 0xAB};
+    EXPECT_EQ(BytesToHexText(bytes), "009FAB\n");
+    EXPECT_EQ(BytesToHexText({}), "\n");
+}
+
+TEST(HexText, ResultCodes) {
+    const struct {
+        const char* text;
+        std::size_t capacity;
+        int result;
+        std::size_t count;
+    } rows[] = {
+        {"0a1B\n", 4, kHexLineEnd, 2},
+        {"", 4, kHexLineEnd, 0},
+        {"0A  \t", 4, kHexLineEnd, 1},
+        {"0A  \\\\ comment", 4, kHexLineEnd, 1},
+        {"0A\\\\", 4, kHexBadCharacter, 1}, // backslashes only after white space
+        {"0A  0B", 4, kHexBadCharacter, 1}, // nothing but white space after it
+        {"0A  \\", 4, kHexBadCharacter, 1},
+        {"0AB", 4, kHexOddDigit, 1},
+        {"0AB\n", 4, kHexOddDigit, 1},
+        {"0A0B0C", 2, kHexNoCapacity, 2},
+        {"0G", 4, kHexOddDigit, 0},
+        {"G0", 4, kHexBadCharacter, 0},
+    };
+    for (const auto& r : rows) {
+        std::vector<std::uint8_t> buffer(r.capacity, 0);
+        std::size_t count = 0;
+        EXPECT_EQ(HexTextToBytes(r.text, buffer, count), r.result) << r.text;
+        EXPECT_EQ(count, r.count) << r.text;
+    }
+    std::vector<std::uint8_t> buffer(3, 0);
+    std::size_t count = 1; // continues behind what earlier lines stored
+    EXPECT_EQ(HexTextToBytes("fF01", buffer, count), kHexLineEnd);
+    EXPECT_EQ(buffer, (std::vector<std::uint8_t>{0, 0xFF, 0x01}));
+}
+
+TEST(RtfText, Escaping) {
+    EXPECT_EQ(EscapeRtfText("a\\b{c}\nd\r\ne"), "a\\\\b\\{c\\}\\par\nd\\par\ne");
+}
+
+TEST(Gcd, Euclid) {
+    EXPECT_EQ(Gcd(12, 18), 6u);
+    EXPECT_EQ(Gcd(7, 0), 7u);
+    EXPECT_EQ(Gcd(0, 7), 7u);
+    EXPECT_EQ(Gcd(4000000, 250000), 250000u);
+}
+
+TEST(ObjectNames, MakeUniqueObjectName) {
+    const std::vector<std::string> taken = {"Gain1", "Gain2", "Gain12", "Sum3"};
+    int calls = 0;
+    auto freeName = [&](const std::string& candidate, int id) {
+        ++calls;
+        EXPECT_EQ(id, 77);
+        return std::find(taken.begin(), taken.end(), candidate) == taken.end();
+    };
+    EXPECT_EQ(MakeUniqueObjectName("  Gain ", 77, freeName), "Gain3");
+    EXPECT_EQ(MakeUniqueObjectName("Gain12", 77, freeName), "Gain13");
+    EXPECT_EQ(MakeUniqueObjectName("Sum3", 77, freeName), "Sum4");
+    EXPECT_EQ(MakeUniqueObjectName("7", 77, freeName), "7");
+    EXPECT_EQ(MakeUniqueObjectName("X99999999999999999999", 77, [](const std::string&, int) { return true; }),
+              "X2147483647");
+}
+
+TEST(ObjectNames, ValidateObjectName) {
+    RecordingMessageSink sink;
+    auto taken = [](const std::string& name, int excluded) { return name == "Chip1" && excluded != 5; };
+    EXPECT_TRUE(ValidateObjectName("Chip2", 1, taken, &sink));
+    EXPECT_FALSE(ValidateObjectName("Chip1", 1, taken, &sink));
+    EXPECT_TRUE(ValidateObjectName("Chip1", 5, taken, &sink)); // its own name
+    EXPECT_FALSE(ValidateObjectName("", 1, taken, &sink));
+    EXPECT_FALSE(ValidateObjectName(" Chip", 1, taken, &sink));
+    EXPECT_FALSE(ValidateObjectName("2Chip", 1, taken, &sink));
+    EXPECT_TRUE(sink.shown.empty());
+    for (const char* bad : {"a.b", "a\"b", "a/b", "a\\b", "a[b", "a]b", "a:b", "a;b", "a=b", "a,b", "a*b"})
+        EXPECT_FALSE(ValidateObjectName(bad, 1, taken, &sink)) << bad;
+    ASSERT_EQ(sink.shown.size(), 11u);
+    EXPECT_EQ(sink.shown[0].type, unsigned(kMbIconInformation));
+    EXPECT_NE(sink.shown[0].text.find(". \" / \\ [ ] : ; = , *"), std::string::npos);
+    EXPECT_EQ(GetObjectNameOrNull(nullptr), "NULL");
+}
+
+TEST(ObjectNames, CamInstanceNames) {
+    const std::vector<CamNameEntry> cams = {
+        {10, "ChipA", "Gain1"}, {11, "ChipB", "Gain1"}, {12, "", "Sum1"}, {13, "A", "Bc"}};
+    EXPECT_FALSE(IsCamInstanceNameFree("Gain1", 99, std::string("ChipA"), cams));
+    EXPECT_TRUE(IsCamInstanceNameFree("Gain1", 10, std::string("ChipA"), cams)); // itself
+    EXPECT_TRUE(IsCamInstanceNameFree("Gain1", 99, std::string("ChipC"), cams));
+    EXPECT_FALSE(IsCamInstanceNameFree("Sum1", 99, std::string(""), cams)); // both chipless
+    EXPECT_TRUE(IsCamInstanceNameFree("Sum1", 99, std::string("ChipA"), cams));
+    EXPECT_FALSE(IsCamInstanceNameFree("Gain1", 99, std::nullopt, cams)); // plain names
+    EXPECT_TRUE(IsCamInstanceNameFree("gain1", 99, std::nullopt, cams));  // case-sensitive
+
+    EXPECT_FALSE(IsCamNameUnique("Gain1", 11, {{10, "ChipA", "Gain1"}, {11, "ChipA", "Gain2"}}));
+    EXPECT_TRUE(IsCamNameUnique("Gain1", 11, cams));
+    EXPECT_FALSE(IsCamNameUnique("Sum1", 99, cams)); // unknown id counts as chipless
+    // CAM "Bc" in chip "A" is not CAM "c" in chip "AB".
+    EXPECT_TRUE(IsCamNameUnique("Bc", 14, {{13, "AB", "c"}, {14, "A", "x"}}));
+}
