@@ -1,7 +1,7 @@
 // The first device family's (Zephan) fixed tables, generated once from their
 // templates (Kv20Tables.cpp) and read by the router when it is set up:
 //
-//   ChipNetListLines      31 lines: the chip's own components of one CAB (shared with
+//   ChipNetListLines      29 lines: the chip's own components of one CAB (shared with
 //                         the second family)
 //   ChipNodeNetListLines  630 lines "<block node> <capacitor terminal> <switch>"
 //   CabMemoryMap          426 entries: the layout of one CAB's two RAM banks

@@ -1,0 +1,162 @@
+// The first family's fixed tables against their reviewed dumps and against
+// themselves.
+#include "router/kv20/Kv20Tables.h"
+#include "router/Router.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace router;
+using router::test::Lines;
+using router::test::ReadFile;
+
+namespace {
+
+std::string Golden(const char* name) {
+    return ReadFile(std::string(KV_TEST_DATA_DIR) + "/golden/" + name);
+}
+
+std::string JoinLines(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const auto& row : rows)
+        text += row + "\n";
+    return text;
+}
+
+TEST(Kv20Tables, MatchTheirReviewedDumps) {
+    std::string map;
+    for (const vBitInfo& e : kv20::CabMemoryMap())
+        map += std::to_string(e.Bank) + " " + std::to_string(e.BitAddress) + " " +
+               e.Description + "\n";
+    EXPECT_EQ(JoinLines(kv20::ChipNodeNetListLines()), Golden("kv20_chip_node_netlist.txt"));
+    EXPECT_EQ(map, Golden("kv20_cab_memory_map.txt"));
+    EXPECT_EQ(JoinLines(kv20::Step2RouteLines()), Golden("kv20_step2_routes.txt"));
+    EXPECT_EQ(JoinLines(kv20::Step3RouteLines()), Golden("kv20_step3_routes.txt"));
+}
+
+TEST(Kv20Tables, SizesFirstAndLastEntries) {
+    const auto& nodes = kv20::ChipNodeNetListLines();
+    ASSERT_EQ(nodes.size(), 630u);
+    EXPECT_EQ(nodes.front(), "OA1In C8_TP C8_USB_StaticOn_OA1In");
+    EXPECT_EQ(nodes[77], "CompIn1 C1_USB_secondaryNode C1_USB_secondaryNode_CompIn1");
+    EXPECT_EQ(nodes[78], "LI-N1 C8_BP C8_LSB_StaticOn_LI-N1");
+    EXPECT_EQ(nodes.back(), "LGIM-Out C1_LSB_secondaryNode C1_LSB_secondaryNode_LGIM-Out");
+
+    const auto& map = kv20::CabMemoryMap();
+    ASSERT_EQ(map.size(), 426u);
+    EXPECT_EQ(map.front().Bank, 1);
+    EXPECT_EQ(map.front().BitAddress, 255);
+    EXPECT_EQ(map.front().Description, "Select core clock 3 as Selclk1");
+    EXPECT_EQ(map.back().Bank, 0);
+    EXPECT_EQ(map.back().BitAddress, 0);
+    EXPECT_EQ(map.back().Description, "C8");
+
+    const auto& step2 = kv20::Step2RouteLines();
+    const auto& step3 = kv20::Step3RouteLines();
+    ASSERT_EQ(step2.size(), 192u);
+    ASSERT_EQ(step3.size(), 76u);
+    EXPECT_EQ(step2.front(), "3 2 : GI-H1  RGIM-Out OA1In : RGIM_GI-H1 SS2 SS10");
+    EXPECT_EQ(step2.back(), "2 3 : NegRef  CompIn2 : SS7aux");
+    EXPECT_EQ(step3.front(), "2 0 : GI-H1  GI-V1 : RGIM_GI-H1 RGIM_GI-V1");
+    EXPECT_EQ(step3.back(), "2 0 : CompOut  GlobalOutH2 : SS31");
+    EXPECT_EQ(kv20::ChipNetListLines().size(), 29u);  // one per chip component of a CAB
+}
+
+TEST(Kv20Tables, MemoryMapNamesEveryBitOnce) {
+    std::set<std::string> names;
+    std::set<std::pair<int, int>> addresses;
+    for (const vBitInfo& e : kv20::CabMemoryMap()) {
+        EXPECT_TRUE(e.Bank == 0 || e.Bank == 1) << e.Description;
+        EXPECT_TRUE(e.BitAddress >= 0 && e.BitAddress < 256) << e.Description;
+        EXPECT_TRUE(names.insert(e.Description).second) << "duplicate name " << e.Description;
+        EXPECT_TRUE(addresses.insert({e.Bank, e.BitAddress}).second)
+            << "two names at " << e.Bank << "/" << e.BitAddress;
+    }
+    // Capacitor 4's channel-2 VMR bit sits one bit low, where no CMP bit is.
+    auto at = [&](const char* name) {
+        for (const vBitInfo& e : kv20::CabMemoryMap())
+            if (e.Description == name)
+                return e.BitAddress;
+        return -1;
+    };
+    EXPECT_EQ(at("USB4<7> VMR switches -> channel2"), 134);
+    EXPECT_EQ(at("USB5<7> VMR switches -> channel2"), 95);
+    EXPECT_EQ(at("USB3<9> CMP switches -> channel2"), -1);
+}
+
+TEST(Kv20Tables, NodeNetListJoinsEachTerminalToANodeOnce) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    int sigGnd = 0;
+    for (const std::string& line : kv20::ChipNodeNetListLines()) {
+        TokenArray t = SplitIntoTokens(line, " ");
+        ASSERT_EQ(t.size(), 3u) << line;
+        EXPECT_TRUE(pairs.insert({t[0], t[1]}).second) << line;
+        // The switch is the terminal (plates spelled as their static-on switch) and node.
+        std::string terminal = t[1];
+        if (terminal.size() > 3 && terminal.compare(terminal.size() - 3, 3, "_TP") == 0)
+            terminal.replace(terminal.size() - 3, 3, "_USB_StaticOn");
+        if (terminal.size() > 3 && terminal.compare(terminal.size() - 3, 3, "_BP") == 0)
+            terminal.replace(terminal.size() - 3, 3, "_LSB_StaticOn");
+        EXPECT_EQ(t[2], terminal + "_" + t[0]);
+        bool topSide = t[1].find("_TP") != std::string::npos || t[1].find("_USB") != std::string::npos;
+        if (t[0].rfind("LI-", 0) == 0) {
+            EXPECT_FALSE(topSide) << line;
+        }
+        if (t[0] == "OA1In" || t[0] == "OA2In") {
+            EXPECT_TRUE(topSide) << line;
+        }
+        if (t[0] == "CompIn1") {
+            EXPECT_TRUE(t[1].rfind("C1_", 0) == 0 || t[1].rfind("C2_", 0) == 0) << line;
+        }
+        EXPECT_NE(t[0], "CompIn2");
+        sigGnd += t[0] == "SigGnd";
+    }
+    EXPECT_EQ(sigGnd, 48);
+}
+
+TEST(Kv20Tables, RouteRowsAreWellFormedAndUseMappedSwitches) {
+    std::set<std::string> mapNames;
+    for (const vBitInfo& e : kv20::CabMemoryMap())
+        mapNames.insert(e.Description);
+    const std::set<std::string> kinds = {"0", "1", "1b", "2", "3"};
+    for (const auto* table : {&kv20::Step2RouteLines(), &kv20::Step3RouteLines()}) {
+        std::set<std::string> seen;
+        for (const std::string& row : *table) {
+            TokenArray t = SplitIntoTokens(row, " ");
+            ASSERT_GE(t.size(), 7u) << row;
+            int n = TextToInt(t[0]);
+            ASSERT_TRUE(n == 2 || n == 3) << row;
+            EXPECT_TRUE(kinds.count(t[1])) << row;
+            ASSERT_EQ(t[2], ":") << row;
+            ASSERT_EQ(t[3 + n], ":") << row;
+            for (std::size_t i = 3; i < 3u + n; ++i) {
+                EXPECT_NE(t[i], "SigGnd") << row;
+                if (t[i].rfind("GI-", 0) == 0) {
+                    EXPECT_TRUE(t[i] == "GI-H1" || t[i] == "GI-H2" || t[i] == "GI-V1" ||
+                                t[i] == "GI-V2")
+                        << row;
+                }
+            }
+            if (t[3] == "CompOut") {
+                EXPECT_EQ(t[4].rfind("GlobalOut", 0), 0u) << row;
+            }
+            for (std::size_t i = 4 + n; i < t.size(); ++i)
+                EXPECT_TRUE(mapNames.count(t[i])) << "switch " << t[i] << " in " << row;
+            EXPECT_TRUE(seen.insert(row).second) << "duplicate row " << row;
+        }
+    }
+    // LI-W1 tries its HB1-side path to CompIn2 first; LI-N1 its HB2-side one.
+    auto index = [](const std::string& row) {
+        const auto& rows = kv20::Step2RouteLines();
+        return std::find(rows.begin(), rows.end(), row) - rows.begin();
+    };
+    EXPECT_LT(index("2 1 : LI-W1 CompIn2 : LSM_LI-W1 SS11"),
+              index("2 2 : LI-W1 CompIn2 : USM_LI-W1 SS33"));
+    EXPECT_GT(index("2 1 : LI-N1 CompIn2 : LSM_LI-N1 SS11"),
+              index("2 2 : LI-N1 CompIn2 : USM_LI-N1 SS33"));
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// The router object in process: set-up, component pairing, memory-map lookups,
+// the image and the failure report.
+#include "router/Router.h"
+#include "router/RouterFailureTags.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace router;
+using router::test::FakeCam;
+using router::test::FakeChip;
+
+namespace {
+
+struct RouterFixture : ::testing::Test {
+    FakeChip chip;
+    RecordingRouterNotifier notifier;
+    std::unique_ptr<Router> router;
+    void SetUp() override {
+        RouterOptions options;
+        options.notifier = &notifier;
+        router = std::make_unique<KV20>(&chip, options);
+    }
+    vtComponent* IpComponent(int cab, const std::string& id) {
+        for (auto& c : router->vmIPModComponentArray[cab - 1])
+            if (c->vtInstanceID == id)
+                return c.get();
+        return nullptr;
+    }
+    vtComponent* ChipComponent(int cab, const std::string& id) {
+        for (auto& c : router->vmChipComponentArray[cab - 1])
+            if (c->vtInstanceID == id)
+                return c.get();
+        return nullptr;
+    }
+};
+
+TEST_F(RouterFixture, SetUpBuildsChipArraysAndTables) {
+    const std::vector<std::string> expected = {
+        "C8", "C7", "C6", "C5", "C4", "C3", "C2", "C1",
+        "C8_LSB", "C7_LSB", "C6_LSB", "C5_LSB", "C4_LSB", "C3_LSB", "C2_LSB", "C1_LSB",
+        "C8_USB", "C7_USB", "C6_USB", "C5_USB", "C4_USB", "C3_USB", "C2_USB", "C1_USB",
+        "FB1", "FB2", "OA1", "OA2", "Comp"};
+    for (int cab = 1; cab <= 4; ++cab) {
+        std::vector<std::string> ids;
+        for (auto& c : router->vmChipComponentArray[cab - 1]) {
+            ids.push_back(c->vtInstanceID);
+            EXPECT_EQ(c->vtCMCabID, cab);
+            EXPECT_EQ(c->vtKind, kKindChip);
+        }
+        EXPECT_EQ(ids, expected);
+    }
+    EXPECT_EQ(router->vmCabMemoryMap.size(), 426u);
+    EXPECT_EQ(router->vtStep2Routes.size(), 192u);
+    EXPECT_EQ(router->vtStep2Routes[0]->size(), 10u);
+    EXPECT_EQ(router->vtStep3Routes.size(), 76u);
+    EXPECT_EQ(router->vtChipNodeNetList.size(), 630u);
+    EXPECT_EQ(*router->vtChipNodeNetList[78],
+              (TokenArray{"LI-N1", "C8_BP", "C8_LSB_StaticOn_LI-N1"}));
+    EXPECT_EQ(router->vmCapSwitchNodeNames.size(), 48u);
+    EXPECT_EQ(router->vmCapSwitchNodeNames[24], "C8_BP");
+    EXPECT_EQ(router->vmChipFamily, "Zephan");
+    EXPECT_EQ(router->vmOutputCell1->vtInstanceID, "OutputCell1");
+    EXPECT_EQ(router->vmOutputCell2, &router->vmIOCells[0]);
+    EXPECT_EQ(router->vmCoreRoutingRefNode, "NotSet");
+    // Look-up-table slots 1 to 4 all exist and are empty.
+    for (int slot = 1; slot <= 4; ++slot) {
+        EXPECT_TRUE(router->vmLutCapNames[slot].empty());
+        EXPECT_EQ(router->vmLutCapByteAddr[slot], -1);
+        EXPECT_EQ(router->vmLutCapBank[slot], -1);
+    }
+    EXPECT_EQ(router->vtWhichComponentArray(7, 1), nullptr);
+    EXPECT_NE(router->vtWhichComponentArray(5, 2), router->vtWhichComponentArray(6, 2));
+    EXPECT_EQ(router->vtWhichNodeTreeArray(6, 5), nullptr);
+}
+
+TEST_F(RouterFixture, PairsCamComponentsWithChipComponents) {
+    FakeCam cam("Gain");
+    router->vtSubNetList({"cap ca a b 10", "cap cb b c 20", "capcomp1 cc c d",
+                          "opamp op1 out in", "dynswitch2 fb1 out in clock2 phase1",
+                          "comp cmp cout cin clock2"},
+                         2, 7, &cam);
+    EXPECT_EQ(cam.camCabNum, 2);
+    EXPECT_EQ(IpComponent(2, "ca")->vtAssociatedInstanceID, "C8");
+    EXPECT_EQ(IpComponent(2, "cb")->vtAssociatedInstanceID, "C7");
+    EXPECT_EQ(IpComponent(2, "cc")->vtAssociatedInstanceID, "C1");
+    EXPECT_EQ(IpComponent(2, "op1")->vtAssociatedInstanceID, "OA1");
+    // The switch lies across the op-amp with its nodes reversed (output first).
+    EXPECT_EQ(IpComponent(2, "fb1")->vtAssociatedInstanceID, "FB1");
+    vtComponent* c8 = ChipComponent(2, "C8");
+    EXPECT_EQ(c8->vtSubNetListID, 7);
+    EXPECT_EQ(c8->vtValue, 10);
+    EXPECT_EQ(c8->vtAssociatedType, "cap");
+    EXPECT_EQ(ChipComponent(1, "C8")->vtAssociatedInstanceID, "");
+    EXPECT_EQ(IpComponent(2, "ca")->vtCamName, "Gain");
+    EXPECT_EQ(router->vmCabs[1]->vmUsedClocks, std::vector<int>{2});
+
+    auto tree = [&](int kind, const std::string& node) -> vtNodeTree* {
+        for (auto& t : *router->vtWhichNodeTreeArray(kind, 2))
+            if (t->vtNodeID == node)
+                return t.get();
+        return nullptr;
+    };
+    // Reversed pairing: CAM node "out" goes with the feedback switch's second node.
+    ASSERT_NE(tree(kKindIPModule, "out"), nullptr);
+    EXPECT_TRUE(FindStringInArray(tree(kKindIPModule, "out")->vtAssociatedNodes, "OA1Out"));
+    EXPECT_TRUE(FindStringInArray(tree(kKindChip, "OA1Out")->vtAssociatedNodes, "out"));
+    EXPECT_EQ(tree(kKindIPModule, "b")->vtBranchCount, 2);
+    // "clock2" as the comparator's token 4 is no node.
+    EXPECT_EQ(tree(kKindIPModule, "clock2"), nullptr);
+
+    vtComponentLocation fb = router->GetChipComponentLocation("fb1", 7);
+    EXPECT_EQ(fb.ElementIndex, 24);
+    EXPECT_EQ(fb.BitWidth, 8);
+    EXPECT_EQ(fb.SwitchText, "phase1");
+    EXPECT_EQ(router->GetChipComponentLocation("cb", 7).ElementIndex, 6);
+    EXPECT_EQ(router->GetChipComponentLocation("cmp", 7).ElementIndex, 26);
+    EXPECT_EQ(router->GetChipComponentLocation("cmp", 7).BitWidth, 16);
+    vtComponentLocation none = router->GetChipComponentLocation("nothing", 7);
+    EXPECT_EQ(none.ElementIndex, 28);
+    EXPECT_EQ(none.BitWidth, 0);
+}
+
+TEST_F(RouterFixture, SecondCompCapacitorPairsOnlyWithC2AndDynSwitch3FindsItsBank) {
+    FakeCam cam;
+    router->vtSubNetList({"comp k o ci clock1", "dynswitch3 s1 m1 ci SigGnd clock1 text3",
+                          "cap x1 m1 b1", "dynswitch3 s2 m2 ci SigGnd clock1 t",
+                          "cap x2 m2 b2", "capcomp1 y1 p q"},
+                         1, 3, &cam);
+    EXPECT_EQ(IpComponent(1, "x1")->vtType, "capcomp1");
+    EXPECT_EQ(IpComponent(1, "x2")->vtType, "capcomp2");
+    EXPECT_EQ(IpComponent(1, "x1")->vtAssociatedInstanceID, "C1");
+    EXPECT_EQ(IpComponent(1, "x2")->vtAssociatedInstanceID, "C2");
+    EXPECT_EQ(IpComponent(1, "y1")->vtAssociatedInstanceID, "");  // C1 already taken
+    // The switch on x1's top plate goes with C1's top-plate bank.
+    EXPECT_EQ(IpComponent(1, "s1")->vtAssociatedInstanceID, "C1_USB");
+    EXPECT_EQ(router->GetChipComponentLocation("s1", 3).SwitchText, "text3");
+    EXPECT_EQ(router->GetChipComponentLocation("s1", 3).ElementIndex, 16);
+}
+
+TEST_F(RouterFixture, MemoryMapLookupsResolveBanksByLocation) {
+    router->vmCabs[2]->vtHWCabLoc = 3;
+    vBankBit at;
+    ASSERT_TRUE(router->GetCabMemoryMapBankBitAddress("SS10", 3, at));
+    EXPECT_EQ(at.Bank, 9);
+    EXPECT_EQ(at.BitAddress, 98);
+    ASSERT_TRUE(router->GetCabMemoryMapBankBitAddress("C8", 3, at));
+    EXPECT_EQ(at.Bank, 8);
+    EXPECT_EQ(at.BitAddress, 0);
+    at = {5, 5};
+    EXPECT_FALSE(router->GetCabMemoryMapBankBitAddress("USB3<9> CMP switches -> channel2", 3, at));
+    EXPECT_EQ(at.Bank, 5);
+    EXPECT_EQ(at.BitAddress, 0);
+    int upper = 9, lower = 9;
+    router->DetermineCabRamBankNumbers(-1, upper, lower);
+    EXPECT_EQ(upper, 1);
+    EXPECT_EQ(lower, 0);
+    router->DetermineCabRamBankNumbers(1, upper, lower);  // not placed
+    EXPECT_EQ(upper, 0);
+    EXPECT_EQ(lower, 0);
+    router->DetermineCabRamBankNumbers(9, upper, lower);  // no such CAB
+    EXPECT_EQ(upper, 0);
+
+    router->vmAllRamBits.push_back({4, 10, "Named"});
+    router->SetBitsSeq("Named", "101");
+    EXPECT_EQ(router->vmRamImage[4][10], 1);
+    EXPECT_EQ(router->vmRamImage[4][11], 0);
+    EXPECT_EQ(router->vmRamImage[4][12], 1);
+    router->SetCabBankBitByName(2, "SS10");
+    EXPECT_EQ(router->vmCabs[1]->vmUpperStaging[98], 1);
+    router->SetCabBankBitByName(2, "C8");
+    EXPECT_EQ(router->vmCabs[1]->vmLowerStaging[0], 1);
+}
+
+TEST_F(RouterFixture, LowerRamBankOfASubNetListFollowsItsLocation) {
+    FakeCam cam;
+    router->vtSubNetList({"cap c a b"}, 4, 11, &cam);
+    EXPECT_EQ(router->GetLowerRamBankNum(11), -1);  // not placed yet
+    for (auto& c : router->vmChipComponentArray[3])
+        c->vtHWCabLoc = 4;
+    EXPECT_EQ(router->GetLowerRamBankNum(11), 6);
+    EXPECT_EQ(router->GetLowerRamBankNum(12), -1);
+}
+
+TEST_F(RouterFixture, FailuresAreShownOnceAndClearTheImage) {
+    router->vLutValues({255, 255});
+    router->ReportRoutingFailure("FIRST");
+    router->ReportRoutingFailure("SECOND");
+    router->vIOCellNetList({"iocell line"});
+    RoutingResult result = router->vtRoute();
+    EXPECT_EQ(result.code, -1);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.failureTags, (std::vector<std::string>{"FIRST", "SECOND"}));
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text,
+              "KorvaneDesigner2 is unable to route this circuit. A null configuration bitstream "
+              "will\n be generated. (FIRST)");
+    for (std::uint8_t byte : router->GetConfigurationBytes())
+        ASSERT_EQ(byte, 0);
+}
+
+TEST_F(RouterFixture, MissingIOCellNetListIsAWarningAtTheEndOfTheRun) {
+    RoutingResult result = router->vtRoute();
+    EXPECT_EQ(result.code, 0);
+    ASSERT_EQ(result.messages.size(), 1u);
+    EXPECT_EQ(result.messages[0].kind, RouterMessageKind::Warning);
+    EXPECT_EQ(result.messages[0].text, kNoIOCellNetListText);
+    std::size_t before = notifier.messages.size();
+    router.reset();  // destroying the router says nothing
+    EXPECT_EQ(notifier.messages.size(), before);
+}
+
+TEST_F(RouterFixture, FirstFamilyAnswersNoToTheSecondFamilysOperations) {
+    wicImplementation candidate;
+    EXPECT_FALSE(router->TryWic(candidate));
+    EXPECT_FALSE(router->HandleCurrentWicBranch());
+    EXPECT_FALSE(router->vAugmentSourceEndAssocNodes(candidate, "a", "b"));
+    EXPECT_FALSE(router->vCheckSourceEndAssocNodesAvailability(candidate, "a", "b"));
+    EXPECT_FALSE(router->vAugmentRecvngEndAssocNodes(candidate));
+    EXPECT_FALSE(router->vCheckRecvngEndAssocNodesAvailability(candidate));
+}
+
+TEST(RouterFactory, PicksTheRouterOfTheChipType) {
+    FakeChip chip;
+    RouterOptions options;
+    for (int type : {0, 3, 5, 8}) {
+        chip.type = type;
+        auto r = CreateRouterForChip(chip, options);
+        ASSERT_NE(r, nullptr);
+        EXPECT_NE(dynamic_cast<KV20*>(r.get()), nullptr);
+    }
+    chip.type = 4;
+    EXPECT_NE(dynamic_cast<RouterKV642R2*>(CreateRouterForChip(chip, options).get()), nullptr);
+    chip.type = 9;
+    EXPECT_EQ(CreateRouterForChip(chip, options), nullptr);
+    chip.type = 13;
+    EXPECT_EQ(CreateRouterForChip(chip, options), nullptr);
+}
+
+} // namespace
