@@ -1,0 +1,82 @@
+#include "cam/CamText.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+std::string CamFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out;
+    if (length > 0) {
+        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        out.assign(buffer.data(), static_cast<std::size_t>(length));
+    }
+    va_end(args);
+    return out;
+}
+
+int SplitLinesAtBreaks(LineArray& lines, int firstIndex) {
+    if (firstIndex < 0)
+        firstIndex = 0;
+    if (static_cast<std::size_t>(firstIndex) >= lines.size())
+        return 0;
+    LineArray pieces;
+    for (std::size_t k = static_cast<std::size_t>(firstIndex); k < lines.size(); ++k) {
+        const std::string& element = lines[k];
+        std::size_t start = 0;
+        while (start < element.size()) {
+            std::size_t end = element.find('\n', start);
+            if (end == std::string::npos) {
+                pieces.push_back(element.substr(start));
+                break;
+            }
+            pieces.push_back(element.substr(start, end - start + 1));
+            start = end + 1;
+        }
+    }
+    int before = static_cast<int>(lines.size()) - firstIndex;
+    lines.resize(static_cast<std::size_t>(firstIndex));
+    lines.insert(lines.end(), pieces.begin(), pieces.end());
+    return static_cast<int>(pieces.size()) - before;
+}
+
+void TrimTrailingWhitespace(std::string& text) {
+    std::size_t end = text.size();
+    char nextToKept = 0;
+    while (end > 0) {
+        char c = text[end - 1];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            break;
+        nextToKept = c;
+        --end;
+    }
+    if (end == text.size())
+        return;
+    text.resize(end);
+    if (end > 0 && (nextToKept == '\n' || nextToKept == '\r'))
+        text += '\n';
+}
+
+std::string TrimBlanks(const std::string& text) {
+    const char* blanks = " \t\r\n";
+    std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    std::size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+std::string WithoutLineEnd(const std::string& line) {
+    std::size_t end = line.size();
+    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r'))
+        --end;
+    return line.substr(0, end);
+}
+

@@ -1,0 +1,154 @@
+#include "cam/CamType.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "cam/CamText.h"
+#include "foundation/ModuleApproval.h"
+#include "foundation/cStdioFileArray.h"
+
+namespace {
+
+std::string JoinItems(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        text += (k ? ", " : "") + items[k];
+    return text;
+}
+
+}  // namespace
+
+void CamType::CopyFrom(const CamType& other) {
+    if (this == &other)
+        return;
+    moduleId = other.moduleId;
+    moduleName = other.moduleName;
+    moduleSource = other.moduleSource;
+    moduleVersion = other.moduleVersion;
+    approvalGrade = other.approvalGrade;
+    chipVersions = other.chipVersions;
+    moduleFunctions = other.moduleFunctions;
+    libraryFolder = other.libraryFolder;
+    filePath = other.filePath;
+}
+
+bool CamType::operator==(const CamType& o) const {
+    return moduleId == o.moduleId && moduleName == o.moduleName &&
+           moduleSource == o.moduleSource && moduleVersion == o.moduleVersion &&
+           approvalGrade == o.approvalGrade && chipVersions == o.chipVersions &&
+           moduleFunctions == o.moduleFunctions;
+}
+
+std::string CamType::GetChipVersionsText() const { return JoinItems(chipVersions); }
+std::string CamType::GetModuleFunctionsText() const { return JoinItems(moduleFunctions); }
+
+std::string CamType::ReadField(const std::string& text, const std::string& keyword) {
+    std::size_t at = text.find(keyword);
+    if (at == std::string::npos)
+        return {};
+    std::size_t start = at + keyword.size();
+    std::size_t end = text.find('\n', start);
+    return TrimBlanks(text.substr(start, end == std::string::npos ? std::string::npos
+                                                                  : end - start));
+}
+
+std::vector<std::string> CamType::ReadList(const std::string& text, const std::string& keyword) {
+    std::vector<std::string> items;
+    const std::string line = ReadField(text, keyword);
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t comma = line.find(',', start);
+        std::string item = TrimBlanks(line.substr(start, comma == std::string::npos
+                                                             ? std::string::npos
+                                                             : comma - start));
+        if (item.empty())
+            break;   // two commas in a row end the list
+        items.push_back(item);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+bool CamType::ReadHeader(const std::string& text) {
+    if (text.empty())
+        return false;
+    moduleId = ReadField(text, "MODULE_ID:");
+    moduleSource = ReadField(text, "MODULE_SOURCE:");
+    moduleName = ReadField(text, "MODULE_NAME:");
+    moduleVersion = ReadField(text, "MODULE_VERSION:");
+    CheckApproval(text);
+    chipVersions = ReadList(text, "CHIPVERSION:");
+    moduleFunctions = ReadList(text, "MODULE_FUNCTION:");
+    if (moduleSource.empty())
+        moduleSource = "Unknown";
+    return true;
+}
+
+bool CamType::IsSpecialApprovedFunction(const std::string& id) {
+    return id == "FilterLowFreqBilinear" || id == "GainLimiter" || id == "Transimpedance";
+}
+
+void CamType::CheckApproval(const std::string& text) {
+    const std::string mark =
+        text.find("MODULE:") == std::string::npos ? std::string() : FindModuleApprovalMark(text);
+    const int variant = mark.empty() ? -1 : MatchModuleApprovalMark(text, mark);
+    switch (variant) {
+    case 0:
+        approvalGrade = IsSpecialApprovedFunction(moduleId) ? 2 : 1;
+        moduleSource = "Korvane";
+        break;
+    case 1:
+    case 2:
+        approvalGrade = variant;
+        break;
+    default:
+        approvalGrade = 0;
+        moduleSource = "Unknown";
+        break;
+    }
+}
+
+std::string CamType::ReadWholeFile(const std::string& path) {
+    cStdioFileArray reader;
+    if (reader.Open(path) < 0)
+        return {};
+    std::string text = reader.JoinLinesFrom(1);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\r')
+            out += c;
+    return out;
+}
+
+bool CamType::SetLibraryLocation(const std::string& name, const std::string& folder,
+                                 const std::string& librariesFolder) {
+    if (folder.empty())
+        throw std::invalid_argument("CamType::SetLibraryLocation: empty folder");
+    std::string base = name;
+    if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".cam") == 0)
+        for (std::size_t at; (at = base.find(".cam")) != std::string::npos;)
+            base.erase(at, 4);
+    std::string dir = folder;
+    if (dir.back() != '/')
+        dir += '/';
+    if (dir.front() != '/') {
+        std::string root = librariesFolder;
+        if (!root.empty() && root.back() != '/')
+            root += '/';
+        dir = root + dir;
+    }
+    libraryFolder = dir;
+    filePath = dir + base + ".cam";
+    std::ifstream probe(filePath);
+    if (!probe) {
+        moduleVersion = "Not in library";
+        return false;
+    }
+    probe.close();
+    if (libraryFolder.size() > 1)
+        libraryFolder.pop_back();
+    return ReadHeader(ReadWholeFile(filePath));
+}

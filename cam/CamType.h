@@ -1,0 +1,78 @@
+// CamType: the header record of a CAM definition (module id, name, source,
+// version, approval grade, chip versions, module functions and where the
+// .cam file lies).
+//
+// It is read straight from the module text by substring search, without
+// parsing the module: for each header keyword the value is the rest of the
+// line after its first occurrence anywhere in the text, trimmed. The library
+// index reads every .cam file of the library folders this way.
+//
+// The approval grade tells whether the module text carries a valid approval
+// mark (an integrity mark of the module body made with the foundation's
+// digest by GenerateModuleApproval): 0 not approved, 1 or 2 approved. The
+// same routine writes and tests the marks, so a module written by the program
+// passes its own test; editing the module body by hand drops the grade to 0.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CamType {
+public:
+    CamType() = default;
+    CamType(const CamType& other) { CopyFrom(other); }
+    CamType& operator=(const CamType& other) {
+        CopyFrom(other);
+        return *this;
+    }
+    virtual ~CamType() = default;
+    void CopyFrom(const CamType& other);
+
+    const std::string& GetModuleId() const { return moduleId; }
+    const std::string& GetModuleName() const { return moduleName; }
+    const std::string& GetModuleSource() const { return moduleSource; }
+    const std::string& GetModuleVersion() const { return moduleVersion; }
+    int IsApproved() const { return approvalGrade; }
+    const std::vector<std::string>& GetChipVersions() const { return chipVersions; }
+    const std::vector<std::string>& GetModuleFunctions() const { return moduleFunctions; }
+    std::string GetChipVersionsText() const;        // items joined with ", "
+    std::string GetModuleFunctionsText() const;
+    const std::string& GetLibraryFolder() const { return libraryFolder; }
+    const std::string& GetCamFilePath() const { return filePath; }
+
+    // Fills every field but the location from a module text; false (nothing
+    // changed) for an empty text.
+    bool ReadHeader(const std::string& text);
+    // Sets the location (folder + name + ".cam"; a relative folder lies under
+    // librariesFolder) and reads the file's header. false when the file cannot
+    // be opened (the version then reads "Not in library") or its header is empty.
+    // An empty folder is a caller error (std::invalid_argument).
+    bool SetLibraryLocation(const std::string& name, const std::string& folder,
+                            const std::string& librariesFolder);
+    // The file's text (plain or compressed), lines joined, carriage returns
+    // removed; empty when it cannot be read.
+    static std::string ReadWholeFile(const std::string& path);
+
+    // The approval test: sets the grade and, for a maker's mark, the source.
+    void CheckApproval(const std::string& text);
+    // Module ids that the maker's mark approves with grade 2.
+    static bool IsSpecialApprovedFunction(const std::string& id);
+
+    // The rest of the line after the first occurrence of the keyword, trimmed.
+    static std::string ReadField(const std::string& text, const std::string& keyword);
+    // Comma-separated items of that field, trimmed; stops at the first empty item.
+    static std::vector<std::string> ReadList(const std::string& text, const std::string& keyword);
+
+    bool operator==(const CamType& other) const;
+
+private:
+    std::string moduleId;
+    std::string moduleName;
+    std::string moduleSource;
+    std::string moduleVersion;
+    int approvalGrade = 0;
+    std::vector<std::string> chipVersions;
+    std::vector<std::string> moduleFunctions;
+    std::string libraryFolder;
+    std::string filePath;
+};

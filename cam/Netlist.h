@@ -1,0 +1,124 @@
+// Netlist: one way of realising a CAM with chip resources, read from a
+// NETLIST: block of the CAM definition's CIRCUIT: section.
+//
+// Text form (a token stream; "//" comments; only SUBNET: blocks are taken
+// line by line):
+//
+//   NETLIST: "lowpass"
+//   INPUT: Vin 1 0 left 0 20          // terminal name, two 0/1 flags, side, x, y
+//   OUTPUT: Vout 1 0 right 60 20
+//   CLOCKA:                           // CAM clock used
+//   CHOPFROMCLOCKA:                   // chopper clock
+//   CLOCKRATIO: CLOCKA: CLOCKB: 4     // ratio >= 1
+//   DEPENDENCE: CLOCKA POWER
+//   SUBNET:
+//     opamp OA1 nodeIn nodeOut
+//     SUBNETINPUT: nodeIn
+//     SUBNETOUTPUT: nodeOut
+//   ENDSUBNET:
+//   ENDNETLIST:
+//
+// The netlist keeps its source text (`Netlist::Read`) and rebuilds its items
+// from it on every `Netlist::Parse`, optionally with text substitutions. Inputs,
+// outputs and clock ratios are listed last-in-text first (the router text is
+// made in that order); cells, clocks and dependences in text order.
+//
+// Errors: every message is appended to the netlist's error text (never
+// cleared); the readers return -1.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/Keywords.h"
+#include "foundation/cStdioFileArray.h"
+
+class CamVariableStore;
+class ip_parse;
+
+// Input and output item keywords of the netlist text (ids of foundation/Keywords.h).
+namespace netkw {
+bool IsInput(int id);
+bool IsOutput(int id);
+}  // namespace netkw
+
+class Netlist {
+public:
+    struct Input {
+        int type = 0;
+        std::string text;   // the tokens after the keyword, each followed by one blank
+        bool operator==(const Input& other) const = default;
+    };
+    struct Output {
+        std::string text;
+        int type = 0;
+        bool operator==(const Output& other) const = default;
+    };
+    struct Cell {
+        std::string text;                        // the block's lines, each ending "\n"
+        std::vector<std::string> subnetInputs;   // words after SUBNETINPUT:
+        std::vector<std::string> subnetOutputs;  // words after SUBNETOUTPUT:
+        void ReadTerminals();
+        bool operator==(const Cell& other) const = default;
+    };
+    struct ClockRatio {
+        int firstClock = 0;
+        int secondClock = 0;
+        double ratio = 1.0;
+        bool operator==(const ClockRatio& other) const = default;
+    };
+    enum Dependence { CLOCKA = 0, CLOCKB = 1, CLOCKC = 2, CLOCKD = 3, POWER = 4, NONE = 5 };
+
+    // An empty netlist; sets the owner's int "<name>_available" to 1.
+    Netlist(const std::string& name, CamVariableStore* owner);
+    void Clear();
+
+    // Reads the netlist; the reader stands on the NETLIST: line and is left on
+    // the line of the closing ENDNETLIST: (or at the end). 0 or -1.
+    int Read(cStdioFileArray& file);
+    // Rebuilds every item from the stored text after the substitutions
+    // (pairs: element 0 replaced by element 1, 2 by 3, ...). 0 or -1.
+    int Parse(const std::vector<std::string>& substitutions = {});
+    // Appends the netlist in a CIRCUIT: section of its own.
+    void WriteCircuitText(LineArray& lines) const;
+    // "\r\n" becomes "\n"; cut at each "\n"; empty pieces dropped; each piece
+    // appended with "\n".
+    static void SplitLines(const std::string& text, LineArray& lines);
+
+    const std::string& GetName() const { return name; }
+    const std::string& GetErrorText() const { return errorText; }
+    const std::string& GetText() const { return text; }
+    void SetText(const std::string& t) { text = t; }
+    CamVariableStore* GetOwner() const { return owner; }
+    void SetOwner(CamVariableStore* o) { owner = o; }
+
+    bool HasTerminal(const std::string& terminal) const;
+    int FindCellsBySubnetOutput(const std::string& node, std::vector<int>& positions) const;
+    int FindCellsBySubnetInput(const std::string& node, std::vector<int>& positions) const;
+    int FindCellsContaining(const std::string& word, std::vector<int>& positions) const;
+    int CollectSubnetInputNames(std::vector<std::string>& names) const;
+    int CollectSubnetOutputNames(std::vector<std::string>& names) const;
+
+    std::vector<int> clocks;
+    std::vector<Cell> cells;
+    std::vector<Input> inputs;
+    std::vector<Output> outputs;
+    std::vector<ClockRatio> clockRatios;
+    std::vector<Dependence> dependences;
+    int chopperClock = 4;
+
+private:
+    struct Stream;
+    int Fail(Stream& in, const std::string& message);
+    std::string FirstItemMessage() const;
+    std::string ItemMessage(bool blockEnd) const;
+    int ReadTerminalItem(Stream& in, int type, std::string& token);
+    int ReadClockRatio(Stream& in, std::string& token);
+    int ReadDependence(Stream& in, std::string& token);
+    int ReadSubnet(Stream& in, std::string& token);
+
+    std::string name;
+    std::string errorText;
+    CamVariableStore* owner = nullptr;
+    std::string text;
+};

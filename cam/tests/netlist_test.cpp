@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "cam/Netlist.h"
+#include "cam/tests/TestSupport.h"
+
+namespace {
+
+// Reads a netlist whose NETLIST: line is the first line of the text.
+int ReadNet(Netlist& net, const std::string& body, cStdioFileArray* keep = nullptr) {
+    cStdioFileArray reader = ReaderOver("NETLIST: \"n\"\n" + body);
+    std::string line;
+    reader.NextLine(line);
+    int result = net.Read(reader);
+    if (keep)
+        *keep = reader;
+    return result;
+}
+
+}  // namespace
+
+TEST(Netlist, TerminalsClocksRatiosAndCells) {
+    CamVariableStore cam;
+    Netlist net("lp", &cam);
+    EXPECT_EQ(IntVar(cam, "lp_available"), 1);
+    ASSERT_EQ(ReadNet(net, "INPUT: Vin 1 0 left 0 2\nINPUT: Vref 1 0 left 0 4\n"
+                           "OUTPUT: Vout 1 0 right 6 2\nCLOCKA: CLOCKA: CHOPFROMCLOCKB:\n"
+                           "CLOCKRATIO: CLOCKA: CLOCKB: 2\nDEPENDENCE: CLOCKA power NONE\n"
+                           "SUBNET:\n opamp OA1 nodeOut nodeIn\n SUBNETINPUT: nodeIn\n"
+                           " SUBNETOUTPUT: nodeOut\nENDSUBNET:\nSUBNET:\nENDSUBNET:\n"
+                           "CHOPFROMCLOCKD:\nENDNETLIST:\n"),
+              0)
+        << net.GetErrorText();
+    ASSERT_EQ(net.inputs.size(), 2u);
+    EXPECT_EQ(net.inputs[0].text, "Vref 1 0 left 0 4 ") << "last input in the text first";
+    EXPECT_EQ(net.inputs[0].type, 38);
+    EXPECT_EQ(net.outputs[0].text, "Vout 1 0 right 6 2 ");
+    EXPECT_EQ(net.outputs[0].type, 40);
+    EXPECT_EQ(net.clocks, (std::vector<int>{116, 116}));
+    EXPECT_EQ(IntVar(cam, "CLOCKA:"), 0);
+    EXPECT_EQ(net.chopperClock, 3);
+    ASSERT_EQ(net.clockRatios.size(), 1u);
+    EXPECT_EQ(net.clockRatios[0], (Netlist::ClockRatio{116, 117, 2.0}));
+    EXPECT_EQ(net.dependences, (std::vector<Netlist::Dependence>{Netlist::CLOCKA, Netlist::NONE}));
+    ASSERT_EQ(net.cells.size(), 2u);
+    EXPECT_EQ(net.cells[0].text,
+              " opamp OA1 nodeOut nodeIn\n SUBNETINPUT: nodeIn\n SUBNETOUTPUT: nodeOut\n");
+    EXPECT_EQ(net.cells[1].text, "");
+    std::vector<int> positions;
+    EXPECT_EQ(net.FindCellsBySubnetOutput("nodeOut", positions), 1);
+    EXPECT_EQ(positions, (std::vector<int>{0}));
+    positions.clear();
+    EXPECT_EQ(net.FindCellsContaining("OA1", positions), 1);
+    EXPECT_EQ(net.FindCellsContaining("OA", positions), 0);
+    EXPECT_TRUE(net.HasTerminal("Vin"));
+    EXPECT_TRUE(net.HasTerminal("Vout"));
+    EXPECT_FALSE(net.HasTerminal("vin"));
+}
+
+TEST(Netlist, EmptyNetlistAndReaderPosition) {
+    CamVariableStore cam;
+    Netlist net("n", &cam);
+    cStdioFileArray reader;
+    ASSERT_EQ(ReadNet(net, "ENDNETLIST:\nENDCIRCUIT:\n", &reader), 0);
+    EXPECT_TRUE(net.inputs.empty());
+    EXPECT_EQ(net.chopperClock, 4);
+    EXPECT_EQ(reader.GetRelativeLineNumber(), 2) << "left on the ENDNETLIST: line";
+}
+
+TEST(Netlist, Messages) {
+    const std::string item =
+        "NETLIST: n  is not correctly formatted, expecting tokens ENDNETLIST:, SUBNET:, INPUT:, "
+        "NULL_INPUT:, COMP1_INPUT:, COMP2_INPUT:,SAR_INPUT:, COMPBUS_INPUT:, CHIP_INPUT:, "
+        "DIGITALBUS_INPUT:, DIGITAL_OUTPUT: or OUTPUT: at this point\n";
+    const std::string blockEnd =
+        "NETLIST: n  is not a correctly formatted, expecting tokens ENDNETLIST:, SUBNET:, INPUT:, "
+        "NULL_INPUT:, COMP1_INPUT:, COMP2_INPUT:,SAR_INPUT:, COMPBUS_INPUT:, CHIP_INPUT:, "
+        "DIGITALBUS_INPUT:, DIGITAL_OUTPUT: or OUTPUT: at this point\n";
+    const std::string first =
+        "NETLIST: n  is not correctly formatted, expecting tokens ENDNETLIST:, SUBNET:, INPUT:, "
+        "IOCELL_INPUT:, OUTPUT:, CHIP_OUTPUT:, NULL_INPUT:, SAR_OUTPUT:, VDC_OUTPUT:,"
+        "COMP_OUTPUT:, COMPA_OUTPUT:, COMP1_INPUT:, COMP2_INPUT: or SAR_INPUT: at this point\n";
+    const std::string clock = "NETLIST: n  is not correctly formatted, expecting tokens CLOCKA:, "
+                              "CLOCKB:, CLOCKC: or CLOCKD: at this point\n";
+    const std::string ratio = "NETLIST: n  is not correctly formatted, Clock Ratio Must be  >= 1\n";
+    const std::string subnet =
+        "NETLIST: n  is not correctly formatted, expecting token  ENDSUBNET: at this point\n";
+    struct Case {
+        const char* body;
+        std::string expected;   // error text ends with this
+    } cases[] = {
+        {"CLOCKRATIO: CLOCKA: CLOCKB: 2\nENDNETLIST:", first},
+        {"ENDSUBNET:\nENDNETLIST:", first},
+        {"INPUT: a 1\nENDSUBNET:\nENDNETLIST:", blockEnd},
+        {"OUTPUT: a 1\nENDSUBNET:\nENDNETLIST:", item},
+        {"CLOCKA: word ENDNETLIST:", item},
+        {"CLOCKA: CLOCKRATIO: CLOCKA: word 2 ENDNETLIST:", clock},
+        {"CLOCKA: CLOCKRATIO: CLOCKA: CLOCKB: 0.5 ENDNETLIST:", ratio},
+        {"CLOCKA: CLOCKRATIO: CLOCKA: CLOCKB: many ENDNETLIST:", ratio},
+        {"CLOCKA: SUBNET:\n opamp a b\n", subnet},
+        {"CLOCKA:\n", "Premature end of file reached, line 1. \n"},
+        // A comment holding the closing keyword cuts the text there.
+        {"CLOCKA: // ENDNETLIST: here\nCLOCKB:\nENDNETLIST:\n", ""},
+    };
+    for (const Case& c : cases) {
+        CamVariableStore cam;
+        Netlist net("n", &cam);
+        int result = ReadNet(net, c.body);
+        const std::string& errors = net.GetErrorText();
+        if (c.expected.empty()) {
+            EXPECT_EQ(result, 0) << c.body << errors;
+            continue;
+        }
+        EXPECT_EQ(result, -1) << c.body;
+        ASSERT_GE(errors.size(), c.expected.size()) << c.body << errors;
+        EXPECT_EQ(errors.substr(errors.size() - c.expected.size()), c.expected) << c.body;
+    }
+}
+
+TEST(Netlist, CommentDoesNotEndTheText) {
+    CamVariableStore cam;
+    Netlist net("n", &cam);
+    ASSERT_EQ(ReadNet(net, "CLOCKA: // ENDNETLIST: in a comment\n\nCLOCKB: ENDNETLIST: CLOCKC:\n"
+                           "ENDCIRCUIT:\n"),
+              0);
+    EXPECT_EQ(net.GetText(), "CLOCKA: // ENDNETLIST: in a comment\n\nCLOCKB: ENDNETLIST:\n");
+    EXPECT_EQ(net.clocks, (std::vector<int>{116, 117}));
+}
+
+TEST(Netlist, SubstitutionsAndWriteBack) {
+    CamVariableStore cam;
+    Netlist net("n", &cam);
+    ASSERT_EQ(ReadNet(net, "INPUT: Vin 1 0 left 0 2\nSUBNET:\n cap C1 GAIN a GAIN\nENDSUBNET:\n\n"
+                           "ENDNETLIST:\n"),
+              0);
+    ASSERT_EQ(net.Parse({"GAIN", "2.5", "unpaired"}), 0);
+    EXPECT_EQ(net.cells[0].text, " cap C1 2.5 a 2.5\n");
+    LineArray lines;
+    net.WriteCircuitText(lines);
+    EXPECT_EQ(Join(lines), "//----------------------------------------------------\n"
+                           "\nCIRCUIT: \nNETLIST:  \"n\"\nINPUT: Vin 1 0 left 0 2\nSUBNET:\n"
+                           " cap C1 GAIN a GAIN\nENDSUBNET:\nENDNETLIST:\n\nENDCIRCUIT: \n"
+                           "//----------------------------------------------------\n");
+    // A failing parse twice doubles the messages.
+    Netlist bad("n", &cam);
+    ReadNet(bad, "CLOCKRATIO: ENDNETLIST:\n");
+    std::string once = bad.GetErrorText();
+    bad.Parse();
+    EXPECT_EQ(bad.GetErrorText(), once + once);
+}
