@@ -37,12 +37,59 @@ const KeywordRecord kTable[] = {
     {"ENDBITMAP:", kw::ENDBITMAP, 0, "ENDBITMAP: does not require any parameters"},
     {"LINEDRAWING:", kw::LINEDRAWING, 1, "LINEDRAWING: requires one parameter, the name of the Line"},
     {"ENDLINEDRAWING:", kw::ENDLINEDRAWING, 0, "ENDLINEDRAWING: does not require any parameters"},
+    {"POLYLINE:", kw::POLYLINE, 5, "POLYLINE: requires a color and at least 2 x, y pairs"},
+    {"TEXT:", kw::TEXT, 5, "TEXT: requires Color x y scale \"text\""},
+
+    // ---- Symbol bitmaps (Part 4.131) ----
+    {"BEGIN_BITMAP_FILE_HEADER:", kw::BEGIN_BITMAP_FILE_HEADER, 0, "BEGIN_BITMAP_FILE_HEADER: does not require any parameters"},
+    {"END_BITMAP_FILE_HEADER:", kw::END_BITMAP_FILE_HEADER, 0, "END_BITMAP_FILE_HEADER: does not require any parameters"},
+    {"BEGIN_BITMAPINFOHEADER:", kw::BEGIN_BITMAPINFOHEADER, 0, "BEGIN_BITMAPINFOHEADER: does not require any parameters"},
+    {"END_BITMAPINFOHEADER:", kw::END_BITMAPINFOHEADER, 0, "END_BITMAPINFOHEADER: does not require any parameters"},
+    {"BEGIN_BITMAP_COLOR_MAP_TABLE:", kw::BEGIN_BITMAP_COLOR_MAP_TABLE, 0,
+     "BEGIN_BITMAP_COLOR_MAP_TABLE: does not require any parameters"},
+    {"END_BITMAP_COLOR_MAP_TABLE:", kw::END_BITMAP_COLOR_MAP_TABLE, 0,
+     "END_BITMAP_COLOR_MAP_TABLE: does not require any parameters"},
+    {"BEGIN_BITMAP_DATA:", kw::BEGIN_BITMAP_DATA, 0, "BEGIN_BITMAP_DATA: does not require any parameters"},
+    {"END_BITMAP_DATA:", kw::END_BITMAP_DATA, 0, "END_BITMAP_DATA: does not require any parameters"},
+    {"INSERT_BITMAP:", kw::INSERT_BITMAP, 1, "INSERT_BITMAP: requires 1 parameter, the path of a .bmp file"},
     {"CIRCUIT:", kw::CIRCUIT, 0, "CIRCUIT: does not require any parameters"},
     {"ENDCIRCUIT:", kw::ENDCIRCUIT, 0, "ENDCIRCUIT: does not require any parameters"},
     {"NETLIST:", kw::NETLIST, 1, "NETLIST: requires one parameter, the name of the netlist"},
+
+    // ---- Netlists (Part 4.150) ----
+    {"ENDNETLIST:", kw::ENDNETLIST, 0, "ENDNETLIST: does not require any parameters"},
+    {"SUBNET:", kw::SUBNET, 0, "SUBNET: does not require any parameters"},
+    {"ENDSUBNET:", kw::ENDSUBNET, 0, "ENDSUBNET: does not require any parameters"},
+    {"INPUT:", kw::INPUT, 6, "INPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"NULL_INPUT:", kw::NULL_INPUT, 6, "NULL_INPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"OUTPUT:", kw::OUTPUT, 6, "OUTPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"SAR_OUTPUT:", kw::SAR_OUTPUT, 6, "SAR_OUTPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"VDC_OUTPUT:", kw::VDC_OUTPUT, 6, "VDC_OUTPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"COMP_OUTPUT:", kw::COMP_OUTPUT, 6, "COMP_OUTPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"COMPA_OUTPUT:", kw::COMPA_OUTPUT, 6, "COMPA_OUTPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"COMP1_INPUT:", kw::COMP1_INPUT, 6, "COMP1_INPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"COMP2_INPUT:", kw::COMP2_INPUT, 6, "COMP2_INPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"SAR_INPUT:", kw::SAR_INPUT, 6, "SAR_INPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"COMPBUS_INPUT:", kw::COMPBUS_INPUT, 6, "COMPBUS_INPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"CHIP_OUTPUT:", kw::CHIP_OUTPUT, 6, "CHIP_OUTPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"IOCELL_INPUT:", kw::IOCELL_INPUT, 6, "IOCELL_INPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"DIGITALBUS_INPUT:", kw::DIGITALBUS_INPUT, 6, "DIGITALBUS_INPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"CHIP_INPUT:", kw::CHIP_INPUT, 6, "CHIP_INPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"DIGITAL_OUTPUT:", kw::DIGITAL_OUTPUT, 6, "DIGITAL_OUTPUT: name 1/0 1/0 top/bottom/left/right x y"},
+    {"SUBNETINPUT:", kw::SUBNETINPUT, 1, "SUBNETINPUT: requires 1 parameter, the name of the node"},
+    {"SUBNETOUTPUT:", kw::SUBNETOUTPUT, 1, "SUBNETOUTPUT: requires 1 parameter, the name of the node"},
     {"DIALOGITEMS:", kw::DIALOGITEMS, 0, "DIALOGITEMS: requires 1 parameter, the name of the list"},
     {"ENDDIALOGITEMS:", kw::ENDDIALOGITEMS, 0, "ENDDIALOGITEMS: does not require any parameters"},
     {"DIALOGITEMLIST:", kw::DIALOGITEMLIST, 1, "DIALOGITEMLIST: requires 1 parameter, the name of the list"},
+
+    // ---- Dialog items (Parts 4.140, 4.141) ----
+    {"ENDDIALOGITEMLIST:", kw::ENDDIALOGITEMLIST, 0, "ENDDIALOGITEMLIST: does not require any parameters"},
+    {"VALUE:", kw::VALUE, 4, "VALUE: requires 4 parameters \"Name\" \"Description\" value \"limits\""},
+    {"RADIO:", kw::RADIO, 2, "RADIO: requires \"Name\" \"Description\" Choice1 \"Choice2\"...\"Choicen\""},
+    {"READONLY:", kw::READONLY, 0, "READONLY: does not require any parameters"},
+    {"GRAY:", kw::GRAY, 0, "GRAY: does not require any parameters"},
+    {"LUT:", kw::LUT, 1, "LUT: requires parameters, the name of the look-up table and its values"},
+    {"SARLUT:", kw::SARLUT, 1, "SARLUT: requires parameters, the name of the look-up table and its values"},
     {"DIALOGEQUATIONS:", kw::DIALOGEQUATIONS, 0, "DIALOGEQUATIONS:: does not require any parameters"},
     {"ENDDIALOGEQUATIONS:", kw::ENDDIALOGEQUATIONS, 0, "ENDDIALOGEQUATIONS: does not require any parameters"},
     {"ENDSIMEQUATIONS:", kw::ENDSIMEQUATIONS, 0, "ENDSIMEQUATIONS: does not require any parameters"},
@@ -107,6 +154,27 @@ const KeywordRecord kTable[] = {
     {"MINSTEP", kw::MINSTEP, 0, " "},
     {"SIMSTEP:", kw::SIMSTEP, 1, "SIMSTEP: requires 1 argument either MINSTEP: or FROMCLOCK: "},
     {"FROMCLOCK:", kw::FROMCLOCK, 0, " "},
+    // ---- Netlist clocks (Part 4.150) ----
+    {"CHOPFROMCLOCKA:", kw::CHOPFROMCLOCKA, 0, "CHOPFROMCLOCKA: does not require any parameters"},
+    {"CHOPFROMCLOCKB:", kw::CHOPFROMCLOCKB, 0, "CHOPFROMCLOCKB: does not require any parameters"},
+    {"CHOPFROMCLOCKC:", kw::CHOPFROMCLOCKC, 0, "CHOPFROMCLOCKC: does not require any parameters"},
+    {"CHOPFROMCLOCKD:", kw::CHOPFROMCLOCKD, 0, "CHOPFROMCLOCKD: does not require any parameters"},
+    {"CLOCKRATIO:", kw::CLOCKRATIO, 3, "CLOCKRATIO: requires 3 parameters, two clocks and the ratio"},
+    {"DEPENDENCE:", kw::DEPENDENCE, 1, "DEPENDENCE: requires one or more of CLOCKA CLOCKB CLOCKC CLOCKD POWER NONE"},
+
+    // ---- Replies of the dialog equations (Part 4.113) ----
+    {"CAPACITOR:", kw::CAPACITOR, 2, "CAPACITOR: requires 2 parameters, name and value"},
+    {"PLIMITS:", kw::PLIMITS, 3, "PLIMITS: requires 3 parameters, name, lower and upper limit"},
+    {"PLIMTS:", kw::PLIMITS, 3, "PLIMITS: requires 3 parameters, name, lower and upper limit"},
+    {"REQUESTEDVALUE:", kw::REQUESTEDVALUE, 2, "REQUESTEDVALUE: requires 2 parameters, name and value"},
+    {"SUBSTITUTE:", kw::SUBSTITUTE, 2, "SUBSTITUTE: requires 2 parameters, the text and its replacement"},
+    {"DONOTSIMULATE:", kw::DONOTSIMULATE, 0, "DONOTSIMULATE: does not require any parameters"},
+    {"MCUGROUP:", kw::MCUGROUP, 1, "MCUGROUP: requires 1 parameter, the code group name"},
+    {"counter", kw::COUNTER_WORD, 0, " "},
+    {"COUNTER:", kw::COUNTER, 2, "COUNTER: requires 2 parameters, name and value"},
+    {"LUT_VALUE:", kw::LUT_VALUE, 1, "LUT_VALUE: requires the look-up table text"},
+    {"LUT_LOAD:", kw::LUT_LOAD, 1, "LUT_LOAD: requires the look-up table text"},
+
     {"IP_REVISION_HISTORY:", kw::IP_REVISION_HISTORY, 0, ""},
     {"END_IP_REVISION_HISTORY:", kw::END_IP_REVISION_HISTORY, 0, ""},
     {"IP_REVISION_ENTRY:", kw::IP_REVISION_ENTRY, 1,
@@ -117,6 +185,14 @@ const KeywordRecord kTable[] = {
     {"INTNAME:", kw::INTNAME, 0, "INTNAME: does not require any parameters"},
     {"DOUBLENAME:", kw::DOUBLENAME, 0, "DOUBLENAME: does not require any parameters"},
     {"DOUBLEARRAY:", kw::DOUBLEARRAY, 3, "DOUBLEARRAY: requires 3 parametres Name size fill"},
+
+    // ---- Type words of declarations (Part 4.103 keeps its own table too) ----
+    {"double", kw::TYPE_DOUBLE, 0, " "},
+    {"int", kw::TYPE_INT, 0, " "},
+    {"long", kw::TYPE_LONG, 0, " "},
+    {"float", kw::TYPE_FLOAT, 0, " "},
+    {"CString", kw::TYPE_CSTRING, 0, " "},
+    {"string", kw::TYPE_STRING, 0, " "},
 
     // ---- Circuit file sections ----
     {"BEGIN_KD20_VIEWSAVE:", kw::BEGIN_KD20_VIEWSAVE, 0, "BEGIN_KD20_VIEWSAVE: does not require any parameters"},
@@ -152,8 +228,30 @@ std::size_t KeywordTableSize(const KeywordRecord* table) {
     return n;
 }
 
+KeywordIndex::KeywordIndex(const KeywordRecord* table) : m_table(table ? table : kTable) {
+    for (const KeywordRecord* r = m_table; r->id != kw::EndOfTable; ++r) {
+        if (r->keyword) m_byText.emplace(std::string_view(r->keyword), r->id);   // first spelling wins
+        m_byId.emplace(r->id, r);                                                  // first record of an id wins
+    }
+}
+
+int KeywordIndex::FindId(std::string_view text) const {
+    auto it = m_byText.find(text);
+    return it == m_byText.end() ? kw::None : it->second;
+}
+
+const KeywordRecord* KeywordIndex::FindRecord(int id) const {
+    auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : it->second;
+}
+
+const KeywordIndex& SharedKeywordIndex() {
+    static const KeywordIndex index(kTable);
+    return index;
+}
+
 const KeywordRecord* FindKeywordRecord(int id, const KeywordRecord* table) {
-    if (!table) table = kTable;
+    if (!table || table == kTable) return SharedKeywordIndex().FindRecord(id);
     if (id == kw::EndOfTable) return nullptr;
     for (const KeywordRecord* r = table; r->id != kw::EndOfTable; ++r)
         if (r->id == id) return r;
@@ -161,8 +259,8 @@ const KeywordRecord* FindKeywordRecord(int id, const KeywordRecord* table) {
 }
 
 int FindKeywordId(const char* text, const KeywordRecord* table) {
-    if (!table) table = kTable;
     if (!text) return kw::None;
+    if (!table || table == kTable) return SharedKeywordIndex().FindId(text);
     for (const KeywordRecord* r = table; r->id != kw::EndOfTable; ++r)
         if (r->keyword && std::strcmp(r->keyword, text) == 0) return r->id;
     return kw::None;

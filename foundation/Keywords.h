@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+#include <unordered_map>
 
 struct KeywordRecord {
     const char* keyword;   // exact, case-sensitive spelling
@@ -47,12 +49,44 @@ enum : int {
     ENDBITMAP = 20,
     LINEDRAWING = 21,
     ENDLINEDRAWING = 22,
+    POLYLINE = 23,
+    TEXT = 24,
     CIRCUIT = 25,
     ENDCIRCUIT = 26,
     NETLIST = 27,
+    // Netlists (Part 4.150)
+    ENDNETLIST = 35,
+    SUBNET = 36,
+    ENDSUBNET = 37,
+    INPUT = 38,
+    NULL_INPUT = 39,
+    OUTPUT = 40,
+    SAR_OUTPUT = 41,
+    VDC_OUTPUT = 42,
+    COMP_OUTPUT = 43,
+    COMPA_OUTPUT = 44,
+    COMP1_INPUT = 45,
+    COMP2_INPUT = 46,
+    SAR_INPUT = 47,
+    COMPBUS_INPUT = 48,
+    CHIP_OUTPUT = 49,
+    IOCELL_INPUT = 50,
+    DIGITALBUS_INPUT = 51,
+    CHIP_INPUT = 52,
+    DIGITAL_OUTPUT = 53,
+    SUBNETINPUT = 54,
+    SUBNETOUTPUT = 55,
     DIALOGITEMS = 56,
     ENDDIALOGITEMS = 57,
     DIALOGITEMLIST = 58,
+    // Dialog items (Parts 4.140, 4.141); ids of this implementation but LUT:, SARLUT:
+    ENDDIALOGITEMLIST = 59,
+    VALUE = 60,
+    RADIO = 61,
+    READONLY = 62,
+    GRAY = 141,
+    LUT = 137,
+    SARLUT = 138,
     DIALOGEQUATIONS = 63,
     ENDDIALOGEQUATIONS = 64,
     ENDSIMEQUATIONS = 65,
@@ -77,6 +111,17 @@ enum : int {
     ENDBODY = 82,
     MCUSTATE = 83,
     ENDMCUSTATE = 84,
+
+    // Symbol bitmaps (Part 4.131); ids of this implementation
+    BEGIN_BITMAP_FILE_HEADER = 85,
+    END_BITMAP_FILE_HEADER = 86,
+    BEGIN_BITMAPINFOHEADER = 87,
+    END_BITMAPINFOHEADER = 88,
+    BEGIN_BITMAP_COLOR_MAP_TABLE = 89,
+    END_BITMAP_COLOR_MAP_TABLE = 90,
+    BEGIN_BITMAP_DATA = 91,
+    END_BITMAP_DATA = 92,
+    INSERT_BITMAP = 93,
 
     NOTES = 96,
     ENDNOTES = 97,
@@ -106,6 +151,24 @@ enum : int {
     CLOCKE = 120,
     CLOCKF = 121,
 
+    CHOPFROMCLOCKA = 122,
+    CHOPFROMCLOCKB = 123,
+    CHOPFROMCLOCKC = 124,
+    CHOPFROMCLOCKD = 125,
+    // Replies of the dialog equations (Part 4.113); ids of this implementation but 139-144
+    CAPACITOR = 126,
+    PLIMITS = 127,           // PLIMITS:, PLIMTS:
+    REQUESTEDVALUE = 128,
+    SUBSTITUTE = 129,
+    DONOTSIMULATE = 130,
+    MCUGROUP = 131,
+    CLOCKRATIO = 132,
+    DEPENDENCE = 133,
+    COUNTER_WORD = 139,      // "counter"
+    COUNTER = 140,           // "COUNTER:"
+    LUT_VALUE = 143,
+    LUT_LOAD = 144,
+
     MINSTEP = 134,            // MINSTEP:, MINSTEP
     SIMSTEP = 135,
     FROMCLOCK = 136,
@@ -118,6 +181,13 @@ enum : int {
     INTNAME = 154,
     DOUBLENAME = 155,
     DOUBLEARRAY = 156,
+    // Type words of declarations; ids of this implementation
+    TYPE_DOUBLE = 157,
+    TYPE_INT = 158,
+    TYPE_LONG = 159,
+    TYPE_FLOAT = 160,
+    TYPE_CSTRING = 161,
+    TYPE_STRING = 162,
 
     BEGIN_KD20_VIEWSAVE = 165,
     END_KD20_VIEWSAVE = 166,
@@ -150,3 +220,22 @@ const KeywordRecord* FindKeywordRecord(int id, const KeywordRecord* table = null
 
 // The id of the record whose keyword equals the text exactly, or kw::None.
 int FindKeywordId(const char* text, const KeywordRecord* table = nullptr);
+
+// A hash index over a keyword table (same answers as the linear search: the
+// first record of a spelling, the first record of an id). The table must
+// outlive the index.
+class KeywordIndex {
+public:
+    explicit KeywordIndex(const KeywordRecord* table);
+    int FindId(std::string_view text) const;       // kw::None when none
+    const KeywordRecord* FindRecord(int id) const;  // nullptr when none
+    const KeywordRecord* GetTable() const { return m_table; }
+
+private:
+    const KeywordRecord* m_table;
+    std::unordered_map<std::string_view, int> m_byText;
+    std::unordered_map<int, const KeywordRecord*> m_byId;
+};
+
+// The index of the shared table (built on first use).
+const KeywordIndex& SharedKeywordIndex();

@@ -11,6 +11,12 @@ inline bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0'; }
 
 ip_parse::ip_parse(const KeywordRecord* table, const std::string& delimiters)
     : m_table(table ? table : SharedKeywordTable()) {
+    if (m_table == SharedKeywordTable()) {
+        m_index = &SharedKeywordIndex();
+    } else {
+        m_ownIndex = std::make_shared<const KeywordIndex>(m_table);
+        m_index = m_ownIndex.get();
+    }
     SetDelimiters(delimiters);
 }
 
@@ -57,7 +63,7 @@ bool ip_parse::Scan(const char* text, std::size_t length, int& position, std::st
 
 int ip_parse::GetToken(const char* text, int& position, char* buffer, int size) const {
     std::string token;
-    Scan(text, text ? std::strlen(text) : 0, position, token);
+    Scan(text, std::string::npos, position, token);   // the terminator ends the scan
     if (buffer && size > 0) {
         std::size_t n = token.size() < static_cast<std::size_t>(size - 1) ? token.size() : size - 1;
         std::memcpy(buffer, token.data(), n);
@@ -124,23 +130,23 @@ bool ip_parse::ContainsToken(const std::string& text, const std::string& word) c
 
 int ip_parse::GetKeywordId(const std::string& text) const {
     if (text.empty()) return kw::None;
-    return FindKeywordId(text.c_str(), m_table);
+    return m_index->FindId(text);
 }
 
 int ip_parse::GetKeywordIdOfString(const std::string& line) const { return GetKeywordId(GetFirstToken(line)); }
 
 std::string ip_parse::GetKeywordText(int id) const {
-    const KeywordRecord* r = FindKeywordRecord(id, m_table);
+    const KeywordRecord* r = m_index->FindRecord(id);
     return r && r->keyword ? std::string(r->keyword) : std::string();
 }
 
 int ip_parse::GetKeywordParamCount(int id) const {
-    const KeywordRecord* r = FindKeywordRecord(id, m_table);
+    const KeywordRecord* r = m_index->FindRecord(id);
     return r ? r->paramCount : -1;
 }
 
 std::string ip_parse::GetKeywordUsage(int id) const {
-    const KeywordRecord* r = FindKeywordRecord(id, m_table);
+    const KeywordRecord* r = m_index->FindRecord(id);
     return r && r->usage ? std::string(r->usage) : std::string();
 }
 

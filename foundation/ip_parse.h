@@ -13,6 +13,7 @@
 // Positions are character indexes into the text, advanced past each token.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,8 @@ private:
     bool Scan(const char* text, std::size_t length, int& position, std::string& token) const;
 
     const KeywordRecord* m_table;
+    std::shared_ptr<const KeywordIndex> m_ownIndex;   // for a caller's table
+    const KeywordIndex* m_index;
     std::string m_delimiters;
     bool m_delimiterMap[256];
     std::string m_pendingLine;

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/Compression.h"
+#include "foundation/cStdioFileArray.h"
+#include "f1_test_util.h"
+
+using f1test::WriteFile;
+
+TEST(LineReader, PlainTextKeepsLineEnds) {
+    std::string path = WriteFile("plain.cam", "KDVERSION: 2.0.0\r\nMODULE:\n\nENDMODULE:");
+    cStdioFileArray f;
+    ASSERT_EQ(f.Open(path), 4);
+    EXPECT_EQ(f.GetLine(1), "KDVERSION: 2.0.0\r\n");
+    EXPECT_EQ(f.GetLine(3), "\n");
+    EXPECT_EQ(f.GetLine(4), "ENDMODULE:\n");   // a last line without a line end gets one
+    EXPECT_EQ(f.GetLine(5), "");
+    EXPECT_EQ(f.GetSourceText(), path);
+    EXPECT_EQ(f.GetPathName(), path);
+    EXPECT_FALSE(f.HasErrors());
+}
+
+TEST(LineReader, CompressedFileIsDetectedAndInflated) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + " of a compressed circuit\n";
+    ByteBuffer packed = PackText(text);
+    ASSERT_TRUE(LooksCompressed(packed.data(), packed.size()));
+    std::string path = WriteFile("packed.kd2", packed);
+    cStdioFileArray f;
+    ASSERT_EQ(f.ReadFileIntoBuffer(path), 5000);
+    EXPECT_EQ(f.GetLine(1), "line 0 of a compressed circuit\n");
+    EXPECT_EQ(f.GetLine(5000), "line 4999 of a compressed circuit\n");
+    EXPECT_EQ(f.JoinLinesFrom(1), text);
+}
+
+TEST(LineReader, LargeCompressedFileIsNotCappedAt100000Bytes) {
+    std::string text;
+    while (text.size() < 3'000'000) text += "SAVED_VARIABLES: \"a fairly long block name to fill the file\"\n";
+    std::string path = WriteFile("big.kd2", PackText(text));
+    cStdioFileArray f;
+    ASSERT_GT(f.Open(path), 0);
+    EXPECT_EQ(f.JoinLinesFrom(1), text);
+}
+
+TEST(LineReader, TruncatedCompressedFileGivesClearError) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "some text " + std::to_string(i * 7919) + "\n";
+    ByteBuffer packed = PackText(text);
+    packed.resize(packed.size() / 2);
+    std::string path = WriteFile("truncated.kd2", packed);
+    cStdioFileArray f;
+    EXPECT_EQ(f.Open(path), -1);
+    EXPECT_NE(f.GetErrorText().find("is compressed but cannot be expanded"), std::string::npos) << f.GetErrorText();
+    EXPECT_NE(f.GetErrorText().find("truncated"), std::string::npos) << f.GetErrorText();
+}
+
+TEST(LineReader, GarbageAfterValidHeaderGivesClearError) {
+    ByteBuffer packed = PackText(std::string(1000, 'x'));
+    for (std::size_t i = 2; i < packed.size(); ++i) packed[i] = static_cast<unsigned char>(i * 37 + 11);
+    std::string path = WriteFile("garbage.kd2", packed);
+    cStdioFileArray f;
+    EXPECT_EQ(f.Open(path), -1);
+    EXPECT_NE(f.GetErrorText().find("cannot be expanded"), std::string::npos);
+}
+
+TEST(LineReader, HighBytesThatAreNoCompressedDataReadAsText) {
+    std::string path = WriteFile("utf8.cam", "// Gr\xC3\xBC\xC3\x9F" "e\nMODULE:\n");
+    cStdioFileArray f;
+    ASSERT_EQ(f.Open(path), 2);
+    EXPECT_EQ(f.GetLine(2), "MODULE:\n");
+}
+
+TEST(LineReader, MissingFile) {
+    cStdioFileArray f;
+    EXPECT_EQ(f.Open("/nonexistent/x.cam"), -1);
+    EXPECT_EQ(f.GetErrorText(), "Can't open file /nonexistent/x.cam. Is path name correct?\n");
+}
+
+TEST(LineReader, NextLineUngetAndNumbers) {
+    cStdioFileArray f("memoryfile.mem", {"a\n", "bb\n", "ccc\n"});
+    char buf[3];
+    EXPECT_EQ(f.GetLineNumber(), 0);
+    EXPECT_TRUE(f.NextLine(buf, sizeof buf));
+    EXPECT_STREQ(buf, "a\n");
+    EXPECT_TRUE(f.NextLine(buf, sizeof buf));
+    EXPECT_STREQ(buf, "bb");   // cut to the size
+    EXPECT_EQ(f.GetLineNumber(), 2);
+    EXPECT_EQ(f.GetCurrentLine(), "bb\n");
+    EXPECT_EQ(f.GetCurrentLineString(1), "b");
+    f.UngetLine();
+    EXPECT_EQ(f.GetCurrentLineNumber(), 1);
+    EXPECT_EQ(f.ReadNextLine(), "bb\n");
+    EXPECT_EQ(f.ReadNextLine(), "ccc\n");
+    EXPECT_TRUE(f.AtEnd());
+    EXPECT_FALSE(f.NextLine(buf, sizeof buf));
+    EXPECT_STREQ(buf, "");
+    EXPECT_FALSE(f.ReadNextLine(buf, sizeof buf));
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(f.GetLineNumber(), 3);
+    f.SetLineNumber(1);
+    EXPECT_EQ(f.ReadNextLine(), "bb\n");
+    char lb[10];
+    EXPECT_EQ(f.GetLine(lb, sizeof lb, 3), 4);
+    EXPECT_STREQ(lb, "ccc\n");
+    EXPECT_EQ(f.GetLine(lb, sizeof lb, 4), 0);
+    EXPECT_STREQ(lb, "");
+}
+
+TEST(LineReader, RangesKeepSourceNumbering) {
+    LineArray src;
+    for (int i = 1; i <= 10; ++i) src.push_back("L" + std::to_string(i) + "\n");
+    cStdioFileArray f;
+    EXPECT_EQ(f.LoadFromLines("reload_circuit.kd2", src, 4, 7), 3);   // lines 4, 5, 6
+    EXPECT_EQ(f.GetSourceText(), "reload_circuit.kd2");
+    EXPECT_EQ(f.GetOffset(), 3);
+    EXPECT_EQ(f.GetLineNumber(), 3);
+    EXPECT_EQ(f.GetRelativeLineNumber(), 0);
+    EXPECT_EQ(f.ReadNextLine(), "L4\n");
+    EXPECT_EQ(f.GetLineNumber(), 4);
+    EXPECT_EQ(f.GetRelativeLineNumber(), 1);
+    EXPECT_EQ(f.GetLine(3), "L6\n");
+    EXPECT_EQ(f.JoinLinesFrom(2), "L5\nL6\n");
+    f.SetLineNumber(5);
+    EXPECT_EQ(f.ReadNextLine(), "L6\n");
+    EXPECT_EQ(f.ReadNextLine(), "");
+    f.SetLineNumber(100);   // clamped to the range
+    EXPECT_EQ(f.GetLineNumber(), 6);
+    f.AddError("oops\n");
+    EXPECT_EQ(f.GetErrors()[0].line, 6);
+
+    cStdioFileArray all;
+    EXPECT_EQ(all.LoadFromLines(src, 1, 10000000, "net.list"), 10);   // 1 and 10000000 mean all
+    EXPECT_EQ(all.GetLine(10), "L10\n");
+    cStdioFileArray sub;
+    EXPECT_EQ(sub.LoadFromLines("sub", all, 9, 100), 2);
+    EXPECT_EQ(sub.GetLine(1), "L9\n");
+    cStdioFileArray none;
+    EXPECT_EQ(none.LoadFromLines("none", src, 5, 5), 0);
+    EXPECT_TRUE(none.AtEnd());
+}
+
+TEST(LineReader, NoFixedLineLengthCut) {
+    std::string longLine(100000, 'z');
+    std::string path = WriteFile("long.txt", longLine + "\nshort\n");
+    cStdioFileArray f;
+    ASSERT_EQ(f.Open(path), 2);
+    EXPECT_EQ(f.ReadNextLine().size(), longLine.size() + 1);
+}
+
+TEST(LineReader, ErrorsReportAndReportFile) {
+    cStdioFileArray f("circuit.kd2", {"a\n", "b\n"});
+    f.ReadNextLine();
+    f.AddError("first problem\n");
+    f.AddError("second problem", 7);
+    EXPECT_TRUE(f.HasErrors());
+    EXPECT_EQ(f.GetErrorText(), "first problem\nsecond problem");
+    std::string report = f.GetErrorReport();
+    EXPECT_EQ(report, "Errors in circuit.kd2:\nError 1, line 1: first problem\nError 2, line 7: second problem\n");
+    std::string path = (f1test::ScratchDir() / "load_error.txt").string();
+    f1test::WriteFile("load_error.txt", "old content that must go away completely");
+    EXPECT_TRUE(f.WriteErrorReport(path));
+    EXPECT_EQ(f1test::ReadFile(path), report);
+    EXPECT_FALSE(f.WriteErrorReport("/nonexistent/dir/x.err"));
+    f.ClearErrors();
+    EXPECT_FALSE(f.HasErrors());
+}
+
+TEST(LineReader, SplitIntoLinesAndLoadFromText) {
+    LineArray l = cStdioFileArray::SplitIntoLines("a\r\nb\n\nc");
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0], "a\r\n");
+    EXPECT_EQ(l[2], "\n");
+    EXPECT_EQ(l[3], "c\n");
+    cStdioFileArray f;
+    EXPECT_EQ(f.LoadFromText("clip", "x\ny\n"), 2);
+    EXPECT_EQ(f.GetLine(2), "y\n");
+    EXPECT_TRUE(cStdioFileArray::SplitIntoLines("").empty());
+}

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "foundation/GenericVariable.h"
+#include "foundation/ip_parse.h"
+
+namespace {
+GenericVariableList RoundTrip(const GenericVariableList& in, const std::string& name = "block") {
+    LineArray lines;
+    in.Write(lines, name);
+    GenericVariableList out;
+    out.Read(lines);
+    return out;
+}
+
+void ExpectSame(const GenericVariableList& a, const GenericVariableList& b) {
+    ASSERT_EQ(a.GetCount(), b.GetCount());
+    for (int i = 1; i <= a.GetCount(); ++i) EXPECT_EQ(*a.GetAt(i), *b.GetAt(i)) << a.GetAt(i)->GetName();
+}
+}  // namespace
+
+TEST(GenericVariableList, SetGetAndTypes) {
+    GenericVariableList l;
+    EXPECT_FALSE(l.HasVariables());
+    l.SetInt("i", 5);
+    l.SetLong("l", 1234567890123L);
+    l.SetDouble("d", 0.25);
+    l.SetText("s", "abc");
+    EXPECT_TRUE(l.HasVariables());
+    EXPECT_EQ(l.GetCount(), 4);
+    int i = -1;
+    long lv = -1;
+    double d = -1;
+    std::string s = "untouched";
+    EXPECT_TRUE(l.GetInt("i", i));
+    EXPECT_EQ(i, 5);
+    EXPECT_TRUE(l.GetLong("l", lv));
+    EXPECT_EQ(lv, 1234567890123L);
+    EXPECT_TRUE(l.GetDouble("d", d));
+    EXPECT_EQ(d, 0.25);
+    EXPECT_TRUE(l.GetText("s", s));
+    EXPECT_EQ(s, "abc");
+    // Missing name or other type: false, output untouched.
+    i = 77;
+    EXPECT_FALSE(l.GetInt("missing", i));
+    EXPECT_FALSE(l.GetInt("d", i));
+    EXPECT_EQ(i, 77);
+    s = "keep";
+    EXPECT_FALSE(l.GetText("i", s));
+    EXPECT_EQ(s, "keep");
+    EXPECT_EQ(l.GetAt(1)->GetType(), GenericVariable::kInt);
+    EXPECT_EQ(l.GetAt(2)->GetType(), GenericVariable::kLong);
+    EXPECT_EQ(l.GetAt(3)->GetType(), GenericVariable::kDouble);
+    EXPECT_EQ(l.GetAt(4)->GetType(), GenericVariable::kString);
+    EXPECT_EQ(GenericVariable::kInt, 0);
+    EXPECT_EQ(GenericVariable::kDouble, 1);
+    EXPECT_EQ(GenericVariable::kLong, 3);
+    EXPECT_EQ(GenericVariable::kString, 4);
+}
+
+TEST(GenericVariableList, OverwriteKeepsPlaceAndChangesType) {
+    GenericVariableList l;
+    l.SetInt("a", 1);
+    l.SetInt("b", 2);
+    l.SetText("a", "now text");
+    EXPECT_EQ(l.IndexOf("a"), 1);
+    EXPECT_EQ(l.GetAt(1)->GetType(), GenericVariable::kString);
+    EXPECT_EQ(l.GetCount(), 2);
+}
+
+TEST(GenericVariableList, IndexIterationRemove) {
+    GenericVariableList l;
+    l.SetInt("a", 1);
+    l.SetInt("b", 2);
+    l.SetInt("c", 3);
+    EXPECT_EQ(l.IndexOf("a"), 1);
+    EXPECT_EQ(l.IndexOf("c"), 3);
+    EXPECT_EQ(l.IndexOf("zz"), 0);
+    EXPECT_EQ(l.GetAt(0), nullptr);
+    EXPECT_EQ(l.GetAt(4), nullptr);
+    std::string order;
+    for (int i = l.GetNextIndex(0); i; i = l.GetNextIndex(i)) order += l.GetAt(i)->GetName();
+    EXPECT_EQ(order, "abc");
+    EXPECT_TRUE(l.Remove("b"));
+    EXPECT_FALSE(l.Remove("b"));
+    EXPECT_EQ(l.IndexOf("c"), 2);
+    order.clear();
+    for (const GenericVariable& v : l) order += v.GetName();
+    EXPECT_EQ(order, "ac");
+    l.RemoveAll();
+    EXPECT_EQ(l.GetCount(), 0);
+    EXPECT_EQ(l.GetNextIndex(0), 0);
+}
+
+TEST(GenericVariableList, CopyFromAndCopyConstruction) {
+    GenericVariableList a;
+    a.SetInt("x", 1);
+    a.SetText("t", "hello");
+    GenericVariableList b;
+    b.SetInt("old", 9);
+    b.CopyFrom(a);
+    ExpectSame(a, b);
+    EXPECT_EQ(b.IndexOf("old"), 0);
+    GenericVariableList c(a);
+    ExpectSame(a, c);
+    a.SetInt("x", 2);   // deep copy
+    int v = 0;
+    c.GetInt("x", v);
+    EXPECT_EQ(v, 1);
+    GenericVariableList d;
+    d = a;
+    ExpectSame(a, d);
+}
+
+TEST(GenericVariableList, WrittenBlockForm) {
+    GenericVariableList l;
+    l.SetInt("count", -3);
+    l.SetLong("big", 5000000000L);
+    l.SetDouble("half", 0.5);
+    l.SetText("name", "Unsafe Chip ID");
+    l.SetText("none", "");
+    LineArray lines;
+    lines.push_back("before\n");
+    l.Write(lines, "DesignRule_IssueList");
+    ASSERT_EQ(lines.size(), 1u + 1 + 5 + 1 + 1);
+    EXPECT_EQ(lines[1], "SAVED_VARIABLES: \"DesignRule_IssueList\"\n");
+    EXPECT_EQ(lines[2], "\"count\" INTEGER_VARIABLE: -3\n");
+    EXPECT_EQ(lines[3], "\"big\" LONG_VARIABLE: 5000000000\n");
+    EXPECT_EQ(lines[4], "\"half\" DOUBLE_VARIABLE: 0.5000000000\n");
+    EXPECT_EQ(lines[5], "\"name\" STRING_VARIABLE: Unsafe%20Chip%20ID\n");
+    EXPECT_EQ(lines[6], "\"none\" STRING_VARIABLE: EMPTY:\n");
+    EXPECT_EQ(lines[7].rfind("\"checksum\" VARIABLES_CHECKSUM: ", 0), 0u);
+    EXPECT_EQ(lines[7].size(), std::string("\"checksum\" VARIABLES_CHECKSUM: ").size() + 8 + 1);
+    EXPECT_EQ(lines[8], "ENDSAVED_VARIABLES:\n");
+    // The ids of the heading and closing keywords (the block readers rely on them).
+    ip_parse p;
+    EXPECT_EQ(p.GetKeywordIdOfString(lines[1]), kw::SAVED_VARIABLES);
+    EXPECT_EQ(p.GetKeywordIdOfString(lines[8]), kw::ENDSAVED_VARIABLES);
+    // No variable or checksum line starts with a keyword.
+    for (std::size_t i = 2; i <= 7; ++i) EXPECT_EQ(p.GetKeywordIdOfString(lines[i]), -1) << lines[i];
+}
+
+TEST(GenericVariableList, RoundTripOfEveryType) {
+    GenericVariableList l;
+    l.SetInt("imin", std::numeric_limits<int>::min());
+    l.SetInt("imax", std::numeric_limits<int>::max());
+    l.SetInt("zero", 0);
+    l.SetLong("lmin", std::numeric_limits<long>::min());
+    l.SetLong("lmax", std::numeric_limits<long>::max());
+    for (double d : {0.0, -0.0, 1.0, -1.5, 0.1, 1.0 / 3.0, 2.0 / 3.0, 1e-300, 4.9e-324, 1e300, 123456789.123456789,
+                     -2.5e-11, 3.141592653589793, 1e15, 1e16, 1.7976931348623157e308,
+                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+        l.SetDouble("d" + std::to_string(l.GetCount()), d);
+    }
+    l.SetText("empty", "");
+    l.SetText("blank", " ");
+    l.SetText("literal_empty_marker", "EMPTY:");
+    l.SetText("quotes", "say \"hi\" and \"\"");
+    l.SetText("percent", "50% and %20 and %2 and %");
+    l.SetText("tabs", "a\tb\t\tc");
+    l.SetText("newlines", "line1\nline2\r\nline3\n");
+    l.SetText("comment", "http://example.com // not a comment");
+    l.SetText("keywordlike", "MODULE: ENDSAVED_VARIABLES:");
+    l.SetText("utf8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+    l.SetText("control", std::string("\x01\x02\x7F\x00z", 5));
+    l.SetText("with blanks in name", "v");
+    l.SetText("ENDSAVED_VARIABLES:", "a variable named like a keyword");
+    l.SetText("counter", "named like keyword 139");
+    l.SetText("checksum", "named like the checksum line");
+    l.SetText("", "empty name");
+    std::string longText;
+    for (int i = 0; i < 500; ++i) longText += static_cast<char>(i % 95 + 32);
+    l.SetText("long", longText);
+    l.SetText("long_escapes", std::string(400, '%'));
+    l.SetText("exactly90", std::string(90, 'x'));
+    l.SetText("exactly91", std::string(91, 'y'));
+    GenericVariableList back = RoundTrip(l);
+    EXPECT_TRUE(back.IsChecksumValid()) << back.GetReadDiagnostics();
+    EXPECT_EQ(back.GetChecksumFlag(), 1);
+    EXPECT_EQ(back.GetBlockName(), "block");
+    ExpectSame(l, back);
+    double nan = 0;
+    EXPECT_TRUE(back.GetDouble("d23", nan));
+    EXPECT_TRUE(std::isnan(nan));
+}
+
+TEST(GenericVariableList, DoublesUseTenDecimalsWhenExact) {
+    EXPECT_EQ(GenericVariableList::FormatDouble(0.5), "0.5000000000");
+    EXPECT_EQ(GenericVariableList::FormatDouble(-2.0), "-2.0000000000");
+    EXPECT_EQ(GenericVariableList::FormatDouble(1e-3), "0.0010000000");
+    EXPECT_EQ(GenericVariableList::FormatDouble(0.1), "0.1000000000");
+    EXPECT_EQ(GenericVariableList::FormatDouble(1.0 / 3.0), "0.3333333333333333");   // round-trip form
+    EXPECT_EQ(GenericVariableList::FormatDouble(1e300), "1e+300");
+}
+
+TEST(GenericVariableList, LongTextsSplitIntoPiecesOfAtMost90) {
+    GenericVariableList l;
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += (i % 7 == 0) ? ' ' : static_cast<char>('a' + i % 26);
+    l.SetText("t", text);
+    l.SetText("short", std::string(90, 'q'));
+    LineArray lines;
+    l.Write(lines, "b");
+    ip_parse p;
+    int multi = 0, cont = 0, single = 0;
+    for (const std::string& line : lines) {
+        auto t = p.Tokenize(line);
+        if (t.size() < 3) continue;
+        if (t[1] == "STRING_VARIABLE_MULTI:") ++multi;
+        if (t[1] == "STRING_VARIABLE_MULTI_CONT:") ++cont;
+        if (t[1] == "STRING_VARIABLE:") ++single;
+        if (t[1].rfind("STRING_VARIABLE", 0) == 0) {
+            EXPECT_LE(t[2].size(), 90u) << line;
+        }
+    }
+    EXPECT_EQ(multi, 1);
+    EXPECT_GE(cont, 3);
+    EXPECT_EQ(single, 1);
+    GenericVariableList back;
+    EXPECT_TRUE(back.Read(lines));
+    EXPECT_EQ(back.GetText("t"), text);
+}
+
+TEST(GenericVariableList, EmptyMarkerReadsAsEmpty) {
+    LineArray lines = {"SAVED_VARIABLES: \"b\"\n", "\"x\" STRING_VARIABLE: EMPTY:\n", "ENDSAVED_VARIABLES:\n"};
+    GenericVariableList l;
+    l.Read(lines);
+    std::string s = "was";
+    EXPECT_TRUE(l.GetText("x", s));
+    EXPECT_EQ(s, "");
+    GenericVariableList m;
+    m.SetText("y", "EMPTY:");   // a stored marker reads as empty as well
+    EXPECT_EQ(m.GetText("y"), "");
+    EXPECT_EQ(m.GetAt(1)->GetText(), "EMPTY:");
+}
+
+TEST(GenericVariableList, ChangedLineClearsChecksumButKeepsValues) {
+    GenericVariableList l;
+    l.SetInt("a", 1);
+    l.SetDouble("b", 2.5);
+    l.SetText("c", "text");
+    LineArray lines;
+    l.Write(lines, "blk");
+    GenericVariableList ok;
+    EXPECT_TRUE(ok.Read(lines));
+
+    LineArray changed = lines;
+    changed[2] = "\"b\" DOUBLE_VARIABLE: 3.5000000000\n";
+    GenericVariableList bad;
+    EXPECT_FALSE(bad.Read(changed));
+    EXPECT_EQ(bad.GetChecksumFlag(), 0);
+    EXPECT_FALSE(bad.GetReadDiagnostics().empty());
+    double b = 0;
+    EXPECT_TRUE(bad.GetDouble("b", b));
+    EXPECT_EQ(b, 3.5);
+    int a = 0;
+    EXPECT_TRUE(bad.GetInt("a", a));
+    EXPECT_EQ(a, 1);
+
+    LineArray removed = lines;
+    removed.erase(removed.begin() + 3);
+    GenericVariableList r;
+    EXPECT_FALSE(r.Read(removed));
+
+    LineArray noSum = lines;
+    noSum.erase(noSum.begin() + 4);
+    GenericVariableList n;
+    EXPECT_FALSE(n.Read(noSum));
+    EXPECT_EQ(n.GetCount(), 3);
+
+    LineArray badSum = lines;
+    badSum[4] = "\"checksum\" VARIABLES_CHECKSUM: 00000000\n";
+    GenericVariableList s;
+    EXPECT_FALSE(s.Read(badSum));
+    EXPECT_EQ(s.GetText("c"), "text");
+}
+
+TEST(GenericVariableList, ReadAcceptsTheCollectedFormsOfTheCallers) {
+    GenericVariableList l;
+    l.SetInt("Side1OfWire", 12);
+    l.SetDouble("x_0", 1.25);
+    LineArray lines;
+    l.Write(lines, "KV20_compound_wire");
+    // Without the heading and the closing line (collected "up to the next keyword line").
+    LineArray inner(lines.begin() + 1, lines.end() - 1);
+    GenericVariableList a;
+    EXPECT_TRUE(a.Read(inner));
+    ExpectSame(l, a);
+    // Lines without their line ends, with CR LF, with blank and comment lines, inside a larger array.
+    LineArray messy = {"junk before\n"};
+    for (std::string line : lines) {
+        line.pop_back();
+        messy.push_back(line + "\r\n");
+        messy.push_back("   \n");
+        messy.push_back("// comment\n");
+    }
+    messy.push_back("after the block\n");
+    GenericVariableList b;
+    EXPECT_TRUE(b.Read(messy, 1, static_cast<int>(messy.size())));
+    ExpectSame(l, b);
+    EXPECT_EQ(b.GetBlockName(), "KV20_compound_wire");
+    // From a line reader.
+    cStdioFileArray f("memoryfile.mem", lines);
+    GenericVariableList c;
+    EXPECT_TRUE(c.Read(f));
+    ExpectSame(l, c);
+}
+
+TEST(GenericVariableList, ReadReplacesContent) {
+    GenericVariableList l;
+    l.SetInt("stale", 1);
+    GenericVariableList src;
+    src.SetInt("fresh", 2);
+    LineArray lines;
+    src.Write(lines, "b");
+    l.Read(lines);
+    EXPECT_EQ(l.IndexOf("stale"), 0);
+    EXPECT_EQ(l.IndexOf("fresh"), 1);
+}
+
+TEST(GenericVariableList, UnreadableLinesAreReportedNotFatal) {
+    LineArray lines = {"SAVED_VARIABLES: \"b\"\n", "\"a\" INTEGER_VARIABLE: 12x\n", "\"q\" UNKNOWN: 1\n",
+                       "\"d\" DOUBLE_VARIABLE: nonsense\n", "\"ok\" INTEGER_VARIABLE: 3\n", "ENDSAVED_VARIABLES:\n"};
+    GenericVariableList l;
+    EXPECT_FALSE(l.Read(lines));
+    int ok = 0;
+    EXPECT_TRUE(l.GetInt("ok", ok));
+    EXPECT_EQ(ok, 3);
+    EXPECT_EQ(l.IndexOf("q"), 0);
+    EXPECT_NE(l.GetReadDiagnostics().find("Unreadable"), std::string::npos);
+}
+
+TEST(GenericVariableList, EncodeDecode) {
+    EXPECT_EQ(GenericVariableList::EncodeText("a b"), "a%20b");
+    EXPECT_EQ(GenericVariableList::EncodeText("100%"), "100%25");
+    EXPECT_EQ(GenericVariableList::EncodeText("a//b"), "a%2F/b");
+    EXPECT_EQ(GenericVariableList::DecodeText("a%20b%2"), "a b%2");   // a broken escape stays as it is
+    EXPECT_EQ(GenericVariableList::DecodeText("%zz"), "%zz");
+    std::mt19937 rng(7);
+    for (int t = 0; t < 200; ++t) {
+        std::string s;
+        std::size_t n = rng() % 50;
+        for (std::size_t i = 0; i < n; ++i) s += static_cast<char>(rng() % 256);
+        EXPECT_EQ(GenericVariableList::DecodeText(GenericVariableList::EncodeText(s)), s);
+        GenericVariableList l;
+        l.SetText("r", s);
+        GenericVariableList back = RoundTrip(l);
+        EXPECT_TRUE(back.IsChecksumValid());
+        EXPECT_EQ(back.GetAt(1)->GetText(), s);
+    }
+}
+
+TEST(GenericVariableList, WriteOverloadWithNameFirst) {
+    GenericVariableList l;
+    l.SetInt("a", 1);
+    LineArray x, y;
+    l.Write(x, "n");
+    l.Write("n", y);
+    EXPECT_EQ(x, y);
+    EXPECT_EQ(l.ToLines("n"), x);
+}
+
+TEST(GenericVariableList, DocumentedExampleOfFileFormats) {
+    // docs/file-formats.md, "Saved-variable blocks": keep the example true.
+    GenericVariableList l;
+    l.SetInt("DesignRule_IssueCount", 1);
+    l.SetText("DesignRule_Issue0_RuleName", "Unsafe%20Chip%20ID");
+    l.SetDouble("gain", 0.5);
+    l.SetText("notes", "");
+    LineArray expected = {"SAVED_VARIABLES: \"DesignRule_IssueList\"\n",
+                          "\"DesignRule_IssueCount\" INTEGER_VARIABLE: 1\n",
+                          "\"DesignRule_Issue0_RuleName\" STRING_VARIABLE: Unsafe%2520Chip%2520ID\n",
+                          "\"gain\" DOUBLE_VARIABLE: 0.5000000000\n",
+                          "\"notes\" STRING_VARIABLE: EMPTY:\n",
+                          "\"checksum\" VARIABLES_CHECKSUM: EF8333A6\n",
+                          "ENDSAVED_VARIABLES:\n"};
+    EXPECT_EQ(l.ToLines("DesignRule_IssueList"), expected);
+    GenericVariableList back;
+    EXPECT_TRUE(back.Read(expected));
+    EXPECT_EQ(back.GetText("DesignRule_Issue0_RuleName"), "Unsafe%20Chip%20ID");
+}
+
+TEST(GenericVariableList, NamesThatReadAsKeywordsAreEscaped) {
+    GenericVariableList l;
+    l.SetInt("counter", 3);
+    l.SetInt("checksum", 4);
+    LineArray lines = l.ToLines("b");
+    EXPECT_EQ(lines[1], "\"%63ounter\" INTEGER_VARIABLE: 3\n");
+    EXPECT_EQ(lines[2], "\"%63hecksum\" INTEGER_VARIABLE: 4\n");
+    GenericVariableList back;
+    EXPECT_TRUE(back.Read(lines));
+    int v = 0;
+    EXPECT_TRUE(back.GetInt("counter", v));
+    EXPECT_EQ(v, 3);
+    EXPECT_TRUE(back.GetInt("checksum", v));
+    EXPECT_EQ(v, 4);
+}
