@@ -1,0 +1,239 @@
+// The library's interface: equation hash and id look-up, dispatch, the input scan, number
+// texts and the table reader, all through the loaded KD20.sim.
+#include "simmodels/tests/SimLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace simtest;
+
+namespace {
+
+// The 152 hashes of the model table, in id order.
+const int32_t kHashes[152] = {
+    975429,    409265306, 760225067, 766861671, 414102799, 559715905, 583227421, 589038063,
+    1065987333, 36623363, 53236609,  75427078,  12186780,  74925421,  262740545, 26192307,
+    137456321, 21753158,  28768332,  260985043, 136958153, 44792822,  42286684,  120161500,
+    88650686,  20957976,  26700597,  16289461,  97780009,  53239854,  53050906,  30576824,
+    12189334,  108998486, 497888930, 282926468, 262776481, 25446384,  6566636,   209628739,
+    72372285,  2351583,   5729500,   186591953, 4245496,   12039795,  21346096,  208152094,
+    244848945, 11423073,  3240796,   999286,    50794456,  57113546,  2107469,   19831038,
+    70843716,  23660016,  97589541,  19982294,  17626762,  7175662,   14754594,  12535942,
+    2069279,   101329549, 547079,    70155465,  49652619,  11069414,  17510638,  402591347,
+    49636945,  10029132,  131142262, 112134663, 12945104,  133231015, 5729395,   2465270,
+    148408,    8416771,   1200667,   1190252,   2448506,   12010330,  29175564,  550405511,
+    32646465,  148148246, 188507188, 4244446,   21860278,  32642928,  282889316, 10027301,
+    11421118,  3239909,   998934,    2350527,   57591998,  64163487,  120382858, 2106794,
+    96410202,  80941735,  21062443,  26818363,  24376979,  33419808,  225702883, 19979507,
+    17943350,  7375829,   10391391,  211748837, 14752328,  12533839,  82255675,  2068627,
+    109200687, 5728256,   546964,    55020194,  28774974,  261056723, 11427023,  3242610,
+    546849,    145877683, 25599571,  128524726, 24719862,  30475976,  33425055,  453253620,
+    117037751, 420860,    598709851, 1083519024, 572286396, 167452174, 34927734, 26847912,
+    23496090,  250998239, 358302805, 114291399, 176628302, 34827947,  78836242,  49027};
+
+// A text whose hash (sum of signed byte times position, wrapping in 32 bits) is `target`
+// (taken modulo 2^32): "x", then printable bytes at positions 1 .. n, then `suffix` bytes.
+std::string TextWithHash(int64_t target, const std::string& suffix = "")
+{
+    for (int64_t n = 1; n < 200000; ++n) {
+        const int64_t positions = n * (n + 1) / 2;
+        int64_t rest = target;
+        for (std::size_t k = 0; k < suffix.size(); ++k)
+            rest -= static_cast<int64_t>(static_cast<signed char>(suffix[k])) * (n + 1 + int64_t(k));
+        if (rest < 32 * positions || rest > 126 * positions)
+            continue;
+        std::string text(static_cast<std::size_t>(n + 1), ' ');
+        text[0] = 'x';
+        rest -= 32 * positions;
+        for (int64_t i = n; i >= 1; --i) {
+            const int64_t extra = std::min<int64_t>(94, rest / i);
+            text[static_cast<std::size_t>(i)] = static_cast<char>(32 + extra);
+            rest -= extra * i;
+        }
+        if (rest == 0)
+            return text + suffix;
+    }
+    ADD_FAILURE() << "no text for hash " << target;
+    return {};
+}
+
+// A value written so that it reads back exactly.
+std::string Exact(double v)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return buffer;
+}
+
+} // namespace
+
+TEST(SimEquationHash, EveryTableHashFindsItsId)
+{
+    for (int id = 0; id < 152; ++id)
+        EXPECT_EQ(Lib().find(TextWithHash(kHashes[id]).c_str()), id) << "id " << id;
+}
+
+TEST(SimEquationHash, OtherTextsFindNothing)
+{
+    EXPECT_EQ(Lib().find(nullptr), -1);
+    EXPECT_EQ(Lib().find(""), -1); // hash 0
+    EXPECT_EQ(Lib().find("A"), -1); // the first character never counts: hash 0
+    EXPECT_EQ(Lib().find(TextWithHash(975430).c_str()), -1);
+    EXPECT_EQ(Lib().find(TextWithHash(49026).c_str()), -1);
+}
+
+TEST(SimEquationHash, BytesAboveSevenBitsCountNegative)
+{
+    // 0xE9 counts as -23: the same text read with unsigned bytes would miss the table.
+    const std::string text = TextWithHash(49027, "\xE9\xE9");
+    EXPECT_EQ(Lib().find(text.c_str()), 151);
+}
+
+TEST(SimEquationHash, LongTextsWrapIn32Bits)
+{
+    const std::string text = TextWithHash((int64_t{1} << 32) + 975429);
+    ASSERT_GT(text.size(), 5000u);
+    EXPECT_EQ(Lib().find(text.c_str()), 0);
+}
+
+TEST(SimEquationHash, HashStopsAtTheFirstNul)
+{
+    std::string text = TextWithHash(16289461);
+    text += '\0';
+    text += "tail that must not count";
+    EXPECT_EQ(Lib().find(text.c_str()), 27);
+}
+
+TEST(Dispatch, IdsWithoutAModelGiveTheEmptyResult)
+{
+    for (const int id : {-1, 74, 100, 151, 152, INT_MAX, INT_MIN}) {
+        const SimNumericInputs n{nullptr, 0};
+        SimResultText r = Lib().execute(id, &n, nullptr);
+        EXPECT_EQ(r.text, nullptr) << id;
+        EXPECT_EQ(r.length, 0u) << id;
+    }
+}
+
+TEST(Dispatch, ResultTextOwnershipAndLength)
+{
+    const SimNumericInput in[] = {{"pol", 1}};
+    const SimNumericInputs n{in, 1};
+    SimResultText r = Lib().execute(66, &n, nullptr);
+    ASSERT_NE(r.text, nullptr);
+    EXPECT_EQ(std::string(r.text), "Out 3.0000000000");
+    EXPECT_EQ(r.length, 16u);
+    SimFreeResultText(&r);
+    EXPECT_EQ(r.text, nullptr);
+}
+
+TEST(InputScan, ExactNamesLastOccurrenceTruncatedFlags)
+{
+    CheckCases({
+        {"later value wins", 51, "In_CLOCKA_0=1 Cin=1 Cout=1 In_CLOCKA_0=2", "Out -2.0000000000"},
+        {"names are case-sensitive", 51, "In_CLOCKA_0=1 in_CLOCKA_0=3 Cin=1 Cout=1",
+         "Out -1.0000000000"},
+        {"unknown names are ignored", 51, "Foo=9 In_CLOCKA_0=1 Cin=2 Cout=1 Bar=1",
+         "Out -2.0000000000"},
+        {"missing inputs read as 0", 66, "", "Out -3.0000000000"},
+        {"option 1.9 reads as 1", 66, "pol=1.9", "Out 3.0000000000"},
+        {"option 2.9 reads as 2", 66, "pol=2.9", "Out -3.0000000000"},
+        {"option -0.5 reads as 0", 66, "pol=-0.5", "Out -3.0000000000"},
+        {"phase 0.7 counts as phase 2", 54, "CLOCKAPHASE1=0.7 isp=1 In_CLOCKA_1=1 Out_CLOCKA_1=2",
+         "Out 1.0000000000"},
+        {"phase 1.5 counts as phase 1", 54, "CLOCKAPHASE1=1.5 isp=1 In_CLOCKA_1=1 Out_CLOCKA_1=2",
+         "Out 2.0000000000"},
+        {"a huge flag reads as 0", 66, "pol=1e300", "Out -3.0000000000"},
+    });
+}
+
+TEST(InputScan, NeverReadsPastTheGivenCount)
+{
+    const SimNumericInput in[] = {{"In_CLOCKA_0", 1}, {"Cin", 1}, {"Cout", 1}, {"In_CLOCKA_0", 3}};
+    const SimNumericInputs n{in, 3};
+    SimResultText r = Lib().execute(51, &n, nullptr);
+    EXPECT_EQ(std::string(r.text), "Out -1.0000000000");
+    SimFreeResultText(&r);
+}
+
+TEST(InputScan, NullNamesTextsAndSequences)
+{
+    const SimNumericInput in[] = {{nullptr, 5}, {"In_CLOCKA_0", 1}, {"Cin", 1}, {"Cout", 1}};
+    const SimNumericInputs n{in, 4};
+    const SimTextInput t[] = {{nullptr, "x"}, {"netlist", nullptr}};
+    const SimTextInputs texts{t, 2};
+    SimResultText r = Lib().execute(51, &n, &texts);
+    EXPECT_EQ(std::string(r.text), "Out -1.0000000000");
+    SimFreeResultText(&r);
+    // No sequences at all: every input reads as 0, and 0 * 0 / 0 is not a number.
+    r = Lib().execute(51, nullptr, nullptr);
+    EXPECT_EQ(std::string(r.text), "Out nan");
+    SimFreeResultText(&r);
+    const SimNumericInputs badItems{nullptr, 7};
+    r = Lib().execute(66, &badItems, nullptr);
+    EXPECT_EQ(std::string(r.text), "Out -3.0000000000");
+    SimFreeResultText(&r);
+}
+
+TEST(ResultText, ValuesAndNonFiniteNumbers)
+{
+    CheckCases({
+        {"ten decimals", 51, "In_CLOCKA_0=-0.125 Cin=2 Cout=1", "Out 0.2500000000"},
+        {"rounding to ten decimals", 51, "In_CLOCKA_0=-1 Cin=1 Cout=3", "Out 0.3333333333"},
+        {"negative zero keeps its sign", 51, "In_CLOCKA_0=0 Cin=1 Cout=1", "Out -0.0000000000"},
+        {"+infinity is limited", 51, "In_CLOCKA_0=-1 Cin=1 Cout=0", "Out 4.0000000000"},
+        {"-infinity is limited", 51, "In_CLOCKA_0=1 Cin=1 Cout=0", "Out -4.0000000000"},
+        {"exactly the limit", 51, "In_CLOCKA_0=-4 Cin=1 Cout=1", "Out 4.0000000000"},
+        {"0/0 passes the limit as nan", 51, "In_CLOCKA_0=1 Cin=0 Cout=0", "Out nan"},
+        {"a nan input", 51, "In_CLOCKA_0=nan Cin=1 Cout=1", "Out nan"},
+        {"a nan phase flag reads as 0", 54, "CLOCKAPHASE1=nan isp=1 In_CLOCKA_1=1",
+         "Out 1.0000000000"},
+        {"an unlimited infinity", 69, "CLOCKAPHASE1=1 Vin_CLOCKA_2=1 Ci1=1 Cg1=1 Cg2=1",
+         "TriOut inf SqOut -5.0000000000 Vin -3.0000000000"},
+        {"an unlimited -infinity", 69, "CLOCKAPHASE1=1 Vin_CLOCKA_2=-1 Ci1=1 Cg1=1 Cg2=1",
+         "TriOut -inf SqOut 5.0000000000 Vin 3.0000000000"},
+    });
+    // The longest fixed texts, exactly as printf writes them.
+    for (const double v : {-1e308, 1.7976931348623157e308, 123456789.987654321, 5e-11, 4.9999999999e-11})
+        EXPECT_EQ(Exec(69, "TriOut_CLOCKA_1=" + Exact(v)),
+                  "TriOut " + V(v) + " SqOut 0.0000000000 Vin 0.0000000000");
+}
+
+TEST(ResultText, SameTextUnderAnyProcessLocale)
+{
+    // The simulator's process sets the user's locale; the decimal point must stay a point.
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const std::string table = ";003;2;08;, 0.50000 -1.2500 2.00000";
+    EXPECT_EQ(Exec(33, "CLOCKAPHASE1=1 In_CLOCKA_2=-2.953125 Cout=3", {{"vtable_load", table}}),
+              "Out -1.2500000000");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(Concurrency, CallsFromManyThreadsAgree)
+{
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 2000; ++i) {
+                const double in = (i % 7) * 0.25 - 0.75;
+                if (Exec(51, "In_CLOCKA_0=" + std::to_string(in) + " Cin=1 Cout=1") !=
+                    "Out " + V(-in))
+                    ++failures[static_cast<std::size_t>(t)];
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    for (const int f : failures)
+        EXPECT_EQ(f, 0);
+}

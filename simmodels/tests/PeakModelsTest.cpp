@@ -1,0 +1,3 @@
+#include "simmodels/tests/SimLibrary.h"
+#include <gtest/gtest.h>
+using namespace simtest;
