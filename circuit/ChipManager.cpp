@@ -1,0 +1,266 @@
+#include "circuit/ChipManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "circuit/ObjectRegistry.h"
+#include "foundation/KvError.h"
+#include "foundation/Singleton.h"
+#include "foundation/TextHelpers.h"
+
+bool ChipFromPoint::Test(const chip& c) const {
+    DRect r = c.GetSheetRect();
+    return m_point.x >= r.left && m_point.x < r.right && m_point.y >= r.top && m_point.y < r.bottom;
+}
+
+ChipManager::ChipManager() {
+    // The registry and the device library must outlive the chips at program exit.
+    Singleton<ObjectRegistry>::Instance();
+    Singleton<DeviceLibrary>::Instance();
+}
+
+ChipManager::~ChipManager() = default;
+
+namespace {
+
+int LowestFree(const std::set<int>& taken, int from, int to) {
+    for (int v = from; v <= to; ++v)
+        if (!taken.count(v))
+            return v;
+    return -1;
+}
+
+}  // namespace
+
+void ChipManager::MakeUnique(chip& c) {
+    m_fixUps.clear();
+    std::set<int> id1, id2, orders;
+    std::set<std::string> names;
+    for (const auto& [id, other] : m_chips) {
+        id1.insert(other->GetID1());
+        id2.insert(other->GetID2());
+        orders.insert(other->GetLoadOrder());
+        names.insert(other->GetName());
+    }
+    std::string name = c.GetName();
+    if (name.empty() || names.count(name)) {
+        std::string fresh = MakeUniqueObjectName(name.empty() ? "Chip" : name, c.GetObjectId(),
+                                                 [&](const std::string& n, int) { return !names.count(n); });
+        m_fixUps += "Chip name " + name + " changed to " + fresh + ".\n";
+        c.SetName(fresh);
+    }
+    if (id1.count(c.GetID1())) {
+        int v = LowestFree(id1, 1, 255);
+        if (v < 0)
+            v = LowestFree(id1, 0, 0);
+        if (v >= 0) {
+            m_fixUps += c.GetName() + ": Addr1 " + std::to_string(c.GetID1()) + " changed to " +
+                        std::to_string(v) + ".\n";
+            c.SetID1(v);
+        }
+    }
+    if (id2.count(c.GetID2())) {
+        int v = LowestFree(id2, 1, 255);
+        if (v < 0)
+            v = LowestFree(id2, 0, 0);
+        if (v >= 0) {
+            m_fixUps += c.GetName() + ": Addr2 " + std::to_string(c.GetID2()) + " changed to " +
+                        std::to_string(v) + ".\n";
+            c.SetID2(v);
+        }
+    }
+    if (orders.count(c.GetLoadOrder()) || c.GetLoadOrder() < 1 || c.GetLoadOrder() > chip::kMaxLoadOrder) {
+        int v = LowestFree(orders, 1, chip::kMaxLoadOrder);
+        if (v > 0) {
+            m_fixUps += c.GetName() + ": load order " + std::to_string(c.GetLoadOrder()) +
+                        " changed to " + std::to_string(v) + ".\n";
+            c.SetLoadOrder(v);
+        }
+    }
+}
+
+chip* ChipManager::AddChip(std::unique_ptr<chip> c) {
+    if (!c)
+        return nullptr;
+    MakeUnique(*c);
+    chip* raw = c.get();
+    m_chips[raw->GetObjectId()] = std::move(c);
+    for (ChipObserver* o : std::vector<ChipObserver*>(m_observers))
+        o->OnChipAdded(*raw);
+    return raw;
+}
+
+bool ChipManager::RemoveChip(chip* c) {
+    auto it = std::find_if(m_chips.begin(), m_chips.end(),
+                           [&](const auto& entry) { return entry.second.get() == c; });
+    if (it == m_chips.end())
+        return false;
+    for (ChipObserver* o : std::vector<ChipObserver*>(m_observers))
+        o->OnChipRemoved(*c);
+    m_chips.erase(it);
+    return true;
+}
+
+void ChipManager::DeleteAllChips() {
+    while (!m_chips.empty())
+        RemoveChip(m_chips.begin()->second.get());
+}
+
+std::vector<chip*> ChipManager::GetChips() const {
+    std::vector<chip*> out;
+    for (const auto& [id, c] : m_chips)
+        out.push_back(c.get());
+    return out;
+}
+
+bool ChipManager::Contains(const chip* c) const {
+    for (const auto& [id, own] : m_chips)
+        if (own.get() == c)
+            return true;
+    return false;
+}
+
+chip* ChipManager::FindChipById(int id) const {
+    for (const auto& [key, c] : m_chips)
+        if (c->GetObjectId() == id)
+            return c.get();
+    return nullptr;
+}
+
+chip* ChipManager::FindChip(const ChipFinder& finder) const {
+    for (const auto& [id, c] : m_chips)
+        if (finder.Test(*c))
+            return c.get();
+    return nullptr;
+}
+
+chip* ChipManager::GetActiveChip() const {
+    for (const auto& [id, c] : m_chips)
+        if (c->IsActive())
+            return c.get();
+    return nullptr;
+}
+
+void ChipManager::AddObserver(ChipObserver* o) {
+    if (o && std::find(m_observers.begin(), m_observers.end(), o) == m_observers.end())
+        m_observers.push_back(o);
+}
+
+void ChipManager::RemoveObserver(ChipObserver* o) {
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), o), m_observers.end());
+}
+
+// ---- placement ----
+
+namespace {
+
+bool Overlaps(const DRect& a, const DRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+DRect Grown(const DRect& r, double d) { return DRect(r.left - d, r.top - d, r.right + d, r.bottom + d); }
+
+}  // namespace
+
+namespace {
+
+std::vector<DRect> OtherChipAreas(const chip& self) {
+    std::vector<DRect> areas;
+    for (chip* other : Singleton<ChipManager>::Instance().GetChips())
+        if (other != &self)
+            areas.push_back(Grown(other->GetSheetRect(), ChipPlacement::kGap));
+    return areas;
+}
+
+bool FreeAmong(const std::vector<DRect>& areas, double x, double y) {
+    DRect candidate(x, y, x + chip::kSheetWidth, y + chip::kSheetHeight);
+    for (const DRect& r : areas)
+        if (Overlaps(candidate, r))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool ChipPlacement::IsFree(double x, double y) const { return FreeAmong(OtherChipAreas(m_chip), x, y); }
+
+DPoint ChipPlacement::FindFreePlace() const {
+    const double stepX = chip::kSheetWidth + kGap, stepY = chip::kSheetHeight + kGap;
+    const std::vector<DRect> areas = OtherChipAreas(m_chip);
+    for (double y = kGap; y + chip::kSheetHeight <= kSheetExtent; y += stepY)
+        for (double x = kGap; x + chip::kSheetWidth <= kSheetExtent; x += stepX)
+            if (FreeAmong(areas, x, y))
+                return DPoint(x, y);
+    throw KvError("No available space for chip placement.");
+}
+
+void ChipPlacement::Place() {
+    DPoint p = FindFreePlace();
+    m_chip.MoveTo(p.x, p.y);
+}
+
+void ChipPlacement::PlaceAt(double x, double y, bool findClosest) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        throw KvError("The chip position is not a number.");
+    const std::vector<DRect> areas = OtherChipAreas(m_chip);
+    if (FreeAmong(areas, x, y)) {
+        m_chip.MoveTo(x, y);
+        return;
+    }
+    if (!findClosest)
+        throw KvError("A chip cannot be placed over another chip.");
+    // Nearest free spot on a grid of one sheet unit around the wanted place.
+    double bestD = std::numeric_limits<double>::max(), bx = 0, by = 0;
+    const int radius = 400;
+    for (int dy = -radius; dy <= radius; dy += 1)
+        for (int dx = -radius; dx <= radius; dx += 1) {
+            double d = double(dx) * dx + double(dy) * dy;
+            if (d < bestD && FreeAmong(areas, x + dx, y + dy)) {
+                bestD = d;
+                bx = x + dx;
+                by = y + dy;
+            }
+        }
+    if (bestD == std::numeric_limits<double>::max())
+        throw KvError("No available space for chip placement.");
+    m_chip.MoveTo(bx, by);
+}
+
+bool CamPlacement::IsFree(double x, double y) const {
+    DRect candidate(x, y, x + m_width, y + m_height);
+    if (m_chip) {
+        DRect area = m_chip->GetSheetRect();
+        if (candidate.left < area.left || candidate.top < area.top || candidate.right > area.right ||
+            candidate.bottom > area.bottom)
+            return false;
+    }
+    for (const DRect& r : m_obstacles)
+        if (Overlaps(candidate, r))
+            return false;
+    return true;
+}
+
+DPoint CamPlacement::FindFreePlace() const {
+    DRect area = m_chip ? m_chip->GetSheetRect()
+                        : DRect(0, 0, ChipPlacement::kSheetExtent, ChipPlacement::kSheetExtent);
+    for (double y = area.top; y + m_height <= area.bottom; y += 1.0)
+        for (double x = area.left; x + m_width <= area.right; x += 1.0)
+            if (IsFree(x, y))
+                return DPoint(x, y);
+    throw KvError("No available space for CAM placement.");
+}
+
+void CamPlacement::PlaceAt(double x, double y, bool findClosest) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        throw KvError("The CAM position is not a number.");
+    if (!IsFree(x, y)) {
+        if (!findClosest)
+            throw KvError("The CAM cannot be placed there.");
+        DPoint p = FindFreePlace();
+        x = p.x;
+        y = p.y;
+    }
+    m_cam.SetPosition(DPoint(x, y));
+}

@@ -1,0 +1,96 @@
+// What chip::RouteChip needs of the modules on a chip and of a router.
+//
+// The routers (router/) and the CAMs (cam/) are built after the circuit objects,
+// so the chip reaches them only through these interfaces: the program passes a
+// RoutingServices with the router factory and the source of the chip's modules.
+//
+// Calling protocol of chip::RouteChip (the router relies on its order):
+//   1. a chip whose skip flag is set is not routed;
+//   2. the previous router is deleted, the factory makes the router of the chip
+//      type and the chip keeps it;
+//   3. for every ordinary CAM (object type 6) on the chip, in the modules' order:
+//      ClearRouterIndices; for n = 1, 2, ... while GetChosenSubNetlist(n) gives
+//      one: a new index from the chip (chip::NewRouterIndex, recorded in the CAM),
+//      the CAM's CAB of sub-netlist n (0: not handed in), vtSubNetList, and
+//      vLutValues when the sub-netlist has look-up values;
+//   4. for every other module on the chip (the IO cells, object type 11) the same
+//      enumeration, the lines appended to one IO-cell line list; vIOCellNetList
+//      when the list holds a line;
+//   5. the wire-interconnection lines of every module (getMyRoutes), completed by
+//      chip::CompleteWireInterConnectionLines, one vtWireInterConnections each;
+//   6. vtRoute.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/cStdioFileArray.h"
+
+class chip;
+class Drawable;
+
+// A module placed on a chip (a CAM or an IO cell), as the routing sees it.
+class RoutableModule {
+public:
+    virtual ~RoutableModule() = default;
+    virtual Drawable& GetDrawable() = 0;   // object id, object type (6 or 11)
+    virtual void ClearRouterIndices() = 0;
+    virtual void AddRouterIndex(int index) = 0;
+    // The lines of chosen sub-netlist n (1-based); false when there is none. When
+    // the sub-netlist uses a look-up table, hasLut is set and lutValues filled.
+    virtual bool GetChosenSubNetlist(int n, LineArray& lines, bool& hasLut,
+                                     std::vector<int>& lutValues) = 0;
+    // The CAB (1..4) that holds sub-netlist n, 0 when the module has no CABs.
+    virtual int GetCabOfSubNetlist(int n) const = 0;
+    // The module's wire-interconnection lines (the router line form).
+    virtual LineArray getMyRoutes() = 0;
+};
+
+// The modules placed on a chip, in the CAM registry's order.
+class ChipModuleSource {
+public:
+    virtual ~ChipModuleSource() = default;
+    virtual std::vector<RoutableModule*> ModulesOnChip(const chip& c) = 0;
+};
+
+// The router of one routing run of one chip.
+class ChipRouter {
+public:
+    virtual ~ChipRouter() = default;
+    virtual void vtSubNetList(const LineArray& lines, int cab, int subNetListId,
+                              RoutableModule& module) = 0;
+    virtual void vLutValues(const std::vector<int>& values) = 0;
+    virtual void vIOCellNetList(const LineArray& lines) = 0;
+    virtual void vtWireInterConnections(const std::string& line) = 0;
+    // Runs the routing steps; a negative result when the routing failed.
+    virtual int vtRoute() = 0;
+    // The reason of a failed routing ("" when none is known).
+    virtual std::string GetFailureText() const { return ""; }
+};
+
+class RouterFactory {
+public:
+    virtual ~RouterFactory() = default;
+    // The router of the chip's type (KV20, RouterKV642R2 or RouterNimb).
+    virtual std::unique_ptr<ChipRouter> CreateRouter(chip& c) = 0;
+};
+
+struct RoutingServices {
+    RouterFactory* routers = nullptr;
+    ChipModuleSource* modules = nullptr;
+};
+
+enum class RouteStatus {
+    Skipped,   // the chip's skip flag was set
+    Routed,    // the router finished; its image is the chip's configuration
+    Failed,    // no router, or the router reported a failure
+};
+
+struct RouteChipResult {
+    RouteStatus status = RouteStatus::Failed;
+    std::string message;   // why it failed
+    int subNetlists = 0;   // sub-netlists handed to the router
+    int wireLines = 0;     // wire-interconnection lines handed to the router
+    bool ok() const { return status == RouteStatus::Routed; }
+};

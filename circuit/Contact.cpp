@@ -1,0 +1,131 @@
+#include "circuit/Contact.h"
+
+#include <cmath>
+
+#include "circuit/ObjectRegistry.h"
+#include "circuit/chip.h"
+#include "foundation/Singleton.h"
+
+Contact::Contact(const std::string& name, Drawable* owner, int contactType)
+    : m_contactType(contactType) {
+    m_name = name;
+    m_objectType = kObjectContact;
+    if (owner)
+        SetOwner(owner);
+}
+
+Contact::~Contact() = default;
+
+chip* Contact::GetOwnerChip() const {
+    Drawable* owner = GetOwner();
+    if (!owner)
+        return nullptr;
+    if (owner->GetObjectType() == kObjectChip)
+        return static_cast<chip*>(owner);
+    Drawable* second = owner->GetOwner();
+    return second && second->GetObjectType() == kObjectChip ? static_cast<chip*>(second) : nullptr;
+}
+
+bool Contact::SetOrientation(const std::string& side, double edge) {
+    if (side != "top" && side != "bottom" && side != "left" && side != "right")
+        return false;
+    m_side = side;
+    m_edge = edge;
+    return true;
+}
+
+DRect Contact::GetRect() const {
+    return DRect(m_position.x, m_position.y, m_position.x + m_width, m_position.y + m_height);
+}
+
+double Contact::DistanceTo(const DPoint& p) const {
+    double cx = m_position.x + m_width / 2, cy = m_position.y + m_height / 2;
+    return std::hypot(p.x - cx, p.y - cy);
+}
+
+int Contact::ContainsPoint(int x, int y) {
+    return x >= m_position.x && x < m_position.x + m_width && y >= m_position.y &&
+           y < m_position.y + m_height;
+}
+
+void Contact::SetHighlight(bool on) {
+    if (m_highlight == on)
+        return;
+    m_highlight = on;
+    Invalidate();
+}
+
+bool Contact::AttachWire(Drawable* w, int) {
+    if (!w)
+        return false;
+    if (m_wireId != 0 && m_wireId != w->GetObjectId() && GetObjectById(m_wireId))
+        return false;
+    m_wireId = w->GetObjectId();
+    return true;
+}
+
+int Contact::DetachWire(Drawable* w) {
+    if (!w || m_wireId != w->GetObjectId())
+        return 0;
+    m_wireId = 0;
+    return 1;
+}
+
+bool Contact::CanAttachWire(Drawable* w) const {
+    if (m_wireId == 0 || !GetObjectById(m_wireId))
+        return true;
+    return w && w->GetObjectId() == m_wireId;
+}
+
+Drawable* Contact::GetCachedConnection() const { return GetObjectById(m_wireId); }
+
+Contact* Contact::FindDrivingContact() const {
+    auto& net = Singleton<ContactNetServices>::Instance();
+    return net.findDrivingContact ? net.findDrivingContact(*this) : nullptr;
+}
+
+bool Contact::getEquiPotentialContactConnectionsForRouter(std::string& line) const {
+    auto& net = Singleton<ContactNetServices>::Instance();
+    line.clear();
+    return net.routerLine ? net.routerLine(*this, line) : false;
+}
+
+int Contact::PrepareSimulation() {
+    m_inputSet = std::make_unique<ClockedVariableSet>(m_name, 0.0);
+    m_outputSet = std::make_unique<ClockedVariableSet>(m_name, 0.0);
+    m_simValue = m_lastValue = 0.0;
+    return 1;
+}
+
+int Contact::ReleaseSimulation() {
+    m_inputSet.reset();
+    m_outputSet.reset();
+    return 1;
+}
+
+ClockedVariableSet* Contact::ResolveLinkedContact() const {
+    Contact* driver = FindDrivingContact();
+    if (!driver)
+        return nullptr;
+    return driver->GetOutputSet() ? driver->GetOutputSet() : m_inputSet.get();
+}
+
+double Contact::GetValueAt(double t) {
+    if (IsOutputType()) {
+        m_lastValue = m_simValue;
+        return m_lastValue;
+    }
+    if (IsType20Or21() && m_sourceProbe) {
+        m_lastValue = m_sourceProbe->GetValueAt(t, m_name);
+        return m_lastValue;
+    }
+    Contact* driver = FindDrivingContact();
+    if (driver && driver != this && m_valueDepth == 0) {
+        ++m_valueDepth;
+        m_lastValue = driver->GetValueAt(t);
+        --m_valueDepth;
+    } else {
+        m_lastValue = 0.0;
+    }
+    return m_lastValue;
+}
