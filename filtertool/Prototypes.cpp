@@ -2,6 +2,7 @@
 
 #include "filtertool/PolynomialTable.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -50,6 +51,43 @@ double IntPow(double x, long long k)
         k >>= 1;
     }
     return result;
+}
+// Carlson's symmetric integral R_F(x, y, z) by duplication.
+double CarlsonRF(double x, double y, double z)
+{
+    for (int i = 0; i < 100; ++i) {
+        double sx = std::sqrt(x), sy = std::sqrt(y), sz = std::sqrt(z);
+        double l = sx * sy + sy * sz + sz * sx;
+        x = (x + l) / 4, y = (y + l) / 4, z = (z + l) / 4;
+        double mean = (x + y + z) / 3;
+        double dx = (mean - x) / mean, dy = (mean - y) / mean, dz = (mean - z) / mean;
+        if (std::max({std::fabs(dx), std::fabs(dy), std::fabs(dz)}) < 1e-4) {
+            double e2 = dx * dy - dz * dz, e3 = dx * dy * dz;
+            return (1.0 + (e2 / 24.0 - 0.1 - 3.0 * e3 / 44.0) * e2 + e3 / 14.0) / std::sqrt(mean);
+        }
+    }
+    return std::nan("");
+}
+
+// The imaginary argument (in units of pi/(2K)) of the elliptic poles: pi/2 * v0 with
+// v0 = F(atan(1/eps), k1') / (n K(k1)), where k1 is the modulus of nome q^n (the degree
+// equation). The familiar ln((10^(Ap/20) + 1)/(10^(Ap/20) - 1)) / (2n) is its limit for k1 -> 0
+// and misplaces the poles of low orders and narrow transition bands.
+double EllipticPoleArgument(int n, double q, double ap)
+{
+    const double pi = 3.14159265358979323846;
+    double q1 = std::pow(q, n);
+    double k1 = 4.0 * std::sqrt(q1);
+    for (int m = 1; m < 30; ++m) {
+        double f = (1.0 + std::pow(q1, 2 * m)) / (1.0 + std::pow(q1, 2 * m - 1));
+        k1 *= f * f * f * f;
+    }
+    double phi = std::atan(1.0 / Epsilon(ap));
+    double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
+    // F(phi, k1') = sin(phi) R_F(cos^2, 1 - k1'^2 sin^2, 1), with 1 - k1'^2 sin^2 written
+    // as cos^2 + k1^2 sin^2 to keep its digits when k1 is tiny.
+    double f = sinPhi * CarlsonRF(cosPhi * cosPhi, cosPhi * cosPhi + k1 * k1 * sinPhi * sinPhi, 1.0);
+    return pi / 2.0 * f / (n * EllipticIntegralK(k1));
 }
 } // namespace
 
@@ -129,8 +167,7 @@ EllipticTransferFunction::EllipticTransferFunction(int n, double ap, double as, 
     // digits for narrow transition bands, and those digits move every pole and zero.
     double q = std::exp(-kPi * EllipticIntegralK(std::sqrt(1.0 - k * k)) / EllipticIntegralK(k));
     double q4 = std::pow(q, 0.25);
-    double a = std::pow(10.0, ap / 20.0);
-    double lambda = std::log((a + 1.0) / (a - 1.0)) / (2.0 * n);
+    double lambda = EllipticPoleArgument(n, q, ap);
 
     double s = 0.0, c = 0.0;
     for (int m = 0; m < terms; ++m)
