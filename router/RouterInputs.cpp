@@ -188,10 +188,13 @@ void Router::vtIPMSubNetListPreProcessing(TokenizedNetList& lines, int cab, int 
         break;
     }
 
+    // The flag words stand alone on their lines (the SAR expansion appends one), so
+    // these lines need no second token.
     for (auto& l : lines) {
-        if (Is(*l, "capCompPreCharge"))
+        const std::string& word = TokenOrEmpty(*l, 0);
+        if (word == "capCompPreCharge")
             record.vmCapCompPreCharge = true;
-        else if (Is(*l, "OscillatorStartUp"))
+        else if (word == "OscillatorStartUp")
             record.vmOscillatorStartUp = true;
     }
 

@@ -65,6 +65,7 @@ struct ProbeInput {
     std::vector<ProbeSubNetList> subNetLists;
     std::vector<std::string> ioCellLines;
     std::vector<std::string> wireLines;
+    std::vector<std::pair<int, int>> setBits;  // bank, bit address
 };
 
 struct ProbeOptions {
@@ -95,6 +96,7 @@ std::string AfterWord(const std::string& line, std::size_t wordLength) {
 // Input rules, one directive per line:
 //   part <part number> | circuit <path> | cab <n> locked <count> hwloc <location>
 //   cam <netlist name> | subnetlist <cab> ... end | lut <v>... | iocell <line> | wire <line>
+//   setbit <bank> <bit>
 ProbeInput ReadInput(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -172,6 +174,14 @@ ProbeInput ReadInput(const std::string& path) {
             }
         } else if (word == "iocell") {
             input.ioCellLines.push_back(AfterWord(line, line.find("iocell") + 6));
+        } else if (word == "setbit") {
+            std::string bankText, bitText;
+            words >> bankText >> bitText;
+            int bank = 0, bit = 0;
+            if (!ReadInt(bankText, bank) || !ReadInt(bitText, bit) || bank < 0 ||
+                bank >= kRamBanks || bit < 0 || bit >= kBitsPerBank)
+                Fail(where() + "expected \"setbit <bank 0-23> <bit 0-255>\"");
+            input.setBits.emplace_back(bank, bit);
         } else if (word == "wire") {
             input.wireLines.push_back(AfterWord(line, line.find("wire") + 4));
         } else {
@@ -362,6 +372,9 @@ int main(int argc, char** argv) {
                   << cam.camHwLocation << "\n";
     if (options.inputs)
         PrintInputs(*router);
+    // Bits poked after the run, to check the packing of the image.
+    for (const auto& [bank, bit] : input.setBits)
+        router->SetRamBit(bank, bit);
     std::cout << "image\n";
     auto bytes = router->GetConfigurationBytes();
     for (int b = 0; b < kRamBanks; ++b) {

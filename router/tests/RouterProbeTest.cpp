@@ -1,0 +1,177 @@
+// The router through its test driver, router-probe: golden runs of the cases in
+// probe/, the failures of bad input, the diagnostics folder and the tables.
+#include "router/RouterFailureTags.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace router::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kProbeDir = std::string(KV_TEST_DATA_DIR) + "/probe";
+
+std::vector<std::string> ProbeCases() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kProbeDir))
+        if (entry.path().extension() == ".in")
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ProbeGolden : public ::testing::TestWithParam<std::string> {};
+
+// Each case's first line is "# args: <options>"; its output must equal the reviewed
+// <case>.out beside it.
+TEST_P(ProbeGolden, OutputMatchesReviewedRun) {
+    std::string input = kProbeDir + "/" + GetParam() + ".in";
+    std::string first = Lines(ReadFile(input)).at(0);
+    ASSERT_EQ(first.rfind("# args:", 0), 0u) << input;
+    ProbeRun run = RunProbeOnFile(first.substr(7), input);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, ReadFile(kProbeDir + "/" + GetParam() + ".out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProbeGolden, ::testing::ValuesIn(ProbeCases()),
+                         [](const auto& info) { return info.param; });
+
+struct FailureCase {
+    const char* name;
+    const char* input;  // directives after the part line
+    const char* tag;
+};
+
+// A short or out-of-range input line is a routing failure with its own tag: one
+// message, result -1 and an all-zero image (the look-up values set bits before).
+TEST(ProbeFailures, BadInputLinesFailTheRoutingWithTheirTag) {
+    const FailureCase cases[] = {
+        {"bit bank", "cam c\nsubnetlist 1\nbit b 24 3 1\nend\n", router::tags::kBitBank},
+        {"bit negative bank", "cam c\nsubnetlist 1\nbit b -1 3 1\nend\n", router::tags::kBitBank},
+        {"bit address", "cam c\nsubnetlist 1\nbit b UPPER 256 1\nend\n", router::tags::kBitAddress},
+        {"bit short", "cam c\nsubnetlist 1\nbit b LOWER 3\nend\n", router::tags::kBitShort},
+        {"sar short", "cam c\nsubnetlist 1\nSAR s out in\nend\n", router::tags::kSarShort},
+        {"comp short", "cam c\nsubnetlist 1\ncomp k out\nend\n", router::tags::kCompShort},
+        {"component short", "cam c\nsubnetlist 1\ndynswitch3 s m p\nend\n",
+         router::tags::kComponentShort},
+        {"sub-netlist cab", "cam c\nsubnetlist 5\ncap c a b\nend\n", router::tags::kSubNetListCab},
+        {"sub-netlist negative cab", "cam c\nsubnetlist -2\ncap c a b\nend\n",
+         router::tags::kSubNetListCab},
+        {"wire short", "wire 1 1\n", router::tags::kWireShort},
+        {"wire source cab", "wire 7 1 out 1 1 in\n", router::tags::kWireCab},
+        {"wire receiving cab", "wire 1 1 out 9 1 in\n", router::tags::kWireCab},
+        {"cab location", "cab 2 locked 0 hwloc 7\n", router::tags::kCabHwLoc},
+    };
+    std::string folder = testing::TempDir();
+    for (const FailureCase& c : cases) {
+        std::string input = std::string("part KV641R4\ncam lut\nsubnetlist 4\nLUT l a b\nend\n"
+                                        "lut 255 255\niocell OutputCell1 x\n") +
+                            c.input;
+        ProbeRun run = RunProbe("", input, folder);
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("result -1 failed\n"), std::string::npos) << c.name;
+        std::string message =
+            "message error: KorvaneDesigner2 is unable to route this circuit. A null "
+            "configuration bitstream will\\n be generated. (" +
+            std::string(c.tag) + ")\n";
+        EXPECT_NE(run.output.find(message), std::string::npos) << c.name << "\n" << run.output;
+        auto lines = Lines(run.output);
+        auto image = std::find(lines.begin(), lines.end(), "image");
+        ASSERT_EQ(lines.end() - image, 25) << c.name;
+        for (auto it = image + 1; it != lines.end(); ++it)
+            EXPECT_EQ(it->substr(3), std::string(64, '0')) << c.name;
+    }
+}
+
+TEST(ProbeDiagnostics, SwitchWritesDumpsBesideTheCircuitAndOnlyThen) {
+    fs::path root = fs::path(testing::TempDir()) / "router-diagnostics";
+    fs::remove_all(root);
+    fs::create_directories(root / "off");
+    fs::create_directories(root / "on");
+    auto input = [](const fs::path& circuit) {
+        return "part KV641R4\ncircuit " + circuit.string() +
+               "\ncam c\nsubnetlist 1\nLUT l a b\nend\nlut 5\niocell OutputCell1 x\n";
+    };
+
+    ProbeRun off = RunProbe("", input(root / "off" / "circuit.kd2"), (root / "off").string());
+    EXPECT_EQ(off.exitCode, 0);
+    EXPECT_FALSE(fs::exists(root / "off" / "RouterDiagnostics"));
+
+    ProbeRun on = RunProbe("--diagnostics", input(root / "on" / "circuit.kd2"),
+                           (root / "on").string());
+    EXPECT_EQ(on.exitCode, 0) << on.output;
+    fs::path folder = root / "on" / "RouterDiagnostics";
+    ASSERT_TRUE(fs::is_directory(folder));
+    auto bits = Lines(ReadFile((folder / "AllRamBits.txt").string()));
+    ASSERT_EQ(bits.size(), 2u + 6144u);
+    EXPECT_EQ(bits[0], " Bank  ABP   Value  Description");
+    EXPECT_EQ(bits[1], "");
+    EXPECT_EQ(bits[2], "    0  255       0  ");
+    EXPECT_EQ(bits.back(), "   23    0       0  ");
+    // Look-up value 5 sets bank 16 bits 0 and 2.
+    EXPECT_NE(std::find(bits.begin(), bits.end(), "   16    2       1  "), bits.end());
+    auto routes = Lines(ReadFile((folder / "IndexedRoutes.txt").string()));
+    ASSERT_GE(routes.size(), 5u);
+    EXPECT_EQ(routes[0], "");
+    EXPECT_EQ(routes[1], "Step 2 Routes ");
+    EXPECT_EQ(routes[3], "3,2,:,GI-H1,RGIM-Out,OA1In,:,RGIM_GI-H1,SS2,SS10,");
+    EXPECT_EQ(routes[4], "");
+}
+
+TEST(ProbeTables, PrintsEveryTableWithItsSize) {
+    ProbeRun run = RunProbeOnFile("--tables", kProbeDir + "/packing.in");
+    ASSERT_EQ(run.exitCode, 0);
+    auto lines = Lines(run.output);
+    auto section = [&](const std::string& title) {
+        auto start = std::find(lines.begin(), lines.end(), "=== " + title);
+        auto end = std::find(start, lines.end(), "=== end");
+        return std::vector<std::string>(start == lines.end() ? start : start + 1, end);
+    };
+    const struct {
+        const char* title;
+        std::size_t size;
+        const char* first;
+        const char* last;
+    } tables[] = {
+        {"ChipNodeNetList 630", 630, "OA1In C8_TP C8_USB_StaticOn_OA1In",
+         "LGIM-Out C1_LSB_secondaryNode C1_LSB_secondaryNode_LGIM-Out"},
+        {"CabMemoryMap 426", 426, "1 255 Select core clock 3 as Selclk1", "0 0 C8"},
+        {"Step2Routes 192", 192, "3 2 : GI-H1  RGIM-Out OA1In : RGIM_GI-H1 SS2 SS10",
+         "2 3 : NegRef  CompIn2 : SS7aux"},
+        {"Step3Routes 76", 76, "2 0 : GI-H1  GI-V1 : RGIM_GI-H1 RGIM_GI-V1",
+         "2 0 : CompOut  GlobalOutH2 : SS31"},
+    };
+    for (const auto& t : tables) {
+        auto rows = section(t.title);
+        ASSERT_EQ(rows.size(), t.size) << t.title;
+        EXPECT_EQ(rows.front(), t.first);
+        EXPECT_EQ(rows.back(), t.last);
+    }
+    auto indexed = section("IndexedRoutes.txt");
+    // A blank line before and after each heading (two before the second) and after
+    // every route.
+    EXPECT_EQ(std::count(indexed.begin(), indexed.end(), std::string()), 1 + 1 + 192 + 2 + 1 + 76);
+    EXPECT_EQ(std::count(indexed.begin(), indexed.end(), "Step 3 Routes "), 1);
+}
+
+TEST(ProbeInputErrors, BadProbeFilesAreRejectedWithTheirLine) {
+    std::string folder = testing::TempDir();
+    const std::pair<const char*, const char*> cases[] = {
+        {"part KV999\n", "unknown part number"},
+        {"part KV641R4\nsubnetlist 1\n", "subnetlist before any cam"},
+        {"part KV641R4\ncam c\nsubnetlist 1\ncap c a b\n", "without \"end\""},
+        {"part KV641R4\nsetbit 24 0\n", "setbit"},
+        {"cab 1 locked 0 hwloc 0\n", "no part line"},
+    };
+    for (const auto& [input, text] : cases) {
+        ProbeRun run = RunProbe("", input, folder);
+        EXPECT_EQ(run.exitCode, 2) << input;
+        EXPECT_NE(run.output.find(text), std::string::npos) << run.output;
+    }
+}
+
+} // namespace
