@@ -123,7 +123,24 @@ int DecompressBegin() {
     return status;
 }
 
+namespace {
+int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& output, std::size_t maxOutput);
+}
+
 int DecompressChunk(const unsigned char* input, std::size_t length, ByteBuffer& output, std::size_t maxOutput) {
+    constexpr std::size_t kMaxPiece = 0x40000000u;   // zlib counts input in 32 bits
+    do {
+        std::size_t piece = length < kMaxPiece ? length : kMaxPiece;
+        int status = DecompressPiece(input, piece, output, maxOutput);
+        if (status != Z_OK) return status;
+        input += piece;
+        length -= piece;
+    } while (length > 0);
+    return Z_OK;
+}
+
+namespace {
+int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& output, std::size_t maxOutput) {
     SharedStreams& s = Streams();
     if (!s.inflaterActive) {
         int status = DecompressBegin();
@@ -153,6 +170,7 @@ int DecompressChunk(const unsigned char* input, std::size_t length, ByteBuffer& 
         if (produced == 0 && zs.avail_in == inBefore) return Z_BUF_ERROR;   // no progress: never hang
     }
 }
+}  // namespace
 
 int DecompressAll(const unsigned char* input, std::size_t length, ByteBuffer& output, std::size_t maxOutput) {
     int status = DecompressBegin();
