@@ -1,0 +1,95 @@
+#include "platform/AtomicFile.h"
+#include "platform_test_util.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+
+using AtomicFileTest = ScratchFolder;
+
+namespace {
+
+// The files of a folder, to see that no temporary file is left behind.
+std::vector<std::string> Names(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST_F(AtomicFileTest, ReplacesTheFileAndKeepsItsPermissions) {
+    WriteFile(Path("a.kd2"), "old");
+    ::chmod(Path("a.kd2").c_str(), 0640);
+    ASSERT_TRUE(WriteFileAtomically(Path("a.kd2"), std::string("new\0bytes", 9)));
+    EXPECT_EQ(ReadFile(Path("a.kd2")), std::string("new\0bytes", 9));
+    struct stat st {};
+    ::stat(Path("a.kd2").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.kd2"}));
+}
+
+TEST_F(AtomicFileTest, WritesThroughASymbolicLink) {
+    WriteFile(Path("real.ini"), "old");
+    std::filesystem::create_symlink(Path("real.ini"), Path("link.ini"));
+    ASSERT_TRUE(WriteFileAtomically(Path("link.ini"), "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("link.ini")));
+    EXPECT_EQ(ReadFile(Path("real.ini")), "new");
+}
+
+TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFile) {
+    WriteFile(Path("a.kd2"), "previous circuit");
+    // A file size limit makes the write itself fail, even for root.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const FileResult r = WriteFileAtomically(Path("a.kd2"), std::string(1000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("a.kd2"), std::string::npos) << r.error;
+    EXPECT_EQ(ReadFile(Path("a.kd2")), "previous circuit");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.kd2"}));
+}
+
+TEST_F(AtomicFileTest, AMissingFolderIsAClearError) {
+    const FileResult r = WriteFileAtomically(Path("no/such/a.kd2"), "x");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("no/such/a.kd2"), std::string::npos) << r.error;
+    EXPECT_FALSE(WriteFileAtomically("", "x").ok);
+}
+
+TEST_F(AtomicFileTest, TemporaryFiles) {
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string saved = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", dir.c_str(), 1);
+    DeleteTempFiles();
+    TempFile a = CreateTempFile(".html");
+    TempFile b = CreateTempFile("txt");
+    if (saved.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    ASSERT_NE(a.file, nullptr);
+    ASSERT_NE(b.file, nullptr);
+    std::fputs("<html/>", a.file);
+    std::fclose(a.file);
+    std::fclose(b.file);
+    EXPECT_TRUE(std::regex_match(std::filesystem::path(a.path).filename().string(),
+                                 std::regex("[A-Z]{8}\\.html")));
+    EXPECT_EQ(std::filesystem::path(a.path).parent_path(), dir);
+    EXPECT_EQ(std::filesystem::path(b.path).extension(), ".txt");
+    EXPECT_EQ(ReadFile(a.path), "<html/>");
+    EXPECT_EQ(GetTempFiles(), (std::vector<std::string>{a.path, b.path}));
+    EXPECT_EQ(CreateTempFile("/../x").file, nullptr);
+    EXPECT_EQ(DeleteTempFiles(), 2);
+    EXPECT_TRUE(Names(dir).empty());
+}

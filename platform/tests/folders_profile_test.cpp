@@ -1,0 +1,127 @@
+#include "foundation/Version.h"
+#include "platform/Folders.h"
+#include "platform/Profile.h"
+#include "platform_test_util.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvGuard() {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+} // namespace
+
+using FoldersTest = ScratchFolder;
+using ProfileTest = ScratchFolder;
+
+TEST_F(FoldersTest, FromXdgVariables) {
+    EnvGuard env;
+    env.Set("XDG_CONFIG_HOME", "/cfg");
+    env.Set("XDG_DATA_HOME", "/data/");
+    SelectProgramVersion(ProgramId::KD20);
+    EXPECT_EQ(Folders::ConfigFolder(), "/cfg/Korvane/");
+    EXPECT_EQ(Folders::KD20IniPath(), "/cfg/Korvane/KD20.ini");
+    EXPECT_EQ(Folders::ProfileIniPath(), "/cfg/Korvane/KorvaneDesigner2.profile.ini");
+    EXPECT_EQ(Folders::LogFolder(), "/data/Korvane/Log/");
+    EXPECT_EQ(Folders::RecoveryFolder(), "/data/Korvane/Recovery/");
+    EXPECT_EQ(Folders::DataFolder(), "/data/Korvane/KDdata/");
+    EXPECT_EQ(Folders::CircuitsFolder(), "/data/Korvane/Circuits/");
+}
+
+TEST_F(FoldersTest, FallBackToTheHomeFolder) {
+    EnvGuard env;
+    env.Set("HOME", "/home/ann");
+    env.Set("XDG_CONFIG_HOME", nullptr);
+    env.Set("XDG_DATA_HOME", "relative/path"); // not absolute: ignored
+    EXPECT_EQ(Folders::ConfigFolder(), "/home/ann/.config/Korvane/");
+    EXPECT_EQ(Folders::UserDataFolder(), "/home/ann/.local/share/Korvane/");
+    env.Set("XDG_CONFIG_HOME", "");
+    EXPECT_EQ(Folders::ConfigFolder(), "/home/ann/.config/Korvane/");
+}
+
+TEST_F(FoldersTest, ProgramFolderAndLibraries) {
+    const std::string exeFolder = Folders::ProgramFolder();
+    EXPECT_EQ(exeFolder.back(), '/');
+    EXPECT_EQ(Folders::ProgramFileName(), "platform_tests");
+    Folders::SetProgramFolder("/opt/korvane/bin");
+    EXPECT_EQ(Folders::ProgramFolder(), "/opt/korvane/bin/");
+    EXPECT_EQ(Folders::LibrariesFolder(), "/opt/korvane/Libraries/");
+    Folders::SetProgramFolder("");
+    EXPECT_EQ(Folders::ProgramFolder(), exeFolder);
+}
+
+TEST_F(FoldersTest, EnsureFolder) {
+    const std::string nested = Path("a/b/c");
+    ASSERT_TRUE(Folders::EnsureFolder(nested));
+    EXPECT_TRUE(std::filesystem::is_directory(nested));
+    struct stat st {};
+    ::stat(nested.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(Folders::EnsureFolder(nested)); // already there
+    WriteFile(Path("file"), "x");
+    std::string error;
+    EXPECT_FALSE(Folders::EnsureFolder(Path("file"), &error));
+    EXPECT_NE(error.find("not a folder"), std::string::npos);
+    EXPECT_FALSE(Folders::EnsureFolder(Path("file/sub"), &error));
+}
+
+TEST_F(ProfileTest, StringsIntegersAndBinaryBlobs) {
+    Profile profile(Path("Korvane/KorvaneDesigner2.profile.ini"));
+    EXPECT_EQ(profile.GetProfileString("Settings", "LastFolder", "none"), "none");
+    EXPECT_EQ(profile.GetProfileInt("Settings", "Width", 640), 640);
+    EXPECT_FALSE(profile.GetProfileBinary("Settings", "WindowPlacement"));
+
+    ASSERT_TRUE(profile.WriteProfileString("Settings", "LastFolder", "/home/ann/Circuits"));
+    ASSERT_TRUE(profile.WriteProfileInt("Settings", "Width", -1024));
+    const std::vector<std::uint8_t> blob = {0x2C, 0x00, 0xFF, 0x10};
+    ASSERT_TRUE(profile.WriteProfileBinary("Settings", "WindowPlacement", blob));
+    ASSERT_TRUE(profile.WriteProfileBinary("Settings", "Empty", {}));
+
+    Profile again(profile.GetPath());
+    EXPECT_EQ(again.GetProfileString("settings", "lastfolder"), "/home/ann/Circuits");
+    EXPECT_EQ(again.GetProfileInt("Settings", "Width", 0), -1024);
+    EXPECT_EQ(again.GetProfileBinary("Settings", "WindowPlacement"), blob);
+    EXPECT_EQ(again.GetProfileBinary("Settings", "Empty"), std::vector<std::uint8_t>{});
+    // An entry of another type gives the default, as a registry value of the wrong type does.
+    EXPECT_EQ(again.GetProfileInt("Settings", "LastFolder", 5), 5);
+    EXPECT_FALSE(again.GetProfileBinary("Settings", "LastFolder"));
+    EXPECT_EQ(ReadFile(profile.GetPath()),
+              "[Settings]\nLastFolder=/home/ann/Circuits\nWidth=-1024\nWindowPlacement=2C00FF10\nEmpty=\n");
+}
+
+TEST_F(ProfileTest, TwoWritersKeepEachOthersEntries) {
+    Profile first(Path("p.ini")), second(Path("p.ini"));
+    ASSERT_TRUE(first.WriteProfileInt("CamBrowser", "Column0", 80));
+    ASSERT_TRUE(second.WriteProfileInt("CheckSheet", "Tab", 2));
+    ASSERT_TRUE(first.DeleteEntry("Nothing", "Here"));
+    Profile reader(Path("p.ini"));
+    EXPECT_EQ(reader.GetProfileInt("CamBrowser", "Column0", 0), 80);
+    EXPECT_EQ(reader.GetProfileInt("CheckSheet", "Tab", 0), 2);
+    ASSERT_TRUE(second.DeleteSection("CamBrowser"));
+    reader.Reload();
+    EXPECT_EQ(reader.GetProfileInt("CamBrowser", "Column0", 0), 0);
+}
