@@ -1,7 +1,7 @@
-// The shared keyword table. Records of the CAM format are those of Part 4.101;
-// ids and usage texts that the specification does not fix are this
-// implementation's choice. Add new records before the end record; give the
-// new ids names in Keywords.h.
+// The shared keyword table of every text format of the suite (CAM definitions,
+// circuit-file blocks, netlists, C code sections). Ids that the file formats fix
+// keep their numbers; the others are ours. Add new records before the end
+// record and give the new ids names in Keywords.h.
 #include "foundation/Keywords.h"
 
 #include <cstring>
@@ -9,7 +9,7 @@
 namespace {
 
 const KeywordRecord kTable[] = {
-    // ---- CAM definition file: framing and header (Part 4.101) ----
+    // ---- CAM definition file: framing and header ----
     {"MODULE:", kw::MODULE, 0, "FMT: MODULE: does not require any parameters"},
     {"ENDMODULE:", kw::ENDMODULE, 0, "ENDMODULE: does not require any parameters"},
     {"KD20_VERSION:", kw::KD20_VERSION, 1, "KD20_VERSION: requires 1 parameter"},
@@ -30,7 +30,7 @@ const KeywordRecord kTable[] = {
     {"MODULE_APPROVAL:", kw::MODULE_APPROVAL, 1, "MODULE_APPROVAL: requires one parameter"},
     {"MODULE_FUNCTION:", kw::MODULE_FUNCTION, 1, "MODULE_FUNCTION: requires one parameter"},
 
-    // ---- CAM sections (Part 4.101) ----
+    // ---- CAM sections ----
     {"SYMBOL:", kw::SYMBOL, 0, "SYMBOL: does not require any parameters"},
     {"ENDSYMBOL:", kw::ENDSYMBOL, 0, "ENDSYMBOL: does not require any parameters"},
     {"BITMAP:", kw::BITMAP, 1, "BITMAP: requires one parameter, the name of the bitmap"},
@@ -40,7 +40,7 @@ const KeywordRecord kTable[] = {
     {"POLYLINE:", kw::POLYLINE, 5, "POLYLINE: requires a color and at least 2 x, y pairs"},
     {"TEXT:", kw::TEXT, 5, "TEXT: requires Color x y scale \"text\""},
 
-    // ---- Symbol bitmaps (Part 4.131) ----
+    // ---- Symbol bitmaps ----
     {"BEGIN_BITMAP_FILE_HEADER:", kw::BEGIN_BITMAP_FILE_HEADER, 0, "BEGIN_BITMAP_FILE_HEADER: does not require any parameters"},
     {"END_BITMAP_FILE_HEADER:", kw::END_BITMAP_FILE_HEADER, 0, "END_BITMAP_FILE_HEADER: does not require any parameters"},
     {"BEGIN_BITMAPINFOHEADER:", kw::BEGIN_BITMAPINFOHEADER, 0, "BEGIN_BITMAPINFOHEADER: does not require any parameters"},
@@ -56,7 +56,7 @@ const KeywordRecord kTable[] = {
     {"ENDCIRCUIT:", kw::ENDCIRCUIT, 0, "ENDCIRCUIT: does not require any parameters"},
     {"NETLIST:", kw::NETLIST, 1, "NETLIST: requires one parameter, the name of the netlist"},
 
-    // ---- Netlists (Part 4.150) ----
+    // ---- Netlists ----
     {"ENDNETLIST:", kw::ENDNETLIST, 0, "ENDNETLIST: does not require any parameters"},
     {"SUBNET:", kw::SUBNET, 0, "SUBNET: does not require any parameters"},
     {"ENDSUBNET:", kw::ENDSUBNET, 0, "ENDSUBNET: does not require any parameters"},
@@ -95,7 +95,7 @@ const KeywordRecord kTable[] = {
     {"ENDSIMEQUATIONS:", kw::ENDSIMEQUATIONS, 0, "ENDSIMEQUATIONS: does not require any parameters"},
     {"SIMEQUATIONS:", kw::SIMEQUATIONS, 0, "SIMEQUATIONS: does not require any parameters"},
 
-    // ---- C code section (Part 13.120) ----
+    // ---- C code section ----
     {"CCODE:", kw::CCODE, 0, "CCODE: does not require any parameters"},
     {"ENDCCODE:", kw::ENDCCODE, 0, "ENDCCODE: does not require any parameters"},
     {"CODEGROUP:", kw::CODEGROUP, 0, "CODEGROUP: does not require any parameters"},
@@ -115,7 +115,7 @@ const KeywordRecord kTable[] = {
     {"MCUSTATE:", kw::MCUSTATE, 0, "MCUSTATE: does not require any parameters"},
     {"ENDMCUSTATE:", kw::ENDMCUSTATE, 0, "ENDMCUSTATE: does not requre any parameters"},
 
-    // ---- Notes (Part 4.101) ----
+    // ---- Notes ----
     {"NOTES:", kw::NOTES, 0, "NOTES: does not require any parameters"},
     {"ENDNOTES:", kw::ENDNOTES, 0, "ENDNOTES: does not require any parameters"},
     {"NOTETEXT:", kw::NOTETEXT, 1, "NOTETEXT: Requires 1 parameter, example NOTETEXT: \"identifier\""},
@@ -149,12 +149,12 @@ const KeywordRecord kTable[] = {
     {"CLOCKE:", kw::CLOCKE, 0, "CLOCKE: does not require any parameters"},
     {"CLOCKF:", kw::CLOCKF, 0, "CLOCKF: does not require any parameters"},
 
-    // ---- Simulation step and variables, revision history (Part 4.101) ----
+    // ---- Simulation step and variables, revision history ----
     {"MINSTEP:", kw::MINSTEP, 0, " "},
     {"MINSTEP", kw::MINSTEP, 0, " "},
     {"SIMSTEP:", kw::SIMSTEP, 1, "SIMSTEP: requires 1 argument either MINSTEP: or FROMCLOCK: "},
     {"FROMCLOCK:", kw::FROMCLOCK, 0, " "},
-    // ---- Netlist clocks (Part 4.150) ----
+    // ---- Netlist clocks ----
     {"CHOPFROMCLOCKA:", kw::CHOPFROMCLOCKA, 0, "CHOPFROMCLOCKA: does not require any parameters"},
     {"CHOPFROMCLOCKB:", kw::CHOPFROMCLOCKB, 0, "CHOPFROMCLOCKB: does not require any parameters"},
     {"CHOPFROMCLOCKC:", kw::CHOPFROMCLOCKC, 0, "CHOPFROMCLOCKC: does not require any parameters"},
@@ -162,7 +162,7 @@ const KeywordRecord kTable[] = {
     {"CLOCKRATIO:", kw::CLOCKRATIO, 3, "CLOCKRATIO: requires 3 parameters, two clocks and the ratio"},
     {"DEPENDENCE:", kw::DEPENDENCE, 1, "DEPENDENCE: requires one or more of CLOCKA CLOCKB CLOCKC CLOCKD POWER NONE"},
 
-    // ---- Replies of the dialog equations (Part 4.113) ----
+    // ---- Replies of the dialog equations ----
     {"CAPACITOR:", kw::CAPACITOR, 2, "CAPACITOR: requires 2 parameters, name and value"},
     {"PLIMITS:", kw::PLIMITS, 3, "PLIMITS: requires 3 parameters, name, lower and upper limit"},
     {"PLIMTS:", kw::PLIMITS, 3, "PLIMITS: requires 3 parameters, name, lower and upper limit"},
@@ -186,7 +186,7 @@ const KeywordRecord kTable[] = {
     {"DOUBLENAME:", kw::DOUBLENAME, 0, "DOUBLENAME: does not require any parameters"},
     {"DOUBLEARRAY:", kw::DOUBLEARRAY, 3, "DOUBLEARRAY: requires 3 parametres Name size fill"},
 
-    // ---- Type words of declarations (Part 4.103 keeps its own table too) ----
+    // ---- Type words of declarations ----
     {"double", kw::TYPE_DOUBLE, 0, " "},
     {"int", kw::TYPE_INT, 0, " "},
     {"long", kw::TYPE_LONG, 0, " "},

@@ -22,11 +22,11 @@ struct KeywordRecord {
     const char* usage;     // usage message (text of argument-count errors)
 };
 
-// Named keyword ids. Values are those of the specification where it fixes
+// Named keyword ids. Values are those the file formats fix where they fix
 // them; the others are this implementation's choice (see Keywords.cpp).
 namespace kw {
 enum : int {
-    // CAM definition file (Part 4.101) and framing
+    // CAM definition file and framing
     MODULE = 1,
     ENDMODULE = 2,
     KD20_VERSION = 3,
@@ -54,7 +54,7 @@ enum : int {
     CIRCUIT = 25,
     ENDCIRCUIT = 26,
     NETLIST = 27,
-    // Netlists (Part 4.150)
+    // Netlists
     ENDNETLIST = 35,
     SUBNET = 36,
     ENDSUBNET = 37,
@@ -92,7 +92,7 @@ enum : int {
     ENDSIMEQUATIONS = 65,
     SIMEQUATIONS = 66,
 
-    // C code section (Part 13.120)
+    // C code section
     CCODE = 67,
     ENDCCODE = 68,
     CODEGROUP = 69,
@@ -112,7 +112,7 @@ enum : int {
     MCUSTATE = 83,
     ENDMCUSTATE = 84,
 
-    // Symbol bitmaps (Part 4.131); ids of this implementation
+    // Symbol bitmaps; ids of this implementation
     BEGIN_BITMAP_FILE_HEADER = 85,
     END_BITMAP_FILE_HEADER = 86,
     BEGIN_BITMAPINFOHEADER = 87,
@@ -155,7 +155,7 @@ enum : int {
     CHOPFROMCLOCKB = 123,
     CHOPFROMCLOCKC = 124,
     CHOPFROMCLOCKD = 125,
-    // Replies of the dialog equations (Part 4.113); ids of this implementation but 139-144
+    // Replies of the dialog equations; ids of this implementation but 139-144
     CAPACITOR = 126,
     PLIMITS = 127,           // PLIMITS:, PLIMTS:
     REQUESTEDVALUE = 128,
