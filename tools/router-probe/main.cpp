@@ -1,7 +1,8 @@
 // router-probe: a test driver of the router. It reads a small text file that plays
 // the chip's calling protocol (docs/router-probe.md), routes, and prints the result.
 //
-//   router-probe [--diagnostics] [--inputs] [--dumps] [--tables] [--preprocess] FILE
+//   router-probe [--diagnostics] [--inputs] [--dumps] [--allrambits] [--tables]
+//                [--preprocess] FILE
 #include "router/ChipTypes.h"
 #include "router/Router.h"
 #include "router/kv20/Kv20Tables.h"
@@ -69,7 +70,8 @@ struct ProbeInput {
 };
 
 struct ProbeOptions {
-    bool diagnostics = false, inputs = false, dumps = false, tables = false, preprocess = false;
+    bool diagnostics = false, inputs = false, dumps = false, allRamBits = false, tables = false,
+         preprocess = false;
     std::string file;
 };
 
@@ -283,13 +285,15 @@ ProbeOptions ParseArguments(int argc, char** argv) {
             o.inputs = true;
         else if (a == "-dumps")
             o.dumps = true;
+        else if (a == "-allrambits")
+            o.allRamBits = true;
         else if (a == "-tables")
             o.tables = true;
         else if (a == "-preprocess")
             o.preprocess = true;
         else if (a == "-help" || a == "-h") {
-            std::cout << "usage: router-probe [--diagnostics] [--inputs] [--dumps] [--tables] "
-                         "[--preprocess] FILE\n";
+            std::cout << "usage: router-probe [--diagnostics] [--inputs] [--dumps] [--allrambits] "
+                         "[--tables] [--preprocess] FILE\n";
             std::exit(0);
         } else if (!a.empty() && a[0] == '-')
             Fail("unknown option " + std::string(argv[i]));
@@ -392,8 +396,9 @@ int main(int argc, char** argv) {
         PrintSection("ChipNodeTreeArray.txt", router->FormatNodeTreeArrays(kKindChip));
         PrintSection("IPModComponentArray.txt", router->FormatComponentArrays(kKindIPModule));
         PrintSection("ChipComponentArray.txt", router->FormatComponentArrays(kKindChip));
-        PrintSection("AllRamBits.txt", router->FormatAllRamBits());
     }
+    if (options.allRamBits)
+        PrintSection("AllRamBits.txt", router->FormatAllRamBits());
     if (options.tables) {
         PrintTables();
         PrintSection("IndexedRoutes.txt", router->FormatIndexedRoutes());
