@@ -4,6 +4,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/Version.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -76,6 +77,26 @@ int ShowRtfMessage(std::string_view text, const void* parent, const char* captio
     if (numbered && reply.dontShowAgain)
         KDMsgBox::SetIgnored(number, true);
     return reply.button;
+}
+
+int ShowMessageBox(std::string_view text, const char* caption, unsigned type) {
+    MessageSink* sink = GetMessageSink();
+    if (!sink)
+        return kIdOk;
+    MessageRequest request;
+    request.text = std::string(text);
+    request.isRichText = false;
+    request.caption = caption ? std::string(caption) : GetAppProductName();
+    request.type = type;
+    return sink->Show(request).button;
+}
+
+std::string ShowLastErrorBox(std::string_view operation, int errorNumber) {
+    const std::string text = std::string(operation) + " failed: GetLastError returned " +
+                             std::to_string(static_cast<unsigned>(errorNumber)) + "\n" +
+                             std::strerror(errorNumber);
+    ShowMessageBox(text, "Error", kMbIconInformation);
+    return text;
 }
 
 bool KDMsgBox::IsIgnored(int messageNumber) {

@@ -35,7 +35,8 @@ inline constexpr std::string_view kRtfClosing = "\n\\par }";
 std::string WrapPlainTextAsRtf(std::string_view plain);
 
 struct MessageRequest {
-    std::string text;           // rich text, ready to show
+    std::string text;           // rich text, ready to show (plain text when !isRichText)
+    bool isRichText = true;     // false for the plain message boxes
     std::string caption;        // never empty: the product name by default
     unsigned type = kMbOk;      // MessageBoxType flags
     std::string suppressionKey; // empty: the box offers no "do not show again"
@@ -73,6 +74,16 @@ MessageSink* GetMessageSink();
 // and a reply with dontShowAgain adds the number to the list.
 int ShowRtfMessage(std::string_view text, const void* parent, const char* caption, unsigned type,
                    bool isRichText, std::string_view suppressionKey);
+
+// A plain message box (no rich text) with the type's buttons and icon; a null
+// caption means the product name. Returns the button pressed.
+int ShowMessageBox(std::string_view text, const char* caption, unsigned type);
+
+// The box that reports a failed system call: captioned "Error" with the
+// information icon, the text "%s failed: GetLastError returned %u\n%s" with
+// the operation, the error number (errno here) and the system's description.
+// Returns the text shown.
+std::string ShowLastErrorBox(std::string_view operation, int errorNumber);
 
 // The ini store that the ignored-messages list is kept in (platform/IniFile
 // implements it).

@@ -82,6 +82,17 @@ TEST_F(Messages, IgnoredListInTheIniStore) {
     EXPECT_EQ(ini.values["Settings/IgnoreMessageBox"], "2 4 30 ");
 }
 
+TEST_F(Messages, PlainBoxesAndTheSystemErrorBox) {
+    EXPECT_EQ(ShowMessageBox("Could not write", nullptr, kMbOk), kIdOk);
+    EXPECT_FALSE(sink.shown[0].isRichText);
+    EXPECT_EQ(sink.shown[0].text, "Could not write");
+    EXPECT_EQ(sink.shown[0].caption, "KorvaneDesigner2");
+    const std::string text = ShowLastErrorBox("open", 2);
+    EXPECT_EQ(text.rfind("open failed: GetLastError returned 2\n", 0), 0u);
+    EXPECT_EQ(sink.shown[1].caption, "Error");
+    EXPECT_EQ(sink.shown[1].type, unsigned(kMbIconInformation));
+}
+
 TEST(MessagesWithoutSink, AnswerOk) {
     InstallMessageSink(nullptr);
     EXPECT_EQ(ShowRtfMessage("x", nullptr, nullptr, kMbYesNo, false, ""), kIdOk);
