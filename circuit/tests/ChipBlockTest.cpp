@@ -1,0 +1,257 @@
+#include <fstream>
+#include <sstream>
+
+#include "circuit/ChipBlock.h"
+#include "CircuitTestSupport.h"
+#include "foundation/GenericVariable.h"
+#include "foundation/KvError.h"
+
+namespace {
+
+using ChipBlockTest = CircuitTest;
+
+std::string Join(const LineArray& lines) {
+    std::string s;
+    for (const auto& l : lines)
+        s += l;
+    return s;
+}
+
+std::string ReadGolden(const std::string& name) {
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/tests/golden/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The saved variables without the object id (a read chip has a fresh one).
+GenericVariableList Comparable(const chip& c) {
+    GenericVariableList v = ChipToVariables(c);
+    v.Remove("objectId");
+    return v;
+}
+
+void Customise(chip& c) {
+    c.SetName("Filter chip");
+    c.MoveTo(12.5, -3.25);
+    c.SetID1(0x41);
+    c.SetID2(0xC2);
+    c.SetLoadOrder(7);
+    c.LowPower = 1;
+    c.VMREnable = 1;
+    c.WatchdogEnable = 1;
+    c.ProgrammingMode = 2;
+    c.PowerMode = 1;
+    c.cabLockCount = 2;
+    c.GetCab(2)->NumOfCamsLockedInPositionInCab = 2;
+    c.GetCab(2)->CAB_HW_Loc = kCabLocSE;
+    c.GetCab(4)->CAB_HW_Loc = kCabLocNW;
+    c.SetResourcePanelOpen(true);
+    if (c.IsNimb()) {
+        c.SetNimbMasterClockFrequency(16000);
+        c.SetNimbSys1Divisor(2);
+        c.SetNimbSys2Divisor(6);
+        c.SetNimbSys1ClockFrequency(8000);
+        c.SetNimbSys2ClockFrequency(16000.0 / 6);
+        c.SetNimbClockDivisor(5, 24);
+        c.SetNimbClockSystemBase(3, 0);
+        c.SetNimbClock4DelayPeriods(2);
+        c.SetNimbClock5DelayPeriods(5);
+        c.SetNimbClockSetting(3);
+    } else {
+        c.SetZephanMasterClockFrequency(2000);
+        c.SetZephanSystemDivisor(2);
+        c.SetZephanSystemClockFrequency(1000);
+        c.SetZephanChopperDivisor(12);
+        c.SetZephanChopperClockFrequency(2000.0 / 12);
+        c.SetZephanClockDivisor(2, 40);
+    }
+}
+
+TEST_F(ChipBlockTest, WriteThenReadGivesTheSameChip) {
+    for (int type : {0, 4, 8, 9, 12}) {
+        SCOPED_TRACE(GetChipTypeName(type));
+        chip original(type, 0, 0);
+        Customise(original);
+        LineArray lines;
+        original.saveCircuitVariables(lines);
+        int position = 0;
+        std::string report;
+        std::unique_ptr<chip> back = ReadChipBlock(lines, position, &report);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(report, "");
+        EXPECT_FALSE(back->IsCorrupted());
+        EXPECT_EQ(position, static_cast<int>(lines.size()));
+        EXPECT_EQ(back->GetChipType(), type);
+        EXPECT_EQ(Comparable(*back).ToLines("x"), Comparable(original).ToLines("x"));
+        EXPECT_EQ(back->GetCab(2)->CAB_HW_Loc, kCabLocSE);
+        EXPECT_TRUE(back->IsResourcePanelOpen());
+        // Writing the chip read back gives the same text, but for its object id.
+        LineArray again;
+        back->saveCircuitVariables(again);
+        EXPECT_EQ(again.size(), lines.size());
+    }
+}
+
+TEST_F(ChipBlockTest, BlockTextOfANewChip) {
+    chip c(0, 10, 20);   // the first object of a clean registry: id 2
+    LineArray lines;
+    c.saveCircuitVariables(lines);
+    EXPECT_EQ(Join(lines), ReadGolden("chip_block_KV641R4.txt"));
+}
+
+TEST_F(ChipBlockTest, ReaderSkipsRefusedBlocksAndReadsTheNext) {
+    chip a(0, 0, 0), b(10, 0, 0);
+    a.SetName("first");
+    b.SetName("second");
+    LineArray lines = {"SOMETHING_ELSE:\n"};
+    a.saveCircuitVariables(lines);
+    LineArray bad;
+    b.saveCircuitVariables(bad);
+    for (auto& l : bad)   // an unknown part number
+        if (l.find("\"ChipType\"") != std::string::npos)
+            l = "\"ChipType\" STRING_VARIABLE: KV999R9\n";
+    lines.insert(lines.end(), bad.begin(), bad.end());
+    b.saveCircuitVariables(lines);
+    int position = 0;
+    std::string report;
+    std::vector<std::string> names;
+    while (std::unique_ptr<chip> c = GetNextChipFromStringArray(lines, position, &report))
+        names.push_back(c->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
+    EXPECT_NE(report.find("Unknown part number \"KV999R9\". The chip is left out."), std::string::npos)
+        << report;
+}
+
+TEST_F(ChipBlockTest, OutOfRangeValuesAreCorrectedAndReported) {
+    chip original(0, 0, 0);
+    LineArray lines;
+    original.saveCircuitVariables(lines);
+    // Replace values through a variable list, so that the checksum stays right.
+    GenericVariableList v = ChipToVariables(original);
+    v.SetInt("CAB_HW_Loc_3", 9);
+    v.SetInt("ID1", 300);
+    v.SetInt("NumberOfCabsInThisChip", 70000);
+    v.SetInt("NumOfCamsLockedInPositionInCab1", -4);
+    v.SetDouble("ZephanClockDivisor1", 0.0);
+    v.SetDouble("ZephanMasterClockFrequency", 1e12);
+    LineArray edited = {"BEGIN_KD20_CHIPSAVE:\n"};
+    v.Write(edited, kChipVariablesBlockName);
+    edited.push_back("END_KD20_CHIPSAVE:\n");
+    int position = 0;
+    std::string report;
+    std::unique_ptr<chip> c = ReadChipBlock(edited, position, &report);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->IsCorrupted());
+    EXPECT_EQ(c->GetCab(3)->CAB_HW_Loc, kCabLocNone);
+    EXPECT_EQ(c->GetCab(1)->NumOfCamsLockedInPositionInCab, 0);
+    EXPECT_EQ(c->GetID1(), original.GetID1());
+    EXPECT_DOUBLE_EQ(c->GetZephanClockDivisor(1), 1.0);
+    EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), original.GetZephanMasterClockFrequency());
+    for (const char* name : {"CAB_HW_Loc_3", "ID1 300", "NumberOfCabsInThisChip", "ZephanClockDivisor1",
+                             "ZephanMasterClockFrequency", "NumOfCamsLockedInPositionInCab1"})
+        EXPECT_NE(report.find(name), std::string::npos) << name << "\n" << report;
+}
+
+TEST_F(ChipBlockTest, DamagedAndTruncatedBlocks) {
+    chip original(9, 0, 0);
+    LineArray lines;
+    original.saveCircuitVariables(lines);
+    {   // a changed value without a matching checksum: read, but corrupted
+        LineArray damaged = lines;
+        for (auto& l : damaged)
+            if (l.find("\"ID2\"") != std::string::npos)
+                l = "\"ID2\" INTEGER_VARIABLE: 77\n";
+        int position = 0;
+        std::string report;
+        std::unique_ptr<chip> c = ReadChipBlock(damaged, position, &report);
+        ASSERT_TRUE(c);
+        EXPECT_TRUE(c->IsCorrupted());
+        EXPECT_EQ(c->GetID2(), 77);
+        EXPECT_NE(report.find("checksum"), std::string::npos);
+    }
+    for (std::size_t cut = 0; cut < lines.size(); ++cut) {   // every truncation
+        LineArray part(lines.begin(), lines.begin() + cut);
+        int position = 0;
+        std::string report;
+        EXPECT_EQ(ReadChipBlock(part, position, &report), nullptr) << cut;
+        EXPECT_EQ(position, static_cast<int>(part.size()));
+    }
+    int position = -5;
+    EXPECT_EQ(ReadChipBlock({}, position), nullptr);
+}
+
+TEST_F(ChipBlockTest, StoredIdOnlyEntersTheCrossReference) {
+    chip original(0, 0, 0);
+    LineArray lines;
+    original.saveCircuitVariables(lines);
+    int stored = original.GetObjectId();
+    BeginIdTranslation();
+    int position = 0;
+    std::unique_ptr<chip> c = ReadChipBlock(lines, position);
+    ASSERT_TRUE(c);
+    EXPECT_NE(c->GetObjectId(), stored);   // the original still holds it
+    EXPECT_EQ(TranslateObjectId(stored), c->GetObjectId());
+    EXPECT_TRUE(c->WasCreatedDuringRead());
+    EndIdTranslation();
+}
+
+TEST_F(ChipBlockTest, AddingMakesNameAddressesAndLoadOrderUnique) {
+    chip* a = Chips().AddChip(std::make_unique<chip>(0, 0, 0));
+    chip* b = Chips().AddChip(std::make_unique<chip>(0, 50, 0));
+    EXPECT_EQ(a->GetName(), "Chip1");
+    EXPECT_EQ(b->GetName(), "Chip2");
+    EXPECT_NE(a->GetID1(), b->GetID1());
+    EXPECT_NE(a->GetID2(), b->GetID2());
+    EXPECT_NE(a->GetLoadOrder(), b->GetLoadOrder());
+    EXPECT_FALSE(a->IsLoadOrderAvailable(b->GetLoadOrder()));
+    EXPECT_TRUE(a->IsLoadOrderAvailable(a->GetLoadOrder()));
+    EXPECT_FALSE(a->IsLoadOrderAvailable(1000));
+    EXPECT_EQ(Chips().FindChip(ChipFromName("Chip2")), b);
+    EXPECT_EQ(Chips().FindChip(ChipFromName("chip2")), nullptr);
+    EXPECT_EQ(Chips().FindChipById(a->GetObjectId()), a);
+    EXPECT_EQ(Chips().GetChips(), (std::vector<chip*>{a, b}));
+}
+
+struct RecordingObserver : ChipObserver {
+    std::vector<std::string> events;
+    void OnChipAdded(chip& c) override { events.push_back("+" + c.GetName()); }
+    void OnChipRemoved(chip& c) override { events.push_back("-" + c.GetName()); }
+};
+
+TEST_F(ChipBlockTest, ObserversHearOfAddedAndRemovedChips) {
+    RecordingObserver o;
+    Chips().AddObserver(&o);
+    chip* a = Chips().AddChip(std::make_unique<chip>(0, 0, 0));
+    Chips().AddChip(std::make_unique<chip>(9, 0, 50));
+    EXPECT_TRUE(Chips().Contains(a));
+    Chips().RemoveChip(a);
+    EXPECT_FALSE(Chips().Contains(a));
+    Chips().DeleteAllChips();
+    Chips().RemoveObserver(&o);
+    EXPECT_EQ(o.events, (std::vector<std::string>{"+Chip1", "+Chip2", "-Chip1", "-Chip2"}));
+    EXPECT_EQ(Chips().GetCount(), 0);
+}
+
+TEST_F(ChipBlockTest, PlacementFindsFreeSpace) {
+    chip* a = Chips().AddChip(std::make_unique<chip>(0, 0, 0));
+    ChipPlacement(*a).Place();
+    chip* b = Chips().AddChip(std::make_unique<chip>(0, -200, -200));
+    ChipPlacement placeB(*b);
+    placeB.Place();
+    EXPECT_FALSE(ChipPlacement(*b).IsFree(a->GetPosition().x, a->GetPosition().y));
+    EXPECT_THROW(placeB.PlaceAt(a->GetPosition().x + 1, a->GetPosition().y, false), KvError);
+    placeB.PlaceAt(a->GetPosition().x + 1, a->GetPosition().y, true);
+    EXPECT_TRUE(ChipPlacement(*b).IsFree(b->GetPosition().x, b->GetPosition().y));
+    EXPECT_EQ(Chips().FindChip(ChipFromPoint(a->GetCenter())), a);
+
+    Drawable& cam = *a;   // any sheet object stands in for a CAM here
+    DRect area = b->GetSheetRect();
+    CamPlacement full(cam, chip::kSheetWidth, chip::kSheetHeight, b, {area});
+    EXPECT_THROW(full.FindFreePlace(), KvError);
+    CamPlacement free(cam, 5, 5, b, {});
+    DPoint p = free.FindFreePlace();
+    EXPECT_DOUBLE_EQ(p.x, area.left);
+}
+
+}  // namespace
