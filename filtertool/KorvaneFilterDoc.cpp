@@ -158,7 +158,7 @@ bool CKorvaneFilterDoc::Load(const std::string& text, bool state)
 }
 
 // Older line formats: one value per line, CR LF line ends, first line "V100 ", "V014 " or
-// "V200 ". Edges A < B < C < D are in kHz.
+// "V200 ". The band edges are in kHz: A and B bound the stop band, C and D the pass band.
 bool CKorvaneFilterDoc::LoadOldFormat(const std::string& text)
 {
     if (text.empty()) {

@@ -1,0 +1,332 @@
+// The .fd2 document: element tree, open and save, version check, old line formats, instance
+// accessors and names, clock dividers and plot scale settings.
+#include "filtertool/KorvaneFilterDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct RecordingUi : FilterDocUi {
+    std::vector<std::string> messages;
+    int updates = 0;
+    void ShowMessage(const std::string& text, MessageIcon) override { messages.push_back(text); }
+    void UpdateAllViews(const FilterUpdateHint&) override { ++updates; }
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class DocumentTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("kfilter-doc-" + std::to_string(::getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        doc.SetUi(&ui);
+        doc.OnNewDocument();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Path(const char* name) const { return (dir / name).string(); }
+
+    // Opens `text` as a file and returns whether it opened.
+    bool OpenText(const std::string& text, const char* name = "in.fd2")
+    {
+        WriteFile(Path(name), text);
+        return doc.OnOpenDocument(Path(name));
+    }
+
+    fs::path dir;
+    RecordingUi ui;
+    CKorvaneFilterDoc doc;
+};
+
+const std::string kGolden = std::string(KV_TEST_DATA_DIR) + "/tests/data/new-document.fd2";
+} // namespace
+
+TEST_F(DocumentTest, NewDocumentMatchesTheGoldenFileAndRoundTrips)
+{
+    ASSERT_TRUE(doc.OnSaveDocument(Path("new.fd2")));
+    EXPECT_EQ(ReadFile(Path("new.fd2")), ReadFile(kGolden));
+    ASSERT_TRUE(doc.OnOpenDocument(kGolden));
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_TRUE(doc.OnSaveDocument(Path("again.fd2")));
+    EXPECT_EQ(ReadFile(Path("again.fd2")), ReadFile(kGolden));
+    EXPECT_EQ(doc.Save("KorvaneFilterDoc", false).find("InstanceState"), std::string::npos);
+}
+
+TEST_F(DocumentTest, CustomFilterKeepsTinyAndHugeCoefficients)
+{
+    TransferFunction tf(std::make_unique<StandardBiquad>(Polynomial(1e-7, 0, 2.5e12), Polynomial(1, 123.456789, 1e-7)));
+    tf.AddSection(std::make_unique<Biquad>(Polynomial(0, 1, 0), Polynomial(0, 1, 1.0 / 3)));
+    doc.GetFilter().SetCustomTransferFunction(tf);
+    doc.SetInstanceName("R&D <lab> filter");
+    ASSERT_TRUE(doc.OnSaveDocument(Path("custom.fd2")));
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.OnOpenDocument(Path("custom.fd2")));
+    EXPECT_EQ(doc.GetInstanceName(), "R&D <lab> filter");
+    const TransferFunction& back = doc.GetFilter().GetTransferFunction();
+    ASSERT_EQ(back.GetSectionCount(), 2);
+    EXPECT_TRUE(back.GetBiquad(0).Numerator().Equals(Polynomial(1e-7, 0, 2.5e12)));
+    EXPECT_TRUE(back.GetBiquad(0).Denominator().Equals(Polynomial(1, 123.456789, 1e-7)));
+    EXPECT_TRUE(back.GetBiquad(1).Denominator().Equals(Polynomial(0, 1, 1.0 / 3)));
+    EXPECT_EQ(back.GetBiquad(1).GetClassName(), "StandardBiquad"); // the type is not written
+}
+
+TEST_F(DocumentTest, RefusedFilesRestoreThePreviousDocument)
+{
+    doc.SetInstanceName("kept");
+    struct Row {
+        std::string text;
+        std::string message;
+    } rows[] = {
+        {"<KorvaneFilterVersion>2.6.0.7</KorvaneFilterVersion>\n<EarliestVersion>2.4.2.0</EarliestVersion>\n",
+         "No valid filter instances found."},
+        {"<KorvaneFilterVersion>2.6.0.7</KorvaneFilterVersion>\n", "Unrecognized data format. (EarliestVersion Tag Missing)"},
+        {"<KorvaneFilterVersion>3.1</KorvaneFilterVersion>\n<EarliestVersion>3.0.0.0</EarliestVersion>\n",
+         "Unable to load filter file.  This file requires version 3.0.0.0 or later of KorvaneFilter to load.\n\n"
+         "Your current version: 2.6.0.7\n\nPlease download the latest version of KorvaneFilter from www.korvane.com."},
+        {"", "File is empty - file open aborted."},
+        {" V200 \r\n1\r\n", "Corrupted file and/or invalid file format."},
+        {"garbage", "Corrupted file and/or invalid file format."},
+    };
+    for (const Row& row : rows) {
+        ui.messages.clear();
+        EXPECT_FALSE(OpenText(row.text));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0], row.message + "\n\nFile open cancelled for " + Path("in.fd2"));
+        EXPECT_EQ(doc.GetInstanceCount(), 1);
+        EXPECT_EQ(doc.GetInstanceName(), "kept");
+        EXPECT_TRUE(doc.IsReady());
+    }
+    ui.messages.clear();
+    EXPECT_FALSE(doc.OnOpenDocument(Path("missing.fd2")));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Can't open file " + Path("missing.fd2") + ", error = 2\n");
+}
+
+TEST_F(DocumentTest, VersionsCompareFieldByFieldAsNumbers)
+{
+    EXPECT_LT(CompareVersions("2.4.2.0", "2.6.0.7"), 0);
+    EXPECT_GT(CompareVersions("2.10.0.0", "2.9.0.0"), 0);
+    EXPECT_EQ(CompareVersions("2.6", "2.6.0.0"), 0);
+    EXPECT_GT(CompareVersions("3.0.0.0", "2.6.0.7"), 0);
+}
+
+TEST_F(DocumentTest, PartialLoadKeepsTheInstancesWithAWarning)
+{
+    doc.AddFilterInstance();
+    std::string text = doc.Save("KorvaneFilterDoc", false);
+    size_t pos = text.find("<ActiveFilterInstance>0<");
+    ASSERT_NE(pos, std::string::npos);
+    text.replace(pos, 24, "<ActiveFilterInstance>5<");
+    ui.messages.clear();
+    EXPECT_TRUE(OpenText(text));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Input file is malformed - design partially loaded.  Please check your design and "
+                              "re-save file to fix any errors.");
+    EXPECT_EQ(doc.GetInstanceCount(), 2);
+    EXPECT_EQ(doc.GetActiveIndex(), 0);
+    EXPECT_TRUE(doc.GetFitPlots());
+}
+
+TEST_F(DocumentTest, TruncatedFilesNeverBreakTheReader)
+{
+    std::string text = ReadFile(kGolden);
+    for (size_t n = 0; n < text.size(); n += 7) {
+        OpenText(text.substr(0, n));
+        ASSERT_GE(doc.GetInstanceCount(), 1);
+        ASSERT_TRUE(doc.IsValidIndex(-1));
+    }
+    // Hostile numbers: a huge polynomial order and a huge order estimate.
+    std::string hostile = text;
+    hostile.replace(hostile.find("<TransitionRatio>"), 17, "<TransitionRatio>1.0000000001</TransitionRatio><x>");
+    OpenText(hostile);
+    EXPECT_EQ(doc.GetInstanceCount(), 1);
+}
+
+TEST_F(DocumentTest, OldLineFormats)
+{
+    // Band pass, Chebyshev: ripple 0.5 dB, stop band 0.8 to 1.6 kHz, pass band 0.9 to 1.2 kHz,
+    // gain 6 dB, 40 dB.
+    const char* lines[] = {"V200 KorvaneFilter", "0.5", "0.8", "1.6", "0.9", "1.2", "6", "0", "40", "1", "2",
+                           "0", "1", "1", "0", "1", "0", "0", "0", "0", "0", "1", "x", "0"};
+    std::string text;
+    for (const char* l : lines)
+        text += std::string(l) + "\r\n";
+    ASSERT_TRUE(OpenText(text, "old.fd1"));
+    EXPECT_EQ(doc.GetWriterVersion(), "PRE_XML");
+    const ApproximationData& a = doc.GetFilter().GetApproximationData();
+    EXPECT_EQ(a.FilterType, kBandPass);
+    EXPECT_EQ(a.FilterApproximationType, kChebyshev);
+    EXPECT_NEAR(a.CenterFreq, std::sqrt(1200.0 * 900.0), 1e-9);
+    EXPECT_NEAR(a.Bandwidth, 300, 1e-9);
+    EXPECT_NEAR(a.TransitionRatio, 800.0 / 300.0, 1e-12);
+    EXPECT_EQ(a.PassBandGain, 6);
+    EXPECT_EQ(doc.GetMagnitudeScaleSettings().Mode, 1);
+    EXPECT_EQ(doc.GetPhaseScaleSettings().Mode, 1);
+    EXPECT_EQ(doc.GetDelayScaleSettings().Mode, 0);
+    EXPECT_FALSE(doc.GetClockData().AutoClock);
+    EXPECT_GT(doc.GetFilter().GetTransferFunction().GetSectionCount(), 1);
+}
+
+TEST_F(DocumentTest, LinkStateTravelsOnlyWithTheStateFlag)
+{
+    FilterInstance& instance = doc.GetFilterInstance();
+    instance.instanceIndex = 3;
+    instance.instanceGuid = "0A1B";
+    instance.chipGuids = {"C1", "C2"};
+    auto cam = std::make_unique<BiquadCAM>();
+    cam->camGuid = "CAM1";
+    cam->chipGuid = "C1";
+    instance.realisedCams.Add(std::move(cam));
+    auto old = std::make_unique<BiquadCAM>();
+    old->camGuid = "OLD";
+    instance.realisedCams.NoLongerUsed().Add(std::move(old));
+
+    std::string xml = doc.SaveFilterInstance("FilterInstance");
+    EXPECT_NE(xml.find("<InstanceState>\n<InstanceIndex>3</InstanceIndex>\n<InstanceGUID>0A1B</InstanceGUID>\n"
+                       "<ChipGUID>C1</ChipGUID>\n<ChipGUID>C2</ChipGUID>\n<RealizedCamGuids>\n<CamGuids>\n"
+                       "<CAMGuid>CAM1</CAMGuid>\n<ChipGuid>C1</ChipGuid>\n</CamGuids>\n<NoLongerUsedCams>\n"),
+              std::string::npos);
+    FilterInstance copy;
+    XmlSerialize outer(xml);
+    ASSERT_TRUE(copy.Load(outer.GetElementText("FilterInstance"), true));
+    EXPECT_EQ(copy.instanceIndex, 3);
+    EXPECT_EQ(copy.instanceGuid, "0A1B");
+    EXPECT_EQ(copy.chipGuids, (std::vector<std::string>{"C1", "C2"}));
+    ASSERT_EQ(copy.realisedCams.GetSize(), 1);
+    EXPECT_EQ(copy.realisedCams.GetAt(0).camGuid, "CAM1");
+    ASSERT_NE(copy.realisedCams.GetNoLongerUsed(), nullptr);
+    EXPECT_EQ(copy.realisedCams.GetNoLongerUsed()->GetAt(0).camGuid, "OLD");
+    // Read without the flag the link state stays default; read with it, a text that lacks it fails.
+    FilterInstance plain;
+    EXPECT_TRUE(plain.Load(XmlSerialize(xml).GetElementText("FilterInstance"), false));
+    EXPECT_EQ(plain.instanceIndex, 0);
+    std::string fileForm = XmlSerialize(instance.Save("FilterInstance", false)).GetElementText("FilterInstance");
+    EXPECT_FALSE(FilterInstance().Load(fileForm, true));
+}
+
+TEST_F(DocumentTest, InstanceAccessorsAndNames)
+{
+    EXPECT_EQ(doc.AddFilterInstance(), 1);
+    EXPECT_EQ(doc.AddFilterInstance(), 2);
+    EXPECT_EQ(doc.GetInstanceName(2), "filt2");
+    EXPECT_EQ(doc.SetActiveFilterInstance(1), 1);
+    EXPECT_EQ(doc.SetActiveFilterInstance(7), 1);
+    EXPECT_EQ(&doc.GetFilter(-1), &doc.GetFilter(1));
+    EXPECT_EQ(&doc.GetFilter(4), &doc.GetFilter(1)); // above the count: the active one
+    EXPECT_FALSE(doc.IsValidIndex(3));
+    EXPECT_TRUE(doc.IsValidIndex(-1));
+    EXPECT_THROW(doc.GetFilter(3), InvalidArgumentError); // equal to the count
+    try {
+        doc.GetInstanceName(3);
+    } catch (const KvError& e) {
+        EXPECT_STREQ(e.what(), "Filter instance 3 does not exist (the document has 3).");
+    }
+
+    doc.SetInstanceName("filt0", 2);
+    EXPECT_EQ(doc.GetInstances().MakeNameUnique(2), "filt2"); // filt0 and filt1 are taken
+    doc.SetInstanceName("abc7", 1);
+    doc.SetInstanceName("abc7", 2);
+    EXPECT_EQ(doc.GetInstances().MakeNameUnique(2), "abc0");
+    EXPECT_EQ(doc.GetInstances().MakeNameUnique(9), "");
+
+    EXPECT_TRUE(doc.RemoveFilterInstance(0)); // before the active one
+    EXPECT_EQ(doc.GetActiveIndex(), 0);
+    EXPECT_EQ(doc.GetInstanceName(), "abc7");
+    EXPECT_TRUE(doc.RemoveFilterInstance(-1)); // the active one
+    EXPECT_EQ(doc.GetActiveIndex(), 0);
+    EXPECT_EQ(ui.updates, 1);
+    EXPECT_EQ(doc.GetInstanceCount(), 1);
+}
+
+TEST(FilterInstanceArray, DuplicateNamesAreRenamed)
+{
+    FilterInstanceArray a;
+    a.Add(std::make_unique<FilterInstance>());
+    a.Add(std::make_unique<FilterInstance>());
+    EXPECT_TRUE(a.IsNameUsed("filt0", 0));
+    EXPECT_EQ(a.MakeNameUnique(1), "filt1");
+    EXPECT_EQ(a.MakeNameUnique(0), "filt0");
+}
+
+TEST(ScaleSettings, ModesTextsAndDefaults)
+{
+    FrequencyScaleSettings f;
+    f.Mode = 5;
+    EXPECT_EQ(f.GetModeName(), "Log Scale");
+    EXPECT_EQ(f.Mode, 0);
+    MagnitudeScaleSettings m;
+    m.Mode = 2;
+    MagnitudeScaleSettings back;
+    ASSERT_TRUE(back.Load(XmlSerialize(m.Save("M", false)).GetElementText("M"), false));
+    EXPECT_EQ(back.Mode, 2);
+    EXPECT_EQ(back.GetUnitText(), "");
+    EXPECT_EQ(back.Start, -90);
+    PhaseScaleSettings p;
+    ASSERT_TRUE(p.Load("<Start>1</Start>", false));
+    EXPECT_FALSE(p.WrapPhase);
+    EXPECT_EQ(p.Stop, 1); // reading defaults are not construction defaults
+    MagnitudeScaleSettings noLines;
+    noLines.ShowParameterLines = false;
+    ASSERT_TRUE(noLines.Load("<Mode>1</Mode>", false));
+    EXPECT_TRUE(noLines.ShowParameterLines);
+    EXPECT_EQ(noLines.GetUnitText(), "V/V");
+    EXPECT_FALSE(noLines.Load("", false));
+    ImagAxisScaleSettings im;
+    EXPECT_EQ(im.GetUnitText(), "j (Hz)");
+    RealAxisScaleSettings re;
+    re.Mode = 0;
+    EXPECT_EQ(re.GetModeName(), "rad/s (w)");
+}
+
+TEST(ClockData, TargetClockAndDividers)
+{
+    const double twoPi = 6.283185307179586;
+    auto filterWith = [&](Polynomial num, Polynomial den) {
+        Filter f;
+        f.SetCustomTransferFunction(TransferFunction(std::make_unique<StandardBiquad>(num, den)));
+        return f;
+    };
+    Filter onePole = filterWith(Polynomial(0, 0, 1), Polynomial(0, 1, twoPi * 1000)); // 1 kHz
+    ClockData c(onePole);
+    EXPECT_NEAR(c.TargetClock(), 100000, 1e-6);
+    int p = 0, q = 0;
+    c.ChooseClockDividers(16e6, -1, p, q);
+    EXPECT_EQ(p, 160);
+    EXPECT_EQ(q, 1);
+
+    Filter fast = filterWith(Polynomial(0, 0, 1), Polynomial(0, 1, twoPi * 50000)); // T = 5 MHz
+    ClockData cf(fast);
+    cf.ChooseClockDividers(16e6, 4e6, p, q);
+    EXPECT_EQ(p, 1);
+    EXPECT_EQ(q, 1);
+
+    // Zeros three times the pole frequency lower the oversampling limit to 10.
+    double w = twoPi * 1000;
+    Filter notch = filterWith(Polynomial(1, 0, 9 * w * w), Polynomial(1, w / 2, w * w));
+    ClockData cn(notch);
+    EXPECT_NEAR(cn.TargetClock(), std::sqrt(std::sqrt(1000.0 * 1000 * 3000 * 3000)) * 10, 1e-6);
+
+    ClockData copy = c;
+    copy = cn; // assignment keeps its own filter
+    EXPECT_NEAR(copy.TargetClock(), 100000, 1e-6);
+}
