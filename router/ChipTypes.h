@@ -12,7 +12,7 @@ enum class RouterClass { KV20, RouterKV642R2, RouterNimb };
 struct ChipTypeInfo {
     int type;
     std::string_view partNumber;
-    std::string_view family;  // "Zephan" or "Nimb"
+    std::string_view family; // "Zephan" or "Nimb"
     RouterClass routerClass;
 };
 

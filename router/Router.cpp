@@ -59,11 +59,10 @@ void Router::CommonRouterSetup() {
     vmCurrentCMCabID = 0;
     vmLutSubNetListId = -1;
     vmDiagnosticsFolder = CreateDiagnosticsFolder();
-    m_RecognizedCamComponentTypes = {"cap",      "opamp",          "comp",
-                                     "dynswitch2", "dynswitch3",   "capcomp1",
-                                     "capcomp2", "SAR",            "capCompPreCharge",
-                                     "swapFromComparator", "vsource", "counter",
-                                     "LUT",      "OscillatorStartUp"};
+    m_RecognizedCamComponentTypes = {
+        "cap",      "opamp",    "comp", "dynswitch2",       "dynswitch3",
+        "capcomp1", "capcomp2", "SAR",  "capCompPreCharge", "swapFromComparator",
+        "vsource",  "counter",  "LUT",  "OscillatorStartUp"};
     m_RecognizedChipComponentTypes = {"lsb", "usb", "fb"};
     vtCreateChipNetList();
     vtChipNetList = vtTokenizeSubNetList(vtChipNetListLines);
@@ -105,9 +104,9 @@ void Router::CommonRouterSetup() {
 void Router::ChipSpecificRouterSetup() {
     RouterTraceScope trace("Router:ChipSpecificRouterSetup");
     SetUpCabMemoryMapTable();
-    vmInputNames = {"GI-V1",  "GI-V2",  "GI-H1",  "GI-H2",  "LI-N1",  "LI-N2",  "LI-NE1",
-                    "LI-NE2", "LI-E1",  "LI-E2",  "LI-SE1", "LI-SE2", "LI-S1",  "LI-S2",
-                    "LI-SW1", "LI-SW2", "LI-W1",  "LI-W2",  "LI-NW1", "LI-NW2"};
+    vmInputNames = {"GI-V1",  "GI-V2",  "GI-H1", "GI-H2",  "LI-N1",  "LI-N2", "LI-NE1",
+                    "LI-NE2", "LI-E1",  "LI-E2", "LI-SE1", "LI-SE2", "LI-S1", "LI-S2",
+                    "LI-SW1", "LI-SW2", "LI-W1", "LI-W2",  "LI-NW1", "LI-NW2"};
     vmOutputCell2 = &vmIOCells[0];
     vmOutputCell1 = &vmIOCells[1];
     for (vIOCell* cell : {vmOutputCell2, vmOutputCell1}) {
@@ -120,9 +119,13 @@ void Router::ChipSpecificRouterSetup() {
     vtCreateChipNodeNetList();
 }
 
-void Router::SetChipType() { vmChipFamily = "Zephan"; }
+void Router::SetChipType() {
+    vmChipFamily = "Zephan";
+}
 
-void Router::vtCreateChipNetList() { vtChipNetListLines = kv20::ChipNetListLines(); }
+void Router::vtCreateChipNetList() {
+    vtChipNetListLines = kv20::ChipNetListLines();
+}
 
 void Router::SetUpCabMemoryMapTable() {
     RouterTraceScope trace("Router:SetUpCabMemoryMapTable");
@@ -164,19 +167,28 @@ void Router::SetupInterCAB_IOCellRoutingIOCell_Index() {}
 void Router::vCabPlacement() {}
 // The KV642R2's own placement is not built yet either.
 void RouterKV642R2::vCabPlacement() {}
-void Router::ResetCurrentWicBranch() { vmCurrentWic = CurrentWicBranch(); }
+void Router::ResetCurrentWicBranch() {
+    vmCurrentWic = CurrentWicBranch();
+}
 // Second family only.
-bool Router::TryWic(wicImplementation&) { return false; }
-bool Router::HandleCurrentWicBranch() { return false; }
+bool Router::TryWic(wicImplementation&) {
+    return false;
+}
+bool Router::HandleCurrentWicBranch() {
+    return false;
+}
 bool Router::vAugmentSourceEndAssocNodes(wicImplementation&, std::string, std::string) {
     return false;
 }
-bool Router::vCheckSourceEndAssocNodesAvailability(wicImplementation&, std::string,
-                                                   std::string) {
+bool Router::vCheckSourceEndAssocNodesAvailability(wicImplementation&, std::string, std::string) {
     return false;
 }
-bool Router::vAugmentRecvngEndAssocNodes(wicImplementation&) { return false; }
-bool Router::vCheckRecvngEndAssocNodesAvailability(wicImplementation&) { return false; }
+bool Router::vAugmentRecvngEndAssocNodes(wicImplementation&) {
+    return false;
+}
+bool Router::vCheckRecvngEndAssocNodesAvailability(wicImplementation&) {
+    return false;
+}
 // Wire interconnections are not routed yet: the stored lines stay as received.
 void Router::HandleUserDrawnWirenterconnections() {}
 // Core routing is not built yet: no route is made and no switch is closed.

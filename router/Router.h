@@ -39,7 +39,7 @@ namespace router {
 
 inline constexpr int kRamBanks = 24;
 inline constexpr int kBitsPerBank = 256;
-inline constexpr int kConfigurationBytes = kRamBanks * kBitsPerBank / 8;  // 768
+inline constexpr int kConfigurationBytes = kRamBanks * kBitsPerBank / 8; // 768
 
 // How a router is run: taken from the program's settings (RouterEnvironment) unless a
 // caller such as a test or the test driver gives its own.
@@ -67,10 +67,10 @@ enum class RoutingStatus { Routed, Failed };
 
 // What a routing run returns to the chip.
 struct RoutingResult {
-    int code = 0;  // 0 routed, -1 a step reported a routing failure
+    int code = 0; // 0 routed, -1 a step reported a routing failure
     RoutingStatus status = RoutingStatus::Routed;
-    std::vector<std::string> failureTags;  // every failure reported, in order
-    std::vector<RouterMessage> messages;   // every message sent to the user
+    std::vector<std::string> failureTags; // every failure reported, in order
+    std::vector<RouterMessage> messages;  // every message sent to the user
     bool ok() const { return status == RoutingStatus::Routed; }
 };
 
@@ -122,9 +122,9 @@ public:
     RoutingResult vtRoute();
 
     // ---- The image -----------------------------------------------------------
-    void GetConfigurationBytes(std::uint8_t* bytes) const;  // writes exactly 768 bytes
+    void GetConfigurationBytes(std::uint8_t* bytes) const; // writes exactly 768 bytes
     std::array<std::uint8_t, kConfigurationBytes> GetConfigurationBytes() const;
-    void SetRamBit(int bank, int bitAddress);  // asserts 0 <= bank < 24, 0 <= bit < 256
+    void SetRamBit(int bank, int bitAddress); // asserts 0 <= bank < 24, 0 <= bit < 256
     void ClearRamImage();
 
     // ---- Failure report ------------------------------------------------------
@@ -180,8 +180,8 @@ public:
     virtual bool HandleCurrentWicBranch();
     virtual bool vAugmentSourceEndAssocNodes(wicImplementation& candidate, std::string a,
                                              std::string b);
-    virtual bool vCheckSourceEndAssocNodesAvailability(wicImplementation& candidate,
-                                                       std::string a, std::string b);
+    virtual bool vCheckSourceEndAssocNodesAvailability(wicImplementation& candidate, std::string a,
+                                                       std::string b);
     virtual bool vAugmentRecvngEndAssocNodes(wicImplementation& candidate);
     virtual bool vCheckRecvngEndAssocNodesAvailability(wicImplementation& candidate);
     virtual void vtIndexRoutes();
@@ -195,7 +195,7 @@ public:
     CounterInfo vmCounterInfo;
     std::string vmChipFamily;
     int vmWicPass = 0;
-    std::unique_ptr<TokenizedNetList> vtIOCellNetList;  // null until vIOCellNetList
+    std::unique_ptr<TokenizedNetList> vtIOCellNetList; // null until vIOCellNetList
     std::string vmWicSourceOutput;
     std::string vmWicRecvngEndName;
     RouterChip* vmChip = nullptr;
@@ -227,12 +227,12 @@ public:
     int vmCurrentCMCabID = 0, vmCurrentSubNetListID = 0;
     vIOCell* vmOutputCell1 = nullptr;
     vIOCell* vmOutputCell2 = nullptr;
-    std::array<vCab*, 4> vmCabs{};  // vmCabs[n - 1] is virtual CAB n
+    std::array<vCab*, 4> vmCabs{}; // vmCabs[n - 1] is virtual CAB n
     std::array<vGlobalHorizWire, 4> vmGlobalHorizWires;
-    std::array<vGlobalHorizWire*, 5> vmGlobalHorizWire{};  // [1..4]
+    std::array<vGlobalHorizWire*, 5> vmGlobalHorizWire{}; // [1..4]
     std::array<vGlobalVertWire, 4> vmGlobalVertWires;
-    std::array<vGlobalVertWire*, 5> vmGlobalVertWire{};  // [1..4]
-    std::string vmDiagnosticsFolder;  // ends in '/', or empty
+    std::array<vGlobalVertWire*, 5> vmGlobalVertWire{}; // [1..4]
+    std::string vmDiagnosticsFolder;                    // ends in '/', or empty
     std::string vmCurrentCamName;
     std::vector<vBitInfo> vmAllRamBits;
     std::array<std::array<int, kBitsPerBank>, kRamBanks> vmRamImage{};
@@ -263,8 +263,8 @@ protected:
     void vtAddToComponentAndNodeTreeArrays(int kind, int cab, int subNetListId,
                                            const std::string& camName);
     void vtAddComponentNodes(int kind, const TokenArray& line);
-    void vtAddToNodeTree(const std::string& node, const char* relationship,
-                         const std::string& type, const std::string& instanceId, int kind);
+    void vtAddToNodeTree(const std::string& node, const char* relationship, const std::string& type,
+                         const std::string& instanceId, int kind);
     void vtCorrelateComponentsAndNodes1(int cab, int subNetListId);
     void vtPairComponents(vtComponent& ip, vtComponent& chip, bool reversed);
     void vtIPMSubNetListPreProcessing(TokenizedNetList& lines, int cab, int subNetListId);
@@ -284,7 +284,8 @@ protected:
 // KV642R2, whose router differs only in CAB placement.
 class KV20 : public Router {
 public:
-    explicit KV20(RouterChip* chip, RouterOptions options = {}) : Router(chip, std::move(options)) {}
+    explicit KV20(RouterChip* chip, RouterOptions options = {})
+        : Router(chip, std::move(options)) {}
 };
 
 class RouterKV642R2 : public Router {
@@ -298,7 +299,7 @@ public:
 // second family's types, whose router is not part of this library yet, and for an
 // unknown type.
 std::unique_ptr<Router> CreateRouterForChip(RouterChip& chip, RouterOptions options);
-std::unique_ptr<Router> CreateRouterForChip(RouterChip& chip);  // options of the environment
+std::unique_ptr<Router> CreateRouterForChip(RouterChip& chip); // options of the environment
 
 // Text of the failure message for `tag`.
 std::string RoutingFailureText(std::string_view tag);

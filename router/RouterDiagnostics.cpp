@@ -11,15 +11,22 @@ namespace {
 
 const char* LocationText(int location) {
     switch (location) {
-    case 1: return ", HWCabLoc: CL01";
-    case 2: return ", HWCabLoc: CL11";
-    case 3: return ", HWCabLoc: CL10";
-    case 4: return ", HWCabLoc: CL00";
-    default: return "";
+    case 1:
+        return ", HWCabLoc: CL01";
+    case 2:
+        return ", HWCabLoc: CL11";
+    case 3:
+        return ", HWCabLoc: CL10";
+    case 4:
+        return ", HWCabLoc: CL00";
+    default:
+        return "";
     }
 }
 
-std::string CabHeading(int cab) { return "CAB" + std::to_string(cab) + "\n----\n\n"; }
+std::string CabHeading(int cab) {
+    return "CAB" + std::to_string(cab) + "\n----\n\n";
+}
 
 } // namespace
 
@@ -43,7 +50,8 @@ void Router::WriteDiagnosticsFile(const char* name, const std::string& text, boo
 }
 
 std::string Router::FormatNodeTreeArrays(int kind) const {
-    std::string text = kind == kKindIPModule ? "CAMa Node Tree Array\n\n" : "Chip Node Tree Array\n\n";
+    std::string text =
+        kind == kKindIPModule ? "CAMa Node Tree Array\n\n" : "Chip Node Tree Array\n\n";
     for (int cab = 1; cab <= 4; ++cab) {
         text += CabHeading(cab);
         const NodeTreeArray& trees =
@@ -55,8 +63,9 @@ std::string Router::FormatNodeTreeArrays(int kind) const {
                     LocationText(t->vtHWCabLoc) + "\n";
             text += "Branches:\n";
             for (std::size_t i = 0; i + 2 < t->vtBranches.size(); i += 3)
-                text += "  NodeRelationship: " + t->vtBranches[i] + ",  Type: " +
-                        t->vtBranches[i + 1] + ",  ID: " + t->vtBranches[i + 2] + "\n";
+                text += "  NodeRelationship: " + t->vtBranches[i] +
+                        ",  Type: " + t->vtBranches[i + 1] + ",  ID: " + t->vtBranches[i + 2] +
+                        "\n";
             text += "Associated Nodes: ";
             for (const std::string& n : t->vtAssociatedNodes)
                 text += n + "  ";
@@ -68,12 +77,12 @@ std::string Router::FormatNodeTreeArrays(int kind) const {
 }
 
 std::string Router::FormatComponentArrays(int kind) const {
-    std::string text = kind == kKindIPModule ? "CAMa Component Array\n\n" : "Chip Component Array\n\n";
+    std::string text =
+        kind == kKindIPModule ? "CAMa Component Array\n\n" : "Chip Component Array\n\n";
     for (int cab = 1; cab <= 4; ++cab) {
         text += CabHeading(cab);
-        const ComponentArray& components = kind == kKindIPModule
-                                               ? vmIPModComponentArray[cab - 1]
-                                               : vmChipComponentArray[cab - 1];
+        const ComponentArray& components =
+            kind == kKindIPModule ? vmIPModComponentArray[cab - 1] : vmChipComponentArray[cab - 1];
         for (const auto& c : components) {
             text += "Component InstanceID: " + c->vtInstanceID + ", Type: " + c->vtType + "\n";
             text += "CMCabID: " + std::to_string(c->vtCMCabID) +
@@ -143,6 +152,8 @@ void Router::DumpComponentArrays(int kind) {
                          FormatComponentArrays(kind), true);
 }
 
-void Router::DumpAllRamBits() { WriteDiagnosticsFile("AllRamBits.txt", FormatAllRamBits(), false); }
+void Router::DumpAllRamBits() {
+    WriteDiagnosticsFile("AllRamBits.txt", FormatAllRamBits(), false);
+}
 
 } // namespace router

@@ -4,16 +4,17 @@
 
 namespace router::tags {
 
-inline constexpr const char* kSubNetListCab = "SNL-CAB";     // sub-netlist CAB number not 1 to 4
-inline constexpr const char* kComponentShort = "SNL-SHORT";  // component line lacks tokens its type needs
-inline constexpr const char* kCounterShort = "PRE-COUNTER";  // "counter" line too short
-inline constexpr const char* kCompShort = "PRE-COMP";        // "comp" line too short
-inline constexpr const char* kSarShort = "PRE-SAR";          // "SAR" line too short
-inline constexpr const char* kBitShort = "BIT-SHORT";        // "bit" line too short
-inline constexpr const char* kBitBank = "BIT-BANK";          // "bit" line bank not 0 to 23
-inline constexpr const char* kBitAddress = "BIT-ADDR";       // "bit" line bit address not 0 to 255
-inline constexpr const char* kWireShort = "WIC-SHORT";       // wire line of fewer than three tokens
-inline constexpr const char* kWireCab = "WIC-CAB";           // wire line CAB number not 0 to 4
-inline constexpr const char* kCabHwLoc = "CAB-HWLOC";        // chip CAB record location not 0 to 4
+inline constexpr const char* kSubNetListCab = "SNL-CAB"; // sub-netlist CAB number not 1 to 4
+inline constexpr const char* kComponentShort =
+    "SNL-SHORT"; // component line lacks tokens its type needs
+inline constexpr const char* kCounterShort = "PRE-COUNTER"; // "counter" line too short
+inline constexpr const char* kCompShort = "PRE-COMP";       // "comp" line too short
+inline constexpr const char* kSarShort = "PRE-SAR";         // "SAR" line too short
+inline constexpr const char* kBitShort = "BIT-SHORT";       // "bit" line too short
+inline constexpr const char* kBitBank = "BIT-BANK";         // "bit" line bank not 0 to 23
+inline constexpr const char* kBitAddress = "BIT-ADDR";      // "bit" line bit address not 0 to 255
+inline constexpr const char* kWireShort = "WIC-SHORT";      // wire line of fewer than three tokens
+inline constexpr const char* kWireCab = "WIC-CAB";          // wire line CAB number not 0 to 4
+inline constexpr const char* kCabHwLoc = "CAB-HWLOC";       // chip CAB record location not 0 to 4
 
 } // namespace router::tags

@@ -25,11 +25,11 @@ void AppendSarLines(TokenizedNetList& lines, const std::string& input, const std
     AppendSplit(lines, "capcomp1 SAR_c1  SAR_node2  SAR_node1  128");
     AppendSplit(lines,
                 "dynswitch3  SAR_usb1  SAR_node2  SAR_compIN  SigGnd  " + clock + "  2SwapOpen");
-    AppendSplit(lines, "dynswitch3  SAR_lsb2  SAR_node3 " + input + " SigGnd  " + clock +
-                           "  phase1");
+    AppendSplit(lines,
+                "dynswitch3  SAR_lsb2  SAR_node3 " + input + " SigGnd  " + clock + "  phase1");
     AppendSplit(lines, "capcomp2 SAR_c2 SAR_node4  SAR_node3  255");
-    AppendSplit(lines, "dynswitch3  SAR_usb2  SAR_node4  SAR_compIN  SigGnd  " + clock +
-                           "  phase2");
+    AppendSplit(lines,
+                "dynswitch3  SAR_usb2  SAR_node4  SAR_compIN  SigGnd  " + clock + "  phase2");
     AppendSplit(lines, "comp sarcomp SAR_compOUT SAR_compIN " + clock + " phase2  hyst0  SAR" +
                            (secondFamily ? " invertOut" : ""));
     AppendSplit(lines, "swapFromComparator");

@@ -25,7 +25,7 @@ public:
     // The chip's CAB records, for virtual CAB numbers 1 to 4. Both values come from
     // the circuit file and are checked by the router before it uses them.
     virtual int GetNumOfCamsLockedInPositionInCab(int cab) const = 0;
-    virtual int GetCabHwLoc(int cab) const = 0;  // hardware location 1 to 4, 0 when none
+    virtual int GetCabHwLoc(int cab) const = 0; // hardware location 1 to 4, 0 when none
     virtual void SetCabHwLoc(int cab, int location) = 0;
 };
 

@@ -18,8 +18,8 @@ namespace router {
 class RouterCam;
 
 // Component kinds.
-inline constexpr int kKindIPModule = 5;  // a CAM's component
-inline constexpr int kKindChip = 6;      // one of the chip's own resources
+inline constexpr int kKindIPModule = 5; // a CAM's component
+inline constexpr int kKindChip = 6;     // one of the chip's own resources
 
 class vtComponent {
 public:
@@ -40,9 +40,9 @@ public:
     int vtHWCabLoc = 0;
     std::vector<std::string> vtNodes;
     int vtKind = 0;
-    std::string vtInstanceID;  // token 1 of its line
-    std::string vtType;        // token 0 of its line
-    int vtValue = 0;           // token 4 read as a whole number, for valued types
+    std::string vtInstanceID; // token 1 of its line
+    std::string vtType;       // token 0 of its line
+    int vtValue = 0;          // token 4 read as a whole number, for valued types
     std::string vtAssociatedInstanceID;
     std::string vtAssociatedType;
 };
@@ -81,7 +81,7 @@ public:
 // One CAM sub-netlist as received; owns its tokenized lines.
 class vtIPMSubNetList {
 public:
-    RouterCam* vtCam = nullptr;  // not owned
+    RouterCam* vtCam = nullptr; // not owned
     int vtSubNetListID = 0;
     int vtCMCabID = 0;
     TokenizedNetList vtTokenLines;
@@ -92,7 +92,7 @@ public:
     virtual ~vGlobalWire() = default;
     std::string vmSourceNode;
     int vmSourceCamId = 0;
-    int vmUse = 0;  // 0 while free, else a source location code or a crossover owner tag
+    int vmUse = 0; // 0 while free, else a source location code or a crossover owner tag
 };
 class vGlobalHorizWire : public vGlobalWire {};
 class vGlobalVertWire : public vGlobalWire {};
@@ -129,8 +129,8 @@ public:
     std::array<bool, 2> vmGlobalOutV{}, vmGlobalOutH{};
     int vmWest = 0, vmEast = 0;
     int vmOutputCellDrives = 0;
-    int vtHWCabLoc = 0;  // hardware location 1 to 4, 0 while unplaced
-    int vCabNum = 0;     // virtual CAB number 1 to 4, set by the common set-up
+    int vtHWCabLoc = 0; // hardware location 1 to 4, 0 while unplaced
+    int vCabNum = 0;    // virtual CAB number 1 to 4, set by the common set-up
     std::array<int, 256> vmUpperStaging{}, vmLowerStaging{};
     std::array<int, 3> vmSelClk{-1, -1, -1};
     std::vector<int> vmUsedClocks;
@@ -154,7 +154,7 @@ struct CounterInfo {
 // (its lower bank); in the lists of resolved bits it is the absolute bank 0 to 23.
 struct vBitInfo {
     int Bank = 0;
-    int BitAddress = 0;  // 0 to 255
+    int BitAddress = 0; // 0 to 255
     std::string Description;
 };
 

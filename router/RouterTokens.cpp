@@ -107,6 +107,8 @@ std::size_t CopyStringArray(std::vector<std::string>& target,
     return target.size();
 }
 
-std::string IntToText(int n) { return std::to_string(n); }
+std::string IntToText(int n) {
+    return std::to_string(n);
+}
 
 } // namespace router

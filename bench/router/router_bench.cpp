@@ -46,9 +46,10 @@ std::vector<std::string> FullCabSubNetList(int n) {
     };
     for (int c = 1; c <= 6; ++c) {
         std::string id = std::to_string(c);
-        lines.push_back("cap c" + id + "_" + s + " top" + id + " in" + (c % 2 ? "1" : "2") +
-                        " " + std::to_string(10 * c));
-        lines.push_back("dynswitch3 s" + id + "_" + s + " top" + id + " LI-N1 SigGnd clock1 phase1");
+        lines.push_back("cap c" + id + "_" + s + " top" + id + " in" + (c % 2 ? "1" : "2") + " " +
+                        std::to_string(10 * c));
+        lines.push_back("dynswitch3 s" + id + "_" + s + " top" + id +
+                        " LI-N1 SigGnd clock1 phase1");
     }
     lines.push_back("bit b1 UPPER 17 1");
     return lines;

@@ -12,13 +12,14 @@ namespace {
 
 using std::string;
 
-string S(int n) { return std::to_string(n); }
+string S(int n) {
+    return std::to_string(n);
+}
 
 // Local inputs in compass order, as the node netlist and route index list them.
-const std::vector<string> kLocalInputs = {"LI-N1",  "LI-N2",  "LI-NE1", "LI-NE2",
-                                          "LI-E1",  "LI-E2",  "LI-SE1", "LI-SE2",
-                                          "LI-S1",  "LI-S2",  "LI-SW1", "LI-SW2",
-                                          "LI-W1",  "LI-W2",  "LI-NW1", "LI-NW2"};
+const std::vector<string> kLocalInputs = {
+    "LI-N1", "LI-N2", "LI-NE1", "LI-NE2", "LI-E1", "LI-E2", "LI-SE1", "LI-SE2",
+    "LI-S1", "LI-S2", "LI-SW1", "LI-SW2", "LI-W1", "LI-W2", "LI-NW1", "LI-NW2"};
 
 const std::vector<string> kGlobalInputs = {"GI-H1", "GI-H2", "GI-V1", "GI-V2"};
 
@@ -69,8 +70,8 @@ std::vector<string> BuildChipNodeNetList() {
         AddPlateLines(lines, "CompIn1", c, "TP", "USB");
 
     std::vector<string> bottomNodes = kLocalInputs;
-    for (const char* node : {"SigGnd", "OA1Out", "OA2Out", "PosRef", "NegRef", "RGIM-Out",
-                             "LGIM-Out"})
+    for (const char* node :
+         {"SigGnd", "OA1Out", "OA2Out", "PosRef", "NegRef", "RGIM-Out", "LGIM-Out"})
         bottomNodes.push_back(node);
     for (const string& node : bottomNodes)
         for (int c = 8; c >= 1; --c)
@@ -205,12 +206,10 @@ std::vector<vBitInfo> BuildCabMemoryMap() {
            {"Cap8SarAccess", "Cap7SarAccess", "Cap6SarAccess", "Cap5SarAccess", "Cap4SarAccess",
             "Cap3SarAccess"});
     m.Down(0, 148, {"SS31", "SS30", "SS29", "SS28", "SS19"});
-    m.Down(0, 138,
-           {"Op1Prog<2> Local Power Up", "Op1Prog<1> Idd programming state - MSB", "OA1"});
+    m.Down(0, 138, {"Op1Prog<2> Local Power Up", "Op1Prog<1> Idd programming state - MSB", "OA1"});
     BlockU(m, 4, 120);
     BlockK(m, 4, 112);
-    m.Down(0, 106,
-           {"Op2Prog<2> Local Power Up", "Op2Prog<1> Idd programming state - MSB", "OA2"});
+    m.Down(0, 106, {"Op2Prog<2> Local Power Up", "Op2Prog<1> Idd programming state - MSB", "OA2"});
     bit = 103;
     for (int s = 20; s <= 27; ++s)
         m.Add(0, bit--, "SS" + S(s));
@@ -229,16 +228,22 @@ std::vector<vBitInfo> BuildCabMemoryMap() {
 // Route index. R(D) and L(D): the HB2-side and HB1-side input switch of block input D.
 
 string RightInputSwitch(const string& d) {
-    if (d == "OA1In") return "SS10";
-    if (d == "OA2In") return "SS9";
-    if (d == "CompIn1") return "SS8";
+    if (d == "OA1In")
+        return "SS10";
+    if (d == "OA2In")
+        return "SS9";
+    if (d == "CompIn1")
+        return "SS8";
     return "SS33"; // CompIn2
 }
 
 string LeftInputSwitch(const string& d) {
-    if (d == "OA1In") return "SS14";
-    if (d == "OA2In") return "SS13";
-    if (d == "CompIn1") return "SS12";
+    if (d == "OA1In")
+        return "SS14";
+    if (d == "OA2In")
+        return "SS13";
+    if (d == "CompIn1")
+        return "SS12";
     return "SS11"; // CompIn2
 }
 
@@ -272,8 +277,8 @@ std::vector<string> GlobalToMuxRows(bool step3) {
     for (const string& g : kGlobalInputs)
         rows.push_back("2 0 : " + g + "  RGIM-Out : RGIM_" + g);
     for (const string& g : kGlobalInputs)
-        rows.push_back("2 0 : " + g + (step3 && g == "GI-H2" ? "   " : "  ") +
-                       "LGIM-Out : LGIM_" + g);
+        rows.push_back("2 0 : " + g + (step3 && g == "GI-H2" ? "   " : "  ") + "LGIM-Out : LGIM_" +
+                       g);
     return rows;
 }
 
@@ -368,6 +373,8 @@ const std::vector<std::string>& Step3RouteLines() {
     return rows;
 }
 
-const std::vector<std::string>& LocalInputsMapOrder() { return kLocalInputsMapOrder; }
+const std::vector<std::string>& LocalInputsMapOrder() {
+    return kLocalInputsMapOrder;
+}
 
 } // namespace router::kv20

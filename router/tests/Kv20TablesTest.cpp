@@ -1,8 +1,8 @@
 // The first family's fixed tables against their reviewed dumps and against
 // themselves.
 #include "router/kv20/Kv20Tables.h"
-#include "router/Router.h"
 #include "TestSupport.h"
+#include "router/Router.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ std::string JoinLines(const std::vector<std::string>& rows) {
 TEST(Kv20Tables, MatchTheirReviewedDumps) {
     std::string map;
     for (const vBitInfo& e : kv20::CabMemoryMap())
-        map += std::to_string(e.Bank) + " " + std::to_string(e.BitAddress) + " " +
-               e.Description + "\n";
+        map += std::to_string(e.Bank) + " " + std::to_string(e.BitAddress) + " " + e.Description +
+               "\n";
     EXPECT_EQ(JoinLines(kv20::ChipNodeNetListLines()), Golden("kv20_chip_node_netlist.txt"));
     EXPECT_EQ(map, Golden("kv20_cab_memory_map.txt"));
     EXPECT_EQ(JoinLines(kv20::Step2RouteLines()), Golden("kv20_step2_routes.txt"));
@@ -62,7 +62,7 @@ TEST(Kv20Tables, SizesFirstAndLastEntries) {
     EXPECT_EQ(step2.back(), "2 3 : NegRef  CompIn2 : SS7aux");
     EXPECT_EQ(step3.front(), "2 0 : GI-H1  GI-V1 : RGIM_GI-H1 RGIM_GI-V1");
     EXPECT_EQ(step3.back(), "2 0 : CompOut  GlobalOutH2 : SS31");
-    EXPECT_EQ(kv20::ChipNetListLines().size(), 29u);  // one per chip component of a CAB
+    EXPECT_EQ(kv20::ChipNetListLines().size(), 29u); // one per chip component of a CAB
 }
 
 TEST(Kv20Tables, MemoryMapNamesEveryBitOnce) {
@@ -101,7 +101,8 @@ TEST(Kv20Tables, NodeNetListJoinsEachTerminalToANodeOnce) {
         if (terminal.size() > 3 && terminal.compare(terminal.size() - 3, 3, "_BP") == 0)
             terminal.replace(terminal.size() - 3, 3, "_LSB_StaticOn");
         EXPECT_EQ(t[2], terminal + "_" + t[0]);
-        bool topSide = t[1].find("_TP") != std::string::npos || t[1].find("_USB") != std::string::npos;
+        bool topSide =
+            t[1].find("_TP") != std::string::npos || t[1].find("_USB") != std::string::npos;
         if (t[0].rfind("LI-", 0) == 0) {
             EXPECT_FALSE(topSide) << line;
         }

@@ -1,8 +1,8 @@
 // The router object in process: set-up, component pairing, memory-map lookups,
 // the image and the failure report.
+#include "TestSupport.h"
 #include "router/Router.h"
 #include "router/RouterFailureTags.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,10 @@ struct RouterFixture : ::testing::Test {
 
 TEST_F(RouterFixture, SetUpBuildsChipArraysAndTables) {
     const std::vector<std::string> expected = {
-        "C8", "C7", "C6", "C5", "C4", "C3", "C2", "C1",
+        "C8",     "C7",     "C6",     "C5",     "C4",     "C3",     "C2",     "C1",
         "C8_LSB", "C7_LSB", "C6_LSB", "C5_LSB", "C4_LSB", "C3_LSB", "C2_LSB", "C1_LSB",
         "C8_USB", "C7_USB", "C6_USB", "C5_USB", "C4_USB", "C3_USB", "C2_USB", "C1_USB",
-        "FB1", "FB2", "OA1", "OA2", "Comp"};
+        "FB1",    "FB2",    "OA1",    "OA2",    "Comp"};
     for (int cab = 1; cab <= 4; ++cab) {
         std::vector<std::string> ids;
         for (auto& c : router->vmChipComponentArray[cab - 1]) {
@@ -76,9 +76,8 @@ TEST_F(RouterFixture, SetUpBuildsChipArraysAndTables) {
 
 TEST_F(RouterFixture, PairsCamComponentsWithChipComponents) {
     FakeCam cam("Gain");
-    router->vtSubNetList({"cap ca a b 10", "cap cb b c 20", "capcomp1 cc c d",
-                          "opamp op1 out in", "dynswitch2 fb1 out in clock2 phase1",
-                          "comp cmp cout cin clock2"},
+    router->vtSubNetList({"cap ca a b 10", "cap cb b c 20", "capcomp1 cc c d", "opamp op1 out in",
+                          "dynswitch2 fb1 out in clock2 phase1", "comp cmp cout cin clock2"},
                          2, 7, &cam);
     EXPECT_EQ(cam.camCabNum, 2);
     EXPECT_EQ(IpComponent(2, "ca")->vtAssociatedInstanceID, "C8");
@@ -124,14 +123,16 @@ TEST_F(RouterFixture, PairsCamComponentsWithChipComponents) {
 TEST_F(RouterFixture, SecondCompCapacitorPairsOnlyWithC2AndDynSwitch3FindsItsBank) {
     FakeCam cam;
     router->vtSubNetList({"comp k o ci clock1", "dynswitch3 s1 m1 ci SigGnd clock1 text3",
-                          "cap x1 m1 b1", "dynswitch3 s2 m2 ci SigGnd clock1 t",
-                          "cap x2 m2 b2", "capcomp1 y1 p q"},
+                          "cap x1 m1 b1", "dynswitch3 s2 m2 ci SigGnd clock1 t", "cap x2 m2 b2",
+                          "capcomp1 y1 p q", "LUT l1 a b clock3"},
                          1, 3, &cam);
+    // A look-up table's clock word marks no clock as used.
+    EXPECT_EQ(router->vmCabs[0]->vmUsedClocks, std::vector<int>{1});
     EXPECT_EQ(IpComponent(1, "x1")->vtType, "capcomp1");
     EXPECT_EQ(IpComponent(1, "x2")->vtType, "capcomp2");
     EXPECT_EQ(IpComponent(1, "x1")->vtAssociatedInstanceID, "C1");
     EXPECT_EQ(IpComponent(1, "x2")->vtAssociatedInstanceID, "C2");
-    EXPECT_EQ(IpComponent(1, "y1")->vtAssociatedInstanceID, "");  // C1 already taken
+    EXPECT_EQ(IpComponent(1, "y1")->vtAssociatedInstanceID, ""); // C1 already taken
     // The switch on x1's top plate goes with C1's top-plate bank.
     EXPECT_EQ(IpComponent(1, "s1")->vtAssociatedInstanceID, "C1_USB");
     EXPECT_EQ(router->GetChipComponentLocation("s1", 3).SwitchText, "text3");
@@ -155,10 +156,10 @@ TEST_F(RouterFixture, MemoryMapLookupsResolveBanksByLocation) {
     router->DetermineCabRamBankNumbers(-1, upper, lower);
     EXPECT_EQ(upper, 1);
     EXPECT_EQ(lower, 0);
-    router->DetermineCabRamBankNumbers(1, upper, lower);  // not placed
+    router->DetermineCabRamBankNumbers(1, upper, lower); // not placed
     EXPECT_EQ(upper, 0);
     EXPECT_EQ(lower, 0);
-    router->DetermineCabRamBankNumbers(9, upper, lower);  // no such CAB
+    router->DetermineCabRamBankNumbers(9, upper, lower); // no such CAB
     EXPECT_EQ(upper, 0);
 
     router->vmAllRamBits.push_back({4, 10, "Named"});
@@ -175,7 +176,7 @@ TEST_F(RouterFixture, MemoryMapLookupsResolveBanksByLocation) {
 TEST_F(RouterFixture, LowerRamBankOfASubNetListFollowsItsLocation) {
     FakeCam cam;
     router->vtSubNetList({"cap c a b"}, 4, 11, &cam);
-    EXPECT_EQ(router->GetLowerRamBankNum(11), -1);  // not placed yet
+    EXPECT_EQ(router->GetLowerRamBankNum(11), -1); // not placed yet
     for (auto& c : router->vmChipComponentArray[3])
         c->vtHWCabLoc = 4;
     EXPECT_EQ(router->GetLowerRamBankNum(11), 6);
@@ -206,7 +207,7 @@ TEST_F(RouterFixture, MissingIOCellNetListIsAWarningAtTheEndOfTheRun) {
     EXPECT_EQ(result.messages[0].kind, RouterMessageKind::Warning);
     EXPECT_EQ(result.messages[0].text, kNoIOCellNetListText);
     std::size_t before = notifier.messages.size();
-    router.reset();  // destroying the router says nothing
+    router.reset(); // destroying the router says nothing
     EXPECT_EQ(notifier.messages.size(), before);
 }
 

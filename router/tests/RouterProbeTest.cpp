@@ -1,7 +1,7 @@
 // The router through its test driver, router-probe: golden runs of the cases in
 // probe/, the failures of bad input, the diagnostics folder and the tables.
-#include "router/RouterFailureTags.h"
 #include "TestSupport.h"
+#include "router/RouterFailureTags.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProbeGolden, ::testing::ValuesIn(ProbeCases()),
 
 struct FailureCase {
     const char* name;
-    const char* input;  // directives after the part line
+    const char* input; // directives after the part line
     const char* tag;
 };
 
@@ -101,8 +101,8 @@ TEST(ProbeDiagnostics, SwitchWritesDumpsBesideTheCircuitAndOnlyThen) {
     EXPECT_EQ(off.exitCode, 0);
     EXPECT_FALSE(fs::exists(root / "off" / "RouterDiagnostics"));
 
-    ProbeRun on = RunProbe("--diagnostics", input(root / "on" / "circuit.kd2"),
-                           (root / "on").string());
+    ProbeRun on =
+        RunProbe("--diagnostics", input(root / "on" / "circuit.kd2"), (root / "on").string());
     EXPECT_EQ(on.exitCode, 0) << on.output;
     fs::path folder = root / "on" / "RouterDiagnostics";
     ASSERT_TRUE(fs::is_directory(folder));

@@ -1,6 +1,6 @@
 // The router's tokenizer, number reading and component node parsing.
-#include "router/RouterModel.h"
 #include "router/RouterTokens.h"
+#include "router/RouterModel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,16 @@ struct SplitCase {
 
 TEST(SplitIntoTokens, SplitsAtRunsOfSeparators) {
     const SplitCase cases[] = {
-        {"comp Comp CompOut  CompIn1  CompIn2", " ",
+        {"comp Comp CompOut  CompIn1  CompIn2",
+         " ",
          {"comp", "Comp", "CompOut", "CompIn1", "CompIn2"}},
-        {"lsb C7_LSB C7_BP C7_LSB_primaryNode C7_LSB_secondaryNode ", " ",
+        {"lsb C7_LSB C7_BP C7_LSB_primaryNode C7_LSB_secondaryNode ",
+         " ",
          {"lsb", "C7_LSB", "C7_BP", "C7_LSB_primaryNode", "C7_LSB_secondaryNode"}},
         {"", " ", {}},
         {"   ", " ", {""}},
-        {"2 0 : GI-H2   LGIM-Out : LGIM_GI-H2", " ",
+        {"2 0 : GI-H2   LGIM-Out : LGIM_GI-H2",
+         " ",
          {"2", "0", ":", "GI-H2", "LGIM-Out", ":", "LGIM_GI-H2"}},
         {"\tcap  C1\t C1_TP ", " ", {"cap", "C1", "C1_TP"}},
         {"_a__b_", "_", {"", "a", "b"}},
@@ -35,9 +38,15 @@ TEST(SplitIntoTokens, SplitsAtRunsOfSeparators) {
 }
 
 TEST(TextToInt, ReadsLikeTheDecimalConversion) {
-    const std::pair<const char*, int> cases[] = {
-        {"17", 17}, {"  -5x", -5}, {"+8", 8}, {"abc", 0}, {"", 0}, {"255", 255},
-        {"99999999999999", 2147483647}, {"-99999999999999", -2147483647 - 1}, {"12 3", 12}};
+    const std::pair<const char*, int> cases[] = {{"17", 17},
+                                                 {"  -5x", -5},
+                                                 {"+8", 8},
+                                                 {"abc", 0},
+                                                 {"", 0},
+                                                 {"255", 255},
+                                                 {"99999999999999", 2147483647},
+                                                 {"-99999999999999", -2147483647 - 1},
+                                                 {"12 3", 12}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(TextToInt(text), value) << '"' << text << '"';
 }

@@ -60,8 +60,8 @@ struct ProbeRun {
 
 // Runs the test driver on `inputPath` with `args`; stdout is captured.
 inline ProbeRun RunProbeOnFile(const std::string& args, const std::string& inputPath) {
-    std::string command = std::string(KV_BINARY_DIR) + "/bin/router-probe " + args + " '" +
-                          inputPath + "' 2>&1";
+    std::string command =
+        std::string(KV_BINARY_DIR) + "/bin/router-probe " + args + " '" + inputPath + "' 2>&1";
     ProbeRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

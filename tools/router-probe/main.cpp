@@ -66,7 +66,7 @@ struct ProbeInput {
     std::vector<ProbeSubNetList> subNetLists;
     std::vector<std::string> ioCellLines;
     std::vector<std::string> wireLines;
-    std::vector<std::pair<int, int>> setBits;  // bank, bit address
+    std::vector<std::pair<int, int>> setBits; // bank, bit address
 };
 
 struct ProbeOptions {
@@ -220,8 +220,7 @@ void PrintInputs(const Router& r) {
         std::cout << "cab " << cab << " capcomp1 " << c.vmCapComp1Used << " capcomp2 "
                   << c.vmCapComp2Used << " sar " << c.vmSarUsed << " saroutput \""
                   << c.vmSarOutputNode << "\" sarcamid " << c.vmSarCamId << " precharge "
-                  << c.vmCapCompPreCharge << " oscillator " << c.vmOscillatorStartUp
-                  << " clocks";
+                  << c.vmCapCompPreCharge << " oscillator " << c.vmOscillatorStartUp << " clocks";
         for (int clock : c.vmUsedClocks)
             std::cout << " " << clock;
         std::cout << " upper";
@@ -333,7 +332,8 @@ int main(int argc, char** argv) {
         router = CreateRouterForChip(input.chip, routerOptions);
         if (!router)
             Fail("the router of the " + std::string(info->family) + " family (part " +
-                     input.chip.partNumber + ") is not available yet; --preprocess runs its "
+                     input.chip.partNumber +
+                     ") is not available yet; --preprocess runs its "
                      "input side only",
                  3);
     }
