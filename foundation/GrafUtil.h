@@ -187,6 +187,10 @@ public:
     int GetDrawMode() const;
     bool SetPrinting(bool printing); // returns the old flag
     bool IsPrinting() const { return m_printing; }
+    // With snapping set, world points are snapped (SnapToPixel) before they
+    // are drawn. Device coordinates handed to a target are whole pixels in
+    // any case; the flag matters to callers that read it and to targets that
+    // draw with fractional pixels.
     bool SetPixelSnapping(bool snapping); // returns the old flag
     bool IsPixelSnapping() const { return m_snapping; }
 

@@ -290,6 +290,7 @@ bool ValidateObjectName(const std::string& name, int excludedId, const NameTaken
         if (sink) {
             MessageRequest request;
             request.text = ForbiddenCharactersMessage();
+            request.isRichText = false;
             request.caption = GetAppProductName();
             request.type = kMbIconInformation;
             sink->Show(request);

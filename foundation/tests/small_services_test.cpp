@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -66,7 +68,8 @@ TEST(DebugTimer, AccumulatesByNameAndWritesCsv) {
     EXPECT_NE(csv.find("\n\"Place, \"\"Wires\"\"\",1,"), std::string::npos);
     EXPECT_NE(csv.find("\nFixed,1,1.500,1.500,1.500,1.500\n"), std::string::npos);
 
-    const std::string path = ::testing::TempDir() + "f2_debug_timer_trace.csv";
+    const std::string path =
+        ::testing::TempDir() + "kv_debug_timer_trace_" + std::to_string(::getpid()) + ".csv";
     ASSERT_TRUE(WriteDebugTimerTrace(path));
     std::ifstream in(path);
     std::stringstream back;

@@ -145,6 +145,7 @@ TEST(ObjectNames, ValidateObjectName) {
         EXPECT_FALSE(ValidateObjectName(bad, 1, taken, &sink)) << bad;
     ASSERT_EQ(sink.shown.size(), 11u);
     EXPECT_EQ(sink.shown[0].type, unsigned(kMbIconInformation));
+    EXPECT_FALSE(sink.shown[0].isRichText);
     EXPECT_NE(sink.shown[0].text.find(". \" / \\ [ ] : ; = , *"), std::string::npos);
     EXPECT_EQ(GetObjectNameOrNull(nullptr), "NULL");
 }
