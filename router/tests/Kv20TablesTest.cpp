@@ -2,6 +2,7 @@
 // themselves.
 #include "router/kv20/Kv20Tables.h"
 #include "TestSupport.h"
+#include "router/RouteIndex.h"
 #include "router/Router.h"
 
 #include <gtest/gtest.h>
@@ -126,26 +127,23 @@ TEST(Kv20Tables, RouteRowsAreWellFormedAndUseMappedSwitches) {
     for (const auto* table : {&kv20::Step2RouteLines(), &kv20::Step3RouteLines()}) {
         std::set<std::string> seen;
         for (const std::string& row : *table) {
-            TokenArray t = SplitIntoTokens(row, " ");
-            ASSERT_GE(t.size(), 7u) << row;
-            int n = TextToInt(t[0]);
-            ASSERT_TRUE(n == 2 || n == 3) << row;
-            EXPECT_TRUE(kinds.count(t[1])) << row;
-            ASSERT_EQ(t[2], ":") << row;
-            ASSERT_EQ(t[3 + n], ":") << row;
-            for (std::size_t i = 3; i < 3u + n; ++i) {
-                EXPECT_NE(t[i], "SigGnd") << row;
-                if (t[i].rfind("GI-", 0) == 0) {
-                    EXPECT_TRUE(t[i] == "GI-H1" || t[i] == "GI-H2" || t[i] == "GI-V1" ||
-                                t[i] == "GI-V2")
+            std::optional<RouteRow> r = ParseRouteRow(SplitIntoTokens(row, " "));
+            ASSERT_TRUE(r) << row;
+            EXPECT_TRUE(kinds.count(r->kind)) << row;
+            EXPECT_FALSE(r->switches.empty()) << row;
+            for (const std::string& node : r->nodes) {
+                EXPECT_NE(node, "SigGnd") << row;
+                if (node.rfind("GI-", 0) == 0) {
+                    EXPECT_TRUE(node == "GI-H1" || node == "GI-H2" || node == "GI-V1" ||
+                                node == "GI-V2")
                         << row;
                 }
             }
-            if (t[3] == "CompOut") {
-                EXPECT_EQ(t[4].rfind("GlobalOut", 0), 0u) << row;
+            if (r->nodes[0] == "CompOut") {
+                EXPECT_EQ(r->nodes[1].rfind("GlobalOut", 0), 0u) << row;
             }
-            for (std::size_t i = 4 + n; i < t.size(); ++i)
-                EXPECT_TRUE(mapNames.count(t[i])) << "switch " << t[i] << " in " << row;
+            for (const std::string& sw : r->switches)
+                EXPECT_TRUE(mapNames.count(sw)) << "switch " << sw << " in " << row;
             EXPECT_TRUE(seen.insert(row).second) << "duplicate row " << row;
         }
     }
@@ -158,6 +156,23 @@ TEST(Kv20Tables, RouteRowsAreWellFormedAndUseMappedSwitches) {
               index("2 2 : LI-W1 CompIn2 : USM_LI-W1 SS33"));
     EXPECT_GT(index("2 1 : LI-N1 CompIn2 : LSM_LI-N1 SS11"),
               index("2 2 : LI-N1 CompIn2 : USM_LI-N1 SS33"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RouteRow, ReadsTheRowGrammarAndRejectsOthers) {
+    auto row =
+        ParseRouteRow(SplitIntoTokens("3 2 : GI-H1  RGIM-Out OA1In : RGIM_GI-H1 SS2 SS10", " "));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->nodeCount, 3);
+    EXPECT_EQ(row->kind, "2");
+    EXPECT_EQ(row->nodes, (std::vector<std::string>{"GI-H1", "RGIM-Out", "OA1In"}));
+    EXPECT_EQ(row->switches, (std::vector<std::string>{"RGIM_GI-H1", "SS2", "SS10"}));
+    for (const char* bad : {"2 0 : a b :", "3 0 : a b : s t", "4 0 : a b c d : s",
+                            "2 0 a b : s t u", "x 0 : a b : s"})
+        EXPECT_FALSE(ParseRouteRow(SplitIntoTokens(bad, " "))) << bad;
 }
 
 } // namespace
