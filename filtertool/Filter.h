@@ -56,6 +56,16 @@ public:
 
     bool Validate(bool repair) { return m_approximation.Validate(repair); }
 
+    // The specification fields under the names the front end uses on the filter itself.
+    int& FilterApproximationType = m_approximation.FilterApproximationType;
+    int& FilterType = m_approximation.FilterType;
+    double& CenterFreq = m_approximation.CenterFreq;
+    double& PassBandRipple = m_approximation.PassBandRipple;
+    double& TransitionRatio = m_approximation.TransitionRatio;
+    double& StopBandAttenuation = m_approximation.StopBandAttenuation;
+    double& Bandwidth = m_approximation.Bandwidth;
+    double& PassBandGain = m_approximation.PassBandGain;
+
     int SetApproximationType(int code);
     int SetFilterType(int code);
     double SetPassBandGain(double db);

@@ -200,6 +200,24 @@ std::string RealAxisScaleSettings::GetModeName() { return CheckedMode(2) == 0 ? 
 
 // ---------------------------------------------------------------- BiquadCAM, CamPtrArray
 
+std::string BiquadCAM::GetOption(const std::string& option) const
+{
+    auto it = options.find(option);
+    return it == options.end() ? std::string() : it->second;
+}
+
+double BiquadCAM::Lookup(const std::map<std::string, double>& map, const std::string& key)
+{
+    auto it = map.find(key);
+    return it == map.end() ? 0.0 : it->second;
+}
+
+double BiquadCAM::GetRealisationError(const std::string& parameter) const
+{
+    double r = GetRequestedValue(parameter);
+    return (GetRealisedValue(parameter) - r) / r * 100.0;
+}
+
 std::string BiquadCAM::Save(const std::string& elementName, bool) const
 {
     return "<" + elementName + ">\n" + FormatStringElement("CAMGuid", camGuid) +

@@ -124,9 +124,21 @@ public:
 
     const std::string& GetCamTypeName() const { return camType; }
     const std::string& GetChipGuid() const { return chipGuid; }
+    // The option's choice, or empty; a parameter's value from one of the maps, or 0.
+    std::string GetOption(const std::string& option) const;
+    double GetRequestedValue(const std::string& parameter) const { return Lookup(requested, parameter); }
+    double GetRealisedValue(const std::string& parameter) const { return Lookup(realised, parameter); }
+    double GetLowerLimit(const std::string& parameter) const { return Lookup(lowerLimit, parameter); }
+    double GetUpperLimit(const std::string& parameter) const { return Lookup(upperLimit, parameter); }
+    // (realised - requested) / requested * 100.
+    double GetRealisationError(const std::string& parameter) const;
+    double GetDeviationPercent(const std::string& parameter) const { return GetRealisationError(parameter); }
 
     std::string Save(const std::string& elementName, bool state) const override;
     bool Load(const std::string& text, bool state) override;
+
+private:
+    static double Lookup(const std::map<std::string, double>& map, const std::string& key);
 };
 
 // The ordered, owned chain of a realisation, plus the CAMs a new design no longer needs.
@@ -164,6 +176,9 @@ public:
     bool prependHoldCam = true;
     ClockData clockData;
     int instanceIndex = 0;
+    // The same two fields under the names the front end uses.
+    bool& PrependHoldCAM = prependHoldCam;
+    int& InstanceIndex = instanceIndex;
     std::string instanceGuid;
     std::vector<std::string> chipGuids; // the first one is the target chip
     CamPtrArray realisedCams;

@@ -53,6 +53,9 @@ const std::vector<Complex>& PolynomialTable::GetRoots(int n)
 double PolynomialTable::FrequencyAtAttenuation(int n, double attenuationDb)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    auto cached = m_frequencies.find({n, attenuationDb});
+    if (cached != m_frequencies.end())
+        return cached->second;
     auto it = m_squaredMagnitude.find(n);
     if (it == m_squaredMagnitude.end()) {
         // |theta(jw)|^2 = Re^2 + Im^2 straight from the coefficients: the same polynomial as
@@ -101,5 +104,8 @@ double PolynomialTable::FrequencyAtAttenuation(int n, double attenuationDb)
         }
         best = double(w);
     }
+    if (m_frequencies.size() > 4096) // a long sweep over ripples must not grow without bound
+        m_frequencies.clear();
+    m_frequencies.emplace(std::make_pair(n, attenuationDb), best);
     return best;
 }

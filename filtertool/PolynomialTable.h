@@ -28,4 +28,6 @@ private:
     std::vector<Polynomial> m_polynomials;
     std::map<int, std::vector<Complex>> m_roots;
     std::map<int, Polynomial> m_squaredMagnitude;
+    // Results by (order, attenuation): the order estimate asks for the same ones again and again.
+    std::map<std::pair<int, double>, double> m_frequencies;
 };
