@@ -122,6 +122,31 @@ TEST(ProbeDiagnostics, SwitchWritesDumpsBesideTheCircuitAndOnlyThen) {
     EXPECT_EQ(routes[4], "");
 }
 
+TEST(ProbeDiagnostics, UnsavedCircuitDumpsIntoTheCurrentFolder) {
+    fs::path folder = fs::path(testing::TempDir()) / "router-unsaved";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteFile((folder / "in.txt").string(), "part KV641R4\niocell OutputCell1 x\n");
+    ProbeRun run = RunProbeOnFile("--diagnostics", (folder / "in.txt").string(), folder.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(folder / "AllRamBits.txt"));
+    EXPECT_TRUE(fs::exists(folder / "IndexedRoutes.txt"));
+    EXPECT_FALSE(fs::exists(folder / "RouterDiagnostics"));
+}
+
+// The KV642R2's router differs from KV20 only in CAB placement.
+TEST(ProbeFamilies, Kv642r2RoutesLikeKv20) {
+    std::string input = ReadFile(kProbeDir + "/dumps.in");
+    std::string kv642r2 = input;
+    kv642r2.replace(kv642r2.find("part KV641R4"), 12, "part KV642R2");
+    std::string folder = testing::TempDir();
+    ProbeRun a = RunProbe("--dumps --inputs", input, folder);
+    ProbeRun b = RunProbe("--dumps --inputs", kv642r2, folder);
+    ASSERT_EQ(a.exitCode, 0);
+    ASSERT_EQ(b.exitCode, 0);
+    EXPECT_EQ(a.output.substr(a.output.find('\n')), b.output.substr(b.output.find('\n')));
+}
+
 TEST(ProbeTables, PrintsEveryTableWithItsSize) {
     ProbeRun run = RunProbeOnFile("--tables", kProbeDir + "/packing.in");
     ASSERT_EQ(run.exitCode, 0);

@@ -58,10 +58,14 @@ struct ProbeRun {
     std::string output;
 };
 
-// Runs the test driver on `inputPath` with `args`; stdout is captured.
-inline ProbeRun RunProbeOnFile(const std::string& args, const std::string& inputPath) {
+// Runs the test driver on `inputPath` with `args` (in `workingFolder` when given);
+// its output is captured.
+inline ProbeRun RunProbeOnFile(const std::string& args, const std::string& inputPath,
+                               const std::string& workingFolder = std::string()) {
     std::string command =
         std::string(KV_BINARY_DIR) + "/bin/router-probe " + args + " '" + inputPath + "' 2>&1";
+    if (!workingFolder.empty())
+        command = "cd '" + workingFolder + "' && " + command;
     ProbeRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
