@@ -6,6 +6,7 @@
 #include "foundation/KvError.h"
 #include "foundation/cStdioFileArray.h"
 #include "foundation/ip_parse.h"
+#include "platform/Folders.h"
 
 int CAB::UsedClockSlots() const {
     int n = 0;
@@ -341,7 +342,7 @@ ChipData ReadDeviceResourceFile(const std::string& path, const std::string& part
 DeviceLibrary::DeviceLibrary() {}
 
 std::string DeviceLibrary::PathOf(const std::string& partName) const {
-    std::string folder = m_folder;
+    std::string folder = m_folder.empty() ? Folders::LibrariesFolder() : m_folder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder + partName + ".cfg";

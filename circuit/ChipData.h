@@ -87,8 +87,8 @@ ChipData ReadDeviceResourceFile(const std::string& path, const std::string& part
 ChipData ParseDeviceResourceLines(const std::string& path, const std::vector<std::string>& lines,
                                   const std::string& partName);
 
-// Where the device resource files are: the Libraries folder. Set by the program at
-// start-up (the folder beside bin/) and by tests.
+// Where the device resource files are: the Libraries folder beside bin/
+// (Folders::LibrariesFolder) unless a folder is set (tests set the source tree's).
 class DeviceLibrary {
 public:
     DeviceLibrary();
