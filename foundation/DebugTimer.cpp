@@ -4,8 +4,8 @@
 
 #include <charconv>
 #include <cstdio>
-#include <system_error>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -14,7 +14,9 @@ struct DebugTimerTable {
     std::vector<DebugTimerEntry> entries;
 };
 
-DebugTimerTable& Table() { return Singleton<DebugTimerTable>::Instance(); }
+DebugTimerTable& Table() {
+    return Singleton<DebugTimerTable>::Instance();
+}
 
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\n\r") == std::string::npos)
@@ -81,8 +83,9 @@ std::string FormatDebugTimerTrace() {
     std::string text = "Timer,Calls,Total ms,Average ms,Min ms,Max ms\n";
     for (const DebugTimerEntry& e : GetDebugTimerTable()) {
         const double average = e.calls ? e.totalSeconds / static_cast<double>(e.calls) : 0.0;
-        text += CsvField(e.name) + "," + std::to_string(e.calls) + "," + Millis(e.totalSeconds) + "," +
-                Millis(average) + "," + Millis(e.minSeconds) + "," + Millis(e.maxSeconds) + "\n";
+        text += CsvField(e.name) + "," + std::to_string(e.calls) + "," + Millis(e.totalSeconds) +
+                "," + Millis(average) + "," + Millis(e.minSeconds) + "," + Millis(e.maxSeconds) +
+                "\n";
     }
     return text;
 }

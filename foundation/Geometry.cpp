@@ -28,7 +28,9 @@ long RoundToLong(double value) {
     return ClampToLong(std::round(value));
 }
 
-long TruncateToLong(double value) { return ClampToLong(std::trunc(value)); }
+long TruncateToLong(double value) {
+    return ClampToLong(std::trunc(value));
+}
 
 bool DPoint::operator==(const DPoint& o) const {
     return std::fabs(x - o.x) <= kDPointTolerance && std::fabs(y - o.y) <= kDPointTolerance;
@@ -72,7 +74,9 @@ bool DRect::IntersectRect(const DRect& a, const DRect& b) {
     return true;
 }
 
-double PointDistance(const DPoint& p, const DPoint& q) { return std::hypot(p.x - q.x, p.y - q.y); }
+double PointDistance(const DPoint& p, const DPoint& q) {
+    return std::hypot(p.x - q.x, p.y - q.y);
+}
 
 double SegmentDistance(const DPoint& a, const DPoint& b, const DPoint& p, double zoom) {
     const double dx = b.x - a.x, dy = b.y - a.y;

@@ -103,8 +103,7 @@ public:
 
     DRect() = default;
     // left = x1, top = y1, right = x2, bottom = y2 (not normalised).
-    DRect(double x1, double y1, double x2, double y2)
-        : top(y1), bottom(y2), left(x1), right(x2) {}
+    DRect(double x1, double y1, double x2, double y2) : top(y1), bottom(y2), left(x1), right(x2) {}
     static DRect DRectFromDoubles(double x1, double y1, double x2, double y2) {
         return DRect(x1, y1, x2, y2);
     }

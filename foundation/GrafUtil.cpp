@@ -10,11 +10,13 @@ namespace {
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 10.0;
 
-std::string PointText(IPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string PointText(IPoint p) {
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
 
 std::string RectText(const IRect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
 }
 
 std::string ColourText(KvColour c) {
@@ -53,7 +55,9 @@ DPoint GrafUtil::ScaleAt(double zoom) const {
     return DPoint(m_baseX * zoom, m_baseY * zoom);
 }
 
-DPoint GrafUtil::GetScale() const { return ScaleAt(m_zoom); }
+DPoint GrafUtil::GetScale() const {
+    return ScaleAt(m_zoom);
+}
 
 void GrafUtil::SetZoom(double zoom, long anchorX, long anchorY) {
     if (std::isnan(zoom))
@@ -165,7 +169,9 @@ int GrafUtil::SetDrawMode(int mode) {
     return previous;
 }
 
-int GrafUtil::GetDrawMode() const { return EffectiveDrawMode(); }
+int GrafUtil::GetDrawMode() const {
+    return EffectiveDrawMode();
+}
 
 bool GrafUtil::SetPrinting(bool printing) {
     const bool old = m_printing;
@@ -210,7 +216,9 @@ PenSpec GrafUtil::SelectPenEx(const PenSpec& pen) {
     return previous;
 }
 
-BrushSpec GrafUtil::SelectBrush(KvColour colour) { return SelectBrushEx(BrushSpec{colour, false}); }
+BrushSpec GrafUtil::SelectBrush(KvColour colour) {
+    return SelectBrushEx(BrushSpec{colour, false});
+}
 
 BrushSpec GrafUtil::SelectBrushEx(const BrushSpec& brush) {
     const BrushSpec previous = m_brush;
@@ -294,9 +302,13 @@ void GrafUtil::EndExternalTarget() {
 
 // --- drawing -------------------------------------------------------------------
 
-void GrafUtil::MoveTo(const DPoint& p) { GetTarget()->MoveTo(WorldToDevice(Snapped(p))); }
+void GrafUtil::MoveTo(const DPoint& p) {
+    GetTarget()->MoveTo(WorldToDevice(Snapped(p)));
+}
 
-void GrafUtil::LineTo(const DPoint& p) { GetTarget()->LineTo(WorldToDevice(Snapped(p))); }
+void GrafUtil::LineTo(const DPoint& p) {
+    GetTarget()->LineTo(WorldToDevice(Snapped(p)));
+}
 
 void GrafUtil::DrawLine(const DPoint& from, const DPoint& to) {
     MoveTo(from);
@@ -306,8 +318,9 @@ void GrafUtil::DrawLine(const DPoint& from, const DPoint& to) {
 IRect GrafUtil::DrawRect(const DRect& r, int kind) {
     DRect n = r;
     n.NormalizeRect();
-    const IRect d = WorldToDeviceRect(DRect(Snapped(n.TopLeft()).x, Snapped(n.TopLeft()).y,
-                                            Snapped(n.BottomRight()).x, Snapped(n.BottomRight()).y));
+    const IRect d =
+        WorldToDeviceRect(DRect(Snapped(n.TopLeft()).x, Snapped(n.TopLeft()).y,
+                                Snapped(n.BottomRight()).x, Snapped(n.BottomRight()).y));
     if (kind != kShapeNone)
         GetTarget()->Rectangle(d, kind == kShapeOutline || kind == kShapeBoth,
                                kind == kShapeFill || kind == kShapeBoth);
@@ -322,7 +335,8 @@ IRect GrafUtil::DrawCenteredRect(const DPoint& centre, double width, double heig
 
 IRect GrafUtil::DrawCircle(const DPoint& centre, double radius, int kind) {
     const double r = std::fabs(radius);
-    const IRect d = WorldToDeviceRect(DRect(centre.x - r, centre.y - r, centre.x + r, centre.y + r));
+    const IRect d =
+        WorldToDeviceRect(DRect(centre.x - r, centre.y - r, centre.x + r, centre.y + r));
     if (kind != kShapeNone)
         GetTarget()->Ellipse(d, kind == kShapeOutline || kind == kShapeBoth,
                              kind == kShapeFill || kind == kShapeBoth);
@@ -359,7 +373,8 @@ IRect GrafUtil::DrawTextInRect(const std::string& text, const DRect& box, double
                                        EffectivePenColour());
 }
 
-IRect GrafUtil::DrawTextInRect(const std::string& text, const DPoint& topLeft, double size, int flags) {
+IRect GrafUtil::DrawTextInRect(const std::string& text, const DPoint& topLeft, double size,
+                               int flags) {
     return GetTarget()->DrawText(text, WorldToDevice(Snapped(topLeft)), ScaledFont(size),
                                  EffectivePenColour());
 }
@@ -367,8 +382,10 @@ IRect GrafUtil::DrawTextInRect(const std::string& text, const DPoint& topLeft, d
 IRect GrafUtil::DrawBitmap(const BitmapRef& bitmap, const DPoint& topLeft, double widthFactor,
                            double heightFactor, bool transparent, int option) {
     const IPoint p = WorldToDevice(Snapped(topLeft));
-    const long w = widthFactor == 0.0 ? bitmap.width : RoundToLong(widthFactor * bitmap.width * m_zoom);
-    const long h = heightFactor == 0.0 ? bitmap.height : RoundToLong(heightFactor * bitmap.height * m_zoom);
+    const long w =
+        widthFactor == 0.0 ? bitmap.width : RoundToLong(widthFactor * bitmap.width * m_zoom);
+    const long h =
+        heightFactor == 0.0 ? bitmap.height : RoundToLong(heightFactor * bitmap.height * m_zoom);
     const IRect dest{p.x, p.y, p.x + w, p.y + h};
     GetTarget()->DrawBitmap(bitmap, dest, transparent, option);
     return dest;
@@ -395,9 +412,13 @@ void GrafUtil::SetStatusText(const std::string& text, bool redraw) {
         m_window->SetStatusText(text, redraw);
 }
 
-std::string GrafUtil::GetStatusText() const { return m_window ? m_window->GetStatusText() : m_statusText; }
+std::string GrafUtil::GetStatusText() const {
+    return m_window ? m_window->GetStatusText() : m_statusText;
+}
 
-int GrafUtil::SetCursorResource(int resourceId) { return m_window ? m_window->SetCursorResource(resourceId) : 0; }
+int GrafUtil::SetCursorResource(int resourceId) {
+    return m_window ? m_window->SetCursorResource(resourceId) : 0;
+}
 
 int GrafUtil::SetCursorSystem(int systemCursorId) {
     return m_window ? m_window->SetCursorSystem(systemCursorId) : 0;
@@ -423,13 +444,21 @@ void RecordingGrafTarget::SetBrush(const BrushSpec& brush) {
     calls.push_back("brush " + ColourText(brush.colour) + (brush.hollow ? " hollow" : ""));
 }
 
-void RecordingGrafTarget::SetRasterMode(int mode) { calls.push_back("mode " + std::to_string(mode)); }
+void RecordingGrafTarget::SetRasterMode(int mode) {
+    calls.push_back("mode " + std::to_string(mode));
+}
 
-void RecordingGrafTarget::SetBackgroundMode(int mode) { calls.push_back("bkmode " + std::to_string(mode)); }
+void RecordingGrafTarget::SetBackgroundMode(int mode) {
+    calls.push_back("bkmode " + std::to_string(mode));
+}
 
-void RecordingGrafTarget::MoveTo(IPoint p) { calls.push_back("moveto " + PointText(p)); }
+void RecordingGrafTarget::MoveTo(IPoint p) {
+    calls.push_back("moveto " + PointText(p));
+}
 
-void RecordingGrafTarget::LineTo(IPoint p) { calls.push_back("lineto " + PointText(p)); }
+void RecordingGrafTarget::LineTo(IPoint p) {
+    calls.push_back("lineto " + PointText(p));
+}
 
 void RecordingGrafTarget::Rectangle(const IRect& r, bool outline, bool fill) {
     calls.push_back("rect " + RectText(r) + (outline ? " outline" : "") + (fill ? " fill" : ""));
@@ -496,7 +525,9 @@ int RecordingGrafTarget::SetCursorSystem(int systemCursorId) {
     return previous;
 }
 
-void RecordingGrafTarget::CaptureMouse() { calls.push_back("capture"); }
+void RecordingGrafTarget::CaptureMouse() {
+    calls.push_back("capture");
+}
 
 IPoint RecordingGrafTarget::ScrollTo(IPoint origin) {
     return IPoint{std::clamp(origin.x, 0L, scrollMax.x), std::clamp(origin.y, 0L, scrollMax.y)};

@@ -244,15 +244,17 @@ public:
     // extent.
     DPoint DrawTextAt(const std::string& text, const DPoint& origin, double size, int mode = 0);
     IRect DrawTextInRect(const std::string& text, const DRect& box, double size, int flags = 0);
-    IRect DrawTextInRect(const std::string& text, const DPoint& topLeft, double size, int flags = 0);
+    IRect DrawTextInRect(const std::string& text, const DPoint& topLeft, double size,
+                         int flags = 0);
     // Each side is factor x the bitmap's size x the zoom, rounded (a factor 0
     // keeps the bitmap's own size). Returns the device rectangle covered.
     IRect DrawBitmap(const BitmapRef& bitmap, const DPoint& topLeft, double widthFactor,
                      double heightFactor, bool transparent, int option);
     // The same for a resource; an empty rectangle and nothing drawn when the
     // resource does not load.
-    IRect DrawBitmapResource(int resourceId, const DPoint& topLeft, const DPoint& scale = DPoint(1, 1),
-                             bool transparent = true, int option = 0);
+    IRect DrawBitmapResource(int resourceId, const DPoint& topLeft,
+                             const DPoint& scale = DPoint(1, 1), bool transparent = true,
+                             int option = 0);
 
     // --- window services ---------------------------------------------------
     void SetStatusText(const std::string& text, bool redraw = true);
@@ -316,12 +318,15 @@ public:
     void Rectangle(const IRect& r, bool outline, bool fill) override;
     void Ellipse(const IRect& r, bool outline, bool fill) override;
     ISize MeasureText(const std::string& text, const FontSpec& font) override;
-    IRect DrawText(const std::string& text, IPoint topLeft, const FontSpec& font, KvColour colour) override;
+    IRect DrawText(const std::string& text, IPoint topLeft, const FontSpec& font,
+                   KvColour colour) override;
     IRect DrawTextInRect(const std::string& text, const IRect& box, int flags, const FontSpec& font,
                          KvColour colour) override;
-    void DrawBitmap(const BitmapRef& bitmap, const IRect& dest, bool transparent, int option) override;
+    void DrawBitmap(const BitmapRef& bitmap, const IRect& dest, bool transparent,
+                    int option) override;
     ISize BitmapResourceSize(int resourceId) override;
-    void DrawBitmapResource(int resourceId, const IRect& dest, bool transparent, int option) override;
+    void DrawBitmapResource(int resourceId, const IRect& dest, bool transparent,
+                            int option) override;
 
     ISize GetClientSize() override { return clientSize; }
     void SetStatusText(const std::string& text, bool redraw) override;

@@ -29,7 +29,9 @@ constexpr std::array<PrefixRow, 11> kPrefixes{{
     {1e18, 1e15, "P", "E+15"},
 }};
 
-int ClampDecimals(int decimals) { return decimals < 0 ? 0 : (decimals > 40 ? 40 : decimals); }
+int ClampDecimals(int decimals) {
+    return decimals < 0 ? 0 : (decimals > 40 ? 40 : decimals);
+}
 
 // "%.*G" in the C locale.
 std::string GeneralText(double value, int precision) {

@@ -15,7 +15,9 @@ struct MessageState {
     std::set<int> ignored;
 };
 
-MessageState& State() { return Singleton<MessageState>::Instance(); }
+MessageState& State() {
+    return Singleton<MessageState>::Instance();
+}
 
 } // namespace
 

@@ -35,11 +35,11 @@ inline constexpr std::string_view kRtfClosing = "\n\\par }";
 std::string WrapPlainTextAsRtf(std::string_view plain);
 
 struct MessageRequest {
-    std::string text;           // rich text, ready to show (plain text when !isRichText)
-    bool isRichText = true;     // false for the plain message boxes
-    std::string caption;        // never empty: the product name by default
-    unsigned type = kMbOk;      // MessageBoxType flags
-    std::string suppressionKey; // empty: the box offers no "do not show again"
+    std::string text;             // rich text, ready to show (plain text when !isRichText)
+    bool isRichText = true;       // false for the plain message boxes
+    std::string caption;          // never empty: the product name by default
+    unsigned type = kMbOk;        // MessageBoxType flags
+    std::string suppressionKey;   // empty: the box offers no "do not show again"
     const void* parent = nullptr; // the owner window, opaque to model code
 };
 

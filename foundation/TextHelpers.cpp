@@ -13,9 +13,15 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -140,7 +146,8 @@ std::string MidString(std::string_view text, int start, int count) {
         count = 0;
     if (static_cast<std::size_t>(start) >= text.size())
         return std::string();
-    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
+    return std::string(
+        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
 }
 
 bool StringToInt(std::string_view text, int& value) {
@@ -302,11 +309,15 @@ bool ValidateObjectName(const std::string& name, int excludedId, const NameTaken
     return !(nameTaken && nameTaken(name, excludedId));
 }
 
-std::string GetObjectNameOrNull(const std::string* name) { return name ? *name : std::string("NULL"); }
+std::string GetObjectNameOrNull(const std::string* name) {
+    return name ? *name : std::string("NULL");
+}
 
 namespace {
 
-std::string ChipOrNull(const std::string& chip) { return chip.empty() ? std::string("NULL") : chip; }
+std::string ChipOrNull(const std::string& chip) {
+    return chip.empty() ? std::string("NULL") : chip;
+}
 
 } // namespace
 
@@ -330,7 +341,8 @@ bool IsCamNameUnique(const std::string& name, int objectId, const std::vector<Ca
             break;
         }
     for (const CamNameEntry& cam : cams)
-        if (cam.objectId != objectId && cam.instanceName == name && ChipOrNull(cam.chipName) == ownChip)
+        if (cam.objectId != objectId && cam.instanceName == name &&
+            ChipOrNull(cam.chipName) == ownChip)
             return false;
     return true;
 }

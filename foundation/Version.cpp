@@ -8,29 +8,37 @@
 
 namespace {
 
-constexpr VersionTable kKD20Table{
-    "KorvaneDesigner2", "2.5.1", "2.5.1.0", "Linux build",
-    "December 2026",    "Copyright (C) 2026", "Korvane"};
-constexpr VersionTable kFilterTable{
-    "KorvaneFilter", "2.6.0", "2.6.0.7", "Linux build",
-    "December 2026", "Copyright (C) 2026", "Korvane"};
-constexpr VersionTable kPidTable{
-    "KorvanePID",    "2.0.1", "2.0.1.0", "Linux build",
-    "December 2026", "Copyright (C) 2026", "Korvane"};
+constexpr VersionTable kKD20Table{"KorvaneDesigner2", "2.5.1",         "2.5.1.0",
+                                  "Linux build",      "December 2026", "Copyright (C) 2026",
+                                  "Korvane"};
+constexpr VersionTable kFilterTable{"KorvaneFilter", "2.6.0",         "2.6.0.7",
+                                    "Linux build",   "December 2026", "Copyright (C) 2026",
+                                    "Korvane"};
+constexpr VersionTable kPidTable{"KorvanePID",  "2.0.1",         "2.0.1.0",
+                                 "Linux build", "December 2026", "Copyright (C) 2026",
+                                 "Korvane"};
 
 struct SelectedProgram {
     ProgramId program = ProgramId::KD20;
 };
 
-const VersionTable& Current() { return GetVersionTable(GetSelectedProgram()); }
+const VersionTable& Current() {
+    return GetVersionTable(GetSelectedProgram());
+}
 
-bool IsVersionDelimiter(char c) { return c == ' ' || c == '\t' || c == '.'; }
+bool IsVersionDelimiter(char c) {
+    return c == ' ' || c == '\t' || c == '.';
+}
 
 } // namespace
 
-void SelectProgramVersion(ProgramId program) { Singleton<SelectedProgram>::Instance().program = program; }
+void SelectProgramVersion(ProgramId program) {
+    Singleton<SelectedProgram>::Instance().program = program;
+}
 
-ProgramId GetSelectedProgram() { return Singleton<SelectedProgram>::Instance().program; }
+ProgramId GetSelectedProgram() {
+    return Singleton<SelectedProgram>::Instance().program;
+}
 
 const VersionTable& GetVersionTable(ProgramId program) {
     switch (program) {
@@ -43,7 +51,9 @@ const VersionTable& GetVersionTable(ProgramId program) {
     }
 }
 
-std::string GetAppProductName() { return Current().ProductName; }
+std::string GetAppProductName() {
+    return Current().ProductName;
+}
 
 std::string GetAppVersionText() {
     std::string text = Current().ProductVersion;
@@ -53,16 +63,20 @@ std::string GetAppVersionText() {
     return text;
 }
 
-std::string GetAppComments() { return Current().Comments; }
+std::string GetAppComments() {
+    return Current().Comments;
+}
 
-std::string GetAppLegalText() { return std::string(Current().LegalCopyright) + " " + Current().CompanyName; }
+std::string GetAppLegalText() {
+    return std::string(Current().LegalCopyright) + " " + Current().CompanyName;
+}
 
 std::string ModuleVersion::GetValue(std::string_view name) const {
     const VersionTable& t = Current();
     const std::pair<std::string_view, const char*> entries[] = {
-        {"ProductName", t.ProductName},       {"ProductVersion", t.ProductVersion},
-        {"FileVersion", t.FileVersion},       {"PrivateBuild", t.PrivateBuild},
-        {"Comments", t.Comments},             {"LegalCopyright", t.LegalCopyright},
+        {"ProductName", t.ProductName}, {"ProductVersion", t.ProductVersion},
+        {"FileVersion", t.FileVersion}, {"PrivateBuild", t.PrivateBuild},
+        {"Comments", t.Comments},       {"LegalCopyright", t.LegalCopyright},
         {"CompanyName", t.CompanyName},
     };
     for (const auto& [key, value] : entries)
@@ -72,7 +86,9 @@ std::string ModuleVersion::GetValue(std::string_view name) const {
 }
 
 bool ParseVersionString(std::string_view text, int& major, int& minor, int& build) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     while (!text.empty() && isSpace(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back()))
@@ -119,7 +135,8 @@ bool ParseVersionString(std::string_view text) {
 
 int CompareVersionStrings(std::string_view first, std::string_view second) {
     int a[3], b[3];
-    if (!ParseVersionString(first, a[0], a[1], a[2]) || !ParseVersionString(second, b[0], b[1], b[2]))
+    if (!ParseVersionString(first, a[0], a[1], a[2]) ||
+        !ParseVersionString(second, b[0], b[1], b[2]))
         return -2;
     for (int i = 0; i < 3; ++i) {
         if (a[i] > b[i])

@@ -83,7 +83,8 @@ FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) 
         return FileResult{false, "Cannot save a file without a name."};
     const std::string target = ResolveTarget(path);
     const std::string folder = FolderOf(target);
-    std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    std::string name =
+        target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
     if (name.empty())
         return FileResult{false, "Cannot save \"" + path + "\": it names a folder."};
 

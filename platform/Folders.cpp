@@ -52,8 +52,8 @@ std::string Folders::HomeFolder() {
     std::vector<char> buffer(16384);
     struct passwd pw {};
     struct passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
+    if (getpwuid_r(getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
         return found->pw_dir;
     throw KvError("Cannot find the home folder: HOME is not set.");
 }
@@ -91,21 +91,37 @@ std::string Folders::LibrariesFolder() {
     return WithSlash(parent.string()) + "Libraries/";
 }
 
-std::string Folders::ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config/") + "Korvane/"; }
+std::string Folders::ConfigFolder() {
+    return XdgFolder("XDG_CONFIG_HOME", ".config/") + "Korvane/";
+}
 
-std::string Folders::KD20IniPath() { return ConfigFolder() + "KD20.ini"; }
+std::string Folders::KD20IniPath() {
+    return ConfigFolder() + "KD20.ini";
+}
 
-std::string Folders::ProfileIniPath() { return ConfigFolder() + GetAppProductName() + ".profile.ini"; }
+std::string Folders::ProfileIniPath() {
+    return ConfigFolder() + GetAppProductName() + ".profile.ini";
+}
 
-std::string Folders::UserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share/") + "Korvane/"; }
+std::string Folders::UserDataFolder() {
+    return XdgFolder("XDG_DATA_HOME", ".local/share/") + "Korvane/";
+}
 
-std::string Folders::LogFolder() { return UserDataFolder() + "Log/"; }
+std::string Folders::LogFolder() {
+    return UserDataFolder() + "Log/";
+}
 
-std::string Folders::RecoveryFolder() { return UserDataFolder() + "Recovery/"; }
+std::string Folders::RecoveryFolder() {
+    return UserDataFolder() + "Recovery/";
+}
 
-std::string Folders::DataFolder() { return UserDataFolder() + "KDdata/"; }
+std::string Folders::DataFolder() {
+    return UserDataFolder() + "KDdata/";
+}
 
-std::string Folders::CircuitsFolder() { return UserDataFolder() + "Circuits/"; }
+std::string Folders::CircuitsFolder() {
+    return UserDataFolder() + "Circuits/";
+}
 
 std::string Folders::TempFolder() {
     const char* tmp = std::getenv("TMPDIR");

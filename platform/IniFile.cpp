@@ -7,7 +7,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view t) {
     while (!t.empty() && (IsBlank(t.front()) || t.front() == '\r'))
@@ -17,7 +19,9 @@ std::string_view Trim(std::string_view t) {
     return t;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -52,7 +56,9 @@ bool ParseEntry(std::string_view line, std::string_view& key, std::string_view& 
     return !key.empty();
 }
 
-bool HasLineEnd(std::string_view t) { return t.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineEnd(std::string_view t) {
+    return t.find_first_of("\r\n") != std::string_view::npos;
+}
 
 bool ValidSection(std::string_view s) {
     s = Trim(s);
@@ -61,8 +67,8 @@ bool ValidSection(std::string_view s) {
 
 bool ValidKey(std::string_view k) {
     k = Trim(k);
-    return !k.empty() && !HasLineEnd(k) && k.find('=') == std::string_view::npos && k.front() != ';' &&
-           k.front() != '[';
+    return !k.empty() && !HasLineEnd(k) && k.find('=') == std::string_view::npos &&
+           k.front() != ';' && k.front() != '[';
 }
 
 int LeadingInt(std::string_view t) {
@@ -81,7 +87,9 @@ int LeadingInt(std::string_view t) {
 
 } // namespace
 
-IniFile::IniFile(std::string path) : m_path(std::move(path)) { Load(); }
+IniFile::IniFile(std::string path) : m_path(std::move(path)) {
+    Load();
+}
 
 bool IniFile::Load() {
     m_lines.clear();
@@ -204,9 +212,13 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int defaultV
     return LeadingInt(v);
 }
 
-bool IniFile::HasKey(std::string_view section, std::string_view key) const { return Find(section, key).key >= 0; }
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
+    return Find(section, key).key >= 0;
+}
 
-bool IniFile::HasSection(std::string_view section) const { return Find(section, "").header >= 0; }
+bool IniFile::HasSection(std::string_view section) const {
+    return Find(section, "").header >= 0;
+}
 
 std::vector<std::string> IniFile::GetKeys(std::string_view section) const {
     std::vector<std::string> keys;
@@ -280,7 +292,8 @@ std::string ReadIniString(const std::string& path, std::string_view section, std
     return IniFile(path).GetString(section, key, defaultValue, bufferSize);
 }
 
-int ReadIniInt(const std::string& path, std::string_view section, std::string_view key, int defaultValue) {
+int ReadIniInt(const std::string& path, std::string_view section, std::string_view key,
+               int defaultValue) {
     return IniFile(path).GetInt(section, key, defaultValue);
 }
 
@@ -292,11 +305,14 @@ bool WriteIniString(const std::string& path, std::string_view section, std::stri
     return ini.WriteString(section, key, value);
 }
 
-bool WriteIniInt(const std::string& path, std::string_view section, std::string_view key, int value) {
+bool WriteIniInt(const std::string& path, std::string_view section, std::string_view key,
+                 int value) {
     return WriteIniString(path, section, key, std::to_string(value));
 }
 
-void LoadIgnoredMessages(const std::string& iniPath) { KDMsgBox::LoadIgnoredMessages(IniFile(iniPath)); }
+void LoadIgnoredMessages(const std::string& iniPath) {
+    KDMsgBox::LoadIgnoredMessages(IniFile(iniPath));
+}
 
 bool SaveIgnoredMessages(const std::string& iniPath) {
     IniFile ini(iniPath);

@@ -43,8 +43,8 @@ public:
     // fixed buffer would cut it.
     std::string GetString(std::string_view section, std::string_view key,
                           std::string_view defaultValue) const override;
-    std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                          std::size_t bufferSize) const;
+    std::string GetString(std::string_view section, std::string_view key,
+                          std::string_view defaultValue, std::size_t bufferSize) const;
     // The value's leading decimal integer (0 when it has none); the default
     // when the key is missing.
     int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
@@ -58,7 +58,8 @@ public:
     // section (at the end of the file) when needed. False for a name or value
     // that the file cannot hold (empty names, line ends, "=" in a key, "]" in a
     // section) or when the auto-save fails.
-    bool WriteString(std::string_view section, std::string_view key, std::string_view value) override;
+    bool WriteString(std::string_view section, std::string_view key,
+                     std::string_view value) override;
     bool WriteInt(std::string_view section, std::string_view key, int value);
     bool DeleteKey(std::string_view section, std::string_view key);
     bool DeleteSection(std::string_view section);
@@ -87,10 +88,12 @@ private:
 // each read loads the file, each write loads, changes and saves it.
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
                           std::string_view defaultValue, std::size_t bufferSize = 0);
-int ReadIniInt(const std::string& path, std::string_view section, std::string_view key, int defaultValue);
+int ReadIniInt(const std::string& path, std::string_view section, std::string_view key,
+               int defaultValue);
 bool WriteIniString(const std::string& path, std::string_view section, std::string_view key,
                     std::string_view value);
-bool WriteIniInt(const std::string& path, std::string_view section, std::string_view key, int value);
+bool WriteIniInt(const std::string& path, std::string_view section, std::string_view key,
+                 int value);
 
 // KDMsgBox's ignored-messages list kept in an ini file (section Settings, key
 // IgnoreMessageBox).

@@ -7,16 +7,21 @@ Profile::Profile() : m_ini(Folders::ProfileIniPath()) {}
 
 Profile::Profile(std::string path) : m_ini(std::move(path)) {}
 
-void Profile::SetPath(std::string path) { m_ini = IniFile(std::move(path)); }
+void Profile::SetPath(std::string path) {
+    m_ini = IniFile(std::move(path));
+}
 
-void Profile::Reload() { m_ini.Load(); }
+void Profile::Reload() {
+    m_ini.Load();
+}
 
 std::string Profile::GetProfileString(std::string_view section, std::string_view entry,
                                       std::string_view defaultValue) const {
     return m_ini.GetString(section, entry, defaultValue);
 }
 
-int Profile::GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const {
+int Profile::GetProfileInt(std::string_view section, std::string_view entry,
+                           int defaultValue) const {
     if (!m_ini.HasKey(section, entry))
         return defaultValue;
     int value = defaultValue;
@@ -37,7 +42,8 @@ std::optional<std::vector<std::uint8_t>> Profile::GetProfileBinary(std::string_v
     return bytes;
 }
 
-bool Profile::WriteProfileString(std::string_view section, std::string_view entry, std::string_view value) {
+bool Profile::WriteProfileString(std::string_view section, std::string_view entry,
+                                 std::string_view value) {
     m_ini.Load();
     return m_ini.WriteString(section, entry, value);
 }

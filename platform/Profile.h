@@ -32,7 +32,8 @@ public:
     std::optional<std::vector<std::uint8_t>> GetProfileBinary(std::string_view section,
                                                               std::string_view entry) const;
 
-    bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value);
+    bool WriteProfileString(std::string_view section, std::string_view entry,
+                            std::string_view value);
     bool WriteProfileInt(std::string_view section, std::string_view entry, int value);
     bool WriteProfileBinary(std::string_view section, std::string_view entry,
                             std::span<const std::uint8_t> bytes);

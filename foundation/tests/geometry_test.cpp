@@ -9,9 +9,16 @@ TEST(RoundToLong, HalvesAwayFromZeroAndGuards) {
     const struct {
         double in;
         long out;
-    } rows[] = {{0.5, 1}, {-0.5, -1}, {1.49999, 1}, {2.5, 3}, {-2.5, -3}, {0.49999999999999994, 0},
-                {-0.0, 0}, {1e300, std::numeric_limits<long>::max()},
-                {-1e300, std::numeric_limits<long>::min()}, {std::nan(""), 0}};
+    } rows[] = {{0.5, 1},
+                {-0.5, -1},
+                {1.49999, 1},
+                {2.5, 3},
+                {-2.5, -3},
+                {0.49999999999999994, 0},
+                {-0.0, 0},
+                {1e300, std::numeric_limits<long>::max()},
+                {-1e300, std::numeric_limits<long>::min()},
+                {std::nan(""), 0}};
     for (const auto& r : rows)
         EXPECT_EQ(RoundToLong(r.in), r.out) << r.in;
 }
@@ -44,8 +51,8 @@ TEST(DRect, CornersNormalisationAndInsideTest) {
     r.NormalizeRect();
     EXPECT_EQ(r, DRect::DRectFromDoubles(2, 4, 10, 8));
     EXPECT_TRUE(r.PtInRect(DPoint(5, 5)));
-    EXPECT_FALSE(r.PtInRect(DPoint(2, 5)));  // on the left edge
-    EXPECT_FALSE(r.PtInRect(DPoint(5, 8)));  // on the bottom edge
+    EXPECT_FALSE(r.PtInRect(DPoint(2, 5))); // on the left edge
+    EXPECT_FALSE(r.PtInRect(DPoint(5, 8))); // on the bottom edge
     EXPECT_FALSE(r.PtInRect(DPoint(11, 5)));
     EXPECT_FALSE(r.IsRectNull());
     EXPECT_TRUE(DRect().IsRectNull());
@@ -66,8 +73,9 @@ TEST(SegmentDistance, BesideBeyondAndZoom) {
         double zoom;
         double expected;
     } rows[] = {
-        {DPoint(5, 3), 1.0, 3.0},   {DPoint(5, -3), 2.0, 6.0}, // perpendicular, times the zoom
-        {DPoint(0.5, 0), 1.0, 0.0}, // on the segment
+        {DPoint(5, 3), 1.0, 3.0},
+        {DPoint(5, -3), 2.0, 6.0},          // perpendicular, times the zoom
+        {DPoint(0.5, 0), 1.0, 0.0},         // on the segment
         {DPoint(-1, 0), 1.0, kFarDistance}, // beyond an end
         {DPoint(11, 0.5), 1.0, kFarDistance},
         {DPoint(5, 9), 1.0, kFarDistance}, // |P-A| >= |B-A|: outside the lens

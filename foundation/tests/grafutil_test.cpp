@@ -17,8 +17,10 @@ struct SheetLayer : ::testing::Test {
 
 TEST_F(SheetLayer, TransformsWithAndWithoutScrollOrigin) {
     layer.SetScrollOrigin(IPoint{100, 50});
-    EXPECT_EQ(layer.WorldToDevice(DPoint(12.34, 5.25), true), (IPoint{23, 3})); // 123.4-100, 52.5->53-50
-    EXPECT_EQ(layer.WorldToDevice(DPoint(-0.25, 0.25), false), (IPoint{-3, 3})); // halves away from zero
+    EXPECT_EQ(layer.WorldToDevice(DPoint(12.34, 5.25), true),
+              (IPoint{23, 3})); // 123.4-100, 52.5->53-50
+    EXPECT_EQ(layer.WorldToDevice(DPoint(-0.25, 0.25), false),
+              (IPoint{-3, 3})); // halves away from zero
     EXPECT_EQ(layer.DeviceToWorld(20, 0, true), DPoint(12.0, 5.0));
     EXPECT_EQ(layer.DeviceToWorld(20, 0, false), DPoint(2.0, 0.0));
     EXPECT_EQ(layer.WorldToDeviceRect(DRect(10, 5, 20, 10), true), (IRect{0, 0, 100, 50}));
@@ -72,8 +74,9 @@ TEST_F(SheetLayer, PrintingMapsColoursAndForcesCopy) {
     layer.SelectPen(0x0000FF);
     layer.SelectBrush(kColourBlack);
     layer.SelectBrush(kColourWhite);
-    const std::vector<std::string> expected = {"pen #FFFFFF 1 0", "pen #000000 2 0", "pen #000000 1 0",
-                                               "pen #0000FF 1 0", "brush #FFFFFF",   "brush #FFFFFF"};
+    const std::vector<std::string> expected = {"pen #FFFFFF 1 0", "pen #000000 2 0",
+                                               "pen #000000 1 0", "pen #0000FF 1 0",
+                                               "brush #FFFFFF",   "brush #FFFFFF"};
     EXPECT_EQ(target.calls, expected);
     // The previous settings come back as the caller chose them, not as mapped.
     EXPECT_EQ(layer.SelectPen(kColourBlack).colour, 0x0000FFu);
@@ -103,7 +106,8 @@ TEST_F(SheetLayer, TextBitmapsAndWindowServices) {
     FontSpec font;
     font.height = 13;
     layer.SelectFont(font);
-    // 3 characters of 7 pixels at height 26 -> 14 pixels each = 42 pixels = 2.1 world units at 20 px/unit.
+    // 3 characters of 7 pixels at height 26 -> 14 pixels each = 42 pixels = 2.1 world units at 20
+    // px/unit.
     EXPECT_EQ(layer.MeasureText("abc", 1.0), DPoint(2.1, 1.3));
     EXPECT_EQ(layer.DrawTextAt("abc", DPoint(1, 1), 1.0), DPoint(3.1, 1.0));
 

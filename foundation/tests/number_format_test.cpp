@@ -43,12 +43,13 @@ TEST(ParseWithUnitPrefix, Table) {
         bool ok;
         double value;
     } rows[] = {
-        {"1.5 k", true, 1500},   {" 500m", true, 0.5},   {"2", true, 2},      {"4 M", true, 4e6},
-        {"3u", true, 3e-6},      {"3\xB5", true, 3e-6},  {"3\xC2\xB5", true, 3e-6},
-        {"1.5E+3", true, 1500},  {"+7p", true, 7e-12},   {"-2 G", true, -2e9},
-        {"", false, 0},          {"   ", false, 0},      {"k", false, 0},     {"1.5 kHz", false, 0},
-        {"1x", false, 0},        {"inf", false, 0},      {"nan", false, 0},   {"1e3k", false, 0},
-        {"+-1", false, 0},       {"1.2.3", false, 0},
+        {"1.5 k", true, 1500},     {" 500m", true, 0.5},   {"2", true, 2},
+        {"4 M", true, 4e6},        {"3u", true, 3e-6},     {"3\xB5", true, 3e-6},
+        {"3\xC2\xB5", true, 3e-6}, {"1.5E+3", true, 1500}, {"+7p", true, 7e-12},
+        {"-2 G", true, -2e9},      {"", false, 0},         {"   ", false, 0},
+        {"k", false, 0},           {"1.5 kHz", false, 0},  {"1x", false, 0},
+        {"inf", false, 0},         {"nan", false, 0},      {"1e3k", false, 0},
+        {"+-1", false, 0},         {"1.2.3", false, 0},
     };
     for (const auto& r : rows) {
         double v = -99.0;

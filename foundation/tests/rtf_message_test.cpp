@@ -8,8 +8,14 @@
 namespace {
 
 const char kHeader[] =
-    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fmodern\\fcharset0 Courier New;}}\n"
-    "{\\colortbl;\\red0\\green0\\blue0;\\red128\\green0\\blue0;\\red0\\green128\\blue0;\\red128\\green128\\blue0;\\red0\\green0\\blue128;\\red128\\green0\\blue128;\\red0\\green128\\blue128;\\red128\\green128\\blue128;\\red192\\green192\\blue192;\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red255\\green255\\blue0;\\red0\\green0\\blue255;\\red255\\green0\\blue255;\\red0\\green255\\blue255;\\red255\\green255\\blue255;}\n"
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 "
+    "Arial;}{\\f1\\fmodern\\fcharset0 Courier New;}}\n"
+    "{\\colortbl;\\red0\\green0\\blue0;\\red128\\green0\\blue0;\\red0\\green128\\blue0;"
+    "\\red128\\green128\\blue0;\\red0\\green0\\blue128;\\red128\\green0\\blue128;"
+    "\\red0\\green128\\blue128;\\red128\\green128\\blue128;\\red192\\green192\\blue192;"
+    "\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red255\\green255\\blue0;"
+    "\\red0\\green0\\blue255;\\red255\\green0\\blue255;\\red0\\green255\\blue255;"
+    "\\red255\\green255\\blue255;}\n"
     "\\viewkind4\\uc1\\pard\\nowidctlpar\\cf1\\f0\\fs16";
 
 struct MemoryStore : SettingsStore {
@@ -19,7 +25,8 @@ struct MemoryStore : SettingsStore {
         auto it = values.find(std::string(section) + "/" + std::string(key));
         return it == values.end() ? std::string(def) : it->second;
     }
-    bool WriteString(std::string_view section, std::string_view key, std::string_view value) override {
+    bool WriteString(std::string_view section, std::string_view key,
+                     std::string_view value) override {
         values[std::string(section) + "/" + std::string(key)] = std::string(value);
         return true;
     }
@@ -48,13 +55,15 @@ TEST(RtfFrame, ExactText) {
 
 TEST_F(Messages, PlainTextIsFramedAndCaptionDefaults) {
     sink.replies.push_back(MessageReply{kIdNo, false});
-    EXPECT_EQ(ShowRtfMessage("Save?", nullptr, nullptr, kMbYesNo | kMbIconQuestion, false, ""), kIdNo);
+    EXPECT_EQ(ShowRtfMessage("Save?", nullptr, nullptr, kMbYesNo | kMbIconQuestion, false, ""),
+              kIdNo);
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].caption, "KorvaneDesigner2");
     EXPECT_EQ(sink.shown[0].text, std::string(kHeader) + "Save?\n\\par }");
     EXPECT_EQ(sink.shown[0].type, unsigned(kMbYesNo | kMbIconQuestion));
 
-    EXPECT_EQ(ShowRtfMessage("{\\rtf1 x}", nullptr, "Simulation Statistics", kMbIconInformation, true, ""),
+    EXPECT_EQ(ShowRtfMessage("{\\rtf1 x}", nullptr, "Simulation Statistics", kMbIconInformation,
+                             true, ""),
               kIdOk);
     EXPECT_EQ(sink.shown[1].text, "{\\rtf1 x}");
     EXPECT_EQ(sink.shown[1].caption, "Simulation Statistics");

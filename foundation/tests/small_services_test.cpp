@@ -21,7 +21,8 @@ TEST(XmlHelper, TakesElementsInOrderAndRemovesThem) {
     EXPECT_EQ(group.GetText("GroupName", ""), "G1");
     EXPECT_EQ(group.GetText("GroupName", "none"), "none"); // taken already
     std::vector<std::string> cams;
-    for (std::string set = group.TakeElement("GroupSet"); !set.empty(); set = group.TakeElement("GroupSet"))
+    for (std::string set = group.TakeElement("GroupSet"); !set.empty();
+         set = group.TakeElement("GroupSet"))
         cams.push_back(XmlHelper(set).GetText("CamName", ""));
     EXPECT_EQ(cams, (std::vector<std::string>{"Gain1", "Sum1"}));
     EXPECT_EQ(group.GetText(), "<ChipName>Chip1</ChipName>");

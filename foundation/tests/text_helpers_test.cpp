@@ -79,18 +79,13 @@ TEST(HexText, ResultCodes) {
         int result;
         std::size_t count;
     } rows[] = {
-        {"0a1B\n", 4, kHexLineEnd, 2},
-        {"", 4, kHexLineEnd, 0},
-        {"0A  \t", 4, kHexLineEnd, 1},
-        {"0A  \\\\ comment", 4, kHexLineEnd, 1},
+        {"0a1B\n", 4, kHexLineEnd, 2},      {"", 4, kHexLineEnd, 0},
+        {"0A  \t", 4, kHexLineEnd, 1},      {"0A  \\\\ comment", 4, kHexLineEnd, 1},
         {"0A\\\\", 4, kHexBadCharacter, 1}, // backslashes only after white space
         {"0A  0B", 4, kHexBadCharacter, 1}, // nothing but white space after it
-        {"0A  \\", 4, kHexBadCharacter, 1},
-        {"0AB", 4, kHexOddDigit, 1},
-        {"0AB\n", 4, kHexOddDigit, 1},
-        {"0A0B0C", 2, kHexNoCapacity, 2},
-        {"0G", 4, kHexOddDigit, 0},
-        {"G0", 4, kHexBadCharacter, 0},
+        {"0A  \\", 4, kHexBadCharacter, 1}, {"0AB", 4, kHexOddDigit, 1},
+        {"0AB\n", 4, kHexOddDigit, 1},      {"0A0B0C", 2, kHexNoCapacity, 2},
+        {"0G", 4, kHexOddDigit, 0},         {"G0", 4, kHexBadCharacter, 0},
     };
     for (const auto& r : rows) {
         std::vector<std::uint8_t> buffer(r.capacity, 0);
@@ -127,13 +122,16 @@ TEST(ObjectNames, MakeUniqueObjectName) {
     EXPECT_EQ(MakeUniqueObjectName("Gain12", 77, freeName), "Gain13");
     EXPECT_EQ(MakeUniqueObjectName("Sum3", 77, freeName), "Sum4");
     EXPECT_EQ(MakeUniqueObjectName("7", 77, freeName), "7");
-    EXPECT_EQ(MakeUniqueObjectName("X99999999999999999999", 77, [](const std::string&, int) { return true; }),
+    EXPECT_EQ(MakeUniqueObjectName("X99999999999999999999", 77,
+                                   [](const std::string&, int) { return true; }),
               "X2147483647");
 }
 
 TEST(ObjectNames, ValidateObjectName) {
     RecordingMessageSink sink;
-    auto taken = [](const std::string& name, int excluded) { return name == "Chip1" && excluded != 5; };
+    auto taken = [](const std::string& name, int excluded) {
+        return name == "Chip1" && excluded != 5;
+    };
     EXPECT_TRUE(ValidateObjectName("Chip2", 1, taken, &sink));
     EXPECT_FALSE(ValidateObjectName("Chip1", 1, taken, &sink));
     EXPECT_TRUE(ValidateObjectName("Chip1", 5, taken, &sink)); // its own name
@@ -141,7 +139,8 @@ TEST(ObjectNames, ValidateObjectName) {
     EXPECT_FALSE(ValidateObjectName(" Chip", 1, taken, &sink));
     EXPECT_FALSE(ValidateObjectName("2Chip", 1, taken, &sink));
     EXPECT_TRUE(sink.shown.empty());
-    for (const char* bad : {"a.b", "a\"b", "a/b", "a\\b", "a[b", "a]b", "a:b", "a;b", "a=b", "a,b", "a*b"})
+    for (const char* bad :
+         {"a.b", "a\"b", "a/b", "a\\b", "a[b", "a]b", "a:b", "a;b", "a=b", "a,b", "a*b"})
         EXPECT_FALSE(ValidateObjectName(bad, 1, taken, &sink)) << bad;
     ASSERT_EQ(sink.shown.size(), 11u);
     EXPECT_EQ(sink.shown[0].type, unsigned(kMbIconInformation));

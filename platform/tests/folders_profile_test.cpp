@@ -110,7 +110,8 @@ TEST_F(ProfileTest, StringsIntegersAndBinaryBlobs) {
     EXPECT_EQ(again.GetProfileInt("Settings", "LastFolder", 5), 5);
     EXPECT_FALSE(again.GetProfileBinary("Settings", "LastFolder"));
     EXPECT_EQ(ReadFile(profile.GetPath()),
-              "[Settings]\nLastFolder=/home/ann/Circuits\nWidth=-1024\nWindowPlacement=2C00FF10\nEmpty=\n");
+              "[Settings]\nLastFolder=/home/ann/"
+              "Circuits\nWidth=-1024\nWindowPlacement=2C00FF10\nEmpty=\n");
 }
 
 TEST_F(ProfileTest, TwoWritersKeepEachOthersEntries) {

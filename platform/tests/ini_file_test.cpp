@@ -5,15 +5,14 @@ using IniFileTest = ScratchFolder;
 
 namespace {
 
-const char kOriginal[] =
-    "; written by hand\r\n"
-    "[Settings]\r\n"
-    "Chip = 1 0 0 1 1 \r\n"
-    "CAM=1\r\n"
-    "\r\n"
-    "[WriteConfig]\r\n"
-    "useCRC=0\r\n"
-    "garbage line\r\n";
+const char kOriginal[] = "; written by hand\r\n"
+                         "[Settings]\r\n"
+                         "Chip = 1 0 0 1 1 \r\n"
+                         "CAM=1\r\n"
+                         "\r\n"
+                         "[WriteConfig]\r\n"
+                         "useCRC=0\r\n"
+                         "garbage line\r\n";
 
 } // namespace
 
@@ -21,7 +20,8 @@ TEST_F(IniFileTest, ReadsLikePrivateProfileFiles) {
     WriteFile(Path("KD20.ini"), kOriginal);
     IniFile ini(Path("KD20.ini"));
     EXPECT_EQ(ini.GetString("Settings", "Chip", "ERROR"), "1 0 0 1 1");
-    EXPECT_EQ(ini.GetString("settings", "CHIP", "ERROR"), "1 0 0 1 1"); // names are case-insensitive
+    EXPECT_EQ(ini.GetString("settings", "CHIP", "ERROR"),
+              "1 0 0 1 1"); // names are case-insensitive
     EXPECT_EQ(ini.GetString("Settings", "Missing", "ERROR"), "ERROR");
     EXPECT_EQ(ini.GetString("NoSection", "CAM", "NONE"), "NONE");
     EXPECT_EQ(ini.GetString("Settings", "Chip", "ERROR", 4), "1 0"); // a 4-character buffer
@@ -39,26 +39,26 @@ TEST_F(IniFileTest, WritingKeepsEverythingElse) {
     ASSERT_TRUE(WriteIniString(Path("KD20.ini"), "SETTINGS", "cam", "0"));
     ASSERT_TRUE(WriteIniInt(Path("KD20.ini"), "Settings", "Wire", -3));
     ASSERT_TRUE(WriteIniString(Path("KD20.ini"), "DynamicToolsMenu", "Tool0", "KorvaneFilter"));
-    EXPECT_EQ(ReadFile(Path("KD20.ini")),
-              "; written by hand\n"
-              "[Settings]\n"
-              "Chip = 1 0 0 1 1 \n"
-              "CAM=0\n"
-              "Wire=-3\n"
-              "\n"
-              "[WriteConfig]\n"
-              "useCRC=0\n"
-              "garbage line\n"
-              "\n"
-              "[DynamicToolsMenu]\n"
-              "Tool0=KorvaneFilter\n");
+    EXPECT_EQ(ReadFile(Path("KD20.ini")), "; written by hand\n"
+                                          "[Settings]\n"
+                                          "Chip = 1 0 0 1 1 \n"
+                                          "CAM=0\n"
+                                          "Wire=-3\n"
+                                          "\n"
+                                          "[WriteConfig]\n"
+                                          "useCRC=0\n"
+                                          "garbage line\n"
+                                          "\n"
+                                          "[DynamicToolsMenu]\n"
+                                          "Tool0=KorvaneFilter\n");
     EXPECT_EQ(ReadIniInt(Path("KD20.ini"), "settings", "WIRE", 0), -3);
 
     IniFile ini(Path("KD20.ini"));
     EXPECT_TRUE(ini.DeleteKey("Settings", "Chip"));
     EXPECT_TRUE(ini.DeleteSection("writeconfig"));
     EXPECT_FALSE(IniFile(Path("KD20.ini")).HasSection("WriteConfig"));
-    EXPECT_EQ(IniFile(Path("KD20.ini")).GetString("DynamicToolsMenu", "Tool0", ""), "KorvaneFilter");
+    EXPECT_EQ(IniFile(Path("KD20.ini")).GetString("DynamicToolsMenu", "Tool0", ""),
+              "KorvaneFilter");
 }
 
 TEST_F(IniFileTest, RefusesWhatTheFileCannotHold) {
