@@ -22,6 +22,7 @@
 
 class chip;
 class Contact;
+class GenericVariableList;
 
 // A signal source attached to a chip pin (a generator probe); it is set and
 // cleared only by the source itself.
@@ -91,6 +92,10 @@ public:
     // Stores the flag; invalidates the contact when it changed.
     void SetHighlight(bool on);
     bool IsHighlighted() const { return m_highlight; }
+
+    // Restores the contact from its saved variables (wire nodes read from a net
+    // block override it); false when the contact has nothing to restore.
+    virtual bool RestoreFromVariables(const GenericVariableList& variables) { return false; }
 
     // The wire (or node) the contact holds, by id.
     virtual bool AttachWire(Drawable* w, int index);

@@ -25,9 +25,22 @@ chip::chip(int chipType, double x, double y, const ChipDefaults& defaults)
     m_position = DPoint(x, y);
     UseOffsetNulling = defaults.useOffsetNulling ? 1 : 0;
     SetDefaultClocks(defaults);
+    if (auto& make = Singleton<ChipServices>::Instance().createIOCells)
+        make(*this);
 }
 
-chip::~chip() = default;
+// The router goes first: it may still refer to the chip's cells.
+chip::~chip() {
+    m_router.reset();
+    m_ioCells.clear();
+}
+
+void chip::AdoptIOCell(std::unique_ptr<Drawable> cell) {
+    if (!cell)
+        return;
+    cell->SetOwner(this);
+    m_ioCells.push_back(std::move(cell));
+}
 
 void chip::SetDefaultClocks(const ChipDefaults& d) {
     // Divisors 1 everywhere, the chopper at a quarter of the master clock.

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ struct ChopperDivisorEntry {
     bool operator==(const ChopperDivisorEntry& o) const {
         return divisor == o.divisor && code1 == o.code1 && code2 == o.code2;
     }
+};
+
+// What the CAM modules add to every new chip: its IO cells (io_cells are CAMs,
+// made by the CAM code). Installed by the program as Singleton<ChipServices>;
+// without it a chip has no IO cells.
+class chip;
+
+struct ChipServices {
+    std::function<void(chip&)> createIOCells;
 };
 
 // Which system clocks the CAMs use (for GetChipClockFrequency).
@@ -167,6 +177,10 @@ public:
     int FindChopperDivisor(int d) const;
     const std::vector<ChopperDivisorEntry>& GetChopperDivisorTable() const;
 
+    // ---- IO cells (owned; made through ChipServices when the chip is made) ----
+    void AdoptIOCell(std::unique_ptr<Drawable> cell);
+    const std::vector<std::unique_ptr<Drawable>>& GetIOCells() const { return m_ioCells; }
+
     // ---- CAB locks ----
     int cabLockCount = 0;   // CAMs of the chip locked to CABs
 
@@ -207,6 +221,7 @@ private:
     double m_nDelay4 = 0, m_nDelay5 = 0;
     int m_nClockSetting = 0;
 
+    std::vector<std::unique_ptr<Drawable>> m_ioCells;
     std::unique_ptr<ChipRouter> m_router;
     std::vector<int> m_routedObjects;   // element 0 holds 1 once the list is used
 };

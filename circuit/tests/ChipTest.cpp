@@ -201,4 +201,26 @@ TEST_F(ChipTest, ContainsPointUsesTheOutlineGrownByTwo) {
         EXPECT_EQ(c.ContainsPoint(r.x, r.y, r.mode), r.expected) << r.x << "," << r.y;
 }
 
+TEST_F(ChipTest, IoCellsComeFromTheInstalledServiceAndBelongToTheChip) {
+    Singleton<ChipServices>::Instance().createIOCells = [](chip& c) {
+        struct Cell : Drawable {
+            Cell() { m_objectType = kObjectIOCell; }
+        };
+        c.AdoptIOCell(std::make_unique<Cell>());
+        c.AdoptIOCell(nullptr);
+    };
+    int cellId = 0;
+    {
+        chip c(9, 0, 0);
+        ASSERT_EQ(c.GetIOCells().size(), 1u);
+        EXPECT_EQ(c.GetIOCells()[0]->GetOwner(), &c);
+        cellId = c.GetIOCells()[0]->GetObjectId();
+        EXPECT_NE(GetObjectById(cellId), nullptr);
+    }
+    EXPECT_EQ(GetObjectById(cellId), nullptr);
+    Singleton<ChipServices>::Reset();
+    chip plain(0, 0, 0);
+    EXPECT_TRUE(plain.GetIOCells().empty());
+}
+
 }  // namespace
