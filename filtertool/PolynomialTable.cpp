@@ -73,36 +73,32 @@ double PolynomialTable::FrequencyAtAttenuation(int n, double attenuationDb)
         m.Add(im2);
         it = m_squaredMagnitude.emplace(n, m).first;
     }
-    Polynomial p = it->second;
-    p.Scale(std::pow(10.0, -attenuationDb / 10.0));
-    double theta0 = PolynomialLocked(n).Coefficient(0);
-    p.AddConstant(-theta0 * theta0);
-    double best = 1.0;
-    double bestImag = 1000.0;
-    for (const Complex& r : p.Roots(1e-15, 100000)) {
-        if (r.real() > 0.0 && std::fabs(r.imag()) < bestImag) {
-            bestImag = std::fabs(r.imag());
-            best = r.real();
-        }
-    }
-    // Newton steps on the real polynomial in long double remove what the root finder's
-    // deflation left: the Bessel poles are scaled by this value.
-    if (best != 1.0 || bestImag < 1000.0) {
-        long double w = best;
-        for (int i = 0; i < 8; ++i) {
-            long double v = 0, d = 0;
-            for (int k = p.GetOrder(); k >= 0; --k) {
-                d = d * w + v;
-                v = v * w + p.Coefficient(k);
-            }
-            if (d == 0)
+    // P(w) = |theta(jw)|^2 10^(-A/10) - theta(0)^2 has exactly one positive root: the
+    // coefficients of |theta(jw)|^2 in w^2 are all positive, so P rises monotonically from
+    // P(0) < 0. Bracketing it in long double finds it to the last bit for every order and
+    // attenuation, where a general root search of the degree-2n polynomial can pick a wrong
+    // root for large attenuations.
+    const Polynomial& m = it->second;
+    const long double scale = std::pow(10.0L, -(long double)attenuationDb / 10.0L);
+    const long double theta0 = PolynomialLocked(n).Coefficient(0);
+    auto value = [&](long double w) {
+        long double v = 0;
+        for (int k = m.GetOrder(); k >= 0; --k)
+            v = v * w + (long double)m.Coefficient(k);
+        return v * scale - theta0 * theta0;
+    };
+    double best = 1.0; // no positive root (attenuation not above 0 dB)
+    if (value(0) < 0) {
+        long double lo = 0, hi = 1;
+        for (int i = 0; i < 4000 && value(hi) < 0; ++i)
+            hi *= 2;
+        for (int i = 0; i < 200 && hi - lo > 0; ++i) {
+            long double mid = (lo + hi) / 2;
+            if (mid <= lo || mid >= hi)
                 break;
-            long double next = w - v / d;
-            if (!(next > 0) || std::fabs(double(next - w)) > 1e-6 * double(w))
-                break;
-            w = next;
+            (value(mid) < 0 ? lo : hi) = mid;
         }
-        best = double(w);
+        best = double((lo + hi) / 2);
     }
     if (m_frequencies.size() > 4096) // a long sweep over ripples must not grow without bound
         m_frequencies.clear();

@@ -214,8 +214,9 @@ std::vector<CLD> Zeros(const TransferFunction& tf)
     return out;
 }
 
-// Largest relative distance from a reference root to its nearest unused engine root.
-double WorstMatch(std::vector<CLD> engine, const std::vector<CLD>& reference)
+// Largest relative distance from a reference root to its nearest unused engine root; roots
+// smaller than `floor` (zeros at the origin) are measured against `floor`.
+double WorstMatch(std::vector<CLD> engine, const std::vector<CLD>& reference, LD floor = 0)
 {
     if (engine.size() != reference.size())
         return 1e300;
@@ -224,7 +225,7 @@ double WorstMatch(std::vector<CLD> engine, const std::vector<CLD>& reference)
         auto best = std::min_element(engine.begin(), engine.end(), [&](const CLD& a, const CLD& b) {
             return std::abs(a - r) < std::abs(b - r);
         });
-        worst = std::max(worst, double(std::abs(*best - r) / std::abs(r)));
+        worst = std::max(worst, double(std::abs(*best - r) / std::max(std::abs(r), floor)));
         engine.erase(best);
     }
     return worst;
@@ -305,12 +306,12 @@ TEST(PrototypeAccuracy, EllipticMatchesJacobiFunctions)
 
 TEST(PrototypeAccuracy, BesselMatchesPolynomialRoots)
 {
-    for (double ap : kRipples) {
+    for (double ap : {0.01, 0.5, 3.010029995662, 9.26424, 20.0}) {
         for (int n = 1; n <= 16; ++n) {
             SCOPED_TRACE(testing::Message() << "Ap " << ap << " n " << n);
             BesselTransferFunction b(n, false, ap);
             EXPECT_LT(WorstMatch(Poles(b), BesselReference(n, ap)), kTolerance);
-            EXPECT_NEAR(b.Magnitude(1.0, true), -ap, 1e-9);
+            EXPECT_NEAR(b.Magnitude(1.0, true), -ap, 1e-8); // 1e-9 relative in |H|
             EXPECT_NEAR(b.Magnitude(0.0, false), 1.0, 1e-12);
         }
     }
@@ -379,4 +380,138 @@ TEST(DesignGrid, EdgesMeetTheSpecification)
                         }
                     }
     EXPECT_GT(designs, 600);
+}
+
+namespace {
+// The exact prototype of an approximation: poles, zeros and H(0).
+struct Prototype {
+    std::vector<CLD> poles, zeros;
+    LD dc = 1;
+};
+
+Prototype ReferencePrototype(int approx, int n, LD ap, LD as, LD ratio)
+{
+    Prototype p;
+    LD eps = Eps(ap);
+    for (int i = 1; i <= n && approx <= kInverseChebyshev; ++i) {
+        LD theta = (2 * i - 1) * kPi / (2 * n);
+        if (approx == kButterworth)
+            p.poles.push_back(std::pow(eps, -1.0L / n) * CLD(-std::sin(theta), std::cos(theta)));
+        LD v = std::asinh((approx == kInverseChebyshev ? Eps(as) : 1 / eps)) / n;
+        CLD c(-std::sinh(v) * std::sin(theta), std::cosh(v) * std::cos(theta));
+        if (approx == kChebyshev)
+            p.poles.push_back(c);
+        if (approx == kInverseChebyshev) {
+            p.poles.push_back(LD(1) / c);
+            if (std::fabs(std::cos(theta)) > 1e-12L)
+                p.zeros.push_back(CLD(0, 1 / std::cos(theta)));
+        }
+    }
+    if (approx == kElliptic)
+        EllipticReference(n, 1 / ratio, ap, p.poles, p.zeros);
+    if (approx == kBessel)
+        p.poles = BesselReference(n, ap);
+    if (n % 2 == 0 && (approx == kChebyshev || approx == kElliptic))
+        p.dc = std::pow(10.0L, -ap / 20);
+    return p;
+}
+
+// The roots of s^2 - a s + w0^2.
+void Pair(CLD a, LD w0, std::vector<CLD>& out)
+{
+    CLD d = std::sqrt(a * a - 4 * w0 * w0);
+    out.push_back((a + d) / LD(2));
+    out.push_back((a - d) / LD(2));
+}
+} // namespace
+
+// Complete designs of every approximation and type at explicit orders 1 to 12: the poles and
+// zeros are the exact prototype's mapped through the exact frequency transformation, and the
+// gain in the pass band is the prototype's times the requested pass-band gain.
+TEST(DesignGrid, ExplicitOrdersMatchTheExactDesign)
+{
+    const LD fc = 3000, bw = 400, ratio = 1.8, ap = 0.5, as = 50, gainDb = 3;
+    for (int approx = 0; approx <= 4; ++approx)
+        for (int type = 0; type <= 3; ++type)
+            for (int n = 1; n <= 12; ++n) {
+                SCOPED_TRACE(testing::Message() << ApproximationName(approx) << " " << FilterTypeName(type) << " n " << n);
+                Filter f;
+                ApproximationData& a = f.GetApproximationData();
+                a.FilterApproximationType = approx;
+                a.FilterType = type;
+                a.CenterFreq = double(fc);
+                a.Bandwidth = double(bw);
+                a.TransitionRatio = double(ratio);
+                a.PassBandRipple = double(ap);
+                a.StopBandAttenuation = double(as);
+                a.PassBandGain = double(gainDb);
+                ASSERT_TRUE(f.DesignWithOrder(n));
+                const TransferFunction& tf = f.GetTransferFunction();
+                ASSERT_TRUE(AllFinite(tf));
+
+                Prototype proto = ReferencePrototype(approx, n, ap, as, ratio);
+                const LD twoPi = 2 * kPi, w0 = twoPi * fc;
+                LD lp = twoPi * fc, hp = twoPi * fc, bp = twoPi * bw, bs = twoPi * bw * ratio;
+                if (approx == kInverseChebyshev)
+                    lp = twoPi * fc * ratio, hp = twoPi * fc / ratio, bp = twoPi * bw * ratio, bs = twoPi * bw;
+                if (approx == kElliptic)
+                    lp = twoPi * fc * std::sqrt(ratio), hp = twoPi * fc / std::sqrt(ratio),
+                    bp = bs = twoPi * std::sqrt(bw * bw * ratio);
+                std::vector<CLD> poles, zeros;
+                const int excess = int(proto.poles.size() - proto.zeros.size());
+                for (const CLD& p : proto.poles) {
+                    if (type == kLowPass) poles.push_back(p * lp);
+                    if (type == kHighPass) poles.push_back(hp / p);
+                    if (type == kBandPass) Pair(p * bp, w0, poles);
+                    if (type == kBandStop) Pair(bs / p, w0, poles);
+                }
+                for (const CLD& z : proto.zeros) {
+                    if (type == kLowPass) zeros.push_back(z * lp);
+                    if (type == kHighPass) zeros.push_back(hp / z);
+                    if (type == kBandPass) Pair(z * bp, w0, zeros);
+                    if (type == kBandStop) Pair(bs / z, w0, zeros);
+                }
+                for (int i = 0; i < excess; ++i) {
+                    if (type == kHighPass) zeros.push_back(0);
+                    if (type == kBandPass) zeros.push_back(0);
+                    if (type == kBandStop) zeros.push_back(CLD(0, w0)), zeros.push_back(CLD(0, -w0));
+                }
+                EXPECT_LT(WorstMatch(Poles(tf), poles), kTolerance);
+                EXPECT_LT(WorstMatch(Zeros(tf), zeros, w0), kTolerance);
+
+                // The gain where the prototype is at s = 0.
+                LD g = proto.dc * std::pow(10.0L, gainDb / 20);
+                double at = type == kBandPass ? double(w0) : type == kHighPass ? double(hp) * 1e6 : 0.0;
+                EXPECT_NEAR(tf.Magnitude(at, false) / double(g), 1, type == kHighPass ? 1e-6 : kTolerance);
+            }
+}
+
+// A wide sweep of specifications: every design that the estimate allows succeeds, and none
+// loses a coefficient to the root finder or the square roots of the transformations.
+TEST(DesignGrid, NoNumericFailureAnywhere)
+{
+    int designs = 0;
+    for (double ap : {0.01, 0.1, 0.5, 1.0, 3.0, 6.0})
+        for (double r = 1.02; r < 30; r *= 1.3)
+            for (double as = 10; as <= 130; as += 20)
+                for (int approx = 0; approx <= 4; ++approx)
+                    for (int type = 0; type <= 3; ++type) {
+                        Filter f;
+                        ApproximationData& a = f.GetApproximationData();
+                        a.FilterApproximationType = approx;
+                        a.FilterType = type;
+                        a.TransitionRatio = r;
+                        a.PassBandRipple = ap;
+                        a.StopBandAttenuation = as;
+                        a.CenterFreq = 5000;
+                        a.Bandwidth = 700;
+                        int poles = f.GetPoleCount(approx);
+                        ASSERT_EQ(f.Design(), poles > 0) << approx << " " << type << " " << r << " " << as;
+                        if (poles > 0) {
+                            ++designs;
+                            ASSERT_TRUE(AllFinite(f.GetTransferFunction()))
+                                << approx << " " << type << " " << r << " " << ap << " " << as;
+                        }
+                    }
+    EXPECT_GT(designs, 5000);
 }
