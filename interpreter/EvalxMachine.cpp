@@ -1,0 +1,666 @@
+// EvalX machine: the dispatch loop.
+#include "interpreter/EvalxMachine.h"
+
+#include "interpreter/EvalxBuiltins.h"
+#include "interpreter/FormulexCodes.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace evalx {
+
+namespace {
+
+struct Frame {
+    std::uint32_t function;
+    std::uint32_t returnOffset; // in the caller's code
+    std::uint32_t base;         // the caller's frame base (stack index)
+};
+
+inline std::int32_t Wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+
+int Compare(StrObj* a, StrObj* b) {
+    std::size_t n = a->len < b->len ? a->len : b->len;
+    int c = n ? std::memcmp(a->Data(), b->Data(), n) : 0;
+    if (c != 0)
+        return c;
+    return a->len < b->len ? -1 : a->len > b->len ? 1 : 0;
+}
+
+Value ToValue(Type type, const Slot& s) {
+    Value v;
+    v.type = type;
+    switch (type) {
+    case Type::Int:
+    case Type::Bool:
+        v.i = s.i;
+        break;
+    case Type::Double:
+        v.d = s.d;
+        break;
+    case Type::String:
+        if (s.s)
+            v.s.assign(s.s->Data(), s.s->len);
+        break;
+    case Type::Void:
+        break;
+    }
+    return v;
+}
+
+class Machine {
+public:
+    Machine(const Code& code, const RunOptions& options)
+        : code_(code), options_(options), heap_(options.stringBytes) {}
+
+    Status Execute(Value* result, std::vector<Value>* globalsOut);
+
+private:
+    // Makes room for need slots above index used; false when the limit is reached.
+    bool Grow(std::size_t need) {
+        if (need <= stack_.size())
+            return true;
+        if (need > options_.stackLimit)
+            return false;
+        std::size_t size = stack_.size() * 2;
+        while (size < need)
+            size *= 2;
+        if (size > options_.stackLimit)
+            size = options_.stackLimit;
+        stack_.resize(size);
+        return true;
+    }
+
+    const Code& code_;
+    const RunOptions& options_;
+    StrHeap heap_;
+    std::vector<Slot> stack_;
+    std::vector<Slot> globals_;
+    std::vector<Frame> frames_;
+};
+
+Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
+    Status status;
+    const Function* fns = code_.functions.data();
+    std::size_t nBuiltins = 0;
+    const Builtin* builtins = Builtins(&nBuiltins);
+    const Slot* K = code_.constants.data();
+
+    // Globals start as 0, 0.0, false and the empty string.
+    globals_.resize(code_.globals.size());
+    StrObj* empty = heap_.Make("");
+    if (!empty) {
+        status.code = formulex::FMX_OUTOFMEMORY;
+        return status;
+    }
+    empty->refs = -1; // shared by every string global; freed with the heap
+    for (std::size_t g = 0; g < globals_.size(); ++g) {
+        globals_[g].d = 0;
+        if (code_.globals[g].type == Type::String)
+            globals_[g].s = empty;
+    }
+    Slot* G = globals_.data();
+
+    const Function& main = fns[0];
+    stack_.assign(std::max<std::size_t>(256, std::size_t(main.localCount) + main.maxStack + 8), Slot{});
+    if (stack_.size() > options_.stackLimit) {
+        status.code = formulex::FMX_E_STACK;
+        status.detail = "the global code needs too much stack";
+        return status;
+    }
+    Slot* st = stack_.data();
+    Slot* bp = st;
+    Slot* sp = bp + main.localCount;
+    std::uint32_t fn = 0;
+    const std::uint16_t* codeBase = main.code.data();
+    const std::uint16_t* ip = codeBase;
+    std::uint64_t steps = options_.stepLimit;
+    BuiltinContext ctx{heap_, 0, {}};
+
+    auto deref = [&](std::uint32_t r) -> Slot* {
+        return (r & kGlobalRef) ? G + (r & ~kGlobalRef) : st + r;
+    };
+
+#define FMX_FAIL(codeValue, text)                                                              \
+    do {                                                                                       \
+        status.code = (codeValue);                                                             \
+        status.detail = (text);                                                                \
+        goto failed;                                                                           \
+    } while (0)
+
+#if defined(__GNUC__)
+    static void* const kLabels[] = {
+#define EVALX_OP_LABEL(name, layout, pops, pushes, doc) &&L_##name,
+        EVALX_OPCODES(EVALX_OP_LABEL)
+#undef EVALX_OP_LABEL
+    };
+#define DISPATCH() goto* kLabels[*ip++]
+#define CASE(name) L_##name:
+    DISPATCH();
+#else
+#define DISPATCH() continue
+#define CASE(name) case Op::name:
+    for (;;)
+        switch (static_cast<Op>(*ip++)) {
+#endif
+
+    CASE(NOP) { DISPATCH(); }
+    CASE(PUSH_I) {
+        sp->d = 0;
+        sp->i = static_cast<std::int16_t>(*ip++);
+        ++sp;
+        DISPATCH();
+    }
+    CASE(PUSH_K) {
+        *sp++ = K[*ip++];
+        DISPATCH();
+    }
+    CASE(PUSH_KS) {
+        *sp++ = K[*ip++]; // constants are never counted
+        DISPATCH();
+    }
+    CASE(POP) {
+        --sp;
+        DISPATCH();
+    }
+    CASE(POP_S) {
+        heap_.Release((--sp)->s);
+        DISPATCH();
+    }
+    CASE(DUP) {
+        sp[0] = sp[-1];
+        ++sp;
+        DISPATCH();
+    }
+    CASE(LOADL) {
+        *sp++ = bp[*ip++];
+        DISPATCH();
+    }
+    CASE(LOADL_S) {
+        StrObj* s = bp[*ip++].s;
+        StrHeap::Retain(s);
+        (sp++)->s = s;
+        DISPATCH();
+    }
+    CASE(STOREL) {
+        bp[*ip++] = *--sp;
+        DISPATCH();
+    }
+    CASE(STOREL_S) {
+        Slot& d = bp[*ip++];
+        heap_.Release(d.s);
+        d.s = (--sp)->s;
+        DISPATCH();
+    }
+    CASE(STOREL_K) {
+        bp[*ip++] = sp[-1];
+        DISPATCH();
+    }
+    CASE(STOREL_SK) {
+        Slot& d = bp[*ip++];
+        StrHeap::Retain(sp[-1].s);
+        heap_.Release(d.s);
+        d.s = sp[-1].s;
+        DISPATCH();
+    }
+    CASE(LOADG) {
+        *sp++ = G[*ip++];
+        DISPATCH();
+    }
+    CASE(LOADG_S) {
+        StrObj* s = G[*ip++].s;
+        StrHeap::Retain(s);
+        (sp++)->s = s;
+        DISPATCH();
+    }
+    CASE(STOREG) {
+        G[*ip++] = *--sp;
+        DISPATCH();
+    }
+    CASE(STOREG_S) {
+        Slot& d = G[*ip++];
+        heap_.Release(d.s);
+        d.s = (--sp)->s;
+        DISPATCH();
+    }
+    CASE(STOREG_K) {
+        G[*ip++] = sp[-1];
+        DISPATCH();
+    }
+    CASE(STOREG_SK) {
+        Slot& d = G[*ip++];
+        StrHeap::Retain(sp[-1].s);
+        heap_.Release(d.s);
+        d.s = sp[-1].s;
+        DISPATCH();
+    }
+    CASE(LOADR) {
+        *sp++ = *deref(bp[*ip++].ref);
+        DISPATCH();
+    }
+    CASE(LOADR_S) {
+        StrObj* s = deref(bp[*ip++].ref)->s;
+        StrHeap::Retain(s);
+        (sp++)->s = s;
+        DISPATCH();
+    }
+    CASE(STORER) {
+        *deref(bp[*ip++].ref) = *--sp;
+        DISPATCH();
+    }
+    CASE(STORER_S) {
+        Slot* d = deref(bp[*ip++].ref);
+        heap_.Release(d->s);
+        d->s = (--sp)->s;
+        DISPATCH();
+    }
+    CASE(STORER_K) {
+        *deref(bp[*ip++].ref) = sp[-1];
+        DISPATCH();
+    }
+    CASE(STORER_SK) {
+        Slot* d = deref(bp[*ip++].ref);
+        StrHeap::Retain(sp[-1].s);
+        heap_.Release(d->s);
+        d->s = sp[-1].s;
+        DISPATCH();
+    }
+    CASE(REFL) {
+        (sp++)->ref = static_cast<std::uint32_t>((bp - st) + *ip++);
+        DISPATCH();
+    }
+    CASE(REFG) {
+        (sp++)->ref = kGlobalRef | *ip++;
+        DISPATCH();
+    }
+    CASE(INCL) {
+        Slot& v = bp[*ip++];
+        v.i = Wrap(static_cast<std::uint32_t>(v.i) + 1u);
+        DISPATCH();
+    }
+    CASE(DECL) {
+        Slot& v = bp[*ip++];
+        v.i = Wrap(static_cast<std::uint32_t>(v.i) - 1u);
+        DISPATCH();
+    }
+    CASE(ADD_I) {
+        --sp;
+        sp[-1].i = Wrap(static_cast<std::uint32_t>(sp[-1].i) + static_cast<std::uint32_t>(sp[0].i));
+        DISPATCH();
+    }
+    CASE(SUB_I) {
+        --sp;
+        sp[-1].i = Wrap(static_cast<std::uint32_t>(sp[-1].i) - static_cast<std::uint32_t>(sp[0].i));
+        DISPATCH();
+    }
+    CASE(MUL_I) {
+        --sp;
+        sp[-1].i = Wrap(static_cast<std::uint32_t>(sp[-1].i) * static_cast<std::uint32_t>(sp[0].i));
+        DISPATCH();
+    }
+    CASE(DIV_I) {
+        --sp;
+        std::int32_t b = sp[0].i, a = sp[-1].i;
+        if (b == 0)
+            FMX_FAIL(formulex::FMX_E_EXPRESSION, "integer division by zero");
+        sp[-1].i = (b == -1) ? Wrap(0u - static_cast<std::uint32_t>(a)) : a / b;
+        DISPATCH();
+    }
+    CASE(MOD_I) {
+        --sp;
+        std::int32_t b = sp[0].i, a = sp[-1].i;
+        if (b == 0)
+            FMX_FAIL(formulex::FMX_E_EXPRESSION, "integer remainder of a division by zero");
+        sp[-1].i = (b == -1) ? 0 : a % b;
+        DISPATCH();
+    }
+    CASE(NEG_I) {
+        sp[-1].i = Wrap(0u - static_cast<std::uint32_t>(sp[-1].i));
+        DISPATCH();
+    }
+    CASE(ADD_D) {
+        --sp;
+        sp[-1].d += sp[0].d;
+        DISPATCH();
+    }
+    CASE(SUB_D) {
+        --sp;
+        sp[-1].d -= sp[0].d;
+        DISPATCH();
+    }
+    CASE(MUL_D) {
+        --sp;
+        sp[-1].d *= sp[0].d;
+        DISPATCH();
+    }
+    CASE(DIV_D) {
+        --sp;
+        sp[-1].d /= sp[0].d;
+        DISPATCH();
+    }
+    CASE(MOD_D) {
+        --sp;
+        sp[-1].d = std::fmod(sp[-1].d, sp[0].d);
+        DISPATCH();
+    }
+    CASE(NEG_D) {
+        sp[-1].d = -sp[-1].d;
+        DISPATCH();
+    }
+    CASE(BAND) {
+        --sp;
+        sp[-1].i &= sp[0].i;
+        DISPATCH();
+    }
+    CASE(BOR) {
+        --sp;
+        sp[-1].i |= sp[0].i;
+        DISPATCH();
+    }
+    CASE(BXOR) {
+        --sp;
+        sp[-1].i ^= sp[0].i;
+        DISPATCH();
+    }
+    CASE(SHL) {
+        --sp;
+        sp[-1].i = Wrap(static_cast<std::uint32_t>(sp[-1].i) << (sp[0].i & 31));
+        DISPATCH();
+    }
+    CASE(SHR) {
+        --sp;
+        sp[-1].i = sp[-1].i >> (sp[0].i & 31);
+        DISPATCH();
+    }
+    CASE(BNOT) {
+        sp[-1].i = ~sp[-1].i;
+        DISPATCH();
+    }
+    CASE(CAT_S) {
+        --sp;
+        StrObj* a = sp[-1].s;
+        StrObj* b = sp[0].s;
+        if (b->len == 0) {
+            heap_.Release(b);
+        } else if (a->len == 0) {
+            heap_.Release(a);
+            sp[-1].s = b;
+        } else {
+            StrObj* r = heap_.New(std::size_t(a->len) + b->len);
+            if (!r) {
+                ++sp; // both operands stay on the stack; the heap frees them
+                FMX_FAIL(formulex::FMX_OUTOFMEMORY, "strings exceed the interpreter's limit");
+            }
+            std::memcpy(r->Data(), a->Data(), a->len);
+            std::memcpy(r->Data() + a->len, b->Data(), b->len);
+            heap_.Release(a);
+            heap_.Release(b);
+            sp[-1].s = r;
+        }
+        DISPATCH();
+    }
+#define EVALX_CMP(name, field, opr)                                                            \
+    CASE(name) {                                                                               \
+        --sp;                                                                                  \
+        bool r = sp[-1].field opr sp[0].field;                                                 \
+        sp[-1].d = 0;                                                                          \
+        sp[-1].i = r;                                                                          \
+        DISPATCH();                                                                            \
+    }
+    EVALX_CMP(EQ_I, i, ==)
+    EVALX_CMP(NE_I, i, !=)
+    EVALX_CMP(LT_I, i, <)
+    EVALX_CMP(LE_I, i, <=)
+    EVALX_CMP(GT_I, i, >)
+    EVALX_CMP(GE_I, i, >=)
+    EVALX_CMP(EQ_D, d, ==)
+    EVALX_CMP(NE_D, d, !=)
+    EVALX_CMP(LT_D, d, <)
+    EVALX_CMP(LE_D, d, <=)
+    EVALX_CMP(GT_D, d, >)
+    EVALX_CMP(GE_D, d, >=)
+#undef EVALX_CMP
+#define EVALX_SCMP(name, opr)                                                                  \
+    CASE(name) {                                                                               \
+        --sp;                                                                                  \
+        StrObj* a = sp[-1].s;                                                                  \
+        StrObj* b = sp[0].s;                                                                   \
+        bool r = Compare(a, b) opr 0;                                                          \
+        heap_.Release(a);                                                                      \
+        heap_.Release(b);                                                                      \
+        sp[-1].d = 0;                                                                          \
+        sp[-1].i = r;                                                                          \
+        DISPATCH();                                                                            \
+    }
+    EVALX_SCMP(EQ_S, ==)
+    EVALX_SCMP(NE_S, !=)
+    EVALX_SCMP(LT_S, <)
+    EVALX_SCMP(LE_S, <=)
+    EVALX_SCMP(GT_S, >)
+    EVALX_SCMP(GE_S, >=)
+#undef EVALX_SCMP
+    CASE(NOT) {
+        sp[-1].i = !sp[-1].i;
+        DISPATCH();
+    }
+    CASE(I2D) {
+        sp[-1].d = static_cast<double>(sp[-1].i);
+        DISPATCH();
+    }
+    CASE(I2D_AT) {
+        Slot& v = sp[-1 - static_cast<int>(*ip++)];
+        v.d = static_cast<double>(v.i);
+        DISPATCH();
+    }
+    CASE(D2I) {
+        std::int32_t v = DoubleToInt(sp[-1].d);
+        sp[-1].d = 0;
+        sp[-1].i = v;
+        DISPATCH();
+    }
+    CASE(I2B) {
+        sp[-1].i = sp[-1].i != 0;
+        DISPATCH();
+    }
+    CASE(D2B) {
+        bool v = sp[-1].d != 0;
+        sp[-1].d = 0;
+        sp[-1].i = v;
+        DISPATCH();
+    }
+    CASE(JMP) {
+        ip = codeBase + *ip;
+        DISPATCH();
+    }
+    CASE(JMPF) {
+        if ((--sp)->i == 0)
+            ip = codeBase + *ip;
+        else
+            ++ip;
+        DISPATCH();
+    }
+    CASE(JMPT) {
+        if ((--sp)->i != 0)
+            ip = codeBase + *ip;
+        else
+            ++ip;
+        DISPATCH();
+    }
+    CASE(JMPF_K) {
+        if (sp[-1].i == 0)
+            ip = codeBase + *ip;
+        else {
+            --sp;
+            ++ip;
+        }
+        DISPATCH();
+    }
+    CASE(JMPT_K) {
+        if (sp[-1].i != 0)
+            ip = codeBase + *ip;
+        else {
+            --sp;
+            ++ip;
+        }
+        DISPATCH();
+    }
+    CASE(LOOP) {
+        if (--steps == 0) {
+            ++ip;
+            FMX_FAIL(formulex::FMX_ABORT, "the program ran longer than its step limit");
+        }
+        ip = codeBase + *ip;
+        DISPATCH();
+    }
+    CASE(LOOPT) {
+        if ((--sp)->i != 0) {
+            if (--steps == 0) {
+                ++ip;
+                FMX_FAIL(formulex::FMX_ABORT, "the program ran longer than its step limit");
+            }
+            ip = codeBase + *ip;
+        } else
+            ++ip;
+        DISPATCH();
+    }
+    CASE(CALL) {
+        std::uint32_t target = *ip++;
+        const Function& callee = fns[target];
+        if (--steps == 0)
+            FMX_FAIL(formulex::FMX_ABORT, "the program ran longer than its step limit");
+        if (frames_.size() >= options_.callDepthLimit)
+            FMX_FAIL(formulex::FMX_E_STACK, "calls are nested too deeply (unbounded recursion?)");
+        std::size_t base = static_cast<std::size_t>(sp - st) - callee.params.size();
+        std::size_t need = base + callee.localCount + callee.maxStack + 4;
+        if (need > stack_.size()) {
+            std::size_t spIndex = static_cast<std::size_t>(sp - st), bpIndex = static_cast<std::size_t>(bp - st);
+            if (!Grow(need))
+                FMX_FAIL(formulex::FMX_E_STACK, "the value stack is full (unbounded recursion?)");
+            st = stack_.data();
+            sp = st + spIndex;
+            bp = st + bpIndex;
+        }
+        frames_.push_back({fn, static_cast<std::uint32_t>(ip - codeBase), static_cast<std::uint32_t>(bp - st)});
+        bp = st + base;
+        std::size_t params = callee.params.size();
+        if (callee.localCount > params)
+            std::memset(static_cast<void*>(bp + params), 0, (callee.localCount - params) * sizeof(Slot));
+        sp = bp + callee.localCount;
+        fn = target;
+        codeBase = callee.code.data();
+        ip = codeBase;
+        DISPATCH();
+    }
+    CASE(CALLB) {
+        const Builtin& b = builtins[*ip++];
+        Slot* args = sp - b.paramCount;
+        if (!b.fn(args, ctx)) {
+            sp = args; // the built-in released its string arguments
+            FMX_FAIL(ctx.error, std::string(b.name) + ": " + ctx.detail);
+        }
+        sp = args + 1;
+        DISPATCH();
+    }
+    CASE(RET) {
+        Slot v = *--sp;
+        const Frame f = frames_.back();
+        frames_.pop_back();
+        for (std::uint16_t k : fns[fn].stringSlots)
+            heap_.Release(bp[k].s);
+        bp[0] = v;
+        sp = bp + 1;
+        fn = f.function;
+        codeBase = fns[fn].code.data();
+        ip = codeBase + f.returnOffset;
+        bp = st + f.base;
+        DISPATCH();
+    }
+    CASE(RET_S) {
+        Slot v = *--sp;
+        const Frame f = frames_.back();
+        frames_.pop_back();
+        for (std::uint16_t k : fns[fn].stringSlots)
+            heap_.Release(bp[k].s);
+        bp[0] = v;
+        sp = bp + 1;
+        fn = f.function;
+        codeBase = fns[fn].code.data();
+        ip = codeBase + f.returnOffset;
+        bp = st + f.base;
+        DISPATCH();
+    }
+    CASE(RETV) {
+        const Frame f = frames_.back();
+        frames_.pop_back();
+        for (std::uint16_t k : fns[fn].stringSlots)
+            heap_.Release(bp[k].s);
+        sp = bp;
+        fn = f.function;
+        codeBase = fns[fn].code.data();
+        ip = codeBase + f.returnOffset;
+        bp = st + f.base;
+        DISPATCH();
+    }
+    CASE(RETM) {
+        Type type = static_cast<Type>(*ip++);
+        Value v = ToValue(type, sp[-1]);
+        if (globalsOut) {
+            globalsOut->clear();
+            for (std::size_t g = 0; g < globals_.size(); ++g)
+                globalsOut->push_back(ToValue(code_.globals[g].type, globals_[g]));
+        }
+        *result = std::move(v);
+        return status;
+    }
+    CASE(HALT) {
+        if (globalsOut) {
+            globalsOut->clear();
+            for (std::size_t g = 0; g < globals_.size(); ++g)
+                globalsOut->push_back(ToValue(code_.globals[g].type, globals_[g]));
+        }
+        *result = Value{};
+        return status;
+    }
+#if !defined(__GNUC__)
+        default:
+            FMX_FAIL(formulex::FMX_E_INTERNALTYPE, "unknown operation");
+        }
+#endif
+
+failed: {
+    // ip is past the failing instruction; its first word is one or two words back.
+    std::size_t offset = static_cast<std::size_t>(ip - codeBase);
+    SourcePos pos = code_.PositionOf(fn, offset ? offset - 1 : 0);
+    status.line = pos.line;
+    status.column = pos.column;
+    return status;
+}
+#undef DISPATCH
+#undef CASE
+#undef FMX_FAIL
+}
+
+} // namespace
+
+Status Run(const Code& code, const RunOptions& options, Value* result, std::vector<Value>* globals) {
+    try {
+        Value v;
+        std::vector<Value> g;
+        Machine machine(code, options);
+        Status st = machine.Execute(&v, globals ? &g : nullptr);
+        if (st.Ok()) {
+            *result = std::move(v);
+            if (globals)
+                *globals = std::move(g);
+        }
+        return st;
+    } catch (const std::bad_alloc&) {
+        Status st;
+        st.code = formulex::FMX_OUTOFMEMORY;
+        st.detail = "out of memory while running";
+        return st;
+    }
+}
+
+} // namespace evalx

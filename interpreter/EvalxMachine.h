@@ -1,0 +1,28 @@
+// EvalX machine: runs the global code of a compiled program.
+//
+// A stack machine over untyped 8-byte slots; the compiler has already chosen the typed
+// operation for every value, so the machine checks no types. Limits end a run with an
+// error instead of a crash or a hang: the step limit (loop iterations and calls), the call
+// depth, the size of the value stack and the bytes held in strings.
+#pragma once
+
+#include "interpreter/EvalxCode.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace evalx {
+
+struct RunOptions {
+    std::uint64_t stepLimit = 10'000'000;     // loop iterations and calls; E_ABORT beyond
+    std::uint32_t callDepthLimit = 1000;      // nested calls; Formulex stack error beyond
+    std::size_t stackLimit = 1u << 20;        // value-stack slots; Formulex stack error beyond
+    std::size_t stringBytes = 256u << 20;     // bytes held in strings; E_OUTOFMEMORY beyond
+};
+
+// Runs the global code. On success *result holds what the global code returned (type Void
+// when it ended without a value) and *globals (when given) the final values of the globals.
+// On failure neither is changed.
+Status Run(const Code& code, const RunOptions& options, Value* result, std::vector<Value>* globals = nullptr);
+
+} // namespace evalx
