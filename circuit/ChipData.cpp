@@ -257,7 +257,7 @@ void DeviceResourceReader::Line(int lineNo, const std::vector<std::string>& t) {
             m_cab = &m_data.m_cabs.back();
         }
         m_cab->number = m_data.GetCabCount();
-        m_cab->clockUse.assign(m_data.m_chipClocks, -1);
+        m_cab->clockUse.assign(kMaxChipClocks, -1);   // clocks the family lacks stay -1
         m_cabSlotsSeen = m_cabClocksSeen = false;
         break;
     }

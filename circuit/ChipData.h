@@ -20,6 +20,7 @@
 using ComponentMap = std::map<std::string, ComponentType>;
 
 constexpr int kCabsPerChip = 4;
+constexpr int kMaxChipClocks = 6;   // chip clocks 0..5 (the first family has 0..3)
 
 // Hardware CAB location codes (CAB_HW_Loc).
 enum CabLocation : int { kCabLocNone = 0, kCabLocNW = 1, kCabLocNE = 2, kCabLocSE = 3, kCabLocSW = 4 };
@@ -27,8 +28,9 @@ enum CabLocation : int { kCabLocNone = 0, kCabLocNW = 1, kCabLocNE = 2, kCabLocS
 struct CAB {
     int number = 0;                 // virtual CAB number 1..4
     ComponentMap components;        // the CAB's own resources
-    // One entry per chip clock: 0 not used, -1 unavailable to the CAB, n > 0 the
-    // number of placed shopping lists of the CAB that use the clock.
+    // Six entries, one per chip clock 0..5: 0 not used, -1 unavailable to the CAB
+    // (always for the clocks the family lacks), n > 0 the number of placed
+    // shopping lists of the CAB that use the clock.
     std::vector<int> clockUse;
     int clockSlots = 0;             // distinct chip clocks the CAB can select at once
     int NumOfCamsLockedInPositionInCab = 0;   // CAMs the user locked in this CAB

@@ -50,7 +50,6 @@ public:
     ~Contact() override;
 
     const char* GetRuntimeClass() const override { return "Contact"; }
-    int GetObjectType() const override { return kObjectContact; }
     int ContainsPoint(int x, int y) override;
 
     int GetContactType() const { return m_contactType; }

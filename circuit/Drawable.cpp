@@ -14,8 +14,11 @@ Drawable::Drawable() {
 
 Drawable::~Drawable() {
     // The registry may already be gone at program exit or after a test reset.
-    if (Singleton<ObjectRegistry>::Exists())
-        Singleton<ObjectRegistry>::Instance().Unregister(m_objectId, this);
+    if (Singleton<ObjectRegistry>::Exists()) {
+        ObjectRegistry& registry = Singleton<ObjectRegistry>::Instance();
+        registry.NotifyDestroyed(m_objectId, this);
+        registry.Unregister(m_objectId, this);
+    }
 }
 
 void Drawable::SetOwner(Drawable* owner) { m_ownerId = owner ? owner->GetObjectId() : 0; }

@@ -135,6 +135,15 @@ void ObjectRegistry::AddTranslationEndHook(std::function<void()> hook) {
     m_endHooks.push_back(std::move(hook));
 }
 
+void ObjectRegistry::AddObjectDestroyedHook(std::function<void(int, Drawable*)> hook) {
+    m_destroyHooks.push_back(std::move(hook));
+}
+
+void ObjectRegistry::NotifyDestroyed(int id, Drawable* object) {
+    for (auto& hook : m_destroyHooks)
+        hook(id, object);
+}
+
 void ObjectRegistry::Reset() {
     std::fill(m_slots.begin(), m_slots.end(), nullptr);
     std::fill(m_claimed.begin(), m_claimed.end(), false);

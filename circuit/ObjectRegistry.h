@@ -68,6 +68,13 @@ public:
     void AddTranslationEndHook(std::function<void()> hook);
     void ClearTranslationEndHooks() { m_endHooks.clear(); }
 
+    // Called by every Drawable's destructor before its id is freed (the selection
+    // and the nets forget the object). The derived parts are already gone: a hook
+    // may use the id and the address, nothing else.
+    void AddObjectDestroyedHook(std::function<void(int id, Drawable* object)> hook);
+    void ClearObjectDestroyedHooks() { m_destroyHooks.clear(); }
+    void NotifyDestroyed(int id, Drawable* object);
+
     // Frees every id and claim, ends any translation.
     void Reset();
     // Clears the skip flag of every live object.
@@ -85,6 +92,7 @@ private:
     std::unordered_map<int, int> m_xref;   // stored id -> id now
     std::vector<int> m_readObjects;
     std::vector<std::function<void()>> m_endHooks;
+    std::vector<std::function<void(int, Drawable*)>> m_destroyHooks;
 };
 
 // The free functions of the registry (Singleton<ObjectRegistry>).

@@ -79,6 +79,24 @@ bool chip::CanAccommodate(const ShoppingListArray& lists, std::string* shortage)
     return ok;
 }
 
+int chip::GetNumOfCamsLockedInPositionInCab(int n) const {
+    const CAB* cab = GetCab(n);
+    return cab ? cab->NumOfCamsLockedInPositionInCab : 0;
+}
+
+int chip::GetCabHwLoc(int n) const {
+    const CAB* cab = GetCab(n);
+    return cab ? cab->CAB_HW_Loc : kCabLocNone;
+}
+
+bool chip::SetCabHwLoc(int n, int location) {
+    CAB* cab = GetCab(n);
+    if (!cab || location < kCabLocNone || location > kCabLocSW)
+        return false;
+    cab->CAB_HW_Loc = location;
+    return true;
+}
+
 bool chip::IsLoadOrderAvailable(int n) const {
     if (n < 1 || n > kMaxLoadOrder)
         return false;

@@ -88,6 +88,11 @@ public:
     // CAB n (1..4); nullptr outside.
     CAB* GetCab(int n) { return m_resources.GetCab(n); }
     const CAB* GetCab(int n) const { return m_resources.GetCab(n); }
+    // The two values of CAB record n (1..4) that CAB placement reads and writes;
+    // 0 (and no change) outside 1..4, and a location outside 0..4 is refused.
+    int GetNumOfCamsLockedInPositionInCab(int n) const;
+    int GetCabHwLoc(int n) const;
+    bool SetCabHwLoc(int n, int location);
     // Whether the chip's free resources can take the lists (ComponentManager).
     bool CanAccommodate(const ShoppingListArray& lists, std::string* shortage = nullptr) const;
 

@@ -61,7 +61,9 @@ TEST_F(ChipTest, EveryPartNumberReadsItsDeviceResourceFile) {
             EXPECT_EQ(cab->components.at("comp").GetFree(), 1);
             EXPECT_EQ(cab->components.at("SAR").GetCount(), 1);
             EXPECT_EQ(cab->clockSlots, 3);
-            EXPECT_EQ(cab->clockUse, std::vector<int>(kParts[t].nimb ? 6 : 4, 0));
+            const std::vector<int> clocks = kParts[t].nimb ? std::vector<int>{0, 0, 0, 0, 0, 0}
+                                                           : std::vector<int>{0, 0, 0, 0, -1, -1};
+            EXPECT_EQ(cab->clockUse, clocks);
             EXPECT_EQ(cab->CAB_HW_Loc, kCabLocNone);
         }
         EXPECT_EQ(c.GetCab(0), nullptr);
@@ -199,6 +201,19 @@ TEST_F(ChipTest, ContainsPointUsesTheOutlineGrownByTwo) {
     for (Row r : {Row{98, 48, 0, 1}, Row{97, 100, 0, 0}, Row{201, 151, 0, 1}, Row{202, 100, 0, 0},
                   Row{150, 152, 0, 0}, Row{150, 100, 1, 0}, Row{150, 100, 2, 1}})
         EXPECT_EQ(c.ContainsPoint(r.x, r.y, r.mode), r.expected) << r.x << "," << r.y;
+}
+
+TEST_F(ChipTest, CabRecordsAreCheckedByNumberAndLocation) {
+    chip c(4, 0, 0);
+    EXPECT_TRUE(c.SetCabHwLoc(1, kCabLocSW));
+    EXPECT_EQ(c.GetCabHwLoc(1), kCabLocSW);
+    for (auto [cab, loc] : {std::pair{0, 1}, {5, 1}, {-1, 1}, {2, 5}, {2, -1}})
+        EXPECT_FALSE(c.SetCabHwLoc(cab, loc)) << cab << " " << loc;
+    EXPECT_EQ(c.GetCabHwLoc(2), kCabLocNone);
+    EXPECT_EQ(c.GetCabHwLoc(99), kCabLocNone);
+    c.GetCab(3)->NumOfCamsLockedInPositionInCab = 2;
+    EXPECT_EQ(c.GetNumOfCamsLockedInPositionInCab(3), 2);
+    EXPECT_EQ(c.GetNumOfCamsLockedInPositionInCab(0), 0);
 }
 
 TEST_F(ChipTest, IoCellsComeFromTheInstalledServiceAndBelongToTheChip) {

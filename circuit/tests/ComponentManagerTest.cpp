@@ -110,7 +110,7 @@ TEST_F(ComponentManagerTest, ACabSelectsAtMostThreeChipClocks) {
     EXPECT_EQ(m.Allocate(Data(), List({{"clock4", 1}}), 1), 2);       // another CAB can
     EXPECT_EQ(m.Allocate(Data(), List({{"clock5", 1}}), 1), 0);       // no clock 4 on a Zephan chip
     EXPECT_EQ(m.GetShortageName(), "clock5");
-    EXPECT_EQ(Data().GetCab(1)->clockUse, (std::vector<int>{1, 2, 1, 0}));
+    EXPECT_EQ(Data().GetCab(1)->clockUse, (std::vector<int>{1, 2, 1, 0, -1, -1}));
 }
 
 TEST_F(ComponentManagerTest, CanChipAccommodateNamesTheShortage) {

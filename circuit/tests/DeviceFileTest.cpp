@@ -27,7 +27,7 @@ TEST_F(DeviceFileTest, ValidFileGivesItsResources) {
     EXPECT_EQ(d.GetFamily(), ChipFamily::Zephan);
     ASSERT_EQ(d.GetCabCount(), 4);
     EXPECT_EQ(d.GetCab(2)->components.at("cap").GetCount(), 8);
-    EXPECT_EQ(d.GetCab(2)->clockUse, (std::vector<int>{0, 0, 0, -1}));   // clock 3 unavailable
+    EXPECT_EQ(d.GetCab(2)->clockUse, (std::vector<int>{0, 0, 0, -1, -1, -1}));   // clock 3 unavailable
     EXPECT_EQ(d.GetChopperFirstCode(), 0);
     EXPECT_EQ(d.GetChopperLastCode(), 255);
 }

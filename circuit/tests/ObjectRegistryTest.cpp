@@ -150,4 +150,20 @@ TEST_F(ObjectRegistryTest, EndHooksRunAfterTheObjectUpdates) {
     Singleton<ObjectRegistry>::Instance().ClearTranslationEndHooks();
 }
 
+TEST_F(ObjectRegistryTest, DestroyedHookHearsOfEveryObjectBeforeItsIdIsFreed) {
+    std::vector<int> gone;
+    ObjectRegistry& registry = Singleton<ObjectRegistry>::Instance();
+    registry.AddObjectDestroyedHook([&](int id, Drawable* d) {
+        EXPECT_EQ(GetObjectById(id), d);   // still registered while the hook runs
+        gone.push_back(id);
+    });
+    int id = 0;
+    {
+        Probe p;
+        id = p.GetObjectId();
+    }
+    registry.ClearObjectDestroyedHooks();
+    EXPECT_EQ(gone, std::vector<int>{id});
+}
+
 }  // namespace
