@@ -1,0 +1,425 @@
+#include "cam/CAMg.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "cam/CamText.h"
+#include "cam/CamView.h"
+#include "circuit/Contact.h"
+#include "circuit/chip.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/Version.h"
+
+std::string CamView::GetProgramVersion() const {
+    return GetVersionTable(ProgramId::KD20).ProductVersion;
+}
+
+CAMg::CAMg(const std::string& name, CamView* view, int objectType) : ownerView(view) {
+    m_name = name;
+    m_objectType = objectType;
+    Init();
+}
+
+CAMg::~CAMg() = default;
+
+void CAMg::Init() {
+    SetPosition(DPoint(-10, -10));
+    camParser = std::make_unique<ip_parse>();
+    camReader = std::make_unique<cStdioFileArray>();
+    defaultBitmap = std::make_unique<kvbitmap>("DEFAULT");
+    defaultBitmap->ReadTextFromLines(kvbitmap::DefaultBitmapText());
+    moduleTypeText = camParser->GetKeywordText(kw::TYPE_STANDARD);
+    currentDialogItemList = DialogItemList(this, "A dialogitemlist");
+}
+
+void CAMg::ResetReader() { camReader = std::make_unique<cStdioFileArray>(); }
+
+std::string CAMg::TakeMessageText() {
+    std::string text;
+    text.swap(messageText);
+    return text;
+}
+
+bool CAMg::SupportsChipType(const std::string& partName) const {
+    return !partName.empty() && GetChipVersionsText().find(partName) != std::string::npos;
+}
+
+bool CAMg::TakeAcceptParametersSilently() {
+    bool wasClear = acceptParametersSilently == 0;
+    acceptParametersSilently = 0;
+    return wasClear;
+}
+
+chip* CAMg::GetOwnerChip() const {
+    if (chip* owner = dynamic_cast<chip*>(GetOwner()))
+        return owner;
+    return ownerView ? ownerView->GetActiveChip() : nullptr;
+}
+
+// ---------------------------------------------------------------- variables
+
+void CAMg::ApplyVariablesToDialogItems() {
+    for (const GenericVariable& v : CAMg_generic_variables) {
+        if (!currentDialogItemList.HasItem(v.GetName()))
+            continue;
+        if (v.GetType() == GenericVariable::kInt)
+            currentDialogItemList.SetRadioSelection(v.GetName(), v.GetInt());
+        else if (v.GetType() == GenericVariable::kDouble)
+            currentDialogItemList.SetRequestedValue(v.GetName(), v.GetDouble());
+    }
+}
+
+// declarations := { type name value [;] }   with "=" and line ends removed first
+void CAMg::ParseDeclarationsIntoVariables(const std::string& text, GenericVariableList& list) {
+    static const KeywordRecord table[] = {
+        {";", 1, 0, ""},       {"double", 2, 2, ""}, {"int", 3, 2, ""},
+        {"long", 4, 2, ""},    {"float", 5, 2, ""},  {"CString", 6, 2, ""},
+        {"string", 7, 2, ""},  {"BOOL", 8, 2, ""},   {"bool", 9, 2, ""},
+        {"", kw::EndOfTable, 0, ""},
+    };
+    std::string flat;
+    for (char c : text)
+        if (c != '\n' && c != '\r' && c != '=')
+            flat += c;
+    ip_parse parser(table);
+    int position = 0;
+    std::string token;
+    while (parser.NextToken(flat, position, token)) {
+        int id = parser.GetKeywordId(token);
+        if (id != 2 && id != 3 && id != 7)
+            continue;
+        std::string name, value;
+        if (!parser.NextToken(flat, position, name) || !parser.NextToken(flat, position, value))
+            break;
+        if (id == 2)
+            list.SetDouble(name, std::atof(value.c_str()));
+        else if (id == 3)
+            list.SetInt(name, std::atoi(value.c_str()));
+        else
+            list.SetText(name, value);
+    }
+}
+
+// ---------------------------------------------------------------- look-ups
+
+Netlist* CAMg::FindNetlistByName(const std::string& name) const {
+    for (const auto& net : netlistList)
+        if (net->GetName() == name)
+            return net.get();
+    return nullptr;
+}
+
+LineDrawing* CAMg::FindLineDrawingByName(const std::string& name) const {
+    for (const auto& drawing : lineDrawingList)
+        if (drawing->GetName() == name)
+            return drawing.get();
+    return nullptr;
+}
+
+void CAMg::SetCurrentSymbolNames(const std::string& names) {
+    myCurrentSymbolNames = names;
+    compositeDrawing.reset();   // rebuilt for the new symbol on first use
+}
+
+const LineDrawing& CAMg::GetLineDrawing() {
+    if (!compositeDrawing) {
+        LineDrawing merged(this, "DefaultPolyLineName");
+        for (const auto& drawing : lineDrawingList)
+            if (!drawing->GetName().empty() &&
+                myCurrentSymbolNames.find(drawing->GetName()) != std::string::npos)
+                merged = LineDrawing::MergeDrawings(merged, *drawing);
+        compositeDrawing = std::make_unique<LineDrawing>(merged);
+        compositeDrawing->SetName("DefaultPolyLineName");
+    }
+    return *compositeDrawing;
+}
+
+const CAMg::ipNote* CAMg::FindCurrentNote() const {
+    if (myCurrentNotesName.empty())
+        return nullptr;
+    for (const ipNote& note : noteList)
+        if (note.name == myCurrentNotesName)
+            return &note;
+    return nullptr;
+}
+
+std::string CAMg::GetCurrentNoteText() const {
+    std::string text;
+    if (const ipNote* note = FindCurrentNote())
+        for (const std::string& line : note->lines)
+            text += WithoutLineEnd(line);
+    return text;
+}
+
+DialogItemList* CAMg::SelectDialogItemList(const std::string& name) {
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string wanted = lower(name);
+    for (const auto& list : dialogItemLists)
+        if (lower(list->GetName()) == wanted) {
+            currentDialogItemList = *list;
+            myCurrentDialogName = list->GetName();
+            return &currentDialogItemList;
+        }
+    return nullptr;
+}
+
+const Dialog_LookupTable* CAMg::GetFirstLookupTable() const {
+    return currentDialogItemList.lookupTables.empty() ? nullptr
+                                                      : &currentDialogItemList.lookupTables.front();
+}
+
+namespace {
+
+// Revision entries carry three-digit CAM versions ("102") or program-style
+// versions ("2.0.1"); both are ordered as numbers.
+int CompareRevisionVersions(const std::string& a, const std::string& b) {
+    int result = CompareVersionStrings(a, b);
+    if (result != -2)
+        return result;
+    int x = 0, y = 0;
+    if (!StringToInt(a, x) || !StringToInt(b, y))
+        return -2;
+    return x > y ? 1 : (x < y ? -1 : 0);
+}
+
+}  // namespace
+
+void CAMg::InsertRevisionEntry(const ipRevisionHistoryEntry& entry) {
+    for (auto it = revisionHistory.begin(); it != revisionHistory.end(); ++it)
+        if (CompareRevisionVersions(entry.version, it->version) > 0) {
+            revisionHistory.insert(it, entry);
+            return;
+        }
+    revisionHistory.push_back(entry);
+}
+
+// ---------------------------------------------------------------- geometry
+
+DPoint CAMg::MoveTo(const DPoint& sheetPoint) {
+    DPoint previous = GetPosition();
+    SetPosition(ownerView ? ownerView->SnapToPixel(sheetPoint) : sheetPoint);
+    // The symbol rectangle follows the corner (device units).
+    DPoint deviceBefore = ownerView ? ownerView->WorldToDevice(previous, true) : previous;
+    DPoint deviceAfter = ownerView ? ownerView->WorldToDevice(GetPosition(), true) : GetPosition();
+    long dx = static_cast<long>(deviceAfter.x - deviceBefore.x);
+    long dy = static_cast<long>(deviceAfter.y - deviceBefore.y);
+    if (!symbolRect.IsRectEmpty())
+        symbolRect = IRect{symbolRect.left + dx, symbolRect.top + dy, symbolRect.right + dx,
+                           symbolRect.bottom + dy};
+    return previous;
+}
+
+DPoint CAMg::MoveBy(const DPoint& sheetOffset) { return MoveTo(GetPosition() + sheetOffset); }
+
+DPoint CAMg::MoveToDevicePoint(const DPoint& devicePoint) {
+    return MoveTo(ownerView ? ownerView->DeviceToWorld(devicePoint, true) : devicePoint);
+}
+
+DPoint CAMg::MoveByDeviceOffset(const DPoint& deviceOffset) {
+    return MoveBy(ownerView ? ownerView->DeviceToWorld(deviceOffset, false) : deviceOffset);
+}
+
+DPoint CAMg::GetCenter() const {
+    DPoint centre((symbolRect.left + symbolRect.right) / 2.0,
+                  (symbolRect.top + symbolRect.bottom) / 2.0);
+    return ownerView ? ownerView->DeviceToWorld(centre, true) : centre;
+}
+
+// Inside the symbol rectangle shrunk by 1% of its width and height on each
+// side (whole device units); left and top edges inside, right and bottom outside.
+int CAMg::ContainsPoint(int x, int y) {
+    const long w = symbolRect.right - symbolRect.left;
+    const long h = symbolRect.bottom - symbolRect.top;
+    const long bandX = w / 100;
+    const long bandY = h / 100;
+    return (x >= symbolRect.left + bandX && x < symbolRect.right - bandX &&
+            y >= symbolRect.top + bandY && y < symbolRect.bottom - bandY)
+               ? 1
+               : 0;
+}
+
+Drawable* CAMg::ObjectAtPoint(int x, int y) {
+    if (ContainsPoint(x, y))
+        return this;
+    for (const auto& contact : contactList)
+        if (contact->ContainsPoint(x, y))
+            return contact.get();
+    return nullptr;
+}
+
+DRect CAMg::GetBounds() const {
+    DPoint a(symbolRect.left, symbolRect.top), b(symbolRect.right, symbolRect.bottom);
+    if (ownerView) {
+        a = ownerView->DeviceToWorld(a, true);
+        b = ownerView->DeviceToWorld(b, true);
+    }
+    DRect bounds(a.x, a.y, b.x, b.y);
+    bounds.NormalizeRect();
+    bool widened[4] = {false, false, false, false};   // left, right, top, bottom
+    for (const auto& contact : contactList) {
+        double w = 0, h = 0;
+        contact->GetExtent(w, h);
+        const std::string& side = contact->GetOrientation();
+        if (side == "left" && !widened[0]) {
+            bounds.left -= 1.5 * w;
+            widened[0] = true;
+        } else if (side == "right" && !widened[1]) {
+            bounds.right += 1.5 * w;
+            widened[1] = true;
+        } else if (side == "top" && !widened[2]) {
+            bounds.top -= 1.5 * h;
+            widened[2] = true;
+        } else if (side == "bottom" && !widened[3]) {
+            bounds.bottom += 1.5 * h;
+            widened[3] = true;
+        }
+    }
+    return bounds;
+}
+
+void CAMg::Invalidate() {
+    if (ownerView)
+        ownerView->InvalidateSheetRect(GetBounds());
+}
+
+// ---------------------------------------------------------------- contacts
+
+Contact* CAMg::FindContactByName(const std::string& name) const {
+    for (const auto& contact : contactList)
+        if (contact->GetName() == name)
+            return contact.get();
+    return nullptr;
+}
+
+void CAMg::AddContact(std::unique_ptr<Contact> contact) {
+    contactList.push_back(std::move(contact));
+    contactsMade = 1;
+}
+
+void CAMg::DeleteContacts() {
+    contactList.clear();
+    contactsMade = 0;
+}
+
+// ---------------------------------------------------------------- clock counters
+
+int CAMg::GetSmallestClockPeriod() const {
+    int smallest = 100000;
+    for (const ipClockDownCounter& c : clockDownCounters)
+        smallest = std::min(smallest, c.reloadCount);
+    return smallest;
+}
+
+CAMg::ipClockDownCounter* CAMg::FindClockDownCounter(int clockId) {
+    for (ipClockDownCounter& c : clockDownCounters)
+        if (c.clockId == clockId)
+            return &c;
+    return nullptr;
+}
+
+bool CAMg::TickClockDownCounters() {
+    bool evaluate = false;
+    for (ipClockDownCounter& c : clockDownCounters) {
+        if (c.count == 1) {
+            c.phase1 = c.phase1 ? 0 : 1;
+            c.due = 1;
+        }
+        --c.count;
+        if (c.due && c.listedByNetlist)
+            evaluate = true;
+    }
+    return evaluate;
+}
+
+void CAMg::ReloadClockDownCounters() {
+    for (ipClockDownCounter& c : clockDownCounters) {
+        if (!c.due)
+            continue;
+        if (c.delayed) {
+            c.count = 2 * c.delayCount;
+            c.delayed = 0;
+        } else {
+            c.count = c.reloadCount;
+        }
+        c.due = 0;
+    }
+}
+
+int CAMg::ScaleClockPeriods(int factor) {
+    for (ipClockDownCounter& c : clockDownCounters)
+        c.reloadCount *= factor;
+    return 1;
+}
+
+// ---------------------------------------------------------------- comparison
+
+bool CAMg::SameDefinition(const CAMg& o, std::string* why) const {
+    auto fail = [&](const char* what) {
+        if (why)
+            *why = what;
+        return false;
+    };
+    if (!(camType == o.camType))
+        return fail("header record");
+    if (moduleTypeText != o.moduleTypeText || requiredProgramVersion != o.requiredProgramVersion)
+        return fail("module type or required version");
+    if (CAMg_generic_variables.GetCount() != o.CAMg_generic_variables.GetCount() ||
+        !std::equal(CAMg_generic_variables.begin(), CAMg_generic_variables.end(),
+                    o.CAMg_generic_variables.begin()))
+        return fail("variables");
+    if (mySimVariables.GetCount() != o.mySimVariables.GetCount() ||
+        !std::equal(mySimVariables.begin(), mySimVariables.end(), o.mySimVariables.begin()))
+        return fail("simulation variables");
+    if (LookUpTableName != o.LookUpTableName)
+        return fail("look-up-table name");
+    if (dialogItemLists.size() != o.dialogItemLists.size())
+        return fail("dialog item lists");
+    for (std::size_t k = 0; k < dialogItemLists.size(); ++k)
+        if (!dialogItemLists[k]->SameItems(*o.dialogItemLists[k]))
+            return fail("dialog items");
+    if (!currentDialogItemList.SameItems(o.currentDialogItemList))
+        return fail("current dialog items");
+    if (netlistList.size() != o.netlistList.size())
+        return fail("netlists");
+    for (std::size_t k = 0; k < netlistList.size(); ++k) {
+        const Netlist& a = *netlistList[k];
+        const Netlist& b = *o.netlistList[k];
+        LineArray la, lb;
+        Netlist::SplitLines(a.GetText(), la);
+        Netlist::SplitLines(b.GetText(), lb);
+        if (a.GetName() != b.GetName() || la != lb || a.inputs != b.inputs ||
+            a.outputs != b.outputs || a.cells != b.cells || a.clocks != b.clocks)
+            return fail("netlist content");
+    }
+    if (lineDrawingList.size() != o.lineDrawingList.size())
+        return fail("line drawings");
+    for (std::size_t k = 0; k < lineDrawingList.size(); ++k)
+        if (lineDrawingList[k]->GetName() != o.lineDrawingList[k]->GetName() ||
+            !lineDrawingList[k]->SameItems(*o.lineDrawingList[k]))
+            return fail("line drawing content");
+    if (bitmapList.size() != o.bitmapList.size())
+        return fail("bitmaps");
+    for (std::size_t k = 0; k < bitmapList.size(); ++k)
+        if (bitmapList[k]->GetName() != o.bitmapList[k]->GetName() ||
+            !bitmapList[k]->SameImage(*o.bitmapList[k]))
+            return fail("bitmap content");
+    if (noteList != o.noteList)
+        return fail("notes");
+    if (revisionHistory != o.revisionHistory)
+        return fail("revision history");
+    if (dialogEquationsText != o.dialogEquationsText)
+        return fail("dialog equations");
+    if (simEquationsText != o.simEquationsText)
+        return fail("simulation equations");
+    if (cCodeText != o.cCodeText || mcuStateText != o.mcuStateText ||
+        hasMcuState != o.hasMcuState)
+        return fail("C code sections");
+    if (minimumStepRequested != o.minimumStepRequested)
+        return fail("step mode");
+    return true;
+}

@@ -1,0 +1,323 @@
+// CAMg: a placed configurable analog module, one object on the schematic sheet.
+//
+// A CAMg carries the definition read from its .cam text (docs/file-formats.md,
+// "CAM definition files (.cam)"): its header record (CamType), named
+// variables, symbols (line drawings and bitmaps), netlists, dialog item lists,
+// notes, revision history, the dialog and simulation equation texts and the
+// C code sections. It is a Drawable owned by the CAMManager registry.
+//
+// Reading (CAMgReader.cpp): LoadCAMFromFile for a .cam file,
+// loadCAMfromCStringArray for a module embedded in circuit text; both end in
+// LoadCAMFromCStringSubArray. Every reader error is appended to the CAM's
+// message text AND recorded with its line number in the line reader's error
+// list, from which SaveReadLogFile writes a numbered report into the Log
+// folder. A load is not transactional: what was read before an error stays.
+//
+// Writing (CAMgWriter.cpp): WriteCamText produces the module text;
+// WriteCamFile writes a .cam file (compressed, scrambled, with a renewed
+// approval mark when the type is approved).
+//
+// The view is reached only through CamView (never included here). The CAM
+// owns everything in its lists; the view is borrowed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cam/CamType.h"
+#include "cam/CamVariableStore.h"
+#include "cam/DialogItems.h"
+#include "cam/LineDrawing.h"
+#include "cam/Netlist.h"
+#include "cam/kvbitmap.h"
+#include "circuit/Drawable.h"
+#include "foundation/GenericVariable.h"
+#include "foundation/Geometry.h"
+#include "foundation/cStdioFileArray.h"
+#include "foundation/ip_parse.h"
+
+class CamView;
+class Contact;
+class chip;
+
+class CAMg : public Drawable, public CamVariableStore {
+public:
+    struct ipNote {
+        std::string name;
+        std::vector<std::string> lines;   // raw lines, line ends kept
+        bool operator==(const ipNote& other) const = default;
+    };
+    struct ipRevisionHistoryEntry {
+        std::string version;
+        std::vector<std::string> lines;
+        bool operator==(const ipRevisionHistoryEntry& other) const = default;
+    };
+    struct ipClockDownCounter {
+        int delayed = 0;
+        int delayCount = 0;
+        int reloadCount = 0;
+        int count = 0;
+        int due = 0;
+        int phase1 = 0;
+        int clockId = 0;
+        int listedByNetlist = 0;
+        ipClockDownCounter(int reload, int id, int listed)
+            : reloadCount(reload), count(reload), clockId(id), listedByNetlist(listed) {}
+    };
+
+    CAMg(const std::string& name, CamView* view, int objectType = kObjectCam);
+    ~CAMg() override;
+
+    // ---- Drawable operations -------------------------------------------------
+    const char* GetRuntimeClass() const override { return "CAMg"; }
+    void Invalidate() override;
+    DPoint GetCenter() const override;
+    void SetName(const std::string& name) override { m_name = name; }
+    Drawable* ObjectAtPoint(int x, int y) override;
+    int ContainsPoint(int x, int y) override;
+
+    // ---- Reading (CAMgReader.cpp) ----------------------------------------------
+    virtual int LoadCAMFromFile(const std::string& path);
+    int CheckRequiredProgramVersion(const std::string& path, std::string& version);
+    int LoadCAMFromCStringSubArray();
+    int LoadCAMHeader();
+    int LoadCAMSections();
+    // A module embedded in other text (a circuit file): lines [line, end) of
+    // the array, reader named "reload_circuit.kd2". On success line is the
+    // line after the module. 0 or -1.
+    int loadCAMfromCStringArray(const LineArray& lines, int& line, int end);
+    std::string GetReadErrorText() const;
+    // Writes the numbered error report to the Log folder under the name;
+    // returns the full path ("" when the folder cannot be made or written).
+    std::string SaveReadLogFile(const std::string& fileName) const;
+    cStdioFileArray& GetReader() { return *camReader; }
+    void ResetReader();
+
+    // ---- Writing (CAMgWriter.cpp) ----------------------------------------------
+    // Appends the module text: MODULE: .. ENDMODULE: with the caller's first
+    // array after the header and its second array before the end.
+    // Trims the trailing white space of the equation texts in place, as
+    // the written form keeps them.
+    void WriteCamText(LineArray& out, const LineArray& afterHeader, const LineArray& beforeEnd);
+    // The MCUSTATE: element ("MCUSTATE:\n", the state text, "ENDMCUSTATE:\n").
+    void WriteMcuState(LineArray& lines) const;
+    // The .cam file's lines as WriteCamFile writes them (before compression).
+    LineArray BuildCamFileLines();
+    // Writes a .cam file (compressed and scrambled). Throws KvError with the
+    // system's text when the file cannot be written.
+    void WriteCamFile(const std::string& path);
+
+    // ---- Messages ---------------------------------------------------------------
+    void AppendMessageText(const std::string& text) { messageText += text; }
+    std::string TakeMessageText();
+    const std::string& GetMessageText() const { return messageText; }
+
+    // ---- Module information -----------------------------------------------------
+    std::string GetModuleName() const { return camType.GetModuleName(); }
+    std::string GetModuleId() const { return camType.GetModuleId(); }
+    std::string GetModuleVersion() const { return camType.GetModuleVersion(); }
+    std::string GetChipVersionsText() const { return camType.GetChipVersionsText(); }
+    // True when the part name occurs in the joined chip versions text.
+    bool SupportsChipType(const std::string& partName) const;
+    bool IsApproved() const { return camType.IsApproved() != 0; }
+    CamType GetCamType() const { return camType; }
+    void SetHeaderString(const std::string& type) { moduleTypeText = type; }
+    const std::string& GetModuleTypeText() const { return moduleTypeText; }
+    const std::string& GetRequiredProgramVersion() const { return requiredProgramVersion; }
+
+    // ---- Variables ----------------------------------------------------------------
+    // Copies int variables into radio selections and double variables into
+    // requested values of the current dialog item list.
+    void ApplyVariablesToDialogItems();
+    const GenericVariableList& GetSimVariables() const { return mySimVariables; }
+    // Reads a declaration text ("double g = 1.5; int n = 2; string s = x;")
+    // into the list: double, int and string declarations are set, others passed over.
+    static void ParseDeclarationsIntoVariables(const std::string& text, GenericVariableList& list);
+
+    // ---- Look-ups -----------------------------------------------------------------
+    Netlist* FindNetlistByName(const std::string& name) const;
+    LineDrawing* FindLineDrawingByName(const std::string& name) const;
+    // The line drawings named in the current symbol names merged into one.
+    const LineDrawing& GetLineDrawing();
+    const ipNote* FindCurrentNote() const;
+    std::string GetCurrentNoteText() const;
+    DialogItemList* SelectDialogItemList(const std::string& name);
+    DialogItemList& GetCurrentDialogItemList() { return currentDialogItemList; }
+    const Dialog_LookupTable* GetFirstLookupTable() const;
+    void InsertRevisionEntry(const ipRevisionHistoryEntry& entry);
+
+    const std::vector<std::unique_ptr<kvbitmap>>& GetBitmaps() const { return bitmapList; }
+    const std::vector<std::unique_ptr<LineDrawing>>& GetLineDrawings() const {
+        return lineDrawingList;
+    }
+    const std::vector<std::unique_ptr<Netlist>>& GetNetlists() const { return netlistList; }
+    const std::vector<std::unique_ptr<DialogItemList>>& GetDialogItemLists() const {
+        return dialogItemLists;
+    }
+    const std::vector<ipNote>& GetNotes() const { return noteList; }
+    const std::vector<ipRevisionHistoryEntry>& GetRevisionHistory() const {
+        return revisionHistory;
+    }
+    const std::string& GetDialogEquationsText() const { return dialogEquationsText; }
+    const std::string& GetSimEquationsText() const { return simEquationsText; }
+    const std::string& GetCCodeText() const { return cCodeText; }
+    const std::string& GetMcuStateText() const { return mcuStateText; }
+    bool HasMcuState() const { return hasMcuState; }
+    int GetMinimumStepRequested() const { return minimumStepRequested; }
+    const kvbitmap& GetDefaultBitmap() const { return *defaultBitmap; }
+
+    // Names and accessors of the instance.
+    const std::string& GetUserVisibleInstanceName() const { return UserVisibleInstanceName; }
+    void SetUserVisibleInstanceName(const std::string& n) { UserVisibleInstanceName = n; }
+    const std::string& GetCurrentNetlistName() const { return myCurrentNetlistName; }
+    void SetCurrentNetlistName(const std::string& n) { myCurrentNetlistName = n; }
+    const std::string& GetCurrentSymbolNames() const { return myCurrentSymbolNames; }
+    void SetCurrentSymbolNames(const std::string& n);
+    const std::string& GetCurrentNotesName() const { return myCurrentNotesName; }
+    void SetCurrentNotesName(const std::string& n) { myCurrentNotesName = n; }
+    const std::string& GetCamFilePath() const { return camFilePath; }
+    const std::string& GetOriginalCAMbPath() const { return OriginalCAMbPath; }
+    const std::string& GetLibrary() const { return myLibrary; }
+    void SetLibrary(const std::string& l) { myLibrary = l; }
+    CamView* GetOwnerView() const { return ownerView; }
+    void SetOwnerView(CamView* view) { ownerView = view; }
+    // The owner chip (the Drawable owner), else the view's active chip.
+    chip* GetOwnerChip() const;
+    bool IsOpampChoppingOn() const { return opampChoppingRequested; }
+    void SetOpampChopping(bool on) { opampChoppingRequested = on; }
+    bool IsSimulated() const { return !simulationDisabled; }
+    void SetSimulationDisabled(bool off) { simulationDisabled = off; }
+    // Returns whether the flag was clear, and clears it.
+    bool TakeAcceptParametersSilently();
+    void SetAcceptParametersSilently(int on) { acceptParametersSilently = on; }
+
+    // ---- Geometry -----------------------------------------------------------------
+    // Top-left corner of the symbol in sheet units.
+    DPoint GetTopLeft() const { return GetPosition(); }
+    DPoint MoveTo(const DPoint& sheetPoint);
+    DPoint MoveBy(const DPoint& sheetOffset);
+    DPoint MoveToDevicePoint(const DPoint& devicePoint);
+    DPoint MoveByDeviceOffset(const DPoint& deviceOffset);
+    // Where the symbol was last laid out (device units).
+    IRect GetSymbolExtent() const { return symbolRect; }
+    void SetSymbolRect(const IRect& r) { symbolRect = r; }
+    // The symbol rectangle in sheet units, widened for the contact sides.
+    DRect GetBounds() const;
+
+    // ---- Contacts -----------------------------------------------------------------
+    const std::vector<std::unique_ptr<Contact>>& GetContacts() const { return contactList; }
+    Contact* FindContactByName(const std::string& name) const;
+    void AddContact(std::unique_ptr<Contact> contact);
+    void DeleteContacts();
+
+    // ---- Clock down-counters ------------------------------------------------------
+    std::vector<ipClockDownCounter>& GetClockDownCounters() { return clockDownCounters; }
+    int GetSmallestClockPeriod() const;
+    ipClockDownCounter* FindClockDownCounter(int clockId);
+    // One simulation step: counts every counter down; true when a due counter
+    // is listed by the netlist (the CAM must be evaluated in this step).
+    bool TickClockDownCounters();
+    void ReloadClockDownCounters();
+    virtual int ScaleClockPeriods(int factor);
+
+    // ---- Hooks that derived classes (IO cells) replace ------------------------------
+    virtual void SaveDerivedState(GenericVariableList& state, GenericVariableList& variables) {}
+    virtual void RestoreDerivedState(const GenericVariableList& state,
+                                     GenericVariableList& variables) {}
+    virtual std::string GetExtraDeclarations() { return " "; }
+
+    // Equality of the definition content (variables, items, netlists,
+    // symbols, notes, revision history, raw sections); for round-trip checks.
+    bool SameDefinition(const CAMg& other, std::string* difference = nullptr) const;
+
+    // Placement record (kept and saved with the CAM; filled by the placement).
+    bool lockedInPresentCab = false, lockedInNwCab = false, lockedInNeCab = false,
+         lockedInSwCab = false, lockedInSeCab = false;
+    int CamHWLocation = 0;
+    int CAMCabNum = -1;
+    bool positionFromCentre = false;
+    std::vector<int> cabList;
+    std::vector<int> routerCellNumbers;
+    std::string placedNetlistName;
+    int placedInChip = 0;
+    int placedChipId = 0;
+    int cabRestoreDone = 0;
+    int CamVariablesCorrupted = 0;
+    int directPathFlag = 1;
+    double clockFrequencies[4] = {1000000.0, 1000000.0, 1000000.0, 1000000.0};
+    int clockInUse[6] = {0, 0, 0, 0, 0, 0};
+
+private:
+    void Init();
+    void RecordError(const std::string& message);
+    std::string PathForMessages() const { return sourcePathForMessages; }
+    bool ReadNextLine(std::string& line);
+    int ReadNextKeywordLine(std::string& line, std::string& token);
+    using BlockHandler = std::function<int(int id, const std::string& name)>;
+    using IllegalMessage = std::function<std::string(const std::string& token)>;
+    int ReadBlockSection(int closingId, const BlockHandler& block, const IllegalMessage& illegal);
+    int CAMParseSymbol();
+    int CAMParseBitmap(const std::string& name);
+    int CAMParseCircuit();
+    int CAMParseDialogItems();
+    int CAMParseNotes();
+    int CAMParseRevisionHistory();
+    int ReadRawSection(const std::string& closing, bool& found, int& endLine);
+    int CAMParseDialogEquations(ip_parse& parser);
+    int CAMParseSimEquations(ip_parse& parser);
+    int CAMParseMcuProgrammable(ip_parse& parser);
+    int CAMParseMcuState(ip_parse& parser);
+    int CAMParseNoteText(const std::string& name);
+    int CAMParseRevisionEntry(const std::string& version);
+    int CAMParseSimStep(const std::string& line);
+    int CAMParseSimVariables();
+    int ReadSavedVariablesSection();
+    std::string JoinLines(int first, int endExclusive) const;
+    void WriteNotesAndHistory(LineArray& out, bool notes) const;
+
+    std::string moduleTypeText;
+    std::string UserVisibleInstanceName;
+    std::string requiredProgramVersion;
+    std::string myCurrentSymbolNames;
+    std::string myCurrentNetlistName;
+    std::string myCurrentNotesName;
+    std::string myCurrentMcuGroup;
+    std::string camFilePath;
+    std::string myLibrary;
+    std::string messageText;
+    std::string lastRawToken;   // last token of the raw-section reader
+    bool opampChoppingRequested = false;
+    bool simulationDisabled = false;
+    int acceptParametersSilently = 0;
+    std::unique_ptr<ip_parse> camParser;
+    std::unique_ptr<cStdioFileArray> camReader;
+    std::string sourcePathForMessages;
+    std::string OriginalCAMbPath;
+    std::vector<std::unique_ptr<kvbitmap>> bitmapList;
+    std::vector<std::unique_ptr<LineDrawing>> lineDrawingList;
+    std::vector<std::unique_ptr<Netlist>> netlistList;
+    std::vector<std::unique_ptr<DialogItemList>> dialogItemLists;
+    std::vector<ipNote> noteList;
+    std::vector<ipRevisionHistoryEntry> revisionHistory;
+    std::vector<std::unique_ptr<Contact>> contactList;
+    std::unique_ptr<LineDrawing> compositeDrawing;
+    GenericVariableList mySimVariables;
+    DialogItemList currentDialogItemList;
+    std::string myCurrentDialogName;
+    std::string dialogEquationsText;
+    std::string simEquationsText;
+    // The C code sections, kept verbatim until the C code generator reads them.
+    std::string cCodeText;
+    std::string mcuStateText;
+    bool hasCCode = false;
+    bool hasMcuState = false;
+    std::unique_ptr<kvbitmap> defaultBitmap;
+    IRect symbolRect{};
+    int contactsMade = 0;
+    std::vector<ipClockDownCounter> clockDownCounters;
+    int minimumStepRequested = 0;
+    CamView* ownerView = nullptr;
+    CamType camType;
+};

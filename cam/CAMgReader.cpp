@@ -1,0 +1,669 @@
+// The .cam definition reader of CAMg: module frame, header, section dispatcher
+// and section readers. Every error is appended to messageText and recorded in
+// camReader's error list at its current line (RecordError).
+#include <cstdlib>
+
+#include "cam/CAMg.h"
+#include "cam/CamText.h"
+#include "cam/CamView.h"
+#include "cam/LutText.h"
+#include "foundation/Version.h"
+#include "platform/Folders.h"
+
+namespace {
+
+// Largest DOUBLEARRAY: the look-up-table text form can state.
+constexpr int kMaxArrayCount = 999;
+constexpr int kMaxArrayWidth = 99;
+
+std::string RunningVersion(const CamView* view) {
+    return view ? view->GetProgramVersion() : CamView().GetProgramVersion();
+}
+
+}  // namespace
+
+void CAMg::RecordError(const std::string& message) {
+    messageText += message;
+    camReader->AddError(message, -1);
+}
+
+bool CAMg::ReadNextLine(std::string& line) { return camReader->NextLine(line); }
+
+std::string CAMg::JoinLines(int first, int endExclusive) const {
+    std::string text;
+    for (int n = first; n < endExclusive; ++n)
+        text += camReader->GetLine(n);
+    return text;
+}
+
+// ---------------------------------------------------------------- file level
+
+int CAMg::LoadCAMFromFile(const std::string& path) {
+    sourcePathForMessages = path;
+    OriginalCAMbPath = path;
+    messageText.clear();
+    camReader = std::make_unique<cStdioFileArray>();
+    if (camReader->Open(path) < 0) {
+        messageText += CamFormat("Can't open file %s error code = %s\n", path.c_str(),
+                                 camReader->GetErrorText().c_str());
+        return -1;
+    }
+    camFilePath = path;
+    if (requiredProgramVersion.empty()) {
+        std::string version;
+        if (!CheckRequiredProgramVersion(path, version) || version.empty()) {
+            messageText += CamFormat("The CAM %s does not specify a correct KorvaneDesigner2 "
+                                     "version number.\n\nLoad aborted\n",
+                                     path.c_str());
+            return -1;
+        }
+        const std::string running = RunningVersion(ownerView);
+        if (CompareVersionStrings(version, running) == 1) {
+            messageText += CamFormat("The CAM \"%s\" requires KorvaneDesigner2 version %s or "
+                                     "greater. You are running with KorvaneDesigner2 version "
+                                     "%s.\n\nLoad aborted\n",
+                                     path.c_str(), version.c_str(), running.c_str());
+            return -1;
+        }
+    }
+    return LoadCAMFromCStringSubArray();
+}
+
+// The first keyword of the file's first 100 lines must be KDVERSION: with a
+// version; a second KDVERSION: within the first 499 characters must agree.
+int CAMg::CheckRequiredProgramVersion(const std::string& path, std::string& version) {
+    cStdioFileArray file;
+    if (file.Open(path) < 0)
+        return 0;
+    ip_parse parser;
+    bool found = false;
+    int offset = 0;   // position of the line in the joined text
+    for (int n = 1; n <= file.GetLineCount() && n <= 100; ++n) {
+        const std::string line = file.GetLine(n);
+        int position = 0;
+        std::string token;
+        while (parser.NextToken(line, position, token)) {
+            if (found && offset + position - static_cast<int>(token.size()) >= 499)
+                return 1;
+            int id = parser.GetKeywordId(token);
+            if (id < 0)
+                continue;
+            if (id != kw::KDVERSION)
+                return found ? 1 : 0;
+            std::string value;
+            parser.NextToken(line, position, value);
+            value = TrimBlanks(value);
+            if (!found) {
+                version = value;
+                if (!ParseVersionString(value))
+                    return 0;
+                requiredProgramVersion = value;
+                found = true;
+            } else if (value != requiredProgramVersion) {
+                version = value;
+                return 0;
+            }
+        }
+        offset += static_cast<int>(line.size());
+        if (found && offset >= 499)
+            return 1;
+    }
+    return found ? 1 : 0;
+}
+
+int CAMg::loadCAMfromCStringArray(const LineArray& lines, int& line, int end) {
+    camReader = std::make_unique<cStdioFileArray>();
+    camReader->LoadFromLines("reload_circuit.kd2", lines, line, end);
+    camReader->SetLineNumber(line - 1);
+    if (LoadCAMFromCStringSubArray() != 0)
+        return -1;
+    line = camReader->GetLineNumber() + 1;
+    return 0;
+}
+
+std::string CAMg::GetReadErrorText() const { return camReader->GetErrorReport(); }
+
+std::string CAMg::SaveReadLogFile(const std::string& fileName) const {
+    const std::string folder = Folders::LogFolder();
+    if (!Folders::EnsureFolder(folder))
+        return {};
+    const std::string path = folder + fileName;
+    return camReader->WriteErrorReport(path) ? path : std::string();
+}
+
+// ---------------------------------------------------------------- module frame
+
+// module := { blank | KDVERSION: v } MODULE: header sections ENDMODULE:
+int CAMg::LoadCAMFromCStringSubArray() {
+    std::string line, token;
+    for (;;) {
+        if (!ReadNextLine(line)) {
+            RecordError(CamFormat("Premature end of file reached, line %d. \n",
+                                  camReader->GetLineNumber()));
+            return -1;
+        }
+        token = camParser->GetFirstToken(line);
+        if (camParser->CountTokens(line) == 0 || token == "KDVERSION:")
+            continue;
+        break;
+    }
+    if (token != "MODULE:") {
+        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
+                              camReader->GetSourceText().c_str(), token.c_str(), "MODULE:"));
+        return -1;
+    }
+    if (camParser->CountTokens(line) > 1) {
+        RecordError(CamFormat("CAMg error while loading file %s.  Error is on line %d: %s\n",
+                              PathForMessages().c_str(), camReader->GetLineNumber(),
+                              camParser->GetKeywordUsage(kw::MODULE).c_str()));
+        return -1;
+    }
+    camType.ReadHeader(camReader->JoinLinesFrom(camReader->GetRelativeLineNumber()));
+    int result = LoadCAMHeader();
+    if (currentDialogItemList.GetName().empty())
+        SelectDialogItemList("default");
+    if (result == 0 && positionFromCentre) {
+        DPoint half((symbolRect.right - symbolRect.left) / 2.0,
+                    (symbolRect.bottom - symbolRect.top) / 2.0);
+        MoveTo(GetPosition() - (ownerView ? ownerView->DeviceToWorld(half, false) : half));
+        positionFromCentre = false;
+    }
+    return result;
+}
+
+int CAMg::LoadCAMHeader() {
+    std::string line;
+    while (ReadNextLine(line)) {
+        std::vector<std::string> tokens = camParser->Tokenize(line);
+        if (tokens.empty())
+            continue;
+        const int id = camParser->GetKeywordId(tokens[0]);
+        const int params = static_cast<int>(tokens.size()) - 1;
+        auto countError = [&](const char* what) {
+            RecordError(CamFormat("%s error while loading file %s.  Error is on line %d: %s\n", what,
+                                  PathForMessages().c_str(), camReader->GetLineNumber(),
+                                  camParser->GetKeywordUsage(id).c_str()));
+            return -1;
+        };
+        switch (id) {
+        case kw::MODULE_NAME:
+        case kw::CHIPVERSION:
+            if (params < 1)
+                return countError("CAMg");
+            break;
+        case kw::MODULE_ID:
+        case kw::MODULE_VERSION:
+        case kw::IPCHECKSUM:
+            if (params != 1)
+                return countError("CAMg");
+            break;
+        case kw::MODULE_TYPE: {
+            if (params != 1)
+                return countError("CAM");
+            int typeId = camParser->GetKeywordId(tokens[1]);
+            moduleTypeText = typeId >= 0 ? camParser->GetKeywordText(typeId) : tokens[1];
+            break;
+        }
+        case kw::KDVERSION: {
+            if (params != 1)
+                return countError("CAMg");
+            requiredProgramVersion = tokens[1];
+            const std::string running = RunningVersion(ownerView);
+            if (CompareVersionStrings(requiredProgramVersion, running) > 0) {
+                RecordError(CamFormat("CAM \"%s\" requires KorvaneDesigner2 version %s or greater. "
+                                      "You are running with KorvaneDesigner2 version %s.\n\nLoad "
+                                      "aborted\n",
+                                      GetModuleName().c_str(), requiredProgramVersion.c_str(),
+                                      running.c_str()));
+                return -1;
+            }
+            break;
+        }
+        case kw::MODULE_SOURCE:
+        case kw::MODULE_APPROVAL:
+        case kw::MODULE_FUNCTION:
+        case kw::None:
+            break;
+        default:
+            camReader->UngetLine();
+            return LoadCAMSections();
+        }
+    }
+    RecordError(CamFormat("Premature end of file reached, line %d. Expected valid CAM "
+                          "identifiers\n",
+                          camReader->GetLineNumber()));
+    return -1;
+}
+
+// ---------------------------------------------------------------- sections
+
+int CAMg::LoadCAMSections() {
+    std::string line;
+    while (ReadNextLine(line)) {
+        std::vector<std::string> tokens = camParser->Tokenize(line);
+        if (tokens.empty())
+            continue;
+        const int id = camParser->GetKeywordId(tokens[0]);
+        if (id < 0)
+            continue;   // words between sections are passed over
+        if (static_cast<int>(tokens.size()) - 1 != camParser->GetKeywordParamCount(id)) {
+            RecordError(CamFormat("CAMg error while loading file %s.  Error is on line %d, "
+                                  "incorrect number of arguments: %s\n",
+                                  PathForMessages().c_str(), camReader->GetLineNumber(),
+                                  camParser->GetKeywordUsage(id).c_str()));
+            return -1;
+        }
+        int result = 0;
+        switch (id) {
+        case kw::SYMBOL: result = CAMParseSymbol(); break;
+        case kw::CIRCUIT: result = CAMParseCircuit(); break;
+        case kw::DIALOGITEMS: result = CAMParseDialogItems(); break;
+        case kw::DIALOGEQUATIONS: result = CAMParseDialogEquations(*camParser); break;
+        case kw::SIMEQUATIONS: result = CAMParseSimEquations(*camParser); break;
+        case kw::CCODE: result = CAMParseMcuProgrammable(*camParser); break;
+        case kw::MCUSTATE: result = CAMParseMcuState(*camParser); break;
+        case kw::NOTES: result = CAMParseNotes(); break;
+        case kw::SAVED_VARIABLES: result = ReadSavedVariablesSection(); break;
+        case kw::SIMSTEP: result = CAMParseSimStep(line); break;
+        case kw::IP_REVISION_HISTORY: result = CAMParseRevisionHistory(); break;
+        case kw::SIMVARIABLES: result = CAMParseSimVariables(); break;
+        case kw::ENDMODULE:
+            ApplyVariablesToDialogItems();
+            return 0;
+        default:
+            RecordError(CamFormat("File %s Token %s is illegal expected %s, %s, %s or %s\n",
+                                  camReader->GetSourceText().c_str(), tokens[0].c_str(),
+                                  "SYMBOL:", "CIRCUIT:", "DIALOGITEMS:", "ENDMODULE:"));
+            return -1;
+        }
+        if (result < 0)
+            return -1;
+    }
+    RecordError(CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
+    return -1;
+}
+
+// The common loop of the block sections (SYMBOL:, CIRCUIT:, DIALOGITEMS:,
+// NOTES:, IP_REVISION_HISTORY:):
+//   block := { keyword name ... } closing
+// A line with a wrong argument count is reported and skipped (the load goes
+// on); the closing keyword ends the section; `block` reads one block keyword
+// of the section (1 = not a keyword of this section, 0 read, -1 failed).
+int CAMg::ReadBlockSection(int closingId, const BlockHandler& block,
+                           const IllegalMessage& illegal) {
+    std::string line;
+    while (ReadNextLine(line)) {
+        std::vector<std::string> tokens = camParser->Tokenize(line);
+        if (tokens.empty())
+            continue;
+        const int id = camParser->GetKeywordId(tokens[0]);
+        const int expected = id >= 0 ? camParser->GetKeywordParamCount(id) : -1;
+        if (static_cast<int>(tokens.size()) - 1 != expected) {
+            RecordError(CamFormat("CAMg error while loading file %s.  Error is on line %d, "
+                                  "incorrect number of arguments: %s\n",
+                                  PathForMessages().c_str(), camReader->GetLineNumber(),
+                                  camParser->GetKeywordUsage(id).c_str()));
+            continue;
+        }
+        if (id == closingId)
+            return 0;
+        int result = block(id, tokens.size() > 1 ? tokens[1] : std::string());
+        if (result < 0)
+            return -1;
+        if (result > 0) {
+            RecordError(illegal(tokens[0]));
+            return -1;
+        }
+    }
+    RecordError(CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
+    return -1;
+}
+
+int CAMg::CAMParseSymbol() {
+    return ReadBlockSection(
+        kw::ENDSYMBOL,
+        [this](int id, const std::string& name) {
+            if (id == kw::BITMAP)
+                return CAMParseBitmap(name);
+            if (id != kw::LINEDRAWING)
+                return 1;
+            auto drawing = std::make_unique<LineDrawing>(this, name);
+            if (drawing->readPolyLineTextFromASCIIFile(*camReader) < 0) {
+                messageText += drawing->GetErrorText();
+                return -1;
+            }
+            lineDrawingList.push_back(std::move(drawing));
+            compositeDrawing.reset();
+            return 0;
+        },
+        [this](const std::string& token) {
+            return CamFormat("File %s Token %s is illegal expected %s, %s or %s\n",
+                             camReader->GetSourceText().c_str(), token.c_str(), "BITMAP:",
+                             "LINEDRAWING:", "ENDSYMBOL:");
+        });
+}
+
+int CAMg::ReadNextKeywordLine(std::string& line, std::string& token) {
+    while (ReadNextLine(line)) {
+        if (camParser->CountTokens(line) == 0)
+            continue;
+        token = camParser->GetFirstToken(line);
+        return 0;
+    }
+    RecordError(CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
+    return -1;
+}
+
+int CAMg::CAMParseBitmap(const std::string& name) {
+    auto bitmap = std::make_unique<kvbitmap>(name);
+    if (bitmap->readBitMapTextFromFile(*camReader) != 0) {
+        messageText += bitmap->GetErrorText();
+        return -1;
+    }
+    std::string line, token;
+    if (ReadNextKeywordLine(line, token) < 0)
+        return -1;
+    if (token != "ENDBITMAP:") {
+        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
+                              camReader->GetSourceText().c_str(), token.c_str(), "ENDBITMAP:"));
+        return -1;
+    }
+    bitmapList.push_back(std::move(bitmap));
+    return 0;
+}
+
+int CAMg::CAMParseCircuit() {
+    return ReadBlockSection(
+        kw::ENDCIRCUIT,
+        [this](int id, const std::string& name) {
+            if (id != kw::NETLIST)
+                return 1;
+            auto net = std::make_unique<Netlist>(name, this);
+            if (net->Read(*camReader) < 0) {
+                // The netlist parse keeps its own line list; the load report
+                // gets its messages as well.
+                RecordError(net->GetErrorText());
+                return -1;
+            }
+            netlistList.push_back(std::move(net));
+            return 0;
+        },
+        [this](const std::string& token) {
+            return CamFormat("File %s Token %s is illegal expected %s or %s\n",
+                             camReader->GetSourceText().c_str(), token.c_str(), "ENDCIRCUIT:",
+                             "NETLIST:");
+        });
+}
+
+int CAMg::CAMParseDialogItems() {
+    return ReadBlockSection(
+        kw::ENDDIALOGITEMS,
+        [this](int id, const std::string& name) {
+            if (id != kw::DIALOGITEMLIST)
+                return 1;
+            auto list = std::make_unique<DialogItemList>(this, name);
+            if (list->ReadItems(*camReader) < 0) {
+                messageText += list->GetErrorText();
+                return -1;
+            }
+            dialogItemLists.push_back(std::move(list));
+            return 0;
+        },
+        [this](const std::string& token) {
+            return CamFormat("File %s Token %s is illegal.  Expected %s or %s\n",
+                             camReader->GetSourceText().c_str(), token.c_str(), "ENDDIALOGITEMS:",
+                             "DIALOGITEMLIST:");
+        });
+}
+
+int CAMg::CAMParseNotes() {
+    return ReadBlockSection(
+        kw::ENDNOTES,
+        [this](int id, const std::string& name) {
+            return id == kw::NOTETEXT ? CAMParseNoteText(name) : 1;
+        },
+        [this](const std::string& token) {
+            return CamFormat("File %s Token %s is illegal expected %s or %s\n",
+                             camReader->GetSourceText().c_str(), token.c_str(), "ENDNOTES:",
+                             "NOTETEXT:");
+        });
+}
+
+int CAMg::CAMParseRevisionHistory() {
+    return ReadBlockSection(
+        kw::END_IP_REVISION_HISTORY,
+        [this](int id, const std::string& version) {
+            return id == kw::IP_REVISION_ENTRY ? CAMParseRevisionEntry(version) : 1;
+        },
+        [this](const std::string& token) {
+            return CamFormat("File %s Token %s is illegal expected %s or %s\n",
+                             camReader->GetSourceText().c_str(), token.c_str(),
+                             "END_IP_REVISION_HISTORY:", "IP_REVISION_ENTRY:");
+        });
+}
+
+// ---------------------------------------------------------------- raw sections
+
+// Reads tokens after the opening line (the current line) until one equals
+// the closing keyword, wherever it stands on its line. Returns the line of
+// the first token read; found tells whether the keyword was met and endLine
+// is the line that holds it (relative numbers).
+int CAMg::ReadRawSection(const std::string& closing, bool& found, int& endLine) {
+    ip_parse stream;
+    std::string token;
+    found = false;
+    int firstTokenLine = -1;
+    while (stream.NextStreamToken(token, *camReader, messageText)) {
+        if (firstTokenLine < 0)
+            firstTokenLine = camReader->GetRelativeLineNumber();
+        if (token == closing) {
+            found = true;
+            break;
+        }
+    }
+    lastRawToken = stream.GetLastToken();
+    endLine = camReader->GetRelativeLineNumber();
+    return firstTokenLine;
+}
+
+int CAMg::CAMParseDialogEquations(ip_parse& parser) {
+    dialogEquationsText.clear();
+    bool found;
+    int endLine;
+    int first = ReadRawSection("ENDDIALOGEQUATIONS:", found, endLine);
+    if (!found) {
+        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
+                              camReader->GetSourceText().c_str(), lastRawToken.c_str(),
+                              "ENDDIALOGEQUATIONS:"));
+        return -1;
+    }
+    dialogEquationsText = JoinLines(first, endLine);
+    return 0;
+}
+
+int CAMg::CAMParseSimEquations(ip_parse& parser) {
+    simEquationsText.clear();
+    const int opening = camReader->GetRelativeLineNumber();
+    bool found;
+    int endLine;
+    ReadRawSection("ENDSIMEQUATIONS:", found, endLine);
+    if (!found) {
+        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
+                              camReader->GetSourceText().c_str(), lastRawToken.c_str(),
+                              "ENDSIMEQUATIONS:"));
+        return -1;
+    }
+    simEquationsText = TrimBlanks(JoinLines(opening + 1, endLine));
+    return 0;
+}
+
+// The C code description is kept verbatim (lines between CCODE: and
+// ENDCCODE:) and written back as it was read.
+int CAMg::CAMParseMcuProgrammable(ip_parse& parser) {
+    const int opening = camReader->GetRelativeLineNumber();
+    bool found;
+    int endLine;
+    ReadRawSection("ENDCCODE:", found, endLine);
+    if (!found) {
+        const std::string message = CamFormat("File %s:  Expected token %s.",
+                                              camReader->GetSourceText().c_str(), "ENDCCODE:");
+        RecordError(message);
+        return -1;
+    }
+    cCodeText = JoinLines(opening + 1, endLine);
+    hasCCode = true;
+    return 0;
+}
+
+int CAMg::CAMParseMcuState(ip_parse& parser) {
+    const int opening = camReader->GetRelativeLineNumber();
+    bool found;
+    int endLine;
+    ReadRawSection("ENDMCUSTATE:", found, endLine);
+    hasMcuState = true;
+    if (!found) {
+        mcuStateText.clear();
+        RecordError(CamFormat("File %s:  Expected token %s.", camReader->GetSourceText().c_str(),
+                              "ENDMCUSTATE:"));
+        return -1;
+    }
+    mcuStateText = JoinLines(opening + 1, endLine);
+    return 1;
+}
+
+namespace {
+std::vector<std::string> LinesOf(const cStdioFileArray& reader, int first, int end) {
+    std::vector<std::string> lines;
+    for (int n = first; n < end; ++n)
+        lines.push_back(reader.GetLine(n));
+    return lines;
+}
+}  // namespace
+
+int CAMg::CAMParseNoteText(const std::string& name) {
+    bool found;
+    int endLine;
+    int first = ReadRawSection("ENDNOTETEXT:", found, endLine);
+    if (!found) {
+        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
+                              camReader->GetSourceText().c_str(), lastRawToken.c_str(), "ENDNOTETEXT:"));
+        return -1;
+    }
+    noteList.push_back(ipNote{name, LinesOf(*camReader, first, endLine)});
+    return 0;
+}
+
+int CAMg::CAMParseRevisionEntry(const std::string& version) {
+    bool found;
+    int endLine;
+    int first = ReadRawSection("END_IP_REVISION_ENTRY:", found, endLine);
+    if (!found) {
+        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
+                              camReader->GetSourceText().c_str(), lastRawToken.c_str(),
+                              "END_IP_REVISION_ENTRY:"));
+        return -1;
+    }
+    InsertRevisionEntry(ipRevisionHistoryEntry{version, LinesOf(*camReader, first, endLine)});
+    return 0;
+}
+
+// ---------------------------------------------------------------- small sections
+
+int CAMg::CAMParseSimStep(const std::string& line) {
+    std::vector<std::string> tokens = camParser->Tokenize(line);
+    const std::string mode = tokens.size() > 1 ? tokens[1] : std::string();
+    if (mode == "MINSTEP:" || mode == "MINSTEP") {
+        minimumStepRequested = 1;
+    } else if (mode == "FROMCLOCK:") {
+        minimumStepRequested = 0;
+    } else {
+        RecordError(CamFormat("CAMg error while loading file %s.  Error is on line %d, was "
+                              "expecting %s or  %s\n",
+                              PathForMessages().c_str(), camReader->GetLineNumber(), "MINSTEP:",
+                              "FROMCLOCK:"));
+        return -1;
+    }
+    return 0;
+}
+
+// simvariables := { INTNAME: name | DOUBLENAME: name | DOUBLEARRAY: name count fill width }
+//                 ENDSIMVARIABLES:
+int CAMg::CAMParseSimVariables() {
+    ip_parse stream;
+    std::string token;
+    auto illegal = [&](const std::string& what) {
+        RecordError(CamFormat("File %s Token %s is illegal expected %s, %s %s or %s \n",
+                              camReader->GetSourceText().c_str(), what.c_str(),
+                              "ENDSIMVARIABLES:", "INTNAME:", "DOUBLEARRAY:", "DOUBLENAME:"));
+        return -1;
+    };
+    auto next = [&]() {
+        std::string t;
+        stream.NextStreamToken(t, *camReader, messageText);
+        return t;
+    };
+    while (stream.NextStreamToken(token, *camReader, messageText)) {
+        if (token == "ENDSIMVARIABLES:")
+            return 0;
+        if (token == "INTNAME:") {
+            mySimVariables.SetInt(next(), 0);
+        } else if (token == "DOUBLENAME:") {
+            mySimVariables.SetDouble(next(), 0.0);
+        } else if (token == "DOUBLEARRAY:") {
+            std::string name = next();
+            std::string count = next();
+            next();   // fill token, not used
+            std::string width = next();
+            int n = std::atoi(count.c_str());
+            int w = std::atoi(width.c_str());
+            // The count and width fields of the table text are three and two
+            // digits wide: larger arrays cannot be stated (nor allocated blindly).
+            if (n < 0 || n > kMaxArrayCount || w < 2 || w > kMaxArrayWidth)
+                return illegal(count + " " + width);
+            mySimVariables.SetText(name, FormatIndexList(n, w, -11));
+        } else {
+            return illegal(token);
+        }
+    }
+    return 0;   // the dispatcher reports the premature end
+}
+
+// A SAVED_VARIABLES: "name" block of the CAM's own variables.
+int CAMg::ReadSavedVariablesSection() {
+    const std::string heading = camReader->GetCurrentLine();
+    std::vector<std::string> tokens = camParser->Tokenize(heading);
+    const std::string blockName = tokens.size() > 1 ? tokens[1] : std::string();
+    LineArray block{heading};
+    std::string line;
+    bool closed = false;
+    while (ReadNextLine(line)) {
+        block.push_back(line);
+        if (camParser->GetFirstToken(line) == "ENDSAVED_VARIABLES:") {
+            closed = true;
+            break;
+        }
+    }
+    if (!closed) {
+        RecordError(CamFormat("Premature end of file reached, line %d.  Was expecting %s\n",
+                              camReader->GetLineNumber(),
+                              camParser->GetKeywordText(kw::ENDSAVED_VARIABLES).c_str()));
+        return -1;
+    }
+    GenericVariableList* target = nullptr;
+    GenericVariableList library;
+    if (blockName == "CAMg_generic_variables")
+        target = &CAMg_generic_variables;
+    else if (blockName == "mySimVariables")
+        target = &mySimVariables;
+    else if (blockName == "library")
+        target = &library;
+    if (!target)
+        return 0;   // blocks of other kinds are passed over
+    if (!target->Read(block))
+        CamVariablesCorrupted = 1;
+    if (target == &CAMg_generic_variables)
+        CAMg_generic_variables.Remove("RestoredOwnerChipObjectid");
+    if (target == &library)
+        library.GetText("myLibrary", myLibrary);
+    return 0;
+}

@@ -1,0 +1,170 @@
+// The module text writer of CAMg and the .cam file writer.
+#include <filesystem>
+
+#include "cam/CAMg.h"
+#include "cam/CamText.h"
+#include "foundation/Compression.h"
+#include "foundation/KvError.h"
+#include "foundation/ModuleApproval.h"
+#include "platform/AtomicFile.h"
+
+namespace {
+
+const char* const kSeparator = "//----------------------------------------------------\n";
+
+// The closing keyword of a raw block follows the block's text on a line of
+// its own; a blank line in front of it is only written when the text does
+// not end in a line end, so that the text reads back unchanged.
+std::string ClosingLine(const std::string& textEnd, const char* format, const char* keyword) {
+    const bool endsInLine = !textEnd.empty() && textEnd.back() == '\n';
+    return CamFormat(endsInLine ? format + 1 : format, keyword);
+}
+
+}  // namespace
+
+void CAMg::WriteNotesAndHistory(LineArray& out, bool notes) const {
+    auto write = [&](const std::string& name, const std::vector<std::string>& lines,
+                     const char* open, const char* item, const char* itemEnd, const char* close) {
+        out.push_back(kSeparator);
+        out.push_back(CamFormat("\n%s \n", open));
+        out.push_back(kSeparator);
+        out.push_back(CamFormat("\n%s \"%s\"\n", item, name.c_str()));
+        out.insert(out.end(), lines.begin(), lines.end());
+        out.push_back(ClosingLine(lines.empty() ? std::string("\n") : lines.back(), "\n%s \n",
+                                  itemEnd));
+        out.push_back(CamFormat("\n%s \n", close));
+        out.push_back(kSeparator);
+    };
+    if (notes)
+        for (const ipNote& note : noteList)
+            write(note.name, note.lines, "NOTES:", "NOTETEXT:", "ENDNOTETEXT:", "ENDNOTES:");
+    else
+        for (const ipRevisionHistoryEntry& entry : revisionHistory)
+            write(entry.version, entry.lines, "IP_REVISION_HISTORY:", "IP_REVISION_ENTRY:",
+                  "END_IP_REVISION_ENTRY:", "END_IP_REVISION_HISTORY:");
+}
+
+void CAMg::WriteMcuState(LineArray& lines) const {
+    lines.push_back("MCUSTATE:\n" + mcuStateText + "ENDMCUSTATE:\n");
+}
+
+void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader,
+                        const LineArray& beforeEnd) {
+    out.push_back(kSeparator);
+    out.push_back(CamFormat("%s\n", "MODULE:"));
+    // Header lines whose keyword needs a value are left out when the CAM has
+    // none, so that the text reads back.
+    std::string header;
+    auto add = [&](const char* keyword, const std::string& value, bool needsValue) {
+        if (!needsValue || !value.empty())
+            header += CamFormat("%s %s\n", keyword, value.c_str());
+    };
+    add("MODULE_TYPE:", moduleTypeText, true);
+    add("MODULE_NAME:", camType.GetModuleName(), true);
+    add("MODULE_ID:", camType.GetModuleId(), true);
+    add("MODULE_VERSION:", camType.GetModuleVersion(), true);
+    add("CHIPVERSION:", camType.GetChipVersionsText(), true);
+    add("MODULE_SOURCE:", camType.GetModuleSource(), false);
+    add("MODULE_FUNCTION:", camType.GetModuleFunctionsText(), false);
+    add("KDVERSION:", requiredProgramVersion, true);
+    out.push_back(header);
+    out.insert(out.end(), afterHeader.begin(), afterHeader.end());
+
+    WriteNotesAndHistory(out, false);
+    for (const auto& drawing : lineDrawingList)
+        drawing->WriteSymbolText(out);
+    for (const auto& net : netlistList)
+        net->WriteCircuitText(out);
+
+    out.push_back(CamFormat("\n%s  %s\n ", "SIMSTEP:",
+                            minimumStepRequested ? "MINSTEP:" : "FROMCLOCK:"));
+    if (hasCCode)
+        out.push_back("CCODE:\n" + cCodeText + "ENDCCODE:\n");
+    for (const auto& list : dialogItemLists)
+        list->WriteText(out);
+
+    if (!dialogEquationsText.empty()) {
+        TrimTrailingWhitespace(dialogEquationsText);
+        out.push_back(CamFormat("\n%s\n", "DIALOGEQUATIONS:"));
+        out.push_back(dialogEquationsText);
+        out.push_back(ClosingLine(dialogEquationsText, "\n%s\n", "ENDDIALOGEQUATIONS:"));
+    }
+    if (mySimVariables.HasVariables()) {
+        out.push_back(CamFormat("\n%s\n", "SIMVARIABLES:"));
+        for (const GenericVariable& v : mySimVariables) {
+            if (v.GetType() == GenericVariable::kDouble)
+                out.push_back("DOUBLENAME: " + v.GetName() + "\n");
+            else if (v.GetType() == GenericVariable::kInt)
+                out.push_back("INTNAME: " + v.GetName() + "\n");
+        }
+        out.push_back(CamFormat("%s\n", "ENDSIMVARIABLES:"));
+    }
+    if (!simEquationsText.empty()) {
+        TrimTrailingWhitespace(simEquationsText);
+        out.push_back(CamFormat("\n%s\n", "SIMEQUATIONS:"));
+        out.push_back(simEquationsText);
+        out.push_back(CamFormat("\n%s\n", "ENDSIMEQUATIONS:"));
+    }
+    for (const auto& bitmap : bitmapList)
+        bitmap->WriteSymbolText(out);
+    WriteNotesAndHistory(out, true);
+
+    out.insert(out.end(), beforeEnd.begin(), beforeEnd.end());
+    out.push_back("\n");
+    out.push_back(CamFormat("%s \n", "ENDMODULE:"));
+    out.push_back(kSeparator);
+}
+
+// A saved .cam file: the KDVERSION: line, then the module text with the CAM's
+// current variables (and C code state) before its end, one line per element.
+LineArray CAMg::BuildCamFileLines() {
+    LineArray lines;
+    lines.push_back("KDVERSION: " + requiredProgramVersion + "\n");
+    LineArray beforeEnd;
+    CAMg_generic_variables.Write(beforeEnd, "CAMg_generic_variables");
+    if (hasMcuState)
+        WriteMcuState(beforeEnd);
+    if (mySimVariables.HasVariables())
+        mySimVariables.Write(beforeEnd, "mySimVariables");
+    WriteCamText(lines, LineArray(), beforeEnd);
+    SplitLinesAtBreaks(lines, 0);
+    // A piece without a line end continues on the next element's line: join
+    // them, so that every element is exactly one line of the file (the
+    // approval mark is computed over these lines).
+    LineArray fileLines;
+    std::string pending;
+    for (std::string& line : lines) {
+        pending += line;
+        if (!pending.empty() && pending.back() == '\n') {
+            fileLines.push_back(std::move(pending));
+            pending.clear();
+        }
+    }
+    if (!pending.empty())
+        fileLines.push_back(pending + "\n");
+    lines.swap(fileLines);
+    GenerateModuleApproval(lines, 0, IsApproved());
+    return lines;
+}
+
+void CAMg::WriteCamFile(const std::string& path) {
+    const LineArray lines = BuildCamFileLines();
+    std::string text;
+    for (const std::string& line : lines)
+        text += line;
+    ByteBuffer packed;
+    CompressAll(reinterpret_cast<const unsigned char*>(text.data()), text.size(), packed);
+    std::uint32_t counter = 0;
+    ScrambleBuffer(packed.data(), packed.size(), counter);
+
+    std::error_code error;
+    const std::filesystem::path target(path);
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), error);
+    if (error)
+        throw KvError(error.message().substr(0, 512));
+    FileResult written = WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()));
+    if (!written)
+        throw KvError(written.error.substr(0, 512));
+}

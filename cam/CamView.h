@@ -1,0 +1,38 @@
+// CamView: what a CAM asks of the schematic view that owns it.
+//
+// The model code of a CAM never includes the application shell: the view
+// installs an object of this interface into each CAM it makes, and tests use
+// the default one. Every operation has a neutral default, so a CAM without a
+// view (a library index, a test) still reads, writes and answers queries.
+#pragma once
+
+#include <string>
+
+#include "foundation/Geometry.h"
+
+class chip;
+
+class CamView {
+public:
+    virtual ~CamView() = default;
+
+    // The running program's version, three numbers separated by dots. The
+    // default is the version of this build of the suite.
+    virtual std::string GetProgramVersion() const;
+
+    // Drawing-layer conversions between device pixels and sheet units; the
+    // defaults treat one pixel as one sheet unit.
+    virtual double GetZoom() const { return 1.0; }
+    virtual DPoint DeviceToWorld(const DPoint& device, bool withScrollOrigin) const {
+        return device;
+    }
+    virtual DPoint WorldToDevice(const DPoint& world, bool withScrollOrigin) const {
+        return world;
+    }
+    virtual DPoint SnapToPixel(const DPoint& world) const { return world; }
+    // Repaints that area of the sheet (sheet units).
+    virtual void InvalidateSheetRect(const DRect& area) {}
+
+    // The chip the view treats as active (used when a CAM has no owner chip).
+    virtual chip* GetActiveChip() const { return nullptr; }
+};
