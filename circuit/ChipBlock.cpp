@@ -125,8 +125,11 @@ private:
 
 int ChipBlockReader::Int(const std::string& name, int min, int max, int fallback) {
     int value = fallback;
-    if (!m_vars.GetInt(name, value))
+    if (!m_vars.GetInt(name, value)) {
+        if (m_vars.IndexOf(name))
+            Note(name + " is not a whole number; " + std::to_string(fallback) + " is used.");
         return fallback;   // absent: the default (older files lack newer keys)
+    }
     if (value < min || value > max) {
         Note(name + " " + std::to_string(value) + " is outside " + std::to_string(min) + " to " +
              std::to_string(max) + "; " + std::to_string(fallback) + " is used.");
@@ -141,8 +144,11 @@ unsigned char ChipBlockReader::Flag(const std::string& name, unsigned char fallb
 
 double ChipBlockReader::Real(const std::string& name, double min, double max, double fallback) {
     double value = fallback;
-    if (!m_vars.GetDouble(name, value))
+    if (!m_vars.GetDouble(name, value)) {
+        if (m_vars.IndexOf(name))
+            Note(name + " is not a number; " + std::to_string(fallback) + " is used.");
         return fallback;
+    }
     if (!std::isfinite(value) || value < min || value > max) {
         Note(name + " is outside its range; " + std::to_string(fallback) + " is used.");
         return fallback;

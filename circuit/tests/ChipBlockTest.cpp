@@ -181,6 +181,25 @@ TEST_F(ChipBlockTest, DamagedAndTruncatedBlocks) {
     EXPECT_EQ(ReadChipBlock({}, position), nullptr);
 }
 
+// Every line of a block cut at every third length: read, corrected or refused,
+// never a crash.
+TEST_F(ChipBlockTest, CutLinesNeverBreakTheReader) {
+    chip original(10, 0, 0);
+    LineArray lines;
+    original.saveCircuitVariables(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t len = 0; len < lines[i].size(); len += 3) {
+            LineArray cut = lines;
+            cut[i] = lines[i].substr(0, len);
+            int position = 0;
+            std::string report;
+            std::unique_ptr<chip> c = ReadChipBlock(cut, position, &report);
+            EXPECT_LE(position, static_cast<int>(cut.size()));
+            if (c)
+                EXPECT_EQ(c->GetCab(5), nullptr);
+        }
+}
+
 TEST_F(ChipBlockTest, StoredIdOnlyEntersTheCrossReference) {
     chip original(0, 0, 0);
     LineArray lines;

@@ -75,6 +75,24 @@ TEST_F(DeviceFileTest, MalformedFilesAreRefusedWithFileAndLine) {
     }
 }
 
+// Every line of a real file cut at every length: accepted or refused with a
+// message, never a crash.
+TEST_F(DeviceFileTest, CutLinesAreRefusedCleanly) {
+    cStdioFileArray file;
+    ASSERT_GT(file.Open(KV_SOURCE_DIR "/Libraries/KV675R4.cfg"), 0);
+    const std::vector<std::string>& lines = file.GetLines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t len = 0; len < lines[i].size(); len += 2) {
+            std::vector<std::string> cut = lines;
+            cut[i] = lines[i].substr(0, len);
+            try {
+                ParseDeviceResourceLines("KV675R4.cfg", cut, "KV675R4");
+            } catch (const KvError& e) {
+                EXPECT_NE(e.Text().find("KV675R4.cfg, line "), std::string::npos);
+            }
+        }
+}
+
 TEST_F(DeviceFileTest, EveryFileOfTheLibrariesFolderReads) {
     for (int t = 0; t < kChipTypeCount; ++t)
         EXPECT_NO_THROW(Singleton<DeviceLibrary>::Instance().Load(t)) << GetChipTypeName(t);
