@@ -195,8 +195,9 @@ TEST_F(ChipBlockTest, CutLinesNeverBreakTheReader) {
             std::string report;
             std::unique_ptr<chip> c = ReadChipBlock(cut, position, &report);
             EXPECT_LE(position, static_cast<int>(cut.size()));
-            if (c)
+            if (c) {
                 EXPECT_EQ(c->GetCab(5), nullptr);
+            }
         }
 }
 
