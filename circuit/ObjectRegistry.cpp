@@ -78,6 +78,9 @@ bool ObjectRegistry::MoveOntoClaimedId(Drawable* object, int claimedId) {
     m_slots[claimedId] = object;
     object->m_objectId = claimedId;
     std::replace(m_readObjects.begin(), m_readObjects.end(), old, claimedId);
+    for (auto& [stored, now] : m_xref)   // records that named the old id follow the object
+        if (now == old)
+            now = claimedId;
     return true;
 }
 

@@ -123,9 +123,13 @@ TEST_F(ObjectRegistryTest, AClaimedIdIsReservedAndTakenOverByItsObject) {
     EXPECT_NE(other.GetObjectId(), claimed);   // nobody else gets the claimed id
     EXPECT_EQ(GetObjectById(claimed), nullptr);
     EXPECT_EQ(TranslateObjectId(500), claimed);
-    EndIdTranslation();
-    Probe pin;                               // the contact made after the read
+    EndIdTranslation();   // the claim outlives the read
+    BeginIdTranslation();
+    Probe pin;                               // the contact made for the pin
+    pin.MapOldIdToThis(700);                 // an earlier record of the same object
     EXPECT_EQ(pin.MapOldIdToThis(claimed), claimed);
+    EXPECT_EQ(TranslateObjectId(700), claimed);   // follows the object onto its new id
+    EndIdTranslation();
     EXPECT_EQ(pin.GetObjectId(), claimed);
     EXPECT_EQ(GetObjectById(claimed), &pin);
 }
