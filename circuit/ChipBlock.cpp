@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "foundation/GenericVariable.h"
-#include "foundation/KvError.h"
 #include "foundation/Keywords.h"
+#include "foundation/KvError.h"
 #include "foundation/ip_parse.h"
 
 namespace {
@@ -22,10 +22,10 @@ constexpr double kMaxFrequency = 40000.0;
 // chopper divisor up to the largest table product.
 constexpr double kMaxDivisor = 510.0 * 510.0;
 
-}  // namespace
+} // namespace
 
 GenericVariableList ChipToVariables(const chip& cIn) {
-    chip& c = const_cast<chip&>(cIn);   // GetName is a non-const virtual
+    chip& c = const_cast<chip&>(cIn); // GetName is a non-const virtual
     GenericVariableList v;
     v.SetText("ChipType", GetChipTypeName(c.GetChipType()));
     v.SetInt("objectId", c.GetObjectId());
@@ -75,7 +75,8 @@ GenericVariableList ChipToVariables(const chip& cIn) {
     v.SetInt("NumberOfCabsInThisChip", c.GetChipData().GetCabCount());
     for (int n = 1; n <= c.GetChipData().GetCabCount(); ++n) {
         const CAB* cab = c.GetCab(n);
-        v.SetInt(Indexed("NumOfCamsLockedInPositionInCab%d", n), cab->NumOfCamsLockedInPositionInCab);
+        v.SetInt(Indexed("NumOfCamsLockedInPositionInCab%d", n),
+                 cab->NumOfCamsLockedInPositionInCab);
         v.SetInt(Indexed("CAB_HW_Loc_%d", n), cab->CAB_HW_Loc);
     }
     v.SetInt("ResourcePanel_Open", c.IsResourcePanelOpen() ? 1 : 0);
@@ -112,7 +113,9 @@ private:
     int Int(const std::string& name, int min, int max, int fallback);
     unsigned char Flag(const std::string& name, unsigned char fallback);
     double Real(const std::string& name, double min, double max, double fallback);
-    double Divisor(const std::string& name, double fallback) { return Real(name, 1, kMaxDivisor, fallback); }
+    double Divisor(const std::string& name, double fallback) {
+        return Real(name, 1, kMaxDivisor, fallback);
+    }
     double Frequency(const std::string& name, double fallback) {
         return Real(name, kMinFrequency, kMaxFrequency, fallback);
     }
@@ -128,7 +131,7 @@ int ChipBlockReader::Int(const std::string& name, int min, int max, int fallback
     if (!m_vars.GetInt(name, value)) {
         if (m_vars.IndexOf(name))
             Note(name + " is not a whole number; " + std::to_string(fallback) + " is used.");
-        return fallback;   // absent: the default (older files lack newer keys)
+        return fallback; // absent: the default (older files lack newer keys)
     }
     if (value < min || value > max) {
         Note(name + " " + std::to_string(value) + " is outside " + std::to_string(min) + " to " +
@@ -253,7 +256,8 @@ std::unique_ptr<chip> ReadChipBlock(const LineArray& lines, int& position, std::
     while (position < count) {
         // Find the next block.
         int begin = position;
-        while (begin < count && parser.GetKeywordIdOfString(lines[begin]) != kw::BEGIN_KD20_CHIPSAVE)
+        while (begin < count &&
+               parser.GetKeywordIdOfString(lines[begin]) != kw::BEGIN_KD20_CHIPSAVE)
             ++begin;
         if (begin >= count) {
             position = count;
@@ -275,8 +279,8 @@ std::unique_ptr<chip> ReadChipBlock(const LineArray& lines, int& position, std::
         vars.Read(lines, begin + 1, end);
         if (vars.GetBlockName() != kChipVariablesBlockName) {
             if (report)
-                *report += "Chip block at line " + std::to_string(begin + 1) +
-                           ": no \"" + kChipVariablesBlockName + "\" variables. The chip is left out.\n";
+                *report += "Chip block at line " + std::to_string(begin + 1) + ": no \"" +
+                           kChipVariablesBlockName + "\" variables. The chip is left out.\n";
             continue;
         }
         ChipBlockReader reader(vars, begin + 1, report);
@@ -287,6 +291,7 @@ std::unique_ptr<chip> ReadChipBlock(const LineArray& lines, int& position, std::
 }
 
 std::unique_ptr<chip> GetNextChipFromStringArray(const LineArray& lines, int& position,
-                                                 std::string* report, const ChipDefaults& defaults) {
+                                                 std::string* report,
+                                                 const ChipDefaults& defaults) {
     return ReadChipBlock(lines, position, report, defaults);
 }

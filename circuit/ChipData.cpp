@@ -75,12 +75,15 @@ const KeywordRecord kCfgKeywords[] = {
     {"DEVICE:", kDevice, 1, "DEVICE: requires 1 parameter, example DEVICE: \"KV641R4\""},
     {"FAMILY:", kFamily, 1, "FAMILY: requires 1 parameter, example FAMILY: \"Zephan\""},
     {"CHIPCLOCKS:", kChipClocks, 1, "CHIPCLOCKS: requires 1 parameter, example CHIPCLOCKS: 4"},
-    {"CHOPPERCODES:", kChopperCodes, 2, "CHOPPERCODES: requires 2 parameters, example CHOPPERCODES: 0 255"},
-    {"CHIPRESOURCE:", kChipResource, 2, "CHIPRESOURCE: requires 2 parameters, example CHIPRESOURCE: \"LUT\" 1"},
+    {"CHOPPERCODES:", kChopperCodes, 2,
+     "CHOPPERCODES: requires 2 parameters, example CHOPPERCODES: 0 255"},
+    {"CHIPRESOURCE:", kChipResource, 2,
+     "CHIPRESOURCE: requires 2 parameters, example CHIPRESOURCE: \"LUT\" 1"},
     {"CAB:", kCab, 1, "CAB: requires 1 parameter, example CAB: 1"},
     {"RESOURCE:", kResource, 2, "RESOURCE: requires 2 parameters, example RESOURCE: \"opamp\" 2"},
     {"CLOCKSLOTS:", kClockSlots, 1, "CLOCKSLOTS: requires 1 parameter, example CLOCKSLOTS: 3"},
-    {"CLOCKAVAILABLE:", kClockAvailable, -1, "CLOCKAVAILABLE: requires one 0 or 1 per chip clock, example CLOCKAVAILABLE: 1 1 1 1"},
+    {"CLOCKAVAILABLE:", kClockAvailable, -1,
+     "CLOCKAVAILABLE: requires one 0 or 1 per chip clock, example CLOCKAVAILABLE: 1 1 1 1"},
     {"ENDCAB:", kEndCab, 0, "ENDCAB: does not require any parameters"},
     {"POWER:", kPower, 2, "POWER: requires 2 parameters, example POWER: \"opamp_11\" 8.54"},
     {"ENDDEVICE:", kEndDevice, 0, "ENDDEVICE: does not require any parameters"},
@@ -99,7 +102,7 @@ bool ParseDouble(const std::string& text, double& value) {
     return ec == std::errc() && p == end && !text.empty();
 }
 
-}  // namespace
+} // namespace
 
 class DeviceResourceReader {
 public:
@@ -122,8 +125,8 @@ private:
     ip_parse m_parser;
     std::string m_errors;
     ChipData m_data;
-    CAB* m_cab = nullptr;          // CAB being read
-    CAB m_scratch;                 // a fifth CAB, read for its faults only
+    CAB* m_cab = nullptr; // CAB being read
+    CAB m_scratch;        // a fifth CAB, read for its faults only
     bool m_cabSlotsSeen = false, m_cabClocksSeen = false;
     bool m_deviceSeen = false, m_familySeen = false, m_clocksSeen = false, m_ended = false;
 };
@@ -180,7 +183,7 @@ void DeviceResourceReader::Line(int lineNo, const std::vector<std::string>& t) {
     }
     if (!m_deviceSeen && id != kDevice) {
         Error(lineNo, "The file must begin with DEVICE:.");
-        m_deviceSeen = true;   // report once
+        m_deviceSeen = true; // report once
     }
     bool inCab = m_cab != nullptr;
     bool cabOnly = id == kResource || id == kClockSlots || id == kClockAvailable || id == kEndCab;
@@ -212,8 +215,8 @@ void DeviceResourceReader::Line(int lineNo, const std::vector<std::string>& t) {
             break;
         }
         if (info && info->family != m_data.m_family)
-            Error(lineNo, m_partName + " is a part of the " + GetChipFamilyName(info->family) +
-                              " family.");
+            Error(lineNo,
+                  m_partName + " is a part of the " + GetChipFamilyName(info->family) + " family.");
         break;
     }
     case kChipClocks:
@@ -223,7 +226,8 @@ void DeviceResourceReader::Line(int lineNo, const std::vector<std::string>& t) {
         m_data.m_chipClocks = n;
         if (m_familySeen && n != GetFamilyClockCount(m_data.m_family))
             Error(lineNo, std::string("A ") + GetChipFamilyName(m_data.m_family) + " chip has " +
-                              std::to_string(GetFamilyClockCount(m_data.m_family)) + " chip clocks.");
+                              std::to_string(GetFamilyClockCount(m_data.m_family)) +
+                              " chip clocks.");
         break;
     case kChopperCodes: {
         int first = 0, last = 0;
@@ -244,7 +248,7 @@ void DeviceResourceReader::Line(int lineNo, const std::vector<std::string>& t) {
             m_clocksSeen = true;
         }
         if (!Count(lineNo, t[1], 1, kCabsPerChip, n))
-            n = m_data.GetCabCount() + 1;   // keep reading the section
+            n = m_data.GetCabCount() + 1; // keep reading the section
         if (n != m_data.GetCabCount() + 1)
             Error(lineNo, "CAB " + std::to_string(n) + " out of order; expected CAB " +
                               std::to_string(m_data.GetCabCount() + 1) + ".");
@@ -257,7 +261,7 @@ void DeviceResourceReader::Line(int lineNo, const std::vector<std::string>& t) {
             m_cab = &m_data.m_cabs.back();
         }
         m_cab->number = m_data.GetCabCount();
-        m_cab->clockUse.assign(kMaxChipClocks, -1);   // clocks the family lacks stay -1
+        m_cab->clockUse.assign(kMaxChipClocks, -1); // clocks the family lacks stay -1
         m_cabSlotsSeen = m_cabClocksSeen = false;
         break;
     }
@@ -314,8 +318,8 @@ ChipData DeviceResourceReader::Parse(const std::vector<std::string>& lines) {
     if (m_cab)
         Error(last, "ENDCAB: missing at the end of the file.");
     if (m_data.GetCabCount() != kCabsPerChip)
-        Error(last, "The file gives " + std::to_string(m_data.GetCabCount()) +
-                        " CABs; a chip has four.");
+        Error(last,
+              "The file gives " + std::to_string(m_data.GetCabCount()) + " CABs; a chip has four.");
     if (!m_ended)
         Error(last, "ENDDEVICE: missing at the end of the file.");
     if (!m_errors.empty())

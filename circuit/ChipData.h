@@ -20,22 +20,28 @@
 using ComponentMap = std::map<std::string, ComponentType>;
 
 constexpr int kCabsPerChip = 4;
-constexpr int kMaxChipClocks = 6;   // chip clocks 0..5 (the first family has 0..3)
+constexpr int kMaxChipClocks = 6; // chip clocks 0..5 (the first family has 0..3)
 
 // Hardware CAB location codes (CAB_HW_Loc).
-enum CabLocation : int { kCabLocNone = 0, kCabLocNW = 1, kCabLocNE = 2, kCabLocSE = 3, kCabLocSW = 4 };
+enum CabLocation : int {
+    kCabLocNone = 0,
+    kCabLocNW = 1,
+    kCabLocNE = 2,
+    kCabLocSE = 3,
+    kCabLocSW = 4
+};
 
 struct CAB {
-    int number = 0;                 // virtual CAB number 1..4
-    ComponentMap components;        // the CAB's own resources
+    int number = 0;          // virtual CAB number 1..4
+    ComponentMap components; // the CAB's own resources
     // Six entries, one per chip clock 0..5: 0 not used, -1 unavailable to the CAB
     // (always for the clocks the family lacks), n > 0 the number of placed
     // shopping lists of the CAB that use the clock.
     std::vector<int> clockUse;
-    int clockSlots = 0;             // distinct chip clocks the CAB can select at once
-    int NumOfCamsLockedInPositionInCab = 0;   // CAMs the user locked in this CAB
-    int CAB_HW_Loc = kCabLocNone;   // hardware location 1..4 (NW, NE, SE, SW), 0 none
-    std::vector<int> camIds;        // object ids of the CAMs placed in the CAB
+    int clockSlots = 0;                     // distinct chip clocks the CAB can select at once
+    int NumOfCamsLockedInPositionInCab = 0; // CAMs the user locked in this CAB
+    int CAB_HW_Loc = kCabLocNone;           // hardware location 1..4 (NW, NE, SE, SW), 0 none
+    std::vector<int> camIds;                // object ids of the CAMs placed in the CAB
 
     int UsedClockSlots() const;
 };
@@ -44,7 +50,7 @@ class ChipData {
 public:
     ChipData() = default;
 
-    const std::string& GetName() const { return m_partName; }   // the part name
+    const std::string& GetName() const { return m_partName; } // the part name
     ChipFamily GetFamily() const { return m_family; }
     int GetChipClockCount() const { return m_chipClocks; }
     const std::string& GetSourcePath() const { return m_sourcePath; }

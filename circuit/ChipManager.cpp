@@ -32,7 +32,7 @@ int LowestFree(const std::set<int>& taken, int from, int to) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 void ChipManager::MakeUnique(chip& c) {
     m_fixUps.clear();
@@ -46,8 +46,9 @@ void ChipManager::MakeUnique(chip& c) {
     }
     std::string name = c.GetName();
     if (name.empty() || names.count(name)) {
-        std::string fresh = MakeUniqueObjectName(name.empty() ? "Chip" : name, c.GetObjectId(),
-                                                 [&](const std::string& n, int) { return !names.count(n); });
+        std::string fresh =
+            MakeUniqueObjectName(name.empty() ? "Chip" : name, c.GetObjectId(),
+                                 [&](const std::string& n, int) { return !names.count(n); });
         m_fixUps += "Chip name " + name + " changed to " + fresh + ".\n";
         c.SetName(fresh);
     }
@@ -71,7 +72,8 @@ void ChipManager::MakeUnique(chip& c) {
             c.SetID2(v);
         }
     }
-    if (orders.count(c.GetLoadOrder()) || c.GetLoadOrder() < 1 || c.GetLoadOrder() > chip::kMaxLoadOrder) {
+    if (orders.count(c.GetLoadOrder()) || c.GetLoadOrder() < 1 ||
+        c.GetLoadOrder() > chip::kMaxLoadOrder) {
         int v = LowestFree(orders, 1, chip::kMaxLoadOrder);
         if (v > 0) {
             m_fixUps += c.GetName() + ": load order " + std::to_string(c.GetLoadOrder()) +
@@ -160,9 +162,11 @@ bool Overlaps(const DRect& a, const DRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-DRect Grown(const DRect& r, double d) { return DRect(r.left - d, r.top - d, r.right + d, r.bottom + d); }
+DRect Grown(const DRect& r, double d) {
+    return DRect(r.left - d, r.top - d, r.right + d, r.bottom + d);
+}
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -182,9 +186,11 @@ bool FreeAmong(const std::vector<DRect>& areas, double x, double y) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool ChipPlacement::IsFree(double x, double y) const { return FreeAmong(OtherChipAreas(m_chip), x, y); }
+bool ChipPlacement::IsFree(double x, double y) const {
+    return FreeAmong(OtherChipAreas(m_chip), x, y);
+}
 
 DPoint ChipPlacement::FindFreePlace() const {
     const double stepX = chip::kSheetWidth + kGap, stepY = chip::kSheetHeight + kGap;
@@ -232,8 +238,8 @@ bool CamPlacement::IsFree(double x, double y) const {
     DRect candidate(x, y, x + m_width, y + m_height);
     if (m_chip) {
         DRect area = m_chip->GetSheetRect();
-        if (candidate.left < area.left || candidate.top < area.top || candidate.right > area.right ||
-            candidate.bottom > area.bottom)
+        if (candidate.left < area.left || candidate.top < area.top ||
+            candidate.right > area.right || candidate.bottom > area.bottom)
             return false;
     }
     for (const DRect& r : m_obstacles)

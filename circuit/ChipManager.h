@@ -16,7 +16,7 @@ class ChipObserver {
 public:
     virtual ~ChipObserver() = default;
     virtual void OnChipAdded(chip& c) {}
-    virtual void OnChipRemoved(chip& c) {}   // before the chip is deleted
+    virtual void OnChipRemoved(chip& c) {} // before the chip is deleted
 };
 
 // A predicate over chips.
@@ -98,8 +98,8 @@ private:
 // Places a chip on the sheet where no other chip stands.
 class ChipPlacement {
 public:
-    static constexpr double kGap = 5.0;          // sheet units between chips
-    static constexpr double kSheetExtent = 2000.0;   // the searched sheet area
+    static constexpr double kGap = 5.0;            // sheet units between chips
+    static constexpr double kSheetExtent = 2000.0; // the searched sheet area
 
     explicit ChipPlacement(chip& c) : m_chip(c) {}
     // The first free position (row by row from the sheet origin); throws

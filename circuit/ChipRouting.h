@@ -34,7 +34,7 @@ class Drawable;
 class RoutableModule {
 public:
     virtual ~RoutableModule() = default;
-    virtual Drawable& GetDrawable() = 0;   // object id, object type (6 or 11)
+    virtual Drawable& GetDrawable() = 0; // object id, object type (6 or 11)
     virtual void ClearRouterIndices() = 0;
     virtual void AddRouterIndex(int index) = 0;
     // The lines of chosen sub-netlist n (1-based); false when there is none. When
@@ -82,15 +82,15 @@ struct RoutingServices {
 };
 
 enum class RouteStatus {
-    Skipped,   // the chip's skip flag was set
-    Routed,    // the router finished; its image is the chip's configuration
-    Failed,    // no router, or the router reported a failure
+    Skipped, // the chip's skip flag was set
+    Routed,  // the router finished; its image is the chip's configuration
+    Failed,  // no router, or the router reported a failure
 };
 
 struct RouteChipResult {
     RouteStatus status = RouteStatus::Failed;
-    std::string message;   // why it failed
-    int subNetlists = 0;   // sub-netlists handed to the router
-    int wireLines = 0;     // wire-interconnection lines handed to the router
+    std::string message; // why it failed
+    int subNetlists = 0; // sub-netlists handed to the router
+    int wireLines = 0;   // wire-interconnection lines handed to the router
     bool ok() const { return status == RouteStatus::Routed; }
 };

@@ -16,9 +16,11 @@ constexpr ChipTypeInfo kChipTypes[kChipTypeCount] = {
     {"KV675R4", ChipFamily::Nimb, true, "RouterNimb"},
     {"KV575R4", ChipFamily::Nimb, false, "RouterNimb"},
 };
-}  // namespace
+} // namespace
 
-bool IsValidChipType(int chipType) { return chipType >= 0 && chipType < kChipTypeCount; }
+bool IsValidChipType(int chipType) {
+    return chipType >= 0 && chipType < kChipTypeCount;
+}
 
 const ChipTypeInfo* GetChipTypeInfo(int chipType) {
     return IsValidChipType(chipType) ? &kChipTypes[chipType] : nullptr;
@@ -50,4 +52,6 @@ const char* GetChipFamilyName(ChipFamily family) {
     return family == ChipFamily::Nimb ? "Nimb" : "Zephan";
 }
 
-int GetFamilyClockCount(ChipFamily family) { return family == ChipFamily::Nimb ? 6 : 4; }
+int GetFamilyClockCount(ChipFamily family) {
+    return family == ChipFamily::Nimb ? 6 : 4;
+}

@@ -14,10 +14,10 @@ constexpr int kChipTypeCount = 13;
 constexpr int kUnknownChipType = 13;
 
 struct ChipTypeInfo {
-    const char* partName;     // "KV641R4", ...
+    const char* partName; // "KV641R4", ...
     ChipFamily family;
-    bool dynamic;             // dynamically reconfigurable part
-    const char* routerClass;  // "KV20", "RouterKV642R2" or "RouterNimb"
+    bool dynamic;            // dynamically reconfigurable part
+    const char* routerClass; // "KV20", "RouterKV642R2" or "RouterNimb"
 };
 
 // The table row of a type; nullptr outside 0..12.

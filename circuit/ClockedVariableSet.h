@@ -15,14 +15,14 @@
 class GenericVariableList;
 
 struct ClockedVariables {
-    std::string name;                 // "CLOCKA" .. "CLOCKF"
-    std::array<double, 3> values{};   // int sets hold whole numbers
+    std::string name;               // "CLOCKA" .. "CLOCKF"
+    std::array<double, 3> values{}; // int sets hold whole numbers
 };
 
 class ClockedVariableSet {
 public:
     static constexpr int kClockCount = 6;
-    static constexpr int kFirstClockId = 116;   // CLOCKA:
+    static constexpr int kFirstClockId = 116; // CLOCKA:
     static constexpr int kValuesPerClock = 3;
 
     ClockedVariableSet(const std::string& name, int initial);

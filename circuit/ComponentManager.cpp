@@ -1,6 +1,5 @@
 #include "circuit/ComponentManager.h"
 
-
 namespace {
 
 // Chip clock index 0..5 of a "clock1".."clock6" entry, -1 for other names.
@@ -20,10 +19,10 @@ ComponentType* RecordFor(ChipData& chip, CAB& cab, const std::string& name) {
     return ct != chip.GetChipComponents().end() ? &ct->second : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool ComponentManager::CanCabTake(const ChipData& chipIn, int cabNumber, const ShoppingList& list) {
-    ChipData& chip = const_cast<ChipData&>(chipIn);   // only read below
+    ChipData& chip = const_cast<ChipData&>(chipIn); // only read below
     CAB* cab = chip.GetCab(cabNumber);
     if (!cab)
         return false;
@@ -60,7 +59,7 @@ int ComponentManager::Allocate(ChipData& chip, const ShoppingList& list, int n, 
     } else if (cab == 0) {
         if (n > 1 && CanCabTake(chip, m_lastCab, list))
             chosen = m_lastCab;
-        std::string firstShortage;   // report what the lowest CAB lacked
+        std::string firstShortage; // report what the lowest CAB lacked
         for (int c = 1; chosen == 0 && c <= chip.GetCabCount(); ++c) {
             if (CanCabTake(chip, c, list))
                 chosen = c;

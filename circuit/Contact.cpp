@@ -77,7 +77,9 @@ bool Contact::CanAttachWire(Drawable* w) const {
     return w && w->GetObjectId() == m_wireId;
 }
 
-Drawable* Contact::GetCachedConnection() const { return GetObjectById(m_wireId); }
+Drawable* Contact::GetCachedConnection() const {
+    return GetObjectById(m_wireId);
+}
 
 Contact* Contact::FindDrivingContact() const {
     auto& net = Singleton<ContactNetServices>::Instance();

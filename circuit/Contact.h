@@ -69,12 +69,21 @@ public:
     double GetEdge() const { return m_edge; }
     void SetLeadLength(double length) { m_leadLength = length; }
     double GetLeadLength() const { return m_leadLength; }
-    void SetPinOffset(int x, int y) { m_pinOffsetX = x; m_pinOffsetY = y; }
+    void SetPinOffset(int x, int y) {
+        m_pinOffsetX = x;
+        m_pinOffsetY = y;
+    }
     int GetPinOffsetX() const { return m_pinOffsetX; }
     int GetPinOffsetY() const { return m_pinOffsetY; }
     virtual void SetContactPosition(const DPoint& p) { m_position = p; }
-    void GetExtent(double& width, double& height) const { width = m_width; height = m_height; }
-    void SetExtent(double width, double height) { m_width = width; m_height = height; }
+    void GetExtent(double& width, double& height) const {
+        width = m_width;
+        height = m_height;
+    }
+    void SetExtent(double width, double height) {
+        m_width = width;
+        m_height = height;
+    }
     // The contact's rectangle in sheet units (position = its top-left corner).
     DRect GetRect() const;
     // Distance of a sheet point from the contact's centre.
@@ -86,7 +95,10 @@ public:
     void SetSampleClock(int code) { m_sampleClock = code; }
     bool IsValidOnPhase1() const { return m_validPhase1; }
     bool IsValidOnPhase2() const { return m_validPhase2; }
-    void SetValidPhases(bool phase1, bool phase2) { m_validPhase1 = phase1; m_validPhase2 = phase2; }
+    void SetValidPhases(bool phase1, bool phase2) {
+        m_validPhase1 = phase1;
+        m_validPhase2 = phase2;
+    }
 
     // Stores the flag; invalidates the contact when it changed.
     void SetHighlight(bool on);
@@ -118,8 +130,8 @@ public:
     int GetScopeProbeId() const { return m_scopeProbeId; }
 
     // ---- simulation ----
-    int PrepareSimulation();   // 1; makes the input and output sets
-    int ReleaseSimulation();   // 1; deletes them
+    int PrepareSimulation(); // 1; makes the input and output sets
+    int ReleaseSimulation(); // 1; deletes them
     ClockedVariableSet* GetInputSet() const { return m_inputSet.get(); }
     ClockedVariableSet* GetOutputSet() const { return m_outputSet.get(); }
     // The set that feeds an input: the driver's output set, else none.
@@ -149,5 +161,5 @@ private:
     std::unique_ptr<ClockedVariableSet> m_inputSet, m_outputSet;
     double m_simValue = 0.0;
     double m_lastValue = 0.0;
-    int m_valueDepth = 0;   // guards a driver loop in GetValueAt
+    int m_valueDepth = 0; // guards a driver loop in GetValueAt
 };

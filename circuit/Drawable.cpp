@@ -21,9 +21,13 @@ Drawable::~Drawable() {
     }
 }
 
-void Drawable::SetOwner(Drawable* owner) { m_ownerId = owner ? owner->GetObjectId() : 0; }
+void Drawable::SetOwner(Drawable* owner) {
+    m_ownerId = owner ? owner->GetObjectId() : 0;
+}
 
-Drawable* Drawable::GetOwner() const { return GetObjectById(m_ownerId); }
+Drawable* Drawable::GetOwner() const {
+    return GetObjectById(m_ownerId);
+}
 
 bool Drawable::SetOwnerById(int id) {
     Drawable* owner = GetObjectById(id);

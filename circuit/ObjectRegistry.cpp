@@ -6,8 +6,7 @@
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 
-ObjectRegistry::ObjectRegistry()
-    : m_slots(kLastId + 1, nullptr), m_claimed(kLastId + 1, false) {}
+ObjectRegistry::ObjectRegistry() : m_slots(kLastId + 1, nullptr), m_claimed(kLastId + 1, false) {}
 
 int ObjectRegistry::FindFreeId() const {
     for (int id = m_searchFrom; id <= kLastId; ++id) {
@@ -78,7 +77,7 @@ bool ObjectRegistry::MoveOntoClaimedId(Drawable* object, int claimedId) {
     m_slots[claimedId] = object;
     object->m_objectId = claimedId;
     std::replace(m_readObjects.begin(), m_readObjects.end(), old, claimedId);
-    for (auto& [stored, now] : m_xref)   // records that named the old id follow the object
+    for (auto& [stored, now] : m_xref) // records that named the old id follow the object
         if (now == old)
             now = claimedId;
     return true;
@@ -165,13 +164,31 @@ void ObjectRegistry::ClearSkipFlags() {
 
 // ---- free functions ----
 
-static ObjectRegistry& Registry() { return Singleton<ObjectRegistry>::Instance(); }
+static ObjectRegistry& Registry() {
+    return Singleton<ObjectRegistry>::Instance();
+}
 
-Drawable* GetObjectById(int id) { return Registry().Get(id); }
-int ClaimIdForOldId(int oldId) { return Registry().ClaimIdForOldId(oldId); }
-int TranslateObjectId(int id) { return Registry().TranslateObjectId(id); }
-void ResetObjectRegistry() { Registry().Reset(); }
-void BeginIdTranslation() { Registry().BeginTranslation(false); }
-void BeginPasteIdTranslation() { Registry().BeginTranslation(true); }
-void EndIdTranslation() { Registry().EndTranslation(); }
-void EndPasteIdTranslation() { Registry().EndTranslation(); }
+Drawable* GetObjectById(int id) {
+    return Registry().Get(id);
+}
+int ClaimIdForOldId(int oldId) {
+    return Registry().ClaimIdForOldId(oldId);
+}
+int TranslateObjectId(int id) {
+    return Registry().TranslateObjectId(id);
+}
+void ResetObjectRegistry() {
+    Registry().Reset();
+}
+void BeginIdTranslation() {
+    Registry().BeginTranslation(false);
+}
+void BeginPasteIdTranslation() {
+    Registry().BeginTranslation(true);
+}
+void EndIdTranslation() {
+    Registry().EndTranslation();
+}
+void EndPasteIdTranslation() {
+    Registry().EndTranslation();
+}

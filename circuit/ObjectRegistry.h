@@ -83,13 +83,13 @@ public:
 private:
     int FindFreeId() const;
 
-    std::vector<Drawable*> m_slots;   // index = id; nullptr = free
-    std::vector<bool> m_claimed;      // reserved by ClaimIdForOldId
+    std::vector<Drawable*> m_slots; // index = id; nullptr = free
+    std::vector<bool> m_claimed;    // reserved by ClaimIdForOldId
     int m_liveCount = 0;
-    mutable int m_searchFrom = kFirstId;   // no free id below it
+    mutable int m_searchFrom = kFirstId; // no free id below it
     bool m_translating = false;
     bool m_pasteMode = false;
-    std::unordered_map<int, int> m_xref;   // stored id -> id now
+    std::unordered_map<int, int> m_xref; // stored id -> id now
     std::vector<int> m_readObjects;
     std::vector<std::function<void()>> m_endHooks;
     std::vector<std::function<void(int, Drawable*)>> m_destroyHooks;

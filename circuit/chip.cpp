@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <unordered_set>
@@ -15,8 +15,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/ip_parse.h"
 
-chip::chip(int chipType, double x, double y, const ChipDefaults& defaults)
-    : m_chipType(chipType) {
+chip::chip(int chipType, double x, double y, const ChipDefaults& defaults) : m_chipType(chipType) {
     if (!IsValidChipType(chipType))
         throw KvError("Unknown chip type " + std::to_string(chipType) + ".");
     m_resources = Singleton<DeviceLibrary>::Instance().Load(chipType);
@@ -69,7 +68,9 @@ DPoint chip::GetCenter() const {
     return DPoint(m_position.x + kSheetWidth / 2, m_position.y + kSheetHeight / 2);
 }
 
-std::string chip::GetInfoText() { return m_name + " (" + GetChipTypeName(m_chipType) + ")"; }
+std::string chip::GetInfoText() {
+    return m_name + " (" + GetChipTypeName(m_chipType) + ")";
+}
 
 bool chip::CanAccommodate(const ShoppingListArray& lists, std::string* shortage) const {
     ComponentManager manager;
@@ -120,7 +121,8 @@ void chip::SetActive(bool active) {
 }
 
 DRect chip::GetSheetRect() const {
-    return DRect(m_position.x, m_position.y, m_position.x + kSheetWidth, m_position.y + kSheetHeight);
+    return DRect(m_position.x, m_position.y, m_position.x + kSheetWidth,
+                 m_position.y + kSheetHeight);
 }
 
 void chip::SetDeviceRect(int left, int top, int right, int bottom) {
@@ -169,7 +171,9 @@ void chip::SetNimbClockSystemBase(int clock, unsigned char sys1) {
 double GetChipClockFrequency(const chip& c, const SystemClockUse& use) {
     if (!c.IsNimb())
         return c.GetZephanSystemClockFrequency();
-    auto whole = [](double d) { return d >= 1 && d < 4294967296.0 ? static_cast<std::uint32_t>(d) : 1u; };
+    auto whole = [](double d) {
+        return d >= 1 && d < 4294967296.0 ? static_cast<std::uint32_t>(d) : 1u;
+    };
     std::uint32_t divisor = 1;
     if (use.sys1 && use.sys2)
         divisor = Gcd(whole(c.GetNimbSys1Divisor()), whole(c.GetNimbSys2Divisor()));
@@ -205,11 +209,13 @@ const std::vector<ChopperDivisorEntry>& ChopperTable(int first, int last) {
                 table.push_back({product, i, k});
         }
     std::sort(table.begin(), table.end(),
-              [](const ChopperDivisorEntry& a, const ChopperDivisorEntry& b) { return a.divisor < b.divisor; });
+              [](const ChopperDivisorEntry& a, const ChopperDivisorEntry& b) {
+                  return a.divisor < b.divisor;
+              });
     return tables.emplace(key, std::move(table)).first->second;
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<ChopperDivisorEntry>& chip::GetChopperDivisorTable() const {
     return ChopperTable(m_resources.GetChopperFirstCode(), m_resources.GetChopperLastCode());
@@ -257,7 +263,7 @@ std::vector<std::string> Tokens(const std::string& line) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void chip::CompleteWireInterConnectionLines(LineArray& lines) {
     struct Merged {

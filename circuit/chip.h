@@ -58,7 +58,7 @@ struct SystemClockUse {
 
 class chip : public Drawable {
 public:
-    static constexpr double kSheetWidth = 40.0;    // outline size, sheet units
+    static constexpr double kSheetWidth = 40.0; // outline size, sheet units
     static constexpr double kSheetHeight = 30.0;
     static constexpr int kMaxLoadOrder = 999;
 
@@ -141,13 +141,13 @@ public:
     double GetZephanChopperClockFrequency() const { return m_zChopperFreq; }
     double GetZephanSystemDivisor() const { return m_zSystemDiv; }
     double GetZephanChopperDivisor() const { return m_zChopperDiv; }
-    double GetZephanClockDivisor(int clock) const;   // clock 0..3; 0 outside
+    double GetZephanClockDivisor(int clock) const; // clock 0..3; 0 outside
     void SetZephanMasterClockFrequency(double f) { m_zMaster = f; }
     void SetZephanSystemClockFrequency(double f) { m_zSystemFreq = f; }
     void SetZephanChopperClockFrequency(double f) { m_zChopperFreq = f; }
     void SetZephanSystemDivisor(double d) { m_zSystemDiv = d; }
     void SetZephanChopperDivisor(double d) { m_zChopperDiv = d; }
-    void SetZephanClockDivisor(int clock, double d);   // ignored outside 0..3
+    void SetZephanClockDivisor(int clock, double d); // ignored outside 0..3
 
     // ---- second-family clocks ----
     double GetNimbMasterClockFrequency() const { return m_nMaster; }
@@ -157,11 +157,11 @@ public:
     double GetNimbSys2Divisor() const { return m_nSys2Div; }
     double GetNimbChopperClockFrequency() const { return m_nChopperFreq; }
     double GetNimbChopperDivisor() const { return m_nChopperDiv; }
-    double GetNimbClockDivisor(int clock) const;              // clock 0..5; 0 outside
-    unsigned char GetNimbClockSystemBase(int clock) const;    // non-zero: system clock 1
+    double GetNimbClockDivisor(int clock) const;           // clock 0..5; 0 outside
+    unsigned char GetNimbClockSystemBase(int clock) const; // non-zero: system clock 1
     double GetNimbClock4DelayPeriods() const { return m_nDelay4; }
     double GetNimbClock5DelayPeriods() const { return m_nDelay5; }
-    int GetNimbClockSetting() const { return m_nClockSetting; }   // the further integer clock setting
+    int GetNimbClockSetting() const { return m_nClockSetting; } // the further integer clock setting
     void SetNimbMasterClockFrequency(double f) { m_nMaster = f; }
     void SetNimbSys1ClockFrequency(double f) { m_nSys1Freq = f; }
     void SetNimbSys2ClockFrequency(double f) { m_nSys2Freq = f; }
@@ -170,7 +170,7 @@ public:
     void SetNimbChopperClockFrequency(double f) { m_nChopperFreq = f; }
     void SetNimbChopperDivisor(double d) { m_nChopperDiv = d; }
     void SetNimbClockDivisor(int clock, double d);              // ignored outside 0..5
-    void SetNimbClockSystemBase(int clock, unsigned char sys1);  // ignored outside 0..5
+    void SetNimbClockSystemBase(int clock, unsigned char sys1); // ignored outside 0..5
     void SetNimbClock4DelayPeriods(double n) { m_nDelay4 = n; }
     void SetNimbClock5DelayPeriods(double n) { m_nDelay5 = n; }
     void SetNimbClockSetting(int v) { m_nClockSetting = v; }
@@ -187,7 +187,7 @@ public:
     const std::vector<std::unique_ptr<Drawable>>& GetIOCells() const { return m_ioCells; }
 
     // ---- CAB locks ----
-    int cabLockCount = 0;   // CAMs of the chip locked to CABs
+    int cabLockCount = 0; // CAMs of the chip locked to CABs
 
     // ---- routing ----
     // Routes the chip (protocol in circuit/ChipRouting.h). Never throws for a
@@ -228,7 +228,7 @@ private:
 
     std::vector<std::unique_ptr<Drawable>> m_ioCells;
     std::unique_ptr<ChipRouter> m_router;
-    std::vector<int> m_routedObjects;   // element 0 holds 1 once the list is used
+    std::vector<int> m_routedObjects; // element 0 holds 1 once the list is used
 };
 
 // The chip's clock in kHz that the simulator takes as its system clock. Second

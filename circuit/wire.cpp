@@ -16,7 +16,9 @@ void wire::SetEndId(int end, int id) {
         m_side2 = id;
 }
 
-Drawable* wire::GetEndObject(int end) const { return GetObjectById(GetEndId(end)); }
+Drawable* wire::GetEndObject(int end) const {
+    return GetObjectById(GetEndId(end));
+}
 
 Contact* wire::GetEndContact(int end) const {
     Drawable* d = GetEndObject(end);
@@ -38,7 +40,9 @@ void wire::ConnectEnd(Drawable* object, int end) {
     ++m_connectionCount;
 }
 
-int wire::CheckEnds() const { return GetEndObject(0) && GetEndObject(1) ? 1 : 0; }
+int wire::CheckEnds() const {
+    return GetEndObject(0) && GetEndObject(1) ? 1 : 0;
+}
 
 void wire::UpdateReferenceIds() {
     if (m_pasted && m_idsTranslated)

@@ -16,7 +16,7 @@ class Contact;
 
 class wire : public Drawable {
 public:
-    static constexpr std::uint32_t kDefaultColor = 0x00FF00;   // COLORREF 0x00BBGGRR
+    static constexpr std::uint32_t kDefaultColor = 0x00FF00; // COLORREF 0x00BBGGRR
     static constexpr double kDefaultHitTolerance = 0.2;
 
     wire(GrafUtil* layer, const std::string& name);
@@ -49,7 +49,10 @@ public:
 
     std::vector<DPoint>& GetPoints() { return m_points; }
     const std::vector<DPoint>& GetPoints() const { return m_points; }
-    void SetPasted(bool pasted) { m_pasted = pasted; m_idsTranslated = false; }
+    void SetPasted(bool pasted) {
+        m_pasted = pasted;
+        m_idsTranslated = false;
+    }
     bool IsPasted() const { return m_pasted; }
 
 protected:
@@ -61,5 +64,5 @@ protected:
     std::vector<DPoint> m_points;
     int m_deviceLeft = 0, m_deviceTop = 0, m_deviceRight = 0, m_deviceBottom = 0;
     bool m_pasted = false;
-    bool m_idsTranslated = false;   // a pasted wire maps its ends once
+    bool m_idsTranslated = false; // a pasted wire maps its ends once
 };

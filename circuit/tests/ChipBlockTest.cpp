@@ -1,8 +1,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "circuit/ChipBlock.h"
 #include "CircuitTestSupport.h"
+#include "circuit/ChipBlock.h"
 #include "foundation/GenericVariable.h"
 #include "foundation/KvError.h"
 
@@ -94,7 +94,7 @@ TEST_F(ChipBlockTest, WriteThenReadGivesTheSameChip) {
 }
 
 TEST_F(ChipBlockTest, BlockTextOfANewChip) {
-    chip c(0, 10, 20);   // the first object of a clean registry: id 2
+    chip c(0, 10, 20); // the first object of a clean registry: id 2
     LineArray lines;
     c.saveCircuitVariables(lines);
     EXPECT_EQ(Join(lines), ReadGolden("chip_block_KV641R4.txt"));
@@ -108,7 +108,7 @@ TEST_F(ChipBlockTest, ReaderSkipsRefusedBlocksAndReadsTheNext) {
     a.saveCircuitVariables(lines);
     LineArray bad;
     b.saveCircuitVariables(bad);
-    for (auto& l : bad)   // an unknown part number
+    for (auto& l : bad) // an unknown part number
         if (l.find("\"ChipType\"") != std::string::npos)
             l = "\"ChipType\" STRING_VARIABLE: KV999R9\n";
     lines.insert(lines.end(), bad.begin(), bad.end());
@@ -119,7 +119,8 @@ TEST_F(ChipBlockTest, ReaderSkipsRefusedBlocksAndReadsTheNext) {
     while (std::unique_ptr<chip> c = GetNextChipFromStringArray(lines, position, &report))
         names.push_back(c->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
-    EXPECT_NE(report.find("Unknown part number \"KV999R9\". The chip is left out."), std::string::npos)
+    EXPECT_NE(report.find("Unknown part number \"KV999R9\". The chip is left out."),
+              std::string::npos)
         << report;
 }
 
@@ -148,8 +149,9 @@ TEST_F(ChipBlockTest, OutOfRangeValuesAreCorrectedAndReported) {
     EXPECT_EQ(c->GetID1(), original.GetID1());
     EXPECT_DOUBLE_EQ(c->GetZephanClockDivisor(1), 1.0);
     EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), original.GetZephanMasterClockFrequency());
-    for (const char* name : {"CAB_HW_Loc_3", "ID1 300", "NumberOfCabsInThisChip", "ZephanClockDivisor1",
-                             "ZephanMasterClockFrequency", "NumOfCamsLockedInPositionInCab1"})
+    for (const char* name :
+         {"CAB_HW_Loc_3", "ID1 300", "NumberOfCabsInThisChip", "ZephanClockDivisor1",
+          "ZephanMasterClockFrequency", "NumOfCamsLockedInPositionInCab1"})
         EXPECT_NE(report.find(name), std::string::npos) << name << "\n" << report;
 }
 
@@ -157,7 +159,7 @@ TEST_F(ChipBlockTest, DamagedAndTruncatedBlocks) {
     chip original(9, 0, 0);
     LineArray lines;
     original.saveCircuitVariables(lines);
-    {   // a changed value without a matching checksum: read, but corrupted
+    { // a changed value without a matching checksum: read, but corrupted
         LineArray damaged = lines;
         for (auto& l : damaged)
             if (l.find("\"ID2\"") != std::string::npos)
@@ -170,7 +172,7 @@ TEST_F(ChipBlockTest, DamagedAndTruncatedBlocks) {
         EXPECT_EQ(c->GetID2(), 77);
         EXPECT_NE(report.find("checksum"), std::string::npos);
     }
-    for (std::size_t cut = 0; cut < lines.size(); ++cut) {   // every truncation
+    for (std::size_t cut = 0; cut < lines.size(); ++cut) { // every truncation
         LineArray part(lines.begin(), lines.begin() + cut);
         int position = 0;
         std::string report;
@@ -210,7 +212,7 @@ TEST_F(ChipBlockTest, StoredIdOnlyEntersTheCrossReference) {
     int position = 0;
     std::unique_ptr<chip> c = ReadChipBlock(lines, position);
     ASSERT_TRUE(c);
-    EXPECT_NE(c->GetObjectId(), stored);   // the original still holds it
+    EXPECT_NE(c->GetObjectId(), stored); // the original still holds it
     EXPECT_EQ(TranslateObjectId(stored), c->GetObjectId());
     EXPECT_TRUE(c->WasCreatedDuringRead());
     EndIdTranslation();
@@ -265,7 +267,7 @@ TEST_F(ChipBlockTest, PlacementFindsFreeSpace) {
     EXPECT_TRUE(ChipPlacement(*b).IsFree(b->GetPosition().x, b->GetPosition().y));
     EXPECT_EQ(Chips().FindChip(ChipFromPoint(a->GetCenter())), a);
 
-    Drawable& cam = *a;   // any sheet object stands in for a CAM here
+    Drawable& cam = *a; // any sheet object stands in for a CAM here
     DRect area = b->GetSheetRect();
     CamPlacement full(cam, chip::kSheetWidth, chip::kSheetHeight, b, {area});
     EXPECT_THROW(full.FindFreePlace(), KvError);
@@ -274,4 +276,4 @@ TEST_F(ChipBlockTest, PlacementFindsFreeSpace) {
     EXPECT_DOUBLE_EQ(p.x, area.left);
 }
 
-}  // namespace
+} // namespace

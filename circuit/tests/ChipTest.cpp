@@ -2,9 +2,9 @@
 #include <fstream>
 #include <memory>
 
+#include "CircuitTestSupport.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/chip.h"
-#include "CircuitTestSupport.h"
 #include "foundation/KvError.h"
 
 namespace {
@@ -50,7 +50,8 @@ TEST_F(ChipTest, EveryPartNumberReadsItsDeviceResourceFile) {
         EXPECT_EQ(c.IsNimb(), kParts[t].nimb);
         EXPECT_EQ(c.IsDynamic(), kParts[t].dynamic);
         EXPECT_EQ(c.GetObjectType(), kObjectChip);
-        EXPECT_NE(data.GetSourcePath().find(std::string(kParts[t].name) + ".cfg"), std::string::npos);
+        EXPECT_NE(data.GetSourcePath().find(std::string(kParts[t].name) + ".cfg"),
+                  std::string::npos);
         EXPECT_EQ(data.GetChipClockCount(), kParts[t].nimb ? 6 : 4);
         ASSERT_EQ(data.GetCabCount(), 4);
         for (int n = 1; n <= 4; ++n) {
@@ -85,7 +86,8 @@ TEST_F(ChipTest, AMissingDeviceFileRefusesTheChipNamingTheFile) {
         chip c(0, 0, 0);
         FAIL() << "made a chip without its device file";
     } catch (const KvError& e) {
-        EXPECT_NE(e.Text().find("/nonexistent/Libraries/KV641R4.cfg"), std::string::npos) << e.Text();
+        EXPECT_NE(e.Text().find("/nonexistent/Libraries/KV641R4.cfg"), std::string::npos)
+            << e.Text();
     }
 }
 
@@ -102,7 +104,7 @@ TEST_F(ChipTest, FirstFamilyClockGettersAndSetters) {
     c.SetZephanChopperClockFrequency(4000.0 / 12);
     for (int k = 0; k < 4; ++k)
         c.SetZephanClockDivisor(k, 2 * (k + 1));
-    c.SetZephanClockDivisor(4, 99);   // no such clock: ignored
+    c.SetZephanClockDivisor(4, 99); // no such clock: ignored
     EXPECT_DOUBLE_EQ(c.GetZephanMasterClockFrequency(), 4000);
     EXPECT_DOUBLE_EQ(c.GetZephanSystemDivisor(), 2);
     EXPECT_DOUBLE_EQ(c.GetZephanSystemClockFrequency(), 2000);
@@ -168,10 +170,10 @@ TEST_F(ChipTest, ChopperDivisorTable) {
         int divisor;
         ChopperDivisorEntry expected;
     };
-    for (Row r : {Row{1, {1, 0, 0}}, Row{2, {2, 0, 1}}, Row{12, {12, 0, 6}}, Row{512, {512, 1, 128}},
-                  Row{1024, {1024, 2, 128}}, Row{510 * 510, {510 * 510, 255, 255}},
-                  Row{3, {0, 0, 0}}, Row{0, {0, 0, 0}}, Row{-4, {0, 0, 0}},
-                  Row{510 * 510 + 2, {0, 0, 0}}})
+    for (Row r :
+         {Row{1, {1, 0, 0}}, Row{2, {2, 0, 1}}, Row{12, {12, 0, 6}}, Row{512, {512, 1, 128}},
+          Row{1024, {1024, 2, 128}}, Row{510 * 510, {510 * 510, 255, 255}}, Row{3, {0, 0, 0}},
+          Row{0, {0, 0, 0}}, Row{-4, {0, 0, 0}}, Row{510 * 510 + 2, {0, 0, 0}}})
         EXPECT_EQ(c.LookUpChopperDivisorEntry(r.divisor), r.expected) << r.divisor;
     const auto& table = c.GetChopperDivisorTable();
     EXPECT_EQ(c.FindChopperDivisor(1), 0);
@@ -238,4 +240,4 @@ TEST_F(ChipTest, IoCellsComeFromTheInstalledServiceAndBelongToTheChip) {
     EXPECT_TRUE(plain.GetIOCells().empty());
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,10 @@
 #include <set>
 
+#include "CircuitTestSupport.h"
 #include "circuit/ClockedVariableSet.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
 #include "circuit/wire.h"
-#include "CircuitTestSupport.h"
 #include "foundation/GenericVariable.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST_F(ContactTest, TypeNamesAndClasses) {
     std::set<std::string> names;
     for (int t = 0; t < kContactTypeCount; ++t)
         names.insert(ContactTypeName(t));
-    EXPECT_EQ(names.size(), 39u);   // no duplicates, none empty
+    EXPECT_EQ(names.size(), 39u); // no duplicates, none empty
     EXPECT_EQ(names.count(""), 0u);
     EXPECT_EQ(ContactTypeName(39), "");
     EXPECT_EQ(ContactTypeName(-1), "");
@@ -54,17 +54,16 @@ TEST_F(ContactTest, TypeNamesAndClasses) {
 TEST_F(ContactTest, DeclarationTexts) {
     const int clocksAC[6] = {1, 0, 1, 0, 0, 0};
     ClockedVariableSet out("Out", 0.5);
-    out.SetClockValue(118, -1.25);   // CLOCKC index 0
+    out.SetClockValue(118, -1.25); // CLOCKC index 0
     std::string text = "// decl\n";
     EXPECT_EQ(out.WriteDeclarations(text, clocksAC, 0, 3), 6);
-    EXPECT_EQ(text,
-              "// decl\n"
-              "double Out_CLOCKA_0 = 0.500000;\n"
-              "double Out_CLOCKA_1 = 0.500000;\n"
-              "double Out_CLOCKA_2 = 0.500000;\n"
-              "double Out_CLOCKC_0 = -1.250000;\n"
-              "double Out_CLOCKC_1 = 0.500000;\n"
-              "double Out_CLOCKC_2 = 0.500000;\n");
+    EXPECT_EQ(text, "// decl\n"
+                    "double Out_CLOCKA_0 = 0.500000;\n"
+                    "double Out_CLOCKA_1 = 0.500000;\n"
+                    "double Out_CLOCKA_2 = 0.500000;\n"
+                    "double Out_CLOCKC_0 = -1.250000;\n"
+                    "double Out_CLOCKC_1 = 0.500000;\n"
+                    "double Out_CLOCKC_2 = 0.500000;\n");
     const int clockF[6] = {0, 0, 0, 0, 0, 1};
     ClockedVariableSet count("count", 3);
     count.SetClockValue(121, 7);
@@ -72,13 +71,12 @@ TEST_F(ContactTest, DeclarationTexts) {
     count.SetClockValue(121, 8);
     std::string ints;
     EXPECT_EQ(count.WriteDeclarations(ints, clockF, 0, 3), 3);
-    EXPECT_EQ(ints,
-              "double count_CLOCKF_0 = 8;\n"
-              "double count_CLOCKF_1 = 7;\n"
-              "double count_CLOCKF_2 = 3;\n");
+    EXPECT_EQ(ints, "double count_CLOCKF_0 = 8;\n"
+                    "double count_CLOCKF_1 = 7;\n"
+                    "double count_CLOCKF_2 = 3;\n");
     std::string none;
     EXPECT_EQ(count.WriteDeclarations(none, clockF, 1, 1), 0);
-    EXPECT_EQ(count.WriteDeclarations(none, clockF, -4, 99), 3);   // clamped to 0..2
+    EXPECT_EQ(count.WriteDeclarations(none, clockF, -4, 99), 3); // clamped to 0..2
     EXPECT_FALSE(count.SetClockValue(115, 1));
     EXPECT_FALSE(count.SetClockValue(122, 1));
 }
@@ -131,7 +129,9 @@ TEST_F(ContactTest, ContactBasics) {
     EXPECT_DOUBLE_EQ(pin.GetValueAt(0.1), 0.0);
 
     struct Source : ContactValueSource {
-        double GetValueAt(double t, const std::string& name) override { return name == "In" ? 10 * t : -1; }
+        double GetValueAt(double t, const std::string& name) override {
+            return name == "In" ? 10 * t : -1;
+        }
     } generator;
     pin.SetSourceProbe(&generator);
     EXPECT_DOUBLE_EQ(pin.GetValueAt(0.5), 5.0);
@@ -158,7 +158,7 @@ TEST_F(ContactTest, PlainWireEnds) {
     EXPECT_EQ(w.CheckEnds(), 0);
     w.ConnectEnd(a.get(), 0);
     w.ConnectEnd(&b, 1);
-    w.ConnectEnd(&b, 2);   // no such end
+    w.ConnectEnd(&b, 2); // no such end
     EXPECT_EQ(w.GetConnectionCount(), 2);
     EXPECT_EQ(w.CheckEnds(), 1);
     EXPECT_EQ(w.GetEndContact(1), &b);
@@ -167,7 +167,7 @@ TEST_F(ContactTest, PlainWireEnds) {
     w.AttachToEndContacts();
     EXPECT_EQ(a->GetCachedConnection(), &w);
     wire other(nullptr, "w2");
-    EXPECT_FALSE(a->AttachWire(&other, -1));   // a plain contact holds one wire
+    EXPECT_FALSE(a->AttachWire(&other, -1)); // a plain contact holds one wire
     EXPECT_FALSE(a->CanAttachWire(&other));
     a.reset();
     EXPECT_EQ(w.CheckEnds(), 0);
@@ -184,11 +184,11 @@ TEST_F(ContactTest, PastedWireMapsItsEndsThroughThePaste) {
     wire w(nullptr, "w");
     w.SetPasted(true);
     w.SetEndId(0, 300);
-    w.SetEndId(1, 999);   // not part of the paste: no object
+    w.SetEndId(1, 999); // not part of the paste: no object
     EndPasteIdTranslation();
     EXPECT_EQ(w.GetEndId(0), a.GetObjectId());
     EXPECT_EQ(w.GetEndId(1), 0);
     EXPECT_EQ(w.CheckEnds(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "circuit/ChipData.h"
 #include "CircuitTestSupport.h"
+#include "circuit/ChipData.h"
 #include "foundation/KvError.h"
 #include "foundation/cStdioFileArray.h"
 
@@ -10,14 +10,18 @@ namespace {
 
 using DeviceFileTest = CircuitTest;
 
-std::vector<std::string> Lines(const std::string& text) { return cStdioFileArray::SplitIntoLines(text); }
+std::vector<std::string> Lines(const std::string& text) {
+    return cStdioFileArray::SplitIntoLines(text);
+}
 
 // A valid first-family file, built from parts so that a row can replace one line.
 std::string ValidFile(const std::string& cab3 = "CAB: 3\n") {
-    std::string cab = "RESOURCE: \"opamp\" 2\nRESOURCE: \"cap\" 8\nCLOCKSLOTS: 3\nCLOCKAVAILABLE: 1 1 1 0\nENDCAB:\n";
+    std::string cab = "RESOURCE: \"opamp\" 2\nRESOURCE: \"cap\" 8\nCLOCKSLOTS: 3\nCLOCKAVAILABLE: "
+                      "1 1 1 0\nENDCAB:\n";
     return "// test device\nDEVICE: \"KV641R4\"\nFAMILY: \"Zephan\"\nCHIPCLOCKS: 4\n"
            "CHOPPERCODES: 0 255\nCHIPRESOURCE: \"LUT\" 1\n"
-           "CAB: 1\n" + cab + "CAB: 2\n" + cab + cab3 + cab + "CAB: 4\n" + cab +
+           "CAB: 1\n" +
+           cab + "CAB: 2\n" + cab + cab3 + cab + "CAB: 4\n" + cab +
            "POWER: \"voltage\" 5\nENDDEVICE:\n";
 }
 
@@ -27,7 +31,8 @@ TEST_F(DeviceFileTest, ValidFileGivesItsResources) {
     EXPECT_EQ(d.GetFamily(), ChipFamily::Zephan);
     ASSERT_EQ(d.GetCabCount(), 4);
     EXPECT_EQ(d.GetCab(2)->components.at("cap").GetCount(), 8);
-    EXPECT_EQ(d.GetCab(2)->clockUse, (std::vector<int>{0, 0, 0, -1, -1, -1}));   // clock 3 unavailable
+    EXPECT_EQ(d.GetCab(2)->clockUse,
+              (std::vector<int>{0, 0, 0, -1, -1, -1})); // clock 3 unavailable
     EXPECT_EQ(d.GetChopperFirstCode(), 0);
     EXPECT_EQ(d.GetChopperLastCode(), 255);
 }
@@ -36,7 +41,7 @@ TEST_F(DeviceFileTest, ValidFileGivesItsResources) {
 TEST_F(DeviceFileTest, MalformedFilesAreRefusedWithFileAndLine) {
     struct Row {
         std::string text;
-        std::string expected;   // part of the message
+        std::string expected; // part of the message
     };
     std::string valid = ValidFile();
     auto replace = [&](const std::string& from, const std::string& to) {
@@ -46,21 +51,29 @@ TEST_F(DeviceFileTest, MalformedFilesAreRefusedWithFileAndLine) {
     };
     const Row rows[] = {
         {"", "line 0: No DEVICE: line."},
-        {replace("DEVICE: \"KV641R4\"", "DEVICE: \"KV541R4\""), "line 2: The file describes \"KV541R4\""},
-        {replace("FAMILY: \"Zephan\"", "FAMILY: \"Nimb\""), "line 3: KV641R4 is a part of the Zephan family."},
+        {replace("DEVICE: \"KV641R4\"", "DEVICE: \"KV541R4\""),
+         "line 2: The file describes \"KV541R4\""},
+        {replace("FAMILY: \"Zephan\"", "FAMILY: \"Nimb\""),
+         "line 3: KV641R4 is a part of the Zephan family."},
         {replace("CHIPCLOCKS: 4", "CHIPCLOCKS: 6"), "line 4: A Zephan chip has 4 chip clocks."},
-        {replace("CHIPRESOURCE: \"LUT\" 1", "CHIPRESOURCE: \"LUT\" many"), "line 6: \"many\" is not a whole number"},
+        {replace("CHIPRESOURCE: \"LUT\" 1", "CHIPRESOURCE: \"LUT\" many"),
+         "line 6: \"many\" is not a whole number"},
         {replace("CHIPRESOURCE: \"LUT\" 1", "CHIPRESOURCE: \"LUT\" -1"), "line 6:"},
-        {replace("CHIPRESOURCE: \"LUT\" 1", "CHIPRESOURCE: \"LUT\""), "line 6: CHIPRESOURCE: requires 2 parameters"},
-        {replace("CHIPRESOURCE: \"LUT\" 1", "LOOKUPTABLE: 1"), "line 6: Unknown keyword \"LOOKUPTABLE:\""},
+        {replace("CHIPRESOURCE: \"LUT\" 1", "CHIPRESOURCE: \"LUT\""),
+         "line 6: CHIPRESOURCE: requires 2 parameters"},
+        {replace("CHIPRESOURCE: \"LUT\" 1", "LOOKUPTABLE: 1"),
+         "line 6: Unknown keyword \"LOOKUPTABLE:\""},
         {ValidFile("CAB: 7\n"), "line 19: \"7\" is not a whole number from 1 to 4."},
         {ValidFile("CAB: 4\n"), "line 19: CAB 4 out of order; expected CAB 3."},
-        {replace("CLOCKAVAILABLE: 1 1 1 0", "CLOCKAVAILABLE: 1 1 1"), "line 11: CLOCKAVAILABLE: requires"},
-        {replace("CLOCKAVAILABLE: 1 1 1 0", "CLOCKAVAILABLE: 1 1 1 2"), "line 11: \"2\" is not a whole number from 0 to 1."},
+        {replace("CLOCKAVAILABLE: 1 1 1 0", "CLOCKAVAILABLE: 1 1 1"),
+         "line 11: CLOCKAVAILABLE: requires"},
+        {replace("CLOCKAVAILABLE: 1 1 1 0", "CLOCKAVAILABLE: 1 1 1 2"),
+         "line 11: \"2\" is not a whole number from 0 to 1."},
         {replace("CLOCKSLOTS: 3\n", ""), "line 11: CAB 1 has no CLOCKSLOTS: line."},
         {replace("POWER: \"voltage\" 5", "POWER: \"voltage\" five"), "\"five\" is not a number"},
         {replace("ENDDEVICE:\n", ""), "ENDDEVICE: missing at the end of the file."},
-        {replace("CAB: 1\n", "CAB: 1\nRESOURCE: \"opamp\" 1\n"), "line 9: Resource \"opamp\" is given twice."},
+        {replace("CAB: 1\n", "CAB: 1\nRESOURCE: \"opamp\" 1\n"),
+         "line 9: Resource \"opamp\" is given twice."},
         {valid + "CAB: 5\n", "Text after ENDDEVICE:."},
         {replace("POWER:", "RESOURCE: \"cap\" 1\nPOWER:"), "RESOURCE: stands outside a CAB"},
     };
@@ -99,4 +112,4 @@ TEST_F(DeviceFileTest, EveryFileOfTheLibrariesFolderReads) {
     EXPECT_THROW(Singleton<DeviceLibrary>::Instance().Load(13), KvError);
 }
 
-}  // namespace
+} // namespace

@@ -1,9 +1,9 @@
 #include <memory>
 #include <vector>
 
+#include "CircuitTestSupport.h"
 #include "circuit/Drawable.h"
 #include "circuit/ObjectRegistry.h"
-#include "CircuitTestSupport.h"
 #include "foundation/KvError.h"
 
 namespace {
@@ -63,13 +63,13 @@ TEST_F(ObjectRegistryTest, OwnerIsResolvedThroughTheRegistry) {
     Probe part;
     part.SetOwner(owner.get());
     EXPECT_EQ(part.GetOwner(), owner.get());
-    EXPECT_FALSE(part.SetOwnerById(999));   // no such object: the owner stays
+    EXPECT_FALSE(part.SetOwnerById(999)); // no such object: the owner stays
     EXPECT_EQ(part.GetOwner(), owner.get());
     int id = owner->GetObjectId();
     owner.reset();
-    EXPECT_EQ(part.GetOwner(), nullptr);    // a deleted owner reads as none
+    EXPECT_EQ(part.GetOwner(), nullptr); // a deleted owner reads as none
     EXPECT_EQ(part.GetOwnerId(), id);
-    Probe newcomer;                         // takes the freed id over
+    Probe newcomer; // takes the freed id over
     EXPECT_TRUE(part.SetOwnerById(newcomer.GetObjectId()));
     EXPECT_EQ(part.GetOwner(), &newcomer);
 }
@@ -92,13 +92,13 @@ TEST_F(ObjectRegistryTest, TranslationOfStoredIds) {
         EXPECT_EQ(TranslateObjectId(row.id), expected) << row.paste << " " << row.id;
         EXPECT_EQ(TranslateObjectId(41), b.GetObjectId());
         row.paste ? EndPasteIdTranslation() : EndIdTranslation();
-        EXPECT_EQ(TranslateObjectId(40), 40);   // outside a read: unchanged
+        EXPECT_EQ(TranslateObjectId(40), 40); // outside a read: unchanged
     }
 }
 
 TEST_F(ObjectRegistryTest, EndOfReadTranslatesEveryObjectBeforeUpdatingAny) {
     std::vector<std::string> log;
-    Probe before(&log);   // not part of the read
+    Probe before(&log); // not part of the read
     BeginIdTranslation();
     Probe a(&log), b(&log);
     a.MapOldIdToThis(100);
@@ -118,17 +118,17 @@ TEST_F(ObjectRegistryTest, EndOfReadTranslatesEveryObjectBeforeUpdatingAny) {
 
 TEST_F(ObjectRegistryTest, AClaimedIdIsReservedAndTakenOverByItsObject) {
     BeginIdTranslation();
-    int claimed = ClaimIdForOldId(500);   // a CAM re-issues a pin id of the file
+    int claimed = ClaimIdForOldId(500); // a CAM re-issues a pin id of the file
     Probe other;
-    EXPECT_NE(other.GetObjectId(), claimed);   // nobody else gets the claimed id
+    EXPECT_NE(other.GetObjectId(), claimed); // nobody else gets the claimed id
     EXPECT_EQ(GetObjectById(claimed), nullptr);
     EXPECT_EQ(TranslateObjectId(500), claimed);
-    EndIdTranslation();   // the claim outlives the read
+    EndIdTranslation(); // the claim outlives the read
     BeginIdTranslation();
-    Probe pin;                               // the contact made for the pin
-    pin.MapOldIdToThis(700);                 // an earlier record of the same object
+    Probe pin;               // the contact made for the pin
+    pin.MapOldIdToThis(700); // an earlier record of the same object
     EXPECT_EQ(pin.MapOldIdToThis(claimed), claimed);
-    EXPECT_EQ(TranslateObjectId(700), claimed);   // follows the object onto its new id
+    EXPECT_EQ(TranslateObjectId(700), claimed); // follows the object onto its new id
     EndIdTranslation();
     EXPECT_EQ(pin.GetObjectId(), claimed);
     EXPECT_EQ(GetObjectById(claimed), &pin);
@@ -158,7 +158,7 @@ TEST_F(ObjectRegistryTest, DestroyedHookHearsOfEveryObjectBeforeItsIdIsFreed) {
     std::vector<int> gone;
     ObjectRegistry& registry = Singleton<ObjectRegistry>::Instance();
     registry.AddObjectDestroyedHook([&](int id, Drawable* d) {
-        EXPECT_EQ(GetObjectById(id), d);   // still registered while the hook runs
+        EXPECT_EQ(GetObjectById(id), d); // still registered while the hook runs
         gone.push_back(id);
     });
     int id = 0;
@@ -170,4 +170,4 @@ TEST_F(ObjectRegistryTest, DestroyedHookHearsOfEveryObjectBeforeItsIdIsFreed) {
     EXPECT_EQ(gone, std::vector<int>{id});
 }
 
-}  // namespace
+} // namespace

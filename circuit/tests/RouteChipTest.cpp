@@ -1,6 +1,6 @@
+#include "CircuitTestSupport.h"
 #include "circuit/ChipRouting.h"
 #include "circuit/chip.h"
-#include "CircuitTestSupport.h"
 
 namespace {
 
@@ -9,9 +9,11 @@ using RouteChipTest = CircuitTest;
 // A router that records every call in order.
 class RecordingRouter : public ChipRouter {
 public:
-    explicit RecordingRouter(std::vector<std::string>& log, int result) : m_log(log), m_result(result) {}
+    explicit RecordingRouter(std::vector<std::string>& log, int result)
+        : m_log(log), m_result(result) {}
     void vtSubNetList(const LineArray& lines, int cab, int id, RoutableModule&) override {
-        m_log.push_back("sub " + lines.at(0) + " cab " + std::to_string(cab) + " id " + std::to_string(id));
+        m_log.push_back("sub " + lines.at(0) + " cab " + std::to_string(cab) + " id " +
+                        std::to_string(id));
     }
     void vLutValues(const std::vector<int>& values) override {
         m_log.push_back("lut " + std::to_string(values.size()));
@@ -19,12 +21,16 @@ public:
     void vIOCellNetList(const LineArray& lines) override {
         m_log.push_back("io " + std::to_string(lines.size()));
     }
-    void vtWireInterConnections(const std::string& line) override { m_log.push_back("wic " + line); }
+    void vtWireInterConnections(const std::string& line) override {
+        m_log.push_back("wic " + line);
+    }
     int vtRoute() override {
         m_log.push_back("route");
         return m_result;
     }
-    std::string GetFailureText() const override { return m_result < 0 ? "Could not route OA1." : ""; }
+    std::string GetFailureText() const override {
+        return m_result < 0 ? "Could not route OA1." : "";
+    }
 
 private:
     std::vector<std::string>& m_log;
@@ -51,7 +57,8 @@ public:
     Drawable& GetDrawable() override { return *this; }
     void ClearRouterIndices() override { indices.clear(); }
     void AddRouterIndex(int index) override { indices.push_back(index); }
-    bool GetChosenSubNetlist(int n, LineArray& lines, bool& hasLut, std::vector<int>& lut) override {
+    bool GetChosenSubNetlist(int n, LineArray& lines, bool& hasLut,
+                             std::vector<int>& lut) override {
         if (n < 1 || n > static_cast<int>(m_subs.size()))
             return false;
         lines = m_subs[n - 1];
@@ -119,7 +126,8 @@ TEST_F(RouteChipTest, FailureAndSkipAreReported) {
     RouteChipResult r = c.RouteChip({&factory, &empty});
     EXPECT_EQ(r.status, RouteStatus::Failed);
     EXPECT_EQ(r.message, "Could not route OA1.");
-    EXPECT_EQ(factory.log, (std::vector<std::string>{"create KV672R4", "route"}));   // no IO-cell list
+    EXPECT_EQ(factory.log,
+              (std::vector<std::string>{"create KV672R4", "route"})); // no IO-cell list
     c.SetSkip(true);
     EXPECT_EQ(c.RouteChip({&factory, &empty}).status, RouteStatus::Skipped);
     c.SetSkip(false);
@@ -135,4 +143,4 @@ TEST_F(RouteChipTest, NewRouterIndexCountsFromOne) {
     EXPECT_EQ(c.NewRouterIndex(c), 2);
 }
 
-}  // namespace
+} // namespace
