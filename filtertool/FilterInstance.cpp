@@ -284,6 +284,10 @@ bool CamPtrArray::Load(const std::string& text, bool state)
     if (!unused.empty() && !NoLongerUsed().Load(unused, state))
         ok = false;
     for (std::string c = GetElementText("CamGuids"); !c.empty(); c = GetElementText("CamGuids")) {
+        if (GetSize() >= kMaxRepeated) {
+            ok = false;
+            break;
+        }
         auto cam = std::make_unique<BiquadCAM>();
         if (!cam->Load(c, state))
             ok = false;
@@ -376,8 +380,13 @@ bool FilterInstance::Load(const std::string& text, bool state)
         instanceGuid = link.ReadString("InstanceGUID", "");
         chipGuids.clear();
         // Repeated elements end at the first missing (or empty) one.
-        for (std::string g = link.GetElementText("ChipGUID"); !g.empty(); g = link.GetElementText("ChipGUID"))
+        for (std::string g = link.GetElementText("ChipGUID"); !g.empty(); g = link.GetElementText("ChipGUID")) {
+            if (int(chipGuids.size()) >= kMaxRepeated) {
+                ok = false;
+                break;
+            }
             chipGuids.push_back(XmlSerialize::UnescapeText(g));
+        }
         if (!realisedCams.Load(link.GetElementText("RealizedCamGuids"), state))
             ok = false;
     }
@@ -454,6 +463,10 @@ bool FilterInstanceArray::Load(const std::string& text, bool state)
     bool ok = XmlSerialize::Load(text, state);
     m_instances.clear();
     for (std::string t = GetElementText("FilterInstance"); !t.empty(); t = GetElementText("FilterInstance")) {
+        if (GetSize() >= kMaxRepeated) {
+            ok = false;
+            break;
+        }
         auto instance = std::make_unique<FilterInstance>();
         if (!instance->Load(t, state))
             ok = false;

@@ -247,12 +247,20 @@ bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path)
         m_ready = true;
         return false;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    std::string text = content.str();
-    text = text.substr(0, text.find('\0')); // the file is a C string
+    std::string text;
+    file.seekg(0, std::ios::end);
+    std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size > std::streamoff(kMaxFileSize)) {
+        m_lastError = "File is too large to be a KorvaneFilter document.";
+    } else {
+        std::ostringstream content;
+        content << file.rdbuf();
+        text = content.str();
+        text = text.substr(0, text.find('\0')); // the file is a C string
+    }
 
-    bool loaded = Load(text, false);
+    bool loaded = m_lastError.empty() && Load(text, false);
     if (!loaded && m_lastError.empty() && GetInstanceCount() > 0) {
         m_ui->ShowMessage("Input file is malformed - design partially loaded.  Please check your design and "
                           "re-save file to fix any errors.",

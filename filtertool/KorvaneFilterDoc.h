@@ -38,6 +38,8 @@ public:
     static constexpr const char* kEarliestVersion = "2.4.2.0";
     // The program's own file version, compared with "EarliestVersion" of every file read.
     static constexpr const char* kDefaultProgramVersion = "2.6.0.7";
+    // Documents are kilobytes; a larger file is refused before the reader spends its time on it.
+    static constexpr std::size_t kMaxFileSize = 8u << 20;
 
     CKorvaneFilterDoc();
     ~CKorvaneFilterDoc() override = default;

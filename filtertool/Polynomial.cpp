@@ -148,7 +148,12 @@ bool Polynomial::Load(const std::string& text, bool state)
         ok = false;
     }
     m_coefficients.assign(size_t(order) + 1, 0.0);
+    int count = 0;
     for (std::string c = GetElementText("Coefficient"); !c.empty(); c = GetElementText("Coefficient")) {
+        if (++count > kMaxRepeated) {
+            ok = false;
+            break;
+        }
         XmlSerialize item(c);
         int k = item.ReadInt("Order", -1);
         double value = item.ReadDouble("Value", 0.0);

@@ -431,6 +431,10 @@ bool TransferFunction::Load(const std::string& text, bool state)
     bool ok = XmlSerialize::Load(text, state);
     std::vector<std::unique_ptr<Biquad>> sections;
     for (std::string b = GetElementText("Biquad"); !b.empty(); b = GetElementText("Biquad")) {
+        if (int(sections.size()) >= kMaxRepeated) {
+            ok = false;
+            break;
+        }
         XmlSerialize probe(b);
         std::string type = probe.ReadString("BiquadType", "StandardBiquad");
         std::unique_ptr<Biquad> section;

@@ -19,6 +19,11 @@
 
 class XmlSerialize {
 public:
+    // Readers of repeated elements stop after this many and report a partial load: every read
+    // searches and shortens the whole kept text, so a hostile file with millions of siblings
+    // would otherwise keep the reader busy for hours. Real documents hold a few dozen.
+    static constexpr int kMaxRepeated = 1000;
+
     XmlSerialize() = default;
     explicit XmlSerialize(std::string text) : m_elementText(std::move(text)) {}
     XmlSerialize(const XmlSerialize&) = default;

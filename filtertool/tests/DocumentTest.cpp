@@ -160,6 +160,22 @@ TEST_F(DocumentTest, TruncatedFilesNeverBreakTheReader)
     hostile.replace(hostile.find("<TransitionRatio>"), 17, "<TransitionRatio>1.0000000001</TransitionRatio><x>");
     OpenText(hostile);
     EXPECT_EQ(doc.GetInstanceCount(), 1);
+
+    // Millions of siblings would keep the substring reader busy for hours: the reader stops
+    // after a thousand, and a file far larger than any document is refused outright.
+    std::string many = "<KorvaneFilterVersion>2.6.0.7</KorvaneFilterVersion>\n"
+                       "<EarliestVersion>2.4.2.0</EarliestVersion>\n<FilterInstanceArray>\n";
+    for (int i = 0; i < 5000; ++i)
+        many += "<FilterInstance>x</FilterInstance>\n";
+    ui.messages.clear();
+    EXPECT_TRUE(OpenText(many + "</FilterInstanceArray>\n"));
+    EXPECT_EQ(doc.GetInstanceCount(), XmlSerialize::kMaxRepeated);
+    ASSERT_EQ(ui.messages.size(), 1u); // the partial-load warning
+    ui.messages.clear();
+    EXPECT_FALSE(OpenText(std::string(CKorvaneFilterDoc::kMaxFileSize + 1, ' ')));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "File is too large to be a KorvaneFilter document.\n\nFile open cancelled for " +
+                                  Path("in.fd2"));
 }
 
 TEST_F(DocumentTest, OldLineFormats)
