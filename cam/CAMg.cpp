@@ -70,7 +70,7 @@ void CAMg::ApplyVariablesToDialogItems() {
     }
 }
 
-// declarations := { type name value [;] }   with "=" and line ends removed first
+// declarations := { type name value [;] }   with "=" removed first
 void CAMg::ParseDeclarationsIntoVariables(const std::string& text, GenericVariableList& list) {
     static const KeywordRecord table[] = {
         {";", 1, 0, ""},       {"double", 2, 2, ""}, {"int", 3, 2, ""},
@@ -78,9 +78,13 @@ void CAMg::ParseDeclarationsIntoVariables(const std::string& text, GenericVariab
         {"string", 7, 2, ""},  {"BOOL", 8, 2, ""},   {"bool", 9, 2, ""},
         {"", kw::EndOfTable, 0, ""},
     };
+    // Line ends become blanks (so that the last token of one line and the
+    // first of the next stay two tokens); "=" signs are dropped.
     std::string flat;
     for (char c : text)
-        if (c != '\n' && c != '\r' && c != '=')
+        if (c == '\n' || c == '\r')
+            flat += ' ';
+        else if (c != '=')
             flat += c;
     ip_parse parser(table);
     int position = 0;
