@@ -169,6 +169,10 @@ public:
         code_.functions.emplace_back(); // the global code
         code_.functions[0].defined = true;
         code_.functions[0].line = 1;
+        code_.functions[0].code.reserve(std::min<std::size_t>(t_.size() * 2, kMaxCode));
+        code_.functions[0].positions.reserve(t_.size() / 4);
+        globals_.reserve(t_.size() / 8);
+        doubleConsts_.reserve(t_.size() / 8);
         ScanSignatures();
         fs_ = FnState{};
         bool any = false;
@@ -390,12 +394,20 @@ private:
     // ------------------------------------------------------------ types and conversions
 
     // Implicit conversion of the value on top from one type to another; fails with code.
-    void Convert(Type from, Type to, std::uint32_t code, const Token& at, const char* what) {
+    // what and name describe the place for the error text ("in the assignment to", "x").
+    void Convert(Type from, Type to, std::uint32_t code, const Token& at, const char* what,
+                 std::string_view name = {}, int argument = 0) {
         if (from == to)
             return;
         double v;
-        if (from == Type::Void || to == Type::Void || from == Type::String || to == Type::String)
-            Fail(code, at, std::string("cannot convert ") + TypeName(from) + " to " + TypeName(to) + " " + what);
+        if (from == Type::Void || to == Type::Void || from == Type::String || to == Type::String) {
+            std::string place = what;
+            if (argument > 0)
+                place += " " + std::to_string(argument) + " of";
+            if (!name.empty())
+                place += " '" + std::string(name) + "'";
+            Fail(code, at, std::string("cannot convert ") + TypeName(from) + " to " + TypeName(to) + (place.empty() ? "" : " " + place));
+        }
         if (to == Type::Double) { // from int or bool
             if (LastConstant(from, &v)) {
                 DropLastConstant();
@@ -734,7 +746,7 @@ private:
             bool init = Accept(Tok::Assign);
             if (init) {
                 Type t = Expression();
-                Convert(t, type, formulex::FMX_E_TYPE, name, ("in the declaration of '" + std::string(name.text) + "'").c_str());
+                Convert(t, type, formulex::FMX_E_TYPE, name, "in the declaration of", name.text);
             }
             if (global) {
                 if (code_.globals.size() >= kMaxIndex)
@@ -1042,12 +1054,12 @@ private:
             Tok op = CompoundOperator(opTok.kind);
             if (op == Tok::End) {
                 Type t = Assignment();
-                Convert(t, v.type, formulex::FMX_E_TYPE, opTok, ("in the assignment to '" + std::string(name.text) + "'").c_str());
+                Convert(t, v.type, formulex::FMX_E_TYPE, opTok, "in the assignment to", name.text);
             } else {
                 Load(v, name);
                 Type r = Assignment();
                 Type t = Binary(op, v.type, r, opTok);
-                Convert(t, v.type, formulex::FMX_E_TYPE, opTok, ("in the assignment to '" + std::string(name.text) + "'").c_str());
+                Convert(t, v.type, formulex::FMX_E_TYPE, opTok, "in the assignment to", name.text);
             }
             Store(v, true);
             return v.type;
@@ -1361,9 +1373,8 @@ private:
     }
 
     Type CallFunction(const Token& name, std::size_t index) {
-        // Copy what is needed: compiling the arguments may not touch the function list,
-        // but keep no reference into it across calls anyway.
-        std::vector<Param> params = code_.functions[index].params;
+        // The function list does not change while arguments compile (signatures are all known).
+        const std::vector<Param>& params = code_.functions[index].params;
         Type ret = code_.functions[index].returnType;
         std::size_t n = 0;
         if (Cur().kind != Tok::RParen) {
@@ -1389,7 +1400,7 @@ private:
                         Emit(Op::LOADL, v.index); // a reference parameter passes its reference on
                 } else {
                     Type t = Expression();
-                    Convert(t, p.type, formulex::FMX_E_ARGTYPE, at, ("for argument " + std::to_string(n + 1) + " of '" + std::string(name.text) + "'").c_str());
+                    Convert(t, p.type, formulex::FMX_E_ARGTYPE, at, "for argument", name.text, static_cast<int>(n + 1));
                 }
                 ++n;
                 if (!Accept(Tok::Comma))
@@ -1414,14 +1425,21 @@ private:
     }
 
     Type CallBuiltin(const Token& name, int first) {
-        std::vector<Type> args;
+        struct {
+            Type items[4];
+            std::size_t n = 0;
+            std::size_t size() const { return n; }
+            Type operator[](std::size_t i) const { return items[i]; }
+        } args; // no built-in takes more than 3
         if (Cur().kind != Tok::RParen) {
             while (true) {
                 const Token& at = Cur();
                 Type t = Expression();
                 if (t == Type::Void)
                     Fail(formulex::FMX_E_ARGTYPE, at, "the argument has no value");
-                args.push_back(t);
+                if (args.n == 4)
+                    Fail(formulex::FMX_E_ARGTYPE, at, "too many arguments for '" + std::string(name.text) + "'");
+                args.items[args.n++] = t;
                 if (!Accept(Tok::Comma))
                     break;
             }

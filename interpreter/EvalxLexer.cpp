@@ -55,24 +55,65 @@ constexpr Keyword kKeywords[] = {
 #undef EVALX_KW_ENTRY
 };
 
-// Punctuators, longest first so that "<<=" wins over "<<" and "<".
-struct Punct {
-    const char* text;
-    Tok kind;
-};
-constexpr Punct kPuncts[] = {
-    {"<<=", Tok::ShlAssign}, {">>=", Tok::ShrAssign}, {"+=", Tok::PlusAssign},
-    {"-=", Tok::MinusAssign}, {"*=", Tok::StarAssign}, {"/=", Tok::SlashAssign},
-    {"%=", Tok::PercentAssign}, {"&=", Tok::AmpAssign}, {"|=", Tok::PipeAssign},
-    {"^=", Tok::CaretAssign}, {"||", Tok::OrOr}, {"&&", Tok::AndAnd}, {"==", Tok::EqEq},
-    {"!=", Tok::NotEq}, {"<=", Tok::LessEq}, {">=", Tok::GreaterEq}, {"<<", Tok::Shl},
-    {">>", Tok::Shr}, {"++", Tok::PlusPlus}, {"--", Tok::MinusMinus}, {"(", Tok::LParen},
-    {")", Tok::RParen}, {"{", Tok::LBrace}, {"}", Tok::RBrace}, {",", Tok::Comma},
-    {";", Tok::Semicolon}, {"?", Tok::Question}, {":", Tok::Colon}, {"=", Tok::Assign},
-    {"|", Tok::Pipe}, {"^", Tok::Caret}, {"&", Tok::Amp}, {"<", Tok::Less},
-    {">", Tok::Greater}, {"+", Tok::Plus}, {"-", Tok::Minus}, {"*", Tok::Star},
-    {"/", Tok::Slash}, {"%", Tok::Percent}, {"!", Tok::Not}, {"~", Tok::Tilde},
-};
+// The punctuator at s[p] (longest match), its length in *n; Tok::End when none.
+Tok Punctuator(std::string_view s, std::size_t p, std::size_t* n) {
+    char c = s[p];
+    char c1 = p + 1 < s.size() ? s[p + 1] : '\0';
+    char c2 = p + 2 < s.size() ? s[p + 2] : '\0';
+    *n = 1;
+    auto two = [&](Tok t) { *n = 2; return t; };
+    switch (c) {
+    case '(': return Tok::LParen;
+    case ')': return Tok::RParen;
+    case '{': return Tok::LBrace;
+    case '}': return Tok::RBrace;
+    case ',': return Tok::Comma;
+    case ';': return Tok::Semicolon;
+    case '?': return Tok::Question;
+    case ':': return Tok::Colon;
+    case '~': return Tok::Tilde;
+    case '=': return c1 == '=' ? two(Tok::EqEq) : Tok::Assign;
+    case '!': return c1 == '=' ? two(Tok::NotEq) : Tok::Not;
+    case '+': return c1 == '=' ? two(Tok::PlusAssign) : c1 == '+' ? two(Tok::PlusPlus) : Tok::Plus;
+    case '-': return c1 == '=' ? two(Tok::MinusAssign) : c1 == '-' ? two(Tok::MinusMinus) : Tok::Minus;
+    case '*': return c1 == '=' ? two(Tok::StarAssign) : Tok::Star;
+    case '/': return c1 == '=' ? two(Tok::SlashAssign) : Tok::Slash;
+    case '%': return c1 == '=' ? two(Tok::PercentAssign) : Tok::Percent;
+    case '^': return c1 == '=' ? two(Tok::CaretAssign) : Tok::Caret;
+    case '&': return c1 == '=' ? two(Tok::AmpAssign) : c1 == '&' ? two(Tok::AndAnd) : Tok::Amp;
+    case '|': return c1 == '=' ? two(Tok::PipeAssign) : c1 == '|' ? two(Tok::OrOr) : Tok::Pipe;
+    case '<':
+        if (c1 == '<') {
+            if (c2 == '=') {
+                *n = 3;
+                return Tok::ShlAssign;
+            }
+            return two(Tok::Shl);
+        }
+        return c1 == '=' ? two(Tok::LessEq) : Tok::Less;
+    case '>':
+        if (c1 == '>') {
+            if (c2 == '=') {
+                *n = 3;
+                return Tok::ShrAssign;
+            }
+            return two(Tok::Shr);
+        }
+        return c1 == '=' ? two(Tok::GreaterEq) : Tok::Greater;
+    default:
+        return Tok::End;
+    }
+}
+
+Tok KeywordOf(std::string_view word) {
+    // Keywords are lower case and 2 to 8 letters long; most names are not, so test cheaply first.
+    if (word.size() < 2 || word.size() > 8 || word[0] < 'b' || word[0] > 'w')
+        return Tok::Ident;
+    for (const Keyword& k : kKeywords)
+        if (k.text[0] == word[0] && word == k.text)
+            return k.kind;
+    return Tok::Ident;
+}
 
 class Lexer {
 public:
@@ -81,7 +122,7 @@ public:
 
     Status Run() {
         tokens_.clear();
-        tokens_.reserve(s_.size() / 4 + 8);
+        tokens_.reserve(s_.size() / 3 + 16);
         while (true) {
             if (!SkipSpaceAndComments())
                 return status_;
@@ -147,12 +188,7 @@ private:
             while (p_ < s_.size() && IsIdentChar(static_cast<unsigned char>(s_[p_])))
                 ++p_;
             t.text = s_.substr(start, p_ - start);
-            t.kind = Tok::Ident;
-            for (const Keyword& k : kKeywords)
-                if (t.text == k.text) {
-                    t.kind = k.kind;
-                    break;
-                }
+            t.kind = KeywordOf(t.text);
         } else if (IsDigit(c) || (c == '.' && p_ + 1 < s_.size() && IsDigit(static_cast<unsigned char>(s_[p_ + 1])))) {
             if (!Number(t))
                 return false;
@@ -160,15 +196,11 @@ private:
             if (!String(t))
                 return false;
         } else {
-            for (const Punct& pu : kPuncts) {
-                std::size_t n = std::strlen(pu.text);
-                if (s_.compare(p_, n, pu.text) == 0) {
-                    t.kind = pu.kind;
-                    p_ += n;
-                    break;
-                }
-            }
+            std::size_t n = 0;
+            t.kind = Punctuator(s_, p_, &n);
+            p_ += n;
             if (t.kind == Tok::End) {
+                p_ -= n;
                 char shown[16];
                 if (c >= 32 && c < 127)
                     std::snprintf(shown, sizeof shown, "'%c'", c);
@@ -226,17 +258,21 @@ private:
         }
         if (p_ < s_.size() && IsIdentChar(static_cast<unsigned char>(s_[p_])))
             return Fail(formulex::FMX_E_SYNTAX, line_, col, "malformed number");
-        std::string digits(s_.substr(start, p_ - start));
         if (!isDouble) {
-            errno = 0;
-            unsigned long long v = std::strtoull(digits.c_str(), nullptr, 10);
-            if (errno == 0 && v <= 2147483647ull) {
+            std::uint64_t v = 0;
+            bool fits = true;
+            for (std::size_t i = start; i < p_ && fits; ++i) {
+                v = v * 10 + static_cast<std::uint64_t>(s_[i] - '0');
+                fits = v <= 2147483647ull;
+            }
+            if (fits) {
                 t.kind = Tok::IntLit;
                 t.ival = static_cast<std::int32_t>(v);
                 return true;
             }
             // Too large for an int: the constant is a double, as "%0.0f" writes big values.
         }
+        std::string digits(s_.substr(start, p_ - start));
         t.kind = Tok::DoubleLit;
         t.dval = std::strtod(digits.c_str(), nullptr);
         return true;
