@@ -52,6 +52,13 @@ int CompareVersions(const std::string& a, const std::string& b)
 
 CKorvaneFilterDoc::CKorvaneFilterDoc() = default;
 
+void CKorvaneFilterDoc::SetPathName(const std::string& path)
+{
+    m_pathName = path;
+    size_t slash = path.find_last_of('/');
+    m_title = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // ---------------------------------------------------------------- instance accessors
 
 int CKorvaneFilterDoc::ResolveIndex(int index) const
@@ -229,6 +236,8 @@ bool CKorvaneFilterDoc::OnNewDocument()
     m_fitPlots = true;
     m_writerVersion = m_programVersion;
     m_modified = false;
+    m_title = "DudurAva";
+    m_pathName.clear();
     m_ready = true;
     m_ui->ChooseTargetChip(m_activeIndex);
     return true;
@@ -272,6 +281,7 @@ bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path)
     if (m_lastError.empty()) {
         m_ready = true;
         m_modified = false;
+        SetPathName(path);
         return true;
     }
     std::string error = m_lastError;
@@ -310,5 +320,6 @@ bool CKorvaneFilterDoc::OnSaveDocument(const std::string& path)
         return false;
     }
     m_modified = false;
+    SetPathName(path);
     return true;
 }

@@ -55,6 +55,11 @@ public:
     std::string Save(const std::string& name, bool state) const override;
     bool Load(const std::string& text, bool state) override;
 
+    // The document's title: "DudurAva" for a new document, else the file name of its path.
+    const std::string& GetTitle() const { return m_title; }
+    void SetTitle(const std::string& title) { m_title = title; }
+    const std::string& GetPathName() const { return m_pathName; }
+
     bool IsReady() const { return m_ready; }
     bool GetFitPlots() const { return m_fitPlots; }
     void SetFitPlots(bool fit) { m_fitPlots = fit; }
@@ -103,6 +108,7 @@ public:
 private:
     bool LoadOldFormat(const std::string& text);
     int ResolveIndex(int index) const;
+    void SetPathName(const std::string& path);
 
     FilterDocUi m_silentUi;
     FilterDocUi* m_ui = &m_silentUi;
@@ -111,6 +117,8 @@ private:
     std::string m_programVersion = kDefaultProgramVersion;
     std::string m_writerVersion = kDefaultProgramVersion;
     std::string m_lastError;
+    std::string m_title = "DudurAva";
+    std::string m_pathName;
     bool m_ready = true;
     bool m_fitPlots = true;
     bool m_modified = false;

@@ -63,7 +63,9 @@ const std::string kGolden = std::string(KV_TEST_DATA_DIR) + "/tests/data/new-doc
 
 TEST_F(DocumentTest, NewDocumentMatchesTheGoldenFileAndRoundTrips)
 {
+    EXPECT_EQ(doc.GetTitle(), "DudurAva");
     ASSERT_TRUE(doc.OnSaveDocument(Path("new.fd2")));
+    EXPECT_EQ(doc.GetTitle(), "new.fd2");
     EXPECT_EQ(ReadFile(Path("new.fd2")), ReadFile(kGolden));
     ASSERT_TRUE(doc.OnOpenDocument(kGolden));
     EXPECT_TRUE(ui.messages.empty());
@@ -120,6 +122,18 @@ TEST_F(DocumentTest, RefusedFilesRestoreThePreviousDocument)
     EXPECT_FALSE(doc.OnOpenDocument(Path("missing.fd2")));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0], "Can't open file " + Path("missing.fd2") + ", error = 2\n");
+}
+
+TEST_F(DocumentTest, FailedSaveReportsAndKeepsTheDocument)
+{
+    std::string path = Path("no-such-folder/x.fd2");
+    ui.messages.clear();
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Can't save file " + path + ", error = 2\n");
+    EXPECT_EQ(doc.GetTitle(), "DudurAva");
+    EXPECT_TRUE(doc.IsReady());
+    EXPECT_TRUE(fs::is_empty(dir)); // no temporary file left behind
 }
 
 TEST_F(DocumentTest, VersionsCompareFieldByFieldAsNumbers)
