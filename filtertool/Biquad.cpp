@@ -4,7 +4,9 @@
 #include <limits>
 
 namespace {
-Polynomial Unity() { return Polynomial(0.0, 0.0, 1.0); }
+Polynomial Unity() {
+    return Polynomial(0.0, 0.0, 1.0);
+}
 constexpr double kDegrees = 57.29577951308232;
 } // namespace
 
@@ -12,18 +14,14 @@ Biquad::Biquad() : m_numerator(Unity()), m_denominator(Unity()) {}
 
 Biquad::Biquad(const Polynomial& numerator, const Polynomial& denominator)
     : m_numerator(numerator.GetOrder() == 2 ? numerator : Unity()),
-      m_denominator(denominator.GetOrder() == 2 ? denominator : Unity())
-{
-}
+      m_denominator(denominator.GetOrder() == 2 ? denominator : Unity()) {}
 
 Biquad::Biquad(const Complex* zeros, int zeroKind, const Complex* poles, int poleKind, double gain)
-    : m_numerator(PolyFromRoots(zeros, zeroKind)), m_denominator(PolyFromRoots(poles, poleKind))
-{
+    : m_numerator(PolyFromRoots(zeros, zeroKind)), m_denominator(PolyFromRoots(poles, poleKind)) {
     m_numerator.Scale(gain);
 }
 
-Polynomial Biquad::PolyFromRoots(const Complex* z, int kind)
-{
+Polynomial Biquad::PolyFromRoots(const Complex* z, int kind) {
     if (kind == 1 && z)
         return Polynomial(0.0, 1.0, -z[0].real());
     if (kind == 2 && z)
@@ -31,8 +29,7 @@ Polynomial Biquad::PolyFromRoots(const Complex* z, int kind)
     return Unity();
 }
 
-int Biquad::QuadraticRoots(const Polynomial& p, Complex* out, int capacity)
-{
+int Biquad::QuadraticRoots(const Polynomial& p, Complex* out, int capacity) {
     if (p.GetOrder() != 2)
         return -1;
     double c0 = p.Coefficient(0), c1 = p.Coefficient(1), c2 = p.Coefficient(2);
@@ -59,8 +56,7 @@ int Biquad::QuadraticRoots(const Polynomial& p, Complex* out, int capacity)
     return 1;
 }
 
-std::string Biquad::RootsToCString(const Complex* roots, int count)
-{
+std::string Biquad::RootsToCString(const Complex* roots, int count) {
     if (count < 0 || !roots)
         return "Biquad::RootsToCString -- ERROR";
     if (count == 0)
@@ -75,18 +71,15 @@ std::string Biquad::RootsToCString(const Complex* roots, int count)
     return text;
 }
 
-Polynomial Biquad::GetNumerator(bool normalized) const
-{
+Polynomial Biquad::GetNumerator(bool normalized) const {
     return normalized ? GetNormalizedNumerator() : m_numerator;
 }
 
-Polynomial Biquad::GetDenominator(bool normalized) const
-{
+Polynomial Biquad::GetDenominator(bool normalized) const {
     return normalized ? GetNormalizedDenominator() : m_denominator;
 }
 
-Polynomial Biquad::GetNormalizedNumerator() const
-{
+Polynomial Biquad::GetNormalizedNumerator() const {
     Polynomial n = m_numerator;
     double d2 = m_denominator.Coefficient(2), d1 = m_denominator.Coefficient(1),
            d0 = m_denominator.Coefficient(0);
@@ -99,30 +92,33 @@ Polynomial Biquad::GetNormalizedNumerator() const
     return n;
 }
 
-Polynomial Biquad::GetNormalizedDenominator() const
-{
+Polynomial Biquad::GetNormalizedDenominator() const {
     Polynomial d = m_denominator;
     d.MakeMonic();
     return d;
 }
 
-int Biquad::GetZeros(Complex* out, int capacity) const { return QuadraticRoots(m_numerator, out, capacity); }
-int Biquad::GetPoles(Complex* out, int capacity) const { return QuadraticRoots(m_denominator, out, capacity); }
+int Biquad::GetZeros(Complex* out, int capacity) const {
+    return QuadraticRoots(m_numerator, out, capacity);
+}
+int Biquad::GetPoles(Complex* out, int capacity) const {
+    return QuadraticRoots(m_denominator, out, capacity);
+}
 
-bool Biquad::IsSecondOrder() const
-{
+bool Biquad::IsSecondOrder() const {
     return m_denominator.Coefficient(2) != 0.0 || m_numerator.Coefficient(2) != 0.0;
 }
 
-bool Biquad::IsFirstOrder() const
-{
-    return !IsSecondOrder() && (m_denominator.Coefficient(1) != 0.0 || m_numerator.Coefficient(1) != 0.0);
+bool Biquad::IsFirstOrder() const {
+    return !IsSecondOrder() &&
+           (m_denominator.Coefficient(1) != 0.0 || m_numerator.Coefficient(1) != 0.0);
 }
 
-bool Biquad::IsConstant() const { return !IsSecondOrder() && !IsFirstOrder(); }
+bool Biquad::IsConstant() const {
+    return !IsSecondOrder() && !IsFirstOrder();
+}
 
-bool Biquad::IsStable() const
-{
+bool Biquad::IsStable() const {
     Polynomial d = m_denominator;
     d.MakeMonic();
     if (!(d.Coefficient(0) > 0.0))
@@ -134,8 +130,7 @@ bool Biquad::IsStable() const
     return IsFirstOrder() || d.Coefficient(2) > 0.0;
 }
 
-BiquadStandardForm Biquad::GetStandardForm() const
-{
+BiquadStandardForm Biquad::GetStandardForm() const {
     BiquadStandardForm f;
     f.numerator = m_numerator;
     f.denominator = m_denominator;
@@ -169,15 +164,13 @@ BiquadStandardForm Biquad::GetStandardForm() const
     return f;
 }
 
-double Biquad::SetGain(double g)
-{
+double Biquad::SetGain(double g) {
     double old = GetGain();
     m_numerator.Scale(g / old);
     return old;
 }
 
-Complex Biquad::Response(double w) const
-{
+Complex Biquad::Response(double w) const {
     const Polynomial& n = m_numerator;
     const Polynomial& d = m_denominator;
     Complex num(n.Coefficient(0) - w * w * n.Coefficient(2), w * n.Coefficient(1));
@@ -189,27 +182,23 @@ Complex Biquad::Response(double w) const
     return num / den;
 }
 
-double Biquad::Magnitude(double w, bool inDecibels) const
-{
+double Biquad::Magnitude(double w, bool inDecibels) const {
     double m = std::abs(Response(w));
     return inDecibels ? 20.0 * std::log10(m) : m;
 }
 
-double Biquad::Phase(double w, bool inRadians) const
-{
+double Biquad::Phase(double w, bool inRadians) const {
     Complex r = Response(w);
     double a = std::atan2(r.imag(), r.real());
     return inRadians ? a : a * kDegrees;
 }
 
-std::string Biquad::Save(const std::string& name, bool state) const
-{
+std::string Biquad::Save(const std::string& name, bool state) const {
     return "<" + name + ">\n" + m_numerator.Save("Numerator", state) +
            m_denominator.Save("Denominator", state) + "</" + name + ">\n";
 }
 
-bool Biquad::Load(const std::string& text, bool state)
-{
+bool Biquad::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     Polynomial num, den;
     std::string numText = GetElementText("Numerator");
@@ -231,8 +220,7 @@ bool Biquad::Load(const std::string& text, bool state)
 
 namespace {
 // Pads the shorter of two texts in front with half the difference (rounded down).
-std::string Fraction(const std::string& n, const std::string& d)
-{
+std::string Fraction(const std::string& n, const std::string& d) {
     size_t width = std::max(n.size(), d.size());
     std::string num = std::string((width - n.size()) / 2, ' ') + n;
     std::string den = std::string((width - d.size()) / 2, ' ') + d;
@@ -240,15 +228,14 @@ std::string Fraction(const std::string& n, const std::string& d)
 }
 } // namespace
 
-std::string Biquad::ToString(bool normalized, bool poleZero) const
-{
+std::string Biquad::ToString(bool normalized, bool poleZero) const {
     if (IsConstant())
         return FormatG(GetNormalizedNumerator().Coefficient(0));
-    return Fraction(NumeratorToString(normalized, poleZero), DenominatorToString(normalized, poleZero));
+    return Fraction(NumeratorToString(normalized, poleZero),
+                    DenominatorToString(normalized, poleZero));
 }
 
-std::string Biquad::NumeratorToString(bool normalized, bool poleZero) const
-{
+std::string Biquad::NumeratorToString(bool normalized, bool poleZero) const {
     if (!poleZero || IsConstant())
         return GetNumerator(normalized).ToString("S", false);
     Polynomial monic = m_numerator;
@@ -266,8 +253,7 @@ std::string Biquad::NumeratorToString(bool normalized, bool poleZero) const
     return text.empty() ? "1" : text;
 }
 
-std::string Biquad::DenominatorToString(bool normalized, bool poleZero) const
-{
+std::string Biquad::DenominatorToString(bool normalized, bool poleZero) const {
     if (!poleZero || IsConstant())
         return GetDenominator(normalized).ToString("S", false);
     Complex poles[2];
@@ -275,21 +261,30 @@ std::string Biquad::DenominatorToString(bool normalized, bool poleZero) const
     return RootsToCString(poles, count);
 }
 
-std::unique_ptr<Biquad> Biquad::CreateNew() const { return std::make_unique<Biquad>(); }
+std::unique_ptr<Biquad> Biquad::CreateNew() const {
+    return std::make_unique<Biquad>();
+}
 
 // ---------------------------------------------------------------- StandardBiquad
 
-std::unique_ptr<Biquad> StandardBiquad::CreateNew() const { return std::make_unique<StandardBiquad>(); }
+std::unique_ptr<Biquad> StandardBiquad::CreateNew() const {
+    return std::make_unique<StandardBiquad>();
+}
 
-Polynomial StandardBiquad::GetNormalizedNumerator() const { return Biquad::GetNormalizedNumerator(); }
-Polynomial StandardBiquad::GetNormalizedDenominator() const { return Biquad::GetNormalizedDenominator(); }
+Polynomial StandardBiquad::GetNormalizedNumerator() const {
+    return Biquad::GetNormalizedNumerator();
+}
+Polynomial StandardBiquad::GetNormalizedDenominator() const {
+    return Biquad::GetNormalizedDenominator();
+}
 
 namespace {
-std::string GOverQ(double w0, double q) { return "(" + FormatG(w0) + "/" + FormatG(q) + ")*"; }
+std::string GOverQ(double w0, double q) {
+    return "(" + FormatG(w0) + "/" + FormatG(q) + ")*";
+}
 
 // Position of the n-th (0-based) "S" in t, or npos.
-size_t NthS(const std::string& t, int n)
-{
+size_t NthS(const std::string& t, int n) {
     size_t pos = t.find('S');
     while (n-- > 0 && pos != std::string::npos)
         pos = t.find('S', pos + 1);
@@ -297,8 +292,7 @@ size_t NthS(const std::string& t, int n)
 }
 } // namespace
 
-std::string StandardBiquad::NumeratorToString(bool normalized, bool poleZero) const
-{
+std::string StandardBiquad::NumeratorToString(bool normalized, bool poleZero) const {
     if (poleZero || !normalized || IsConstant())
         return Biquad::NumeratorToString(normalized, poleZero);
     if (!IsStable())
@@ -329,8 +323,7 @@ std::string StandardBiquad::NumeratorToString(bool normalized, bool poleZero) co
     return t;
 }
 
-std::string StandardBiquad::DenominatorToString(bool normalized, bool poleZero) const
-{
+std::string StandardBiquad::DenominatorToString(bool normalized, bool poleZero) const {
     if (poleZero || !normalized || IsConstant())
         return Biquad::DenominatorToString(normalized, poleZero);
     if (!IsStable())

@@ -89,8 +89,7 @@ public:
                    double gain)
         : Biquad(zeros, zeroKind, poles, poleKind, gain) {}
 
-    std::string ToString(bool normalized, bool poleZero) const override
-    {
+    std::string ToString(bool normalized, bool poleZero) const override {
         return Biquad::ToString(normalized, poleZero);
     }
     std::string NumeratorToString(bool normalized, bool poleZero) const override;

@@ -8,14 +8,14 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 const char* const kBadNumbers = "Frequency values must be greater than zero.  Pass band ripple and "
                                 "stop band attenuation must be greater than or equal to zero.";
-const char* const kRippleAboveAttenuation = "Pass band ripple must be less than stop band attenuation.";
+const char* const kRippleAboveAttenuation =
+    "Pass band ripple must be less than stop band attenuation.";
 const char* const kInvalidParameters = "Invalid Filter Parameters.";
 } // namespace
 
 // ---------------------------------------------------------------- ApproximationData
 
-bool ApproximationData::Validate(bool repair)
-{
+bool ApproximationData::Validate(bool repair) {
     bool ok = true;
     if (FilterType < 0 || FilterType > 4) {
         FilterType = 0;
@@ -40,19 +40,19 @@ bool ApproximationData::Validate(bool repair)
     return ok;
 }
 
-std::string ApproximationData::Save(const std::string& name, bool) const
-{
-    return "<" + name + ">\n" + FormatIntElement("FilterApproximationType", FilterApproximationType) +
-           FormatIntElement("FilterType", FilterType) + FormatDoubleElement("CenterFreq", CenterFreq) +
+std::string ApproximationData::Save(const std::string& name, bool) const {
+    return "<" + name + ">\n" +
+           FormatIntElement("FilterApproximationType", FilterApproximationType) +
+           FormatIntElement("FilterType", FilterType) +
+           FormatDoubleElement("CenterFreq", CenterFreq) +
            FormatDoubleElement("PassBandRipple", PassBandRipple) +
            FormatDoubleElement("TransitionRatio", TransitionRatio) +
            FormatDoubleElement("StopBandAttenuation", StopBandAttenuation) +
-           FormatDoubleElement("Bandwidth", Bandwidth) + FormatDoubleElement("PassBandGain", PassBandGain) +
-           "</" + name + ">\n";
+           FormatDoubleElement("Bandwidth", Bandwidth) +
+           FormatDoubleElement("PassBandGain", PassBandGain) + "</" + name + ">\n";
 }
 
-bool ApproximationData::Load(const std::string& text, bool state)
-{
+bool ApproximationData::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     FilterApproximationType = ReadInt("FilterApproximationType", 0);
     FilterType = ReadInt("FilterType", 0);
@@ -70,27 +70,24 @@ bool ApproximationData::Load(const std::string& text, bool state)
         FilterType = 0;
         ok = false;
     }
-    if (!(Bandwidth > 0) || !(StopBandAttenuation > 0) || !(PassBandRipple > 0) || !(CenterFreq > 0) ||
-        !(TransitionRatio >= 1))
+    if (!(Bandwidth > 0) || !(StopBandAttenuation > 0) || !(PassBandRipple > 0) ||
+        !(CenterFreq > 0) || !(TransitionRatio >= 1))
         ok = false;
     return ok;
 }
 
-double BandEdgeFromCenter(double centre, double width)
-{
+double BandEdgeFromCenter(double centre, double width) {
     return (width + std::sqrt(4.0 * centre * centre + width * width)) / 2.0;
 }
 
 // ---------------------------------------------------------------- Filter
 
-Filter::Filter(const Filter& other) : XmlSerialize(other)
-{
+Filter::Filter(const Filter& other) : XmlSerialize(other) {
     m_errorText = other.m_errorText;
     Load(other.Save("Filter", false), false);
 }
 
-Filter& Filter::operator=(const Filter& other)
-{
+Filter& Filter::operator=(const Filter& other) {
     if (this != &other) {
         m_errorText = other.m_errorText;
         Load(other.Save("Filter", false), false);
@@ -98,23 +95,28 @@ Filter& Filter::operator=(const Filter& other)
     return *this;
 }
 
-int Filter::SetApproximationType(int code)
-{
+int Filter::SetApproximationType(int code) {
     return std::exchange(m_approximation.FilterApproximationType, code);
 }
 
-int Filter::SetFilterType(int code) { return std::exchange(m_approximation.FilterType, code); }
-double Filter::SetPassBandGain(double db) { return std::exchange(m_approximation.PassBandGain, db); }
-double Filter::SetCenterFreq(double hz) { return std::exchange(m_approximation.CenterFreq, hz); }
-double Filter::SetPassBandRipple(double db) { return std::exchange(m_approximation.PassBandRipple, db); }
+int Filter::SetFilterType(int code) {
+    return std::exchange(m_approximation.FilterType, code);
+}
+double Filter::SetPassBandGain(double db) {
+    return std::exchange(m_approximation.PassBandGain, db);
+}
+double Filter::SetCenterFreq(double hz) {
+    return std::exchange(m_approximation.CenterFreq, hz);
+}
+double Filter::SetPassBandRipple(double db) {
+    return std::exchange(m_approximation.PassBandRipple, db);
+}
 
-double Filter::SetStopBandAttenuation(double db)
-{
+double Filter::SetStopBandAttenuation(double db) {
     return std::exchange(m_approximation.StopBandAttenuation, db);
 }
 
-double Filter::SetStopBandFreq(double hz)
-{
+double Filter::SetStopBandFreq(double hz) {
     ApproximationData& a = m_approximation;
     if (a.FilterType == kHighPass) {
         double old = a.CenterFreq / a.TransitionRatio;
@@ -126,24 +128,21 @@ double Filter::SetStopBandFreq(double hz)
     return old;
 }
 
-double Filter::SetOuterBandwidth(double hz)
-{
+double Filter::SetOuterBandwidth(double hz) {
     ApproximationData& a = m_approximation;
     double old = a.Bandwidth * a.TransitionRatio;
     a.TransitionRatio = hz / a.Bandwidth;
     return old;
 }
 
-double Filter::SetInnerBandwidth(double hz)
-{
+double Filter::SetInnerBandwidth(double hz) {
     ApproximationData& a = m_approximation;
     double outer = GetOuterBandwidth();
     a.TransitionRatio = outer / hz;
     return std::exchange(a.Bandwidth, hz);
 }
 
-double Filter::GetStopBandFreq() const
-{
+double Filter::GetStopBandFreq() const {
     const ApproximationData& a = m_approximation;
     if (a.FilterType == kLowPass)
         return a.CenterFreq * a.TransitionRatio;
@@ -152,49 +151,45 @@ double Filter::GetStopBandFreq() const
     return 0.0;
 }
 
-double Filter::GetInnerBandwidth() const
-{
+double Filter::GetInnerBandwidth() const {
     const ApproximationData& a = m_approximation;
     return (a.FilterType == kBandPass || a.FilterType == kBandStop) ? a.Bandwidth : 0.0;
 }
 
-double Filter::GetOuterBandwidth() const
-{
+double Filter::GetOuterBandwidth() const {
     const ApproximationData& a = m_approximation;
-    return (a.FilterType == kBandPass || a.FilterType == kBandStop) ? a.Bandwidth * a.TransitionRatio : 0.0;
+    return (a.FilterType == kBandPass || a.FilterType == kBandStop)
+               ? a.Bandwidth * a.TransitionRatio
+               : 0.0;
 }
 
-std::pair<double, double> Filter::GetBandwidths() const
-{
+std::pair<double, double> Filter::GetBandwidths() const {
     return {m_approximation.Bandwidth, m_approximation.Bandwidth * m_approximation.TransitionRatio};
 }
 
-std::pair<double, double> Filter::GetBandwidthsReversed() const
-{
+std::pair<double, double> Filter::GetBandwidthsReversed() const {
     return {m_approximation.Bandwidth * m_approximation.TransitionRatio, m_approximation.Bandwidth};
 }
 
-double Filter::GetUpperInnerEdge() const
-{
+double Filter::GetUpperInnerEdge() const {
     return BandEdgeFromCenter(m_approximation.CenterFreq, m_approximation.Bandwidth);
 }
 
-double Filter::GetLowerInnerEdge() const { return GetUpperInnerEdge() - m_approximation.Bandwidth; }
+double Filter::GetLowerInnerEdge() const {
+    return GetUpperInnerEdge() - m_approximation.Bandwidth;
+}
 
-double Filter::GetUpperOuterEdge() const
-{
+double Filter::GetUpperOuterEdge() const {
     return BandEdgeFromCenter(m_approximation.CenterFreq,
                               m_approximation.Bandwidth * m_approximation.TransitionRatio);
 }
 
-double Filter::GetLowerOuterEdge() const
-{
+double Filter::GetLowerOuterEdge() const {
     return GetUpperOuterEdge() - m_approximation.Bandwidth * m_approximation.TransitionRatio;
 }
 
 namespace {
-bool NumbersOk(std::initializer_list<double> positive, double ap, double as)
-{
+bool NumbersOk(std::initializer_list<double> positive, double ap, double as) {
     for (double v : positive)
         if (!(v > 0))
             return false;
@@ -202,8 +197,7 @@ bool NumbersOk(std::initializer_list<double> positive, double ap, double as)
 }
 } // namespace
 
-bool Filter::SetLowPass(double fc, double ap, double fs, double as)
-{
+bool Filter::SetLowPass(double fc, double ap, double fs, double as) {
     if (!NumbersOk({fc, fs}, ap, as)) {
         m_errorText = kBadNumbers;
         return false;
@@ -225,8 +219,7 @@ bool Filter::SetLowPass(double fc, double ap, double fs, double as)
     return true;
 }
 
-bool Filter::SetHighPass(double fc, double ap, double fs, double as)
-{
+bool Filter::SetHighPass(double fc, double ap, double fs, double as) {
     if (!NumbersOk({fc, fs}, ap, as)) {
         m_errorText = kBadNumbers;
         return false;
@@ -248,8 +241,7 @@ bool Filter::SetHighPass(double fc, double ap, double fs, double as)
     return true;
 }
 
-bool Filter::SetBandPass(double centre, double passWidth, double ap, double stopWidth, double as)
-{
+bool Filter::SetBandPass(double centre, double passWidth, double ap, double stopWidth, double as) {
     if (!NumbersOk({centre, passWidth, stopWidth}, ap, as)) {
         m_errorText = kBadNumbers;
         return false;
@@ -272,8 +264,7 @@ bool Filter::SetBandPass(double centre, double passWidth, double ap, double stop
     return true;
 }
 
-bool Filter::SetBandStop(double centre, double passWidth, double ap, double stopWidth, double as)
-{
+bool Filter::SetBandStop(double centre, double passWidth, double ap, double stopWidth, double as) {
     if (!NumbersOk({centre, passWidth, stopWidth}, ap, as)) {
         m_errorText = kBadNumbers;
         return false;
@@ -296,50 +287,52 @@ bool Filter::SetBandStop(double centre, double passWidth, double ap, double stop
     return true;
 }
 
-TransferFunction& Filter::SetCustomTransferFunction(const TransferFunction& tf)
-{
+TransferFunction& Filter::SetCustomTransferFunction(const TransferFunction& tf) {
     m_approximation.FilterType = kCustom;
     m_transferFunction.Assign(tf);
     return m_transferFunction;
 }
 
-bool Filter::CheckCodes()
-{
+bool Filter::CheckCodes() {
     bool ok = true;
     if (m_approximation.FilterType < 0 || m_approximation.FilterType > 4) {
         m_approximation.FilterType = 0;
         ok = false;
     }
-    if (m_approximation.FilterApproximationType < 0 || m_approximation.FilterApproximationType > 4) {
+    if (m_approximation.FilterApproximationType < 0 ||
+        m_approximation.FilterApproximationType > 4) {
         m_approximation.FilterApproximationType = 0;
         ok = false;
     }
     return ok;
 }
 
-int Filter::EstimateOrder(int approximation, double wp, double ws) const
-{
+int Filter::EstimateOrder(int approximation, double wp, double ws) const {
     const ApproximationData& a = m_approximation;
     switch (approximation) {
-    case kButterworth: return EstimateButterworthOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws);
-    case kChebyshev: return EstimateChebyshevOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws);
+    case kButterworth:
+        return EstimateButterworthOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws);
+    case kChebyshev:
+        return EstimateChebyshevOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws);
     case kInverseChebyshev:
         return EstimateInverseChebyshevOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws);
-    case kElliptic: return EstimateEllipticOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws);
+    case kElliptic:
+        return EstimateEllipticOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws);
     case kBessel: {
         int n = EstimateBesselOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws, 16);
         return n < 0 ? 16 : n;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-int Filter::GetPoleCount(int approximation)
-{
+int Filter::GetPoleCount(int approximation) {
     bool codesOk = CheckCodes();
     const ApproximationData& a = m_approximation;
-    if (!codesOk || !(a.Bandwidth > 0) || !(a.StopBandAttenuation > 0) || !(a.TransitionRatio >= 1) ||
-        !(a.PassBandRipple > 0) || !(a.CenterFreq > 0) || a.FilterType == kCustom)
+    if (!codesOk || !(a.Bandwidth > 0) || !(a.StopBandAttenuation > 0) ||
+        !(a.TransitionRatio >= 1) || !(a.PassBandRipple > 0) || !(a.CenterFreq > 0) ||
+        a.FilterType == kCustom)
         return -1;
     // No approximation meets a stop band that is not below the ripple.
     if (!(a.StopBandAttenuation > a.PassBandRipple))
@@ -353,10 +346,11 @@ int Filter::GetPoleCount(int approximation)
     return band ? 2 * n : n;
 }
 
-bool Filter::Design() { return DesignWithOrder(-1); }
+bool Filter::Design() {
+    return DesignWithOrder(-1);
+}
 
-bool Filter::DesignWithOrder(int order)
-{
+bool Filter::DesignWithOrder(int order) {
     bool codesOk = CheckCodes();
     const ApproximationData& a = m_approximation;
     if (!codesOk || !(a.CenterFreq > 0) || !(a.PassBandRipple > 0) || !(a.TransitionRatio >= 1) ||
@@ -394,8 +388,12 @@ bool Filter::DesignWithOrder(int order)
         return false;
     }
     switch (a.FilterApproximationType) {
-    case kButterworth: m_transferFunction.Assign(ButterworthTransferFunction(n, ap)); break;
-    case kChebyshev: m_transferFunction.Assign(ChebyshevTransferFunction(n, ap)); break;
+    case kButterworth:
+        m_transferFunction.Assign(ButterworthTransferFunction(n, ap));
+        break;
+    case kChebyshev:
+        m_transferFunction.Assign(ChebyshevTransferFunction(n, ap));
+        break;
     case kInverseChebyshev:
         m_transferFunction.Assign(InverseChebyshevTransferFunction(n, as));
         lowPassCorner = kTwoPi * fc * r;
@@ -409,28 +407,36 @@ bool Filter::DesignWithOrder(int order)
         highPassCorner = kTwoPi * fc / std::sqrt(r);
         bandPassWidth = bandStopWidth = kTwoPi * std::sqrt(b * b * r);
         break;
-    case kBessel: m_transferFunction.Assign(BesselTransferFunction(n, false, ap)); break;
+    case kBessel:
+        m_transferFunction.Assign(BesselTransferFunction(n, false, ap));
+        break;
     }
     switch (a.FilterType) {
-    case kLowPass: m_transferFunction.LowPassTransform(lowPassCorner, g); break;
-    case kHighPass: m_transferFunction.HighPassTransform(highPassCorner, g); break;
-    case kBandPass: m_transferFunction.BandPassTransform(centre, bandPassWidth, g); break;
-    case kBandStop: m_transferFunction.BandStopTransform(centre, bandStopWidth, g); break;
+    case kLowPass:
+        m_transferFunction.LowPassTransform(lowPassCorner, g);
+        break;
+    case kHighPass:
+        m_transferFunction.HighPassTransform(highPassCorner, g);
+        break;
+    case kBandPass:
+        m_transferFunction.BandPassTransform(centre, bandPassWidth, g);
+        break;
+    case kBandStop:
+        m_transferFunction.BandStopTransform(centre, bandStopWidth, g);
+        break;
     }
     m_transferFunction.BalanceSectionGains();
     return true;
 }
 
-std::string Filter::Save(const std::string& name, bool state) const
-{
+std::string Filter::Save(const std::string& name, bool state) const {
     std::string text = "<" + name + ">\n" + m_approximation.Save("ApproximationData", state);
     if (m_approximation.FilterType == kCustom)
         text += m_transferFunction.Save("TransferFunction", state);
     return text + "</" + name + ">\n";
 }
 
-bool Filter::Load(const std::string& text, bool state)
-{
+bool Filter::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     std::string approximation = GetElementText("ApproximationData");
     std::string transfer = GetElementText("TransferFunction");

@@ -11,7 +11,13 @@
 #include <utility>
 
 enum FilterTypeCode { kLowPass = 0, kHighPass = 1, kBandPass = 2, kBandStop = 3, kCustom = 4 };
-enum ApproximationCode { kButterworth = 0, kChebyshev = 1, kInverseChebyshev = 2, kElliptic = 3, kBessel = 4 };
+enum ApproximationCode {
+    kButterworth = 0,
+    kChebyshev = 1,
+    kInverseChebyshev = 2,
+    kElliptic = 3,
+    kBessel = 4
+};
 
 // The field names are also the element names in .fd2 files.
 class ApproximationData : public XmlSerialize {
@@ -78,8 +84,9 @@ public:
     double GetStopBandFreq() const;
     double GetInnerBandwidth() const;
     double GetOuterBandwidth() const;
-    std::pair<double, double> GetBandwidths() const;         // (pass width, stop width) of a band pass
-    std::pair<double, double> GetBandwidthsReversed() const; // (pass width, stop width) of a band stop
+    std::pair<double, double> GetBandwidths() const; // (pass width, stop width) of a band pass
+    std::pair<double, double>
+    GetBandwidthsReversed() const; // (pass width, stop width) of a band stop
     double GetUpperInnerEdge() const;
     double GetLowerInnerEdge() const;
     double GetUpperOuterEdge() const;

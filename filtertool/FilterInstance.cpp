@@ -8,8 +8,7 @@ constexpr double kTwoPi = 6.283185307179586;
 
 // ---------------------------------------------------------------- ClockData
 
-ClockData& ClockData::operator=(const ClockData& other)
-{
+ClockData& ClockData::operator=(const ClockData& other) {
     XmlSerialize::operator=(other);
     ChipClock = other.ChipClock;
     AutoClock = other.AutoClock;
@@ -17,8 +16,7 @@ ClockData& ClockData::operator=(const ClockData& other)
     return *this;
 }
 
-double ClockData::TargetClock() const
-{
+double ClockData::TargetClock() const {
     TransferFunction tf = m_filter->GetTransferFunction();
     double product = 1.0;
     int count = 0;
@@ -47,7 +45,11 @@ double ClockData::TargetClock() const
                 double r = std::abs(zeros[k]) / std::abs(poles[k]);
                 if (r < 1.0)
                     r = 1.0 / r;
-                double l = r > 2.5 ? 10.0 : r > 2.0 ? 25.0 : r > 1.5 ? 50.0 : r > 1.1 ? 75.0 : 100.0;
+                double l = r > 2.5   ? 10.0
+                           : r > 2.0 ? 25.0
+                           : r > 1.5 ? 50.0
+                           : r > 1.1 ? 75.0
+                                     : 100.0;
                 limit = std::min(limit, l);
             }
         }
@@ -60,8 +62,7 @@ double ClockData::TargetClock() const
     return target;
 }
 
-void ClockData::ChooseClockDividers(double masterClock, double systemClock, int& p, int& q) const
-{
+void ClockData::ChooseClockDividers(double masterClock, double systemClock, int& p, int& q) const {
     p = q = 1;
     const double target = TargetClock();
     auto divisor = [](int i) { return i == 0 ? 1 : 2 * i; }; // 1, 2, 4, ... 510
@@ -97,15 +98,13 @@ void ClockData::ChooseClockDividers(double masterClock, double systemClock, int&
         std::swap(p, q);
 }
 
-std::string ClockData::Save(const std::string& name, bool) const
-{
+std::string ClockData::Save(const std::string& name, bool) const {
     return "<" + name + ">\n" + FormatIntElement("ChipClock", ChipClock) +
-           FormatBoolElement("AutoClock", AutoClock) + FormatBoolElement("AutoSysClock", AutoSysClock) +
-           "</" + name + ">\n";
+           FormatBoolElement("AutoClock", AutoClock) +
+           FormatBoolElement("AutoSysClock", AutoSysClock) + "</" + name + ">\n";
 }
 
-bool ClockData::Load(const std::string& text, bool state)
-{
+bool ClockData::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     ChipClock = ReadInt("ChipClock", 0);
     AutoClock = ReadBool("AutoClock", true);
@@ -115,8 +114,7 @@ bool ClockData::Load(const std::string& text, bool state)
 
 // ---------------------------------------------------------------- ScaleSettings
 
-bool ScaleSettings::Load(const std::string& text, bool state)
-{
+bool ScaleSettings::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     Start = ReadDouble("Start", 0.0);
     Stop = ReadDouble("Stop", 1.0);
@@ -125,149 +123,150 @@ bool ScaleSettings::Load(const std::string& text, bool state)
     return ok;
 }
 
-std::string ScaleSettings::SaveBase(const std::string& name) const
-{
-    return FormatTextElement(name, FormatDoubleElement("Start", Start) + FormatDoubleElement("Stop", Stop) +
-                                       FormatBoolElement("Auto", Auto) + FormatIntElement("Mode", Mode));
+std::string ScaleSettings::SaveBase(const std::string& name) const {
+    return FormatTextElement(
+        name, FormatDoubleElement("Start", Start) + FormatDoubleElement("Stop", Stop) +
+                  FormatBoolElement("Auto", Auto) + FormatIntElement("Mode", Mode));
 }
 
-std::string ScaleSettings::Save(const std::string& name, bool) const { return SaveBase(name); }
+std::string ScaleSettings::Save(const std::string& name, bool) const {
+    return SaveBase(name);
+}
 
-int ScaleSettings::CheckedMode(int count)
-{
+int ScaleSettings::CheckedMode(int count) {
     if (Mode < 0 || Mode >= count)
         Mode = 0;
     return Mode;
 }
 
-std::string FrequencyScaleSettings::GetUnitText() { CheckedMode(2); return "Hz"; }
-std::string FrequencyScaleSettings::GetModeName()
-{
+std::string FrequencyScaleSettings::GetUnitText() {
+    CheckedMode(2);
+    return "Hz";
+}
+std::string FrequencyScaleSettings::GetModeName() {
     return CheckedMode(2) == 0 ? "Log Scale" : "Linear Scale";
 }
 
-std::string MagnitudeScaleSettings::GetUnitText()
-{
+std::string MagnitudeScaleSettings::GetUnitText() {
     static const char* const units[] = {"dB", "V/V", ""};
     return units[CheckedMode(3)];
 }
-std::string MagnitudeScaleSettings::GetModeName()
-{
+std::string MagnitudeScaleSettings::GetModeName() {
     static const char* const names[] = {"Decibels", "Volts per Volt", "Off"};
     return names[CheckedMode(3)];
 }
-std::string MagnitudeScaleSettings::Save(const std::string& name, bool) const
-{
+std::string MagnitudeScaleSettings::Save(const std::string& name, bool) const {
     return FormatTextElement(name, SaveBase("PlotScaleSettings") +
                                        FormatBoolElement("ShowParameterLines", ShowParameterLines));
 }
-bool MagnitudeScaleSettings::Load(const std::string& text, bool state)
-{
+bool MagnitudeScaleSettings::Load(const std::string& text, bool state) {
     bool ok = ScaleSettings::Load(text, state);
     ShowParameterLines = ReadBool("ShowParameterLines", true);
     return ok;
 }
 
-std::string PhaseScaleSettings::GetUnitText()
-{
+std::string PhaseScaleSettings::GetUnitText() {
     static const char* const units[] = {"rad", "deg", ""};
     return units[CheckedMode(3)];
 }
-std::string PhaseScaleSettings::GetModeName()
-{
+std::string PhaseScaleSettings::GetModeName() {
     static const char* const names[] = {"Radians", "Degrees", "Off"};
     return names[CheckedMode(3)];
 }
-std::string PhaseScaleSettings::Save(const std::string& name, bool) const
-{
-    return FormatTextElement(name, SaveBase("PlotScaleSettings") + FormatBoolElement("WrapPhase", WrapPhase));
+std::string PhaseScaleSettings::Save(const std::string& name, bool) const {
+    return FormatTextElement(name, SaveBase("PlotScaleSettings") +
+                                       FormatBoolElement("WrapPhase", WrapPhase));
 }
-bool PhaseScaleSettings::Load(const std::string& text, bool state)
-{
+bool PhaseScaleSettings::Load(const std::string& text, bool state) {
     bool ok = ScaleSettings::Load(text, state);
     WrapPhase = ReadBool("WrapPhase", false);
     return ok;
 }
 
-std::string DelayScaleSettings::GetUnitText() { return CheckedMode(2) == 0 ? "s" : ""; }
-std::string DelayScaleSettings::GetModeName() { return CheckedMode(2) == 0 ? "Group Delay" : "Off"; }
+std::string DelayScaleSettings::GetUnitText() {
+    return CheckedMode(2) == 0 ? "s" : "";
+}
+std::string DelayScaleSettings::GetModeName() {
+    return CheckedMode(2) == 0 ? "Group Delay" : "Off";
+}
 
-std::string ImagAxisScaleSettings::GetUnitText() { return CheckedMode(2) == 0 ? "j (rad/s)" : "j (Hz)"; }
-std::string ImagAxisScaleSettings::GetModeName() { return CheckedMode(2) == 0 ? "rad/s (w)" : "Hz (f)"; }
+std::string ImagAxisScaleSettings::GetUnitText() {
+    return CheckedMode(2) == 0 ? "j (rad/s)" : "j (Hz)";
+}
+std::string ImagAxisScaleSettings::GetModeName() {
+    return CheckedMode(2) == 0 ? "rad/s (w)" : "Hz (f)";
+}
 
-std::string RealAxisScaleSettings::GetUnitText() { return CheckedMode(2) == 0 ? "rad/s" : "Hz"; }
-std::string RealAxisScaleSettings::GetModeName() { return CheckedMode(2) == 0 ? "rad/s (w)" : "Hz (f)"; }
+std::string RealAxisScaleSettings::GetUnitText() {
+    return CheckedMode(2) == 0 ? "rad/s" : "Hz";
+}
+std::string RealAxisScaleSettings::GetModeName() {
+    return CheckedMode(2) == 0 ? "rad/s (w)" : "Hz (f)";
+}
 
 // ---------------------------------------------------------------- BiquadCAM, CamPtrArray
 
-std::string BiquadCAM::GetOption(const std::string& option) const
-{
+std::string BiquadCAM::GetOption(const std::string& option) const {
     auto it = options.find(option);
     return it == options.end() ? std::string() : it->second;
 }
 
-double BiquadCAM::Lookup(const std::map<std::string, double>& map, const std::string& key)
-{
+double BiquadCAM::Lookup(const std::map<std::string, double>& map, const std::string& key) {
     auto it = map.find(key);
     return it == map.end() ? 0.0 : it->second;
 }
 
-double BiquadCAM::GetRealisationError(const std::string& parameter) const
-{
+double BiquadCAM::GetRealisationError(const std::string& parameter) const {
     double r = GetRequestedValue(parameter);
     return (GetRealisedValue(parameter) - r) / r * 100.0;
 }
 
-std::string BiquadCAM::Save(const std::string& elementName, bool) const
-{
+std::string BiquadCAM::Save(const std::string& elementName, bool) const {
     return "<" + elementName + ">\n" + FormatStringElement("CAMGuid", camGuid) +
            FormatStringElement("ChipGuid", chipGuid) + "</" + elementName + ">\n";
 }
 
-bool BiquadCAM::Load(const std::string& text, bool state)
-{
+bool BiquadCAM::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     camGuid = ReadString("CAMGuid", "");
     chipGuid = ReadString("ChipGuid", "");
     return ok;
 }
 
-CamPtrArray::CamPtrArray(const CamPtrArray& other) : XmlSerialize(other) { *this = other; }
+CamPtrArray::CamPtrArray(const CamPtrArray& other) : XmlSerialize(other) {
+    *this = other;
+}
 
-CamPtrArray& CamPtrArray::operator=(const CamPtrArray& other)
-{
+CamPtrArray& CamPtrArray::operator=(const CamPtrArray& other) {
     if (this == &other)
         return *this;
     XmlSerialize::operator=(other);
     m_cams.clear();
     for (const auto& c : other.m_cams)
         m_cams.push_back(std::make_unique<BiquadCAM>(*c));
-    m_noLongerUsed = other.m_noLongerUsed ? std::make_unique<CamPtrArray>(*other.m_noLongerUsed) : nullptr;
+    m_noLongerUsed =
+        other.m_noLongerUsed ? std::make_unique<CamPtrArray>(*other.m_noLongerUsed) : nullptr;
     return *this;
 }
 
-BiquadCAM& CamPtrArray::GetAt(int index)
-{
+BiquadCAM& CamPtrArray::GetAt(int index) {
     if (index < 0 || index >= GetSize())
         throw InvalidArgumentError("CAM " + std::to_string(index) + " does not exist.");
     return *m_cams[index];
 }
 
-void CamPtrArray::RemoveAll()
-{
+void CamPtrArray::RemoveAll() {
     m_cams.clear();
     m_noLongerUsed.reset();
 }
 
-CamPtrArray& CamPtrArray::NoLongerUsed()
-{
+CamPtrArray& CamPtrArray::NoLongerUsed() {
     if (!m_noLongerUsed)
         m_noLongerUsed = std::make_unique<CamPtrArray>();
     return *m_noLongerUsed;
 }
 
-std::string CamPtrArray::Save(const std::string& name, bool state) const
-{
+std::string CamPtrArray::Save(const std::string& name, bool state) const {
     std::string text = "<" + name + ">\n";
     for (const auto& c : m_cams)
         text += c->Save("CamGuids", state);
@@ -276,8 +275,7 @@ std::string CamPtrArray::Save(const std::string& name, bool state) const
     return text + "</" + name + ">\n";
 }
 
-bool CamPtrArray::Load(const std::string& text, bool state)
-{
+bool CamPtrArray::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     RemoveAll();
     std::string unused = GetElementText("NoLongerUsedCams");
@@ -301,17 +299,17 @@ bool CamPtrArray::Load(const std::string& text, bool state)
 FilterInstance::FilterInstance() : clockData(filter) {}
 
 FilterInstance::FilterInstance(const FilterInstance& other)
-    : XmlSerialize(other), filter(other.filter), name(other.name), prependHoldCam(other.prependHoldCam),
-      clockData(other.clockData), instanceIndex(other.instanceIndex), instanceGuid(other.instanceGuid),
-      chipGuids(other.chipGuids), realisedCams(other.realisedCams), frequencyScale(other.frequencyScale),
-      magnitudeScale(other.magnitudeScale), phaseScale(other.phaseScale), delayScale(other.delayScale),
-      imagAxisScale(other.imagAxisScale), realAxisScale(other.realAxisScale)
-{
+    : XmlSerialize(other), filter(other.filter), name(other.name),
+      prependHoldCam(other.prependHoldCam), clockData(other.clockData),
+      instanceIndex(other.instanceIndex), instanceGuid(other.instanceGuid),
+      chipGuids(other.chipGuids), realisedCams(other.realisedCams),
+      frequencyScale(other.frequencyScale), magnitudeScale(other.magnitudeScale),
+      phaseScale(other.phaseScale), delayScale(other.delayScale),
+      imagAxisScale(other.imagAxisScale), realAxisScale(other.realAxisScale) {
     clockData.RebindFilter(filter);
 }
 
-FilterInstance& FilterInstance::operator=(const FilterInstance& other)
-{
+FilterInstance& FilterInstance::operator=(const FilterInstance& other) {
     if (this == &other)
         return *this;
     XmlSerialize::operator=(other);
@@ -332,15 +330,16 @@ FilterInstance& FilterInstance::operator=(const FilterInstance& other)
     return *this;
 }
 
-std::string FilterInstance::Save(const std::string& elementName, bool state) const
-{
-    std::string text = "<" + elementName + ">\n" + FormatStringElement("InstanceName", name) +
-                       filter.Save("Filter", state) + frequencyScale.Save("FrequencyScaleSettings", state) +
-                       magnitudeScale.Save("MagnitudeScaleSettings", state) +
-                       phaseScale.Save("PhaseScaleSettings", state) + delayScale.Save("DelayScaleSettings", state) +
-                       imagAxisScale.Save("ImagAxisScaleSettings", state) +
-                       realAxisScale.Save("RealAxisScaleSettings", state) + clockData.Save("ClockData", state) +
-                       FormatBoolElement("PrependHoldCAM", prependHoldCam);
+std::string FilterInstance::Save(const std::string& elementName, bool state) const {
+    std::string text =
+        "<" + elementName + ">\n" + FormatStringElement("InstanceName", name) +
+        filter.Save("Filter", state) + frequencyScale.Save("FrequencyScaleSettings", state) +
+        magnitudeScale.Save("MagnitudeScaleSettings", state) +
+        phaseScale.Save("PhaseScaleSettings", state) +
+        delayScale.Save("DelayScaleSettings", state) +
+        imagAxisScale.Save("ImagAxisScaleSettings", state) +
+        realAxisScale.Save("RealAxisScaleSettings", state) + clockData.Save("ClockData", state) +
+        FormatBoolElement("PrependHoldCAM", prependHoldCam);
     if (state) {
         text += "<InstanceState>\n" + FormatIntElement("InstanceIndex", instanceIndex) +
                 FormatStringElement("InstanceGUID", instanceGuid);
@@ -351,8 +350,7 @@ std::string FilterInstance::Save(const std::string& elementName, bool state) con
     return text + "</" + elementName + ">\n";
 }
 
-bool FilterInstance::Load(const std::string& text, bool state)
-{
+bool FilterInstance::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     name = ReadString("InstanceName", "filt0");
     // Each composite child is taken out whole before its values are read, so that names
@@ -380,7 +378,8 @@ bool FilterInstance::Load(const std::string& text, bool state)
         instanceGuid = link.ReadString("InstanceGUID", "");
         chipGuids.clear();
         // Repeated elements end at the first missing (or empty) one.
-        for (std::string g = link.GetElementText("ChipGUID"); !g.empty(); g = link.GetElementText("ChipGUID")) {
+        for (std::string g = link.GetElementText("ChipGUID"); !g.empty();
+             g = link.GetElementText("ChipGUID")) {
             if (int(chipGuids.size()) >= kMaxRepeated) {
                 ok = false;
                 break;
@@ -395,40 +394,34 @@ bool FilterInstance::Load(const std::string& text, bool state)
 
 // ---------------------------------------------------------------- FilterInstanceArray
 
-FilterInstance& FilterInstanceArray::GetAt(int index)
-{
+FilterInstance& FilterInstanceArray::GetAt(int index) {
     if (index < 0 || index >= GetSize())
         throw InvalidArgumentError("Filter instance " + std::to_string(index) + " does not exist.");
     return *m_instances[index];
 }
 
-const FilterInstance& FilterInstanceArray::GetAt(int index) const
-{
+const FilterInstance& FilterInstanceArray::GetAt(int index) const {
     return const_cast<FilterInstanceArray*>(this)->GetAt(index);
 }
 
-int FilterInstanceArray::Add(std::unique_ptr<FilterInstance> instance)
-{
+int FilterInstanceArray::Add(std::unique_ptr<FilterInstance> instance) {
     m_instances.push_back(std::move(instance));
     return GetSize() - 1;
 }
 
-void FilterInstanceArray::RemoveAt(int index)
-{
+void FilterInstanceArray::RemoveAt(int index) {
     GetAt(index);
     m_instances.erase(m_instances.begin() + index);
 }
 
-bool FilterInstanceArray::IsNameUsed(const std::string& name, int exceptIndex) const
-{
+bool FilterInstanceArray::IsNameUsed(const std::string& name, int exceptIndex) const {
     for (int i = 0; i < GetSize(); ++i)
         if (i != exceptIndex && m_instances[i]->name == name)
             return true;
     return false;
 }
 
-std::string FilterInstanceArray::MakeUniqueName(const std::string& base, int exceptIndex) const
-{
+std::string FilterInstanceArray::MakeUniqueName(const std::string& base, int exceptIndex) const {
     for (long long i = 0;; ++i) {
         std::string candidate = base + std::to_string(i);
         if (!IsNameUsed(candidate, exceptIndex))
@@ -436,8 +429,7 @@ std::string FilterInstanceArray::MakeUniqueName(const std::string& base, int exc
     }
 }
 
-std::string FilterInstanceArray::MakeNameUnique(int index)
-{
+std::string FilterInstanceArray::MakeNameUnique(int index) {
     if (index < 0 || index >= GetSize())
         return {};
     std::string& name = m_instances[index]->name;
@@ -450,19 +442,18 @@ std::string FilterInstanceArray::MakeNameUnique(int index)
     return name;
 }
 
-std::string FilterInstanceArray::Save(const std::string& name, bool state) const
-{
+std::string FilterInstanceArray::Save(const std::string& name, bool state) const {
     std::string text = "<" + name + ">\n";
     for (const auto& instance : m_instances)
         text += instance->Save("FilterInstance", state);
     return text + "</" + name + ">\n";
 }
 
-bool FilterInstanceArray::Load(const std::string& text, bool state)
-{
+bool FilterInstanceArray::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     m_instances.clear();
-    for (std::string t = GetElementText("FilterInstance"); !t.empty(); t = GetElementText("FilterInstance")) {
+    for (std::string t = GetElementText("FilterInstance"); !t.empty();
+         t = GetElementText("FilterInstance")) {
         if (GetSize() >= kMaxRepeated) {
             ok = false;
             break;

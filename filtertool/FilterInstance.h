@@ -126,13 +126,23 @@ public:
     const std::string& GetChipGuid() const { return chipGuid; }
     // The option's choice, or empty; a parameter's value from one of the maps, or 0.
     std::string GetOption(const std::string& option) const;
-    double GetRequestedValue(const std::string& parameter) const { return Lookup(requested, parameter); }
-    double GetRealisedValue(const std::string& parameter) const { return Lookup(realised, parameter); }
-    double GetLowerLimit(const std::string& parameter) const { return Lookup(lowerLimit, parameter); }
-    double GetUpperLimit(const std::string& parameter) const { return Lookup(upperLimit, parameter); }
+    double GetRequestedValue(const std::string& parameter) const {
+        return Lookup(requested, parameter);
+    }
+    double GetRealisedValue(const std::string& parameter) const {
+        return Lookup(realised, parameter);
+    }
+    double GetLowerLimit(const std::string& parameter) const {
+        return Lookup(lowerLimit, parameter);
+    }
+    double GetUpperLimit(const std::string& parameter) const {
+        return Lookup(upperLimit, parameter);
+    }
     // (realised - requested) / requested * 100.
     double GetRealisationError(const std::string& parameter) const;
-    double GetDeviationPercent(const std::string& parameter) const { return GetRealisationError(parameter); }
+    double GetDeviationPercent(const std::string& parameter) const {
+        return GetRealisationError(parameter);
+    }
 
     std::string Save(const std::string& elementName, bool state) const override;
     bool Load(const std::string& text, bool state) override;

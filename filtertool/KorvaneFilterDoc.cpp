@@ -8,8 +8,7 @@
 #include <sstream>
 
 namespace {
-std::string Format(const char* pattern, const std::string& a)
-{
+std::string Format(const char* pattern, const std::string& a) {
     std::string out = pattern;
     size_t pos = out.find("%s");
     if (pos != std::string::npos)
@@ -17,8 +16,7 @@ std::string Format(const char* pattern, const std::string& a)
     return out;
 }
 
-std::string FileError(const char* pattern, const std::string& path, int cause)
-{
+std::string FileError(const char* pattern, const std::string& path, int cause) {
     std::string out = Format(pattern, path);
     size_t pos = out.find("%u");
     if (pos != std::string::npos)
@@ -26,13 +24,13 @@ std::string FileError(const char* pattern, const std::string& path, int cause)
     return out;
 }
 
-std::vector<int> VersionFields(const std::string& v)
-{
+std::vector<int> VersionFields(const std::string& v) {
     std::vector<int> fields(4, 0);
     size_t start = 0;
     for (int i = 0; i < 4 && start <= v.size(); ++i) {
         size_t dot = v.find('.', start);
-        fields[i] = XmlSerialize::ParseInt(v.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        fields[i] = XmlSerialize::ParseInt(
+            v.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
         if (dot == std::string::npos)
             break;
         start = dot + 1;
@@ -41,8 +39,7 @@ std::vector<int> VersionFields(const std::string& v)
 }
 } // namespace
 
-int CompareVersions(const std::string& a, const std::string& b)
-{
+int CompareVersions(const std::string& a, const std::string& b) {
     std::vector<int> x = VersionFields(a), y = VersionFields(b);
     for (int i = 0; i < 4; ++i)
         if (x[i] != y[i])
@@ -52,8 +49,7 @@ int CompareVersions(const std::string& a, const std::string& b)
 
 CKorvaneFilterDoc::CKorvaneFilterDoc() = default;
 
-void CKorvaneFilterDoc::SetPathName(const std::string& path)
-{
+void CKorvaneFilterDoc::SetPathName(const std::string& path) {
     m_pathName = path;
     size_t slash = path.find_last_of('/');
     m_title = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -61,49 +57,45 @@ void CKorvaneFilterDoc::SetPathName(const std::string& path)
 
 // ---------------------------------------------------------------- instance accessors
 
-int CKorvaneFilterDoc::ResolveIndex(int index) const
-{
+int CKorvaneFilterDoc::ResolveIndex(int index) const {
     if (index < 0 || index > GetInstanceCount())
         index = m_activeIndex;
     if (index < 0 || index >= GetInstanceCount())
-        throw InvalidArgumentError("Filter instance " + std::to_string(index) + " does not exist (the document has " +
+        throw InvalidArgumentError("Filter instance " + std::to_string(index) +
+                                   " does not exist (the document has " +
                                    std::to_string(GetInstanceCount()) + ").");
     return index;
 }
 
-bool CKorvaneFilterDoc::IsValidIndex(int index) const
-{
+bool CKorvaneFilterDoc::IsValidIndex(int index) const {
     if (index < 0 || index > GetInstanceCount())
         index = m_activeIndex;
     return index >= 0 && index < GetInstanceCount();
 }
 
-FilterInstance& CKorvaneFilterDoc::GetFilterInstance(int index) { return m_instances.GetAt(ResolveIndex(index)); }
+FilterInstance& CKorvaneFilterDoc::GetFilterInstance(int index) {
+    return m_instances.GetAt(ResolveIndex(index));
+}
 
-std::string CKorvaneFilterDoc::SetInstanceName(const std::string& name, int index)
-{
+std::string CKorvaneFilterDoc::SetInstanceName(const std::string& name, int index) {
     return GetFilterInstance(index).name = name;
 }
 
-std::string CKorvaneFilterDoc::SetInstanceGuid(const std::string& guid, int index)
-{
+std::string CKorvaneFilterDoc::SetInstanceGuid(const std::string& guid, int index) {
     return GetFilterInstance(index).instanceGuid = guid;
 }
 
-std::string CKorvaneFilterDoc::SaveFilterInstance(const std::string& elementName, int index)
-{
+std::string CKorvaneFilterDoc::SaveFilterInstance(const std::string& elementName, int index) {
     return GetFilterInstance(index).Save(elementName, true);
 }
 
-int CKorvaneFilterDoc::SetActiveFilterInstance(int index)
-{
+int CKorvaneFilterDoc::SetActiveFilterInstance(int index) {
     if (index >= 0 && index < GetInstanceCount())
         m_activeIndex = index;
     return m_activeIndex;
 }
 
-int CKorvaneFilterDoc::AddFilterInstance()
-{
+int CKorvaneFilterDoc::AddFilterInstance() {
     auto instance = std::make_unique<FilterInstance>();
     instance->filter.Design();
     int index = m_instances.Add(std::move(instance));
@@ -111,8 +103,7 @@ int CKorvaneFilterDoc::AddFilterInstance()
     return index;
 }
 
-bool CKorvaneFilterDoc::RemoveFilterInstance(int index)
-{
+bool CKorvaneFilterDoc::RemoveFilterInstance(int index) {
     if (m_activeIndex == -1 || !IsValidIndex(index))
         return false;
     index = ResolveIndex(index);
@@ -129,16 +120,14 @@ bool CKorvaneFilterDoc::RemoveFilterInstance(int index)
 
 // ---------------------------------------------------------------- element tree
 
-std::string CKorvaneFilterDoc::Save(const std::string& name, bool state) const
-{
+std::string CKorvaneFilterDoc::Save(const std::string& name, bool state) const {
     return "<" + name + ">\n" + FormatStringElement("KorvaneFilterVersion", m_programVersion) +
            FormatStringElement("EarliestVersion", kEarliestVersion) +
-           m_instances.Save("FilterInstanceArray", state) + FormatIntElement("ActiveFilterInstance", m_activeIndex) +
-           "</" + name + ">\n";
+           m_instances.Save("FilterInstanceArray", state) +
+           FormatIntElement("ActiveFilterInstance", m_activeIndex) + "</" + name + ">\n";
 }
 
-bool CKorvaneFilterDoc::Load(const std::string& text, bool state)
-{
+bool CKorvaneFilterDoc::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     m_writerVersion = ReadString("KorvaneFilterVersion", "PRE_XML");
     if (m_writerVersion == "PRE_XML")
@@ -149,9 +138,10 @@ bool CKorvaneFilterDoc::Load(const std::string& text, bool state)
         return false;
     }
     if (CompareVersions(m_programVersion, earliest) < 0) {
-        m_lastError = "Unable to load filter file.  This file requires version " + earliest +
-                      " or later of KorvaneFilter to load.\n\nYour current version: " + m_programVersion +
-                      "\n\nPlease download the latest version of KorvaneFilter from www.korvane.com.";
+        m_lastError =
+            "Unable to load filter file.  This file requires version " + earliest +
+            " or later of KorvaneFilter to load.\n\nYour current version: " + m_programVersion +
+            "\n\nPlease download the latest version of KorvaneFilter from www.korvane.com.";
         return false;
     }
     if (!m_instances.Load(GetElementText("FilterInstanceArray"), state))
@@ -166,8 +156,7 @@ bool CKorvaneFilterDoc::Load(const std::string& text, bool state)
 
 // Older line formats: one value per line, CR LF line ends, first line "V100 ", "V014 " or
 // "V200 ". The band edges are in kHz: A and B bound the stop band, C and D the pass band.
-bool CKorvaneFilterDoc::LoadOldFormat(const std::string& text)
-{
+bool CKorvaneFilterDoc::LoadOldFormat(const std::string& text) {
     if (text.empty()) {
         m_lastError = "File is empty - file open aborted.";
         return false;
@@ -180,11 +169,14 @@ bool CKorvaneFilterDoc::LoadOldFormat(const std::string& text)
         lines.push_back(line);
     }
     const std::string& first = lines.empty() ? text : lines[0];
-    if (first.rfind("V100 ", 0) != 0 && first.rfind("V014 ", 0) != 0 && first.rfind("V200 ", 0) != 0) {
+    if (first.rfind("V100 ", 0) != 0 && first.rfind("V014 ", 0) != 0 &&
+        first.rfind("V200 ", 0) != 0) {
         m_lastError = "Corrupted file and/or invalid file format.";
         return false;
     }
-    auto line = [&](int n) -> std::string { return n - 1 < int(lines.size()) ? lines[n - 1] : std::string(); };
+    auto line = [&](int n) -> std::string {
+        return n - 1 < int(lines.size()) ? lines[n - 1] : std::string();
+    };
     auto dbl = [&](int n) { return ParseDouble(line(n)); };
     auto num = [&](int n) { return ParseInt(line(n)); };
 
@@ -194,7 +186,8 @@ bool CKorvaneFilterDoc::LoadOldFormat(const std::string& text)
     FilterInstance& instance = m_instances.GetAt(m_activeIndex);
     Filter& filter = instance.filter;
 
-    double ripple = dbl(2), a = dbl(3) * 1000, b = dbl(4) * 1000, c = dbl(5) * 1000, d = dbl(6) * 1000;
+    double ripple = dbl(2), a = dbl(3) * 1000, b = dbl(4) * 1000, c = dbl(5) * 1000,
+           d = dbl(6) * 1000;
     double gain = dbl(7), attenuation = dbl(9);
     int approximation = num(10), type = num(11);
     if (approximation < 0 || approximation > 4)
@@ -211,11 +204,20 @@ bool CKorvaneFilterDoc::LoadOldFormat(const std::string& text)
     filter.SetApproximationType(approximation);
     filter.SetFilterType(type);
     switch (type) {
-    case kLowPass: filter.SetLowPass(c, ripple, a, attenuation); break;
-    case kHighPass: filter.SetHighPass(d, ripple, b, attenuation); break;
-    case kBandPass: filter.SetBandPass(std::sqrt(d * c), d - c, ripple, b - a, attenuation); break;
-    case kBandStop: filter.SetBandStop(std::sqrt(b * a), d - c, ripple, b - a, attenuation); break;
-    default: break;
+    case kLowPass:
+        filter.SetLowPass(c, ripple, a, attenuation);
+        break;
+    case kHighPass:
+        filter.SetHighPass(d, ripple, b, attenuation);
+        break;
+    case kBandPass:
+        filter.SetBandPass(std::sqrt(d * c), d - c, ripple, b - a, attenuation);
+        break;
+    case kBandStop:
+        filter.SetBandStop(std::sqrt(b * a), d - c, ripple, b - a, attenuation);
+        break;
+    default:
+        break;
     }
     bool ok = filter.Design();
     instance.magnitudeScale.Mode = num(12) == 1 ? 0 : num(13) == 1 ? 1 : 2;
@@ -227,8 +229,7 @@ bool CKorvaneFilterDoc::LoadOldFormat(const std::string& text)
 
 // ---------------------------------------------------------------- document operations
 
-bool CKorvaneFilterDoc::OnNewDocument()
-{
+bool CKorvaneFilterDoc::OnNewDocument() {
     m_ready = false;
     m_instances.RemoveAll();
     m_activeIndex = 0;
@@ -243,8 +244,7 @@ bool CKorvaneFilterDoc::OnNewDocument()
     return true;
 }
 
-bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path)
-{
+bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path) {
     m_lastError.clear();
     m_ready = false;
     const std::string snapshot = Save("KorvaneFilterDoc", true);
@@ -252,7 +252,8 @@ bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path)
 
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        m_ui->ShowMessage(FileError("Can't open file %s, error = %u\n", path, errno), MessageIcon::None);
+        m_ui->ShowMessage(FileError("Can't open file %s, error = %u\n", path, errno),
+                          MessageIcon::None);
         m_ready = true;
         return false;
     }
@@ -271,9 +272,10 @@ bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path)
 
     bool loaded = m_lastError.empty() && Load(text, false);
     if (!loaded && m_lastError.empty() && GetInstanceCount() > 0) {
-        m_ui->ShowMessage("Input file is malformed - design partially loaded.  Please check your design and "
-                          "re-save file to fix any errors.",
-                          MessageIcon::Information);
+        m_ui->ShowMessage(
+            "Input file is malformed - design partially loaded.  Please check your design and "
+            "re-save file to fix any errors.",
+            MessageIcon::Information);
         m_fitPlots = true;
     }
     if (m_lastError.empty() && GetInstanceCount() == 0)
@@ -293,8 +295,7 @@ bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path)
     return false;
 }
 
-bool CKorvaneFilterDoc::OnSaveDocument(const std::string& path)
-{
+bool CKorvaneFilterDoc::OnSaveDocument(const std::string& path) {
     m_ready = false;
     const std::string text = Save("KorvaneFilterDoc", false);
     m_ready = true;
@@ -316,7 +317,8 @@ bool CKorvaneFilterDoc::OnSaveDocument(const std::string& path)
         cause = errno ? errno : EIO;
     if (cause != 0) {
         std::remove(temporary.c_str());
-        m_ui->ShowMessage(FileError("Can't save file %s, error = %u\n", path, cause), MessageIcon::None);
+        m_ui->ShowMessage(FileError("Can't save file %s, error = %u\n", path, cause),
+                          MessageIcon::None);
         return false;
     }
     m_modified = false;

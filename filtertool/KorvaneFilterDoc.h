@@ -15,7 +15,10 @@
 
 // The hint passed to the views on an update: nine flags, each naming a part to refresh.
 struct FilterUpdateHint {
-    FilterUpdateHint() { flags.fill(true); flags[8] = false; }
+    FilterUpdateHint() {
+        flags.fill(true);
+        flags[8] = false;
+    }
     explicit FilterUpdateHint(bool all) { flags.fill(all); }
     std::array<bool, 9> flags;
 };
@@ -27,7 +30,10 @@ enum class MessageIcon { None, Information, Warning, Error };
 class FilterDocUi {
 public:
     virtual ~FilterDocUi() = default;
-    virtual void ShowMessage(const std::string& text, MessageIcon icon) { (void)text; (void)icon; }
+    virtual void ShowMessage(const std::string& text, MessageIcon icon) {
+        (void)text;
+        (void)icon;
+    }
     virtual void UpdateAllViews(const FilterUpdateHint& hint) { (void)hint; }
     // Chooses the target chip for the instance (done by the target settings once they exist).
     virtual void ChooseTargetChip(int instanceIndex) { (void)instanceIndex; }
@@ -78,26 +84,43 @@ public:
     FilterInstance& GetFilterInstance(int index = -1);
     Filter& GetFilter(int index = -1) { return GetFilterInstance(index).filter; }
     ClockData& GetClockData(int index = -1) { return GetFilterInstance(index).clockData; }
-    FrequencyScaleSettings& GetFrequencyScaleSettings(int index = -1) { return GetFilterInstance(index).frequencyScale; }
-    MagnitudeScaleSettings& GetMagnitudeScaleSettings(int index = -1) { return GetFilterInstance(index).magnitudeScale; }
-    PhaseScaleSettings& GetPhaseScaleSettings(int index = -1) { return GetFilterInstance(index).phaseScale; }
-    DelayScaleSettings& GetDelayScaleSettings(int index = -1) { return GetFilterInstance(index).delayScale; }
-    ImagAxisScaleSettings& GetImagAxisScaleSettings(int index = -1) { return GetFilterInstance(index).imagAxisScale; }
-    RealAxisScaleSettings& GetRealAxisScaleSettings(int index = -1) { return GetFilterInstance(index).realAxisScale; }
-    std::vector<std::string>& GetChipGuids(int index = -1) { return GetFilterInstance(index).chipGuids; }
+    FrequencyScaleSettings& GetFrequencyScaleSettings(int index = -1) {
+        return GetFilterInstance(index).frequencyScale;
+    }
+    MagnitudeScaleSettings& GetMagnitudeScaleSettings(int index = -1) {
+        return GetFilterInstance(index).magnitudeScale;
+    }
+    PhaseScaleSettings& GetPhaseScaleSettings(int index = -1) {
+        return GetFilterInstance(index).phaseScale;
+    }
+    DelayScaleSettings& GetDelayScaleSettings(int index = -1) {
+        return GetFilterInstance(index).delayScale;
+    }
+    ImagAxisScaleSettings& GetImagAxisScaleSettings(int index = -1) {
+        return GetFilterInstance(index).imagAxisScale;
+    }
+    RealAxisScaleSettings& GetRealAxisScaleSettings(int index = -1) {
+        return GetFilterInstance(index).realAxisScale;
+    }
+    std::vector<std::string>& GetChipGuids(int index = -1) {
+        return GetFilterInstance(index).chipGuids;
+    }
     CamPtrArray& GetCamPtrArray(int index = -1) { return GetFilterInstance(index).realisedCams; }
     int GetInstanceIndex(int index = -1) { return GetFilterInstance(index).instanceIndex; }
-    void SetInstanceIndex(int value, int index = -1) { GetFilterInstance(index).instanceIndex = value; }
+    void SetInstanceIndex(int value, int index = -1) {
+        GetFilterInstance(index).instanceIndex = value;
+    }
     std::string GetInstanceName(int index = -1) { return GetFilterInstance(index).name; }
     std::string SetInstanceName(const std::string& name, int index = -1);
     std::string GetInstanceGuid(int index = -1) { return GetFilterInstance(index).instanceGuid; }
     std::string SetInstanceGuid(const std::string& guid, int index = -1);
     std::string GetInstanceGUID(int index = -1) { return GetInstanceGuid(index); }
-    std::string SetInstanceGUID(const std::string& guid, int index = -1) { return SetInstanceGuid(guid, index); }
+    std::string SetInstanceGUID(const std::string& guid, int index = -1) {
+        return SetInstanceGuid(guid, index);
+    }
     // The instance's element text, always with its link state (the form stored in KD20).
     std::string SaveFilterInstance(const std::string& elementName, int index = -1);
-    std::string GetInstanceXml(const std::string& elementName, int index = -1)
-    {
+    std::string GetInstanceXml(const std::string& elementName, int index = -1) {
         return SaveFilterInstance(elementName, index);
     }
 

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-std::string FormatG(double value)
-{
+std::string FormatG(double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", value);
     std::string text(buf);
@@ -17,28 +16,24 @@ std::string FormatG(double value)
 
 // ---------------------------------------------------------------- Polynomial
 
-Polynomial::Polynomial(const double* coefficients, int n)
-{
+Polynomial::Polynomial(const double* coefficients, int n) {
     if (n < 1 || !coefficients)
         m_coefficients.assign(1, 0.0);
     else
         m_coefficients.assign(coefficients, coefficients + n);
 }
 
-Polynomial::Polynomial(const ComplexPolynomial& p)
-{
+Polynomial::Polynomial(const ComplexPolynomial& p) {
     m_coefficients.resize(size_t(p.GetOrder()) + 1);
     for (int k = 0; k <= p.GetOrder(); ++k)
         m_coefficients[k] = p.Coefficient(k).real();
 }
 
-double Polynomial::Coefficient(int k) const
-{
+double Polynomial::Coefficient(int k) const {
     return (k < 0 || k > GetOrder()) ? 0.0 : m_coefficients[k];
 }
 
-double& Polynomial::CoefficientRef(int k)
-{
+double& Polynomial::CoefficientRef(int k) {
     if (k < 0)
         k = 0;
     if (k > GetOrder())
@@ -46,22 +41,19 @@ double& Polynomial::CoefficientRef(int k)
     return m_coefficients[k];
 }
 
-void Polynomial::Scale(double x)
-{
+void Polynomial::Scale(double x) {
     for (double& c : m_coefficients)
         c *= x;
 }
 
-void Polynomial::Add(const Polynomial& p)
-{
+void Polynomial::Add(const Polynomial& p) {
     if (p.m_coefficients.size() > m_coefficients.size())
         m_coefficients.resize(p.m_coefficients.size(), 0.0);
     for (size_t k = 0; k < p.m_coefficients.size(); ++k)
         m_coefficients[k] += p.m_coefficients[k];
 }
 
-void Polynomial::Multiply(const Polynomial& p)
-{
+void Polynomial::Multiply(const Polynomial& p) {
     std::vector<double> product(m_coefficients.size() + p.m_coefficients.size() - 1, 0.0);
     for (size_t i = 0; i < m_coefficients.size(); ++i)
         for (size_t j = 0; j < p.m_coefficients.size(); ++j)
@@ -69,8 +61,7 @@ void Polynomial::Multiply(const Polynomial& p)
     m_coefficients = std::move(product);
 }
 
-double Polynomial::MakeMonic()
-{
+double Polynomial::MakeMonic() {
     int top = GetOrder();
     while (top >= 0 && m_coefficients[top] == 0.0)
         --top;
@@ -83,23 +74,22 @@ double Polynomial::MakeMonic()
     return lead;
 }
 
-bool Polynomial::Equals(const Polynomial& p) const { return m_coefficients == p.m_coefficients; }
+bool Polynomial::Equals(const Polynomial& p) const {
+    return m_coefficients == p.m_coefficients;
+}
 
-double Polynomial::Evaluate(double x) const
-{
+double Polynomial::Evaluate(double x) const {
     double value = 0.0;
     for (int k = GetOrder(); k >= 0; --k)
         value = value * x + m_coefficients[k];
     return value;
 }
 
-std::vector<Complex> Polynomial::Roots(double tolerance, int maxIterations) const
-{
+std::vector<Complex> Polynomial::Roots(double tolerance, int maxIterations) const {
     return ComplexPolynomial(*this).FindRoots(tolerance, maxIterations);
 }
 
-std::string Polynomial::ToString(const std::string& v, bool showZeroTerms) const
-{
+std::string Polynomial::ToString(const std::string& v, bool showZeroTerms) const {
     std::string text;
     for (int k = GetOrder(); k >= 0; --k) {
         double c = m_coefficients[k];
@@ -124,8 +114,7 @@ std::string Polynomial::ToString(const std::string& v, bool showZeroTerms) const
     return text.empty() ? "0" : text;
 }
 
-std::string Polynomial::Save(const std::string& name, bool) const
-{
+std::string Polynomial::Save(const std::string& name, bool) const {
     std::string text = "<" + name + ">\n" + FormatIntElement("PolyOrder", GetOrder());
     for (int k = 0; k <= GetOrder(); ++k) {
         if (m_coefficients[k] == 0.0)
@@ -136,8 +125,7 @@ std::string Polynomial::Save(const std::string& name, bool) const
     return text + "</" + name + ">\n";
 }
 
-bool Polynomial::Load(const std::string& text, bool state)
-{
+bool Polynomial::Load(const std::string& text, bool state) {
     // A polynomial in a document is at most a section's quadratic; the limit only keeps a
     // hostile "PolyOrder" from asking for gigabytes.
     constexpr int kMaxLoadedOrder = 256;
@@ -149,7 +137,8 @@ bool Polynomial::Load(const std::string& text, bool state)
     }
     m_coefficients.assign(size_t(order) + 1, 0.0);
     int count = 0;
-    for (std::string c = GetElementText("Coefficient"); !c.empty(); c = GetElementText("Coefficient")) {
+    for (std::string c = GetElementText("Coefficient"); !c.empty();
+         c = GetElementText("Coefficient")) {
         if (++count > kMaxRepeated) {
             ok = false;
             break;
@@ -167,28 +156,24 @@ bool Polynomial::Load(const std::string& text, bool state)
 
 // ---------------------------------------------------------------- ComplexPolynomial
 
-ComplexPolynomial::ComplexPolynomial(const Polynomial& p)
-{
+ComplexPolynomial::ComplexPolynomial(const Polynomial& p) {
     m_coefficients.resize(size_t(p.GetOrder()) + 1);
     for (int k = 0; k <= p.GetOrder(); ++k)
         m_coefficients[k] = p.Coefficient(k);
 }
 
-ComplexPolynomial::ComplexPolynomial(const Complex* coefficients, int n)
-{
+ComplexPolynomial::ComplexPolynomial(const Complex* coefficients, int n) {
     if (n < 1 || !coefficients)
         m_coefficients.assign(1, Complex(0));
     else
         m_coefficients.assign(coefficients, coefficients + n);
 }
 
-Complex ComplexPolynomial::Coefficient(int k) const
-{
+Complex ComplexPolynomial::Coefficient(int k) const {
     return (k < 0 || k > GetOrder()) ? Complex(0) : m_coefficients[k];
 }
 
-void ComplexPolynomial::Multiply(const ComplexPolynomial& p)
-{
+void ComplexPolynomial::Multiply(const ComplexPolynomial& p) {
     std::vector<Complex> product(m_coefficients.size() + p.m_coefficients.size() - 1, Complex(0));
     for (size_t i = 0; i < m_coefficients.size(); ++i)
         for (size_t j = 0; j < p.m_coefficients.size(); ++j)
@@ -204,8 +189,7 @@ struct Evaluation {
     double error;
 };
 
-Evaluation Evaluate(const std::vector<Complex>& a, int m, Complex x)
-{
+Evaluation Evaluate(const std::vector<Complex>& a, int m, Complex x) {
     Evaluation e{a[m], Complex(0), Complex(0), std::abs(a[m])};
     double ax = std::abs(x);
     for (int j = m - 1; j >= 0; --j) {
@@ -218,8 +202,7 @@ Evaluation Evaluate(const std::vector<Complex>& a, int m, Complex x)
 }
 
 // One root of the degree-m polynomial a by Laguerre's method starting from x.
-bool Laguerre(const std::vector<Complex>& a, int m, Complex& x, double tol, int maxIterations)
-{
+bool Laguerre(const std::vector<Complex>& a, int m, Complex& x, double tol, int maxIterations) {
     double previousStep = 1000.0;
     for (int it = 1; it <= maxIterations; ++it) {
         Evaluation e = Evaluate(a, m, x);
@@ -229,9 +212,10 @@ bool Laguerre(const std::vector<Complex>& a, int m, Complex& x, double tol, int 
         Complex h = g * g - 2.0 * e.f / e.b;
         Complex r = std::sqrt(double(m - 1) * (double(m) * h - g * g));
         Complex denominator = std::abs(g - r) < std::abs(g + r) ? g + r : g - r;
-        Complex step = std::abs(denominator) > 0.0
-                           ? double(m) / denominator
-                           : (1.0 + std::abs(x)) * Complex(std::cos(double(it)), std::sin(double(it)));
+        Complex step =
+            std::abs(denominator) > 0.0
+                ? double(m) / denominator
+                : (1.0 + std::abs(x)) * Complex(std::cos(double(it)), std::sin(double(it)));
         double size = std::abs(step);
         if (it > 10 && size > previousStep)
             return true; // the steps grow again: rounding noise, x is as good as it gets
@@ -244,8 +228,7 @@ bool Laguerre(const std::vector<Complex>& a, int m, Complex& x, double tol, int 
 }
 
 // A few Laguerre steps on the full polynomial; kept only when they make |p(x)| smaller.
-void Polish(const std::vector<Complex>& a, int n, Complex& x)
-{
+void Polish(const std::vector<Complex>& a, int n, Complex& x) {
     Complex candidate = x;
     if (!Laguerre(a, n, candidate, 1e-16, 30) || !std::isfinite(candidate.real()) ||
         !std::isfinite(candidate.imag()))
@@ -259,8 +242,7 @@ void Polish(const std::vector<Complex>& a, int n, Complex& x)
 
 } // namespace
 
-std::vector<Complex> ComplexPolynomial::FindRoots(double tol, int maxIterations) const
-{
+std::vector<Complex> ComplexPolynomial::FindRoots(double tol, int maxIterations) const {
     const int n = GetOrder();
     const std::vector<Complex>& c = m_coefficients;
     if (n <= 0)
@@ -317,8 +299,7 @@ std::vector<Complex> ComplexPolynomial::FindRoots(double tol, int maxIterations)
 }
 
 std::string ComplexPolynomial::ToString(const std::string& v, bool showZeroTerms,
-                                        const std::string& i) const
-{
+                                        const std::string& i) const {
     std::string text;
     for (int k = GetOrder(); k >= 0; --k) {
         double a = m_coefficients[k].real();

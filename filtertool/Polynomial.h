@@ -31,7 +31,10 @@ public:
     double Coefficient(int k) const;
     // Grows the polynomial to order k when needed; a negative k gives the constant term.
     double& CoefficientRef(int k);
-    void Assign(const Polynomial& p) { if (this != &p) m_coefficients = p.m_coefficients; }
+    void Assign(const Polynomial& p) {
+        if (this != &p)
+            m_coefficients = p.m_coefficients;
+    }
 
     void Scale(double x);
     void AddConstant(double x) { m_coefficients[0] += x; }

@@ -2,20 +2,18 @@
 
 #include <cmath>
 
-PolynomialTable& PolynomialTable::Instance()
-{
+PolynomialTable& PolynomialTable::Instance() {
     static PolynomialTable table;
     return table;
 }
 
-const Polynomial& PolynomialTable::PolynomialLocked(int n)
-{
+const Polynomial& PolynomialTable::PolynomialLocked(int n) {
     if (n < 0)
         n = 0;
     if (m_polynomials.empty()) {
         Polynomial one;
         one.CoefficientRef(0) = 1.0;
-        m_polynomials.push_back(one);             // theta_0 = 1
+        m_polynomials.push_back(one);                  // theta_0 = 1
         m_polynomials.push_back(Polynomial(1.0, 1.0)); // theta_1 = s + 1
     }
     while (int(m_polynomials.size()) <= n) {
@@ -30,28 +28,24 @@ const Polynomial& PolynomialTable::PolynomialLocked(int n)
     return m_polynomials[n];
 }
 
-Polynomial PolynomialTable::GetPolynomial(int n)
-{
+Polynomial PolynomialTable::GetPolynomial(int n) {
     std::lock_guard<std::mutex> lock(m_mutex);
     return PolynomialLocked(n);
 }
 
-const std::vector<Complex>& PolynomialTable::RootsLocked(int n)
-{
+const std::vector<Complex>& PolynomialTable::RootsLocked(int n) {
     auto it = m_roots.find(n);
     if (it == m_roots.end())
         it = m_roots.emplace(n, PolynomialLocked(n).Roots(1e-16, 100000)).first;
     return it->second;
 }
 
-const std::vector<Complex>& PolynomialTable::GetRoots(int n)
-{
+const std::vector<Complex>& PolynomialTable::GetRoots(int n) {
     std::lock_guard<std::mutex> lock(m_mutex);
     return RootsLocked(n);
 }
 
-double PolynomialTable::FrequencyAtAttenuation(int n, double attenuationDb)
-{
+double PolynomialTable::FrequencyAtAttenuation(int n, double attenuationDb) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto cached = m_frequencies.find({n, attenuationDb});
     if (cached != m_frequencies.end())

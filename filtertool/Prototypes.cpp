@@ -9,10 +9,11 @@
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-double Epsilon(double ap) { return std::sqrt(std::pow(10.0, ap / 10.0) - 1.0); }
+double Epsilon(double ap) {
+    return std::sqrt(std::pow(10.0, ap / 10.0) - 1.0);
+}
 
-int Ceiling(double x)
-{
+int Ceiling(double x) {
     if (!std::isfinite(x))
         return -1;
     double c = std::ceil(x);
@@ -24,14 +25,12 @@ int Ceiling(double x)
 }
 
 // Section with the pole pair p, conj p (or the real pole p when `real`) and zeros z.
-std::unique_ptr<Biquad> AllPole(Complex p, bool real, double gain)
-{
+std::unique_ptr<Biquad> AllPole(Complex p, bool real, double gain) {
     return std::make_unique<StandardBiquad>(nullptr, 0, &p, real ? 1 : 2, gain);
 }
 
 // Every numerator times (10^(-Ap/20))^(1/c): the response at s = 0 sits at the ripple bottom.
-void MoveToRippleBottom(TransferFunction& tf, double ap)
-{
+void MoveToRippleBottom(TransferFunction& tf, double ap) {
     int c = tf.GetSectionCount();
     if (c == 0)
         return;
@@ -41,8 +40,7 @@ void MoveToRippleBottom(TransferFunction& tf, double ap)
 }
 
 // x^k for a non-negative integer k by repeated squaring.
-double IntPow(double x, long long k)
-{
+double IntPow(double x, long long k) {
     double result = 1.0;
     while (k > 0) {
         if (k & 1)
@@ -53,8 +51,7 @@ double IntPow(double x, long long k)
     return result;
 }
 // Carlson's symmetric integral R_F(x, y, z) by duplication.
-double CarlsonRF(double x, double y, double z)
-{
+double CarlsonRF(double x, double y, double z) {
     for (int i = 0; i < 100; ++i) {
         double sx = std::sqrt(x), sy = std::sqrt(y), sz = std::sqrt(z);
         double l = sx * sy + sy * sz + sz * sx;
@@ -73,8 +70,7 @@ double CarlsonRF(double x, double y, double z)
 // v0 = F(atan(1/eps), k1') / (n K(k1)), where k1 is the modulus of nome q^n (the degree
 // equation). The familiar ln((10^(Ap/20) + 1)/(10^(Ap/20) - 1)) / (2n) is its limit for k1 -> 0
 // and misplaces the poles of low orders and narrow transition bands.
-double EllipticPoleArgument(int n, double q, double ap)
-{
+double EllipticPoleArgument(int n, double q, double ap) {
     const double pi = 3.14159265358979323846;
     double q1 = std::pow(q, n);
     double k1 = 4.0 * std::sqrt(q1);
@@ -86,13 +82,13 @@ double EllipticPoleArgument(int n, double q, double ap)
     double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
     // F(phi, k1') = sin(phi) R_F(cos^2, 1 - k1'^2 sin^2, 1), with 1 - k1'^2 sin^2 written
     // as cos^2 + k1^2 sin^2 to keep its digits when k1 is tiny.
-    double f = sinPhi * CarlsonRF(cosPhi * cosPhi, cosPhi * cosPhi + k1 * k1 * sinPhi * sinPhi, 1.0);
+    double f =
+        sinPhi * CarlsonRF(cosPhi * cosPhi, cosPhi * cosPhi + k1 * k1 * sinPhi * sinPhi, 1.0);
     return pi / 2.0 * f / (n * EllipticIntegralK(k1));
 }
 } // namespace
 
-ButterworthTransferFunction::ButterworthTransferFunction(int n, double ap)
-{
+ButterworthTransferFunction::ButterworthTransferFunction(int n, double ap) {
     if (n < 0)
         return;
     DeleteAllSections();
@@ -108,8 +104,7 @@ ButterworthTransferFunction::ButterworthTransferFunction(int n, double ap)
     }
 }
 
-ChebyshevTransferFunction::ChebyshevTransferFunction(int n, double ap)
-{
+ChebyshevTransferFunction::ChebyshevTransferFunction(int n, double ap) {
     if (n < 0)
         return;
     DeleteAllSections();
@@ -130,8 +125,7 @@ ChebyshevTransferFunction::ChebyshevTransferFunction(int n, double ap)
         MoveToRippleBottom(*this, ap);
 }
 
-InverseChebyshevTransferFunction::InverseChebyshevTransferFunction(int n, double as)
-{
+InverseChebyshevTransferFunction::InverseChebyshevTransferFunction(int n, double as) {
     if (n < 0)
         return;
     DeleteAllSections();
@@ -155,8 +149,7 @@ InverseChebyshevTransferFunction::InverseChebyshevTransferFunction(int n, double
 }
 
 EllipticTransferFunction::EllipticTransferFunction(int n, double ap, double as, double wp,
-                                                   double ws, int terms)
-{
+                                                   double ws, int terms) {
     if (n < 0 || n > EstimateEllipticOrder(ap, wp, as, ws))
         return;
     DeleteAllSections();
@@ -171,7 +164,8 @@ EllipticTransferFunction::EllipticTransferFunction(int n, double ap, double as, 
 
     double s = 0.0, c = 0.0;
     for (int m = 0; m < terms; ++m)
-        s += (m % 2 ? -1.0 : 1.0) * IntPow(q, (long long)m * (m + 1)) * std::sinh((2 * m + 1) * lambda);
+        s += (m % 2 ? -1.0 : 1.0) * IntPow(q, (long long)m * (m + 1)) *
+             std::sinh((2 * m + 1) * lambda);
     for (int m = 1; m < terms; ++m)
         c += (m % 2 ? -1.0 : 1.0) * IntPow(q, (long long)m * m) * std::cosh(2 * m * lambda);
     double sigma0 = std::fabs(q4 * s / (c + 0.5));
@@ -187,9 +181,11 @@ EllipticTransferFunction::EllipticTransferFunction(int n, double ap, double as, 
         double mu = n % 2 ? double(i) : i - 0.5;
         double ss = 0.0, cs = 0.0;
         for (int m = 0; m < terms; ++m)
-            ss += (m % 2 ? -1.0 : 1.0) * IntPow(q, (long long)m * (m + 1)) * std::sin((2 * m + 1) * kPi * mu / n);
+            ss += (m % 2 ? -1.0 : 1.0) * IntPow(q, (long long)m * (m + 1)) *
+                  std::sin((2 * m + 1) * kPi * mu / n);
         for (int m = 1; m < terms; ++m)
-            cs += (m % 2 ? -1.0 : 1.0) * IntPow(q, (long long)m * m) * std::cos(2 * m * kPi * mu / n);
+            cs +=
+                (m % 2 ? -1.0 : 1.0) * IntPow(q, (long long)m * m) * std::cos(2 * m * kPi * mu / n);
         double omega = 2.0 * q4 * ss / (1.0 + 2.0 * cs);
         double v = std::sqrt((1.0 - k * omega * omega) * (1.0 - omega * omega / k));
         double a0 = 1.0 / (omega * omega);
@@ -204,8 +200,7 @@ EllipticTransferFunction::EllipticTransferFunction(int n, double ap, double as, 
         MoveToRippleBottom(*this, ap);
 }
 
-BesselTransferFunction::BesselTransferFunction(int n, bool unnormalised, double ap)
-{
+BesselTransferFunction::BesselTransferFunction(int n, bool unnormalised, double ap) {
     if (n < 0)
         return;
     DeleteAllSections();
@@ -231,34 +226,33 @@ BesselTransferFunction::BesselTransferFunction(int n, bool unnormalised, double 
 
 // ---------------------------------------------------------------- order estimates
 
-int EstimateButterworthOrder(double ap, double wp, double as, double ws)
-{
-    return Ceiling(std::log10((std::pow(10.0, as / 10.0) - 1.0) / (std::pow(10.0, ap / 10.0) - 1.0)) /
-                   (2.0 * std::log10(ws / wp)));
+int EstimateButterworthOrder(double ap, double wp, double as, double ws) {
+    return Ceiling(
+        std::log10((std::pow(10.0, as / 10.0) - 1.0) / (std::pow(10.0, ap / 10.0) - 1.0)) /
+        (2.0 * std::log10(ws / wp)));
 }
 
 namespace {
-double Acosh(double x) { return std::log(x + std::sqrt(x * x - 1.0)); }
+double Acosh(double x) {
+    return std::log(x + std::sqrt(x * x - 1.0));
+}
 
-int ChebyshevOrder(double ap, double wp, double as, double ws)
-{
-    return Ceiling(Acosh(std::sqrt((std::pow(10.0, as / 10.0) - 1.0) / (std::pow(10.0, ap / 10.0) - 1.0))) /
-                   Acosh(ws / wp));
+int ChebyshevOrder(double ap, double wp, double as, double ws) {
+    return Ceiling(
+        Acosh(std::sqrt((std::pow(10.0, as / 10.0) - 1.0) / (std::pow(10.0, ap / 10.0) - 1.0))) /
+        Acosh(ws / wp));
 }
 } // namespace
 
-int EstimateChebyshevOrder(double ap, double wp, double as, double ws)
-{
+int EstimateChebyshevOrder(double ap, double wp, double as, double ws) {
     return ChebyshevOrder(ap, wp, as, ws);
 }
 
-int EstimateInverseChebyshevOrder(double ap, double wp, double as, double ws)
-{
+int EstimateInverseChebyshevOrder(double ap, double wp, double as, double ws) {
     return ChebyshevOrder(ap, wp, as, ws);
 }
 
-double EllipticIntegralK(double k)
-{
+double EllipticIntegralK(double k) {
     double a = 1.0, b = std::sqrt(1.0 - k * k);
     for (int step = 0; step < 99; ++step) {
         double an = (a + b) / 2.0, bn = std::sqrt(a * b), cn = (a - b) / 2.0;
@@ -270,16 +264,14 @@ double EllipticIntegralK(double k)
     return kPi / (2.0 * a);
 }
 
-int EstimateEllipticOrder(double ap, double wp, double as, double ws)
-{
+int EstimateEllipticOrder(double ap, double wp, double as, double ws) {
     double k = wp / ws;
     double k1 = std::sqrt((std::pow(10.0, ap / 10.0) - 1.0) / (std::pow(10.0, as / 10.0) - 1.0));
     return Ceiling(EllipticIntegralK(k) * EllipticIntegralK(std::sqrt(1.0 - k1 * k1)) /
                    (EllipticIntegralK(k1) * EllipticIntegralK(std::sqrt(1.0 - k * k))));
 }
 
-int EstimateBesselOrder(double ap, double wp, double as, double ws, int limit)
-{
+int EstimateBesselOrder(double ap, double wp, double as, double ws, int limit) {
     for (int n = 1; n <= limit; ++n) {
         BesselTransferFunction prototype(n, false, ap);
         if (-prototype.Magnitude(ws / wp, true) > as)

@@ -7,8 +7,7 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDegrees = 57.29577951308232;
 
 // The two HTML tables of the report, built once.
-const std::string& SectionTable()
-{
+const std::string& SectionTable() {
     static const std::string text = std::string("<table class=txfunc>\n") +
                                     "<tr><td class=numerator>%s</td></tr>\n" +
                                     "<tr><td><hr class=seperator></td></tr>\n" +
@@ -16,8 +15,7 @@ const std::string& SectionTable()
     return text;
 }
 
-const std::string& MultiplyTable()
-{
+const std::string& MultiplyTable() {
     static const std::string text = std::string("<table class=txfunc>\n") +
                                     "<tr><td class=numerator>&nbsp;</td></tr>\n" +
                                     "<tr><td class=multiply>&nbsp;*&nbsp;</td></tr>\n" +
@@ -26,25 +24,22 @@ const std::string& MultiplyTable()
 }
 } // namespace
 
-TransferFunction::TransferFunction() { m_sections.push_back(std::make_unique<Biquad>()); }
+TransferFunction::TransferFunction() {
+    m_sections.push_back(std::make_unique<Biquad>());
+}
 
-TransferFunction::TransferFunction(std::unique_ptr<Biquad> section)
-{
+TransferFunction::TransferFunction(std::unique_ptr<Biquad> section) {
     m_sections.push_back(std::move(section));
 }
 
 TransferFunction::TransferFunction(std::vector<std::unique_ptr<Biquad>> sections)
-    : m_sections(std::move(sections))
-{
-}
+    : m_sections(std::move(sections)) {}
 
-TransferFunction::TransferFunction(const TransferFunction& other) : XmlSerialize(other)
-{
+TransferFunction::TransferFunction(const TransferFunction& other) : XmlSerialize(other) {
     Assign(other);
 }
 
-TransferFunction& TransferFunction::operator=(const TransferFunction& other)
-{
+TransferFunction& TransferFunction::operator=(const TransferFunction& other) {
     if (this != &other) {
         XmlSerialize::operator=(other);
         Assign(other);
@@ -52,8 +47,7 @@ TransferFunction& TransferFunction::operator=(const TransferFunction& other)
     return *this;
 }
 
-void TransferFunction::Assign(const TransferFunction& other)
-{
+void TransferFunction::Assign(const TransferFunction& other) {
     if (this == &other)
         return;
     std::vector<std::unique_ptr<Biquad>> copies;
@@ -67,21 +61,18 @@ void TransferFunction::Assign(const TransferFunction& other)
     m_sections = std::move(copies);
 }
 
-void TransferFunction::CheckIndex(int index) const
-{
+void TransferFunction::CheckIndex(int index) const {
     if (index < 0 || index >= GetSectionCount())
         throw InvalidArgumentError("Section " + std::to_string(index) + " does not exist (" +
                                    std::to_string(GetSectionCount()) + " sections).");
 }
 
-int TransferFunction::AddSection(std::unique_ptr<Biquad> section)
-{
+int TransferFunction::AddSection(std::unique_ptr<Biquad> section) {
     m_sections.push_back(std::move(section));
     return GetSectionCount() - 1;
 }
 
-int TransferFunction::InsertSection(std::unique_ptr<Biquad> section, int index)
-{
+int TransferFunction::InsertSection(std::unique_ptr<Biquad> section, int index) {
     if (index >= 0 && index < GetSectionCount()) {
         m_sections.insert(m_sections.begin() + index, std::move(section));
         return index;
@@ -89,40 +80,34 @@ int TransferFunction::InsertSection(std::unique_ptr<Biquad> section, int index)
     return AddSection(std::move(section));
 }
 
-void TransferFunction::RemoveSection(int index)
-{
+void TransferFunction::RemoveSection(int index) {
     CheckIndex(index);
     m_sections.erase(m_sections.begin() + index);
 }
 
-Biquad& TransferFunction::GetBiquad(int index)
-{
+Biquad& TransferFunction::GetBiquad(int index) {
     CheckIndex(index);
     return *m_sections[index];
 }
 
-const Biquad& TransferFunction::GetBiquad(int index) const
-{
+const Biquad& TransferFunction::GetBiquad(int index) const {
     CheckIndex(index);
     return *m_sections[index];
 }
 
-Complex TransferFunction::Evaluate(double w) const
-{
+Complex TransferFunction::Evaluate(double w) const {
     Complex h(1.0, 0.0);
     for (const auto& s : m_sections)
         h *= s->Response(w);
     return h;
 }
 
-double TransferFunction::Magnitude(double w, bool inDecibels) const
-{
+double TransferFunction::Magnitude(double w, bool inDecibels) const {
     double m = std::abs(Evaluate(w));
     return inDecibels ? 20.0 * std::log10(m) : m;
 }
 
-double TransferFunction::Phase(double w, bool inRadians, bool wholeProduct) const
-{
+double TransferFunction::Phase(double w, bool inRadians, bool wholeProduct) const {
     double a = 0.0;
     if (wholeProduct) {
         Complex h = Evaluate(w);
@@ -134,8 +119,7 @@ double TransferFunction::Phase(double w, bool inRadians, bool wholeProduct) cons
     return inRadians ? a : a * kDegrees;
 }
 
-double TransferFunction::GetLowestNaturalFrequency(bool inHertz) const
-{
+double TransferFunction::GetLowestNaturalFrequency(bool inHertz) const {
     double lowest = 0.0;
     for (const auto& s : m_sections) {
         if (!s->IsStable() || s->IsConstant())
@@ -147,8 +131,7 @@ double TransferFunction::GetLowestNaturalFrequency(bool inHertz) const
     return inHertz ? lowest / kTwoPi : lowest;
 }
 
-double TransferFunction::GetHighestNaturalFrequency(bool inHertz) const
-{
+double TransferFunction::GetHighestNaturalFrequency(bool inHertz) const {
     double highest = 0.0;
     for (const auto& s : m_sections) {
         if (!s->IsStable())
@@ -162,8 +145,7 @@ double TransferFunction::GetHighestNaturalFrequency(bool inHertz) const
 
 std::string TransferFunction::ToString(bool normalized, bool poleZero, bool richText,
                                        const std::vector<TxFuncHighlightInfo>& highlights,
-                                       bool html) const
-{
+                                       bool html) const {
     std::string numLine, dashLine, denLine, htmlText;
     for (int i = 0; i < GetSectionCount(); ++i) {
         const Biquad& s = *m_sections[i];
@@ -221,8 +203,7 @@ std::string TransferFunction::ToString(bool normalized, bool poleZero, bool rich
 
 // ---------------------------------------------------------------- transformations
 
-void TransferFunction::SpreadGain(double gainDb)
-{
+void TransferFunction::SpreadGain(double gainDb) {
     if (m_sections.empty())
         return;
     double g = std::pow(std::pow(10.0, gainDb / 20.0), 1.0 / double(m_sections.size()));
@@ -231,8 +212,7 @@ void TransferFunction::SpreadGain(double gainDb)
 }
 
 namespace {
-void LowPassPoly(Polynomial& p, bool second, double wc)
-{
+void LowPassPoly(Polynomial& p, bool second, double wc) {
     if (second) {
         p.CoefficientRef(1) *= wc;
         p.CoefficientRef(0) *= wc * wc;
@@ -241,8 +221,7 @@ void LowPassPoly(Polynomial& p, bool second, double wc)
     }
 }
 
-void HighPassPoly(Polynomial& p, bool second, double wc)
-{
+void HighPassPoly(Polynomial& p, bool second, double wc) {
     double p0 = p.Coefficient(0), p1 = p.Coefficient(1), p2 = p.Coefficient(2);
     if (second)
         p = Polynomial(p0, p1 * wc, p2 * wc * wc);
@@ -250,20 +229,17 @@ void HighPassPoly(Polynomial& p, bool second, double wc)
         p = Polynomial(0.0, p0, p1 * wc);
 }
 
-Polynomial Quadratic(double scale, double c2, double c1, double c0)
-{
+Polynomial Quadratic(double scale, double c2, double c1, double c0) {
     return Polynomial(scale * c2, scale * c1, scale * c0);
 }
 
 // scale * (s - q)(s - conj q)
-Polynomial ConjugatePair(double scale, Complex q)
-{
+Polynomial ConjugatePair(double scale, Complex q) {
     return Polynomial(scale, -2.0 * scale * q.real(), scale * std::norm(q));
 }
 
 // Splits P((s^2 + w0^2)/(B s)) (B s)^2 into the section's half and the new section's half.
-void BandPassSplit(const Polynomial& p, double w0, double b, Polynomial& kept, Polynomial& given)
-{
+void BandPassSplit(const Polynomial& p, double w0, double b, Polynomial& kept, Polynomial& given) {
     double p0 = p.Coefficient(0), p1 = p.Coefficient(1), p2 = p.Coefficient(2);
     Complex r[2];
     int count = Biquad::QuadraticRoots(p, r, 2);
@@ -286,8 +262,7 @@ void BandPassSplit(const Polynomial& p, double w0, double b, Polynomial& kept, P
 }
 
 // Splits P(B s/(s^2 + w0^2)) (s^2 + w0^2)^2 likewise.
-void BandStopSplit(const Polynomial& p, double w0, double b, Polynomial& kept, Polynomial& given)
-{
+void BandStopSplit(const Polynomial& p, double w0, double b, Polynomial& kept, Polynomial& given) {
     double p0 = p.Coefficient(0), p1 = p.Coefficient(1), p2 = p.Coefficient(2);
     double w02 = w0 * w0;
     Complex r[2];
@@ -313,8 +288,7 @@ void BandStopSplit(const Polynomial& p, double w0, double b, Polynomial& kept, P
 }
 } // namespace
 
-void TransferFunction::LowPassTransform(double wc, double gainDb)
-{
+void TransferFunction::LowPassTransform(double wc, double gainDb) {
     for (auto& s : m_sections) {
         if (s->IsConstant())
             continue;
@@ -325,8 +299,7 @@ void TransferFunction::LowPassTransform(double wc, double gainDb)
     SpreadGain(gainDb);
 }
 
-void TransferFunction::HighPassTransform(double wc, double gainDb)
-{
+void TransferFunction::HighPassTransform(double wc, double gainDb) {
     for (auto& s : m_sections) {
         if (s->IsConstant())
             continue;
@@ -337,8 +310,7 @@ void TransferFunction::HighPassTransform(double wc, double gainDb)
     SpreadGain(gainDb);
 }
 
-void TransferFunction::BandPassTransform(double w0, double b, double gainDb)
-{
+void TransferFunction::BandPassTransform(double w0, double b, double gainDb) {
     std::vector<std::unique_ptr<Biquad>> added;
     for (auto& s : m_sections) {
         if (s->IsConstant())
@@ -352,7 +324,8 @@ void TransferFunction::BandPassTransform(double w0, double b, double gainDb)
         }
         auto n = s->CreateNew();
         BandPassSplit(Polynomial(s->Numerator()), w0, b, s->NumeratorRef(), n->NumeratorRef());
-        BandPassSplit(Polynomial(s->Denominator()), w0, b, s->DenominatorRef(), n->DenominatorRef());
+        BandPassSplit(Polynomial(s->Denominator()), w0, b, s->DenominatorRef(),
+                      n->DenominatorRef());
         added.push_back(std::move(n));
     }
     for (auto& n : added)
@@ -360,8 +333,7 @@ void TransferFunction::BandPassTransform(double w0, double b, double gainDb)
     SpreadGain(gainDb);
 }
 
-void TransferFunction::BandStopTransform(double w0, double b, double gainDb)
-{
+void TransferFunction::BandStopTransform(double w0, double b, double gainDb) {
     std::vector<std::unique_ptr<Biquad>> added;
     for (auto& s : m_sections) {
         if (s->IsConstant())
@@ -375,7 +347,8 @@ void TransferFunction::BandStopTransform(double w0, double b, double gainDb)
         }
         auto n = s->CreateNew();
         BandStopSplit(Polynomial(s->Numerator()), w0, b, s->NumeratorRef(), n->NumeratorRef());
-        BandStopSplit(Polynomial(s->Denominator()), w0, b, s->DenominatorRef(), n->DenominatorRef());
+        BandStopSplit(Polynomial(s->Denominator()), w0, b, s->DenominatorRef(),
+                      n->DenominatorRef());
         added.push_back(std::move(n));
     }
     for (auto& n : added)
@@ -383,8 +356,7 @@ void TransferFunction::BandStopTransform(double w0, double b, double gainDb)
     SpreadGain(gainDb);
 }
 
-void TransferFunction::BalanceSectionGains()
-{
+void TransferFunction::BalanceSectionGains() {
     double product = 1.0;
     int k = 0;
     for (const auto& s : m_sections) {
@@ -418,16 +390,14 @@ void TransferFunction::BalanceSectionGains()
 
 // ---------------------------------------------------------------- saving
 
-std::string TransferFunction::Save(const std::string& name, bool state) const
-{
+std::string TransferFunction::Save(const std::string& name, bool state) const {
     std::string text = "<" + name + ">\n";
     for (const auto& s : m_sections)
         text += s->Save("Biquad", state);
     return text + "</" + name + ">\n";
 }
 
-bool TransferFunction::Load(const std::string& text, bool state)
-{
+bool TransferFunction::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     std::vector<std::unique_ptr<Biquad>> sections;
     for (std::string b = GetElementText("Biquad"); !b.empty(); b = GetElementText("Biquad")) {
@@ -454,18 +424,16 @@ bool TransferFunction::Load(const std::string& text, bool state)
     return ok;
 }
 
-std::string FilterTypeName(int index)
-{
+std::string FilterTypeName(int index) {
     static const char* const names[] = {"Low Pass", "High Pass", "Band Pass", "Band Stop"};
     if (index >= 0 && index < 4)
         return names[index];
     return "<No Filter>";
 }
 
-std::string ApproximationName(int index)
-{
-    static const char* const names[] = {"Butterworth", "Chebyshev", "Inverse Chebyshev",
-                                        "Elliptic", "Bessel"};
+std::string ApproximationName(int index) {
+    static const char* const names[] = {"Butterworth", "Chebyshev", "Inverse Chebyshev", "Elliptic",
+                                        "Bessel"};
     if (index >= 0 && index < 5)
         return names[index];
     return "<No Approximation>";

@@ -48,7 +48,9 @@ public:
     Complex Evaluate(double w) const;
     double Magnitude(double w, bool inDecibels) const;
     double Phase(double w, bool inRadians, bool wholeProduct) const;
-    double GetPhase(double w, bool inRadians, bool wrapped) const { return Phase(w, inRadians, wrapped); }
+    double GetPhase(double w, bool inRadians, bool wrapped) const {
+        return Phase(w, inRadians, wrapped);
+    }
     double GetLowestNaturalFrequency(bool inHertz) const;
     double GetHighestNaturalFrequency(bool inHertz) const;
 

@@ -5,26 +5,24 @@
 #include <cmath>
 #include <cstdint>
 
-std::string XmlSerialize::Save(const std::string&, bool) const { return {}; }
+std::string XmlSerialize::Save(const std::string&, bool) const {
+    return {};
+}
 
-bool XmlSerialize::Load(const std::string& text, bool)
-{
+bool XmlSerialize::Load(const std::string& text, bool) {
     m_elementText = text;
     return !text.empty();
 }
 
-std::string XmlSerialize::FormatIntElement(const std::string& name, int value)
-{
+std::string XmlSerialize::FormatIntElement(const std::string& name, int value) {
     return "<" + name + ">" + std::to_string(value) + "</" + name + ">\n";
 }
 
-std::string XmlSerialize::FormatBoolElement(const std::string& name, bool value)
-{
+std::string XmlSerialize::FormatBoolElement(const std::string& name, bool value) {
     return FormatIntElement(name, value ? 1 : 0);
 }
 
-std::string XmlSerialize::FormatDouble(double value)
-{
+std::string XmlSerialize::FormatDouble(double value) {
     // "%f" keeps the familiar six decimals wherever they are exact; to_chars never looks at
     // the locale, so a German desktop cannot turn the point into a comma.
     char buf[400];
@@ -38,47 +36,61 @@ std::string XmlSerialize::FormatDouble(double value)
     return std::string(buf, shortest.ptr);
 }
 
-std::string XmlSerialize::FormatDoubleElement(const std::string& name, double value)
-{
+std::string XmlSerialize::FormatDoubleElement(const std::string& name, double value) {
     return "<" + name + ">" + FormatDouble(value) + "</" + name + ">\n";
 }
 
-std::string XmlSerialize::FormatTextElement(const std::string& name, const std::string& text)
-{
+std::string XmlSerialize::FormatTextElement(const std::string& name, const std::string& text) {
     return "<" + name + ">" + text + "</" + name + ">\n";
 }
 
-std::string XmlSerialize::FormatStringElement(const std::string& name, const std::string& text)
-{
+std::string XmlSerialize::FormatStringElement(const std::string& name, const std::string& text) {
     return FormatTextElement(name, EscapeText(text));
 }
 
-std::string XmlSerialize::EscapeText(const std::string& text)
-{
+std::string XmlSerialize::EscapeText(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-std::string XmlSerialize::UnescapeText(const std::string& text)
-{
+std::string XmlSerialize::UnescapeText(const std::string& text) {
     if (text.find('&') == std::string::npos)
         return text;
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&') {
-            if (text.compare(i, 5, "&amp;") == 0) { out += '&'; i += 4; continue; }
-            if (text.compare(i, 4, "&lt;") == 0) { out += '<'; i += 3; continue; }
-            if (text.compare(i, 4, "&gt;") == 0) { out += '>'; i += 3; continue; }
+            if (text.compare(i, 5, "&amp;") == 0) {
+                out += '&';
+                i += 4;
+                continue;
+            }
+            if (text.compare(i, 4, "&lt;") == 0) {
+                out += '<';
+                i += 3;
+                continue;
+            }
+            if (text.compare(i, 4, "&gt;") == 0) {
+                out += '>';
+                i += 3;
+                continue;
+            }
         }
         out += text[i];
     }
@@ -87,8 +99,7 @@ std::string XmlSerialize::UnescapeText(const std::string& text)
 
 namespace {
 // Leading blanks as the C library's isspace in the C locale, then an optional sign.
-size_t SkipBlanks(const std::string& text)
-{
+size_t SkipBlanks(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         ++i;
@@ -96,8 +107,7 @@ size_t SkipBlanks(const std::string& text)
 }
 } // namespace
 
-int XmlSerialize::ParseInt(const std::string& text)
-{
+int XmlSerialize::ParseInt(const std::string& text) {
     size_t i = SkipBlanks(text);
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -115,8 +125,7 @@ int XmlSerialize::ParseInt(const std::string& text)
     return int(value);
 }
 
-double XmlSerialize::ParseDouble(const std::string& text)
-{
+double XmlSerialize::ParseDouble(const std::string& text) {
     size_t i = SkipBlanks(text);
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -129,7 +138,8 @@ double XmlSerialize::ParseDouble(const std::string& text)
         // atof gives +-HUGE_VAL for overflow and 0 for underflow; from_chars leaves value alone.
         value = 0.0;
         size_t j = i;
-        while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.'))
+        while (j < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.'))
             ++j;
         bool bigExponent = j < text.size() && (text[j] == 'e' || text[j] == 'E') &&
                            j + 1 < text.size() && text[j + 1] != '-';
@@ -140,8 +150,7 @@ double XmlSerialize::ParseDouble(const std::string& text)
     return negative ? -value : value;
 }
 
-std::string XmlSerialize::GetElementText(const std::string& name)
-{
+std::string XmlSerialize::GetElementText(const std::string& name) {
     const std::string open = "<" + name + ">";
     const std::string close = "</" + name + ">";
     size_t start = m_elementText.find(open);
@@ -156,26 +165,22 @@ std::string XmlSerialize::GetElementText(const std::string& name)
     return result;
 }
 
-int XmlSerialize::ReadInt(const std::string& name, int defaultValue)
-{
+int XmlSerialize::ReadInt(const std::string& name, int defaultValue) {
     std::string text = GetElementText(name);
     return text.empty() ? defaultValue : ParseInt(text);
 }
 
-bool XmlSerialize::ReadBool(const std::string& name, bool defaultValue)
-{
+bool XmlSerialize::ReadBool(const std::string& name, bool defaultValue) {
     std::string text = GetElementText(name);
     return text.empty() ? defaultValue : ParseInt(text) != 0;
 }
 
-double XmlSerialize::ReadDouble(const std::string& name, double defaultValue)
-{
+double XmlSerialize::ReadDouble(const std::string& name, double defaultValue) {
     std::string text = GetElementText(name);
     return text.empty() ? defaultValue : ParseDouble(text);
 }
 
-std::string XmlSerialize::ReadString(const std::string& name, const std::string& defaultValue)
-{
+std::string XmlSerialize::ReadString(const std::string& name, const std::string& defaultValue) {
     std::string text = GetElementText(name);
     return text.empty() ? defaultValue : UnescapeText(text);
 }

@@ -60,8 +60,7 @@ public:
     bool ReadBool(const std::string& name, bool defaultValue);
     double ReadDouble(const std::string& name, double defaultValue);
     std::string ReadString(const std::string& name, const std::string& defaultValue);
-    std::string ReadStringDefault(const std::string& name, const char* literal)
-    {
+    std::string ReadStringDefault(const std::string& name, const char* literal) {
         return ReadString(name, literal);
     }
 

@@ -6,16 +6,14 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-Filter EllipticBandPass()
-{
+Filter EllipticBandPass() {
     Filter f;
     f.SetApproximationType(kElliptic);
     f.SetBandPass(10000, 1000, 0.5, 2000, 40); // elliptic estimate 3.5 -> 4: 8 poles
     return f;
 }
 
-void BM_EllipticBandPass10000(benchmark::State& state)
-{
+void BM_EllipticBandPass10000(benchmark::State& state) {
     Filter f = EllipticBandPass();
     if (f.GetPoleCount(kElliptic) != 8)
         state.SkipWithError("specification does not give order 8");
@@ -29,8 +27,7 @@ void BM_EllipticBandPass10000(benchmark::State& state)
 }
 BENCHMARK(BM_EllipticBandPass10000)->Unit(benchmark::kMillisecond);
 
-void BM_DesignOne(benchmark::State& state)
-{
+void BM_DesignOne(benchmark::State& state) {
     Filter f = EllipticBandPass();
     f.SetApproximationType(int(state.range(0)));
     for (auto _ : state)
@@ -39,8 +36,7 @@ void BM_DesignOne(benchmark::State& state)
 }
 BENCHMARK(BM_DesignOne)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
-void BM_MagnitudeSweep(benchmark::State& state)
-{
+void BM_MagnitudeSweep(benchmark::State& state) {
     Filter f = EllipticBandPass();
     f.Design();
     const TransferFunction& tf = f.GetTransferFunction();

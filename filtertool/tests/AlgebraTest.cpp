@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-TEST(Polynomial, MakeMonicAndText)
-{
+TEST(Polynomial, MakeMonicAndText) {
     Polynomial p(2, 5, 6);
     EXPECT_EQ(p.MakeMonic(), 2);
     EXPECT_EQ(p.Coefficient(0), 3);
@@ -25,8 +24,7 @@ TEST(Polynomial, MakeMonicAndText)
     EXPECT_EQ(grow.Coefficient(-1), 0);
 }
 
-TEST(Polynomial, QuadraticRule)
-{
+TEST(Polynomial, QuadraticRule) {
     Complex r[2];
     ASSERT_EQ(Biquad::QuadraticRoots(Polynomial(1, 5, 6), r, 2), 2);
     EXPECT_EQ(r[0], Complex(-2, 0));
@@ -41,8 +39,7 @@ TEST(Polynomial, QuadraticRule)
     EXPECT_EQ(Biquad::QuadraticRoots(Polynomial(1, 1), r, 2), -1);
 }
 
-TEST(Polynomial, FindRootsSortsAndKeepsTheTrueLastRoot)
-{
+TEST(Polynomial, FindRootsSortsAndKeepsTheTrueLastRoot) {
     // 2 (s + 3)(s^2 + 2s + 5): non-monic, a real root and a conjugate pair.
     Polynomial p(1, 3);
     p.Multiply(Polynomial(1, 2, 5));
@@ -61,8 +58,7 @@ TEST(Polynomial, FindRootsSortsAndKeepsTheTrueLastRoot)
     EXPECT_EQ(linear[1], Complex(0));
 }
 
-TEST(Polynomial, BesselTable)
-{
+TEST(Polynomial, BesselTable) {
     PolynomialTable& t = PolynomialTable::Instance();
     Polynomial theta3 = t.GetPolynomial(3); // s^3 + 6 s^2 + 15 s + 15
     EXPECT_TRUE(theta3.Equals(Polynomial(std::array<double, 4>{15, 15, 6, 1}.data(), 4)));
@@ -72,8 +68,7 @@ TEST(Polynomial, BesselTable)
     EXPECT_EQ(roots[0].imag(), 0); // the real root first
 }
 
-TEST(Biquad, StandardFormAndTexts)
-{
+TEST(Biquad, StandardFormAndTexts) {
     Biquad b(Polynomial(0, 0, 1), Polynomial(1, 1000, 1e6));
     BiquadStandardForm f = b.GetStandardForm();
     EXPECT_EQ(f.naturalFrequency, 1000);
@@ -95,8 +90,9 @@ TEST(Biquad, StandardFormAndTexts)
 
     StandardBiquad first(Polynomial(0, 0, 6283.19), Polynomial(0, 1, 6283.19));
     EXPECT_EQ(first.DenominatorToString(true, false), "S + 6283.19");
-    EXPECT_EQ(StandardBiquad(Polynomial(0, 0, 1), Polynomial(0, -1, 1)).NumeratorToString(true, false),
-              "(unable to normalize)");
+    EXPECT_EQ(
+        StandardBiquad(Polynomial(0, 0, 1), Polynomial(0, -1, 1)).NumeratorToString(true, false),
+        "(unable to normalize)");
 
     Complex roots[2] = {Complex(-1.5, 0.866), Complex(-1.5, -0.866)};
     EXPECT_EQ(Biquad::RootsToCString(roots, 2), "(S + (1.5-0.866j))*(S + (1.5+0.866j))");
@@ -110,8 +106,7 @@ TEST(Biquad, StandardFormAndTexts)
     EXPECT_EQ(pz.ToString(false, false), "  2*S^2 + 2\n-------------\nS^2 + 3*S + 2\n");
 }
 
-TEST(Biquad, ResponseAndStability)
-{
+TEST(Biquad, ResponseAndStability) {
     Biquad b(Polynomial(0, 0, 1), Polynomial(0, 1, 1));
     EXPECT_NEAR(b.Magnitude(1, true), -3.0102999566398, 1e-12);
     EXPECT_NEAR(b.Phase(1, false), -45, 1e-12);
@@ -124,8 +119,7 @@ TEST(Biquad, ResponseAndStability)
     EXPECT_NEAR(g.GetGain(), 1.5, 1e-15);
 }
 
-TEST(TransferFunction, SectionsTextsAndIndexes)
-{
+TEST(TransferFunction, SectionsTextsAndIndexes) {
     TransferFunction tf;
     ASSERT_EQ(tf.GetSectionCount(), 1);
     EXPECT_EQ(tf.Evaluate(123), Complex(1));
@@ -134,10 +128,9 @@ TEST(TransferFunction, SectionsTextsAndIndexes)
     EXPECT_THROW(tf.GetBiquad(0), InvalidArgumentError);
     tf.AddSection(std::make_unique<StandardBiquad>(Polynomial(0, 0, 1), Polynomial(0, 1, 1)));
     tf.AddSection(std::make_unique<Biquad>(Polynomial(1, 0, 0), Polynomial(1, 1, 1)));
-    EXPECT_EQ(tf.ToString(false, false, false, {}, false),
-              "  1         S^2    \n"
-              "----- * -----------\n"
-              "S + 1   S^2 + S + 1\n");
+    EXPECT_EQ(tf.ToString(false, false, false, {}, false), "  1         S^2    \n"
+                                                           "----- * -----------\n"
+                                                           "S + 1   S^2 + S + 1\n");
     EXPECT_EQ(tf.ToString(false, false, true, {TxFuncHighlightInfo{1}}, false),
               "  1     \\b     S^2    \\b0 \\par\n"
               "----- * \\b -----------\\b0 \\par\n"

@@ -9,21 +9,19 @@
 namespace {
 const double kHalfPower = 10 * std::log10(2.0);
 
-void ExpectPoly(const Polynomial& p, double c2, double c1, double c0)
-{
+void ExpectPoly(const Polynomial& p, double c2, double c1, double c0) {
     EXPECT_NEAR(p.Coefficient(2), c2, 1e-9 * std::max(1.0, std::fabs(c2)));
     EXPECT_NEAR(p.Coefficient(1), c1, 1e-9 * std::max(1.0, std::fabs(c1)));
     EXPECT_NEAR(p.Coefficient(0), c0, 1e-9 * std::max(1.0, std::fabs(c0)));
 }
 
-TransferFunction FirstOrder()
-{
-    return TransferFunction(std::make_unique<StandardBiquad>(Polynomial(0, 0, 1), Polynomial(0, 1, 1)));
+TransferFunction FirstOrder() {
+    return TransferFunction(
+        std::make_unique<StandardBiquad>(Polynomial(0, 0, 1), Polynomial(0, 1, 1)));
 }
 } // namespace
 
-TEST(Prototypes, SmallOrders)
-{
+TEST(Prototypes, SmallOrders) {
     ButterworthTransferFunction b1(1, kHalfPower);
     ASSERT_EQ(b1.GetSectionCount(), 1);
     ExpectPoly(b1.GetBiquad(0).Numerator(), 0, 0, 1);
@@ -53,7 +51,8 @@ TEST(Prototypes, SmallOrders)
     EXPECT_EQ(tooHigh.Evaluate(3), Complex(1));
     for (TransferFunction* zero : std::initializer_list<TransferFunction*>{
              new ButterworthTransferFunction(0, 1), new ChebyshevTransferFunction(0, 1),
-             new InverseChebyshevTransferFunction(0, 40), new EllipticTransferFunction(0, 1, 40, 1, 2, 10),
+             new InverseChebyshevTransferFunction(0, 40),
+             new EllipticTransferFunction(0, 1, 40, 1, 2, 10),
              new BesselTransferFunction(0, false, 1)}) {
         EXPECT_EQ(zero->GetSectionCount(), 0);
         delete zero;
@@ -61,8 +60,7 @@ TEST(Prototypes, SmallOrders)
     EXPECT_EQ(ButterworthTransferFunction(-1, 1).GetSectionCount(), 1); // the unity function
 }
 
-TEST(Transforms, FirstOrderSections)
-{
+TEST(Transforms, FirstOrderSections) {
     TransferFunction lp = FirstOrder();
     lp.LowPassTransform(1000, 0);
     ExpectPoly(lp.GetBiquad(0).Numerator(), 0, 0, 1000);
@@ -86,8 +84,7 @@ TEST(Transforms, FirstOrderSections)
     EXPECT_EQ(empty.GetSectionCount(), 0);
 }
 
-TEST(Transforms, BandSplitsKeepTheResponse)
-{
+TEST(Transforms, BandSplitsKeepTheResponse) {
     // Band pass and band stop of an elliptic prototype with three second-order sections:
     // six sections, the new ones behind, and the response equal to the prototype's at the
     // mapped frequency.
@@ -110,30 +107,32 @@ TEST(Transforms, BandSplitsKeepTheResponse)
     }
 }
 
-TEST(Transforms, GainSpreadAndBalance)
-{
+TEST(Transforms, GainSpreadAndBalance) {
     ButterworthTransferFunction b(8, 1.0);
     ASSERT_EQ(b.GetSectionCount(), 4);
     TransferFunction tf(b);
     tf.LowPassTransform(1, 6);
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(tf.GetBiquad(i).Numerator().Coefficient(0) / b.GetBiquad(i).Numerator().Coefficient(0),
+        EXPECT_NEAR(tf.GetBiquad(i).Numerator().Coefficient(0) /
+                        b.GetBiquad(i).Numerator().Coefficient(0),
                     std::pow(10, 6.0 / 80), 1e-12);
 
     // Unbalanced gains 8 and 1/2: afterwards 2 and 2, product kept.
-    TransferFunction two(std::make_unique<StandardBiquad>(Polynomial(0, 0, 8), Polynomial(1, 1, 1)));
+    TransferFunction two(
+        std::make_unique<StandardBiquad>(Polynomial(0, 0, 8), Polynomial(1, 1, 1)));
     two.AddSection(std::make_unique<StandardBiquad>(Polynomial(0, 0, 0.5), Polynomial(1, 1, 1)));
-    two.AddSection(std::make_unique<StandardBiquad>(Polynomial(0, 0, 3), Polynomial(1, -1, 1))); // unstable
+    two.AddSection(
+        std::make_unique<StandardBiquad>(Polynomial(0, 0, 3), Polynomial(1, -1, 1))); // unstable
     two.BalanceSectionGains();
     EXPECT_NEAR(two.GetBiquad(0).GetGain(), 2, 1e-14);
     EXPECT_NEAR(two.GetBiquad(1).GetGain(), 2, 1e-14);
     EXPECT_EQ(two.GetBiquad(2).GetGain(), 3);
 }
 
-TEST(Specification, SettersAndMessages)
-{
-    const std::string badNumbers = "Frequency values must be greater than zero.  Pass band ripple and stop "
-                                   "band attenuation must be greater than or equal to zero.";
+TEST(Specification, SettersAndMessages) {
+    const std::string badNumbers =
+        "Frequency values must be greater than zero.  Pass band ripple and stop "
+        "band attenuation must be greater than or equal to zero.";
     struct Row {
         int type;
         double a, b, c, d, e; // low/high pass: fc, ap, fs, as; band: centre, pass, ap, stop, as
@@ -142,11 +141,15 @@ TEST(Specification, SettersAndMessages)
         {kLowPass, 0, 1, 2000, 30, 0, badNumbers.c_str()},
         {kLowPass, 1000, -1, 2000, 30, 0, badNumbers.c_str()},
         {kLowPass, 2000, 1, 1000, 30, 0, "Corner frequency must be less than stop band frequency."},
-        {kLowPass, 2000, 40, 1000, 30, 0, "Corner frequency must be less than stop band frequency."},
-        {kLowPass, 1000, 40, 2000, 30, 0, "Pass band ripple must be less than stop band attenuation."},
-        {kHighPass, 1000, 1, 2000, 30, 0, "Corner frequency must be greater than stop band frequency."},
+        {kLowPass, 2000, 40, 1000, 30, 0,
+         "Corner frequency must be less than stop band frequency."},
+        {kLowPass, 1000, 40, 2000, 30, 0,
+         "Pass band ripple must be less than stop band attenuation."},
+        {kHighPass, 1000, 1, 2000, 30, 0,
+         "Corner frequency must be greater than stop band frequency."},
         {kBandPass, 1000, 300, 1, 200, 30, "Pass band width must be less than stop band width."},
-        {kBandPass, 1000, 300, 50, 200, 30, "Pass band ripple must be less than stop band attenuation."},
+        {kBandPass, 1000, 300, 50, 200, 30,
+         "Pass band ripple must be less than stop band attenuation."},
         {kBandStop, 1000, 200, 1, 300, 30, "Pass band width must be greater than stop band width."},
         {kBandStop, 1000, 200, 1, -3, 30, badNumbers.c_str()},
     };
@@ -186,8 +189,7 @@ TEST(Specification, SettersAndMessages)
     EXPECT_EQ(f.GetErrorText(), "Invalid Filter Parameters.");
 }
 
-TEST(Specification, ValidateAndDefaults)
-{
+TEST(Specification, ValidateAndDefaults) {
     ApproximationData a;
     EXPECT_EQ(a.TransitionRatio, 4);
     EXPECT_EQ(a.PassBandRipple, 3.010029995662);
@@ -201,14 +203,14 @@ TEST(Specification, ValidateAndDefaults)
     EXPECT_TRUE(a.Validate(false));
 }
 
-TEST(Design, OrdersFailuresAndCustomFilters)
-{
+TEST(Design, OrdersFailuresAndCustomFilters) {
     Filter f;
     f.GetApproximationData().TransitionRatio = 2;
     EXPECT_EQ(f.GetPoleCount(kButterworth), 5); // 4.98 rounded up
     ASSERT_TRUE(f.Design());
     EXPECT_EQ(f.GetTransferFunction().GetSectionCount(), 3);
-    EXPECT_NEAR(f.GetTransferFunction().Magnitude(6.283185307179586 * 1000, true), -3.010029995662, 1e-9);
+    EXPECT_NEAR(f.GetTransferFunction().Magnitude(6.283185307179586 * 1000, true), -3.010029995662,
+                1e-9);
 
     f.GetApproximationData().FilterType = kBandPass;
     f.GetApproximationData().TransitionRatio = 1.85; // low-pass Butterworth estimate 3 at 20 dB
@@ -257,8 +259,7 @@ TEST(Design, OrdersFailuresAndCustomFilters)
     EXPECT_TRUE(copy.GetTransferFunction().GetBiquad(0).Denominator().Equals(Polynomial(0, 1, 1)));
 }
 
-TEST(Design, ExplicitOrder)
-{
+TEST(Design, ExplicitOrder) {
     for (int approx = 0; approx <= 4; ++approx) {
         Filter f;
         f.SetApproximationType(approx);

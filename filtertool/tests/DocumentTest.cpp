@@ -19,25 +19,23 @@ struct RecordingUi : FilterDocUi {
     void UpdateAllViews(const FilterUpdateHint&) override { ++updates; }
 };
 
-std::string ReadFile(const fs::path& path)
-{
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void WriteFile(const fs::path& path, const std::string& text)
-{
+void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
 class DocumentTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("kfilter-doc-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("kfilter-doc-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         doc.SetUi(&ui);
         doc.OnNewDocument();
@@ -47,8 +45,7 @@ protected:
     std::string Path(const char* name) const { return (dir / name).string(); }
 
     // Opens `text` as a file and returns whether it opened.
-    bool OpenText(const std::string& text, const char* name = "in.fd2")
-    {
+    bool OpenText(const std::string& text, const char* name = "in.fd2") {
         WriteFile(Path(name), text);
         return doc.OnOpenDocument(Path(name));
     }
@@ -61,8 +58,7 @@ protected:
 const std::string kGolden = std::string(KV_TEST_DATA_DIR) + "/tests/data/new-document.fd2";
 } // namespace
 
-TEST_F(DocumentTest, NewDocumentMatchesTheGoldenFileAndRoundTrips)
-{
+TEST_F(DocumentTest, NewDocumentMatchesTheGoldenFileAndRoundTrips) {
     EXPECT_EQ(doc.GetTitle(), "DudurAva");
     ASSERT_TRUE(doc.OnSaveDocument(Path("new.fd2")));
     EXPECT_EQ(doc.GetTitle(), "new.fd2");
@@ -74,9 +70,9 @@ TEST_F(DocumentTest, NewDocumentMatchesTheGoldenFileAndRoundTrips)
     EXPECT_EQ(doc.Save("KorvaneFilterDoc", false).find("InstanceState"), std::string::npos);
 }
 
-TEST_F(DocumentTest, CustomFilterKeepsTinyAndHugeCoefficients)
-{
-    TransferFunction tf(std::make_unique<StandardBiquad>(Polynomial(1e-7, 0, 2.5e12), Polynomial(1, 123.456789, 1e-7)));
+TEST_F(DocumentTest, CustomFilterKeepsTinyAndHugeCoefficients) {
+    TransferFunction tf(std::make_unique<StandardBiquad>(Polynomial(1e-7, 0, 2.5e12),
+                                                         Polynomial(1, 123.456789, 1e-7)));
     tf.AddSection(std::make_unique<Biquad>(Polynomial(0, 1, 0), Polynomial(0, 1, 1.0 / 3)));
     doc.GetFilter().SetCustomTransferFunction(tf);
     doc.SetInstanceName("R&D <lab> filter");
@@ -92,19 +88,23 @@ TEST_F(DocumentTest, CustomFilterKeepsTinyAndHugeCoefficients)
     EXPECT_EQ(back.GetBiquad(1).GetClassName(), "StandardBiquad"); // the type is not written
 }
 
-TEST_F(DocumentTest, RefusedFilesRestoreThePreviousDocument)
-{
+TEST_F(DocumentTest, RefusedFilesRestoreThePreviousDocument) {
     doc.SetInstanceName("kept");
     struct Row {
         std::string text;
         std::string message;
     } rows[] = {
-        {"<KorvaneFilterVersion>2.6.0.7</KorvaneFilterVersion>\n<EarliestVersion>2.4.2.0</EarliestVersion>\n",
+        {"<KorvaneFilterVersion>2.6.0.7</KorvaneFilterVersion>\n<EarliestVersion>2.4.2.0</"
+         "EarliestVersion>\n",
          "No valid filter instances found."},
-        {"<KorvaneFilterVersion>2.6.0.7</KorvaneFilterVersion>\n", "Unrecognized data format. (EarliestVersion Tag Missing)"},
-        {"<KorvaneFilterVersion>3.1</KorvaneFilterVersion>\n<EarliestVersion>3.0.0.0</EarliestVersion>\n",
-         "Unable to load filter file.  This file requires version 3.0.0.0 or later of KorvaneFilter to load.\n\n"
-         "Your current version: 2.6.0.7\n\nPlease download the latest version of KorvaneFilter from www.korvane.com."},
+        {"<KorvaneFilterVersion>2.6.0.7</KorvaneFilterVersion>\n",
+         "Unrecognized data format. (EarliestVersion Tag Missing)"},
+        {"<KorvaneFilterVersion>3.1</KorvaneFilterVersion>\n<EarliestVersion>3.0.0.0</"
+         "EarliestVersion>\n",
+         "Unable to load filter file.  This file requires version 3.0.0.0 or later of "
+         "KorvaneFilter to load.\n\n"
+         "Your current version: 2.6.0.7\n\nPlease download the latest version of KorvaneFilter "
+         "from www.korvane.com."},
         {"", "File is empty - file open aborted."},
         {" V200 \r\n1\r\n", "Corrupted file and/or invalid file format."},
         {"garbage", "Corrupted file and/or invalid file format."},
@@ -124,8 +124,7 @@ TEST_F(DocumentTest, RefusedFilesRestoreThePreviousDocument)
     EXPECT_EQ(ui.messages[0], "Can't open file " + Path("missing.fd2") + ", error = 2\n");
 }
 
-TEST_F(DocumentTest, FailedSaveReportsAndKeepsTheDocument)
-{
+TEST_F(DocumentTest, FailedSaveReportsAndKeepsTheDocument) {
     std::string path = Path("no-such-folder/x.fd2");
     ui.messages.clear();
     EXPECT_FALSE(doc.OnSaveDocument(path));
@@ -136,16 +135,14 @@ TEST_F(DocumentTest, FailedSaveReportsAndKeepsTheDocument)
     EXPECT_TRUE(fs::is_empty(dir)); // no temporary file left behind
 }
 
-TEST_F(DocumentTest, VersionsCompareFieldByFieldAsNumbers)
-{
+TEST_F(DocumentTest, VersionsCompareFieldByFieldAsNumbers) {
     EXPECT_LT(CompareVersions("2.4.2.0", "2.6.0.7"), 0);
     EXPECT_GT(CompareVersions("2.10.0.0", "2.9.0.0"), 0);
     EXPECT_EQ(CompareVersions("2.6", "2.6.0.0"), 0);
     EXPECT_GT(CompareVersions("3.0.0.0", "2.6.0.7"), 0);
 }
 
-TEST_F(DocumentTest, PartialLoadKeepsTheInstancesWithAWarning)
-{
+TEST_F(DocumentTest, PartialLoadKeepsTheInstancesWithAWarning) {
     doc.AddFilterInstance();
     std::string text = doc.Save("KorvaneFilterDoc", false);
     size_t pos = text.find("<ActiveFilterInstance>0<");
@@ -154,15 +151,15 @@ TEST_F(DocumentTest, PartialLoadKeepsTheInstancesWithAWarning)
     ui.messages.clear();
     EXPECT_TRUE(OpenText(text));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], "Input file is malformed - design partially loaded.  Please check your design and "
-                              "re-save file to fix any errors.");
+    EXPECT_EQ(ui.messages[0],
+              "Input file is malformed - design partially loaded.  Please check your design and "
+              "re-save file to fix any errors.");
     EXPECT_EQ(doc.GetInstanceCount(), 2);
     EXPECT_EQ(doc.GetActiveIndex(), 0);
     EXPECT_TRUE(doc.GetFitPlots());
 }
 
-TEST_F(DocumentTest, TruncatedFilesNeverBreakTheReader)
-{
+TEST_F(DocumentTest, TruncatedFilesNeverBreakTheReader) {
     std::string text = ReadFile(kGolden);
     for (size_t n = 0; n < text.size(); n += 7) {
         OpenText(text.substr(0, n));
@@ -171,7 +168,8 @@ TEST_F(DocumentTest, TruncatedFilesNeverBreakTheReader)
     }
     // Hostile numbers: a huge polynomial order and a huge order estimate.
     std::string hostile = text;
-    hostile.replace(hostile.find("<TransitionRatio>"), 17, "<TransitionRatio>1.0000000001</TransitionRatio><x>");
+    hostile.replace(hostile.find("<TransitionRatio>"), 17,
+                    "<TransitionRatio>1.0000000001</TransitionRatio><x>");
     OpenText(hostile);
     EXPECT_EQ(doc.GetInstanceCount(), 1);
 
@@ -188,16 +186,38 @@ TEST_F(DocumentTest, TruncatedFilesNeverBreakTheReader)
     ui.messages.clear();
     EXPECT_FALSE(OpenText(std::string(CKorvaneFilterDoc::kMaxFileSize + 1, ' ')));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], "File is too large to be a KorvaneFilter document.\n\nFile open cancelled for " +
-                                  Path("in.fd2"));
+    EXPECT_EQ(ui.messages[0],
+              "File is too large to be a KorvaneFilter document.\n\nFile open cancelled for " +
+                  Path("in.fd2"));
 }
 
-TEST_F(DocumentTest, OldLineFormats)
-{
+TEST_F(DocumentTest, OldLineFormats) {
     // Band pass, Chebyshev: ripple 0.5 dB, stop band 0.8 to 1.6 kHz, pass band 0.9 to 1.2 kHz,
     // gain 6 dB, 40 dB.
-    const char* lines[] = {"V200 KorvaneFilter", "0.5", "0.8", "1.6", "0.9", "1.2", "6", "0", "40", "1", "2",
-                           "0", "1", "1", "0", "1", "0", "0", "0", "0", "0", "1", "x", "0"};
+    const char* lines[] = {"V200 KorvaneFilter",
+                           "0.5",
+                           "0.8",
+                           "1.6",
+                           "0.9",
+                           "1.2",
+                           "6",
+                           "0",
+                           "40",
+                           "1",
+                           "2",
+                           "0",
+                           "1",
+                           "1",
+                           "0",
+                           "1",
+                           "0",
+                           "0",
+                           "0",
+                           "0",
+                           "0",
+                           "1",
+                           "x",
+                           "0"};
     std::string text;
     for (const char* l : lines)
         text += std::string(l) + "\r\n";
@@ -217,8 +237,7 @@ TEST_F(DocumentTest, OldLineFormats)
     EXPECT_GT(doc.GetFilter().GetTransferFunction().GetSectionCount(), 1);
 }
 
-TEST_F(DocumentTest, LinkStateTravelsOnlyWithTheStateFlag)
-{
+TEST_F(DocumentTest, LinkStateTravelsOnlyWithTheStateFlag) {
     FilterInstance& instance = doc.GetFilterInstance();
     instance.instanceIndex = 3;
     instance.instanceGuid = "0A1B";
@@ -232,10 +251,12 @@ TEST_F(DocumentTest, LinkStateTravelsOnlyWithTheStateFlag)
     instance.realisedCams.NoLongerUsed().Add(std::move(old));
 
     std::string xml = doc.SaveFilterInstance("FilterInstance");
-    EXPECT_NE(xml.find("<InstanceState>\n<InstanceIndex>3</InstanceIndex>\n<InstanceGUID>0A1B</InstanceGUID>\n"
-                       "<ChipGUID>C1</ChipGUID>\n<ChipGUID>C2</ChipGUID>\n<RealizedCamGuids>\n<CamGuids>\n"
-                       "<CAMGuid>CAM1</CAMGuid>\n<ChipGuid>C1</ChipGuid>\n</CamGuids>\n<NoLongerUsedCams>\n"),
-              std::string::npos);
+    EXPECT_NE(
+        xml.find(
+            "<InstanceState>\n<InstanceIndex>3</InstanceIndex>\n<InstanceGUID>0A1B</InstanceGUID>\n"
+            "<ChipGUID>C1</ChipGUID>\n<ChipGUID>C2</ChipGUID>\n<RealizedCamGuids>\n<CamGuids>\n"
+            "<CAMGuid>CAM1</CAMGuid>\n<ChipGuid>C1</ChipGuid>\n</CamGuids>\n<NoLongerUsedCams>\n"),
+        std::string::npos);
     FilterInstance copy;
     XmlSerialize outer(xml);
     ASSERT_TRUE(copy.Load(outer.GetElementText("FilterInstance"), true));
@@ -250,12 +271,12 @@ TEST_F(DocumentTest, LinkStateTravelsOnlyWithTheStateFlag)
     FilterInstance plain;
     EXPECT_TRUE(plain.Load(XmlSerialize(xml).GetElementText("FilterInstance"), false));
     EXPECT_EQ(plain.instanceIndex, 0);
-    std::string fileForm = XmlSerialize(instance.Save("FilterInstance", false)).GetElementText("FilterInstance");
+    std::string fileForm =
+        XmlSerialize(instance.Save("FilterInstance", false)).GetElementText("FilterInstance");
     EXPECT_FALSE(FilterInstance().Load(fileForm, true));
 }
 
-TEST_F(DocumentTest, InstanceAccessorsAndNames)
-{
+TEST_F(DocumentTest, InstanceAccessorsAndNames) {
     EXPECT_EQ(doc.AddFilterInstance(), 1);
     EXPECT_EQ(doc.AddFilterInstance(), 2);
     EXPECT_EQ(doc.GetInstanceName(2), "filt2");
@@ -288,8 +309,7 @@ TEST_F(DocumentTest, InstanceAccessorsAndNames)
     EXPECT_EQ(doc.GetInstanceCount(), 1);
 }
 
-TEST(FilterInstanceArray, DuplicateNamesAreRenamed)
-{
+TEST(FilterInstanceArray, DuplicateNamesAreRenamed) {
     FilterInstanceArray a;
     a.Add(std::make_unique<FilterInstance>());
     a.Add(std::make_unique<FilterInstance>());
@@ -298,8 +318,7 @@ TEST(FilterInstanceArray, DuplicateNamesAreRenamed)
     EXPECT_EQ(a.MakeNameUnique(0), "filt0");
 }
 
-TEST(ScaleSettings, ModesTextsAndDefaults)
-{
+TEST(ScaleSettings, ModesTextsAndDefaults) {
     FrequencyScaleSettings f;
     f.Mode = 5;
     EXPECT_EQ(f.GetModeName(), "Log Scale");
@@ -328,8 +347,7 @@ TEST(ScaleSettings, ModesTextsAndDefaults)
     EXPECT_EQ(re.GetModeName(), "rad/s (w)");
 }
 
-TEST(ClockData, TargetClockAndDividers)
-{
+TEST(ClockData, TargetClockAndDividers) {
     const double twoPi = 6.283185307179586;
     auto filterWith = [&](Polynomial num, Polynomial den) {
         Filter f;

@@ -21,14 +21,15 @@ using CLD = std::complex<LD>;
 const LD kPi = 3.141592653589793238462643383279502884L;
 constexpr double kTwoPi = 6.283185307179586;
 
-LD Eps(LD ap) { return std::sqrt(std::pow(10.0L, ap / 10.0L) - 1.0L); }
+LD Eps(LD ap) {
+    return std::sqrt(std::pow(10.0L, ap / 10.0L) - 1.0L);
+}
 
 // ---------------------------------------------------------------- Jacobi functions
 
 // sn, cn, dn of a real argument, modulus k and complementary modulus kc (both given, so
 // that a modulus near 1 keeps its digits), by the descending AGM.
-void Jacobi(LD u, LD k, LD kc, LD& sn, LD& cn, LD& dn)
-{
+void Jacobi(LD u, LD k, LD kc, LD& sn, LD& cn, LD& dn) {
     if (k == 0) {
         sn = std::sin(u), cn = std::cos(u), dn = 1;
         return;
@@ -55,8 +56,7 @@ void Jacobi(LD u, LD k, LD kc, LD& sn, LD& cn, LD& dn)
     dn = cn / std::cos(previous - phi);
 }
 
-LD EllipticK(LD kc)
-{
+LD EllipticK(LD kc) {
     LD a = 1, b = kc; // K as a function of the complementary modulus
     for (int i = 0; i < 60 && std::fabs(a - b) > 1e-21L; ++i) {
         LD an = (a + b) / 2;
@@ -71,8 +71,7 @@ struct Sncndn {
 };
 
 // Jacobi functions of x + jy by the addition theorem with Jacobi's imaginary transformation.
-Sncndn JacobiComplex(LD x, LD y, LD k)
-{
+Sncndn JacobiComplex(LD x, LD y, LD k) {
     LD kc = std::sqrt(1 - k * k);
     LD s, c, d, s1, c1, d1;
     Jacobi(x, k, kc, s, c, d);
@@ -84,8 +83,7 @@ Sncndn JacobiComplex(LD x, LD y, LD k)
 
 // Poles and zeros of the elliptic low pass of order n, selectivity k and ripple ap,
 // normalised so that the geometric mean of the band edges is 1 rad/s.
-void EllipticReference(int n, LD k, LD ap, std::vector<CLD>& poles, std::vector<CLD>& zeros)
-{
+void EllipticReference(int n, LD k, LD ap, std::vector<CLD>& poles, std::vector<CLD>& zeros) {
     const LD kc = std::sqrt(1 - k * k), K = EllipticK(kc);
     const int L = n / 2;
     LD k1 = std::pow(k, LD(n));
@@ -125,8 +123,7 @@ void EllipticReference(int n, LD k, LD ap, std::vector<CLD>& poles, std::vector<
 
 // ---------------------------------------------------------------- Bessel
 
-std::vector<CLD> BesselRoots(int n)
-{
+std::vector<CLD> BesselRoots(int n) {
     std::vector<LD> a(n + 1);
     for (int k = 0; k <= n; ++k) { // (2n-k)! / (2^(n-k) k! (n-k)!)
         LD v = 1;
@@ -167,8 +164,7 @@ std::vector<CLD> BesselRoots(int n)
     return z;
 }
 
-std::vector<CLD> BesselReference(int n, LD ap)
-{
+std::vector<CLD> BesselReference(int n, LD ap) {
     std::vector<CLD> roots = BesselRoots(n);
     auto attenuation = [&](LD w) { // dB of theta(0)/theta(jw) from the roots
         LD db = 0;
@@ -190,8 +186,7 @@ std::vector<CLD> BesselReference(int n, LD ap)
 
 // ---------------------------------------------------------------- helpers
 
-std::vector<CLD> Poles(const TransferFunction& tf)
-{
+std::vector<CLD> Poles(const TransferFunction& tf) {
     std::vector<CLD> out;
     for (int i = 0; i < tf.GetSectionCount(); ++i) {
         Complex r[2];
@@ -202,8 +197,7 @@ std::vector<CLD> Poles(const TransferFunction& tf)
     return out;
 }
 
-std::vector<CLD> Zeros(const TransferFunction& tf)
-{
+std::vector<CLD> Zeros(const TransferFunction& tf) {
     std::vector<CLD> out;
     for (int i = 0; i < tf.GetSectionCount(); ++i) {
         Complex r[2];
@@ -216,8 +210,7 @@ std::vector<CLD> Zeros(const TransferFunction& tf)
 
 // Largest relative distance from a reference root to its nearest unused engine root; roots
 // smaller than `floor` (zeros at the origin) are measured against `floor`.
-double WorstMatch(std::vector<CLD> engine, const std::vector<CLD>& reference, LD floor = 0)
-{
+double WorstMatch(std::vector<CLD> engine, const std::vector<CLD>& reference, LD floor = 0) {
     if (engine.size() != reference.size())
         return 1e300;
     double worst = 0;
@@ -231,8 +224,7 @@ double WorstMatch(std::vector<CLD> engine, const std::vector<CLD>& reference, LD
     return worst;
 }
 
-bool AllFinite(const TransferFunction& tf)
-{
+bool AllFinite(const TransferFunction& tf) {
     for (int i = 0; i < tf.GetSectionCount(); ++i)
         for (int k = 0; k <= 2; ++k)
             if (!std::isfinite(tf.GetBiquad(i).Numerator().Coefficient(k)) ||
@@ -245,8 +237,7 @@ constexpr double kTolerance = 1e-9;
 const double kRipples[] = {0.1, 0.5, 1.0, 3.010029995662};
 } // namespace
 
-TEST(PrototypeAccuracy, ButterworthAndChebyshevMatchClosedForms)
-{
+TEST(PrototypeAccuracy, ButterworthAndChebyshevMatchClosedForms) {
     for (double ap : kRipples) {
         for (int n = 1; n <= 16; ++n) {
             SCOPED_TRACE(testing::Message() << "Ap " << ap << " n " << n);
@@ -257,8 +248,10 @@ TEST(PrototypeAccuracy, ButterworthAndChebyshevMatchClosedForms)
             for (int i = 1; i <= n; ++i) {
                 LD theta = (2 * i - 1) * kPi / (2 * n);
                 butter.push_back(r * CLD(-std::sin(theta), std::cos(theta)));
-                cheby.push_back(CLD(-std::sinh(v) * std::sin(theta), std::cosh(v) * std::cos(theta)));
-                inverse.push_back(LD(1) / CLD(-std::sinh(vs) * std::sin(theta), std::cosh(vs) * std::cos(theta)));
+                cheby.push_back(
+                    CLD(-std::sinh(v) * std::sin(theta), std::cosh(v) * std::cos(theta)));
+                inverse.push_back(
+                    LD(1) / CLD(-std::sinh(vs) * std::sin(theta), std::cosh(vs) * std::cos(theta)));
                 if (std::fabs(std::cos(theta)) > 1e-12L)
                     inverseZeros.push_back(CLD(0, 1 / std::cos(theta)));
             }
@@ -281,8 +274,7 @@ TEST(PrototypeAccuracy, ButterworthAndChebyshevMatchClosedForms)
     }
 }
 
-TEST(PrototypeAccuracy, EllipticMatchesJacobiFunctions)
-{
+TEST(PrototypeAccuracy, EllipticMatchesJacobiFunctions) {
     for (double ratio : {1.05, 1.2, 1.5, 2.0, 4.0}) {
         for (double ap : kRipples) {
             for (int n = 1; n <= 16; ++n) {
@@ -304,8 +296,7 @@ TEST(PrototypeAccuracy, EllipticMatchesJacobiFunctions)
     }
 }
 
-TEST(PrototypeAccuracy, BesselMatchesPolynomialRoots)
-{
+TEST(PrototypeAccuracy, BesselMatchesPolynomialRoots) {
     for (double ap : {0.01, 0.5, 3.010029995662, 9.26424, 20.0}) {
         for (int n = 1; n <= 16; ++n) {
             SCOPED_TRACE(testing::Message() << "Ap " << ap << " n " << n);
@@ -319,8 +310,7 @@ TEST(PrototypeAccuracy, BesselMatchesPolynomialRoots)
 
 // Every approximation and type over a grid of specifications: the designed filter meets its
 // band edges, uses the estimated order, and no coefficient is lost to the root finder.
-TEST(DesignGrid, EdgesMeetTheSpecification)
-{
+TEST(DesignGrid, EdgesMeetTheSpecification) {
     const double ratios[] = {1.1, 1.5, 2.0, 3.0, 6.0};
     const double ripples[] = {0.1, 1.0, 3.010029995662};
     const double attenuations[] = {20.0, 45.0, 70.0};
@@ -330,8 +320,9 @@ TEST(DesignGrid, EdgesMeetTheSpecification)
             for (double r : ratios)
                 for (double ap : ripples)
                     for (double as : attenuations) {
-                        SCOPED_TRACE(testing::Message() << ApproximationName(approx) << " " << FilterTypeName(type)
-                                                        << " R " << r << " Ap " << ap << " As " << as);
+                        SCOPED_TRACE(testing::Message()
+                                     << ApproximationName(approx) << " " << FilterTypeName(type)
+                                     << " R " << r << " Ap " << ap << " As " << as);
                         Filter f;
                         ApproximationData& a = f.GetApproximationData();
                         a.FilterApproximationType = approx;
@@ -345,7 +336,8 @@ TEST(DesignGrid, EdgesMeetTheSpecification)
                         int order = f.GetPoleCount(approx);
                         ASSERT_EQ(f.Design(), order > 0);
                         int prototypeOrder = type >= kBandPass ? order / 2 : order;
-                        if (prototypeOrder < 1 || prototypeOrder > 12) // the grid covers orders 1 to 12
+                        if (prototypeOrder < 1 ||
+                            prototypeOrder > 12) // the grid covers orders 1 to 12
                             continue;
                         const TransferFunction& tf = f.GetTransferFunction();
                         ASSERT_TRUE(AllFinite(tf));
@@ -354,18 +346,22 @@ TEST(DesignGrid, EdgesMeetTheSpecification)
 
                         // Pass-band and stop-band edges of each type, in Hz.
                         std::vector<double> pass, stop;
-                        if (type == kLowPass) pass = {2000.0}, stop = {2000.0 * r};
-                        if (type == kHighPass) pass = {2000.0}, stop = {2000.0 / r};
+                        if (type == kLowPass)
+                            pass = {2000.0}, stop = {2000.0 * r};
+                        if (type == kHighPass)
+                            pass = {2000.0}, stop = {2000.0 / r};
                         if (type == kBandPass || type == kBandStop) {
-                            double inner = type == kBandPass ? 300.0 : 300.0 * r;  // pass-band width
-                            double outer = type == kBandPass ? 300.0 * r : 300.0;  // stop-band width
-                            double up = BandEdgeFromCenter(2000.0, inner), us = BandEdgeFromCenter(2000.0, outer);
+                            double inner = type == kBandPass ? 300.0 : 300.0 * r; // pass-band width
+                            double outer = type == kBandPass ? 300.0 * r : 300.0; // stop-band width
+                            double up = BandEdgeFromCenter(2000.0, inner),
+                                   us = BandEdgeFromCenter(2000.0, outer);
                             pass = {up, up - inner};
                             stop = {us, us - outer};
                         }
                         for (double hz : pass) {
                             double db = tf.Magnitude(kTwoPi * hz, true) - 6.0;
-                            if (approx == kInverseChebyshev || (approx == kBessel && prototypeOrder == 16))
+                            if (approx == kInverseChebyshev ||
+                                (approx == kBessel && prototypeOrder == 16))
                                 EXPECT_GE(db, -ap - 0.01);
                             else
                                 EXPECT_NEAR(db, -ap, 0.01);
@@ -389,8 +385,7 @@ struct Prototype {
     LD dc = 1;
 };
 
-Prototype ReferencePrototype(int approx, int n, LD ap, LD as, LD ratio)
-{
+Prototype ReferencePrototype(int approx, int n, LD ap, LD as, LD ratio) {
     Prototype p;
     LD eps = Eps(ap);
     for (int i = 1; i <= n && approx <= kInverseChebyshev; ++i) {
@@ -417,8 +412,7 @@ Prototype ReferencePrototype(int approx, int n, LD ap, LD as, LD ratio)
 }
 
 // The roots of s^2 - a s + w0^2.
-void Pair(CLD a, LD w0, std::vector<CLD>& out)
-{
+void Pair(CLD a, LD w0, std::vector<CLD>& out) {
     CLD d = std::sqrt(a * a - 4 * w0 * w0);
     out.push_back((a + d) / LD(2));
     out.push_back((a - d) / LD(2));
@@ -428,13 +422,13 @@ void Pair(CLD a, LD w0, std::vector<CLD>& out)
 // Complete designs of every approximation and type at explicit orders 1 to 12: the poles and
 // zeros are the exact prototype's mapped through the exact frequency transformation, and the
 // gain in the pass band is the prototype's times the requested pass-band gain.
-TEST(DesignGrid, ExplicitOrdersMatchTheExactDesign)
-{
+TEST(DesignGrid, ExplicitOrdersMatchTheExactDesign) {
     const LD fc = 3000, bw = 400, ratio = 1.8, ap = 0.5, as = 50, gainDb = 3;
     for (int approx = 0; approx <= 4; ++approx)
         for (int type = 0; type <= 3; ++type)
             for (int n = 1; n <= 12; ++n) {
-                SCOPED_TRACE(testing::Message() << ApproximationName(approx) << " " << FilterTypeName(type) << " n " << n);
+                SCOPED_TRACE(testing::Message() << ApproximationName(approx) << " "
+                                                << FilterTypeName(type) << " n " << n);
                 Filter f;
                 ApproximationData& a = f.GetApproximationData();
                 a.FilterApproximationType = approx;
@@ -453,43 +447,57 @@ TEST(DesignGrid, ExplicitOrdersMatchTheExactDesign)
                 const LD twoPi = 2 * kPi, w0 = twoPi * fc;
                 LD lp = twoPi * fc, hp = twoPi * fc, bp = twoPi * bw, bs = twoPi * bw * ratio;
                 if (approx == kInverseChebyshev)
-                    lp = twoPi * fc * ratio, hp = twoPi * fc / ratio, bp = twoPi * bw * ratio, bs = twoPi * bw;
+                    lp = twoPi * fc * ratio, hp = twoPi * fc / ratio, bp = twoPi * bw * ratio,
+                    bs = twoPi * bw;
                 if (approx == kElliptic)
                     lp = twoPi * fc * std::sqrt(ratio), hp = twoPi * fc / std::sqrt(ratio),
                     bp = bs = twoPi * std::sqrt(bw * bw * ratio);
                 std::vector<CLD> poles, zeros;
                 const int excess = int(proto.poles.size() - proto.zeros.size());
                 for (const CLD& p : proto.poles) {
-                    if (type == kLowPass) poles.push_back(p * lp);
-                    if (type == kHighPass) poles.push_back(hp / p);
-                    if (type == kBandPass) Pair(p * bp, w0, poles);
-                    if (type == kBandStop) Pair(bs / p, w0, poles);
+                    if (type == kLowPass)
+                        poles.push_back(p * lp);
+                    if (type == kHighPass)
+                        poles.push_back(hp / p);
+                    if (type == kBandPass)
+                        Pair(p * bp, w0, poles);
+                    if (type == kBandStop)
+                        Pair(bs / p, w0, poles);
                 }
                 for (const CLD& z : proto.zeros) {
-                    if (type == kLowPass) zeros.push_back(z * lp);
-                    if (type == kHighPass) zeros.push_back(hp / z);
-                    if (type == kBandPass) Pair(z * bp, w0, zeros);
-                    if (type == kBandStop) Pair(bs / z, w0, zeros);
+                    if (type == kLowPass)
+                        zeros.push_back(z * lp);
+                    if (type == kHighPass)
+                        zeros.push_back(hp / z);
+                    if (type == kBandPass)
+                        Pair(z * bp, w0, zeros);
+                    if (type == kBandStop)
+                        Pair(bs / z, w0, zeros);
                 }
                 for (int i = 0; i < excess; ++i) {
-                    if (type == kHighPass) zeros.push_back(0);
-                    if (type == kBandPass) zeros.push_back(0);
-                    if (type == kBandStop) zeros.push_back(CLD(0, w0)), zeros.push_back(CLD(0, -w0));
+                    if (type == kHighPass)
+                        zeros.push_back(0);
+                    if (type == kBandPass)
+                        zeros.push_back(0);
+                    if (type == kBandStop)
+                        zeros.push_back(CLD(0, w0)), zeros.push_back(CLD(0, -w0));
                 }
                 EXPECT_LT(WorstMatch(Poles(tf), poles), kTolerance);
                 EXPECT_LT(WorstMatch(Zeros(tf), zeros, w0), kTolerance);
 
                 // The gain where the prototype is at s = 0.
                 LD g = proto.dc * std::pow(10.0L, gainDb / 20);
-                double at = type == kBandPass ? double(w0) : type == kHighPass ? double(hp) * 1e6 : 0.0;
-                EXPECT_NEAR(tf.Magnitude(at, false) / double(g), 1, type == kHighPass ? 1e-6 : kTolerance);
+                double at = type == kBandPass   ? double(w0)
+                            : type == kHighPass ? double(hp) * 1e6
+                                                : 0.0;
+                EXPECT_NEAR(tf.Magnitude(at, false) / double(g), 1,
+                            type == kHighPass ? 1e-6 : kTolerance);
             }
 }
 
 // A wide sweep of specifications: every design that the estimate allows succeeds, and none
 // loses a coefficient to the root finder or the square roots of the transformations.
-TEST(DesignGrid, NoNumericFailureAnywhere)
-{
+TEST(DesignGrid, NoNumericFailureAnywhere) {
     int designs = 0;
     for (double ap : {0.01, 0.1, 0.5, 1.0, 3.0, 6.0})
         for (double r = 1.02; r < 30; r *= 1.3)
@@ -506,7 +514,8 @@ TEST(DesignGrid, NoNumericFailureAnywhere)
                         a.CenterFreq = 5000;
                         a.Bandwidth = 700;
                         int poles = f.GetPoleCount(approx);
-                        ASSERT_EQ(f.Design(), poles > 0) << approx << " " << type << " " << r << " " << as;
+                        ASSERT_EQ(f.Design(), poles > 0)
+                            << approx << " " << type << " " << r << " " << as;
                         if (poles > 0) {
                             ++designs;
                             ASSERT_TRUE(AllFinite(f.GetTransferFunction()))

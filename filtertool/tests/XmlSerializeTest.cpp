@@ -6,8 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-TEST(XmlSerialize, ReadingConsumesElementsInOrder)
-{
+TEST(XmlSerialize, ReadingConsumesElementsInOrder) {
     XmlSerialize x("<a>5</a>\n<a>9</a>\n");
     EXPECT_EQ(x.ReadInt("a", 7), 5);
     EXPECT_EQ(x.ReadInt("a", 7), 9);
@@ -15,8 +14,7 @@ TEST(XmlSerialize, ReadingConsumesElementsInOrder)
     EXPECT_EQ(x.GetKeptText(), "\n\n");
 }
 
-TEST(XmlSerialize, EmptyMisorderedAndMisspelledElements)
-{
+TEST(XmlSerialize, EmptyMisorderedAndMisspelledElements) {
     XmlSerialize empty("<a></a>\n");
     EXPECT_EQ(empty.ReadDouble("a", 2.5), 2.5);
     EXPECT_EQ(empty.GetKeptText(), "\n");
@@ -30,8 +28,7 @@ TEST(XmlSerialize, EmptyMisorderedAndMisspelledElements)
     EXPECT_EQ(blank.ReadInt("A", -1), 2);
 }
 
-TEST(XmlSerialize, FlagsAndNumbersReadLikeTheCLibrary)
-{
+TEST(XmlSerialize, FlagsAndNumbersReadLikeTheCLibrary) {
     EXPECT_EQ(XmlSerialize::FormatBoolElement("f", true), "<f>1</f>\n");
     XmlSerialize x("<f>2</f><f>yes</f><n> \n\t-12abc</n><d>\n 1.5e3x</d>");
     EXPECT_TRUE(x.ReadBool("f", false));
@@ -42,8 +39,7 @@ TEST(XmlSerialize, FlagsAndNumbersReadLikeTheCLibrary)
     EXPECT_EQ(XmlSerialize::ParseDouble("1e999"), HUGE_VAL);
 }
 
-TEST(XmlSerialize, DoublesReadBackExactlyInAnyLocale)
-{
+TEST(XmlSerialize, DoublesReadBackExactlyInAnyLocale) {
     EXPECT_EQ(XmlSerialize::FormatDoubleElement("v", 1000), "<v>1000.000000</v>\n");
     EXPECT_EQ(XmlSerialize::FormatDoubleElement("v", -90), "<v>-90.000000</v>\n");
     EXPECT_EQ(XmlSerialize::FormatDouble(0.0000004), "0.0000004");
@@ -58,8 +54,7 @@ TEST(XmlSerialize, DoublesReadBackExactlyInAnyLocale)
         std::setlocale(LC_NUMERIC, "C");
 }
 
-TEST(XmlSerialize, TextsAreEscapedSoTheyCannotBreakTheDocument)
-{
+TEST(XmlSerialize, TextsAreEscapedSoTheyCannotBreakTheDocument) {
     std::string line = XmlSerialize::FormatStringElement("InstanceName", "a<b>&c</InstanceName>");
     EXPECT_EQ(line, "<InstanceName>a&lt;b&gt;&amp;c&lt;/InstanceName&gt;</InstanceName>\n");
     XmlSerialize x(line + "<Next>1</Next>\n");

@@ -31,32 +31,32 @@ public:
     void ShowMessage(const std::string& text, MessageIcon) override { std::cerr << text << "\n"; }
 };
 
-int Usage()
-{
-    std::cerr << "usage: kfilter design [--approx A] [--type T] [--fc HZ] [--fs HZ] [--pass-width HZ]\n"
-                 "                      [--stop-width HZ] [--ripple DB] [--atten DB] [--gain DB]\n"
-                 "                      [--order N] [--at HZ,...] [--save FILE.fd2]\n"
-                 "       kfilter show FILE.fd2 [--at HZ,...]\n"
-                 "       kfilter convert IN OUT.fd2\n";
+int Usage() {
+    std::cerr
+        << "usage: kfilter design [--approx A] [--type T] [--fc HZ] [--fs HZ] [--pass-width HZ]\n"
+           "                      [--stop-width HZ] [--ripple DB] [--atten DB] [--gain DB]\n"
+           "                      [--order N] [--at HZ,...] [--save FILE.fd2]\n"
+           "       kfilter show FILE.fd2 [--at HZ,...]\n"
+           "       kfilter convert IN OUT.fd2\n";
     return 2;
 }
 
-bool ParseNumber(const std::string& text, double& value)
-{
+bool ParseNumber(const std::string& text, double& value) {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
     return !text.empty() && end && *end == '\0' && std::isfinite(value);
 }
 
-std::vector<double> ParseList(const std::string& text, bool& ok)
-{
+std::vector<double> ParseList(const std::string& text, bool& ok) {
     std::vector<double> values;
     size_t start = 0;
     ok = true;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
         double v = 0;
-        if (!ParseNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), v))
+        if (!ParseNumber(
+                text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                v))
             ok = false;
         values.push_back(v);
         if (comma == std::string::npos)
@@ -66,16 +66,17 @@ std::vector<double> ParseList(const std::string& text, bool& ok)
     return values;
 }
 
-void PrintFilter(const Filter& filter, const std::vector<double>& at)
-{
+void PrintFilter(const Filter& filter, const std::vector<double>& at) {
     const TransferFunction& tf = filter.GetTransferFunction();
     std::printf("sections: %d\n", tf.GetSectionCount());
     for (int i = 0; i < tf.GetSectionCount(); ++i) {
         const Biquad& s = tf.GetBiquad(i);
         BiquadStandardForm f = s.GetStandardForm();
         std::printf("section %d (%s order): gain %.10g  w0 %.10g rad/s (%.10g Hz)  Q %.10g\n", i,
-                    s.IsSecondOrder() ? "second" : s.IsFirstOrder() ? "first" : "zeroth", f.gain,
-                    f.naturalFrequency, f.naturalFrequency / kTwoPi, f.quality);
+                    s.IsSecondOrder()  ? "second"
+                    : s.IsFirstOrder() ? "first"
+                                       : "zeroth",
+                    f.gain, f.naturalFrequency, f.naturalFrequency / kTwoPi, f.quality);
         std::printf("  H(s) = (%s) / (%s)\n", s.Numerator().ToString("s", false).c_str(),
                     s.Denominator().ToString("s", false).c_str());
         std::printf("  standard form: (%s) / (%s)\n", s.NumeratorToString(true, false).c_str(),
@@ -92,13 +93,17 @@ void PrintFilter(const Filter& filter, const std::vector<double>& at)
         std::printf("|H| at %g Hz: %.6f dB\n", hz, tf.Magnitude(kTwoPi * hz, true));
 }
 
-int Design(const std::map<std::string, std::string>& options)
-{
+int Design(const std::map<std::string, std::string>& options) {
     static const std::map<std::string, int> approximations = {
-        {"butterworth", kButterworth}, {"chebyshev", kChebyshev}, {"inverse-chebyshev", kInverseChebyshev},
-        {"elliptic", kElliptic},       {"bessel", kBessel}};
-    static const std::map<std::string, int> types = {
-        {"lowpass", kLowPass}, {"highpass", kHighPass}, {"bandpass", kBandPass}, {"bandstop", kBandStop}};
+        {"butterworth", kButterworth},
+        {"chebyshev", kChebyshev},
+        {"inverse-chebyshev", kInverseChebyshev},
+        {"elliptic", kElliptic},
+        {"bessel", kBessel}};
+    static const std::map<std::string, int> types = {{"lowpass", kLowPass},
+                                                     {"highpass", kHighPass},
+                                                     {"bandpass", kBandPass},
+                                                     {"bandstop", kBandStop}};
 
     Filter filter;
     ApproximationData& a = filter.GetApproximationData();
@@ -116,16 +121,26 @@ int Design(const std::map<std::string, std::string>& options)
             ok = types.count(value) > 0;
             if (ok)
                 type = types.at(value);
-        } else if (key == "fc") ok = ParseNumber(value, fc);
-        else if (key == "fs") ok = ParseNumber(value, fs);
-        else if (key == "pass-width") ok = ParseNumber(value, passWidth);
-        else if (key == "stop-width") ok = ParseNumber(value, stopWidth);
-        else if (key == "ripple") ok = ParseNumber(value, ripple);
-        else if (key == "atten") ok = ParseNumber(value, atten);
-        else if (key == "gain") ok = ParseNumber(value, gain);
-        else if (key == "order") ok = ParseNumber(value, order) && order >= 1 && order <= Filter::kMaxOrder;
-        else if (key == "at") at = ParseList(value, ok);
-        else if (key == "save") continue;
+        } else if (key == "fc")
+            ok = ParseNumber(value, fc);
+        else if (key == "fs")
+            ok = ParseNumber(value, fs);
+        else if (key == "pass-width")
+            ok = ParseNumber(value, passWidth);
+        else if (key == "stop-width")
+            ok = ParseNumber(value, stopWidth);
+        else if (key == "ripple")
+            ok = ParseNumber(value, ripple);
+        else if (key == "atten")
+            ok = ParseNumber(value, atten);
+        else if (key == "gain")
+            ok = ParseNumber(value, gain);
+        else if (key == "order")
+            ok = ParseNumber(value, order) && order >= 1 && order <= Filter::kMaxOrder;
+        else if (key == "at")
+            at = ParseList(value, ok);
+        else if (key == "save")
+            continue;
         else {
             std::cerr << "kfilter: unknown option --" << key << "\n";
             return 2;
@@ -168,21 +183,21 @@ int Design(const std::map<std::string, std::string>& options)
     return 0;
 }
 
-int Show(const std::string& path, const std::vector<double>& at)
-{
+int Show(const std::string& path, const std::vector<double>& at) {
     PrintingUi ui;
     CKorvaneFilterDoc doc;
     doc.SetUi(&ui);
     doc.OnNewDocument();
     if (!doc.OnOpenDocument(path))
         return 1;
-    std::printf("written by version %s, %d instance(s), active %d\n", doc.GetWriterVersion().c_str(),
-                doc.GetInstanceCount(), doc.GetActiveIndex());
+    std::printf("written by version %s, %d instance(s), active %d\n",
+                doc.GetWriterVersion().c_str(), doc.GetInstanceCount(), doc.GetActiveIndex());
     for (int i = 0; i < doc.GetInstanceCount(); ++i) {
         Filter& f = doc.GetFilter(i);
         const ApproximationData& a = f.GetApproximationData();
         std::printf("\ninstance %d \"%s\": %s %s\n", i, doc.GetInstanceName(i).c_str(),
-                    a.FilterType == kCustom ? "Custom" : ApproximationName(a.FilterApproximationType).c_str(),
+                    a.FilterType == kCustom ? "Custom"
+                                            : ApproximationName(a.FilterApproximationType).c_str(),
                     a.FilterType == kCustom ? "" : FilterTypeName(a.FilterType).c_str());
         PrintFilter(f, at);
     }
@@ -190,8 +205,7 @@ int Show(const std::string& path, const std::vector<double>& at)
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2)
         return Usage();
     std::string command = argv[1];
@@ -199,7 +213,8 @@ int main(int argc, char** argv)
     std::map<std::string, std::string> options;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg.rfind("--", 0) == 0 || (arg.size() > 1 && arg[0] == '-' && !std::isdigit((unsigned char)arg[1]))) {
+        if (arg.rfind("--", 0) == 0 ||
+            (arg.size() > 1 && arg[0] == '-' && !std::isdigit((unsigned char)arg[1]))) {
             std::string key = arg.substr(arg[1] == '-' ? 2 : 1);
             if (i + 1 >= argc) {
                 std::cerr << "kfilter: --" << key << " needs a value\n";
