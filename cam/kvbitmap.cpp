@@ -154,7 +154,7 @@ int kvbitmap::readBitMapTextFromFile(cStdioFileArray& reader) {
             break;
         int code = HexTextToBytes(token, std::span<std::uint8_t>(fileHeader), count);
         if (code != kHexLineEnd)
-            return code;
+            return Fail(reader, badFormat, code);   // a failed load always says why
     }
 
     auto message = [&](const char* what) {
