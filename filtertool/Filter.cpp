@@ -327,8 +327,17 @@ int Filter::EstimateOrder(int approximation, double wp, double ws) const {
     }
 }
 
+namespace {
+// Infinite or not-a-number values (from a damaged file) design nothing sensible.
+bool NumbersFinite(const ApproximationData& a) {
+    return std::isfinite(a.CenterFreq) && std::isfinite(a.PassBandRipple) &&
+           std::isfinite(a.TransitionRatio) && std::isfinite(a.StopBandAttenuation) &&
+           std::isfinite(a.Bandwidth) && std::isfinite(a.PassBandGain);
+}
+} // namespace
+
 int Filter::GetPoleCount(int approximation) {
-    bool codesOk = CheckCodes();
+    bool codesOk = CheckCodes() && NumbersFinite(m_approximation);
     const ApproximationData& a = m_approximation;
     if (!codesOk || !(a.Bandwidth > 0) || !(a.StopBandAttenuation > 0) ||
         !(a.TransitionRatio >= 1) || !(a.PassBandRipple > 0) || !(a.CenterFreq > 0) ||
@@ -351,7 +360,7 @@ bool Filter::Design() {
 }
 
 bool Filter::DesignWithOrder(int order) {
-    bool codesOk = CheckCodes();
+    bool codesOk = CheckCodes() && NumbersFinite(m_approximation);
     const ApproximationData& a = m_approximation;
     if (!codesOk || !(a.CenterFreq > 0) || !(a.PassBandRipple > 0) || !(a.TransitionRatio >= 1) ||
         !(a.StopBandAttenuation > 0) || !(a.Bandwidth > 0)) {

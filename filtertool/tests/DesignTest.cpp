@@ -247,6 +247,17 @@ TEST(Design, OrdersFailuresAndCustomFilters) {
     EXPECT_EQ(sharp.GetPoleCount(kButterworth), -1);
     EXPECT_FALSE(sharp.Design());
 
+    // Values a damaged file can carry.
+    for (double bad : {INFINITY, NAN}) {
+        Filter damaged;
+        damaged.TransitionRatio = bad;
+        EXPECT_FALSE(damaged.Design());
+        EXPECT_EQ(damaged.GetPoleCount(kButterworth), -1);
+        Filter gain;
+        gain.PassBandGain = bad;
+        EXPECT_FALSE(gain.Design());
+    }
+
     Filter custom;
     custom.SetCustomTransferFunction(FirstOrder());
     EXPECT_EQ(custom.GetApproximationData().FilterType, kCustom);

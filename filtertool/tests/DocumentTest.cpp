@@ -86,6 +86,14 @@ TEST_F(DocumentTest, CustomFilterKeepsTinyAndHugeCoefficients) {
     EXPECT_TRUE(back.GetBiquad(0).Denominator().Equals(Polynomial(1, 123.456789, 1e-7)));
     EXPECT_TRUE(back.GetBiquad(1).Denominator().Equals(Polynomial(0, 1, 1.0 / 3)));
     EXPECT_EQ(back.GetBiquad(1).GetClassName(), "StandardBiquad"); // the type is not written
+
+    // A designed filter is redesigned on opening: sections in its file are not read.
+    std::string text = ReadFile(Path("custom.fd2"));
+    size_t type = text.find("<FilterType>4</FilterType>");
+    ASSERT_NE(type, std::string::npos);
+    text.replace(type, 26, "<FilterType>0</FilterType>");
+    ASSERT_TRUE(OpenText(text));
+    EXPECT_EQ(doc.GetFilter().GetTransferFunction().GetSectionCount(), 2); // the order-3 design
 }
 
 TEST_F(DocumentTest, RefusedFilesRestoreThePreviousDocument) {
