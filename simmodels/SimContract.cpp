@@ -2,6 +2,7 @@
 
 #include "foundation/KvAssert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -33,6 +34,50 @@ int32_t RoundSaturated(double value)
 }
 
 namespace {
+
+// "%.10f" of a finite value below 1e9 in magnitude, exactly as printf rounds it (the exact
+// binary value to nearest, ties to even), without the general conversion. The value is
+// m * 2^e; times 10^10 it is m * 5^10 * 2^(e + 10), which fits 128 bits. Returns null when the
+// value is out of this range.
+char* FixedTenDecimals(char* buffer, double value)
+{
+    if (!(std::fabs(value) < 1e9))
+        return nullptr;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if (biased != 0)
+        mantissa |= uint64_t{1} << 52;
+    const int exponent = (biased == 0 ? 1 : biased) - 1075;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 9765625u; // 5^10
+    const int shift = -(exponent + 10); // always positive below 1e9
+    uint64_t q = 0;
+    if (shift <= 0) {
+        q = static_cast<uint64_t>(scaled << -shift);
+    } else if (shift < 128) {
+        unsigned __int128 quotient = scaled >> shift;
+        const unsigned __int128 rest = scaled - (quotient << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (quotient & 1) != 0))
+            ++quotient;
+        q = static_cast<uint64_t>(quotient);
+    }
+    char* p = buffer;
+    if (negative)
+        *p++ = '-';
+    constexpr uint64_t kScale = 10000000000ull;
+    p = std::to_chars(p, p + 24, q / kScale).ptr;
+    *p++ = '.';
+    uint64_t fraction = q % kScale;
+    for (int i = 9; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return p + 10;
+}
+
 // Writes the text of SimValueText into buffer and returns its end.
 char* FormatValue(char* buffer, char* end, double value, int precision)
 {
@@ -46,6 +91,10 @@ char* FormatValue(char* buffer, char* end, double value, int precision)
     if (!special.empty()) {
         std::memcpy(buffer, special.data(), special.size());
         return buffer + special.size();
+    }
+    if (precision == 10) {
+        if (char* end10 = FixedTenDecimals(buffer, value))
+            return end10;
     }
     // to_chars writes what printf's "%.*f" writes in the C locale (exact decimal expansion,
     // correctly rounded), whatever locale the calling program has set; a fixed value with a
@@ -72,65 +121,75 @@ std::string SimIntegerText(int32_t value)
     return std::string(buffer, result.ptr);
 }
 
-InputScan& InputScan::Add(const Slot& slot)
+InputScan& InputScan::Add(std::string_view name, uint8_t kind, void* target)
 {
-    KV_ASSERT(count_ < kMaxSlots);
-    slots_[count_++] = slot;
+    KV_ASSERT(count_ < kMaxSlots && !name.empty());
+    const auto second = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0u;
+    const std::size_t bucket = Bucket(static_cast<unsigned char>(name[0]), second);
+    slots_[count_] = {name.data(), static_cast<uint32_t>(name.size()), kind, heads_[bucket], target};
+    heads_[bucket] = static_cast<uint8_t>(count_);
+    ++count_;
     return *this;
 }
 
 InputScan& InputScan::Num(std::string_view name, double& target)
 {
     target = 0.0;
-    return Add({name, &target, nullptr, nullptr});
+    return Add(name, kNumber, &target);
 }
 
 InputScan& InputScan::Flag(std::string_view name, int& target)
 {
     target = 0;
-    return Add({name, nullptr, &target, nullptr});
+    return Add(name, kFlag, &target);
 }
 
 InputScan& InputScan::Text(std::string_view name, std::string_view& target)
 {
     target = {};
-    return Add({name, nullptr, nullptr, &target});
+    return Add(name, kText, &target);
+}
+
+// The bound slot of exactly this name, or null. A model binds each name once.
+const InputScan::Slot* InputScan::Match(const char* name) const
+{
+    for (uint8_t s = heads_[Bucket(name)]; s != kNone; s = slots_[s].next) {
+        const Slot& slot = slots_[s];
+        // Equal when every byte of the bound name matches and the input name ends there; the
+        // comparison stops at the first differing byte, so it never reads past either name.
+        uint32_t i = 0;
+        while (i < slot.length && name[i] == slot.name[i])
+            ++i;
+        if (i == slot.length && name[i] == '\0')
+            return &slot;
+    }
+    return nullptr;
 }
 
 void InputScan::Run()
 {
-    // Names of different lengths never match, so the length test rejects most pairs before
-    // any byte is compared.
     const SimNumericInputs& numeric = call_.numeric;
     for (std::size_t i = 0; i < numeric.count; ++i) {
         const SimNumericInput& entry = numeric.items[i];
         if (!entry.name)
             continue;
-        const std::size_t length = std::strlen(entry.name);
-        for (std::size_t s = 0; s < count_; ++s) {
-            const Slot& slot = slots_[s];
-            if (slot.text || slot.name.size() != length ||
-                std::memcmp(slot.name.data(), entry.name, length) != 0)
-                continue;
-            if (slot.number)
-                *slot.number = entry.value;
-            else
-                *slot.flag = Truncate(entry.value);
-        }
+        const Slot* slot = Match(entry.name);
+        if (!slot)
+            continue;
+        if (slot->kind == kNumber)
+            *static_cast<double*>(slot->target) = entry.value;
+        else if (slot->kind == kFlag)
+            *static_cast<int*>(slot->target) = Truncate(entry.value);
     }
     const SimTextInputs& texts = call_.texts;
     for (std::size_t i = 0; i < texts.count; ++i) {
         const SimTextInput& entry = texts.items[i];
         if (!entry.name)
             continue;
-        const std::size_t length = std::strlen(entry.name);
-        for (std::size_t s = 0; s < count_; ++s) {
-            const Slot& slot = slots_[s];
-            if (!slot.text || slot.name.size() != length ||
-                std::memcmp(slot.name.data(), entry.name, length) != 0)
-                continue;
-            *slot.text = entry.value ? std::string_view(entry.value) : std::string_view();
-        }
+        const Slot* slot = Match(entry.name);
+        if (slot && slot->kind == kText)
+            *static_cast<std::string_view*>(slot->target) =
+                entry.value ? std::string_view(entry.value) : std::string_view();
     }
 }
 

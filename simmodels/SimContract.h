@@ -63,19 +63,42 @@ public:
     void Run();
 
 private:
+    // Plain data, so that the table costs nothing to set up per call.
     struct Slot {
-        std::string_view name;
-        double* number;
-        int* flag;
-        std::string_view* text;
+        const char* name;
+        uint32_t length;
+        uint8_t kind; // kNumber, kFlag or kText
+        uint8_t next; // the next slot in the same bucket, or kNone
+        void* target;
     };
+    enum : uint8_t { kNumber, kFlag, kText };
     static constexpr std::size_t kMaxSlots = 48;
+    static constexpr uint8_t kNone = 0xFF;
+    // Bound names are bucketed by their first two bytes, so an input name is compared only
+    // with the few bound names that begin like it, and never needs a strlen.
+    static constexpr std::size_t kBuckets = 64;
+    static std::size_t Bucket(unsigned a, unsigned b) { return (a * 31u + b) % kBuckets; }
+    // Of an input name (NUL-terminated; the second byte is read only after a first one).
+    static std::size_t Bucket(const char* name)
+    {
+        const auto a = static_cast<unsigned char>(name[0]);
+        return Bucket(a, a ? static_cast<unsigned char>(name[1]) : 0u);
+    }
 
-    InputScan& Add(const Slot& slot);
+    InputScan& Add(std::string_view name, uint8_t kind, void* target);
+    const Slot* Match(const char* name) const;
 
     const SimCall& call_;
-    std::array<Slot, kMaxSlots> slots_{};
+    Slot slots_[kMaxSlots];
+    std::array<uint8_t, kBuckets> heads_ = Empty();
     std::size_t count_ = 0;
+
+    static constexpr std::array<uint8_t, kBuckets> Empty()
+    {
+        std::array<uint8_t, kBuckets> heads{};
+        heads.fill(kNone);
+        return heads;
+    }
 };
 
 // Builds a result text: "label value" for the first output, " label value" for every further

@@ -206,6 +206,26 @@ TEST(ResultText, ValuesAndNonFiniteNumbers)
                   "TriOut " + V(v) + " SqOut 0.0000000000 Vin 0.0000000000");
 }
 
+TEST(ResultText, NumbersAsPrintfWritesThem)
+{
+    // Exact ties at the tenth decimal round to even, as printf does.
+    std::vector<double> values{0.00048828125, 0.00146484375, -0.00048828125, 1e-10, 5e-11,
+                               -5e-11, 4.9999999999999995e-11, 0.1, 0.7, 2.675, 999999999.99999994,
+                               1e9, -1e9, 123456789.12345679, 4.9406564584124654e-324, -0.0};
+    // And a spread of magnitudes from 1e-12 to 1e12.
+    uint64_t seed = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const double mantissa = static_cast<double>(seed >> 11) / 9007199254740992.0;
+        const int exponent = static_cast<int>((seed >> 3) % 25) - 12;
+        values.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent));
+    }
+    for (const double v : values)
+        ASSERT_EQ(Exec(69, "TriOut_CLOCKA_1=" + Exact(v)),
+                  "TriOut " + V(v) + " SqOut 0.0000000000 Vin 0.0000000000")
+            << Exact(v);
+}
+
 TEST(ResultText, SameTextUnderAnyProcessLocale)
 {
     // The simulator's process sets the user's locale; the decimal point must stay a point.
