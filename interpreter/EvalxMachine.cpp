@@ -505,20 +505,26 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         }
         DISPATCH();
     }
+    // A back jump charges the length of the code it repeats, so the step limit bounds the
+    // work of a run whatever the size of the loop body.
     CASE(LOOP) {
-        if (--steps == 0) {
+        std::uint64_t cost = static_cast<std::uint64_t>(ip - codeBase) + 1 - *ip;
+        if (steps <= cost) {
             ++ip;
             FMX_FAIL(formulex::FMX_ABORT, "the program ran longer than its step limit");
         }
+        steps -= cost;
         ip = codeBase + *ip;
         DISPATCH();
     }
     CASE(LOOPT) {
         if ((--sp)->i != 0) {
-            if (--steps == 0) {
+            std::uint64_t cost = static_cast<std::uint64_t>(ip - codeBase) + 1 - *ip;
+            if (steps <= cost) {
                 ++ip;
                 FMX_FAIL(formulex::FMX_ABORT, "the program ran longer than its step limit");
             }
+            steps -= cost;
             ip = codeBase + *ip;
         } else
             ++ip;
@@ -527,8 +533,10 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
     CASE(CALL) {
         std::uint32_t target = *ip++;
         const Function& callee = fns[target];
-        if (--steps == 0)
+        // A call charges the length of the callee's code.
+        if (steps <= callee.code.size() + 1)
             FMX_FAIL(formulex::FMX_ABORT, "the program ran longer than its step limit");
+        steps -= callee.code.size() + 1;
         if (frames_.size() >= options_.callDepthLimit)
             FMX_FAIL(formulex::FMX_E_STACK, "calls are nested too deeply (unbounded recursion?)");
         std::size_t base = static_cast<std::size_t>(sp - st) - callee.params.size();

@@ -2,8 +2,9 @@
 //
 // A stack machine over untyped 8-byte slots; the compiler has already chosen the typed
 // operation for every value, so the machine checks no types. Limits end a run with an
-// error instead of a crash or a hang: the step limit (loop iterations and calls), the call
+// error instead of a crash or a hang: the step limit (work done by loops and calls), the call
 // depth, the size of the value stack and the bytes held in strings.
+// The step limit counts code words, so it bounds the time of a run whatever its loops hold.
 #pragma once
 
 #include "interpreter/EvalxCode.h"
@@ -14,7 +15,9 @@
 namespace evalx {
 
 struct RunOptions {
-    std::uint64_t stepLimit = 10'000'000;     // loop iterations and calls; E_ABORT beyond
+    // Work a run may do before it is stopped with E_ABORT, in code words: every back jump of
+    // a loop charges the length of the code it repeats, every call the callee's length.
+    std::uint64_t stepLimit = 100'000'000;
     std::uint32_t callDepthLimit = 1000;      // nested calls; Formulex stack error beyond
     std::size_t stackLimit = 1u << 20;        // value-stack slots; Formulex stack error beyond
     std::size_t stringBytes = 256u << 20;     // bytes held in strings; E_OUTOFMEMORY beyond

@@ -86,7 +86,9 @@ struct IProgram : IDispatch {
     virtual HRESULT ExecuteDirect(BSTR text, VARIANT* result) = 0;
     virtual HRESULT get_Functions(IFunctions** functions) = 0; // after a compile
     virtual HRESULT get_Variables(IVariables** variables) = 0; // after a compile
-    // Loop iterations and calls that one run may take before it is stopped (E_ABORT).
+    // The work one run may do before it is stopped with E_ABORT, in code words: each loop
+    // iteration charges the length of the loop's code, each call the callee's length.
+    // Default 100,000,000.
     virtual HRESULT get_StepLimit(LONG* limit) = 0;
     virtual HRESULT put_StepLimit(LONG limit) = 0;
 

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     std::fwrite(error.data(), 1, error.size(), stdout);
     if (!error.empty() && error.back() != '\n')
         std::fputc('\n', stdout);
+    std::fflush(stdout);
     if (!interpret.GetErrorDescription().empty())
         std::fprintf(stderr, "Formulex: %s\n", interpret.GetErrorDescription().c_str());
     return 1;
