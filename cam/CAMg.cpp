@@ -33,6 +33,11 @@ void CAMg::Init() {
     currentDialogItemList = DialogItemList(this, "A dialogitemlist");
 }
 
+void CAMg::WriteDefaultSymbolBitmapText(LineArray& lines) {
+    LineArray text = kvbitmap::DefaultBitmapText();
+    lines.insert(lines.end(), text.begin(), text.end());
+}
+
 void CAMg::ResetReader() { camReader = std::make_unique<cStdioFileArray>(); }
 
 std::string CAMg::TakeMessageText() {
@@ -326,6 +331,16 @@ CAMg::ipClockDownCounter* CAMg::FindClockDownCounter(int clockId) {
     return nullptr;
 }
 
+namespace {
+
+// Contact types whose clocked values follow the CAM's clocks.
+bool FollowsCamClock(int type) {
+    return (type >= 0 && type <= 7) || (type >= 10 && type <= 16) || type == 20 || type == 27 ||
+           type == 28;
+}
+
+}  // namespace
+
 bool CAMg::TickClockDownCounters() {
     bool evaluate = false;
     for (ipClockDownCounter& c : clockDownCounters) {
@@ -334,8 +349,25 @@ bool CAMg::TickClockDownCounters() {
             c.due = 1;
         }
         --c.count;
-        if (c.due && c.listedByNetlist)
+    }
+    for (const ipClockDownCounter& c : clockDownCounters) {
+        if (!c.due)
+            continue;
+        if (c.listedByNetlist)
             evaluate = true;
+        const int clock = c.clockId - ClockedVariableSet::kFirstClockId;
+        if (clock < 0 || clock >= ClockedVariableSet::kClockCount)
+            continue;
+        for (const auto& set : simVariableSets)
+            set->Tick(clock);
+        for (const auto& contact : contactList) {
+            if (!FollowsCamClock(contact->GetContactType()))
+                continue;
+            if (ClockedVariableSet* in = contact->GetInputSet())
+                in->Tick(clock);
+            if (ClockedVariableSet* out = contact->GetOutputSet())
+                out->Tick(clock);
+        }
     }
     return evaluate;
 }

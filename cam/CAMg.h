@@ -32,6 +32,7 @@
 #include "cam/LineDrawing.h"
 #include "cam/Netlist.h"
 #include "cam/kvbitmap.h"
+#include "circuit/ClockedVariableSet.h"
 #include "circuit/Drawable.h"
 #include "foundation/GenericVariable.h"
 #include "foundation/Geometry.h"
@@ -84,9 +85,10 @@ public:
     int LoadCAMFromCStringSubArray();
     int LoadCAMHeader();
     int LoadCAMSections();
-    // A module embedded in other text (a circuit file): lines [line, end) of
-    // the array, reader named "reload_circuit.kd2". On success line is the
-    // line after the module. 0 or -1.
+    // A module embedded in other text (a circuit file): the lines numbered
+    // line .. end-1 (1-based: line n is element n-1) under the reader name
+    // "reload_circuit.kd2", read from line on. On success line becomes the
+    // number of the line after the module; on failure it is unchanged. 0 or -1.
     int loadCAMfromCStringArray(const LineArray& lines, int& line, int end);
     std::string GetReadErrorText() const;
     // Writes the numbered error report to the Log folder under the name;
@@ -167,6 +169,8 @@ public:
     bool HasMcuState() const { return hasMcuState; }
     int GetMinimumStepRequested() const { return minimumStepRequested; }
     const kvbitmap& GetDefaultBitmap() const { return *defaultBitmap; }
+    // The text form of the built-in default symbol bitmap.
+    static void WriteDefaultSymbolBitmapText(LineArray& lines);
 
     // Names and accessors of the instance.
     const std::string& GetUserVisibleInstanceName() const { return UserVisibleInstanceName; }
@@ -216,9 +220,14 @@ public:
     std::vector<ipClockDownCounter>& GetClockDownCounters() { return clockDownCounters; }
     int GetSmallestClockPeriod() const;
     ipClockDownCounter* FindClockDownCounter(int clockId);
-    // One simulation step: counts every counter down; true when a due counter
-    // is listed by the netlist (the CAM must be evaluated in this step).
+    // One simulation step: counts every counter down; the clocked variable
+    // sets of the CAM and of its contacts hear of each due counter's clock.
+    // True when a due counter is listed by the netlist (the CAM must be
+    // evaluated in this step).
     bool TickClockDownCounters();
+    // The clocked simulation variables of a run (one set per int, long or
+    // double simulation variable).
+    std::vector<std::unique_ptr<ClockedVariableSet>>& GetSimVariableSets() { return simVariableSets; }
     void ReloadClockDownCounters();
     virtual int ScaleClockPeriods(int factor);
 
@@ -317,6 +326,7 @@ private:
     IRect symbolRect{};
     int contactsMade = 0;
     std::vector<ipClockDownCounter> clockDownCounters;
+    std::vector<std::unique_ptr<ClockedVariableSet>> simVariableSets;
     int minimumStepRequested = 0;
     CamView* ownerView = nullptr;
     CamType camType;

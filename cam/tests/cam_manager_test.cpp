@@ -117,6 +117,19 @@ TEST(CamManager, ClockDownCounters) {
         cam.ReloadClockDownCounters();
     }
     EXPECT_EQ(dueTicks, (std::vector<int>{3, 6, 9}));
+
+    // A due counter moves the values of the CAM's clocked variables of its clock.
+    auto set = std::make_unique<ClockedVariableSet>("v", 0);
+    set->SetClockValue(116, 5.0);
+    set->SetClockValue(118, 7.0);
+    ClockedVariableSet* v = set.get();
+    cam.GetSimVariableSets().push_back(std::move(set));
+    for (int tick = 0; tick < 3; ++tick) {
+        cam.TickClockDownCounters();
+        cam.ReloadClockDownCounters();
+    }
+    EXPECT_EQ(v->GetValue(0, 1), 5.0) << "clock A ticked on the third step";
+    EXPECT_EQ(v->GetValue(2, 1), 0.0) << "clock C has no counter";
     CAMg::ipClockDownCounter* a = cam.FindClockDownCounter(116);
     ASSERT_NE(a, nullptr);
     a->delayed = 1;
