@@ -165,6 +165,23 @@ TEST(EvalxLanguage, BuiltIns) {
     RunTable(cases, std::size(cases));
 }
 
+// Strings are shared and counted; these programs pass them every way there is, so that a
+// miscount shows as a wrong text (or, under the sanitizers, as a use after free or a leak).
+TEST(EvalxLanguage, StringsSurviveEveryRoad) {
+    static const Case cases[] = {
+        {"string id(string s) { return s; } string a = \"x\"; string b = id(id(a)); a = \"y\"; return a + b;", "string yx"},
+        {"string twice(string s) { s = s + s; return s; } string a = \"ab\"; string b = twice(a); return a + \"|\" + b;", "string ab|abab"},
+        {"void put(string& t, string v) { t = v; v = \"gone\"; } string a = \"1\"; put(a, a + \"2\"); put(a, a); return a;", "string 12"},
+        {"string pick(bool c, string a, string b) { if (c) return a; return b; } string r; for (int i = 0; i < 4; i++) r += pick(i % 2 == 0, \"e\", \"o\"); return r;", "string eoeo"},
+        {"string s = \"\"; for (int i = 0; i < 100; i++) { string t = StrMake(i % 10); s = s + t; } return StrRight(s, 12);", "string 890123456789"},
+        {"string a = \"k\"; string b = a; b += \"2\"; string c = b; c = c; return a + b + c;", "string kk2k2"},
+        {"string g = \"G\"; string f(int n) { if (n == 0) return g; return f(n - 1) + StrMake(n); } return f(5);", "string G12345"},
+        {"string s = \"abc\"; return (s == \"abc\" ? s : \"no\") + (s < \"abd\" ? \"<\" : \">\");", "string abc<"},
+        {"string s = \"q\"; int i = 0; do { s = StrUpper(s) + StrLower(s); i++; if (i == 2) continue; } while (i < 3); return s;", "string QQQQqqqq"},
+    };
+    RunTable(cases, std::size(cases));
+}
+
 // A dialog-equation program as the CAM code builds it: declarations, then the script, which
 // answers with a reply text that the CAM parses.
 TEST(EvalxLanguage, DialogEquationProgram) {
