@@ -172,7 +172,8 @@ public:
         code_.functions[0].code.reserve(std::min<std::size_t>(t_.size() * 2, kMaxCode));
         code_.functions[0].positions.reserve(t_.size() / 4);
         globals_.reserve(t_.size() / 8);
-        doubleConsts_.reserve(t_.size() / 8);
+        code_.constants.reserve(t_.size() / 4);
+        code_.constantTypes.reserve(t_.size() / 4);
         ScanSignatures();
         fs_ = FnState{};
         bool any = false;
@@ -338,18 +339,11 @@ private:
         fs_.lastConst = at0;
     }
 
+    // Doubles are not shared in the pool: a look-up costs more than the slot it saves.
     void PushDouble(double v, const Token& at) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        auto it = doubleConsts_.find(bits);
-        std::size_t k;
-        if (it != doubleConsts_.end())
-            k = it->second;
-        else {
-            Slot s;
-            s.d = v;
-            k = doubleConsts_[bits] = AddConstant(s, Type::Double, at);
-        }
+        Slot s;
+        s.d = v;
+        std::size_t k = AddConstant(s, Type::Double, at);
         std::size_t at0 = Here();
         Emit(Op::PUSH_K, static_cast<long>(k));
         fs_.lastConst = at0;
@@ -1495,7 +1489,6 @@ private:
     std::unordered_map<std::string_view, std::uint16_t> globals_;
     std::unordered_map<std::string_view, std::size_t> functions_;
     std::unordered_map<std::int32_t, std::size_t> intConsts_;
-    std::unordered_map<std::uint64_t, std::size_t> doubleConsts_;
     std::unordered_map<std::string, std::size_t> stringConsts_;
 };
 
