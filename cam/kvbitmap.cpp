@@ -1,5 +1,6 @@
 #include "cam/kvbitmap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <span>
@@ -204,8 +205,20 @@ int kvbitmap::ReadBmpFile(const std::string& path) {
         errorText += CamFormat("Cannot open file %s\n", path.c_str());
         return 4;
     }
-    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+    // A symbol picture is small; a file far larger than the largest picture
+    // this class holds is not read into memory at all.
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length > static_cast<std::streamoff>(kMaxPixelBytes + 64 * 1024)) {
+        errorText += CamFormat("%s %s \n%s", path.c_str(), " Is not a 256 Color bitmap  ",
+                               "Please create a 256 Color bitmap\n");
+        return 6;
+    }
+    std::vector<std::uint8_t> file(length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (!file.empty())
+        in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    file.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     if (file.empty()) {
         errorText += CamFormat("%s %s \n%s", path.c_str(), "has zero length.  ",
                                "No image will be displayed\n");
