@@ -121,30 +121,29 @@ std::string SimIntegerText(int32_t value)
     return std::string(buffer, result.ptr);
 }
 
-InputScan& InputScan::Add(std::string_view name, uint8_t kind, void* target)
+InputScan& InputScan::Add(const SimName& name, uint8_t kind, void* target)
 {
-    KV_ASSERT(count_ < kMaxSlots && !name.empty());
-    const auto second = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0u;
-    const std::size_t bucket = Bucket(static_cast<unsigned char>(name[0]), second);
-    slots_[count_] = {name.data(), static_cast<uint32_t>(name.size()), kind, heads_[bucket], target};
+    KV_ASSERT(count_ < kMaxSlots);
+    const std::size_t bucket = name.hash % kBuckets;
+    slots_[count_] = {name, kind, heads_[bucket], target};
     heads_[bucket] = static_cast<uint8_t>(count_);
     ++count_;
     return *this;
 }
 
-InputScan& InputScan::Num(std::string_view name, double& target)
+InputScan& InputScan::Num(const SimName& name, double& target)
 {
     target = 0.0;
     return Add(name, kNumber, &target);
 }
 
-InputScan& InputScan::Flag(std::string_view name, int& target)
+InputScan& InputScan::Flag(const SimName& name, int& target)
 {
     target = 0;
     return Add(name, kFlag, &target);
 }
 
-InputScan& InputScan::Text(std::string_view name, std::string_view& target)
+InputScan& InputScan::Text(const SimName& name, std::string_view& target)
 {
     target = {};
     return Add(name, kText, &target);
@@ -153,14 +152,12 @@ InputScan& InputScan::Text(std::string_view name, std::string_view& target)
 // The bound slot of exactly this name, or null. A model binds each name once.
 const InputScan::Slot* InputScan::Match(const char* name) const
 {
-    for (uint8_t s = heads_[Bucket(name)]; s != kNone; s = slots_[s].next) {
+    const std::size_t length = std::strlen(name);
+    const uint32_t hash = SimName::Hash(name, length);
+    for (uint8_t s = heads_[hash % kBuckets]; s != kNone; s = slots_[s].next) {
         const Slot& slot = slots_[s];
-        // Equal when every byte of the bound name matches and the input name ends there; the
-        // comparison stops at the first differing byte, so it never reads past either name.
-        uint32_t i = 0;
-        while (i < slot.length && name[i] == slot.name[i])
-            ++i;
-        if (i == slot.length && name[i] == '\0')
+        if (slot.name.hash == hash && slot.name.length == length &&
+            std::memcmp(slot.name.text, name, length) == 0)
             return &slot;
     }
     return nullptr;

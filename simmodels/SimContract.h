@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace kd20sim {
 
@@ -45,6 +47,46 @@ std::string SimValueText(double value, int precision);
 // "%d" of an integer.
 std::string SimIntegerText(int32_t value);
 
+// A name that a model reads. Its length and hash are worked out when the model is compiled,
+// so binding a name costs nothing at a call.
+struct SimName {
+    // n (at most 8) bytes from p as a little-endian number.
+    static constexpr uint64_t Load(const char* p, std::size_t n)
+    {
+        if (!std::is_constant_evaluated() && n == 8) {
+            uint64_t word; // one load on the little-endian machines this library runs on
+            std::memcpy(&word, p, 8);
+            return word;
+        }
+        uint64_t v = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            v |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        return v;
+    }
+    // A hash from the length and the first and last (up to) eight bytes: enough to tell the
+    // names of a model apart, and a few operations whatever the length.
+    static constexpr uint32_t Hash(const char* text, std::size_t length)
+    {
+        const std::size_t n = length < 8 ? length : 8;
+        const uint64_t head = Load(text, n);
+        const uint64_t tail = Load(text + length - n, n);
+        const uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ length;
+        return static_cast<uint32_t>(h ^ (h >> 29) ^ (h >> 47));
+    }
+
+    SimName() = default; // storage only; never bound
+
+    template <std::size_t N>
+    consteval SimName(const char (&literal)[N])
+        : text(literal), length(static_cast<uint32_t>(N - 1)), hash(Hash(literal, N - 1))
+    {
+    }
+
+    const char* text;
+    uint32_t length;
+    uint32_t hash;
+};
+
 // Binds the names that a model reads to its locals and walks the inputs once.
 //
 //     double in0 = 0, cin = 0; int ph = 0;
@@ -57,16 +99,15 @@ class InputScan {
 public:
     explicit InputScan(const SimCall& call) : call_(call) {}
 
-    InputScan& Num(std::string_view name, double& target);
-    InputScan& Flag(std::string_view name, int& target);
-    InputScan& Text(std::string_view name, std::string_view& target);
+    InputScan& Num(const SimName& name, double& target);
+    InputScan& Flag(const SimName& name, int& target);
+    InputScan& Text(const SimName& name, std::string_view& target);
     void Run();
 
 private:
     // Plain data, so that the table costs nothing to set up per call.
     struct Slot {
-        const char* name;
-        uint32_t length;
+        SimName name; // a copy: the caller's SimName may be a temporary
         uint8_t kind; // kNumber, kFlag or kText
         uint8_t next; // the next slot in the same bucket, or kNone
         void* target;
@@ -74,18 +115,11 @@ private:
     enum : uint8_t { kNumber, kFlag, kText };
     static constexpr std::size_t kMaxSlots = 48;
     static constexpr uint8_t kNone = 0xFF;
-    // Bound names are bucketed by their first two bytes, so an input name is compared only
-    // with the few bound names that begin like it, and never needs a strlen.
+    // Bound names are bucketed by hash: an input name is hashed once and compared byte by
+    // byte only with a bound name of the same hash and length.
     static constexpr std::size_t kBuckets = 64;
-    static std::size_t Bucket(unsigned a, unsigned b) { return (a * 31u + b) % kBuckets; }
-    // Of an input name (NUL-terminated; the second byte is read only after a first one).
-    static std::size_t Bucket(const char* name)
-    {
-        const auto a = static_cast<unsigned char>(name[0]);
-        return Bucket(a, a ? static_cast<unsigned char>(name[1]) : 0u);
-    }
 
-    InputScan& Add(std::string_view name, uint8_t kind, void* target);
+    InputScan& Add(const SimName& name, uint8_t kind, void* target);
     const Slot* Match(const char* name) const;
 
     const SimCall& call_;

@@ -112,9 +112,9 @@ std::string BiquadStep(const BiquadSettings& s, const BiquadInputs& b)
 void BindLoop(InputScan& scan, BiquadInputs& b, bool input1)
 {
     scan.Flag("CLOCKAPHASE1", b.ph)
-        .Num(input1 ? "Input1_CLOCKA_0" : "In_CLOCKA_0", b.in0)
-        .Num(input1 ? "Input1_CLOCKA_1" : "In_CLOCKA_1", b.in1)
-        .Num(input1 ? "Input1_CLOCKA_2" : "In_CLOCKA_2", b.in2)
+        .Num(input1 ? SimName("Input1_CLOCKA_0") : SimName("In_CLOCKA_0"), b.in0)
+        .Num(input1 ? SimName("Input1_CLOCKA_1") : SimName("In_CLOCKA_1"), b.in1)
+        .Num(input1 ? SimName("Input1_CLOCKA_2") : SimName("In_CLOCKA_2"), b.in2)
         .Num("Out_CLOCKA_1", b.out1).Num("Out_CLOCKA_2", b.out2).Num("A1out_CLOCKA_1", b.a1out1)
         .Num("C1", b.c1).Num("C2", b.c2).Num("C3", b.c3).Num("C4", b.c4)
         .Num("Cp", b.cp).Num("Cpp", b.cpp).Text("netlist", b.netlist);
@@ -150,8 +150,8 @@ std::string Resonator(const SimCall& call, int bank, double drive, double limit)
     int ph, tzero;
     double out1, a1out1, a1out2, c1, c2, c3, c4, a;
     std::array<double, 6> caBank{}, cbBank{};
-    static constexpr std::array<std::string_view, 6> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6"};
-    static constexpr std::array<std::string_view, 6> kCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6"};
+    static constexpr std::array<SimName, 6> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6"};
+    static constexpr std::array<SimName, 6> kCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6"};
     InputScan scan(call);
     scan.Flag("CLOCKAPHASE1", ph).Flag("TZERO", tzero).Num("Out_CLOCKA_1", out1)
         .Num("A1out_CLOCKA_1", a1out1).Num("A1out_CLOCKA_2", a1out2)
@@ -181,8 +181,8 @@ std::string Biquad14(const SimCall& call)
 {
     static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq14, kLqP, TransferRule::A, true, 3};
     BiquadInputs b{};
-    static constexpr std::array<std::string_view, 7> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6", "CA7"};
-    static constexpr std::array<std::string_view, 7> kCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6", "CB7"};
+    static constexpr std::array<SimName, 7> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6", "CA7"};
+    static constexpr std::array<SimName, 7> kCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6", "CB7"};
     std::array<double, 7> ca{}, cb{};
     InputScan scan(call);
     BindLoop(scan, b, false);

@@ -18,7 +18,7 @@ struct QuantisedY {
     int n;
     double x;
 };
-QuantisedY ReadQuantisedY(const SimCall& call, std::string_view capacitor)
+QuantisedY ReadQuantisedY(const SimCall& call, const SimName& capacitor)
 {
     QuantisedY q{};
     InputScan(call)
