@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 std::string FormatG(double value) {
     char buf[64];
@@ -203,6 +204,12 @@ Evaluation Evaluate(const std::vector<Complex>& a, int m, Complex x) {
 
 // One root of the degree-m polynomial a by Laguerre's method starting from x.
 bool Laguerre(const std::vector<Complex>& a, int m, Complex& x, double tol, int maxIterations) {
+    // Callers pass tolerances down to 1e-16, below the spacing of doubles: a converged x then
+    // takes steps too small to change it, forever. Such a step ends the search as a success.
+    // Likewise x can hop between neighbouring doubles; the tests therefore use at least a few
+    // units of rounding.
+    static const double kFractions[] = {0.5, 0.25, 0.75, 0.13, 0.38, 0.62, 0.88, 1.0};
+    const double stepTol = std::max(tol, 4 * std::numeric_limits<double>::epsilon());
     double previousStep = 1000.0;
     for (int it = 1; it <= maxIterations; ++it) {
         Evaluation e = Evaluate(a, m, x);
@@ -219,8 +226,14 @@ bool Laguerre(const std::vector<Complex>& a, int m, Complex& x, double tol, int 
         double size = std::abs(step);
         if (it > 10 && size > previousStep)
             return true; // the steps grow again: rounding noise, x is as good as it gets
-        x -= step;
-        if (size <= tol * std::abs(x))
+        // Every tenth step is shortened, which breaks the rare limit cycles of the method.
+        if (it % 10 == 0)
+            step *= kFractions[(it / 10) % 8];
+        Complex next = x - step;
+        if (next == x)
+            return true;
+        x = next;
+        if (size <= stepTol * std::abs(x))
             return true;
         previousStep = size;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 TEST(Polynomial, MakeMonicAndText) {
     Polynomial p(2, 5, 6);
@@ -147,4 +148,44 @@ TEST(TransferFunction, SectionsTextsAndIndexes) {
     EXPECT_NEAR(tf.Phase(1, false, false), -45 + 90, 1e-9);
     EXPECT_EQ(FilterTypeName(-1), "<No Filter>");
     EXPECT_EQ(ApproximationName(2), "Inverse Chebyshev");
+}
+
+// Laguerre with deflation on many polynomials with separated roots: every root is found.
+// (Tolerances below the spacing of doubles once made converged searches run out of steps.)
+TEST(Polynomial, FindRootsOnRandomPolynomials) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-3, 3);
+    for (int it = 0; it < 3000; ++it) {
+        const int n = 3 + it % 14;
+        std::vector<Complex> roots;
+        Polynomial p;
+        p.CoefficientRef(0) = 1;
+        auto separated = [&](Complex r) {
+            for (const Complex& q : roots)
+                if (std::abs(q - r) < 0.3)
+                    return false;
+            return std::abs(r - std::conj(r)) == 0 || std::fabs(r.imag()) > 0.15;
+        };
+        while (int(roots.size()) < n) {
+            Complex r(u(rng), int(roots.size()) + 2 <= n && rng() % 2 ? u(rng) : 0.0);
+            if (!separated(r))
+                continue;
+            roots.push_back(r);
+            if (r.imag() != 0) {
+                roots.push_back(std::conj(r));
+                p.Multiply(Polynomial(1, -2 * r.real(), std::norm(r)));
+            } else {
+                p.Multiply(Polynomial(1, -r.real()));
+            }
+        }
+        p.Scale(u(rng) + 4);
+        std::vector<Complex> found = p.Roots(1e-16, 100000);
+        ASSERT_EQ(int(found.size()), n);
+        for (const Complex& r : roots) {
+            double best = 1e300;
+            for (const Complex& f : found)
+                best = std::min(best, std::abs(f - r));
+            ASSERT_LT(best, 1e-8 * std::max(1.0, std::abs(r))) << "polynomial " << it;
+        }
+    }
 }
