@@ -3,6 +3,7 @@
 
 #include "foundation/KvAssert.h"
 #include "interpreter/EvalxBuiltins.h"
+#include "interpreter/EvalxGrammar.h"
 #include "interpreter/EvalxLexer.h"
 #include "interpreter/FormulexCodes.h"
 
@@ -59,92 +60,7 @@ struct VarRef {
     const NamedConstant* constant;
 };
 
-bool IsTypeKeyword(Tok t) {
-    return t == Tok::KwInt || t == Tok::KwDouble || t == Tok::KwString || t == Tok::KwBool ||
-           t == Tok::KwVoid;
-}
-
-Type TypeOfKeyword(Tok t) {
-    switch (t) {
-    case Tok::KwInt:
-        return Type::Int;
-    case Tok::KwDouble:
-        return Type::Double;
-    case Tok::KwString:
-        return Type::String;
-    case Tok::KwBool:
-        return Type::Bool;
-    default:
-        return Type::Void;
-    }
-}
-
 bool IsNumeric(Type t) { return t == Type::Int || t == Type::Double || t == Type::Bool; }
-
-int BinaryPrecedence(Tok t) {
-    switch (t) {
-    case Tok::OrOr:
-        return 1;
-    case Tok::AndAnd:
-        return 2;
-    case Tok::Pipe:
-        return 3;
-    case Tok::Caret:
-        return 4;
-    case Tok::Amp:
-        return 5;
-    case Tok::EqEq:
-    case Tok::NotEq:
-        return 6;
-    case Tok::Less:
-    case Tok::LessEq:
-    case Tok::Greater:
-    case Tok::GreaterEq:
-        return 7;
-    case Tok::Shl:
-    case Tok::Shr:
-        return 8;
-    case Tok::Plus:
-    case Tok::Minus:
-        return 9;
-    case Tok::Star:
-    case Tok::Slash:
-    case Tok::Percent:
-        return 10;
-    default:
-        return 0;
-    }
-}
-
-// The binary operator of a compound assignment.
-Tok CompoundOperator(Tok t) {
-    switch (t) {
-    case Tok::PlusAssign:
-        return Tok::Plus;
-    case Tok::MinusAssign:
-        return Tok::Minus;
-    case Tok::StarAssign:
-        return Tok::Star;
-    case Tok::SlashAssign:
-        return Tok::Slash;
-    case Tok::PercentAssign:
-        return Tok::Percent;
-    case Tok::AmpAssign:
-        return Tok::Amp;
-    case Tok::PipeAssign:
-        return Tok::Pipe;
-    case Tok::CaretAssign:
-        return Tok::Caret;
-    case Tok::ShlAssign:
-        return Tok::Shl;
-    case Tok::ShrAssign:
-        return Tok::Shr;
-    default:
-        return Tok::End;
-    }
-}
-
-bool IsAssignment(Tok t) { return t == Tok::Assign || CompoundOperator(t) != Tok::End; }
 
 const std::unordered_map<std::string_view, int>& BuiltinIndex() {
     static const std::unordered_map<std::string_view, int> index = [] {
