@@ -315,6 +315,24 @@ void CAMg::DeleteContacts() {
     contactsMade = 0;
 }
 
+void CAMg::SetHighlight(int state) {
+    highlightState = state;
+    for (const auto& contact : contactList)
+        contact->SetHighlight(state != 0);
+}
+
+void CAMg::UnlockCab() {
+    if (lockedInPresentCab) {
+        if (chip* owner = GetOwnerChip()) {
+            --owner->cabLockCount;
+            for (int cab : cabList)
+                if (CAB* record = owner->GetCab(cab))
+                    --record->NumOfCamsLockedInPositionInCab;
+        }
+    }
+    lockedInPresentCab = lockedInNwCab = lockedInNeCab = lockedInSwCab = lockedInSeCab = false;
+}
+
 // ---------------------------------------------------------------- clock counters
 
 int CAMg::GetSmallestClockPeriod() const {

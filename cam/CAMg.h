@@ -215,6 +215,14 @@ public:
     Contact* FindContactByName(const std::string& name) const;
     void AddContact(std::unique_ptr<Contact> contact);
     void DeleteContacts();
+    // Passes the highlight state to every contact.
+    void SetHighlight(int state);
+
+    // Releases the CAB lock: when the CAM is locked in its present CAB, the
+    // chip's lock count and that of every CAB in cabList fall by one; then
+    // all five lock flags are cleared. The chip is the owner chip, else the
+    // view's active chip.
+    void UnlockCab();
 
     // ---- Clock down-counters ------------------------------------------------------
     std::vector<ipClockDownCounter>& GetClockDownCounters() { return clockDownCounters; }
@@ -325,6 +333,7 @@ private:
     std::unique_ptr<kvbitmap> defaultBitmap;
     IRect symbolRect{};
     int contactsMade = 0;
+    int highlightState = 0;
     std::vector<ipClockDownCounter> clockDownCounters;
     std::vector<std::unique_ptr<ClockedVariableSet>> simVariableSets;
     int minimumStepRequested = 0;

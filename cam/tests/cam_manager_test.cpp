@@ -84,6 +84,18 @@ TEST(CamManager, Finders) {
         names.push_back(cam->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"inside", "leftBand", "owned"}));
 
+    // Unlocking a CAM locked in its CAB gives the lock back to the chip and the CAB.
+    device.cabLockCount = 1;
+    device.GetCab(2)->NumOfCamsLockedInPositionInCab = 1;
+    owned->cabList = {2};
+    owned->lockedInPresentCab = owned->lockedInNwCab = true;
+    owned->UnlockCab();
+    EXPECT_EQ(device.cabLockCount, 0);
+    EXPECT_EQ(device.GetCab(2)->NumOfCamsLockedInPositionInCab, 0);
+    EXPECT_FALSE(owned->lockedInNwCab);
+    owned->UnlockCab();
+    EXPECT_EQ(device.cabLockCount, 0) << "a CAM that is not locked changes nothing";
+
     CAMFromPoint at(DPoint(150.5, 150.5));
     EXPECT_EQ(manager.FindCam(at), inside.get());
     CAMFromPoint nowhere(DPoint(1000, 1000));
