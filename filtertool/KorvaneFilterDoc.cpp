@@ -249,6 +249,7 @@ bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path) {
     m_ready = false;
     const std::string snapshot = Save("KorvaneFilterDoc", true);
     const int snapshotActive = m_activeIndex;
+    const std::string snapshotWriter = m_writerVersion;
 
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -289,6 +290,7 @@ bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path) {
     std::string error = m_lastError;
     Load(snapshot, true);
     m_activeIndex = snapshotActive;
+    m_writerVersion = snapshotWriter;
     m_lastError = error + "\n\nFile open cancelled for " + path;
     m_ui->ShowMessage(m_lastError, MessageIcon::Information);
     m_ready = true;

@@ -15,6 +15,7 @@
 //   --save FILE.fd2  write the design as a one-instance document
 #include "filtertool/KorvaneFilterDoc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -167,8 +168,14 @@ int Design(const std::map<std::string, std::string>& options) {
         std::cerr << "kfilter: " << filter.GetErrorText() << "\n";
         return 1;
     }
-    std::printf("%s %s, estimated poles: %d\n", ApproximationName(approximation).c_str(),
-                FilterTypeName(type).c_str(), filter.GetPoleCount(approximation));
+    int designed = 0;
+    for (int i = 0; i < filter.GetTransferFunction().GetSectionCount(); ++i) {
+        Complex poles[2];
+        designed += std::max(0, filter.GetTransferFunction().GetBiquad(i).GetPoles(poles, 2));
+    }
+    std::printf("%s %s, estimated poles: %d, designed poles: %d\n",
+                ApproximationName(approximation).c_str(), FilterTypeName(type).c_str(),
+                filter.GetPoleCount(approximation), designed);
     PrintFilter(filter, at);
     auto save = options.find("save");
     if (save != options.end()) {
