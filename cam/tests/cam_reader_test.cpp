@@ -248,6 +248,16 @@ TEST(CamReader, FirstHundredBytesDecideTheForm) {
     EXPECT_EQ(plain.result, 0) << plain.cam->GetMessageText();
     EXPECT_EQ(plain.cam->GetMinimumStepRequested(), 1);
 
+    // A high byte inside the first 100 bytes of a text that is no compressed
+    // data (an 8-bit comment) still reads as text.
+    for (std::size_t at : {std::size_t(30), std::size_t(99), std::size_t(100)}) {
+        std::string eightBit = "KDVERSION: 2.0.0\n//" + std::string(120, '-') + "\n" +
+                               Module("SIMSTEP: MINSTEP:\n").substr(17);
+        eightBit[at] = '\xE9';
+        Loaded l = LoadText(eightBit);
+        EXPECT_EQ(l.result, 0) << at << l.cam->GetMessageText();
+    }
+
     // A written file is compressed: its first byte has the high bit set.
     std::string path = TempPath("written.cam");
     plain.cam->WriteCamFile(path);
