@@ -42,18 +42,20 @@ bool MathResult(Slot* a, BuiltinContext& ctx, double r, std::initializer_list<do
     return true;
 }
 
-#define MATH1(fname, expr)                                                                     \
-    [](Slot* a, BuiltinContext& c) {                                                           \
-        double x = a[0].d;                                                                     \
-        return MathResult(a, c, (expr), {x}, fname);                                           \
+#define MATH1(fname, expr)                                                                         \
+    [](Slot* a, BuiltinContext& c) {                                                               \
+        double x = a[0].d;                                                                         \
+        return MathResult(a, c, (expr), {x}, fname);                                               \
     }
-#define MATH2(fname, expr)                                                                     \
-    [](Slot* a, BuiltinContext& c) {                                                           \
-        double x = a[0].d, y = a[1].d;                                                         \
-        return MathResult(a, c, (expr), {x, y}, fname);                                        \
+#define MATH2(fname, expr)                                                                         \
+    [](Slot* a, BuiltinContext& c) {                                                               \
+        double x = a[0].d, y = a[1].d;                                                             \
+        return MathResult(a, c, (expr), {x, y}, fname);                                            \
     }
 
-double RoundHalfAway(double x) { return std::round(x); }
+double RoundHalfAway(double x) {
+    return std::round(x);
+}
 
 bool Give(Slot* a, BuiltinContext& c, std::string_view text) {
     StrObj* s = c.heap.Make(text);
@@ -72,7 +74,9 @@ bool GiveReleasing(Slot* a, BuiltinContext& c, std::string_view text,
     return ok;
 }
 
-std::string IntText(std::int32_t v) { return std::to_string(v); }
+std::string IntText(std::int32_t v) {
+    return std::to_string(v);
+}
 
 std::string DoubleText(double v) {
     char buf[400];
@@ -237,12 +241,14 @@ LutLayout ReadLut(std::string_view t) {
     std::size_t p1 = t.find(';');
     if (p1 == std::string_view::npos)
         return l;
-    l.count = static_cast<std::size_t>(std::max(0, std::atoi(std::string(t.substr(p1 + 1, 3)).c_str())));
+    l.count =
+        static_cast<std::size_t>(std::max(0, std::atoi(std::string(t.substr(p1 + 1, 3)).c_str())));
     std::size_t p2 = t.find(';', p1 + 1);
     std::size_t p3 = p2 == std::string_view::npos ? p2 : t.find(';', p2 + 1);
     if (p3 == std::string_view::npos)
         return l;
-    l.width = static_cast<std::size_t>(std::max(0, std::atoi(std::string(t.substr(p3 + 1, 2)).c_str())));
+    l.width =
+        static_cast<std::size_t>(std::max(0, std::atoi(std::string(t.substr(p3 + 1, 2)).c_str())));
     std::size_t comma = t.find(',');
     if (comma != std::string_view::npos)
         l.first = comma + 2;
@@ -309,12 +315,17 @@ std::string Trim(std::string_view s) {
 
 const Builtin kBuiltins[] = {
     // ---- math
-    {"sqrt", D, 1, {D}, [](Slot* a, BuiltinContext& c) {
+    {"sqrt",
+     D,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext& c) {
          if (a[0].d < 0)
              return c.Fail(formulex::FMX_E_SQRTNEG, "the argument is " + DoubleText(a[0].d));
          a[0].d = std::sqrt(a[0].d);
          return true;
-     }, "square root; a negative argument is an error"},
+     },
+     "square root; a negative argument is an error"},
     {"pow", D, 2, {D, D}, MATH2("pow", std::pow(x, y)), "x raised to the power y"},
     {"exp", D, 1, {D}, MATH1("exp", std::exp(x)), "e raised to the power x"},
     {"log", D, 1, {D}, MATH1("log", std::log(x)), "natural logarithm"},
@@ -326,80 +337,281 @@ const Builtin kBuiltins[] = {
     {"asin", D, 1, {D}, MATH1("asin", std::asin(x)), "arc sine"},
     {"acos", D, 1, {D}, MATH1("acos", std::acos(x)), "arc cosine"},
     {"atan", D, 1, {D}, MATH1("atan", std::atan(x)), "arc tangent"},
-    {"atan2", D, 2, {D, D}, MATH2("atan2", std::atan2(x, y)), "arc tangent of y/x with quadrant: atan2(y, x)"},
+    {"atan2",
+     D,
+     2,
+     {D, D},
+     MATH2("atan2", std::atan2(x, y)),
+     "arc tangent of y/x with quadrant: atan2(y, x)"},
     {"sinh", D, 1, {D}, MATH1("sinh", std::sinh(x)), "hyperbolic sine"},
     {"cosh", D, 1, {D}, MATH1("cosh", std::cosh(x)), "hyperbolic cosine"},
     {"tanh", D, 1, {D}, MATH1("tanh", std::tanh(x)), "hyperbolic tangent"},
     {"hypot", D, 2, {D, D}, MATH2("hypot", std::hypot(x, y)), "sqrt(x*x + y*y) without overflow"},
     {"fmod", D, 2, {D, D}, MATH2("fmod", std::fmod(x, y)), "remainder of x/y with the sign of x"},
-    {"fabs", D, 1, {D}, [](Slot* a, BuiltinContext&) { a[0].d = std::fabs(a[0].d); return true; }, "absolute value"},
-    {"abs", I, 1, {I}, [](Slot* a, BuiltinContext&) {
-         a[0].i = a[0].i < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a[0].i)) : a[0].i;
+    {"fabs",
+     D,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].d = std::fabs(a[0].d);
          return true;
-     }, "absolute value of an int (abs(INT_MIN) is INT_MIN)"},
-    {"abs", D, 1, {D}, [](Slot* a, BuiltinContext&) { a[0].d = std::fabs(a[0].d); return true; }, "absolute value of a double"},
-    {"floor", D, 1, {D}, [](Slot* a, BuiltinContext&) { a[0].d = std::floor(a[0].d); return true; }, "largest whole number not above x"},
-    {"ceil", D, 1, {D}, [](Slot* a, BuiltinContext&) { a[0].d = std::ceil(a[0].d); return true; }, "smallest whole number not below x"},
-    {"round", D, 1, {D}, [](Slot* a, BuiltinContext&) { a[0].d = RoundHalfAway(a[0].d); return true; }, "nearest whole number, halves away from zero"},
-    {"trunc", D, 1, {D}, [](Slot* a, BuiltinContext&) { a[0].d = std::trunc(a[0].d); return true; }, "whole part, toward zero"},
-    {"iround", I, 1, {D}, [](Slot* a, BuiltinContext&) { a[0].i = DoubleToInt(RoundHalfAway(a[0].d)); return true; }, "round to an int, halves away from zero (saturating)"},
-    {"min", I, 2, {I, I}, [](Slot* a, BuiltinContext&) { a[0].i = std::min(a[0].i, a[1].i); return true; }, "smaller of two ints"},
-    {"min", D, 2, {D, D}, [](Slot* a, BuiltinContext&) { a[0].d = std::fmin(a[0].d, a[1].d); return true; }, "smaller of two doubles"},
-    {"max", I, 2, {I, I}, [](Slot* a, BuiltinContext&) { a[0].i = std::max(a[0].i, a[1].i); return true; }, "larger of two ints"},
-    {"max", D, 2, {D, D}, [](Slot* a, BuiltinContext&) { a[0].d = std::fmax(a[0].d, a[1].d); return true; }, "larger of two doubles"},
-    {"clamp", I, 3, {I, I, I}, [](Slot* a, BuiltinContext&) { a[0].i = std::max(a[1].i, std::min(a[0].i, a[2].i)); return true; }, "clamp(x, lo, hi): x limited to lo..hi"},
-    {"clamp", D, 3, {D, D, D}, [](Slot* a, BuiltinContext&) { a[0].d = std::fmax(a[1].d, std::fmin(a[0].d, a[2].d)); return true; }, "clamp(x, lo, hi) for doubles"},
-    {"isnan", B, 1, {D}, [](Slot* a, BuiltinContext&) { a[0].i = std::isnan(a[0].d); return true; }, "true when x is not a number"},
-    {"isinf", B, 1, {D}, [](Slot* a, BuiltinContext&) { a[0].i = std::isinf(a[0].d); return true; }, "true when x is infinite"},
+     },
+     "absolute value"},
+    {"abs",
+     I,
+     1,
+     {I},
+     [](Slot* a, BuiltinContext&) {
+         a[0].i = a[0].i < 0 ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a[0].i))
+                             : a[0].i;
+         return true;
+     },
+     "absolute value of an int (abs(INT_MIN) is INT_MIN)"},
+    {"abs",
+     D,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].d = std::fabs(a[0].d);
+         return true;
+     },
+     "absolute value of a double"},
+    {"floor",
+     D,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].d = std::floor(a[0].d);
+         return true;
+     },
+     "largest whole number not above x"},
+    {"ceil",
+     D,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].d = std::ceil(a[0].d);
+         return true;
+     },
+     "smallest whole number not below x"},
+    {"round",
+     D,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].d = RoundHalfAway(a[0].d);
+         return true;
+     },
+     "nearest whole number, halves away from zero"},
+    {"trunc",
+     D,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].d = std::trunc(a[0].d);
+         return true;
+     },
+     "whole part, toward zero"},
+    {"iround",
+     I,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].i = DoubleToInt(RoundHalfAway(a[0].d));
+         return true;
+     },
+     "round to an int, halves away from zero (saturating)"},
+    {"min",
+     I,
+     2,
+     {I, I},
+     [](Slot* a, BuiltinContext&) {
+         a[0].i = std::min(a[0].i, a[1].i);
+         return true;
+     },
+     "smaller of two ints"},
+    {"min",
+     D,
+     2,
+     {D, D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].d = std::fmin(a[0].d, a[1].d);
+         return true;
+     },
+     "smaller of two doubles"},
+    {"max",
+     I,
+     2,
+     {I, I},
+     [](Slot* a, BuiltinContext&) {
+         a[0].i = std::max(a[0].i, a[1].i);
+         return true;
+     },
+     "larger of two ints"},
+    {"max",
+     D,
+     2,
+     {D, D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].d = std::fmax(a[0].d, a[1].d);
+         return true;
+     },
+     "larger of two doubles"},
+    {"clamp",
+     I,
+     3,
+     {I, I, I},
+     [](Slot* a, BuiltinContext&) {
+         a[0].i = std::max(a[1].i, std::min(a[0].i, a[2].i));
+         return true;
+     },
+     "clamp(x, lo, hi): x limited to lo..hi"},
+    {"clamp",
+     D,
+     3,
+     {D, D, D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].d = std::fmax(a[1].d, std::fmin(a[0].d, a[2].d));
+         return true;
+     },
+     "clamp(x, lo, hi) for doubles"},
+    {"isnan",
+     B,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].i = std::isnan(a[0].d);
+         return true;
+     },
+     "true when x is not a number"},
+    {"isinf",
+     B,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext&) {
+         a[0].i = std::isinf(a[0].d);
+         return true;
+     },
+     "true when x is infinite"},
     // ---- number to text
-    {"StrMake", S, 1, {I}, [](Slot* a, BuiltinContext& c) { return Give(a, c, IntText(a[0].i)); }, "int as text, \"%d\""},
-    {"StrMake", S, 1, {D}, [](Slot* a, BuiltinContext& c) { return Give(a, c, DoubleText(a[0].d)); }, "double as text, \"%f\" (six decimals)"},
-    {"StrMake", S, 1, {B}, [](Slot* a, BuiltinContext& c) { return Give(a, c, a[0].i ? "1" : "0"); }, "bool as text, \"1\" or \"0\""},
+    {"StrMake",
+     S,
+     1,
+     {I},
+     [](Slot* a, BuiltinContext& c) { return Give(a, c, IntText(a[0].i)); },
+     "int as text, \"%d\""},
+    {"StrMake",
+     S,
+     1,
+     {D},
+     [](Slot* a, BuiltinContext& c) { return Give(a, c, DoubleText(a[0].d)); },
+     "double as text, \"%f\" (six decimals)"},
+    {"StrMake",
+     S,
+     1,
+     {B},
+     [](Slot* a, BuiltinContext& c) { return Give(a, c, a[0].i ? "1" : "0"); },
+     "bool as text, \"1\" or \"0\""},
     {"StrMake", S, 1, {S}, [](Slot*, BuiltinContext&) { return true; }, "the text itself"},
-    {"StrMakeF", S, 2, {S, I}, [](Slot* a, BuiltinContext& c) { return MakeF(a, c, 'i'); }, "printf-style: one conversion of %d %i %o %u %x %X %c %f %F %e %E %g %G %s with flags, width and precision (at most 2 digits each)"},
-    {"StrMakeF", S, 2, {S, D}, [](Slot* a, BuiltinContext& c) { return MakeF(a, c, 'd'); }, "the same for a double"},
-    {"StrMakeF", S, 2, {S, B}, [](Slot* a, BuiltinContext& c) { return MakeF(a, c, 'i'); }, "the same for a bool (as 1 or 0)"},
-    {"StrMakeF", S, 2, {S, S}, [](Slot* a, BuiltinContext& c) { return MakeF(a, c, 's'); }, "the same for a string (%s only)"},
-    {"StrFixed", S, 2, {D, I}, [](Slot* a, BuiltinContext& c) {
+    {"StrMakeF",
+     S,
+     2,
+     {S, I},
+     [](Slot* a, BuiltinContext& c) { return MakeF(a, c, 'i'); },
+     "printf-style: one conversion of %d %i %o %u %x %X %c %f %F %e %E %g %G %s with flags, width "
+     "and precision (at most 2 digits each)"},
+    {"StrMakeF",
+     S,
+     2,
+     {S, D},
+     [](Slot* a, BuiltinContext& c) { return MakeF(a, c, 'd'); },
+     "the same for a double"},
+    {"StrMakeF",
+     S,
+     2,
+     {S, B},
+     [](Slot* a, BuiltinContext& c) { return MakeF(a, c, 'i'); },
+     "the same for a bool (as 1 or 0)"},
+    {"StrMakeF",
+     S,
+     2,
+     {S, S},
+     [](Slot* a, BuiltinContext& c) { return MakeF(a, c, 's'); },
+     "the same for a string (%s only)"},
+    {"StrFixed",
+     S,
+     2,
+     {D, I},
+     [](Slot* a, BuiltinContext& c) {
          int decimals = static_cast<int>(Clip(a[1].i, 30));
          char buf[420]; // 309 digits, a sign, a point and 30 decimals fit
          std::snprintf(buf, sizeof buf, "%.*f", decimals, a[0].d);
          return Give(a, c, buf);
-     }, "double with the given number of decimals (0 to 30)"},
+     },
+     "double with the given number of decimals (0 to 30)"},
     // ---- text
-    {"StrLen", I, 1, {S}, [](Slot* a, BuiltinContext& c) {
+    {"StrLen",
+     I,
+     1,
+     {S},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          a[0].i = static_cast<std::int32_t>(s->len);
          c.heap.Release(s);
          return true;
-     }, "number of characters"},
-    {"StrMid", S, 3, {S, I, I}, [](Slot* a, BuiltinContext& c) {
+     },
+     "number of characters"},
+    {"StrMid",
+     S,
+     3,
+     {S, I, I},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          std::string_view v = s->View();
          std::size_t start = Clip(a[1].i, v.size());
          std::size_t count = Clip(a[2].i, v.size() - start);
          return GiveReleasing(a, c, v.substr(start, count), {s});
-     }, "StrMid(s, start, count): the piece from start (0-based), clipped to the text"},
-    {"StrLeft", S, 2, {S, I}, [](Slot* a, BuiltinContext& c) {
+     },
+     "StrMid(s, start, count): the piece from start (0-based), clipped to the text"},
+    {"StrLeft",
+     S,
+     2,
+     {S, I},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          std::string_view v = s->View();
          return GiveReleasing(a, c, v.substr(0, Clip(a[1].i, v.size())), {s});
-     }, "the first n characters"},
-    {"StrRight", S, 2, {S, I}, [](Slot* a, BuiltinContext& c) {
+     },
+     "the first n characters"},
+    {"StrRight",
+     S,
+     2,
+     {S, I},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          std::string_view v = s->View();
          std::size_t n = Clip(a[1].i, v.size());
          return GiveReleasing(a, c, v.substr(v.size() - n), {s});
-     }, "the last n characters"},
-    {"StrFind", I, 2, {S, S}, [](Slot* a, BuiltinContext& c) {
+     },
+     "the last n characters"},
+    {"StrFind",
+     I,
+     2,
+     {S, S},
+     [](Slot* a, BuiltinContext& c) {
          StrObj *s = a[0].s, *t = a[1].s;
          std::size_t p = s->View().find(t->View());
          a[0].i = p == std::string_view::npos ? -1 : static_cast<std::int32_t>(p);
          c.heap.Release(s);
          c.heap.Release(t);
          return true;
-     }, "position of the first occurrence of the second text, or -1"},
-    {"StrFindFrom", I, 3, {S, S, I}, [](Slot* a, BuiltinContext& c) {
+     },
+     "position of the first occurrence of the second text, or -1"},
+    {"StrFindFrom",
+     I,
+     3,
+     {S, S, I},
+     [](Slot* a, BuiltinContext& c) {
          StrObj *s = a[0].s, *t = a[1].s;
          std::size_t from = Clip(a[2].i, s->len);
          std::size_t p = s->View().find(t->View(), from);
@@ -407,40 +619,70 @@ const Builtin kBuiltins[] = {
          c.heap.Release(s);
          c.heap.Release(t);
          return true;
-     }, "StrFindFrom(s, t, start): the same, searching from start"},
-    {"StrToInt", I, 1, {S}, [](Slot* a, BuiltinContext& c) {
+     },
+     "StrFindFrom(s, t, start): the same, searching from start"},
+    {"StrToInt",
+     I,
+     1,
+     {S},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          std::string t(s->View());
          c.heap.Release(s);
          a[0].i = DoubleToInt(static_cast<double>(std::strtoll(t.c_str(), nullptr, 10)));
          return true;
-     }, "the leading integer of the text (atoi rules; 0 when none)"},
-    {"StrToDouble", D, 1, {S}, [](Slot* a, BuiltinContext& c) {
+     },
+     "the leading integer of the text (atoi rules; 0 when none)"},
+    {"StrToDouble",
+     D,
+     1,
+     {S},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          std::string t(s->View());
          c.heap.Release(s);
          a[0].d = std::strtod(t.c_str(), nullptr);
          return true;
-     }, "the leading number of the text (atof rules; 0 when none)"},
-    {"StrUpper", S, 1, {S}, [](Slot* a, BuiltinContext& c) {
+     },
+     "the leading number of the text (atof rules; 0 when none)"},
+    {"StrUpper",
+     S,
+     1,
+     {S},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          std::string t(s->View());
          for (char& ch : t)
              ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
          return GiveReleasing(a, c, t, {s});
-     }, "upper-case letters (ASCII)"},
-    {"StrLower", S, 1, {S}, [](Slot* a, BuiltinContext& c) {
+     },
+     "upper-case letters (ASCII)"},
+    {"StrLower",
+     S,
+     1,
+     {S},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          std::string t(s->View());
          for (char& ch : t)
              ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
          return GiveReleasing(a, c, t, {s});
-     }, "lower-case letters (ASCII)"},
-    {"StrTrim", S, 1, {S}, [](Slot* a, BuiltinContext& c) {
+     },
+     "lower-case letters (ASCII)"},
+    {"StrTrim",
+     S,
+     1,
+     {S},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          return GiveReleasing(a, c, Trim(s->View()), {s});
-     }, "without white space at both ends"},
-    {"StrReplace", S, 3, {S, S, S}, [](Slot* a, BuiltinContext& c) {
+     },
+     "without white space at both ends"},
+    {"StrReplace",
+     S,
+     3,
+     {S, S, S},
+     [](Slot* a, BuiltinContext& c) {
          StrObj *s = a[0].s, *from = a[1].s, *to = a[2].s;
          std::string out;
          std::string_view v = s->View(), f = from->View(), t = to->View();
@@ -458,40 +700,72 @@ const Builtin kBuiltins[] = {
              out.append(v.substr(p));
          }
          return GiveReleasing(a, c, out, {s, from, to});
-     }, "StrReplace(s, from, to): every occurrence of from replaced by to"},
-    {"StrChar", S, 1, {I}, [](Slot* a, BuiltinContext& c) {
+     },
+     "StrReplace(s, from, to): every occurrence of from replaced by to"},
+    {"StrChar",
+     S,
+     1,
+     {I},
+     [](Slot* a, BuiltinContext& c) {
          std::int32_t code = a[0].i;
          char ch = static_cast<char>(code);
-         return Give(a, c, code >= 1 && code <= 255 ? std::string_view(&ch, 1) : std::string_view());
-     }, "the one-character text of a code 1 to 255; empty otherwise"},
-    {"StrCode", I, 2, {S, I}, [](Slot* a, BuiltinContext& c) {
+         return Give(a, c,
+                     code >= 1 && code <= 255 ? std::string_view(&ch, 1) : std::string_view());
+     },
+     "the one-character text of a code 1 to 255; empty otherwise"},
+    {"StrCode",
+     I,
+     2,
+     {S, I},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          std::int32_t i = a[1].i;
-         a[0].i = i >= 0 && static_cast<std::uint32_t>(i) < s->len ? static_cast<unsigned char>(s->Data()[i]) : -1;
+         a[0].i = i >= 0 && static_cast<std::uint32_t>(i) < s->len
+                      ? static_cast<unsigned char>(s->Data()[i])
+                      : -1;
          c.heap.Release(s);
          return true;
-     }, "StrCode(s, i): the code (0 to 255) of character i, or -1 past the end"},
+     },
+     "StrCode(s, i): the code (0 to 255) of character i, or -1 past the end"},
     // ---- look-up-table texts
-    {"LutTextGetSize", I, 1, {S}, [](Slot* a, BuiltinContext& c) {
+    {"LutTextGetSize",
+     I,
+     1,
+     {S},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[0].s;
          a[0].i = static_cast<std::int32_t>(ReadLut(s->View()).count);
          c.heap.Release(s);
          return true;
-     }, "entry count of a look-up-table text"},
-    {"LutTextGetValue", D, 2, {I, S}, [](Slot* a, BuiltinContext& c) {
+     },
+     "entry count of a look-up-table text"},
+    {"LutTextGetValue",
+     D,
+     2,
+     {I, S},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[1].s;
          a[0].d = LutValue(s->View(), a[0].i);
          c.heap.Release(s);
          return true;
-     }, "LutTextGetValue(i, text): entry i (0 past the end)"},
-    {"LutTextSetValue", S, 3, {I, S, D}, [](Slot* a, BuiltinContext& c) {
+     },
+     "LutTextGetValue(i, text): entry i (0 past the end)"},
+    {"LutTextSetValue",
+     S,
+     3,
+     {I, S, D},
+     [](Slot* a, BuiltinContext& c) {
          StrObj* s = a[1].s;
          std::string t = LutSet(std::string(s->View()), a[0].i, a[2].d);
          return GiveReleasing(a, c, t, {s});
-     }, "LutTextSetValue(i, text, v): the text with entry i set to v (unchanged past the end)"},
-    {"LutTextMake", S, 2, {I, D}, [](Slot* a, BuiltinContext& c) {
-         return Give(a, c, LutMake(a[0].i, a[1].d));
-     }, "LutTextMake(n, v): a text of n entries (at most 999), all v"},
+     },
+     "LutTextSetValue(i, text, v): the text with entry i set to v (unchanged past the end)"},
+    {"LutTextMake",
+     S,
+     2,
+     {I, D},
+     [](Slot* a, BuiltinContext& c) { return Give(a, c, LutMake(a[0].i, a[1].d)); },
+     "LutTextMake(n, v): a text of n entries (at most 999), all v"},
 };
 
 const NamedConstant kConstants[] = {
@@ -532,6 +806,39 @@ int FindBuiltinName(std::string_view name) {
     return -1;
 }
 
+namespace {
+bool Widens(Type from, Type to) {
+    return from == to || (from == Type::Int && to == Type::Double) ||
+           (from == Type::Bool && (to == Type::Int || to == Type::Double));
+}
+} // namespace
+
+int ChooseBuiltin(int first, const Type* args, std::size_t count, std::string* why) {
+    const std::size_t n = std::size(kBuiltins);
+    std::string_view name = kBuiltins[first].name;
+    bool countSeen = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = static_cast<std::size_t>(first); i < n && name == kBuiltins[i].name;
+             ++i) {
+            const Builtin& b = kBuiltins[i];
+            if (b.paramCount != count)
+                continue;
+            countSeen = true;
+            bool ok = true;
+            for (std::size_t k = 0; k < count && ok; ++k)
+                ok = pass == 0 ? args[k] == b.params[k] : Widens(args[k], b.params[k]);
+            if (ok)
+                return static_cast<int>(i);
+        }
+    }
+    std::string got;
+    for (std::size_t k = 0; k < count; ++k)
+        got += std::string(k ? ", " : "") + TypeName(args[k]);
+    *why = std::string(countSeen ? "no form of '" : "wrong number of arguments for '") +
+           std::string(name) + "' takes (" + got + ")";
+    return -1;
+}
+
 const NamedConstant* FindConstant(std::string_view name) {
     for (const NamedConstant& c : kConstants)
         if (name == c.name)
@@ -551,9 +858,10 @@ std::string BuiltinsMarkdown() {
 }
 
 std::string OpcodesMarkdown() {
-    static const char* kLayouts[] = {"", "imm", "const", "local", "global", "jump",
-                                     "func", "builtin", "type", "depth"};
-    std::string out = "| code | operation | operand | pops | pushes | effect |\n|---|---|---|---|---|---|\n";
+    static const char* kLayouts[] = {"",     "imm",  "const",   "local", "global",
+                                     "jump", "func", "builtin", "type",  "depth"};
+    std::string out =
+        "| code | operation | operand | pops | pushes | effect |\n|---|---|---|---|---|---|\n";
     for (std::size_t i = 0; i < static_cast<std::size_t>(Op::Count); ++i) {
         const OpInfo& o = kOpInfo[i];
         auto n = [](int v) { return v < 0 ? std::string("n") : std::to_string(v); };

@@ -50,6 +50,11 @@ const NamedConstant* Constants(std::size_t* count);
 
 // The first overload of a name, or -1.
 int FindBuiltinName(std::string_view name);
+
+// The overload of the name whose first overload is first that takes these argument types:
+// an exact match, else one reached by widening (int to double, bool to int or double).
+// -1 when none fits, with *why saying so.
+int ChooseBuiltin(int first, const Type* args, std::size_t count, std::string* why);
 const NamedConstant* FindConstant(std::string_view name);
 
 // The reference tables in Markdown, as docs/evalx.md holds them.

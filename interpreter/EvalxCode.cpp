@@ -117,7 +117,8 @@ std::string Signature(const Function& f) {
         return "global code";
     std::string s = std::string(TypeName(f.returnType)) + " " + f.name + "(";
     for (std::size_t i = 0; i < f.params.size(); ++i)
-        s += std::string(i ? ", " : "") + TypeName(f.params[i].type) + (f.params[i].byRef ? "& " : " ") + f.params[i].name;
+        s += std::string(i ? ", " : "") + TypeName(f.params[i].type) +
+             (f.params[i].byRef ? "& " : " ") + f.params[i].name;
     return s + ")";
 }
 

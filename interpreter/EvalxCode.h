@@ -59,9 +59,9 @@ struct Function {
     std::string name; // empty for the global code
     Type returnType = Type::Void;
     std::vector<Param> params;
-    std::uint32_t line = 0;             // where it is defined
-    std::uint16_t localCount = 0;       // slots, parameters included
-    std::uint16_t maxStack = 0;         // deepest operand stack above the locals
+    std::uint32_t line = 0;       // where it is defined
+    std::uint16_t localCount = 0; // slots, parameters included
+    std::uint16_t maxStack = 0;   // deepest operand stack above the locals
     std::vector<std::uint16_t> code;
     std::vector<std::uint16_t> stringSlots; // by-value string slots, released on return
     std::vector<std::string> localNames;    // per slot, for the disassembler
@@ -99,7 +99,9 @@ private:
 // into E_OUTOFMEMORY.
 class StrHeap {
 public:
-    explicit StrHeap(std::size_t byteLimit) : limit_(byteLimit) { head_.next = head_.prev = &head_; }
+    explicit StrHeap(std::size_t byteLimit) : limit_(byteLimit) {
+        head_.next = head_.prev = &head_;
+    }
     StrHeap(const StrHeap&) = delete;
     StrHeap& operator=(const StrHeap&) = delete;
     ~StrHeap() { FreeAll(); }
@@ -128,7 +130,7 @@ private:
 // failure code), where it happened and what was wrong.
 struct Status {
     std::uint32_t code = 0;
-    std::uint32_t line = 0;   // 0 when no position applies
+    std::uint32_t line = 0; // 0 when no position applies
     std::uint32_t column = 0;
     std::string detail;
 

@@ -14,8 +14,8 @@ namespace evalx {
 
 namespace {
 
-constexpr std::size_t kMaxCode = 65535;   // words per function: jump targets are 16 bits
-constexpr std::size_t kMaxIndex = 65535;  // locals, globals, constants, functions
+constexpr std::size_t kMaxCode = 65535;  // words per function: jump targets are 16 bits
+constexpr std::size_t kMaxIndex = 65535; // locals, globals, constants, functions
 constexpr std::size_t kMaxParams = 64;
 
 // A compile error, thrown inside the compiler and turned into a Status at its boundary.
@@ -43,9 +43,9 @@ struct Loop {
 struct FnState {
     std::size_t index = 0;
     bool isMain = true;
-    int depth = 0;    // operand stack depth now
+    int depth = 0; // operand stack depth now
     int maxDepth = 0;
-    int scope = 0;    // 0: global scope of the global code, or a function's parameters
+    int scope = 0; // 0: global scope of the global code, or a function's parameters
     std::vector<Local> locals;
     std::vector<Loop> loops;
     std::size_t lastOp = SIZE_MAX;    // offset of the last instruction, for peepholes
@@ -60,7 +60,9 @@ struct VarRef {
     const NamedConstant* constant;
 };
 
-bool IsNumeric(Type t) { return t == Type::Int || t == Type::Double || t == Type::Bool; }
+bool IsNumeric(Type t) {
+    return t == Type::Int || t == Type::Double || t == Type::Bool;
+}
 
 const std::unordered_map<std::string_view, int>& BuiltinIndex() {
     static const std::unordered_map<std::string_view, int> index = [] {
@@ -95,7 +97,8 @@ public:
         bool any = false;
         while (Cur().kind != Tok::End) {
             any = true;
-            if (IsTypeKeyword(Cur().kind) && Peek(1).kind == Tok::Ident && Peek(2).kind == Tok::LParen)
+            if (IsTypeKeyword(Cur().kind) && Peek(1).kind == Tok::Ident &&
+                Peek(2).kind == Tok::LParen)
                 FunctionDefinition();
             else {
                 ++globalStatements_;
@@ -127,7 +130,8 @@ private:
     void Expect(Tok k, const char* context) {
         if (Cur().kind != k)
             Fail(formulex::FMX_E_SYNTAX, Cur(),
-                 std::string("'") + TokText(k) + "' expected " + context + ", found " + Shown(Cur()));
+                 std::string("'") + TokText(k) + "' expected " + context + ", found " +
+                     Shown(Cur()));
         Advance();
     }
     static std::string Shown(const Token& t) {
@@ -150,7 +154,8 @@ private:
         Compiler& c;
         Nest(Compiler& compiler, const Token& at) : c(compiler) {
             if (++c.nesting_ > c.options_.maxNesting)
-                c.Fail(formulex::FMX_E_STACK, at, "statements or expressions are nested too deeply");
+                c.Fail(formulex::FMX_E_STACK, at,
+                       "statements or expressions are nested too deeply");
         }
         ~Nest() { --c.nesting_; }
     };
@@ -172,7 +177,8 @@ private:
 
     void CheckSize() {
         if (Fn().code.size() + 2 > kMaxCode)
-            Fail(formulex::FMX_OUTOFMEMORY, Cur(), "the program is too large (a function has more than 65535 code words)");
+            Fail(formulex::FMX_OUTOFMEMORY, Cur(),
+                 "the program is too large (a function has more than 65535 code words)");
     }
 
     void Emit(Op op) {
@@ -227,7 +233,8 @@ private:
 
     std::size_t AddConstant(Slot v, Type type, const Token& at) {
         if (code_.constants.size() >= kMaxIndex)
-            Fail(formulex::FMX_OUTOFMEMORY, at, "the program is too large (more than 65535 constants)");
+            Fail(formulex::FMX_OUTOFMEMORY, at,
+                 "the program is too large (more than 65535 constants)");
         code_.constants.push_back(v);
         code_.constantTypes.push_back(type);
         return code_.constants.size() - 1;
@@ -316,7 +323,9 @@ private:
                 place += " " + std::to_string(argument) + " of";
             if (!name.empty())
                 place += " '" + std::string(name) + "'";
-            Fail(code, at, std::string("cannot convert ") + TypeName(from) + " to " + TypeName(to) + (place.empty() ? "" : " " + place));
+            Fail(code, at,
+                 std::string("cannot convert ") + TypeName(from) + " to " + TypeName(to) +
+                     (place.empty() ? "" : " " + place));
         }
         if (to == Type::Double) { // from int or bool
             if (LastConstant(from, &v)) {
@@ -353,7 +362,8 @@ private:
     }
     void ToBoolValue(Type t, const Token& at) {
         if (t == Type::String || t == Type::Void)
-            Fail(formulex::FMX_E_TYPE, at, std::string("a logical operand cannot be of type ") + TypeName(t));
+            Fail(formulex::FMX_E_TYPE, at,
+                 std::string("a logical operand cannot be of type ") + TypeName(t));
         Convert(t, Type::Bool, formulex::FMX_E_TYPE, at, "");
     }
 
@@ -389,7 +399,8 @@ private:
     VarRef MustAssignable(const Token& name) {
         VarRef v = MustResolve(name);
         if (v.kind == VarKind::Constant)
-            Fail(formulex::FMX_E_EXPRESSION, name, "'" + std::string(name.text) + "' is a constant");
+            Fail(formulex::FMX_E_EXPRESSION, name,
+                 "'" + std::string(name.text) + "' is a constant");
         return v;
     }
 
@@ -434,7 +445,8 @@ private:
     std::uint16_t NewLocal(std::string_view name, Type type, bool byRef, const Token& at) {
         Function& f = Fn();
         if (f.localCount >= kMaxIndex)
-            Fail(formulex::FMX_OUTOFMEMORY, at, "the program is too large (more than 65535 local variables)");
+            Fail(formulex::FMX_OUTOFMEMORY, at,
+                 "the program is too large (more than 65535 local variables)");
         std::uint16_t slot = f.localCount++;
         f.localNames.emplace_back(name);
         if (type == Type::String && !byRef)
@@ -461,7 +473,8 @@ private:
                 ++depth;
             else if (k == Tok::RBrace)
                 depth = std::max(0, depth - 1);
-            if (depth != 0 || !IsTypeKeyword(k) || t_[i + 1].kind != Tok::Ident || t_[i + 2].kind != Tok::LParen)
+            if (depth != 0 || !IsTypeKeyword(k) || t_[i + 1].kind != Tok::Ident ||
+                t_[i + 2].kind != Tok::LParen)
                 continue;
             Function f;
             f.name = std::string(t_[i + 1].text);
@@ -495,7 +508,8 @@ private:
                     break;
                 }
             }
-            if (!ok || t_[j].kind != Tok::RParen || t_[j + 1 < t_.size() ? j + 1 : j].kind != Tok::LBrace)
+            if (!ok || t_[j].kind != Tok::RParen ||
+                t_[j + 1 < t_.size() ? j + 1 : j].kind != Tok::LBrace)
                 continue;
             if (functions_.count(t_[i + 1].text) || BuiltinIndex().count(t_[i + 1].text))
                 continue; // the definition pass reports the second definition
@@ -513,7 +527,8 @@ private:
         Type ret = TypeOfKeyword(Advance().kind);
         const Token& name = Advance();
         if (BuiltinIndex().count(name.text))
-            Fail(formulex::FMX_E_FUNCDEFINED, name, "'" + std::string(name.text) + "' is a built-in function");
+            Fail(formulex::FMX_E_FUNCDEFINED, name,
+                 "'" + std::string(name.text) + "' is a built-in function");
         auto it = functions_.find(name.text);
         if (it != functions_.end() && code_.functions[it->second].defined)
             Fail(formulex::FMX_E_FUNCDEFINED, name, "'" + std::string(name.text) + "'");
@@ -523,15 +538,18 @@ private:
         if (Cur().kind != Tok::RParen) {
             while (true) {
                 if (!IsTypeKeyword(Cur().kind) || Cur().kind == Tok::KwVoid)
-                    Fail(formulex::FMX_E_SYNTAX, Cur(), "parameter type expected, found " + Shown(Cur()));
+                    Fail(formulex::FMX_E_SYNTAX, Cur(),
+                         "parameter type expected, found " + Shown(Cur()));
                 Param p{"", TypeOfKeyword(Advance().kind), false};
                 if (Accept(Tok::Amp))
                     p.byRef = true;
                 if (Cur().kind != Tok::Ident)
-                    Fail(formulex::FMX_E_SYNTAX, Cur(), "parameter name expected, found " + Shown(Cur()));
+                    Fail(formulex::FMX_E_SYNTAX, Cur(),
+                         "parameter name expected, found " + Shown(Cur()));
                 for (const Token* other : paramTokens)
                     if (other->text == Cur().text)
-                        Fail(formulex::FMX_E_REDECLARED, Cur(), "parameter '" + std::string(Cur().text) + "'");
+                        Fail(formulex::FMX_E_REDECLARED, Cur(),
+                             "parameter '" + std::string(Cur().text) + "'");
                 paramTokens.push_back(&Cur());
                 p.name = std::string(Advance().text);
                 params.push_back(std::move(p));
@@ -543,7 +561,8 @@ private:
         }
         Expect(Tok::RParen, "after the parameters");
         if (Cur().kind != Tok::LBrace)
-            Fail(formulex::FMX_E_SYNTAX, Cur(), "'{' expected to begin the function body, found " + Shown(Cur()));
+            Fail(formulex::FMX_E_SYNTAX, Cur(),
+                 "'{' expected to begin the function body, found " + Shown(Cur()));
         if (it == functions_.end())
             Fail(formulex::FMX_OUTOFMEMORY, name, "the program is too large (too many functions)");
         std::size_t index = it->second;
@@ -569,7 +588,9 @@ private:
         fs_ = std::move(saved);
     }
 
-    void Finish(Function& f) { f.maxStack = static_cast<std::uint16_t>(std::min(fs_.maxDepth, 65535)); }
+    void Finish(Function& f) {
+        f.maxStack = static_cast<std::uint16_t>(std::min(fs_.maxDepth, 65535));
+    }
 
     // ------------------------------------------------------------ statements
 
@@ -622,8 +643,10 @@ private:
         while (Cur().kind != Tok::RBrace) {
             if (Cur().kind == Tok::End)
                 Fail(formulex::FMX_E_SYNTAX, open, "'{' is not closed");
-            if (IsTypeKeyword(Cur().kind) && Peek(1).kind == Tok::Ident && Peek(2).kind == Tok::LParen)
-                Fail(formulex::FMX_E_SYNTAX, Cur(), "a function can be defined at global scope only");
+            if (IsTypeKeyword(Cur().kind) && Peek(1).kind == Tok::Ident &&
+                Peek(2).kind == Tok::LParen)
+                Fail(formulex::FMX_E_SYNTAX, Cur(),
+                     "a function can be defined at global scope only");
             returns |= Statement();
         }
         Advance();
@@ -660,7 +683,8 @@ private:
             }
             if (global) {
                 if (code_.globals.size() >= kMaxIndex)
-                    Fail(formulex::FMX_OUTOFMEMORY, name, "the program is too large (more than 65535 global variables)");
+                    Fail(formulex::FMX_OUTOFMEMORY, name,
+                         "the program is too large (more than 65535 global variables)");
                 std::uint16_t g = static_cast<std::uint16_t>(code_.globals.size());
                 code_.globals.push_back({std::string(name.text), type});
                 globals_[name.text] = g;
@@ -713,12 +737,13 @@ private:
         // i++; i--; ++i; --i; on an int local: one instruction.
         const Token* name = nullptr;
         Tok incdec = Tok::End;
-        if (at.kind == Tok::Ident && (Peek(1).kind == Tok::PlusPlus || Peek(1).kind == Tok::MinusMinus) &&
+        if (at.kind == Tok::Ident &&
+            (Peek(1).kind == Tok::PlusPlus || Peek(1).kind == Tok::MinusMinus) &&
             Peek(2).kind == end) {
             name = &at;
             incdec = Peek(1).kind;
-        } else if ((at.kind == Tok::PlusPlus || at.kind == Tok::MinusMinus) && Peek(1).kind == Tok::Ident &&
-                   Peek(2).kind == end) {
+        } else if ((at.kind == Tok::PlusPlus || at.kind == Tok::MinusMinus) &&
+                   Peek(1).kind == Tok::Ident && Peek(2).kind == end) {
             name = &Peek(1);
             incdec = at.kind;
         }
@@ -740,13 +765,26 @@ private:
             Op last = static_cast<Op>(c[fs_.lastOp]);
             Op plain = Op::NOP;
             switch (last) {
-            case Op::STOREL_K: plain = Op::STOREL; break;
-            case Op::STOREL_SK: plain = Op::STOREL_S; break;
-            case Op::STOREG_K: plain = Op::STOREG; break;
-            case Op::STOREG_SK: plain = Op::STOREG_S; break;
-            case Op::STORER_K: plain = Op::STORER; break;
-            case Op::STORER_SK: plain = Op::STORER_S; break;
-            default: break;
+            case Op::STOREL_K:
+                plain = Op::STOREL;
+                break;
+            case Op::STOREL_SK:
+                plain = Op::STOREL_S;
+                break;
+            case Op::STOREG_K:
+                plain = Op::STOREG;
+                break;
+            case Op::STOREG_SK:
+                plain = Op::STOREG_S;
+                break;
+            case Op::STORER_K:
+                plain = Op::STORER;
+                break;
+            case Op::STORER_SK:
+                plain = Op::STORER_S;
+                break;
+            default:
+                break;
             }
             if (plain != Op::NOP) {
                 c[fs_.lastOp] = static_cast<std::uint16_t>(plain);
@@ -874,7 +912,8 @@ private:
             p_ = stepStart;
             ExpressionStatement(Tok::RParen);
             if (Cur().kind != Tok::RParen)
-                Fail(formulex::FMX_E_SYNTAX, Cur(), "')' expected after the step of 'for', found " + Shown(Cur()));
+                Fail(formulex::FMX_E_SYNTAX, Cur(),
+                     "')' expected after the step of 'for', found " + Shown(Cur()));
             PatchHere(toCond);
         }
         p_ = condStart;
@@ -885,7 +924,8 @@ private:
             MarkPos(at);
             ConditionForJump(Expression(), at);
             if (Cur().kind != Tok::Semicolon)
-                Fail(formulex::FMX_E_SYNTAX, Cur(), "';' expected after the condition of 'for', found " + Shown(Cur()));
+                Fail(formulex::FMX_E_SYNTAX, Cur(),
+                     "';' expected after the condition of 'for', found " + Shown(Cur()));
             exit = EmitJump(Op::JMPF);
         }
         p_ = bodyStart;
@@ -905,7 +945,8 @@ private:
     void BreakContinue() {
         const Token& kw = Advance();
         if (fs_.loops.empty())
-            Fail(formulex::FMX_E_SYNTAX, kw, std::string("'") + TokText(kw.kind) + "' outside a loop");
+            Fail(formulex::FMX_E_SYNTAX, kw,
+                 std::string("'") + TokText(kw.kind) + "' outside a loop");
         Loop& loop = fs_.loops.back();
         if (kw.kind == Tok::KwBreak) {
             loop.hadBreak = true;
@@ -936,7 +977,8 @@ private:
             Emit(Op::RETM, static_cast<long>(t));
         } else if (Cur().kind == Tok::Semicolon) {
             if (f.returnType != Type::Void)
-                Fail(formulex::FMX_E_RETURNTYPE, kw, std::string("the function must return a ") + TypeName(f.returnType));
+                Fail(formulex::FMX_E_RETURNTYPE, kw,
+                     std::string("the function must return a ") + TypeName(f.returnType));
             Emit(Op::RETV);
         } else {
             const Token& at = Cur();
@@ -974,7 +1016,8 @@ private:
             Store(v, true);
             return v.type;
         }
-        if ((Cur().kind == Tok::IntLit || Cur().kind == Tok::StringLit || Cur().kind == Tok::DoubleLit) &&
+        if ((Cur().kind == Tok::IntLit || Cur().kind == Tok::StringLit ||
+             Cur().kind == Tok::DoubleLit) &&
             IsAssignment(Peek(1).kind))
             Fail(formulex::FMX_E_EXPRESSION, Peek(1), "only a variable can be assigned to");
         return Ternary();
@@ -1000,7 +1043,9 @@ private:
         Type result = a;
         if (a != b) {
             if (!IsNumeric(a) || !IsNumeric(b))
-                Fail(formulex::FMX_E_TYPE, at, std::string("the branches of '?:' are ") + TypeName(a) + " and " + TypeName(b));
+                Fail(formulex::FMX_E_TYPE, at,
+                     std::string("the branches of '?:' are ") + TypeName(a) + " and " +
+                         TypeName(b));
             if (a == Type::Double || b == Type::Double) {
                 result = Type::Double;
                 if (a != Type::Double)
@@ -1041,7 +1086,9 @@ private:
     // Emits the operation for two operands already on the stack; returns the result type.
     Type Binary(Tok op, Type l, Type r, const Token& at) {
         auto mismatch = [&]() {
-            Fail(formulex::FMX_E_TYPE, at, std::string("'") + TokText(op) + "' between " + TypeName(l) + " and " + TypeName(r));
+            Fail(formulex::FMX_E_TYPE, at,
+                 std::string("'") + TokText(op) + "' between " + TypeName(l) + " and " +
+                     TypeName(r));
         };
         if (l == Type::Void || r == Type::Void)
             Fail(formulex::FMX_E_EXPRESSION, at, "an operand has no value");
@@ -1050,14 +1097,29 @@ private:
                 mismatch();
             Op s = Op::NOP;
             switch (op) {
-            case Tok::Plus: Emit(Op::CAT_S); return Type::String;
-            case Tok::EqEq: s = Op::EQ_S; break;
-            case Tok::NotEq: s = Op::NE_S; break;
-            case Tok::Less: s = Op::LT_S; break;
-            case Tok::LessEq: s = Op::LE_S; break;
-            case Tok::Greater: s = Op::GT_S; break;
-            case Tok::GreaterEq: s = Op::GE_S; break;
-            default: mismatch();
+            case Tok::Plus:
+                Emit(Op::CAT_S);
+                return Type::String;
+            case Tok::EqEq:
+                s = Op::EQ_S;
+                break;
+            case Tok::NotEq:
+                s = Op::NE_S;
+                break;
+            case Tok::Less:
+                s = Op::LT_S;
+                break;
+            case Tok::LessEq:
+                s = Op::LE_S;
+                break;
+            case Tok::Greater:
+                s = Op::GT_S;
+                break;
+            case Tok::GreaterEq:
+                s = Op::GE_S;
+                break;
+            default:
+                mismatch();
             }
             Emit(s);
             return Type::Bool;
@@ -1071,8 +1133,11 @@ private:
         case Tok::Shr:
             if (isDouble)
                 mismatch();
-            Emit(op == Tok::Amp ? Op::BAND : op == Tok::Pipe ? Op::BOR : op == Tok::Caret ? Op::BXOR
-                 : op == Tok::Shl ? Op::SHL : Op::SHR);
+            Emit(op == Tok::Amp     ? Op::BAND
+                 : op == Tok::Pipe  ? Op::BOR
+                 : op == Tok::Caret ? Op::BXOR
+                 : op == Tok::Shl   ? Op::SHL
+                                    : Op::SHR);
             return Type::Int;
         default:
             break;
@@ -1089,11 +1154,11 @@ private:
             bool compare;
         };
         static const Pair kOps[] = {
-            {Tok::Plus, Op::ADD_I, Op::ADD_D, false},   {Tok::Minus, Op::SUB_I, Op::SUB_D, false},
-            {Tok::Star, Op::MUL_I, Op::MUL_D, false},   {Tok::Slash, Op::DIV_I, Op::DIV_D, false},
+            {Tok::Plus, Op::ADD_I, Op::ADD_D, false},    {Tok::Minus, Op::SUB_I, Op::SUB_D, false},
+            {Tok::Star, Op::MUL_I, Op::MUL_D, false},    {Tok::Slash, Op::DIV_I, Op::DIV_D, false},
             {Tok::Percent, Op::MOD_I, Op::MOD_D, false}, {Tok::EqEq, Op::EQ_I, Op::EQ_D, true},
-            {Tok::NotEq, Op::NE_I, Op::NE_D, true},     {Tok::Less, Op::LT_I, Op::LT_D, true},
-            {Tok::LessEq, Op::LE_I, Op::LE_D, true},    {Tok::Greater, Op::GT_I, Op::GT_D, true},
+            {Tok::NotEq, Op::NE_I, Op::NE_D, true},      {Tok::Less, Op::LT_I, Op::LT_D, true},
+            {Tok::LessEq, Op::LE_I, Op::LE_D, true},     {Tok::Greater, Op::GT_I, Op::GT_D, true},
             {Tok::GreaterEq, Op::GE_I, Op::GE_D, true},
         };
         for (const Pair& p : kOps)
@@ -1125,7 +1190,9 @@ private:
                 if (t == Type::Double)
                     PushDouble(-v, at);
                 else
-                    PushInt(static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(static_cast<std::int32_t>(v))), at);
+                    PushInt(static_cast<std::int32_t>(
+                                0u - static_cast<std::uint32_t>(static_cast<std::int32_t>(v))),
+                            at);
             } else
                 Emit(t == Type::Double ? Op::NEG_D : Op::NEG_I);
             return t;
@@ -1156,7 +1223,8 @@ private:
         case Tok::MinusMinus: {
             Advance();
             if (Cur().kind != Tok::Ident)
-                Fail(formulex::FMX_E_EXPRESSION, at, std::string("'") + TokText(at.kind) + "' needs a variable");
+                Fail(formulex::FMX_E_EXPRESSION, at,
+                     std::string("'") + TokText(at.kind) + "' needs a variable");
             const Token& name = Advance();
             VarRef v = MustAssignable(name);
             IncDec(v, at, true);
@@ -1182,7 +1250,8 @@ private:
         if (to == Type::Void || to == Type::String || from == Type::String || from == Type::Void) {
             if (from == to && to == Type::String)
                 return;
-            Fail(formulex::FMX_E_TYPE, at, std::string("cannot cast ") + TypeName(from) + " to " + TypeName(to));
+            Fail(formulex::FMX_E_TYPE, at,
+                 std::string("cannot cast ") + TypeName(from) + " to " + TypeName(to));
         }
         Convert(from, to, formulex::FMX_E_TYPE, at, "");
     }
@@ -1190,7 +1259,8 @@ private:
     // ++ or -- on a numeric variable; prefix leaves the new value, postfix the old one.
     void IncDec(const VarRef& v, const Token& at, bool prefix) {
         if (v.type != Type::Int && v.type != Type::Double)
-            Fail(formulex::FMX_E_EXPRESSION, at, std::string("'") + TokText(at.kind) + "' on a " + TypeName(v.type));
+            Fail(formulex::FMX_E_EXPRESSION, at,
+                 std::string("'") + TokText(at.kind) + "' on a " + TypeName(v.type));
         bool inc = at.kind == Tok::PlusPlus;
         Load(v, at);
         if (!prefix)
@@ -1207,7 +1277,8 @@ private:
 
     // postfix := name ('++' | '--') | primary
     Type Postfix() {
-        if (Cur().kind == Tok::Ident && (Peek(1).kind == Tok::PlusPlus || Peek(1).kind == Tok::MinusMinus)) {
+        if (Cur().kind == Tok::Ident &&
+            (Peek(1).kind == Tok::PlusPlus || Peek(1).kind == Tok::MinusMinus)) {
             const Token& name = Advance();
             const Token& op = Advance();
             VarRef v = MustAssignable(name);
@@ -1290,17 +1361,25 @@ private:
         if (Cur().kind != Tok::RParen) {
             while (true) {
                 if (n >= params.size())
-                    Fail(formulex::FMX_E_ARGTYPE, Cur(), "too many arguments for '" + std::string(name.text) + "'");
+                    Fail(formulex::FMX_E_ARGTYPE, Cur(),
+                         "too many arguments for '" + std::string(name.text) + "'");
                 const Param& p = params[n];
                 const Token& at = Cur();
                 if (p.byRef) {
-                    if (at.kind != Tok::Ident || (Peek(1).kind != Tok::Comma && Peek(1).kind != Tok::RParen))
-                        Fail(formulex::FMX_E_BYREF, at, "argument " + std::to_string(n + 1) + " of '" + std::string(name.text) + "' must be a variable");
+                    if (at.kind != Tok::Ident ||
+                        (Peek(1).kind != Tok::Comma && Peek(1).kind != Tok::RParen))
+                        Fail(formulex::FMX_E_BYREF, at,
+                             "argument " + std::to_string(n + 1) + " of '" +
+                                 std::string(name.text) + "' must be a variable");
                     VarRef v = MustResolve(at);
                     if (v.kind == VarKind::Constant)
-                        Fail(formulex::FMX_E_BYREF, at, "'" + std::string(at.text) + "' is a constant");
+                        Fail(formulex::FMX_E_BYREF, at,
+                             "'" + std::string(at.text) + "' is a constant");
                     if (v.type != p.type)
-                        Fail(formulex::FMX_E_ARGTYPE, at, "argument " + std::to_string(n + 1) + " of '" + std::string(name.text) + "' must be a " + TypeName(p.type) + " variable");
+                        Fail(formulex::FMX_E_ARGTYPE, at,
+                             "argument " + std::to_string(n + 1) + " of '" +
+                                 std::string(name.text) + "' must be a " + TypeName(p.type) +
+                                 " variable");
                     Advance();
                     if (v.kind == VarKind::Local)
                         Emit(Op::REFL, v.index);
@@ -1310,7 +1389,8 @@ private:
                         Emit(Op::LOADL, v.index); // a reference parameter passes its reference on
                 } else {
                     Type t = Expression();
-                    Convert(t, p.type, formulex::FMX_E_ARGTYPE, at, "for argument", name.text, static_cast<int>(n + 1));
+                    Convert(t, p.type, formulex::FMX_E_ARGTYPE, at, "for argument", name.text,
+                            static_cast<int>(n + 1));
                 }
                 ++n;
                 if (!Accept(Tok::Comma))
@@ -1318,7 +1398,8 @@ private:
             }
         }
         if (n < params.size())
-            Fail(formulex::FMX_E_ARGTYPE, Cur(), "too few arguments for '" + std::string(name.text) + "'");
+            Fail(formulex::FMX_E_ARGTYPE, Cur(),
+                 "too few arguments for '" + std::string(name.text) + "'");
         Expect(Tok::RParen, "after the arguments");
         MarkPos(name);
         Emit(Op::CALL, static_cast<long>(index));
@@ -1329,66 +1410,37 @@ private:
         return ret;
     }
 
-    static bool Widens(Type from, Type to) {
-        return from == to || (from == Type::Int && to == Type::Double) ||
-               (from == Type::Bool && (to == Type::Int || to == Type::Double));
-    }
-
     Type CallBuiltin(const Token& name, int first) {
-        struct {
-            Type items[4];
-            std::size_t n = 0;
-            std::size_t size() const { return n; }
-            Type operator[](std::size_t i) const { return items[i]; }
-        } args; // no built-in takes more than 3
+        Type args[4];
+        std::size_t n = 0; // no built-in takes more than 3
         if (Cur().kind != Tok::RParen) {
             while (true) {
                 const Token& at = Cur();
                 Type t = Expression();
                 if (t == Type::Void)
                     Fail(formulex::FMX_E_ARGTYPE, at, "the argument has no value");
-                if (args.n == 4)
-                    Fail(formulex::FMX_E_ARGTYPE, at, "too many arguments for '" + std::string(name.text) + "'");
-                args.items[args.n++] = t;
+                if (n == 4)
+                    Fail(formulex::FMX_E_ARGTYPE, at,
+                         "too many arguments for '" + std::string(name.text) + "'");
+                args[n++] = t;
                 if (!Accept(Tok::Comma))
                     break;
             }
         }
         Expect(Tok::RParen, "after the arguments");
+        std::string why;
+        int chosen = ChooseBuiltin(first, args, n, &why);
+        if (chosen < 0)
+            Fail(formulex::FMX_E_ARGTYPE, name, why);
         std::size_t count = 0;
         const Builtin* table = Builtins(&count);
-        int chosen = -1;
-        bool countSeen = false;
-        for (int pass = 0; pass < 2 && chosen < 0; ++pass) {
-            for (std::size_t i = static_cast<std::size_t>(first); i < count && name.text == table[i].name; ++i) {
-                const Builtin& b = table[i];
-                if (b.paramCount != args.size())
-                    continue;
-                countSeen = true;
-                bool ok = true;
-                for (std::size_t k = 0; k < args.size() && ok; ++k)
-                    ok = pass == 0 ? args[k] == b.params[k] : Widens(args[k], b.params[k]);
-                if (ok) {
-                    chosen = static_cast<int>(i);
-                    break;
-                }
-            }
-        }
-        if (chosen < 0) {
-            std::string got;
-            for (std::size_t k = 0; k < args.size(); ++k)
-                got += std::string(k ? ", " : "") + TypeName(args[k]);
-            Fail(formulex::FMX_E_ARGTYPE, name,
-                 std::string(countSeen ? "no form of '" : "wrong number of arguments for '") +
-                     std::string(name.text) + "' takes (" + got + ")");
-        }
         const Builtin& b = table[chosen];
-        for (std::size_t k = 0; k < args.size(); ++k)
+        for (std::size_t k = 0; k < n; ++k)
             if (args[k] != b.params[k] && b.params[k] == Type::Double)
-                Emit(Op::I2D_AT, static_cast<long>(args.size() - 1 - k));
+                Emit(Op::I2D_AT, static_cast<long>(n - 1 - k));
         MarkPos(name);
         Emit(Op::CALLB, chosen);
-        fs_.depth -= static_cast<int>(args.size());
+        fs_.depth -= static_cast<int>(n);
         fs_.depth += 1;
         fs_.maxDepth = std::max(fs_.maxDepth, fs_.depth);
         return b.result;

@@ -90,6 +90,8 @@ inline Tok CompoundOperator(Tok t) {
     }
 }
 
-inline bool IsAssignment(Tok t) { return t == Tok::Assign || CompoundOperator(t) != Tok::End; }
+inline bool IsAssignment(Tok t) {
+    return t == Tok::Assign || CompoundOperator(t) != Tok::End;
+}
 
 } // namespace evalx

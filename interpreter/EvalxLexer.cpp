@@ -20,8 +20,8 @@ const char* TokText(Tok kind) {
         return "number";
     case Tok::StringLit:
         return "string";
-#define EVALX_TOK_CASE(name, text)                                                             \
-    case Tok::name:                                                                            \
+#define EVALX_TOK_CASE(name, text)                                                                 \
+    case Tok::name:                                                                                \
         return text;
         EVALX_KEYWORDS(EVALX_TOK_CASE)
         EVALX_PUNCTUATORS(EVALX_TOK_CASE)
@@ -32,9 +32,15 @@ const char* TokText(Tok kind) {
 
 namespace {
 
-bool IsIdentStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || IsDigit(c); }
+bool IsIdentStart(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsIdentChar(unsigned char c) {
+    return IsIdentStart(c) || IsDigit(c);
+}
 int HexValue(unsigned char c) {
     if (IsDigit(c))
         return c - '0';
@@ -61,27 +67,49 @@ Tok Punctuator(std::string_view s, std::size_t p, std::size_t* n) {
     char c1 = p + 1 < s.size() ? s[p + 1] : '\0';
     char c2 = p + 2 < s.size() ? s[p + 2] : '\0';
     *n = 1;
-    auto two = [&](Tok t) { *n = 2; return t; };
+    auto two = [&](Tok t) {
+        *n = 2;
+        return t;
+    };
     switch (c) {
-    case '(': return Tok::LParen;
-    case ')': return Tok::RParen;
-    case '{': return Tok::LBrace;
-    case '}': return Tok::RBrace;
-    case ',': return Tok::Comma;
-    case ';': return Tok::Semicolon;
-    case '?': return Tok::Question;
-    case ':': return Tok::Colon;
-    case '~': return Tok::Tilde;
-    case '=': return c1 == '=' ? two(Tok::EqEq) : Tok::Assign;
-    case '!': return c1 == '=' ? two(Tok::NotEq) : Tok::Not;
-    case '+': return c1 == '=' ? two(Tok::PlusAssign) : c1 == '+' ? two(Tok::PlusPlus) : Tok::Plus;
-    case '-': return c1 == '=' ? two(Tok::MinusAssign) : c1 == '-' ? two(Tok::MinusMinus) : Tok::Minus;
-    case '*': return c1 == '=' ? two(Tok::StarAssign) : Tok::Star;
-    case '/': return c1 == '=' ? two(Tok::SlashAssign) : Tok::Slash;
-    case '%': return c1 == '=' ? two(Tok::PercentAssign) : Tok::Percent;
-    case '^': return c1 == '=' ? two(Tok::CaretAssign) : Tok::Caret;
-    case '&': return c1 == '=' ? two(Tok::AmpAssign) : c1 == '&' ? two(Tok::AndAnd) : Tok::Amp;
-    case '|': return c1 == '=' ? two(Tok::PipeAssign) : c1 == '|' ? two(Tok::OrOr) : Tok::Pipe;
+    case '(':
+        return Tok::LParen;
+    case ')':
+        return Tok::RParen;
+    case '{':
+        return Tok::LBrace;
+    case '}':
+        return Tok::RBrace;
+    case ',':
+        return Tok::Comma;
+    case ';':
+        return Tok::Semicolon;
+    case '?':
+        return Tok::Question;
+    case ':':
+        return Tok::Colon;
+    case '~':
+        return Tok::Tilde;
+    case '=':
+        return c1 == '=' ? two(Tok::EqEq) : Tok::Assign;
+    case '!':
+        return c1 == '=' ? two(Tok::NotEq) : Tok::Not;
+    case '+':
+        return c1 == '=' ? two(Tok::PlusAssign) : c1 == '+' ? two(Tok::PlusPlus) : Tok::Plus;
+    case '-':
+        return c1 == '=' ? two(Tok::MinusAssign) : c1 == '-' ? two(Tok::MinusMinus) : Tok::Minus;
+    case '*':
+        return c1 == '=' ? two(Tok::StarAssign) : Tok::Star;
+    case '/':
+        return c1 == '=' ? two(Tok::SlashAssign) : Tok::Slash;
+    case '%':
+        return c1 == '=' ? two(Tok::PercentAssign) : Tok::Percent;
+    case '^':
+        return c1 == '=' ? two(Tok::CaretAssign) : Tok::Caret;
+    case '&':
+        return c1 == '=' ? two(Tok::AmpAssign) : c1 == '&' ? two(Tok::AndAnd) : Tok::Amp;
+    case '|':
+        return c1 == '=' ? two(Tok::PipeAssign) : c1 == '|' ? two(Tok::OrOr) : Tok::Pipe;
     case '<':
         if (c1 == '<') {
             if (c2 == '=') {
@@ -162,7 +190,8 @@ private:
             } else if (c == '/' && p_ + 1 < s_.size() && s_[p_ + 1] == '*') {
                 std::uint32_t line = line_, col = Column();
                 p_ += 2;
-                while (p_ < s_.size() && !(s_[p_] == '*' && p_ + 1 < s_.size() && s_[p_ + 1] == '/')) {
+                while (p_ < s_.size() &&
+                       !(s_[p_] == '*' && p_ + 1 < s_.size() && s_[p_ + 1] == '/')) {
                     if (s_[p_] == '\n') {
                         ++line_;
                         lineStart_ = p_ + 1;
@@ -189,7 +218,8 @@ private:
                 ++p_;
             t.text = s_.substr(start, p_ - start);
             t.kind = KeywordOf(t.text);
-        } else if (IsDigit(c) || (c == '.' && p_ + 1 < s_.size() && IsDigit(static_cast<unsigned char>(s_[p_ + 1])))) {
+        } else if (IsDigit(c) || (c == '.' && p_ + 1 < s_.size() &&
+                                  IsDigit(static_cast<unsigned char>(s_[p_ + 1])))) {
             if (!Number(t))
                 return false;
         } else if (c == '"') {
@@ -206,7 +236,8 @@ private:
                     std::snprintf(shown, sizeof shown, "'%c'", c);
                 else
                     std::snprintf(shown, sizeof shown, "byte 0x%02X", c);
-                return Fail(formulex::FMX_E_SYNTAX, line_, col, std::string("unexpected character ") + shown);
+                return Fail(formulex::FMX_E_SYNTAX, line_, col,
+                            std::string("unexpected character ") + shown);
             }
         }
         t.text = s_.substr(start, p_ - start);
@@ -224,13 +255,16 @@ private:
             std::uint64_t v = 0;
             std::size_t digits = 0;
             while (p_ < s_.size() && HexValue(static_cast<unsigned char>(s_[p_])) >= 0) {
-                v = (v << 4) | static_cast<std::uint64_t>(HexValue(static_cast<unsigned char>(s_[p_])));
+                v = (v << 4) |
+                    static_cast<std::uint64_t>(HexValue(static_cast<unsigned char>(s_[p_])));
                 ++p_;
                 if (++digits > 8)
-                    return Fail(formulex::FMX_E_SYNTAX, line_, col, "hexadecimal constant too long");
+                    return Fail(formulex::FMX_E_SYNTAX, line_, col,
+                                "hexadecimal constant too long");
             }
             if (digits == 0)
-                return Fail(formulex::FMX_E_SYNTAX, line_, col, "hexadecimal constant without digits");
+                return Fail(formulex::FMX_E_SYNTAX, line_, col,
+                            "hexadecimal constant without digits");
             if (p_ < s_.size() && IsIdentChar(static_cast<unsigned char>(s_[p_])))
                 return Fail(formulex::FMX_E_SYNTAX, line_, col, "malformed number");
             t.kind = Tok::IntLit;
@@ -304,32 +338,58 @@ private:
             char e = s_[p_ + 1];
             p_ += 2;
             switch (e) {
-            case 'n': value += '\n'; break;
-            case 't': value += '\t'; break;
-            case 'r': value += '\r'; break;
-            case 'a': value += '\a'; break;
-            case 'b': value += '\b'; break;
-            case 'f': value += '\f'; break;
-            case 'v': value += '\v'; break;
-            case '\\': value += '\\'; break;
-            case '"': value += '"'; break;
-            case '\'': value += '\''; break;
-            case '?': value += '?'; break;
+            case 'n':
+                value += '\n';
+                break;
+            case 't':
+                value += '\t';
+                break;
+            case 'r':
+                value += '\r';
+                break;
+            case 'a':
+                value += '\a';
+                break;
+            case 'b':
+                value += '\b';
+                break;
+            case 'f':
+                value += '\f';
+                break;
+            case 'v':
+                value += '\v';
+                break;
+            case '\\':
+                value += '\\';
+                break;
+            case '"':
+                value += '"';
+                break;
+            case '\'':
+                value += '\'';
+                break;
+            case '?':
+                value += '?';
+                break;
             case 'x': {
                 int v = 0, n = 0;
-                while (n < 2 && p_ < s_.size() && HexValue(static_cast<unsigned char>(s_[p_])) >= 0) {
+                while (n < 2 && p_ < s_.size() &&
+                       HexValue(static_cast<unsigned char>(s_[p_])) >= 0) {
                     v = v * 16 + HexValue(static_cast<unsigned char>(s_[p_]));
                     ++p_;
                     ++n;
                 }
                 if (n == 0 || v == 0)
-                    return Fail(formulex::FMX_E_ESCAPE, line_, ecol, "\\x needs one or two hexadecimal digits, not 0");
+                    return Fail(formulex::FMX_E_ESCAPE, line_, ecol,
+                                "\\x needs one or two hexadecimal digits, not 0");
                 value += static_cast<char>(v);
                 break;
             }
             default: {
-                std::string shown = e >= 32 && e < 127 ? std::string("\\") + e : "\\ followed by a control byte";
-                return Fail(formulex::FMX_E_ESCAPE, line_, ecol, "unsupported escape sequence " + shown);
+                std::string shown =
+                    e >= 32 && e < 127 ? std::string("\\") + e : "\\ followed by a control byte";
+                return Fail(formulex::FMX_E_ESCAPE, line_, ecol,
+                            "unsupported escape sequence " + shown);
             }
             }
         }

@@ -14,64 +14,64 @@
 
 namespace evalx {
 
-#define EVALX_KEYWORDS(X)                                                                      \
-    X(KwInt, "int")                                                                            \
-    X(KwDouble, "double")                                                                      \
-    X(KwString, "string")                                                                      \
-    X(KwBool, "bool")                                                                          \
-    X(KwVoid, "void")                                                                          \
-    X(KwIf, "if")                                                                              \
-    X(KwElse, "else")                                                                          \
-    X(KwWhile, "while")                                                                        \
-    X(KwFor, "for")                                                                            \
-    X(KwDo, "do")                                                                              \
-    X(KwBreak, "break")                                                                        \
-    X(KwContinue, "continue")                                                                  \
-    X(KwReturn, "return")                                                                      \
-    X(KwTrue, "true")                                                                          \
+#define EVALX_KEYWORDS(X)                                                                          \
+    X(KwInt, "int")                                                                                \
+    X(KwDouble, "double")                                                                          \
+    X(KwString, "string")                                                                          \
+    X(KwBool, "bool")                                                                              \
+    X(KwVoid, "void")                                                                              \
+    X(KwIf, "if")                                                                                  \
+    X(KwElse, "else")                                                                              \
+    X(KwWhile, "while")                                                                            \
+    X(KwFor, "for")                                                                                \
+    X(KwDo, "do")                                                                                  \
+    X(KwBreak, "break")                                                                            \
+    X(KwContinue, "continue")                                                                      \
+    X(KwReturn, "return")                                                                          \
+    X(KwTrue, "true")                                                                              \
     X(KwFalse, "false")
 
-#define EVALX_PUNCTUATORS(X)                                                                   \
-    X(LParen, "(")                                                                             \
-    X(RParen, ")")                                                                             \
-    X(LBrace, "{")                                                                             \
-    X(RBrace, "}")                                                                             \
-    X(Comma, ",")                                                                              \
-    X(Semicolon, ";")                                                                          \
-    X(Question, "?")                                                                           \
-    X(Colon, ":")                                                                              \
-    X(Assign, "=")                                                                             \
-    X(PlusAssign, "+=")                                                                        \
-    X(MinusAssign, "-=")                                                                       \
-    X(StarAssign, "*=")                                                                        \
-    X(SlashAssign, "/=")                                                                       \
-    X(PercentAssign, "%=")                                                                     \
-    X(AmpAssign, "&=")                                                                         \
-    X(PipeAssign, "|=")                                                                        \
-    X(CaretAssign, "^=")                                                                       \
-    X(ShlAssign, "<<=")                                                                        \
-    X(ShrAssign, ">>=")                                                                        \
-    X(OrOr, "||")                                                                              \
-    X(AndAnd, "&&")                                                                            \
-    X(Pipe, "|")                                                                               \
-    X(Caret, "^")                                                                              \
-    X(Amp, "&")                                                                                \
-    X(EqEq, "==")                                                                              \
-    X(NotEq, "!=")                                                                             \
-    X(Less, "<")                                                                               \
-    X(LessEq, "<=")                                                                            \
-    X(Greater, ">")                                                                            \
-    X(GreaterEq, ">=")                                                                         \
-    X(Shl, "<<")                                                                               \
-    X(Shr, ">>")                                                                               \
-    X(Plus, "+")                                                                               \
-    X(Minus, "-")                                                                              \
-    X(Star, "*")                                                                               \
-    X(Slash, "/")                                                                              \
-    X(Percent, "%")                                                                            \
-    X(Not, "!")                                                                                \
-    X(Tilde, "~")                                                                              \
-    X(PlusPlus, "++")                                                                          \
+#define EVALX_PUNCTUATORS(X)                                                                       \
+    X(LParen, "(")                                                                                 \
+    X(RParen, ")")                                                                                 \
+    X(LBrace, "{")                                                                                 \
+    X(RBrace, "}")                                                                                 \
+    X(Comma, ",")                                                                                  \
+    X(Semicolon, ";")                                                                              \
+    X(Question, "?")                                                                               \
+    X(Colon, ":")                                                                                  \
+    X(Assign, "=")                                                                                 \
+    X(PlusAssign, "+=")                                                                            \
+    X(MinusAssign, "-=")                                                                           \
+    X(StarAssign, "*=")                                                                            \
+    X(SlashAssign, "/=")                                                                           \
+    X(PercentAssign, "%=")                                                                         \
+    X(AmpAssign, "&=")                                                                             \
+    X(PipeAssign, "|=")                                                                            \
+    X(CaretAssign, "^=")                                                                           \
+    X(ShlAssign, "<<=")                                                                            \
+    X(ShrAssign, ">>=")                                                                            \
+    X(OrOr, "||")                                                                                  \
+    X(AndAnd, "&&")                                                                                \
+    X(Pipe, "|")                                                                                   \
+    X(Caret, "^")                                                                                  \
+    X(Amp, "&")                                                                                    \
+    X(EqEq, "==")                                                                                  \
+    X(NotEq, "!=")                                                                                 \
+    X(Less, "<")                                                                                   \
+    X(LessEq, "<=")                                                                                \
+    X(Greater, ">")                                                                                \
+    X(GreaterEq, ">=")                                                                             \
+    X(Shl, "<<")                                                                                   \
+    X(Shr, ">>")                                                                                   \
+    X(Plus, "+")                                                                                   \
+    X(Minus, "-")                                                                                  \
+    X(Star, "*")                                                                                   \
+    X(Slash, "/")                                                                                  \
+    X(Percent, "%")                                                                                \
+    X(Not, "!")                                                                                    \
+    X(Tilde, "~")                                                                                  \
+    X(PlusPlus, "++")                                                                              \
     X(MinusMinus, "--")
 
 enum class Tok : std::uint8_t {

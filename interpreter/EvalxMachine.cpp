@@ -18,7 +18,9 @@ struct Frame {
     std::uint32_t base;         // the caller's frame base (stack index)
 };
 
-inline std::int32_t Wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+inline std::int32_t Wrap(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);
+}
 
 int Compare(StrObj* a, StrObj* b) {
     std::size_t n = a->len < b->len ? a->len : b->len;
@@ -103,7 +105,8 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
     Slot* G = globals_.data();
 
     const Function& main = fns[0];
-    stack_.assign(std::max<std::size_t>(256, std::size_t(main.localCount) + main.maxStack + 8), Slot{});
+    stack_.assign(std::max<std::size_t>(256, std::size_t(main.localCount) + main.maxStack + 8),
+                  Slot{});
     if (stack_.size() > options_.stackLimit) {
         status.code = formulex::FMX_E_STACK;
         status.detail = "the global code needs too much stack";
@@ -122,11 +125,11 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         return (r & kGlobalRef) ? G + (r & ~kGlobalRef) : st + r;
     };
 
-#define FMX_FAIL(codeValue, text)                                                              \
-    do {                                                                                       \
-        status.code = (codeValue);                                                             \
-        status.detail = (text);                                                                \
-        goto failed;                                                                           \
+#define FMX_FAIL(codeValue, text)                                                                  \
+    do {                                                                                           \
+        status.code = (codeValue);                                                                 \
+        status.detail = (text);                                                                    \
+        goto failed;                                                                               \
     } while (0)
 
 #if defined(__GNUC__)
@@ -145,7 +148,9 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         switch (static_cast<Op>(*ip++)) {
 #endif
 
-    CASE(NOP) { DISPATCH(); }
+    CASE(NOP) {
+        DISPATCH();
+    }
     CASE(PUSH_I) {
         sp->d = 0;
         sp->i = static_cast<std::int16_t>(*ip++);
@@ -400,13 +405,13 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         }
         DISPATCH();
     }
-#define EVALX_CMP(name, field, opr)                                                            \
-    CASE(name) {                                                                               \
-        --sp;                                                                                  \
-        bool r = sp[-1].field opr sp[0].field;                                                 \
-        sp[-1].d = 0;                                                                          \
-        sp[-1].i = r;                                                                          \
-        DISPATCH();                                                                            \
+#define EVALX_CMP(name, field, opr)                                                                \
+    CASE(name) {                                                                                   \
+        --sp;                                                                                      \
+        bool r = sp[-1].field opr sp[0].field;                                                     \
+        sp[-1].d = 0;                                                                              \
+        sp[-1].i = r;                                                                              \
+        DISPATCH();                                                                                \
     }
     EVALX_CMP(EQ_I, i, ==)
     EVALX_CMP(NE_I, i, !=)
@@ -421,17 +426,17 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
     EVALX_CMP(GT_D, d, >)
     EVALX_CMP(GE_D, d, >=)
 #undef EVALX_CMP
-#define EVALX_SCMP(name, opr)                                                                  \
-    CASE(name) {                                                                               \
-        --sp;                                                                                  \
-        StrObj* a = sp[-1].s;                                                                  \
-        StrObj* b = sp[0].s;                                                                   \
-        bool r = Compare(a, b) opr 0;                                                          \
-        heap_.Release(a);                                                                      \
-        heap_.Release(b);                                                                      \
-        sp[-1].d = 0;                                                                          \
-        sp[-1].i = r;                                                                          \
-        DISPATCH();                                                                            \
+#define EVALX_SCMP(name, opr)                                                                      \
+    CASE(name) {                                                                                   \
+        --sp;                                                                                      \
+        StrObj* a = sp[-1].s;                                                                      \
+        StrObj* b = sp[0].s;                                                                       \
+        bool r = Compare(a, b) opr 0;                                                              \
+        heap_.Release(a);                                                                          \
+        heap_.Release(b);                                                                          \
+        sp[-1].d = 0;                                                                              \
+        sp[-1].i = r;                                                                              \
+        DISPATCH();                                                                                \
     }
     EVALX_SCMP(EQ_S, ==)
     EVALX_SCMP(NE_S, !=)
@@ -542,18 +547,21 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         std::size_t base = static_cast<std::size_t>(sp - st) - callee.params.size();
         std::size_t need = base + callee.localCount + callee.maxStack + 4;
         if (need > stack_.size()) {
-            std::size_t spIndex = static_cast<std::size_t>(sp - st), bpIndex = static_cast<std::size_t>(bp - st);
+            std::size_t spIndex = static_cast<std::size_t>(sp - st),
+                        bpIndex = static_cast<std::size_t>(bp - st);
             if (!Grow(need))
                 FMX_FAIL(formulex::FMX_E_STACK, "the value stack is full (unbounded recursion?)");
             st = stack_.data();
             sp = st + spIndex;
             bp = st + bpIndex;
         }
-        frames_.push_back({fn, static_cast<std::uint32_t>(ip - codeBase), static_cast<std::uint32_t>(bp - st)});
+        frames_.push_back(
+            {fn, static_cast<std::uint32_t>(ip - codeBase), static_cast<std::uint32_t>(bp - st)});
         bp = st + base;
         std::size_t params = callee.params.size();
         if (callee.localCount > params)
-            std::memset(static_cast<void*>(bp + params), 0, (callee.localCount - params) * sizeof(Slot));
+            std::memset(static_cast<void*>(bp + params), 0,
+                        (callee.localCount - params) * sizeof(Slot));
         sp = bp + callee.localCount;
         fn = target;
         codeBase = callee.code.data();
@@ -631,12 +639,12 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         return status;
     }
 #if !defined(__GNUC__)
-        default:
-            FMX_FAIL(formulex::FMX_E_INTERNALTYPE, "unknown operation");
-        }
+default:
+    FMX_FAIL(formulex::FMX_E_INTERNALTYPE, "unknown operation");
+}
 #endif
 
-failed: {
+failed : {
     // ip is past the failing instruction; its first word is one or two words back.
     std::size_t offset = static_cast<std::size_t>(ip - codeBase);
     SourcePos pos = code_.PositionOf(fn, offset ? offset - 1 : 0);
@@ -651,7 +659,8 @@ failed: {
 
 } // namespace
 
-Status Run(const Code& code, const RunOptions& options, Value* result, std::vector<Value>* globals) {
+Status Run(const Code& code, const RunOptions& options, Value* result,
+           std::vector<Value>* globals) {
     try {
         Value v;
         std::vector<Value> g;

@@ -18,14 +18,15 @@ struct RunOptions {
     // Work a run may do before it is stopped with E_ABORT, in code words: every back jump of
     // a loop charges the length of the code it repeats, every call the callee's length.
     std::uint64_t stepLimit = 100'000'000;
-    std::uint32_t callDepthLimit = 1000;      // nested calls; Formulex stack error beyond
-    std::size_t stackLimit = 1u << 20;        // value-stack slots; Formulex stack error beyond
-    std::size_t stringBytes = 256u << 20;     // bytes held in strings; E_OUTOFMEMORY beyond
+    std::uint32_t callDepthLimit = 1000;  // nested calls; Formulex stack error beyond
+    std::size_t stackLimit = 1u << 20;    // value-stack slots; Formulex stack error beyond
+    std::size_t stringBytes = 256u << 20; // bytes held in strings; E_OUTOFMEMORY beyond
 };
 
 // Runs the global code. On success *result holds what the global code returned (type Void
 // when it ended without a value) and *globals (when given) the final values of the globals.
 // On failure neither is changed.
-Status Run(const Code& code, const RunOptions& options, Value* result, std::vector<Value>* globals = nullptr);
+Status Run(const Code& code, const RunOptions& options, Value* result,
+           std::vector<Value>* globals = nullptr);
 
 } // namespace evalx

@@ -28,92 +28,92 @@
 #include <cstdint>
 
 // X(name, layout, pops, pushes, description)
-#define EVALX_OPCODES(X)                                                                       \
-    X(NOP, NONE, 0, 0, "does nothing")                                                         \
-    X(PUSH_I, IMM, 0, 1, "push the immediate as an int")                                       \
-    X(PUSH_K, CONST, 0, 1, "push a numeric constant")                                          \
-    X(PUSH_KS, CONST, 0, 1, "push a string constant")                                          \
-    X(POP, NONE, 1, 0, "drop a number")                                                        \
-    X(POP_S, NONE, 1, 0, "drop a string")                                                      \
-    X(DUP, NONE, 1, 2, "duplicate a number")                                                   \
-    X(LOADL, LOCAL, 0, 1, "push a numeric local")                                              \
-    X(LOADL_S, LOCAL, 0, 1, "push a string local")                                             \
-    X(STOREL, LOCAL, 1, 0, "pop into a numeric local")                                         \
-    X(STOREL_S, LOCAL, 1, 0, "pop into a string local")                                        \
-    X(STOREL_K, LOCAL, 1, 1, "store into a numeric local, keep the value")                     \
-    X(STOREL_SK, LOCAL, 1, 1, "store into a string local, keep the value")                     \
-    X(LOADG, GLOBAL, 0, 1, "push a numeric global")                                            \
-    X(LOADG_S, GLOBAL, 0, 1, "push a string global")                                           \
-    X(STOREG, GLOBAL, 1, 0, "pop into a numeric global")                                       \
-    X(STOREG_S, GLOBAL, 1, 0, "pop into a string global")                                      \
-    X(STOREG_K, GLOBAL, 1, 1, "store into a numeric global, keep the value")                   \
-    X(STOREG_SK, GLOBAL, 1, 1, "store into a string global, keep the value")                   \
-    X(LOADR, LOCAL, 0, 1, "push the number that a reference parameter names")                  \
-    X(LOADR_S, LOCAL, 0, 1, "push the string that a reference parameter names")                \
-    X(STORER, LOCAL, 1, 0, "pop into the number that a reference parameter names")             \
-    X(STORER_S, LOCAL, 1, 0, "pop into the string that a reference parameter names")           \
-    X(STORER_K, LOCAL, 1, 1, "store through a numeric reference, keep the value")              \
-    X(STORER_SK, LOCAL, 1, 1, "store through a string reference, keep the value")              \
-    X(REFL, LOCAL, 0, 1, "push a reference to a local")                                        \
-    X(REFG, GLOBAL, 0, 1, "push a reference to a global")                                      \
-    X(INCL, LOCAL, 0, 0, "add 1 to an int local (the statement i++)")                          \
-    X(DECL, LOCAL, 0, 0, "subtract 1 from an int local (the statement i--)")                   \
-    X(ADD_I, NONE, 2, 1, "int addition (wraps)")                                               \
-    X(SUB_I, NONE, 2, 1, "int subtraction (wraps)")                                            \
-    X(MUL_I, NONE, 2, 1, "int multiplication (wraps)")                                         \
-    X(DIV_I, NONE, 2, 1, "int division, toward zero; fails on division by zero")               \
-    X(MOD_I, NONE, 2, 1, "int remainder; fails on division by zero")                           \
-    X(NEG_I, NONE, 1, 1, "int negation")                                                       \
-    X(ADD_D, NONE, 2, 1, "double addition")                                                    \
-    X(SUB_D, NONE, 2, 1, "double subtraction")                                                 \
-    X(MUL_D, NONE, 2, 1, "double multiplication")                                              \
-    X(DIV_D, NONE, 2, 1, "double division (IEEE: x/0 is infinite)")                            \
-    X(MOD_D, NONE, 2, 1, "double remainder (fmod)")                                            \
-    X(NEG_D, NONE, 1, 1, "double negation")                                                    \
-    X(BAND, NONE, 2, 1, "bitwise and")                                                         \
-    X(BOR, NONE, 2, 1, "bitwise or")                                                           \
-    X(BXOR, NONE, 2, 1, "bitwise exclusive or")                                                \
-    X(SHL, NONE, 2, 1, "shift left (count taken modulo 32)")                                   \
-    X(SHR, NONE, 2, 1, "arithmetic shift right (count taken modulo 32)")                       \
-    X(BNOT, NONE, 1, 1, "bitwise complement")                                                  \
-    X(CAT_S, NONE, 2, 1, "string concatenation")                                               \
-    X(EQ_I, NONE, 2, 1, "int (or bool) equal")                                                 \
-    X(NE_I, NONE, 2, 1, "int (or bool) not equal")                                             \
-    X(LT_I, NONE, 2, 1, "int less")                                                            \
-    X(LE_I, NONE, 2, 1, "int less or equal")                                                   \
-    X(GT_I, NONE, 2, 1, "int greater")                                                         \
-    X(GE_I, NONE, 2, 1, "int greater or equal")                                                \
-    X(EQ_D, NONE, 2, 1, "double equal")                                                        \
-    X(NE_D, NONE, 2, 1, "double not equal")                                                    \
-    X(LT_D, NONE, 2, 1, "double less")                                                         \
-    X(LE_D, NONE, 2, 1, "double less or equal")                                                \
-    X(GT_D, NONE, 2, 1, "double greater")                                                      \
-    X(GE_D, NONE, 2, 1, "double greater or equal")                                             \
-    X(EQ_S, NONE, 2, 1, "string equal")                                                        \
-    X(NE_S, NONE, 2, 1, "string not equal")                                                    \
-    X(LT_S, NONE, 2, 1, "string less (byte order)")                                            \
-    X(LE_S, NONE, 2, 1, "string less or equal")                                                \
-    X(GT_S, NONE, 2, 1, "string greater")                                                      \
-    X(GE_S, NONE, 2, 1, "string greater or equal")                                             \
-    X(NOT, NONE, 1, 1, "logical not of a bool")                                                \
-    X(I2D, NONE, 1, 1, "int (or bool) to double")                                              \
+#define EVALX_OPCODES(X)                                                                           \
+    X(NOP, NONE, 0, 0, "does nothing")                                                             \
+    X(PUSH_I, IMM, 0, 1, "push the immediate as an int")                                           \
+    X(PUSH_K, CONST, 0, 1, "push a numeric constant")                                              \
+    X(PUSH_KS, CONST, 0, 1, "push a string constant")                                              \
+    X(POP, NONE, 1, 0, "drop a number")                                                            \
+    X(POP_S, NONE, 1, 0, "drop a string")                                                          \
+    X(DUP, NONE, 1, 2, "duplicate a number")                                                       \
+    X(LOADL, LOCAL, 0, 1, "push a numeric local")                                                  \
+    X(LOADL_S, LOCAL, 0, 1, "push a string local")                                                 \
+    X(STOREL, LOCAL, 1, 0, "pop into a numeric local")                                             \
+    X(STOREL_S, LOCAL, 1, 0, "pop into a string local")                                            \
+    X(STOREL_K, LOCAL, 1, 1, "store into a numeric local, keep the value")                         \
+    X(STOREL_SK, LOCAL, 1, 1, "store into a string local, keep the value")                         \
+    X(LOADG, GLOBAL, 0, 1, "push a numeric global")                                                \
+    X(LOADG_S, GLOBAL, 0, 1, "push a string global")                                               \
+    X(STOREG, GLOBAL, 1, 0, "pop into a numeric global")                                           \
+    X(STOREG_S, GLOBAL, 1, 0, "pop into a string global")                                          \
+    X(STOREG_K, GLOBAL, 1, 1, "store into a numeric global, keep the value")                       \
+    X(STOREG_SK, GLOBAL, 1, 1, "store into a string global, keep the value")                       \
+    X(LOADR, LOCAL, 0, 1, "push the number that a reference parameter names")                      \
+    X(LOADR_S, LOCAL, 0, 1, "push the string that a reference parameter names")                    \
+    X(STORER, LOCAL, 1, 0, "pop into the number that a reference parameter names")                 \
+    X(STORER_S, LOCAL, 1, 0, "pop into the string that a reference parameter names")               \
+    X(STORER_K, LOCAL, 1, 1, "store through a numeric reference, keep the value")                  \
+    X(STORER_SK, LOCAL, 1, 1, "store through a string reference, keep the value")                  \
+    X(REFL, LOCAL, 0, 1, "push a reference to a local")                                            \
+    X(REFG, GLOBAL, 0, 1, "push a reference to a global")                                          \
+    X(INCL, LOCAL, 0, 0, "add 1 to an int local (the statement i++)")                              \
+    X(DECL, LOCAL, 0, 0, "subtract 1 from an int local (the statement i--)")                       \
+    X(ADD_I, NONE, 2, 1, "int addition (wraps)")                                                   \
+    X(SUB_I, NONE, 2, 1, "int subtraction (wraps)")                                                \
+    X(MUL_I, NONE, 2, 1, "int multiplication (wraps)")                                             \
+    X(DIV_I, NONE, 2, 1, "int division, toward zero; fails on division by zero")                   \
+    X(MOD_I, NONE, 2, 1, "int remainder; fails on division by zero")                               \
+    X(NEG_I, NONE, 1, 1, "int negation")                                                           \
+    X(ADD_D, NONE, 2, 1, "double addition")                                                        \
+    X(SUB_D, NONE, 2, 1, "double subtraction")                                                     \
+    X(MUL_D, NONE, 2, 1, "double multiplication")                                                  \
+    X(DIV_D, NONE, 2, 1, "double division (IEEE: x/0 is infinite)")                                \
+    X(MOD_D, NONE, 2, 1, "double remainder (fmod)")                                                \
+    X(NEG_D, NONE, 1, 1, "double negation")                                                        \
+    X(BAND, NONE, 2, 1, "bitwise and")                                                             \
+    X(BOR, NONE, 2, 1, "bitwise or")                                                               \
+    X(BXOR, NONE, 2, 1, "bitwise exclusive or")                                                    \
+    X(SHL, NONE, 2, 1, "shift left (count taken modulo 32)")                                       \
+    X(SHR, NONE, 2, 1, "arithmetic shift right (count taken modulo 32)")                           \
+    X(BNOT, NONE, 1, 1, "bitwise complement")                                                      \
+    X(CAT_S, NONE, 2, 1, "string concatenation")                                                   \
+    X(EQ_I, NONE, 2, 1, "int (or bool) equal")                                                     \
+    X(NE_I, NONE, 2, 1, "int (or bool) not equal")                                                 \
+    X(LT_I, NONE, 2, 1, "int less")                                                                \
+    X(LE_I, NONE, 2, 1, "int less or equal")                                                       \
+    X(GT_I, NONE, 2, 1, "int greater")                                                             \
+    X(GE_I, NONE, 2, 1, "int greater or equal")                                                    \
+    X(EQ_D, NONE, 2, 1, "double equal")                                                            \
+    X(NE_D, NONE, 2, 1, "double not equal")                                                        \
+    X(LT_D, NONE, 2, 1, "double less")                                                             \
+    X(LE_D, NONE, 2, 1, "double less or equal")                                                    \
+    X(GT_D, NONE, 2, 1, "double greater")                                                          \
+    X(GE_D, NONE, 2, 1, "double greater or equal")                                                 \
+    X(EQ_S, NONE, 2, 1, "string equal")                                                            \
+    X(NE_S, NONE, 2, 1, "string not equal")                                                        \
+    X(LT_S, NONE, 2, 1, "string less (byte order)")                                                \
+    X(LE_S, NONE, 2, 1, "string less or equal")                                                    \
+    X(GT_S, NONE, 2, 1, "string greater")                                                          \
+    X(GE_S, NONE, 2, 1, "string greater or equal")                                                 \
+    X(NOT, NONE, 1, 1, "logical not of a bool")                                                    \
+    X(I2D, NONE, 1, 1, "int (or bool) to double")                                                  \
     X(I2D_AT, DEPTH, 0, 0, "int (or bool) to double, in the slot the operand names below the top") \
-    X(D2I, NONE, 1, 1, "double to int, toward zero; NaN gives 0, out of range saturates")      \
-    X(I2B, NONE, 1, 1, "int to bool (non-zero is true)")                                       \
-    X(D2B, NONE, 1, 1, "double to bool (non-zero is true)")                                    \
-    X(JMP, JUMP, 0, 0, "jump forward")                                                         \
-    X(JMPF, JUMP, 1, 0, "pop a bool, jump when false")                                         \
-    X(JMPT, JUMP, 1, 0, "pop a bool, jump when true")                                          \
-    X(JMPF_K, JUMP, 1, 1, "jump when the bool on top is false (keeping it), else pop it")      \
-    X(JMPT_K, JUMP, 1, 1, "jump when the bool on top is true (keeping it), else pop it")       \
-    X(LOOP, JUMP, 0, 0, "jump back to a loop head; counts one step")                           \
-    X(LOOPT, JUMP, 1, 0, "pop a bool, jump back when true; counts one step")                   \
-    X(CALL, FUNC, -1, -1, "call a program function; counts one step")                          \
-    X(CALLB, BUILTIN, -1, -1, "call a built-in function")                                      \
-    X(RET, NONE, 1, 0, "return a number from a function")                                      \
-    X(RET_S, NONE, 1, 0, "return a string from a function")                                    \
-    X(RETV, NONE, 0, 0, "return from a void function")                                         \
-    X(RETM, TYPE, 1, 0, "end the global code with a result of the operand's type")             \
+    X(D2I, NONE, 1, 1, "double to int, toward zero; NaN gives 0, out of range saturates")          \
+    X(I2B, NONE, 1, 1, "int to bool (non-zero is true)")                                           \
+    X(D2B, NONE, 1, 1, "double to bool (non-zero is true)")                                        \
+    X(JMP, JUMP, 0, 0, "jump forward")                                                             \
+    X(JMPF, JUMP, 1, 0, "pop a bool, jump when false")                                             \
+    X(JMPT, JUMP, 1, 0, "pop a bool, jump when true")                                              \
+    X(JMPF_K, JUMP, 1, 1, "jump when the bool on top is false (keeping it), else pop it")          \
+    X(JMPT_K, JUMP, 1, 1, "jump when the bool on top is true (keeping it), else pop it")           \
+    X(LOOP, JUMP, 0, 0, "jump back to a loop head; counts one step")                               \
+    X(LOOPT, JUMP, 1, 0, "pop a bool, jump back when true; counts one step")                       \
+    X(CALL, FUNC, -1, -1, "call a program function; counts one step")                              \
+    X(CALLB, BUILTIN, -1, -1, "call a built-in function")                                          \
+    X(RET, NONE, 1, 0, "return a number from a function")                                          \
+    X(RET_S, NONE, 1, 0, "return a string from a function")                                        \
+    X(RETV, NONE, 0, 0, "return from a void function")                                             \
+    X(RETM, TYPE, 1, 0, "end the global code with a result of the operand's type")                 \
     X(HALT, NONE, 0, 0, "end the global code without a result")
 
 namespace evalx {
@@ -125,7 +125,18 @@ enum class Op : std::uint16_t {
         Count
 };
 
-enum class Layout : std::uint8_t { NONE, IMM, CONST, LOCAL, GLOBAL, JUMP, FUNC, BUILTIN, TYPE, DEPTH };
+enum class Layout : std::uint8_t {
+    NONE,
+    IMM,
+    CONST,
+    LOCAL,
+    GLOBAL,
+    JUMP,
+    FUNC,
+    BUILTIN,
+    TYPE,
+    DEPTH
+};
 
 struct OpInfo {
     const char* name;
@@ -141,7 +152,11 @@ inline constexpr OpInfo kOpInfo[] = {
 #undef EVALX_OP_INFO
 };
 
-inline const OpInfo& Info(Op op) { return kOpInfo[static_cast<std::uint16_t>(op)]; }
-inline int Width(Op op) { return Info(op).layout == Layout::NONE ? 1 : 2; }
+inline const OpInfo& Info(Op op) {
+    return kOpInfo[static_cast<std::uint16_t>(op)];
+}
+inline int Width(Op op) {
+    return Info(op).layout == Layout::NONE ? 1 : 2;
+}
 
 } // namespace evalx

@@ -24,7 +24,9 @@ HRESULT Fail(HRESULT hr, const std::string& description) {
     return KvReportError(hr, IID_IProgram, "Formulex", description);
 }
 
-HRESULT FailStatus(const evalx::Status& st) { return Fail(static_cast<HRESULT>(st.code), st.Description()); }
+HRESULT FailStatus(const evalx::Status& st) {
+    return Fail(static_cast<HRESULT>(st.code), st.Description());
+}
 
 HRESULT GiveText(const std::string& text, BSTR* out) {
     if (!out)
@@ -56,7 +58,9 @@ public:
             delete this;
         return n;
     }
-    HRESULT GetIDsOfNames(const OLECHAR* const*, UINT, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT GetIDsOfNames(const OLECHAR* const*, UINT, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
     HRESULT Invoke(DISPID, WORD, DISPPARAMS*, VARIANT*) override { return DISP_E_MEMBERNOTFOUND; }
 
 private:
@@ -75,7 +79,9 @@ public:
     Function(std::shared_ptr<const evalx::Code> code, std::size_t index)
         : DualObject(IID_IFunction), code_(std::move(code)), f_(code_->functions[index]) {}
     HRESULT get_Name(BSTR* name) override { return GiveText(f_.name, name); }
-    HRESULT get_ReturnType(BSTR* type) override { return GiveText(evalx::TypeName(f_.returnType), type); }
+    HRESULT get_ReturnType(BSTR* type) override {
+        return GiveText(evalx::TypeName(f_.returnType), type);
+    }
     HRESULT get_ParameterCount(LONG* count) override {
         if (!count)
             return E_POINTER;
@@ -108,7 +114,8 @@ private:
 
 class Functions final : public DualObject<IFunctions> {
 public:
-    explicit Functions(std::shared_ptr<const evalx::Code> code) : DualObject(IID_IFunctions), code_(std::move(code)) {}
+    explicit Functions(std::shared_ptr<const evalx::Code> code)
+        : DualObject(IID_IFunctions), code_(std::move(code)) {}
     HRESULT get_Count(LONG* count) override {
         if (!count)
             return E_POINTER;
@@ -134,7 +141,9 @@ public:
     Variable(std::shared_ptr<const Declarations> d, std::size_t index)
         : DualObject(IID_IVariable), d_(std::move(d)), index_(index) {}
     HRESULT get_Name(BSTR* name) override { return GiveText(d_->code->globals[index_].name, name); }
-    HRESULT get_Type(BSTR* type) override { return GiveText(evalx::TypeName(d_->code->globals[index_].type), type); }
+    HRESULT get_Type(BSTR* type) override {
+        return GiveText(evalx::TypeName(d_->code->globals[index_].type), type);
+    }
     HRESULT get_Value(VARIANT* value) override;
 
 private:
@@ -144,7 +153,8 @@ private:
 
 class Variables final : public DualObject<IVariables> {
 public:
-    explicit Variables(std::shared_ptr<const Declarations> d) : DualObject(IID_IVariables), d_(std::move(d)) {}
+    explicit Variables(std::shared_ptr<const Declarations> d)
+        : DualObject(IID_IVariables), d_(std::move(d)) {}
     HRESULT get_Count(LONG* count) override {
         if (!count)
             return E_POINTER;
@@ -214,7 +224,8 @@ public:
     }
     HRESULT LoadFile(BSTR path) override {
         std::string text;
-        evalx::Status st = evalx::LoadFmxFile(path ? TextFromBstr(path, SysStringLen(path)) : std::string(), text);
+        evalx::Status st =
+            evalx::LoadFmxFile(path ? TextFromBstr(path, SysStringLen(path)) : std::string(), text);
         if (!st.Ok())
             return FailStatus(st);
         text_ = std::move(text);
@@ -222,7 +233,8 @@ public:
         return S_OK;
     }
     HRESULT SaveFile(BSTR path) override {
-        evalx::Status st = evalx::SaveFmxFile(path ? TextFromBstr(path, SysStringLen(path)) : std::string(), text_);
+        evalx::Status st = evalx::SaveFmxFile(
+            path ? TextFromBstr(path, SysStringLen(path)) : std::string(), text_);
         return st.Ok() ? S_OK : FailStatus(st);
     }
     HRESULT Compile() override {
@@ -321,9 +333,9 @@ struct MemberName {
     DISPID id;
 };
 constexpr MemberName kMembers[] = {
-    {"Text", DISPID_PROGRAM_TEXT},       {"LoadFile", DISPID_PROGRAM_LOADFILE},
-    {"SaveFile", DISPID_PROGRAM_SAVEFILE}, {"Compile", DISPID_PROGRAM_COMPILE},
-    {"Execute", DISPID_PROGRAM_EXECUTE}, {"ExecuteDirect", DISPID_PROGRAM_EXECUTEDIRECT},
+    {"Text", DISPID_PROGRAM_TEXT},           {"LoadFile", DISPID_PROGRAM_LOADFILE},
+    {"SaveFile", DISPID_PROGRAM_SAVEFILE},   {"Compile", DISPID_PROGRAM_COMPILE},
+    {"Execute", DISPID_PROGRAM_EXECUTE},     {"ExecuteDirect", DISPID_PROGRAM_EXECUTEDIRECT},
     {"StepLimit", DISPID_PROGRAM_STEPLIMIT},
 };
 
@@ -368,7 +380,8 @@ HRESULT Program::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* resu
             return DISP_E_BADPARAMCOUNT;
         if (arg(0)->vt != VT_BSTR)
             return DISP_E_TYPEMISMATCH;
-        return id == DISPID_PROGRAM_LOADFILE ? LoadFile(arg(0)->bstrVal) : SaveFile(arg(0)->bstrVal);
+        return id == DISPID_PROGRAM_LOADFILE ? LoadFile(arg(0)->bstrVal)
+                                             : SaveFile(arg(0)->bstrVal);
     case DISPID_PROGRAM_COMPILE:
         return Compile();
     case DISPID_PROGRAM_EXECUTE: {
@@ -451,7 +464,8 @@ private:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
+extern "C" __attribute__((visibility("default"))) HRESULT
+DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
     if (!object)
         return E_POINTER;
     *object = nullptr;
@@ -465,4 +479,6 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
     return hr;
 }
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return g_objects == 0 ? S_OK : S_FALSE; }
+extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
+    return g_objects == 0 ? S_OK : S_FALSE;
+}

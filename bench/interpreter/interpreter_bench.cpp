@@ -31,10 +31,14 @@ std::string ReadFile(const std::string& path) {
 }
 
 const std::string& Program(const char* name) {
-    static std::string dialog = ReadFile(std::string(KV_SOURCE_DIR) + "/interpreter/tests/scripts/dialog_biquad.evx");
-    static std::string sim = ReadFile(std::string(KV_SOURCE_DIR) + "/interpreter/tests/scripts/sim_biquad_step.evx");
-    static std::string dialogLua = ReadFile(std::string(KV_SOURCE_DIR) + "/bench/interpreter/dialog_biquad.lua");
-    static std::string simLua = ReadFile(std::string(KV_SOURCE_DIR) + "/bench/interpreter/sim_biquad_step.lua");
+    static std::string dialog =
+        ReadFile(std::string(KV_SOURCE_DIR) + "/interpreter/tests/scripts/dialog_biquad.evx");
+    static std::string sim =
+        ReadFile(std::string(KV_SOURCE_DIR) + "/interpreter/tests/scripts/sim_biquad_step.evx");
+    static std::string dialogLua =
+        ReadFile(std::string(KV_SOURCE_DIR) + "/bench/interpreter/dialog_biquad.lua");
+    static std::string simLua =
+        ReadFile(std::string(KV_SOURCE_DIR) + "/bench/interpreter/sim_biquad_step.lua");
     std::string n = name;
     return n == "dialog" ? dialog : n == "sim" ? sim : n == "dialog.lua" ? dialogLua : simLua;
 }
@@ -94,7 +98,8 @@ void LuaLoadRun(benchmark::State& state, const char* name) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     for (auto _ : state) {
-        if (luaL_loadbuffer(L, text.data(), text.size(), name) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) {
+        if (luaL_loadbuffer(L, text.data(), text.size(), name) != LUA_OK ||
+            lua_pcall(L, 0, 1, 0) != LUA_OK) {
             state.SkipWithError(lua_tostring(L, -1));
             break;
         }

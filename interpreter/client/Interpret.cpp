@@ -49,7 +49,9 @@ std::string ResultText(VARIANT& result) {
         return big;
     }
     case VT_BSTR: {
-        std::string text = result.bstrVal ? TextFromBstr(static_cast<const OLECHAR*>(result.bstrVal)) : std::string();
+        std::string text = result.bstrVal
+                               ? TextFromBstr(static_cast<const OLECHAR*>(result.bstrVal))
+                               : std::string();
         VariantClear(&result);
         return text;
     }

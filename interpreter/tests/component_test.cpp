@@ -67,7 +67,8 @@ TEST_F(FormulexComponent, FmxFilesLoadAndSave) {
     EXPECT_EQ(static_cast<std::uint32_t>(program->LoadFile(nullptr)), 0x8008000Au);
     BStr missing("/nonexistent/folder/none.Fmx");
     EXPECT_EQ(static_cast<std::uint32_t>(program->LoadFile(missing.Get())), 0x80080005u);
-    EXPECT_NE(KvTakeErrorDescription().find("Invalid file name or cannot access file"), std::string::npos);
+    EXPECT_NE(KvTakeErrorDescription().find("Invalid file name or cannot access file"),
+              std::string::npos);
 
     auto dir = std::filesystem::temp_directory_path() / "formulex_component_test";
     std::filesystem::create_directories(dir);
@@ -93,7 +94,9 @@ TEST_F(FormulexComponent, ListsWhatTheProgramDeclared) {
     VARIANT v;
     VariantInit(&v);
     ASSERT_EQ(Run("double gain = 2;\nstring name = \"G\";\n"
-                  "void scale(double& x, int by) { x = x * by; }\nscale(gain, 3);\nreturn 0;", &v), S_OK);
+                  "void scale(double& x, int by) { x = x * by; }\nscale(gain, 3);\nreturn 0;",
+                  &v),
+              S_OK);
     ComPtr<IFunctions> functions;
     ASSERT_EQ(program->get_Functions(functions.Put()), S_OK);
     LONG count = 0;

@@ -26,9 +26,9 @@ TEST_F(InterpretTest, ResultTextsByType) {
         const char* program;
         const char* text;
     } rows[] = {
-        {"return \"text\";", "text"},   {"return 42;", "42"},        {"return -7;", "-7"},
-        {"return 2.5;", "2.500000"},    {"return 1 == 1;", "-1"},    {"return 1 == 2;", "0"},
-        {"return \"\";", ""},           {"int x = 1;", "ERROR"},
+        {"return \"text\";", "text"}, {"return 42;", "42"},     {"return -7;", "-7"},
+        {"return 2.5;", "2.500000"},  {"return 1 == 1;", "-1"}, {"return 1 == 2;", "0"},
+        {"return \"\";", ""},         {"int x = 1;", "ERROR"},
     };
     Interpret interpret;
     for (const Row& r : rows)
@@ -41,26 +41,55 @@ TEST_F(InterpretTest, FailureTextEndsWithTheProgram) {
     std::string program = "int a = 1;\nreturn a + undeclared;\n";
     EXPECT_EQ(interpret.Evaluate(program), "ERROR");
     EXPECT_EQ(interpret.GetErrorText(),
-              "Symbol was not declared.  \nEncountered while attempting to interpret:\n\n" + program);
+              "Symbol was not declared.  \nEncountered while attempting to interpret:\n\n" +
+                  program);
     EXPECT_NE(interpret.GetErrorDescription().find("line 2"), std::string::npos);
 
     // A later success keeps the failure's text; a later failure replaces it.
     EXPECT_EQ(interpret.Evaluate("return 1;"), "1");
     EXPECT_EQ(interpret.GetErrorText(),
-              "Symbol was not declared.  \nEncountered while attempting to interpret:\n\n" + program);
+              "Symbol was not declared.  \nEncountered while attempting to interpret:\n\n" +
+                  program);
     EXPECT_EQ(interpret.Evaluate("return sqrt(-1.0);"), "ERROR");
     EXPECT_EQ(interpret.GetErrorText().substr(0, 31), "Square root of negative number.");
 }
 
+// Every declaration form that the CAM code writes in front of its scripts, as it writes it.
 TEST_F(InterpretTest, DeclarationTextsOfTheCamCode) {
+    const std::string declarations =
+        "int NumberOfParameters = 7; \n"
+        "double clocka = 1000000;\n"     // DeclareDouble: no decimals from 1000000 on
+        "double clockb = 12.50000;\n"    // five decimals for 12.5
+        "double clockc = 0.001000000;\n" // nine for 0.001
+        "double clockd = 0.000000;\n"    // six for 0
+        "double GBW_MHz = 2.500000;\n"
+        "string Orientation = \"left\";\n"
+        " int firstTime = 1;\n"
+        " int coreChoppingOn = 0;\n"
+        "int Gain = 3;\n"
+        "string wave = \";002;2;10;, 0.5000000 1.0000000\";\n"
+        "string wave_load = \"\";\n"
+        "int lowpass_available = 1;\n"
+        "int TZERO = 1;\n"
+        "int CLOCKAPHASE1 = 0;\n"
+        "double In_CLOCKA_0 = 0.250000;\n"
+        "double count_CLOCKA_1 = 4;\n" // an int set written as a double
+        "double C1 = 12.000000;\n"
+        "int counter1 = 5;\n"
+        " string netlist = \"lowpass\";\n"
+        " string who_I_am  = \"KV01 001 Gain\";\n"
+        "int loafvar0 = 100.00000000;\n"
+        " \n"
+        "int simulationRunCount = 1; \n"
+        "//CAMg name =  Gain1; \n";
     Interpret interpret;
-    EXPECT_EQ(interpret.Evaluate(" int firstTime = 1;\nint loafvar0 = 100.00000000;\n"
-                                 " string who_I_am  = \"KV01 001 Gain\";\n"
-                                 "double In_CLOCKA_0 = 0;\n"
-                                 "int NumberOfParameters = 3; \nint simulationRunCount = 1; \n"
-                                 "//CAMg name =  Gain1; \n"
-                                 "return who_I_am + \" \" + StrMake(firstTime + loafvar0);"),
-              "KV01 001 Gain 101");
+    EXPECT_EQ(interpret.Evaluate(
+                  declarations +
+                  "return who_I_am + \" \" + netlist + \" \" + Orientation + \" \" +"
+                  " StrMake(clocka + clockb + clockc + count_CLOCKA_1 + loafvar0 + Gain) + \" \" +"
+                  " StrMake(LutTextGetValue(1, wave));"),
+              "KV01 001 Gain lowpass left 1000119.501000 1.000000")
+        << interpret.GetErrorText();
 }
 
 TEST_F(InterpretTest, DescribeErrorTable) {

@@ -28,8 +28,10 @@ TEST(EvalxLanguage, TypesAndConversions) {
         {"int loafvar0 = 100.00000000;\n return loafvar0;", "int 100"},
         {"double Out_CLOCKA_1 = 5;\n return Out_CLOCKA_1;", "double 5.000000"},
         {" int firstTime = 1;\n return firstTime;", "int 1"},
-        {" string who_I_am  = \"G1 001 Gain Stage\";\n return who_I_am;", "string G1 001 Gain Stage"},
-        {"double clocka = 1000000;\ndouble big = 100000000000000000000;\nreturn big / clocka;", "double 100000000000000.000000"},
+        {" string who_I_am  = \"G1 001 Gain Stage\";\n return who_I_am;",
+         "string G1 001 Gain Stage"},
+        {"double clocka = 1000000;\ndouble big = 100000000000000000000;\nreturn big / clocka;",
+         "double 100000000000000.000000"},
         {"int n = 2.9; int m = -2.9; return n * 10 + m;", "int 18"},
         {"int n = 1e30; return n;", "int 2147483647"},
         {"int n = -1e30; return n;", "int -2147483648"},
@@ -66,7 +68,8 @@ TEST(EvalxLanguage, Operators) {
         {"return 1 < 1.5;", "bool true"},
         {"return !(1 > 2) || false;", "bool true"},
         {"return \"ab\" + \"cd\" + \"\";", "string abcd"},
-        {"return \"abc\" < \"abd\" && \"b\" > \"abc\" && \"x\" == \"x\" && \"x\" != \"y\";", "bool true"},
+        {"return \"abc\" < \"abd\" && \"b\" > \"abc\" && \"x\" == \"x\" && \"x\" != \"y\";",
+         "bool true"},
         {"int x = 5; x += 2; x -= 1; x *= 3; x /= 2; x %= 5; return x;", "int 4"},
         {"int x = 6; x &= 3; x |= 8; x ^= 1; x <<= 2; x >>= 1; return x;", "int 22"},
         {"double d = 1; d += 1; d *= 2.5; d /= 2; d -= 0.5; return d;", "double 2.000000"},
@@ -77,9 +80,11 @@ TEST(EvalxLanguage, Operators) {
         {"double d = 1.5; d++; return d;", "double 2.500000"},
         {"return 1 > 0 ? 2 : 3.5;", "double 2.000000"},
         {"return 0 ? \"a\" : \"b\";", "string b"},
-        {"int calls = 0; int f() { calls++; return 1; } bool r = false && f() == 1; return calls;", "int 0"},
+        {"int calls = 0; int f() { calls++; return 1; } bool r = false && f() == 1; return calls;",
+         "int 0"},
         {"return \"con\" \"cat\";", "string concat"},
-        {"return \"tab\\tquote\\\" nl\\n back\\\\ hex\\x41\";", "string tab\tquote\" nl\n back\\ hexA"},
+        {"return \"tab\\tquote\\\" nl\\n back\\\\ hex\\x41\";",
+         "string tab\tquote\" nl\n back\\ hexA"},
     };
     RunTable(cases, std::size(cases));
 }
@@ -87,15 +92,20 @@ TEST(EvalxLanguage, Operators) {
 TEST(EvalxLanguage, Statements) {
     static const Case cases[] = {
         {"int s = 0; for (int i = 1; i <= 10; i++) s += i; return s;", "int 55"},
-        {"int s = 0; int i = 0; while (i < 5) { i++; if (i == 2) continue; s += i; } return s;", "int 13"},
+        {"int s = 0; int i = 0; while (i < 5) { i++; if (i == 2) continue; s += i; } return s;",
+         "int 13"},
         {"int i = 0; do { i += 3; } while (i < 10); return i;", "int 12"},
         {"int i = 0; while (true) { if (++i >= 7) break; } return i;", "int 7"},
         {"int n = 0; for (;;) { n++; if (n > 3) break; } return n;", "int 4"},
-        {"int s = 0; for (int i = 0; i < 3; i++) for (int j = 0; j < 3; j++) { if (j == 1) continue; s += j; } return s;", "int 6"},
+        {"int s = 0; for (int i = 0; i < 3; i++) for (int j = 0; j < 3; j++) { if (j == 1) "
+         "continue; s += j; } return s;",
+         "int 6"},
         {"int x = 1; if (x > 0) x = 10; else x = 20; return x;", "int 10"},
         {"int x = 0; if (x) x = 10; else if (x == 0) x = 30; else x = 20; return x;", "int 30"},
         {"int x = 1; { int y = 2; { int x = 5; y += x; } x += y; } return x;", "int 8"},
-        {"int t = 0; for (int i = 0; i < 2; i++) { string s; s += \"x\"; t += StrLen(s); } return t;", "int 2"},
+        {"int t = 0; for (int i = 0; i < 2; i++) { string s; s += \"x\"; t += StrLen(s); } return "
+         "t;",
+         "int 2"},
         {"int x = 3; if (x == 3) return \"three\"; return \"other\";", "string three"},
         {"int x = 1;", "void"},
         {"int x = 1; return;", "void"},
@@ -112,16 +122,24 @@ TEST(EvalxLanguage, FunctionsByValueAndByReference) {
         {"return twice(2.5); double twice(double x) { return 2 * x; }", "double 5.000000"},
         {"void bump(int& n) { n = n + 1; } int k = 1; bump(k); bump(k); return k;", "int 3"},
         {"void swap(double& a, double& b) { double t = a; a = b; b = t; }\n"
-         "double x = 1; double y = 2; swap(x, y); return x * 10 + y;", "double 21.000000"},
-        {"void app(string& s, string t) { s += t; } string r = \"a\"; app(r, \"b\"); app(r, r); return r;", "string abab"},
+         "double x = 1; double y = 2; swap(x, y); return x * 10 + y;",
+         "double 21.000000"},
+        {"void app(string& s, string t) { s += t; } string r = \"a\"; app(r, \"b\"); app(r, r); "
+         "return r;",
+         "string abab"},
         {"void inner(int& v) { v *= 2; } void outer(int& v) { inner(v); v += 1; }\n"
-         "int q = 5; outer(q); return q;", "int 11"},
-        {"void setLocal(int& v) { v = 9; } int f() { int m = 1; setLocal(m); return m; } return f();", "int 9"},
-        {"int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); } return fib(15);", "int 610"},
+         "int q = 5; outer(q); return q;",
+         "int 11"},
+        {"void setLocal(int& v) { v = 9; } int f() { int m = 1; setLocal(m); return m; } return "
+         "f();",
+         "int 9"},
+        {"int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); } return fib(15);",
+         "int 610"},
         {"int g = 4; int readG() { return g; } return readG();", "int 4"},
         {"double half(int x) { return x / 2.0; } return half(3);", "double 1.500000"},
         {"int trunc2(int x) { return x; } return trunc2(2.7);", "int 2"},
-        {"string tag(string s, int n) { return s + StrMake(n); } return tag(\"C\", 12);", "string C12"},
+        {"string tag(string s, int n) { return s + StrMake(n); } return tag(\"C\", 12);",
+         "string C12"},
         {"bool pos(double x) { return x > 0; } return pos(-1);", "bool false"},
         {"void nothing() { } nothing(); return 1;", "int 1"},
         {"int loop(int n) { while (true) { if (n > 3) return n; n++; } } return loop(0);", "int 4"},
@@ -137,29 +155,48 @@ TEST(EvalxLanguage, BuiltIns) {
         {"return StrMakeF(\"%5.2f|\", 3.14159);", "string  3.14|"},
         {"return StrMakeF(\"%2.10f\", -0.25);", "string -0.2500000000"},
         {"return StrMakeF(\"[%04d] 100%%\", 42);", "string [0042] 100%"},
-        {"return StrMakeF(\"%x\", 255) + StrMakeF(\"%-4s|\", \"ab\") + StrMakeF(\"%.1s\", \"xyz\");", "string ffab  |x"},
+        {"return StrMakeF(\"%x\", 255) + StrMakeF(\"%-4s|\", \"ab\") + StrMakeF(\"%.1s\", "
+         "\"xyz\");",
+         "string ffab  |x"},
         {"return StrMakeF(\"%d\", 2.9);", "string 2"},
         {"return StrFixed(2.0 / 3, 3);", "string 0.667"},
         {"return sqrt(16) + pow(2, 10) + fabs(-1.5) + abs(-2.5);", "double 1032.000000"},
         {"return abs(-7) + min(3, 4) + max(3, 4);", "int 14"},
         {"return min(1, 2.5) + max(1.5, 2);", "double 3.000000"},
-        {"return round(2.5) + round(-2.5) + floor(-1.5) + ceil(1.2) + trunc(-1.7);", "double -1.000000"},
+        {"return round(2.5) + round(-2.5) + floor(-1.5) + ceil(1.2) + trunc(-1.7);",
+         "double -1.000000"},
         {"return iround(2.5) + iround(-0.4);", "int 3"},
         {"return clamp(15, 0, 10) + clamp(-3.5, -1.0, 1.0);", "double 9.000000"},
-        {"return exp(0) + log(M_E) + log10(1000) + log2(8) + sin(0) + cos(0) + tan(0);", "double 9.000000"},
+        {"return exp(0) + log(M_E) + log10(1000) + log2(8) + sin(0) + cos(0) + tan(0);",
+         "double 9.000000"},
         {"return atan2(1, 1) * 4 - PI < 1e-12;", "bool true"},
-        {"return asin(1) + acos(1) + atan(0) + sinh(0) + cosh(0) + tanh(0) + hypot(3, 4) + fmod(7, 4);", "double 10.570796"},
+        {"return asin(1) + acos(1) + atan(0) + sinh(0) + cosh(0) + tanh(0) + hypot(3, 4) + fmod(7, "
+         "4);",
+         "double 10.570796"},
         {"return isnan(nan) && isinf(inf) && !isnan(1.0);", "bool true"},
-        {"return StrLen(\"hello\") + StrFind(\"hello\", \"l\") + StrFindFrom(\"hello\", \"l\", 3) + StrFind(\"a\", \"z\");", "int 9"},
-        {"return StrMid(\"abcdef\", 2, 3) + StrLeft(\"abc\", 2) + StrRight(\"abc\", 2) + StrMid(\"ab\", 5, 9) + StrLeft(\"ab\", -1);", "string cdeabbc"},
-        {"return StrToInt(\"  42xyz\") + StrToInt(\"none\") + StrToDouble(\"2.5e1V\");", "double 67.000000"},
-        {"return StrUpper(\"aB\") + StrLower(\"Cd\") + \"[\" + StrTrim(\"  t \\n\") + \"]\";", "string ABcd[t]"},
-        {"return StrReplace(\"a-b-c\", \"-\", \"+\") + StrReplace(\"x\", \"\", \"y\");", "string a+b+cx"},
-        {"return StrChar(65) + StrChar(0) + StrMake(StrCode(\"AB\", 1)) + StrMake(StrCode(\"AB\", 5));", "string A66-1"},
-        {"string t = LutTextMake(3, 0.5); return t;", "string ;003;2;10;, 0.5000000 0.5000000 0.5000000"},
-        {"string t = LutTextMake(3, 0); t = LutTextSetValue(1, t, -1.25); return StrMake(LutTextGetSize(t)) + \" \" + StrMake(LutTextGetValue(1, t)) + \" \" + StrMake(LutTextGetValue(9, t));",
+        {"return StrLen(\"hello\") + StrFind(\"hello\", \"l\") + StrFindFrom(\"hello\", \"l\", 3) "
+         "+ StrFind(\"a\", \"z\");",
+         "int 9"},
+        {"return StrMid(\"abcdef\", 2, 3) + StrLeft(\"abc\", 2) + StrRight(\"abc\", 2) + "
+         "StrMid(\"ab\", 5, 9) + StrLeft(\"ab\", -1);",
+         "string cdeabbc"},
+        {"return StrToInt(\"  42xyz\") + StrToInt(\"none\") + StrToDouble(\"2.5e1V\");",
+         "double 67.000000"},
+        {"return StrUpper(\"aB\") + StrLower(\"Cd\") + \"[\" + StrTrim(\"  t \\n\") + \"]\";",
+         "string ABcd[t]"},
+        {"return StrReplace(\"a-b-c\", \"-\", \"+\") + StrReplace(\"x\", \"\", \"y\");",
+         "string a+b+cx"},
+        {"return StrChar(65) + StrChar(0) + StrMake(StrCode(\"AB\", 1)) + StrMake(StrCode(\"AB\", "
+         "5));",
+         "string A66-1"},
+        {"string t = LutTextMake(3, 0.5); return t;",
+         "string ;003;2;10;, 0.5000000 0.5000000 0.5000000"},
+        {"string t = LutTextMake(3, 0); t = LutTextSetValue(1, t, -1.25); return "
+         "StrMake(LutTextGetSize(t)) + \" \" + StrMake(LutTextGetValue(1, t)) + \" \" + "
+         "StrMake(LutTextGetValue(9, t));",
          "string 3 -1.250000 0.000000"},
-        {"return LutTextSetValue(0, \";001;2;10;, 0.0000000\", 12345.678);", "string ;001;2;10;, 12345.678"},
+        {"return LutTextSetValue(0, \";001;2;10;, 0.0000000\", 12345.678);",
+         "string ;001;2;10;, 12345.678"},
         {"return LutTextGetSize(\"garbage\") + LutTextGetValue(0, \"\");", "double 0.000000"},
     };
     RunTable(cases, std::size(cases));
@@ -169,15 +206,31 @@ TEST(EvalxLanguage, BuiltIns) {
 // miscount shows as a wrong text (or, under the sanitizers, as a use after free or a leak).
 TEST(EvalxLanguage, StringsSurviveEveryRoad) {
     static const Case cases[] = {
-        {"string id(string s) { return s; } string a = \"x\"; string b = id(id(a)); a = \"y\"; return a + b;", "string yx"},
-        {"string twice(string s) { s = s + s; return s; } string a = \"ab\"; string b = twice(a); return a + \"|\" + b;", "string ab|abab"},
-        {"void put(string& t, string v) { t = v; v = \"gone\"; } string a = \"1\"; put(a, a + \"2\"); put(a, a); return a;", "string 12"},
-        {"string pick(bool c, string a, string b) { if (c) return a; return b; } string r; for (int i = 0; i < 4; i++) r += pick(i % 2 == 0, \"e\", \"o\"); return r;", "string eoeo"},
-        {"string s = \"\"; for (int i = 0; i < 100; i++) { string t = StrMake(i % 10); s = s + t; } return StrRight(s, 12);", "string 890123456789"},
-        {"string a = \"k\"; string b = a; b += \"2\"; string c = b; c = c; return a + b + c;", "string kk2k2"},
-        {"string g = \"G\"; string f(int n) { if (n == 0) return g; return f(n - 1) + StrMake(n); } return f(5);", "string G12345"},
-        {"string s = \"abc\"; return (s == \"abc\" ? s : \"no\") + (s < \"abd\" ? \"<\" : \">\");", "string abc<"},
-        {"string s = \"q\"; int i = 0; do { s = StrUpper(s) + StrLower(s); i++; if (i == 2) continue; } while (i < 3); return s;", "string QQQQqqqq"},
+        {"string id(string s) { return s; } string a = \"x\"; string b = id(id(a)); a = \"y\"; "
+         "return a + b;",
+         "string yx"},
+        {"string twice(string s) { s = s + s; return s; } string a = \"ab\"; string b = twice(a); "
+         "return a + \"|\" + b;",
+         "string ab|abab"},
+        {"void put(string& t, string v) { t = v; v = \"gone\"; } string a = \"1\"; put(a, a + "
+         "\"2\"); put(a, a); return a;",
+         "string 12"},
+        {"string pick(bool c, string a, string b) { if (c) return a; return b; } string r; for "
+         "(int i = 0; i < 4; i++) r += pick(i % 2 == 0, \"e\", \"o\"); return r;",
+         "string eoeo"},
+        {"string s = \"\"; for (int i = 0; i < 100; i++) { string t = StrMake(i % 10); s = s + t; "
+         "} return StrRight(s, 12);",
+         "string 890123456789"},
+        {"string a = \"k\"; string b = a; b += \"2\"; string c = b; c = c; return a + b + c;",
+         "string kk2k2"},
+        {"string g = \"G\"; string f(int n) { if (n == 0) return g; return f(n - 1) + StrMake(n); "
+         "} return f(5);",
+         "string G12345"},
+        {"string s = \"abc\"; return (s == \"abc\" ? s : \"no\") + (s < \"abd\" ? \"<\" : \">\");",
+         "string abc<"},
+        {"string s = \"q\"; int i = 0; do { s = StrUpper(s) + StrLower(s); i++; if (i == 2) "
+         "continue; } while (i < 3); return s;",
+         "string QQQQqqqq"},
     };
     RunTable(cases, std::size(cases));
 }
@@ -185,24 +238,23 @@ TEST(EvalxLanguage, StringsSurviveEveryRoad) {
 // A dialog-equation program as the CAM code builds it: declarations, then the script, which
 // answers with a reply text that the CAM parses.
 TEST(EvalxLanguage, DialogEquationProgram) {
-    const char* program =
-        "int NumberOfParameters = 7; \n"
-        "double clocka = 1000000;\n"
-        "double clockb = 1000000;\n"
-        "double clockc = 250000;\n"
-        "double clockd = 1000000;\n"
-        "double GBW_MHz = 2.500000;\n"
-        " int firstTime = 1;\n"
-        " int coreChoppingOn = 0;\n"
-        "int Gain = 3;\n"
-        "double Value = 12.50000;\n"
-        "int low_available = 1;\n"
-        "// the CAM's script\n"
-        "int cin = iround(Value * 4);\n"
-        "string reply = \"CIRCUIT: \" + (Gain == 3 ? \"low\" : \"high\");\n"
-        "reply += \" CAPACITOR: Cin \" + StrMake(cin);\n"
-        "reply += \" VALUE: Value \" + StrFixed(cin / 4.0, 3);\n"
-        "return reply;\n";
+    const char* program = "int NumberOfParameters = 7; \n"
+                          "double clocka = 1000000;\n"
+                          "double clockb = 1000000;\n"
+                          "double clockc = 250000;\n"
+                          "double clockd = 1000000;\n"
+                          "double GBW_MHz = 2.500000;\n"
+                          " int firstTime = 1;\n"
+                          " int coreChoppingOn = 0;\n"
+                          "int Gain = 3;\n"
+                          "double Value = 12.50000;\n"
+                          "int low_available = 1;\n"
+                          "// the CAM's script\n"
+                          "int cin = iround(Value * 4);\n"
+                          "string reply = \"CIRCUIT: \" + (Gain == 3 ? \"low\" : \"high\");\n"
+                          "reply += \" CAPACITOR: Cin \" + StrMake(cin);\n"
+                          "reply += \" VALUE: Value \" + StrFixed(cin / 4.0, 3);\n"
+                          "return reply;\n";
     EXPECT_EQ(RunText(program), "string CIRCUIT: low CAPACITOR: Cin 50 VALUE: Value 12.500");
 }
 

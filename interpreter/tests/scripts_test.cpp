@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::string> ScriptNames() {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(KV_TEST_DATA_DIR) + "/tests/scripts"))
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(KV_TEST_DATA_DIR) + "/tests/scripts"))
         if (e.path().extension() == ".evx")
             names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -23,7 +24,8 @@ std::vector<std::string> ScriptNames() {
 class EvalxScript : public testing::TestWithParam<std::string> {};
 
 TEST_P(EvalxScript, GivesItsExpectedResult) {
-    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/tests/scripts/" + GetParam(), std::ios::binary);
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/tests/scripts/" + GetParam(),
+                     std::ios::binary);
     std::stringstream buf;
     buf << in.rdbuf();
     std::string text = buf.str();
@@ -42,7 +44,12 @@ TEST_P(EvalxScript, GivesItsExpectedResult) {
 INSTANTIATE_TEST_SUITE_P(Scripts, EvalxScript, testing::ValuesIn(ScriptNames()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string n = info.param.substr(0, info.param.size() - 4);
-                             std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             std::replace_if(
+                                 n.begin(), n.end(),
+                                 [](char c) {
+                                     return !std::isalnum(static_cast<unsigned char>(c));
+                                 },
+                                 '_');
                              return n;
                          });
 

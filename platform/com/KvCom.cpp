@@ -16,14 +16,16 @@
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-const IID IID_IErrorInfo = {0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
-const IID IID_ICreateErrorInfo = {0x22F03340, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
+const IID IID_IErrorInfo = {
+    0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
+const IID IID_ICreateErrorInfo = {
+    0x22F03340, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 
 std::string GuidToString(const GUID& g) {
     char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  g.Data1, g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
-                  g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1,
+                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
+                  g.Data4[5], g.Data4[6], g.Data4[7]);
     return text;
 }
 
@@ -236,7 +238,8 @@ HRESULT GetErrorInfo(ULONG, IErrorInfo** info) {
     return *info ? S_OK : S_FALSE;
 }
 
-HRESULT KvReportError(HRESULT hr, REFIID iid, std::string_view source, std::string_view description) {
+HRESULT KvReportError(HRESULT hr, REFIID iid, std::string_view source,
+                      std::string_view description) {
     ComPtr<ICreateErrorInfo> create;
     if (FAILED(CreateErrorInfo(create.Put())))
         return hr;
@@ -265,7 +268,9 @@ std::string KvTakeErrorDescription(std::string* source) {
 
 // ---------------------------------------------------------------- object creation
 
-HRESULT CoInitialize(void*) { return S_OK; }
+HRESULT CoInitialize(void*) {
+    return S_OK;
+}
 void CoUninitialize() {}
 
 namespace {
@@ -277,7 +282,8 @@ struct ServerClass {
 };
 constexpr ServerClass kServerClasses[] = {
     // Formulex Program: the EvalX interpreter.
-    {{0x2D8C5F40, 0x71AE, 0x4E3B, {0xA9, 0xC6, 0x0F, 0x5B, 0x3E, 0x82, 0xD7, 0x11}}, "libFormulex.so"},
+    {{0x2D8C5F40, 0x71AE, 0x4E3B, {0xA9, 0xC6, 0x0F, 0x5B, 0x3E, 0x82, 0xD7, 0x11}},
+     "libFormulex.so"},
 };
 
 std::string ProgramFolder() {
@@ -333,9 +339,12 @@ void KvComSetServerFolder(const std::string& folder) {
     Singleton<ServerRegistry>::Instance().SetFolder(folder);
 }
 
-std::string KvComServerFolder() { return Singleton<ServerRegistry>::Instance().Folder(); }
+std::string KvComServerFolder() {
+    return Singleton<ServerRegistry>::Instance().Folder();
+}
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                         void** object) {
     if (!object)
         return E_POINTER;
     *object = nullptr;

@@ -33,7 +33,9 @@ using VARIANT_BOOL = std::int16_t;
 using OLECHAR = char16_t;
 using BSTR = OLECHAR*;
 
-constexpr HRESULT KvHr(std::uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT KvHr(std::uint32_t code) {
+    return static_cast<HRESULT>(code);
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -56,8 +58,12 @@ constexpr HRESULT DISP_E_TYPEMISMATCH = KvHr(0x80020005);
 constexpr HRESULT DISP_E_UNKNOWNNAME = KvHr(0x80020006);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = KvHr(0x8002000E);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 
@@ -96,7 +102,9 @@ inline bool operator==(const GUID& a, const GUID& b) {
             return false;
     return true;
 }
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
+inline bool operator!=(const GUID& a, const GUID& b) {
+    return !(a == b);
+}
 
 // The registry form with braces and upper-case digits.
 std::string GuidToString(const GUID& guid);
@@ -195,7 +203,8 @@ HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** info);
 
 // Records error information with the given source and description on this thread
 // and returns hr, for `return KvReportError(...)` at a component's boundary.
-HRESULT KvReportError(HRESULT hr, REFIID iid, std::string_view source, std::string_view description);
+HRESULT KvReportError(HRESULT hr, REFIID iid, std::string_view source,
+                      std::string_view description);
 
 // Reads and clears this thread's error information: its description, empty when none.
 std::string KvTakeErrorDescription(std::string* source = nullptr);

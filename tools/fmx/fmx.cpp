@@ -25,7 +25,9 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: fmx [--disasm] (FILE.Fmx | -e TEXT | -)\n       fmx --opcodes | --builtins\n");
+    std::fprintf(
+        stderr,
+        "usage: fmx [--disasm] (FILE.Fmx | -e TEXT | -)\n       fmx --opcodes | --builtins\n");
     return 2;
 }
 

@@ -6,7 +6,8 @@
 
 namespace {
 
-const CLSID kProgramClass = {0x2D8C5F40, 0x71AE, 0x4E3B, {0xA9, 0xC6, 0x0F, 0x5B, 0x3E, 0x82, 0xD7, 0x11}};
+const CLSID kProgramClass = {
+    0x2D8C5F40, 0x71AE, 0x4E3B, {0xA9, 0xC6, 0x0F, 0x5B, 0x3E, 0x82, 0xD7, 0x11}};
 
 TEST(KvComStrings, BytesSurviveTheRoundTrip) {
     std::string text("a\xE9\x01z\n", 5);
@@ -48,8 +49,9 @@ TEST(KvComCreate, UnknownClassAndMissingLibraryAreNotRegistered) {
     IDispatch* object = reinterpret_cast<IDispatch*>(1);
     CLSID other = kProgramClass;
     other.Data1 ^= 1;
-    EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, (void**)&object),
-              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(
+        CoCreateInstance(other, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, (void**)&object),
+        REGDB_E_CLASSNOTREG);
     EXPECT_EQ(object, nullptr);
 
     auto empty = std::filesystem::temp_directory_path() / "kvcom_empty_server_folder";
