@@ -85,10 +85,12 @@ void PrintFilter(const Filter& filter, const std::vector<double>& at) {
         Complex roots[2];
         int n = s.GetPoles(roots, 2);
         for (int k = 0; k < n; ++k)
-            std::printf("  pole %.12g %+.12gj rad/s\n", roots[k].real(), roots[k].imag());
+            std::printf("  pole %.12g %+.12gj rad/s\n", roots[k].real() + 0.0,
+                        roots[k].imag() + 0.0); // no "-0"
         n = s.GetZeros(roots, 2);
         for (int k = 0; k < n; ++k)
-            std::printf("  zero %.12g %+.12gj rad/s\n", roots[k].real(), roots[k].imag());
+            std::printf("  zero %.12g %+.12gj rad/s\n", roots[k].real() + 0.0,
+                        roots[k].imag() + 0.0); // no "-0"
     }
     for (double hz : at)
         std::printf("|H| at %g Hz: %.6f dB\n", hz, tf.Magnitude(kTwoPi * hz, true));
