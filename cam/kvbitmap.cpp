@@ -6,6 +6,7 @@
 #include <span>
 
 #include "cam/CamText.h"
+#include "foundation/KvError.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/ip_parse.h"
 
@@ -352,4 +353,11 @@ LineArray kvbitmap::DefaultBitmapText() {
     LineArray lines;
     picture.WriteTextForm(lines);
     return lines;
+}
+
+void InsertBitmapFile(const std::string& path, LineArray& lines) {
+    kvbitmap picture("bitmap");
+    if (picture.ReadBmpFile(path) != 0)
+        throw KvError(picture.GetErrorText());
+    picture.CopyTextForm(lines);
 }

@@ -94,3 +94,8 @@ private:
     std::string name;
     std::string errorText;
 };
+
+// Reads a .bmp file into a bitmap named "bitmap" and appends its text form to
+// the lines (the expansion of INSERT_BITMAP: by the definition-file tool).
+// Throws KvError carrying the bitmap's error text when the file cannot be read.
+void InsertBitmapFile(const std::string& path, LineArray& lines);

@@ -5,6 +5,7 @@
 
 #include "cam/CamText.h"
 #include "cam/kvbitmap.h"
+#include "foundation/KvError.h"
 #include "cam/tests/TestSupport.h"
 
 namespace {
@@ -179,6 +180,11 @@ TEST(Bitmap, RefusesFilesItCannotRead) {
         EXPECT_NE(picture.GetErrorText().find(c.text), std::string::npos) << c.name;
         EXPECT_FALSE(picture.IsLoaded()) << c.name;
     }
+    LineArray inserted;
+    EXPECT_THROW(InsertBitmapFile(WriteFile("rgb2.bmp", MakeBmp(4, 4, 24, 0)), inserted), KvError);
+    InsertBitmapFile(WriteFile("ok.bmp", MakeBmp(4, 4)), inserted);
+    EXPECT_EQ(inserted.front(), "BEGIN_BITMAP_FILE_HEADER:\n");
+
     kvbitmap missing("bitmap");
     EXPECT_EQ(missing.ReadBmpFile("/nonexistent/file.bmp"), 4);
     EXPECT_EQ(missing.GetErrorText(), "Cannot open file /nonexistent/file.bmp\n");
