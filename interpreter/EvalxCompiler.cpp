@@ -1463,6 +1463,12 @@ private:
 } // namespace
 
 Status Compile(std::string_view text, Code& code, const CompileOptions& options) {
+    if (text.size() > kMaxProgramBytes) {
+        Status s; // the token list of such a text would take gigabytes
+        s.code = formulex::FMX_OUTOFMEMORY;
+        s.detail = "the program text is longer than 8 MB";
+        return s;
+    }
     std::vector<Token> tokens;
     std::vector<std::string> strings;
     Status st = Lex(text, tokens, strings);

@@ -12,9 +12,13 @@
 
 #include "interpreter/EvalxCode.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace evalx {
+
+// Longest program text compiled; longer texts fail with E_OUTOFMEMORY.
+constexpr std::size_t kMaxProgramBytes = 8u << 20;
 
 struct CompileOptions {
     unsigned maxNesting = 256; // statement and expression nesting levels

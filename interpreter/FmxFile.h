@@ -11,7 +11,7 @@
 namespace evalx {
 
 // Largest program file read: anything longer is refused as not accessible.
-constexpr std::size_t kMaxFmxFileBytes = 64u << 20;
+constexpr std::size_t kMaxFmxFileBytes = 8u << 20; // the longest text the compiler takes
 
 // Codes: "File name is missing" for an empty path; "Invalid file name or cannot access
 // file" when the file is missing, not a regular file, unreadable or too large.
