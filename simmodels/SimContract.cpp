@@ -121,34 +121,6 @@ std::string SimIntegerText(int32_t value)
     return std::string(buffer, result.ptr);
 }
 
-InputScan& InputScan::Add(const SimName& name, uint8_t kind, void* target)
-{
-    KV_ASSERT(count_ < kMaxSlots);
-    const std::size_t bucket = name.hash % kBuckets;
-    slots_[count_] = {name, kind, heads_[bucket], target};
-    heads_[bucket] = static_cast<uint8_t>(count_);
-    ++count_;
-    return *this;
-}
-
-InputScan& InputScan::Num(const SimName& name, double& target)
-{
-    target = 0.0;
-    return Add(name, kNumber, &target);
-}
-
-InputScan& InputScan::Flag(const SimName& name, int& target)
-{
-    target = 0;
-    return Add(name, kFlag, &target);
-}
-
-InputScan& InputScan::Text(const SimName& name, std::string_view& target)
-{
-    target = {};
-    return Add(name, kText, &target);
-}
-
 // The bound slot of exactly this name, or null. A model binds each name once.
 const InputScan::Slot* InputScan::Match(const char* name) const
 {

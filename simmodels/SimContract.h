@@ -4,6 +4,8 @@
 
 #include "simmodels/KD20Sim.h"
 
+#include "foundation/KvAssert.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -99,9 +101,21 @@ class InputScan {
 public:
     explicit InputScan(const SimCall& call) : call_(call) {}
 
-    InputScan& Num(const SimName& name, double& target);
-    InputScan& Flag(const SimName& name, int& target);
-    InputScan& Text(const SimName& name, std::string_view& target);
+    InputScan& Num(const SimName& name, double& target)
+    {
+        target = 0.0;
+        return Add(name, kNumber, &target);
+    }
+    InputScan& Flag(const SimName& name, int& target)
+    {
+        target = 0;
+        return Add(name, kFlag, &target);
+    }
+    InputScan& Text(const SimName& name, std::string_view& target)
+    {
+        target = {};
+        return Add(name, kText, &target);
+    }
     void Run();
 
 private:
@@ -119,7 +133,15 @@ private:
     // byte only with a bound name of the same hash and length.
     static constexpr std::size_t kBuckets = 64;
 
-    InputScan& Add(const SimName& name, uint8_t kind, void* target);
+    InputScan& Add(const SimName& name, uint8_t kind, void* target)
+    {
+        KV_ASSERT(count_ < kMaxSlots);
+        const std::size_t bucket = name.hash % kBuckets;
+        slots_[count_] = {name, kind, heads_[bucket], target};
+        heads_[bucket] = static_cast<uint8_t>(count_);
+        ++count_;
+        return *this;
+    }
     const Slot* Match(const char* name) const;
 
     const SimCall& call_;
