@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 #include "cam/CAMg.h"
@@ -28,7 +29,11 @@ private:
 };
 
 std::string TempPath(const std::string& name) {
-    fs::path dir = fs::path(::testing::TempDir()) / "cam_reader_test";
+    // One folder per test and process: ctest runs the tests in parallel.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::path(::testing::TempDir()) /
+                   ("cam_reader_test_" + std::string(test ? test->name() : "none") + "_" +
+                    std::to_string(::getpid()));
     fs::create_directories(dir);
     return (dir / name).string();
 }

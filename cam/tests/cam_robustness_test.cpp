@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <random>
 #include <sstream>
 
@@ -26,7 +27,11 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string TempPath(const std::string& name) {
-    fs::path dir = fs::path(::testing::TempDir()) / "cam_robustness_test";
+    // One folder per test and process: ctest runs the tests in parallel.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::path(::testing::TempDir()) /
+                   ("cam_robustness_test_" + std::string(test ? test->name() : "none") + "_" +
+                    std::to_string(::getpid()));
     fs::create_directories(dir);
     return (dir / name).string();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 
 #include "cam/CamText.h"
 #include "cam/kvbitmap.h"
@@ -43,7 +44,9 @@ std::vector<unsigned char> MakeBmp(int width, int height, int bits = 8, int colo
 }
 
 std::string WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
-    std::string path = std::string(::testing::TempDir()) + name;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = std::string(::testing::TempDir()) + "kvbitmap_" + test->name() + "_" +
+                       std::to_string(::getpid()) + "_" + name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
