@@ -211,6 +211,41 @@ TEST_F(RouterFixture, MissingIOCellNetListIsAWarningAtTheEndOfTheRun) {
     EXPECT_EQ(notifier.messages.size(), before);
 }
 
+TEST_F(RouterFixture, DumpTextsNameBitsAndLocations) {
+    // The first record of a bank and bit address names it.
+    router->vmAllRamBits.push_back({3, 98, "SS10"});
+    router->vmAllRamBits.push_back({3, 98, "Later"});
+    router->vmRamImage[3][98] = 1;
+    auto bits = router::test::Lines(router->FormatAllRamBits());
+    ASSERT_EQ(bits.size(), 2u + 6144u);
+    EXPECT_EQ(bits[2 + 3 * 256 + (255 - 98)], "    3   98       1  SS10");
+    EXPECT_EQ(bits[2 + 3 * 256 + (255 - 7)], "    3    7       0  ");
+
+    FakeCam cam;
+    router->vtSubNetList({"opamp op1 vout vin"}, 3, 4, &cam);
+    const std::pair<int, std::string> locations[] = {{1, ", HWCabLoc: CL01"},
+                                                     {2, ", HWCabLoc: CL11"},
+                                                     {3, ", HWCabLoc: CL10"},
+                                                     {4, ", HWCabLoc: CL00"},
+                                                     {0, ""}};
+    for (const auto& location : locations) {
+        IpComponent(3, "op1")->vtHWCabLoc = location.first;
+        (*router->vtWhichNodeTreeArray(kKindIPModule, 3))[0]->vtHWCabLoc = location.first;
+        std::string line = "CMCabID: 3, SubNetList ID: 4" + location.second + "\n";
+        EXPECT_NE(router->FormatComponentArrays(kKindIPModule)
+                      .find("Component InstanceID: op1, Type: opamp\n" + line +
+                            "Nodes:  vout  vin\nAssociated Component InstanceID: OA1\n\n"),
+                  std::string::npos)
+            << location.first;
+        EXPECT_NE(router->FormatNodeTreeArrays(kKindIPModule)
+                      .find("Node ID: vout\n" + line +
+                            "Branches:\n  NodeRelationship: outputNode,  Type: opamp,  ID: "
+                            "op1\nAssociated Nodes: OA1Out  \n\n"),
+                  std::string::npos)
+            << location.first;
+    }
+}
+
 TEST_F(RouterFixture, FirstFamilyAnswersNoToTheSecondFamilysOperations) {
     wicImplementation candidate;
     EXPECT_FALSE(router->TryWic(candidate));

@@ -64,6 +64,7 @@ TEST(ProbeFailures, BadInputLinesFailTheRoutingWithTheirTag) {
         {"wire short", "wire 1 1\n", router::tags::kWireShort},
         {"wire source cab", "wire 7 1 out 1 1 in\n", router::tags::kWireCab},
         {"wire receiving cab", "wire 1 1 out 9 1 in\n", router::tags::kWireCab},
+        {"wire incomplete receiving cab", "wire 1 1 out 2 2 in 9\n", router::tags::kWireCab},
         {"cab location", "cab 2 locked 0 hwloc 7\n", router::tags::kCabHwLoc},
     };
     std::string folder = testing::TempDir();
