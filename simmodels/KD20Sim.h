@@ -84,8 +84,7 @@ typedef SimResultText (*SimExecuteFunctionProc)(SimModelId, const SimNumericInpu
 typedef SimModelId (*SimFindFunctionIdProc)(const char*);
 
 /* Releases a result text and leaves it empty; safe on an empty result. */
-static inline void SimFreeResultText(SimResultText* result)
-{
+static inline void SimFreeResultText(SimResultText* result) {
     if (result) {
         free(result->text);
         result->text = NULL;

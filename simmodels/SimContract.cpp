@@ -13,16 +13,14 @@ namespace {
 constexpr double kTwoTo63 = 9223372036854775808.0;
 } // namespace
 
-int32_t Truncate(double value)
-{
+int32_t Truncate(double value) {
     if (!(value > -kTwoTo63 && value < kTwoTo63))
         return 0; // NaN or beyond 64 bits
     const auto wide = static_cast<int64_t>(value);
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
 }
 
-int32_t RoundSaturated(double value)
-{
+int32_t RoundSaturated(double value) {
     if (std::isnan(value))
         return 0;
     const double shifted = value >= 0 ? value + 0.5 : value - 0.5;
@@ -39,8 +37,7 @@ namespace {
 // binary value to nearest, ties to even), without the general conversion. The value is
 // m * 2^e; times 10^10 it is m * 5^10 * 2^(e + 10), which fits 128 bits. Returns null when the
 // value is out of this range.
-char* FixedTenDecimals(char* buffer, double value)
-{
+char* FixedTenDecimals(char* buffer, double value) {
     if (!(std::fabs(value) < 1e9))
         return nullptr;
     uint64_t bits;
@@ -79,8 +76,7 @@ char* FixedTenDecimals(char* buffer, double value)
 }
 
 // Writes the text of SimValueText into buffer and returns its end.
-char* FormatValue(char* buffer, char* end, double value, int precision)
-{
+char* FormatValue(char* buffer, char* end, double value, int precision) {
     if (precision == -1)
         precision = 5;
     std::string_view special;
@@ -108,22 +104,19 @@ char* FormatValue(char* buffer, char* end, double value, int precision)
 constexpr std::size_t kValueBuffer = 400;
 } // namespace
 
-std::string SimValueText(double value, int precision)
-{
+std::string SimValueText(double value, int precision) {
     char buffer[kValueBuffer];
     return std::string(buffer, FormatValue(buffer, buffer + sizeof buffer, value, precision));
 }
 
-std::string SimIntegerText(int32_t value)
-{
+std::string SimIntegerText(int32_t value) {
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 
 // The bound slot of exactly this name, or null. A model binds each name once.
-const InputScan::Slot* InputScan::Match(const char* name) const
-{
+const InputScan::Slot* InputScan::Match(const char* name) const {
     const std::size_t length = std::strlen(name);
     const uint32_t hash = SimName::Hash(name, length);
     for (uint8_t s = heads_[hash % kBuckets]; s != kNone; s = slots_[s].next) {
@@ -135,8 +128,7 @@ const InputScan::Slot* InputScan::Match(const char* name) const
     return nullptr;
 }
 
-void InputScan::Run()
-{
+void InputScan::Run() {
     const SimNumericInputs& numeric = call_.numeric;
     for (std::size_t i = 0; i < numeric.count; ++i) {
         const SimNumericInput& entry = numeric.items[i];
@@ -162,24 +154,21 @@ void InputScan::Run()
     }
 }
 
-void ResultText::Label(std::string_view label)
-{
+void ResultText::Label(std::string_view label) {
     if (!text_.empty())
         text_ += ' ';
     text_ += label;
     text_ += ' ';
 }
 
-ResultText& ResultText::Value(std::string_view label, double value)
-{
+ResultText& ResultText::Value(std::string_view label, double value) {
     Label(label);
     char buffer[kValueBuffer];
     text_.append(buffer, FormatValue(buffer, buffer + sizeof buffer, value, 10));
     return *this;
 }
 
-ResultText& ResultText::Integer(std::string_view label, int32_t value)
-{
+ResultText& ResultText::Integer(std::string_view label, int32_t value) {
     Label(label);
     char buffer[16];
     text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);

@@ -34,8 +34,7 @@ int32_t RoundSaturated(double value);
 
 // Symmetric output limit: above L gives L, below -L gives -L. Ordered comparisons, so a NaN
 // passes unchanged and an infinity is limited.
-inline double Clamp(double value, double limit)
-{
+inline double Clamp(double value, double limit) {
     if (value > limit)
         return limit;
     if (value < -limit)
@@ -53,8 +52,7 @@ std::string SimIntegerText(int32_t value);
 // so binding a name costs nothing at a call.
 struct SimName {
     // n (at most 8) bytes from p as a little-endian number.
-    static constexpr uint64_t Load(const char* p, std::size_t n)
-    {
+    static constexpr uint64_t Load(const char* p, std::size_t n) {
         if (!std::is_constant_evaluated() && n == 8) {
             uint64_t word; // one load on the little-endian machines this library runs on
             std::memcpy(&word, p, 8);
@@ -67,8 +65,7 @@ struct SimName {
     }
     // A hash from the length and the first and last (up to) eight bytes: enough to tell the
     // names of a model apart, and a few operations whatever the length.
-    static constexpr uint32_t Hash(const char* text, std::size_t length)
-    {
+    static constexpr uint32_t Hash(const char* text, std::size_t length) {
         const std::size_t n = length < 8 ? length : 8;
         const uint64_t head = Load(text, n);
         const uint64_t tail = Load(text + length - n, n);
@@ -80,9 +77,7 @@ struct SimName {
 
     template <std::size_t N>
     consteval SimName(const char (&literal)[N])
-        : text(literal), length(static_cast<uint32_t>(N - 1)), hash(Hash(literal, N - 1))
-    {
-    }
+        : text(literal), length(static_cast<uint32_t>(N - 1)), hash(Hash(literal, N - 1)) {}
 
     const char* text;
     uint32_t length;
@@ -101,18 +96,15 @@ class InputScan {
 public:
     explicit InputScan(const SimCall& call) : call_(call) {}
 
-    InputScan& Num(const SimName& name, double& target)
-    {
+    InputScan& Num(const SimName& name, double& target) {
         target = 0.0;
         return Add(name, kNumber, &target);
     }
-    InputScan& Flag(const SimName& name, int& target)
-    {
+    InputScan& Flag(const SimName& name, int& target) {
         target = 0;
         return Add(name, kFlag, &target);
     }
-    InputScan& Text(const SimName& name, std::string_view& target)
-    {
+    InputScan& Text(const SimName& name, std::string_view& target) {
         target = {};
         return Add(name, kText, &target);
     }
@@ -133,8 +125,7 @@ private:
     // byte only with a bound name of the same hash and length.
     static constexpr std::size_t kBuckets = 64;
 
-    InputScan& Add(const SimName& name, uint8_t kind, void* target)
-    {
+    InputScan& Add(const SimName& name, uint8_t kind, void* target) {
         KV_ASSERT(count_ < kMaxSlots);
         const std::size_t bucket = name.hash % kBuckets;
         slots_[count_] = {name, kind, heads_[bucket], target};
@@ -149,8 +140,7 @@ private:
     std::array<uint8_t, kBuckets> heads_ = Empty();
     std::size_t count_ = 0;
 
-    static constexpr std::array<uint8_t, kBuckets> Empty()
-    {
+    static constexpr std::array<uint8_t, kBuckets> Empty() {
         std::array<uint8_t, kBuckets> heads{};
         heads.fill(kNone);
         return heads;

@@ -8,14 +8,12 @@
 
 namespace {
 
-SimResultText EmptyResult()
-{
+SimResultText EmptyResult() {
     return SimResultText{nullptr, 0};
 }
 
 // Copies the model's text into a buffer that the caller frees with free().
-SimResultText ToResult(const std::string& text)
-{
+SimResultText ToResult(const std::string& text) {
     if (text.empty())
         return EmptyResult();
     auto* buffer = static_cast<char*>(std::malloc(text.size() + 1));
@@ -28,8 +26,7 @@ SimResultText ToResult(const std::string& text)
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) SimResultText
-ExecuteFunction(SimModelId id, const SimNumericInputs* numeric, const SimTextInputs* texts)
-{
+ExecuteFunction(SimModelId id, const SimNumericInputs* numeric, const SimTextInputs* texts) {
     const kd20sim::SimModelEntry* entry = kd20sim::FindModelEntry(id);
     if (!entry || !entry->model)
         return EmptyResult();
@@ -46,7 +43,7 @@ ExecuteFunction(SimModelId id, const SimNumericInputs* numeric, const SimTextInp
     }
 }
 
-extern "C" __attribute__((visibility("default"))) SimModelId FindFunctionID(const char* equationText)
-{
+extern "C" __attribute__((visibility("default"))) SimModelId
+FindFunctionID(const char* equationText) {
     return kd20sim::FindModelId(equationText);
 }

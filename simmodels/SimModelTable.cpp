@@ -84,39 +84,95 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {402591347, TableWave71},           // 71
     {49636945, PulseComparator72},      // 72
     {10029132, LossyIntegrator73},      // 73
-    {131142262, nullptr},  {112134663, nullptr}, {12945104, nullptr},  {133231015, nullptr}, // 74
-    {5729395, nullptr},    {2465270, nullptr},   {148408, nullptr},    {8416771, nullptr},   // 78
-    {1200667, nullptr},    {1190252, nullptr},   {2448506, nullptr},   {12010330, nullptr},  // 82
-    {29175564, nullptr},   {550405511, nullptr}, {32646465, nullptr},  {148148246, nullptr}, // 86
-    {188507188, nullptr},  {4244446, nullptr},   {21860278, nullptr},  {32642928, nullptr},  // 90
-    {282889316, nullptr},  {10027301, nullptr},  {11421118, nullptr},  {3239909, nullptr},   // 94
-    {998934, nullptr},     {2350527, nullptr},   {57591998, nullptr},  {64163487, nullptr},  // 98
-    {120382858, nullptr},  {2106794, nullptr},   {96410202, nullptr},  {80941735, nullptr},  // 102
-    {21062443, nullptr},   {26818363, nullptr},  {24376979, nullptr},  {33419808, nullptr},  // 106
-    {225702883, nullptr},  {19979507, nullptr},  {17943350, nullptr},  {7375829, nullptr},   // 110
-    {10391391, nullptr},   {211748837, nullptr}, {14752328, nullptr},  {12533839, nullptr},  // 114
-    {82255675, nullptr},   {2068627, nullptr},   {109200687, nullptr}, {5728256, nullptr},   // 118
-    {546964, nullptr},     {55020194, nullptr},  {28774974, nullptr},  {261056723, nullptr}, // 122
-    {11427023, nullptr},   {3242610, nullptr},   {546849, nullptr},    {145877683, nullptr}, // 126
-    {25599571, nullptr},   {128524726, nullptr}, {24719862, nullptr},  {30475976, nullptr},  // 130
-    {33425055, nullptr},   {453253620, nullptr}, {117037751, nullptr}, {420860, nullptr},    // 134
-    {598709851, nullptr},  {1083519024, nullptr},{572286396, nullptr}, {167452174, nullptr}, // 138
-    {34927734, nullptr},   {26847912, nullptr},  {23496090, nullptr},  {250998239, nullptr}, // 142
-    {358302805, nullptr},  {114291399, nullptr}, {176628302, nullptr}, {34827947, nullptr},  // 146
-    {78836242, nullptr},   {49027, nullptr},                                                 // 150
+    {131142262, nullptr},
+    {112134663, nullptr},
+    {12945104, nullptr},
+    {133231015, nullptr}, // 74
+    {5729395, nullptr},
+    {2465270, nullptr},
+    {148408, nullptr},
+    {8416771, nullptr}, // 78
+    {1200667, nullptr},
+    {1190252, nullptr},
+    {2448506, nullptr},
+    {12010330, nullptr}, // 82
+    {29175564, nullptr},
+    {550405511, nullptr},
+    {32646465, nullptr},
+    {148148246, nullptr}, // 86
+    {188507188, nullptr},
+    {4244446, nullptr},
+    {21860278, nullptr},
+    {32642928, nullptr}, // 90
+    {282889316, nullptr},
+    {10027301, nullptr},
+    {11421118, nullptr},
+    {3239909, nullptr}, // 94
+    {998934, nullptr},
+    {2350527, nullptr},
+    {57591998, nullptr},
+    {64163487, nullptr}, // 98
+    {120382858, nullptr},
+    {2106794, nullptr},
+    {96410202, nullptr},
+    {80941735, nullptr}, // 102
+    {21062443, nullptr},
+    {26818363, nullptr},
+    {24376979, nullptr},
+    {33419808, nullptr}, // 106
+    {225702883, nullptr},
+    {19979507, nullptr},
+    {17943350, nullptr},
+    {7375829, nullptr}, // 110
+    {10391391, nullptr},
+    {211748837, nullptr},
+    {14752328, nullptr},
+    {12533839, nullptr}, // 114
+    {82255675, nullptr},
+    {2068627, nullptr},
+    {109200687, nullptr},
+    {5728256, nullptr}, // 118
+    {546964, nullptr},
+    {55020194, nullptr},
+    {28774974, nullptr},
+    {261056723, nullptr}, // 122
+    {11427023, nullptr},
+    {3242610, nullptr},
+    {546849, nullptr},
+    {145877683, nullptr}, // 126
+    {25599571, nullptr},
+    {128524726, nullptr},
+    {24719862, nullptr},
+    {30475976, nullptr}, // 130
+    {33425055, nullptr},
+    {453253620, nullptr},
+    {117037751, nullptr},
+    {420860, nullptr}, // 134
+    {598709851, nullptr},
+    {1083519024, nullptr},
+    {572286396, nullptr},
+    {167452174, nullptr}, // 138
+    {34927734, nullptr},
+    {26847912, nullptr},
+    {23496090, nullptr},
+    {250998239, nullptr}, // 142
+    {358302805, nullptr},
+    {114291399, nullptr},
+    {176628302, nullptr},
+    {34827947, nullptr}, // 146
+    {78836242, nullptr},
+    {49027, nullptr}, // 150
 }};
 
 } // namespace
 
-const SimModelEntry* FindModelEntry(int32_t id)
-{
+const SimModelEntry* FindModelEntry(int32_t id) {
     if (id < 0 || id >= kModelCount)
         return nullptr;
     return &kModels[static_cast<std::size_t>(id)];
 }
 
-int32_t SimEquationHash(const char* text)
-{
+int32_t SimEquationHash(const char* text) {
     if (!text)
         return 0;
     uint32_t hash = 0;
@@ -128,8 +184,7 @@ int32_t SimEquationHash(const char* text)
     return static_cast<int32_t>(hash);
 }
 
-int32_t FindModelId(const char* text)
-{
+int32_t FindModelId(const char* text) {
     if (!text)
         return -1;
     const int32_t hash = SimEquationHash(text);

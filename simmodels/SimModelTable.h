@@ -11,8 +11,8 @@ namespace kd20sim {
 constexpr int kModelCount = 152;
 
 struct SimModelEntry {
-    int32_t hash;    // SimEquationHash of the CAM's whole simulation-equation text
-    SimModel model;  // null: no model with this id in this build
+    int32_t hash;   // SimEquationHash of the CAM's whole simulation-equation text
+    SimModel model; // null: no model with this id in this build
 };
 
 // The entry of an id, or null outside 0 .. 151.

@@ -7,15 +7,15 @@
 namespace kd20sim {
 
 // I/O cells and the clock output (IoCellModels.cpp).
-std::string ClockOutput(const SimCall& c);          // 0
-std::string InputCell(const SimCall& c);            // 1, 4
-std::string MuxInputCell(const SimCall& c);         // 2, 3
-std::string InputOutputCell(const SimCall& c);      // 5
-std::string OutputCell(const SimCall& c);           // 6, 7
-std::string MuxCell(const SimCall& c);              // 8
+std::string ClockOutput(const SimCall& c);     // 0
+std::string InputCell(const SimCall& c);       // 1, 4
+std::string MuxInputCell(const SimCall& c);    // 2, 3
+std::string InputOutputCell(const SimCall& c); // 5
+std::string OutputCell(const SimCall& c);      // 6, 7
+std::string MuxCell(const SimCall& c);         // 8
 
 // Biquad filters and resonator oscillators (BiquadModels.cpp).
-std::string Biquad14(const SimCall& c);             // 14, 36
+std::string Biquad14(const SimCall& c); // 14, 36
 std::string Biquad19(const SimCall& c);
 std::string Biquad20(const SimCall& c);
 std::string Biquad35(const SimCall& c);
@@ -73,7 +73,7 @@ std::string SampleHold67(const SimCall& c);
 
 // Look-up-table models (TableModels.cpp).
 std::string TableGain23(const SimCall& c);
-std::string TableTransfer33(const SimCall& c);      // 33, 65
+std::string TableTransfer33(const SimCall& c); // 33, 65
 std::string TableWave58(const SimCall& c);
 std::string TableWave71(const SimCall& c);
 

@@ -8,8 +8,7 @@
 namespace kd20sim {
 
 // True when the input is sampled at this phase: (isp 1, phase 1) or (isp 2, phase 2).
-inline bool InputPhase(int isp, int ph)
-{
+inline bool InputPhase(int isp, int ph) {
     return (isp == 1 && ph == 1) || (isp == 2 && ph == 0);
 }
 
@@ -20,15 +19,13 @@ struct Polarity {
     double x;
     int hp;
 };
-inline Polarity PolarityRule(int pol, int isp, double in0, double in1)
-{
+inline Polarity PolarityRule(int pol, int isp, double in0, double in1) {
     const bool inverted = pol == 2;
     return {inverted ? -in0 : in1, inverted == (isp == 2) ? 1 : 0};
 }
 
 // The 8-bit code of a voltage: v * 128 / 3 toward zero, limited to -127 .. 127. A NaN gives 0.
-inline int CodeFromVoltage(double v)
-{
+inline int CodeFromVoltage(double v) {
     const double t = v * 128.0 / 3.0;
     if (std::isnan(t))
         return 0;
@@ -40,15 +37,13 @@ inline int CodeFromVoltage(double v)
 }
 
 // The internal comparator reference: cNum * (+-3) / cDen, the sign taken from `vref`.
-inline double InternalReference(double cNum, double cDen, double vref, double level = 3.0)
-{
+inline double InternalReference(double cNum, double cDen, double vref, double level = 3.0) {
     return cNum * (vref < 0 ? -level : level) / cDen;
 }
 
 // Threshold rule, first form: selector 1 gives 0 V, 2 the reference input, any other value
 // the internal reference.
-inline double ThresholdFirst(int selector, double reference, double internal)
-{
+inline double ThresholdFirst(int selector, double reference, double internal) {
     if (selector == 1)
         return 0.0;
     if (selector == 2)
@@ -58,8 +53,7 @@ inline double ThresholdFirst(int selector, double reference, double internal)
 
 // Threshold rule, second form: selector 2 gives 0 V, 3 the reference input, any other value
 // the internal reference (1 switches the comparator off in the models that use it).
-inline double ThresholdSecond(int selector, double reference, double internal)
-{
+inline double ThresholdSecond(int selector, double reference, double internal) {
     if (selector == 2)
         return 0.0;
     if (selector == 3)
@@ -68,31 +62,31 @@ inline double ThresholdSecond(int selector, double reference, double internal)
 }
 
 // Hysteresis band of `hyst`: 1 none, 2 10 mV, 3 20 mV, any other 40 mV.
-inline double HysteresisBand(int hyst)
-{
+inline double HysteresisBand(int hyst) {
     switch (hyst) {
-    case 1: return 0.0;
-    case 2: return 0.01;
-    case 3: return 0.02;
-    default: return 0.04;
+    case 1:
+        return 0.0;
+    case 2:
+        return 0.01;
+    case 3:
+        return 0.02;
+    default:
+        return 0.04;
     }
 }
 
 // A comparator level of +-L: L when above and `sense` is 1, -L when above otherwise, and the
 // opposite when not above.
-inline double ComparatorLevel(bool above, int sense, double level)
-{
+inline double ComparatorLevel(bool above, int sense, double level) {
     return (above == (sense == 1)) ? level : -level;
 }
 
 // Terms of a summing input: A and B sample at 1 or invert at the other value; C and D are
 // off unless 2 (sampled) or 3 (inverted).
-inline double SumTermAB(int option, double c, double in0, double in1)
-{
+inline double SumTermAB(int option, double c, double in0, double in1) {
     return option == 1 ? c * in1 : -c * in0;
 }
-inline double SumTermCD(int option, double c, double in0, double in1)
-{
+inline double SumTermCD(int option, double c, double in0, double in1) {
     if (option == 2)
         return c * in1;
     if (option == 3)

@@ -16,8 +16,7 @@
 
 namespace {
 
-SimExecuteFunctionProc Execute()
-{
+SimExecuteFunctionProc Execute() {
     static const SimExecuteFunctionProc execute = [] {
         const std::string path = std::string(KV_BINARY_DIR) + "/bin/KD20.sim";
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -33,30 +32,60 @@ SimExecuteFunctionProc Execute()
 // The variables a biquad CAM hands over at every step, in the order a CAM lists them.
 struct BiquadCall {
     std::vector<SimNumericInput> numeric{
-        {"TZERO", 0},           {"currentSimulationTime", 0}, {"CLOCKAPHASE1", 0},
-        {"CLOCKBPHASE1", 0},    {"CLOCKCPHASE1", 0},          {"CLOCKDPHASE1", 0},
-        {"CLOCKEPHASE1", 0},    {"CLOCKFPHASE1", 0},          {"In_CLOCKA_0", 0},
-        {"In_CLOCKA_1", 0},     {"In_CLOCKA_2", 0},           {"Out_CLOCKA_0", 0},
-        {"Out_CLOCKA_1", 0},    {"Out_CLOCKA_2", 0},          {"A1out_CLOCKA_0", 0},
-        {"A1out_CLOCKA_1", 0},  {"A1out_CLOCKA_2", 0},        {"C1", 1},
-        {"C2", 0.5},            {"C3", 0.75},                 {"C4", 0.25},
-        {"CA1", 1},             {"CA2", 1},                   {"CB1", 1},
-        {"CB2", 1},             {"Cp", 1},                    {"Cpp", 0.5},
-        {"filt", 2},            {"isp", 1},                   {"pol", 1},
-        {"gain", 1},            {"fc", 1000},                 {"q", 0.707},
+        {"TZERO", 0},
+        {"currentSimulationTime", 0},
+        {"CLOCKAPHASE1", 0},
+        {"CLOCKBPHASE1", 0},
+        {"CLOCKCPHASE1", 0},
+        {"CLOCKDPHASE1", 0},
+        {"CLOCKEPHASE1", 0},
+        {"CLOCKFPHASE1", 0},
+        {"In_CLOCKA_0", 0},
+        {"In_CLOCKA_1", 0},
+        {"In_CLOCKA_2", 0},
+        {"Out_CLOCKA_0", 0},
+        {"Out_CLOCKA_1", 0},
+        {"Out_CLOCKA_2", 0},
+        {"A1out_CLOCKA_0", 0},
+        {"A1out_CLOCKA_1", 0},
+        {"A1out_CLOCKA_2", 0},
+        {"C1", 1},
+        {"C2", 0.5},
+        {"C3", 0.75},
+        {"C4", 0.25},
+        {"CA1", 1},
+        {"CA2", 1},
+        {"CB1", 1},
+        {"CB2", 1},
+        {"Cp", 1},
+        {"Cpp", 0.5},
+        {"filt", 2},
+        {"isp", 1},
+        {"pol", 1},
+        {"gain", 1},
+        {"fc", 1000},
+        {"q", 0.707},
         {"circuit_restore", 0},
     };
     std::vector<SimTextInput> texts{{"netlist", "lp"}, {"Description", "biquad"}};
-    enum : std::size_t { kTime = 1, kPhase = 2, kIn0 = 8, kIn1, kIn2, kOut1 = 12, kOut2, kA1 = 15, kA12 };
+    enum : std::size_t {
+        kTime = 1,
+        kPhase = 2,
+        kIn0 = 8,
+        kIn1,
+        kIn2,
+        kOut1 = 12,
+        kOut2,
+        kA1 = 15,
+        kA12
+    };
 };
 
-double Input(long step)
-{
+double Input(long step) {
     return (step / 50) % 2 == 0 ? 1.0 : -1.0; // a square wave
 }
 
-void BM_BiquadThroughLibrary(benchmark::State& state)
-{
+void BM_BiquadThroughLibrary(benchmark::State& state) {
     const SimExecuteFunctionProc execute = Execute();
     BiquadCall call;
     auto& v = call.numeric;
@@ -85,13 +114,11 @@ void BM_BiquadThroughLibrary(benchmark::State& state)
 }
 BENCHMARK(BM_BiquadThroughLibrary)->Iterations(1000000);
 
-double Lim(double x)
-{
+double Lim(double x) {
     return x > 4 ? 4 : x < -4 ? -4 : x;
 }
 
-void BM_BiquadDirect(benchmark::State& state)
-{
+void BM_BiquadDirect(benchmark::State& state) {
     const double ca = 2, cb = 2, c2 = 0.5, c3 = 0.75, c4 = 0.25, cpp = 0.5;
     double a1 = 0, out = 0, in0 = 0, in1 = 0;
     long step = 0;

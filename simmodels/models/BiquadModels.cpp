@@ -37,18 +37,15 @@ struct BiquadInputs {
     std::string_view netlist;
 };
 
-bool Contains(const NameSet& names, std::string_view name)
-{
+bool Contains(const NameSet& names, std::string_view name) {
     return !name.empty() && std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool TypeIn(const BiquadSettings& s, const TypeSet& types, int filt)
-{
+bool TypeIn(const BiquadSettings& s, const TypeSet& types, int filt) {
     return s.everyType || (filt != 0 && std::find(types.begin(), types.end(), filt) != types.end());
 }
 
-int TransferFlag(const BiquadSettings& s, const BiquadInputs& b)
-{
+int TransferFlag(const BiquadSettings& s, const BiquadInputs& b) {
     const bool inputPhase = InputPhase(b.isp, b.ph);
     switch (s.rule) {
     case TransferRule::A:
@@ -68,8 +65,7 @@ int TransferFlag(const BiquadSettings& s, const BiquadInputs& b)
     return b.ph != 0 ? 1 : 0;
 }
 
-std::string BiquadStep(const BiquadSettings& s, const BiquadInputs& b)
-{
+std::string BiquadStep(const BiquadSettings& s, const BiquadInputs& b) {
     const int t = TransferFlag(s, b);
     double k0 = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0, k6 = 0;
     if (TypeIn(s, s.f6, b.filt))
@@ -109,15 +105,21 @@ std::string BiquadStep(const BiquadSettings& s, const BiquadInputs& b)
 }
 
 // The node inputs and loop capacitors that every biquad member reads (In or Input1).
-void BindLoop(InputScan& scan, BiquadInputs& b, bool input1)
-{
+void BindLoop(InputScan& scan, BiquadInputs& b, bool input1) {
     scan.Flag("CLOCKAPHASE1", b.ph)
         .Num(input1 ? SimName("Input1_CLOCKA_0") : SimName("In_CLOCKA_0"), b.in0)
         .Num(input1 ? SimName("Input1_CLOCKA_1") : SimName("In_CLOCKA_1"), b.in1)
         .Num(input1 ? SimName("Input1_CLOCKA_2") : SimName("In_CLOCKA_2"), b.in2)
-        .Num("Out_CLOCKA_1", b.out1).Num("Out_CLOCKA_2", b.out2).Num("A1out_CLOCKA_1", b.a1out1)
-        .Num("C1", b.c1).Num("C2", b.c2).Num("C3", b.c3).Num("C4", b.c4)
-        .Num("Cp", b.cp).Num("Cpp", b.cpp).Text("netlist", b.netlist);
+        .Num("Out_CLOCKA_1", b.out1)
+        .Num("Out_CLOCKA_2", b.out2)
+        .Num("A1out_CLOCKA_1", b.a1out1)
+        .Num("C1", b.c1)
+        .Num("C2", b.c2)
+        .Num("C3", b.c3)
+        .Num("C4", b.c4)
+        .Num("Cp", b.cp)
+        .Num("Cpp", b.cpp)
+        .Text("netlist", b.netlist);
 }
 
 constexpr NameSet kHq14{"hq_lp_p1", "hq_lp_p2", "hq_lp_p1_non", "hq_lp_p2_non",
@@ -128,13 +130,16 @@ constexpr NameSet kLq47{"lq_bp"};
 constexpr TypeSet kF1{1, 4}, kF5{3}, kF6{2, 4};
 
 // Members 19, 47 and 48: two-capacitor banks.
-std::string TwoBankBiquad(const SimCall& call, const BiquadSettings& s, bool readsPol)
-{
+std::string TwoBankBiquad(const SimCall& call, const BiquadSettings& s, bool readsPol) {
     BiquadInputs b{};
     double ca1, ca2, cb1, cb2;
     InputScan scan(call);
     BindLoop(scan, b, false);
-    scan.Num("CA1", ca1).Num("CA2", ca2).Num("CB1", cb1).Num("CB2", cb2).Flag("filt", b.filt)
+    scan.Num("CA1", ca1)
+        .Num("CA2", ca2)
+        .Num("CB1", cb1)
+        .Num("CB2", cb2)
+        .Flag("filt", b.filt)
         .Flag("isp", b.isp);
     if (readsPol)
         scan.Flag("pol", b.pol);
@@ -145,17 +150,23 @@ std::string TwoBankBiquad(const SimCall& call, const BiquadSettings& s, bool rea
 }
 
 // Resonator oscillators 15, 37 and 57: a biquad loop without input, driven by +-drive.
-std::string Resonator(const SimCall& call, int bank, double drive, double limit)
-{
+std::string Resonator(const SimCall& call, int bank, double drive, double limit) {
     int ph, tzero;
     double out1, a1out1, a1out2, c1, c2, c3, c4, a;
     std::array<double, 6> caBank{}, cbBank{};
     static constexpr std::array<SimName, 6> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6"};
     static constexpr std::array<SimName, 6> kCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6"};
     InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", ph).Flag("TZERO", tzero).Num("Out_CLOCKA_1", out1)
-        .Num("A1out_CLOCKA_1", a1out1).Num("A1out_CLOCKA_2", a1out2)
-        .Num("C1", c1).Num("C2", c2).Num("C3", c3).Num("C4", c4).Num("A", a);
+    scan.Flag("CLOCKAPHASE1", ph)
+        .Flag("TZERO", tzero)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("A1out_CLOCKA_1", a1out1)
+        .Num("A1out_CLOCKA_2", a1out2)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("C4", c4)
+        .Num("A", a);
     for (int i = 0; i < bank; ++i)
         scan.Num(kCa[i], caBank[i]).Num(kCb[i], cbBank[i]);
     scan.Run();
@@ -177,8 +188,7 @@ std::string Resonator(const SimCall& call, int bank, double drive, double limit)
 
 } // namespace
 
-std::string Biquad14(const SimCall& call)
-{
+std::string Biquad14(const SimCall& call) {
     static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq14, kLqP, TransferRule::A, true, 3};
     BiquadInputs b{};
     static constexpr std::array<SimName, 7> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6", "CA7"};
@@ -196,43 +206,51 @@ std::string Biquad14(const SimCall& call)
     return BiquadStep(s, b);
 }
 
-std::string Biquad19(const SimCall& call)
-{
+std::string Biquad19(const SimCall& call) {
     static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq14, kLqP, TransferRule::A, true, 4};
     return TwoBankBiquad(call, s, true);
 }
 
-std::string Biquad47(const SimCall& call)
-{
-    static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq47, kLq47, TransferRule::B, false, 4};
+std::string Biquad47(const SimCall& call) {
+    static constexpr BiquadSettings s{kF1,   kF5, kF6, false, kHq47, kLq47, TransferRule::B,
+                                      false, 4};
     return TwoBankBiquad(call, s, false);
 }
 
-std::string Biquad48(const SimCall& call)
-{
+std::string Biquad48(const SimCall& call) {
     static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq47, kLq47, TransferRule::A, true, 4};
     return TwoBankBiquad(call, s, true);
 }
 
-std::string Biquad35(const SimCall& call)
-{
-    static constexpr BiquadSettings s{{1, 4, 5}, {3, 5}, {2, 4, 5}, false,
+std::string Biquad35(const SimCall& call) {
+    static constexpr BiquadSettings s{{1, 4, 5},
+                                      {3, 5},
+                                      {2, 4, 5},
+                                      false,
                                       {"hq_lp_p1", "hq_lp_p2", "hq_lp_p1_non", "hq_lp_p2_non",
                                        "hq_hp", "hq_bp", "hq_bs", "hq_pz"},
-                                  kLqP, TransferRule::A, true, 4};
+                                      kLqP,
+                                      TransferRule::A,
+                                      true,
+                                      4};
     BiquadInputs b{};
     double ca1, ca2, cb1, cb2;
     InputScan scan(call);
     BindLoop(scan, b, false);
-    scan.Num("CA1", ca1).Num("CA2", ca2).Num("CB1", cb1).Num("CB2", cb2).Flag("filt", b.filt)
-        .Flag("isp", b.isp).Flag("pol", b.pol).Run();
+    scan.Num("CA1", ca1)
+        .Num("CA2", ca2)
+        .Num("CB1", cb1)
+        .Num("CB2", cb2)
+        .Flag("filt", b.filt)
+        .Flag("isp", b.isp)
+        .Flag("pol", b.pol)
+        .Run();
     b.ca = (b.filt == 4 || b.filt == 5) ? ca1 : ca1 + ca2;
     b.cb = b.filt == 5 ? cb1 : cb1 + cb2;
     return BiquadStep(s, b);
 }
 
-std::string Biquad20(const SimCall& call)
-{
+std::string Biquad20(const SimCall& call) {
     static constexpr BiquadSettings s{{}, {}, {}, true, {"hq"}, {}, TransferRule::C, false, 4};
     BiquadInputs b{};
     InputScan scan(call);
@@ -241,54 +259,81 @@ std::string Biquad20(const SimCall& call)
     return BiquadStep(s, b);
 }
 
-std::string Biquad39(const SimCall& call)
-{
-    static constexpr BiquadSettings s{kF1, kF5, kF6, false,
-                                  {"hq_lp_lp_p1", "hq_lp_lppos_p1", "hq_hp_lp_p1", "hq_hp_lppos_p1",
-                                   "hq_bp_lp_p1", "hq_bp_lppos_pq"},
-                                  {}, TransferRule::C, false, 4};
+std::string Biquad39(const SimCall& call) {
+    static constexpr BiquadSettings s{kF1,
+                                      kF5,
+                                      kF6,
+                                      false,
+                                      {"hq_lp_lp_p1", "hq_lp_lppos_p1", "hq_hp_lp_p1",
+                                       "hq_hp_lppos_p1", "hq_bp_lp_p1", "hq_bp_lppos_pq"},
+                                      {},
+                                      TransferRule::C,
+                                      false,
+                                      4};
     BiquadInputs b{};
     double ca1, ca2, c0, in21, in22;
     int pol2;
     InputScan scan(call);
     BindLoop(scan, b, true);
-    scan.Num("CA1", ca1).Num("CA2", ca2).Num("CB1", b.cb).Num("C0", c0)
-        .Num("Input2_CLOCKA_1", in21).Num("Input2_CLOCKA_2", in22)
-        .Flag("filt1", b.filt).Flag("pol2", pol2).Run();
+    scan.Num("CA1", ca1)
+        .Num("CA2", ca2)
+        .Num("CB1", b.cb)
+        .Num("C0", c0)
+        .Num("Input2_CLOCKA_1", in21)
+        .Num("Input2_CLOCKA_2", in22)
+        .Flag("filt1", b.filt)
+        .Flag("pol2", pol2)
+        .Run();
     b.ca = b.filt == 4 ? ca1 : ca1 + ca2;
     b.k0Term = c0 * (pol2 == 1 ? in22 : -in21);
     return BiquadStep(s, b);
 }
 
-std::string Resonator15(const SimCall& call)
-{
+std::string Resonator15(const SimCall& call) {
     return Resonator(call, 6, 2, 3);
 }
 
-std::string Resonator37(const SimCall& call)
-{
+std::string Resonator37(const SimCall& call) {
     return Resonator(call, 6, 3, 4);
 }
 
-std::string Resonator57(const SimCall& call)
-{
+std::string Resonator57(const SimCall& call) {
     return Resonator(call, 2, 3, 4);
 }
 
-std::string Resonator28(const SimCall& call)
-{
+std::string Resonator28(const SimCall& call) {
     int ph, tzero, ctrl, inv, ampgain;
     double control1, reference1, shift1, a1out1, a1out2, a2out1;
     double c1, c2, c3, c4, c3a, c4a, ca1, ca2, cb1, cb2, c11, c12, chigh, clow, cout, a, vref;
     InputScan(call)
-        .Flag("CLOCKAPHASE1", ph).Flag("TZERO", tzero)
-        .Num("Control_CLOCKA_1", control1).Num("Reference_CLOCKA_1", reference1)
-        .Num("Shift_CLOCKA_1", shift1).Num("A1out_CLOCKA_1", a1out1)
-        .Num("A1out_CLOCKA_2", a1out2).Num("A2out_CLOCKA_1", a2out1)
-        .Num("C1", c1).Num("C2", c2).Num("C3", c3).Num("C4", c4).Num("C3a", c3a).Num("C4a", c4a)
-        .Num("CA1", ca1).Num("CA2", ca2).Num("CB1", cb1).Num("CB2", cb2)
-        .Num("C11", c11).Num("C12", c12).Num("Chigh", chigh).Num("Clow", clow).Num("Cout", cout)
-        .Num("A", a).Num("vref", vref).Flag("ctrl", ctrl).Flag("inv", inv).Flag("ampgain", ampgain)
+        .Flag("CLOCKAPHASE1", ph)
+        .Flag("TZERO", tzero)
+        .Num("Control_CLOCKA_1", control1)
+        .Num("Reference_CLOCKA_1", reference1)
+        .Num("Shift_CLOCKA_1", shift1)
+        .Num("A1out_CLOCKA_1", a1out1)
+        .Num("A1out_CLOCKA_2", a1out2)
+        .Num("A2out_CLOCKA_1", a2out1)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("C4", c4)
+        .Num("C3a", c3a)
+        .Num("C4a", c4a)
+        .Num("CA1", ca1)
+        .Num("CA2", ca2)
+        .Num("CB1", cb1)
+        .Num("CB2", cb2)
+        .Num("C11", c11)
+        .Num("C12", c12)
+        .Num("Chigh", chigh)
+        .Num("Clow", clow)
+        .Num("Cout", cout)
+        .Num("A", a)
+        .Num("vref", vref)
+        .Flag("ctrl", ctrl)
+        .Flag("inv", inv)
+        .Flag("ampgain", ampgain)
         .Run();
     double out = 0, shift, a1, a2;
     if (ph != 0) {
@@ -314,21 +359,38 @@ std::string Resonator28(const SimCall& call)
     }
     if (ampgain == 1)
         out = a2;
-    return ResultText().Value("A1out", a1).Value("A2out", a2).Value("Out", out)
-        .Value("Shift", shift).Take();
+    return ResultText()
+        .Value("A1out", a1)
+        .Value("A2out", a2)
+        .Value("Out", out)
+        .Value("Shift", shift)
+        .Take();
 }
 
-std::string ThirdOrder68(const SimCall& call)
-{
+std::string ThirdOrder68(const SimCall& call) {
     int ph;
     double in0, in1, out1, a0out1, a1out1;
     double cin, cinp, cout, cint, c1, c2, c3, c4, cp, cpp, ca1, ca2, cb;
     InputScan(call)
-        .Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1).Num("A0out_CLOCKA_1", a0out1).Num("A1out_CLOCKA_1", a1out1)
-        .Num("Cin", cin).Num("Cinp", cinp).Num("Cout", cout).Num("Cint", cint)
-        .Num("C1", c1).Num("C2", c2).Num("C3", c3).Num("C4", c4).Num("Cp", cp).Num("Cpp", cpp)
-        .Num("CA1", ca1).Num("CA2", ca2).Num("CB", cb)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("A0out_CLOCKA_1", a0out1)
+        .Num("A1out_CLOCKA_1", a1out1)
+        .Num("Cin", cin)
+        .Num("Cinp", cinp)
+        .Num("Cout", cout)
+        .Num("Cint", cint)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("C4", c4)
+        .Num("Cp", cp)
+        .Num("Cpp", cpp)
+        .Num("CA1", ca1)
+        .Num("CA2", ca2)
+        .Num("CB", cb)
         .Run();
     const double kp = cinp / cint;
     const double ki = ph != 0 ? cin / cint : 0;
@@ -341,8 +403,7 @@ std::string ThirdOrder68(const SimCall& call)
     const double k4 = c4 / ca, k5 = cp / ca, k6 = cpp / cb;
     // The output integrator goes first here, so the first integrator sees this step's output.
     const double out = Clamp(a1out1 * k3 + out1 - (a0 - a0out1) * k6, 4);
-    const double a1 =
-        Clamp(a1out1 - (k1 + k5) * a0 + k5 * a0out1 - (k2 + k4) * out + k4 * out1, 4);
+    const double a1 = Clamp(a1out1 - (k1 + k5) * a0 + k5 * a0out1 - (k2 + k4) * out + k4 * out1, 4);
     return ResultText().Value("A0out", a0).Value("A1out", a1).Value("Out", out).Take();
 }
 

@@ -18,19 +18,21 @@ struct Hysteresis {
     double c1, c2, vref;
 };
 
-void BindHysteresis(InputScan& scan, Hysteresis& h)
-{
-    scan.Num("C1", h.c1).Num("C2", h.c2).Num("vref", h.vref).Flag("inputs", h.inputs)
+void BindHysteresis(InputScan& scan, Hysteresis& h) {
+    scan.Num("C1", h.c1)
+        .Num("C2", h.c2)
+        .Num("vref", h.vref)
+        .Flag("inputs", h.inputs)
         .Flag("hyst", h.hyst);
 }
 
 // The new state: `high` when the input is above the threshold by more than the band, `low`
 // when below it by more, else the previous state.
 double HysteresisState(const Hysteresis& h, double in, double reference, double previous,
-                       double high, double low)
-{
+                       double high, double low) {
     const double band = HysteresisBand(h.hyst);
-    const double threshold = ThresholdFirst(h.inputs, reference, InternalReference(h.c2, h.c1, h.vref));
+    const double threshold =
+        ThresholdFirst(h.inputs, reference, InternalReference(h.c2, h.c1, h.vref));
     if (in - threshold > band)
         return high;
     if (band < threshold - in)
@@ -40,15 +42,13 @@ double HysteresisState(const Hysteresis& h, double in, double reference, double 
 
 // The comparator decisions of ids 52, 53 and 67: +-5 by the first-form threshold and `inv`.
 double ControlLevel(int ctrl, int inv, double control1, double reference1, double c1, double c2,
-                    double vref)
-{
+                    double vref) {
     const double threshold = ThresholdFirst(ctrl, reference1, InternalReference(c2, c1, vref));
     return ComparatorLevel(control1 > threshold, inv, 5);
 }
 
 // Integer arithmetic of the converter registers, wrapping like the 32-bit registers they are.
-int32_t Wrap(int64_t value)
-{
+int32_t Wrap(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
@@ -60,8 +60,7 @@ struct ModulatorForm {
     int sampling; // the phase at which the quantiser decides
 };
 
-ModulatorForm FormOfNetlist(std::string_view netlist)
-{
+ModulatorForm FormOfNetlist(std::string_view netlist) {
     struct Row {
         std::string_view name;
         bool externalReference;
@@ -69,10 +68,14 @@ ModulatorForm FormOfNetlist(std::string_view netlist)
         int sampling;
     };
     static constexpr std::array<Row, 8> kForms{{
-        {"phase1", false, 1, 1},       {"phase2", false, 1, 0},
-        {"phase1_inv", false, -1, 1},  {"phase2_inv", false, -1, 0},
-        {"phase1ref", true, 1, 1},     {"phase2ref", true, 1, 0},
-        {"phase1ref_inv", true, -1, 1}, {"phase2ref_inv", true, -1, 0},
+        {"phase1", false, 1, 1},
+        {"phase2", false, 1, 0},
+        {"phase1_inv", false, -1, 1},
+        {"phase2_inv", false, -1, 0},
+        {"phase1ref", true, 1, 1},
+        {"phase2ref", true, 1, 0},
+        {"phase1ref_inv", true, -1, 1},
+        {"phase2ref_inv", true, -1, 0},
     }};
     for (const Row& row : kForms)
         if (row.name == netlist)
@@ -82,15 +85,20 @@ ModulatorForm FormOfNetlist(std::string_view netlist)
 
 } // namespace
 
-std::string Comparator43(const SimCall& call)
-{
+std::string Comparator43(const SimCall& call) {
     int ph, isp, pol, synch, edge;
     double in1, in21, state1, state2;
     Hysteresis h{};
     InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_1", in1).Num("In2_CLOCKA_1", in21)
-        .Num("OutState_CLOCKA_1", state1).Num("OutState_CLOCKA_2", state2).Flag("isp", isp)
-        .Flag("pol", pol).Flag("synch", synch).Flag("edge", edge);
+    scan.Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_1", in1)
+        .Num("In2_CLOCKA_1", in21)
+        .Num("OutState_CLOCKA_1", state1)
+        .Num("OutState_CLOCKA_2", state2)
+        .Flag("isp", isp)
+        .Flag("pol", pol)
+        .Flag("synch", synch)
+        .Flag("edge", edge);
     BindHysteresis(scan, h);
     scan.Run();
     const int cp = isp == 2 ? 1 : 0;
@@ -104,14 +112,17 @@ std::string Comparator43(const SimCall& call)
     return ResultText().Value("Out", out).Value("OutState", st).Take();
 }
 
-std::string PulseComparator72(const SimCall& call)
-{
+std::string PulseComparator72(const SimCall& call) {
     int ph, isp, pol;
     double in2, in22, state1, state2;
     Hysteresis h{};
     InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_2", in2).Num("In2_CLOCKA_2", in22)
-        .Num("OutState_CLOCKA_1", state1).Num("OutState_CLOCKA_2", state2).Flag("isp", isp)
+    scan.Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_2", in2)
+        .Num("In2_CLOCKA_2", in22)
+        .Num("OutState_CLOCKA_1", state1)
+        .Num("OutState_CLOCKA_2", state2)
+        .Flag("isp", isp)
         .Flag("pol", pol);
     BindHysteresis(scan, h);
     scan.Run();
@@ -127,15 +138,28 @@ std::string PulseComparator72(const SimCall& call)
     return ResultText().Value("Out", out).Value("OutState", st).Take();
 }
 
-std::string Modulator13(const SimCall& call)
-{
+std::string Modulator13(const SimCall& call) {
     int ph, pol, isp, extref, levelOut;
     double in1, ref0, ref1, out1, outA1, op1out1, op2out1, c1, c2, c3, c4, c5, c6;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_1", in1).Num("Ref_CLOCKA_0", ref0)
-        .Num("Ref_CLOCKA_1", ref1).Num("Out_CLOCKA_1", out1).Num("OutA_CLOCKA_1", outA1)
-        .Num("OP1out_CLOCKA_1", op1out1).Num("OP2out_CLOCKA_1", op2out1).Num("C1", c1)
-        .Num("C2", c2).Num("C3", c3).Num("C4", c4).Num("C5", c5).Num("C6", c6)
-        .Flag("pol", pol).Flag("isp", isp).Flag("extref", extref).Flag("levelOut", levelOut)
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Ref_CLOCKA_0", ref0)
+        .Num("Ref_CLOCKA_1", ref1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("OutA_CLOCKA_1", outA1)
+        .Num("OP1out_CLOCKA_1", op1out1)
+        .Num("OP2out_CLOCKA_1", op2out1)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("C4", c4)
+        .Num("C5", c5)
+        .Num("C6", c6)
+        .Flag("pol", pol)
+        .Flag("isp", isp)
+        .Flag("extref", extref)
+        .Flag("levelOut", levelOut)
         .Run();
     const bool alt = levelOut == 2;
     const double level = alt ? 2 : 3.3;
@@ -159,19 +183,33 @@ std::string Modulator13(const SimCall& call)
         op1 = Clamp((in1 * c1 + f * c2) / c3 + op1out1, 3);
         op2 = Clamp((op1out1 * c4 + f * c5) / c6 + op2out1, 3);
     }
-    return ResultText().Value(alt ? "OutA" : "Out", out).Value("OP1out", op1)
-        .Value("OP2out", op2).Take();
+    return ResultText()
+        .Value(alt ? "OutA" : "Out", out)
+        .Value("OP1out", op1)
+        .Value("OP2out", op2)
+        .Take();
 }
 
-std::string Modulator34(const SimCall& call)
-{
+std::string Modulator34(const SimCall& call) {
     int ph;
     double in1, ref0, ref1, out1, op1out1, op2out1, c1, c2, c3, c4, c5, c6;
     std::string_view netlist;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_1", in1).Num("Ref_CLOCKA_0", ref0)
-        .Num("Ref_CLOCKA_1", ref1).Num("Out_CLOCKA_1", out1).Num("OP1out_CLOCKA_1", op1out1)
-        .Num("OP2out_CLOCKA_1", op2out1).Num("C1", c1).Num("C2", c2).Num("C3", c3)
-        .Num("C4", c4).Num("C5", c5).Num("C6", c6).Text("netlist", netlist).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Ref_CLOCKA_0", ref0)
+        .Num("Ref_CLOCKA_1", ref1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("OP1out_CLOCKA_1", op1out1)
+        .Num("OP2out_CLOCKA_1", op2out1)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("C4", c4)
+        .Num("C5", c5)
+        .Num("C6", c6)
+        .Text("netlist", netlist)
+        .Run();
     const ModulatorForm form = FormOfNetlist(netlist);
     if (!form.known)
         return {};
@@ -192,18 +230,27 @@ std::string Modulator34(const SimCall& call)
         op1 = op1out1 + c * (in1 * c1 + ref * c2) / c3;
         op2 = op2out1 + c * (op1out1 * c4 + ref * c5) / c6;
     }
-    return ResultText().Value("OP1out", Clamp(op1, 4)).Value("OP2out", Clamp(op2, 4))
-        .Value("Out", out).Take();
+    return ResultText()
+        .Value("OP1out", Clamp(op1, 4))
+        .Value("OP2out", Clamp(op2, 4))
+        .Value("Out", out)
+        .Take();
 }
 
-std::string SarConverter16(const SimCall& call)
-{
+std::string SarConverter16(const SimCall& call) {
     int ph, phB, countB1, countB2, nextB1, nextB2, thisbitB2;
     double inB2, outB1;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Flag("CLOCKBPHASE1", phB).Num("In_CLOCKB_2", inB2)
-        .Num("Out_CLOCKB_1", outB1).Flag("count_CLOCKB_1", countB1)
-        .Flag("count_CLOCKB_2", countB2).Flag("nextcode_CLOCKB_1", nextB1)
-        .Flag("nextcode_CLOCKB_2", nextB2).Flag("thisbit_CLOCKB_2", thisbitB2).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Flag("CLOCKBPHASE1", phB)
+        .Num("In_CLOCKB_2", inB2)
+        .Num("Out_CLOCKB_1", outB1)
+        .Flag("count_CLOCKB_1", countB1)
+        .Flag("count_CLOCKB_2", countB2)
+        .Flag("nextcode_CLOCKB_1", nextB1)
+        .Flag("nextcode_CLOCKB_2", nextB2)
+        .Flag("thisbit_CLOCKB_2", thisbitB2)
+        .Run();
     // The output packs the busy flag and the latest bit: 105 busy/1, 5 busy/0, -5 idle/1,
     // 100 idle/0; 5 and 100 (the only values in 4 .. 100.5) carry bit 0.
     const int lastBit = (4 < outB1 && outB1 < 100.5) ? 0 : 1;
@@ -236,19 +283,36 @@ std::string SarConverter16(const SimCall& call)
         busy = count != 8 ? 1 : 0;
     }
     const double out = busy ? (bit ? 105 : 5) : (bit ? -5 : 100);
-    return ResultText().Value("Out", out).Integer("count", count).Integer("nextcode", nextcode)
-        .Integer("thisbit", thisbit).Take();
+    return ResultText()
+        .Value("Out", out)
+        .Integer("count", count)
+        .Integer("nextcode", nextcode)
+        .Integer("thisbit", thisbit)
+        .Take();
 }
 
-std::string PolarityStage52(const SimCall& call)
-{
+std::string PolarityStage52(const SimCall& call) {
     int ph, ctrl, inv, outp, type;
     double control1, reference1, in0, in1, invert1, out1, cin, cout, cint, c1, c2, vref;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("Control_CLOCKA_1", control1)
-        .Num("Reference_CLOCKA_1", reference1).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("Invert_CLOCKA_1", invert1).Num("Out_CLOCKA_1", out1).Num("Cin", cin)
-        .Num("Cout", cout).Num("Cint", cint).Num("C1", c1).Num("C2", c2).Num("vref", vref)
-        .Flag("ctrl", ctrl).Flag("inv", inv).Flag("outp", outp).Flag("type", type).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("Control_CLOCKA_1", control1)
+        .Num("Reference_CLOCKA_1", reference1)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Invert_CLOCKA_1", invert1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Num("Cint", cint)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("vref", vref)
+        .Flag("ctrl", ctrl)
+        .Flag("inv", inv)
+        .Flag("outp", outp)
+        .Flag("type", type)
+        .Run();
     const int hp = outp == 2 ? 1 : 0;
     double out, iv;
     if (ph == hp) {
@@ -263,18 +327,34 @@ std::string PolarityStage52(const SimCall& call)
     return ResultText().Value("Out", out).Value("Invert", iv).Take();
 }
 
-std::string InputSelector53(const SimCall& call)
-{
+std::string InputSelector53(const SimCall& call) {
     int ph, ctrl, inv, outp, type;
     double control1, reference1, i10, i11, i20, i21, select1, out1;
     double cin1, cin2, cout, cint, c1, c2, g1, g2, vref;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("Control_CLOCKA_1", control1)
-        .Num("Reference_CLOCKA_1", reference1).Num("Input1_CLOCKA_0", i10)
-        .Num("Input1_CLOCKA_1", i11).Num("Input2_CLOCKA_0", i20).Num("Input2_CLOCKA_1", i21)
-        .Num("Select_CLOCKA_1", select1).Num("Out_CLOCKA_1", out1).Num("Cin1", cin1)
-        .Num("Cin2", cin2).Num("Cout", cout).Num("Cint", cint).Num("C1", c1).Num("C2", c2)
-        .Num("G1", g1).Num("G2", g2).Num("vref", vref).Flag("ctrl", ctrl).Flag("inv", inv)
-        .Flag("outp", outp).Flag("type", type).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("Control_CLOCKA_1", control1)
+        .Num("Reference_CLOCKA_1", reference1)
+        .Num("Input1_CLOCKA_0", i10)
+        .Num("Input1_CLOCKA_1", i11)
+        .Num("Input2_CLOCKA_0", i20)
+        .Num("Input2_CLOCKA_1", i21)
+        .Num("Select_CLOCKA_1", select1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin1", cin1)
+        .Num("Cin2", cin2)
+        .Num("Cout", cout)
+        .Num("Cint", cint)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("G1", g1)
+        .Num("G2", g2)
+        .Num("vref", vref)
+        .Flag("ctrl", ctrl)
+        .Flag("inv", inv)
+        .Flag("outp", outp)
+        .Flag("type", type)
+        .Run();
     const int hp = outp == 2 ? 1 : 0;
     double out, sel;
     if (ph == hp) {
@@ -294,15 +374,27 @@ std::string InputSelector53(const SimCall& call)
     return ResultText().Value("Out", out).Value("Select", sel).Take();
 }
 
-std::string SampleHold67(const SimCall& call)
-{
+std::string SampleHold67(const SimCall& call) {
     int ph, mode, ctrl, inv, isp;
     double in0, in1, control1, reference1, out1, sample1, pause1, lastSample1, c1, c2, vref;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("Control_CLOCKA_1", control1).Num("Reference_CLOCKA_1", reference1)
-        .Num("Out_CLOCKA_1", out1).Num("Sample_CLOCKA_1", sample1).Num("Pause_CLOCKA_1", pause1)
-        .Num("lastSample_CLOCKA_1", lastSample1).Num("C1", c1).Num("C2", c2).Num("vref", vref)
-        .Flag("mode", mode).Flag("ctrl", ctrl).Flag("inv", inv).Flag("isp", isp).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Control_CLOCKA_1", control1)
+        .Num("Reference_CLOCKA_1", reference1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Sample_CLOCKA_1", sample1)
+        .Num("Pause_CLOCKA_1", pause1)
+        .Num("lastSample_CLOCKA_1", lastSample1)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("vref", vref)
+        .Flag("mode", mode)
+        .Flag("ctrl", ctrl)
+        .Flag("inv", inv)
+        .Flag("isp", isp)
+        .Run();
     const int hp = isp == 2 ? 0 : 1;
     const double a = ph == hp ? (mode == 1 ? sample1 : pause1)
                               : ControlLevel(ctrl, inv, control1, reference1, c1, c2, vref);

@@ -19,8 +19,7 @@ constexpr std::array<double, 64> kCornerLadder{
     220, 212, 203, 193, 183, 172, 161, 149, 137, 123, 109, 93,  76,  56,  34,  8};
 
 // The ladder value nearest to faa; exactly between two neighbours, the lower one.
-double CornerFrequency(double faa)
-{
+double CornerFrequency(double faa) {
     for (std::size_t i = 0; i + 1 < kCornerLadder.size(); ++i)
         if (faa > (kCornerLadder[i] + kCornerLadder[i + 1]) / 2)
             return kCornerLadder[i];
@@ -31,8 +30,7 @@ double CornerFrequency(double faa)
 struct FilterStep {
     double y1, y2;
 };
-FilterStep AntiAliasStep(double x, double s1, double s2, double faa, double sampleRate)
-{
+FilterStep AntiAliasStep(double x, double s1, double s2, double faa, double sampleRate) {
     double fc = CornerFrequency(faa);
     const double fs = 2 * sampleRate;
     if (fc * 4000 > fs)
@@ -46,8 +44,7 @@ FilterStep AntiAliasStep(double x, double s1, double s2, double faa, double samp
 }
 
 // A pin's voltage limited to the supply range 0 .. 5 V.
-double PinVoltage(double v)
-{
+double PinVoltage(double v) {
     if (v > 5)
         return 5;
     if (v < 0)
@@ -61,16 +58,19 @@ struct InputPath {
     int diff, chop, filt;
 };
 
-void BindInputPath(InputScan& scan, InputPath& p)
-{
-    scan.Num("Out_CLOCKA_1", p.out1).Num("A1out_CLOCKA_1", p.a1out1)
-        .Num("sample_rate", p.sampleRate).Flag("diff", p.diff).Flag("chop", p.chop)
-        .Num("G", p.g).Flag("filt", p.filt).Num("Faa", p.faa);
+void BindInputPath(InputScan& scan, InputPath& p) {
+    scan.Num("Out_CLOCKA_1", p.out1)
+        .Num("A1out_CLOCKA_1", p.a1out1)
+        .Num("sample_rate", p.sampleRate)
+        .Flag("diff", p.diff)
+        .Flag("chop", p.chop)
+        .Num("G", p.g)
+        .Flag("filt", p.filt)
+        .Num("Faa", p.faa);
 }
 
 // Chopper gain, then the filter or the direct path: the result Out, A1out.
-std::string RunInputPath(const InputPath& p, double v)
-{
+std::string RunInputPath(const InputPath& p, double v) {
     if (p.chop == 2 || p.chop == 3) {
         const double gain = p.g > 96 ? 128 : p.g > 48 ? 64 : p.g > 24 ? 32 : 16;
         v *= gain;
@@ -91,8 +91,7 @@ struct Pair {
 
 // A value to the two sides of a differential output around a common level of 2 V; values
 // above 99 V carry a level for both sides (value - 100).
-Pair DifferentialOutput(double x)
-{
+Pair DifferentialOutput(double x) {
     if (x > 99)
         return {x - 100, x - 100};
     if (x > 4)
@@ -108,23 +107,25 @@ struct Channels {
     int pin, mux;
 };
 
-void BindChannels(InputScan& scan, Channels& ch)
-{
-    scan.Num("In_A_pos_CLOCKA_0", ch.in[0]).Num("In_A_neg_CLOCKA_0", ch.in[1])
-        .Num("In_B_pos_CLOCKA_0", ch.in[2]).Num("In_B_neg_CLOCKA_0", ch.in[3])
-        .Num("In_C_pos_CLOCKA_0", ch.in[4]).Num("In_C_neg_CLOCKA_0", ch.in[5])
-        .Num("In_D_pos_CLOCKA_0", ch.in[6]).Num("In_D_neg_CLOCKA_0", ch.in[7])
-        .Flag("pin", ch.pin).Flag("mux", ch.mux);
+void BindChannels(InputScan& scan, Channels& ch) {
+    scan.Num("In_A_pos_CLOCKA_0", ch.in[0])
+        .Num("In_A_neg_CLOCKA_0", ch.in[1])
+        .Num("In_B_pos_CLOCKA_0", ch.in[2])
+        .Num("In_B_neg_CLOCKA_0", ch.in[3])
+        .Num("In_C_pos_CLOCKA_0", ch.in[4])
+        .Num("In_C_neg_CLOCKA_0", ch.in[5])
+        .Num("In_D_pos_CLOCKA_0", ch.in[6])
+        .Num("In_D_neg_CLOCKA_0", ch.in[7])
+        .Flag("pin", ch.pin)
+        .Flag("mux", ch.mux);
 }
 
 // 0 .. 3 for channel A .. D; any other mux value is D.
-int ChannelIndex(int mux)
-{
+int ChannelIndex(int mux) {
     return (mux >= 1 && mux <= 3) ? mux - 1 : 3;
 }
 
-double ChannelInput(const Channels& ch, int diff)
-{
+double ChannelInput(const Channels& ch, int diff) {
     const int k = ChannelIndex(ch.mux);
     const double pos = PinVoltage(ch.in[2 * k]);
     const double neg = PinVoltage(ch.in[2 * k + 1]);
@@ -133,8 +134,7 @@ double ChannelInput(const Channels& ch, int diff)
     return (ch.pin == 1 ? pos : neg) - 2;
 }
 
-double CellInput(double inPos, double inNeg, int diff)
-{
+double CellInput(double inPos, double inNeg, int diff) {
     const double pos = PinVoltage(inPos);
     const double neg = PinVoltage(inNeg);
     return diff == 1 ? pos - neg : pos - 2;
@@ -142,8 +142,7 @@ double CellInput(double inPos, double inNeg, int diff)
 
 } // namespace
 
-std::string ClockOutput(const SimCall& call)
-{
+std::string ClockOutput(const SimCall& call) {
     int ph, use;
     double in0;
     InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Flag("use", use).Run();
@@ -151,8 +150,7 @@ std::string ClockOutput(const SimCall& call)
     return high ? "OUTCLK 5" : "OUTCLK 0";
 }
 
-std::string InputCell(const SimCall& call)
-{
+std::string InputCell(const SimCall& call) {
     InputPath p{};
     double inPos, inNeg;
     InputScan scan(call);
@@ -162,8 +160,7 @@ std::string InputCell(const SimCall& call)
     return RunInputPath(p, CellInput(inPos, inNeg, p.diff));
 }
 
-std::string MuxInputCell(const SimCall& call)
-{
+std::string MuxInputCell(const SimCall& call) {
     InputPath p{};
     Channels ch{};
     InputScan scan(call);
@@ -173,13 +170,14 @@ std::string MuxInputCell(const SimCall& call)
     return RunInputPath(p, ChannelInput(ch, p.diff));
 }
 
-std::string InputOutputCell(const SimCall& call)
-{
+std::string InputOutputCell(const SimCall& call) {
     InputPath p{};
     double in0, inPos, inNeg;
     int mode;
     InputScan scan(call);
-    scan.Num("In_CLOCKA_0", in0).Num("In_pos_CLOCKA_0", inPos).Num("In_neg_CLOCKA_0", inNeg)
+    scan.Num("In_CLOCKA_0", in0)
+        .Num("In_pos_CLOCKA_0", inPos)
+        .Num("In_neg_CLOCKA_0", inNeg)
         .Flag("mode", mode);
     BindInputPath(scan, p);
     scan.Run();
@@ -190,13 +188,17 @@ std::string InputOutputCell(const SimCall& call)
     return RunInputPath(p, CellInput(inPos, inNeg, p.diff));
 }
 
-std::string OutputCell(const SimCall& call)
-{
+std::string OutputCell(const SimCall& call) {
     double in0, a1out1, a2out1, sampleRate, faa;
     int mode;
-    InputScan(call).Num("In_CLOCKA_0", in0).Num("A1out_CLOCKA_1", a1out1)
-        .Num("A2out_CLOCKA_1", a2out1).Num("sample_rate", sampleRate).Flag("mode", mode)
-        .Num("Faa", faa).Run();
+    InputScan(call)
+        .Num("In_CLOCKA_0", in0)
+        .Num("A1out_CLOCKA_1", a1out1)
+        .Num("A2out_CLOCKA_1", a2out1)
+        .Num("sample_rate", sampleRate)
+        .Flag("mode", mode)
+        .Num("Faa", faa)
+        .Run();
     Pair o{};
     double a1out = 0, a2out = 0;
     if (mode == 2) {
@@ -212,12 +214,15 @@ std::string OutputCell(const SimCall& call)
     } else {
         o = in0 > 0 ? Pair{5, 0} : Pair{0, 5};
     }
-    return ResultText().Value("Out_pos", o.pos).Value("Out_neg", o.neg).Value("A1out", a1out)
-        .Value("A2out", a2out).Take();
+    return ResultText()
+        .Value("Out_pos", o.pos)
+        .Value("Out_neg", o.neg)
+        .Value("A1out", a1out)
+        .Value("A2out", a2out)
+        .Take();
 }
 
-std::string MuxCell(const SimCall& call)
-{
+std::string MuxCell(const SimCall& call) {
     InputPath p{};
     Channels ch{};
     double in0;

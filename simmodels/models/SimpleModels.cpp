@@ -6,8 +6,7 @@ namespace kd20sim {
 
 namespace {
 
-std::string Out(double value)
-{
+std::string Out(double value) {
     return ResultText().Value("Out", value).Take();
 }
 
@@ -18,14 +17,16 @@ struct QuantisedY {
     int n;
     double x;
 };
-QuantisedY ReadQuantisedY(const SimCall& call, const SimName& capacitor)
-{
+QuantisedY ReadQuantisedY(const SimCall& call, const SimName& capacitor) {
     QuantisedY q{};
     InputScan(call)
         .Flag("CLOCKAPHASE1", q.ph)
-        .Num("X_CLOCKA_0", q.x0).Num("X_CLOCKA_1", q.x1).Num("X_CLOCKA_2", q.x2)
+        .Num("X_CLOCKA_0", q.x0)
+        .Num("X_CLOCKA_1", q.x1)
+        .Num("X_CLOCKA_2", q.x2)
         .Num("Y_CLOCKA_2", q.y2)
-        .Num(capacitor, q.c).Flag("hold", q.hold)
+        .Num(capacitor, q.c)
+        .Flag("hold", q.hold)
         .Run();
     q.n = CodeFromVoltage(q.y2);
     q.x = q.hold == 2 ? q.x2 : (q.y2 > 0 ? q.x1 : q.x0);
@@ -34,105 +35,142 @@ QuantisedY ReadQuantisedY(const SimCall& call, const SimName& capacitor)
 
 } // namespace
 
-std::string Divider17(const SimCall& call)
-{
+std::string Divider17(const SimCall& call) {
     const QuantisedY q = ReadQuantisedY(call, "Cin");
     if (q.ph == 0)
         return Out(0.0);
     return Out(Clamp(q.c * q.x / (2.0 * q.n), 4));
 }
 
-std::string Multiplier25(const SimCall& call)
-{
+std::string Multiplier25(const SimCall& call) {
     const QuantisedY q = ReadQuantisedY(call, "Cout");
     if (q.ph == 0)
         return Out(0.0);
     return Out(Clamp(2.0 * q.n * q.x / q.c, 4));
 }
 
-std::string Cascade41(const SimCall& call)
-{
+std::string Cascade41(const SimCall& call) {
     double in0, cin, c2, c3, cout;
-    InputScan(call).Num("In_CLOCKA_0", in0).Num("Cin", cin).Num("C2", c2).Num("C3", c3)
-        .Num("Cout", cout).Run();
+    InputScan(call)
+        .Num("In_CLOCKA_0", in0)
+        .Num("Cin", cin)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("Cout", cout)
+        .Run();
     // The first stage saturates before the second sees it.
     const double a = Clamp(-in0 * cin / c2, 4);
     return Out(Clamp(-a * c3 / cout, 4));
 }
 
-std::string Gain42(const SimCall& call)
-{
+std::string Gain42(const SimCall& call) {
     int ph, outp;
     double in0, cout1, cout1a, cout1b;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("Cout1", cout1)
-        .Num("Cout1a", cout1a).Num("Cout1b", cout1b).Flag("outp", outp).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("Cout1", cout1)
+        .Num("Cout1a", cout1a)
+        .Num("Cout1b", cout1b)
+        .Flag("outp", outp)
+        .Run();
     const int hp = outp == 1 ? 1 : 0;
     const double out = ph == hp ? in0 : (cout1 + cout1a + cout1b) * in0 / cout1;
     return Out(Clamp(out, 4));
 }
 
-std::string DifferenceGain44(const SimCall& call)
-{
+std::string DifferenceGain44(const SimCall& call) {
     int ph, hold, isp;
     double in0, in1, out1, cin, cout1;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1).Num("Cin", cin).Num("Cout1", cout1).Flag("hold", hold)
-        .Flag("isp", isp).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout1", cout1)
+        .Flag("hold", hold)
+        .Flag("isp", isp)
+        .Run();
     const int hp = isp == 1 ? 0 : 1;
     if (hold == 1 && ph == hp)
         return Out(out1);
     return Out(Clamp((in1 - in0) * cin / cout1, 4));
 }
 
-std::string SampledGain49(const SimCall& call)
-{
+std::string SampledGain49(const SimCall& call) {
     int ph, pol, isp;
     double in0, in1, cin, cout;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("Cin", cin).Num("Cout", cout).Flag("pol", pol).Flag("isp", isp).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Flag("pol", pol)
+        .Flag("isp", isp)
+        .Run();
     const Polarity p = PolarityRule(pol, isp, in0, in1);
     return Out(Clamp(ph == p.hp ? 0.0 : p.x * cin / cout, 4));
 }
 
-std::string HoldGain50(const SimCall& call)
-{
+std::string HoldGain50(const SimCall& call) {
     int ph, isp;
     double in0, out1, cin, cout;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin).Num("Cout", cout).Flag("isp", isp).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Flag("isp", isp)
+        .Run();
     const int hp = isp == 2 ? 1 : 0;
     return Out(Clamp(ph == hp ? out1 : -in0 * cin / cout, 4));
 }
 
-std::string InvertingGain51(const SimCall& call)
-{
+std::string InvertingGain51(const SimCall& call) {
     double in0, cin, cout;
     InputScan(call).Num("In_CLOCKA_0", in0).Num("Cin", cin).Num("Cout", cout).Run();
     return Out(Clamp(-in0 * cin / cout, 4));
 }
 
-std::string TrackHold54(const SimCall& call)
-{
+std::string TrackHold54(const SimCall& call) {
     int ph, isp;
     double in1, out1;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_1", in1).Num("Out_CLOCKA_1", out1)
-        .Flag("isp", isp).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Flag("isp", isp)
+        .Run();
     const bool track = (isp == 1 && ph != 1) || (isp == 2 && ph != 0);
     return Out(Clamp(track ? in1 : out1, 4));
 }
 
-std::string Sum62(const SimCall& call)
-{
+std::string Sum62(const SimCall& call) {
     int ph, outp, in1, in2, in3, in4;
     double i10, i11, i20, i21, i30, i31, i40, i41, ca, cb, cc, cd, cout;
     InputScan(call)
         .Flag("CLOCKAPHASE1", ph)
-        .Num("Input1_CLOCKA_0", i10).Num("Input1_CLOCKA_1", i11)
-        .Num("Input2_CLOCKA_0", i20).Num("Input2_CLOCKA_1", i21)
-        .Num("Input3_CLOCKA_0", i30).Num("Input3_CLOCKA_1", i31)
-        .Num("Input4_CLOCKA_0", i40).Num("Input4_CLOCKA_1", i41)
-        .Num("CinA", ca).Num("CinB", cb).Num("CinC", cc).Num("CinD", cd).Num("Cout", cout)
-        .Flag("outp", outp).Flag("in1", in1).Flag("in2", in2).Flag("in3", in3).Flag("in4", in4)
+        .Num("Input1_CLOCKA_0", i10)
+        .Num("Input1_CLOCKA_1", i11)
+        .Num("Input2_CLOCKA_0", i20)
+        .Num("Input2_CLOCKA_1", i21)
+        .Num("Input3_CLOCKA_0", i30)
+        .Num("Input3_CLOCKA_1", i31)
+        .Num("Input4_CLOCKA_0", i40)
+        .Num("Input4_CLOCKA_1", i41)
+        .Num("CinA", ca)
+        .Num("CinB", cb)
+        .Num("CinC", cc)
+        .Num("CinD", cd)
+        .Num("Cout", cout)
+        .Flag("outp", outp)
+        .Flag("in1", in1)
+        .Flag("in2", in2)
+        .Flag("in3", in3)
+        .Flag("in4", in4)
         .Run();
     const int hp = outp == 2 ? 1 : 0;
     if (ph == hp)
@@ -142,21 +180,26 @@ std::string Sum62(const SimCall& call)
     return Out(Clamp(sum / cout, 4));
 }
 
-std::string InvertingSum64(const SimCall& call)
-{
+std::string InvertingSum64(const SimCall& call) {
     int in3;
     double i1, i2, i3, c1, c2, c3, cout;
-    InputScan(call).Num("Input1_CLOCKA_0", i1).Num("Input2_CLOCKA_0", i2)
-        .Num("Input3_CLOCKA_0", i3).Num("C1", c1).Num("C2", c2).Num("C3", c3)
-        .Num("Cout", cout).Flag("in3", in3).Run();
+    InputScan(call)
+        .Num("Input1_CLOCKA_0", i1)
+        .Num("Input2_CLOCKA_0", i2)
+        .Num("Input3_CLOCKA_0", i3)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("Cout", cout)
+        .Flag("in3", in3)
+        .Run();
     double out = -(i1 * c1 + i2 * c2) / cout;
     if (in3 == 2)
         out -= i3 * c3 / cout;
     return Out(Clamp(out, 4));
 }
 
-std::string ConstantSource66(const SimCall& call)
-{
+std::string ConstantSource66(const SimCall& call) {
     int pol;
     InputScan(call).Flag("pol", pol).Run();
     return Out(pol == 1 ? 3.0 : -3.0);

@@ -17,8 +17,7 @@ struct Coefficients {
     double ki = 0, kp = 0, kq = 0, ko = 0;
 };
 
-double FirstOrderOut(const Coefficients& k, double out1, double in0, double in1)
-{
+double FirstOrderOut(const Coefficients& k, double out1, double in0, double in1) {
     return (out1 - (k.ki + k.kp) * in0 + (k.kp + k.kq) * in1) / (k.ko + 1);
 }
 
@@ -30,8 +29,7 @@ struct StageInputs {
 
 // Types 2 and 3 of ids 45, 46 and 70: the parallel path through `cin`, the output capacitor
 // `cout` in phase 1 (also as kq for type 3).
-bool ParallelTypes(const StageInputs& s, double cin, double cout, Coefficients& k)
-{
+bool ParallelTypes(const StageInputs& s, double cin, double cout, Coefficients& k) {
     if (s.filt != 2 && s.filt != 3)
         return false;
     k.kp = cin / s.cint;
@@ -44,8 +42,7 @@ bool ParallelTypes(const StageInputs& s, double cin, double cout, Coefficients& 
 }
 
 // The "other" type of ids 18 and 46: sampled input with polarity.
-void SampledWithPolarity(const StageInputs& s, Coefficients& k)
-{
+void SampledWithPolarity(const StageInputs& s, Coefficients& k) {
     const bool test = InputPhase(s.isp, s.ph);
     if (test && s.pol == 1) {
         k.ki = s.cin / s.cint;
@@ -56,13 +53,18 @@ void SampledWithPolarity(const StageInputs& s, Coefficients& k)
     }
 }
 
-StageInputs ReadStage(const SimCall& call, bool cinp, bool pol, bool ctrl)
-{
+StageInputs ReadStage(const SimCall& call, bool cinp, bool pol, bool ctrl) {
     StageInputs s{};
     InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", s.ph).Num("In_CLOCKA_0", s.in0).Num("In_CLOCKA_1", s.in1)
-        .Num("Out_CLOCKA_1", s.out1).Num("Cin", s.cin).Num("Cout", s.cout).Num("Cint", s.cint)
-        .Flag("filt", s.filt).Flag("isp", s.isp);
+    scan.Flag("CLOCKAPHASE1", s.ph)
+        .Num("In_CLOCKA_0", s.in0)
+        .Num("In_CLOCKA_1", s.in1)
+        .Num("Out_CLOCKA_1", s.out1)
+        .Num("Cin", s.cin)
+        .Num("Cout", s.cout)
+        .Num("Cint", s.cint)
+        .Flag("filt", s.filt)
+        .Flag("isp", s.isp);
     if (cinp)
         scan.Num("Cinp", s.cinp);
     if (pol)
@@ -73,13 +75,11 @@ StageInputs ReadStage(const SimCall& call, bool cinp, bool pol, bool ctrl)
     return s;
 }
 
-std::string Out(double value)
-{
+std::string Out(double value) {
     return ResultText().Value("Out", value).Take();
 }
 
-std::string StageResult(const StageInputs& s, const Coefficients& k)
-{
+std::string StageResult(const StageInputs& s, const Coefficients& k) {
     return Out(Clamp(FirstOrderOut(k, s.out1, s.in0, s.in1), 4));
 }
 
@@ -89,16 +89,19 @@ struct ClockBReset {
     double control2, reference2, reset1, c1, c2, vref;
 };
 
-void BindClockBReset(InputScan& scan, ClockBReset& r)
-{
-    scan.Flag("CLOCKBPHASE1", r.phB).Num("Control_CLOCKB_2", r.control2)
-        .Num("Reference_CLOCKB_2", r.reference2).Num("Reset_CLOCKB_1", r.reset1)
-        .Num("C1", r.c1).Num("C2", r.c2).Num("vref", r.vref).Flag("ctrl", r.ctrl)
+void BindClockBReset(InputScan& scan, ClockBReset& r) {
+    scan.Flag("CLOCKBPHASE1", r.phB)
+        .Num("Control_CLOCKB_2", r.control2)
+        .Num("Reference_CLOCKB_2", r.reference2)
+        .Num("Reset_CLOCKB_1", r.reset1)
+        .Num("C1", r.c1)
+        .Num("C2", r.c2)
+        .Num("vref", r.vref)
+        .Flag("ctrl", r.ctrl)
         .Flag("res", r.res);
 }
 
-double ResetLevel(const ClockBReset& r)
-{
+double ResetLevel(const ClockBReset& r) {
     if (r.phB == 0)
         return r.reset1;
     const double threshold =
@@ -106,8 +109,7 @@ double ResetLevel(const ClockBReset& r)
     return ComparatorLevel(r.control2 > threshold, r.res, 5);
 }
 
-std::string ResetResult(double out, const ClockBReset& r, double rst)
-{
+std::string ResetResult(double out, const ClockBReset& r, double rst) {
     ResultText result;
     result.Value("Out", out);
     if (r.ctrl != 1)
@@ -117,8 +119,7 @@ std::string ResetResult(double out, const ClockBReset& r, double rst)
 
 } // namespace
 
-std::string FirstOrder18(const SimCall& call)
-{
+std::string FirstOrder18(const SimCall& call) {
     const StageInputs s = ReadStage(call, true, true, false);
     Coefficients k;
     if (s.filt == 2 || s.filt == 3 || s.filt == 4) {
@@ -136,8 +137,7 @@ std::string FirstOrder18(const SimCall& call)
     return StageResult(s, k);
 }
 
-std::string FirstOrder45(const SimCall& call)
-{
+std::string FirstOrder45(const SimCall& call) {
     const StageInputs s = ReadStage(call, false, false, false);
     Coefficients k;
     if (!ParallelTypes(s, s.cin, s.cout, k) && InputPhase(s.isp, s.ph)) {
@@ -147,8 +147,7 @@ std::string FirstOrder45(const SimCall& call)
     return StageResult(s, k);
 }
 
-std::string FirstOrder46(const SimCall& call)
-{
+std::string FirstOrder46(const SimCall& call) {
     const StageInputs s = ReadStage(call, false, true, false);
     Coefficients k;
     if (!ParallelTypes(s, s.cin, s.cout, k))
@@ -156,8 +155,7 @@ std::string FirstOrder46(const SimCall& call)
     return StageResult(s, k);
 }
 
-std::string FirstOrder70(const SimCall& call)
-{
+std::string FirstOrder70(const SimCall& call) {
     const StageInputs s = ReadStage(call, false, false, true);
     // The control voltage sets the output capacitor: twice the rounded code, at most 255.
     const int64_t m = RoundSaturated(s.ctrl2 * 128.0 / 3.0);
@@ -172,14 +170,23 @@ std::string FirstOrder70(const SimCall& call)
     return StageResult(s, k);
 }
 
-std::string ControlledStage22(const SimCall& call)
-{
+std::string ControlledStage22(const SimCall& call) {
     int ph, filt, order, isp;
     double in0, in1, ctrl2, out1, mid1, cin, cinp, cout;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("Ctrl_CLOCKA_2", ctrl2).Num("Out_CLOCKA_1", out1).Num("Mid_CLOCKA_1", mid1)
-        .Num("Cin", cin).Num("Cinp", cinp).Num("Cout", cout).Flag("filt", filt)
-        .Flag("order", order).Flag("isp", isp).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Ctrl_CLOCKA_2", ctrl2)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Mid_CLOCKA_1", mid1)
+        .Num("Cin", cin)
+        .Num("Cinp", cinp)
+        .Num("Cout", cout)
+        .Flag("filt", filt)
+        .Flag("order", order)
+        .Flag("isp", isp)
+        .Run();
     // The control voltage sets the integrating capacitor.
     const double d = std::fabs(2.0 * CodeFromVoltage(ctrl2));
     Coefficients k;
@@ -207,15 +214,26 @@ std::string ControlledStage22(const SimCall& call)
     return ResultText().Value("Out", Clamp(out, 4)).Value("Mid", Clamp(mid, 4)).Take();
 }
 
-std::string HighPass21(const SimCall& call)
-{
+std::string HighPass21(const SimCall& call) {
     int ph, pol, isp, lpOpt;
     double in0, in1, in2, out1, vinx1, vinx2, inPast1, cin, cout, cint, extC;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("In_CLOCKA_2", in2).Num("Out_CLOCKA_1", out1).Num("VinX_CLOCKA_1", vinx1)
-        .Num("VinX_CLOCKA_2", vinx2).Num("InPast_CLOCKA_1", inPast1).Num("Cin", cin)
-        .Num("Cout", cout).Num("Cint", cint).Num("extC", extC).Flag("pol", pol)
-        .Flag("isp", isp).Flag("lpOpt", lpOpt).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("In_CLOCKA_2", in2)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("VinX_CLOCKA_1", vinx1)
+        .Num("VinX_CLOCKA_2", vinx2)
+        .Num("InPast_CLOCKA_1", inPast1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Num("Cint", cint)
+        .Num("extC", extC)
+        .Flag("pol", pol)
+        .Flag("isp", isp)
+        .Flag("lpOpt", lpOpt)
+        .Run();
     const double r = 465 / (extC * 32000);
     const double ko = cout / cint;
     double ki = cin / cint;
@@ -234,17 +252,28 @@ std::string HighPass21(const SimCall& call)
         }
         out = lpOpt == 1 ? vinx * cin / cout : (ki * vinx + out1) / (ko + 1);
     }
-    return ResultText().Value("VinX", Clamp(vinx, 5)).Value("Out", Clamp(out, 4))
-        .Value("InPast", in2).Take();
+    return ResultText()
+        .Value("VinX", Clamp(vinx, 5))
+        .Value("Out", Clamp(out, 4))
+        .Value("InPast", in2)
+        .Take();
 }
 
-std::string LossyIntegrator73(const SimCall& call)
-{
+std::string LossyIntegrator73(const SimCall& call) {
     int ph, pol, isp;
     double in0, in1, out1, cin, cout, cint, extC;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1).Num("Cin", cin).Num("Cout", cout).Num("Cint", cint)
-        .Num("extC", extC).Flag("pol", pol).Flag("isp", isp).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Num("Cint", cint)
+        .Num("extC", extC)
+        .Flag("pol", pol)
+        .Flag("isp", isp)
+        .Run();
     const int hp = isp == pol ? 1 : 0;
     if (ph == hp)
         return Out(out1);
@@ -254,13 +283,21 @@ std::string LossyIntegrator73(const SimCall& call)
     return Out(Clamp(out, 4));
 }
 
-std::string MultiplierIntegrator26(const SimCall& call)
-{
+std::string MultiplierIntegrator26(const SimCall& call) {
     int ph, hold;
     double x0, x1, x2, y2, out1, cout, cint, extC;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("X_CLOCKA_0", x0).Num("X_CLOCKA_1", x1)
-        .Num("X_CLOCKA_2", x2).Num("Y_CLOCKA_2", y2).Num("Out_CLOCKA_1", out1)
-        .Num("Cout", cout).Num("Cint", cint).Num("extC", extC).Flag("hold", hold).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("X_CLOCKA_0", x0)
+        .Num("X_CLOCKA_1", x1)
+        .Num("X_CLOCKA_2", x2)
+        .Num("Y_CLOCKA_2", y2)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cout", cout)
+        .Num("Cint", cint)
+        .Num("extC", extC)
+        .Flag("hold", hold)
+        .Run();
     if (ph == 0)
         return Out(out1);
     const int n = CodeFromVoltage(y2);
@@ -269,23 +306,33 @@ std::string MultiplierIntegrator26(const SimCall& call)
     return Out(Clamp((out1 + 2.0 * n * x / c) / (cout / c + 1), 4));
 }
 
-std::string IntegrateDump24(const SimCall& call)
-{
+std::string IntegrateDump24(const SimCall& call) {
     int ph, pol, isp, ctrl, res;
-    double in0, in1, control1, reference1, out1, integrate1, integrateOut1, cin, cint, c1, c2,
-        vref;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("Control_CLOCKA_1", control1).Num("Reference_CLOCKA_1", reference1)
-        .Num("Out_CLOCKA_1", out1).Num("Integrate_CLOCKA_1", integrate1)
-        .Num("IntegrateOut_CLOCKA_1", integrateOut1).Num("Cin", cin).Num("Cint", cint)
-        .Num("C1", c1).Num("C2", c2).Num("vref", vref).Flag("pol", pol).Flag("isp", isp)
-        .Flag("ctrl", ctrl).Flag("res", res).Run();
+    double in0, in1, control1, reference1, out1, integrate1, integrateOut1, cin, cint, c1, c2, vref;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Control_CLOCKA_1", control1)
+        .Num("Reference_CLOCKA_1", reference1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Integrate_CLOCKA_1", integrate1)
+        .Num("IntegrateOut_CLOCKA_1", integrateOut1)
+        .Num("Cin", cin)
+        .Num("Cint", cint)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("vref", vref)
+        .Flag("pol", pol)
+        .Flag("isp", isp)
+        .Flag("ctrl", ctrl)
+        .Flag("res", res)
+        .Run();
     const Polarity p = PolarityRule(pol, isp, in0, in1);
     double io, integ;
     if (ph == p.hp) {
         io = integrateOut1;
-        const double threshold =
-            ThresholdFirst(ctrl, reference1, InternalReference(c2, c1, vref));
+        const double threshold = ThresholdFirst(ctrl, reference1, InternalReference(c2, c1, vref));
         const bool above = control1 > threshold;
         integ = ((above && res != 1) || (!above && res == 1)) ? -5 : 5;
     } else {
@@ -299,18 +346,30 @@ std::string IntegrateDump24(const SimCall& call)
         if (integrate1 > 0)
             out = integrateOut1;
     }
-    return ResultText().Value("Out", out).Value("IntegrateOut", io).Value("Integrate", integ)
+    return ResultText()
+        .Value("Out", out)
+        .Value("IntegrateOut", io)
+        .Value("Integrate", integ)
         .Take();
 }
 
-std::string ResetIntegrator55(const SimCall& call)
-{
+std::string ResetIntegrator55(const SimCall& call) {
     int ph, phB, reset, pol, isp;
     double in0, in1, out1, rinB2, outB1, cin, cint;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Flag("CLOCKBPHASE1", phB).Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1).Num("Out_CLOCKA_1", out1).Num("Rin_CLOCKB_2", rinB2)
-        .Num("Out_CLOCKB_1", outB1).Num("Cin", cin).Num("Cint", cint).Flag("reset", reset)
-        .Flag("pol", pol).Flag("isp", isp).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Flag("CLOCKBPHASE1", phB)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Rin_CLOCKB_2", rinB2)
+        .Num("Out_CLOCKB_1", outB1)
+        .Num("Cin", cin)
+        .Num("Cint", cint)
+        .Flag("reset", reset)
+        .Flag("pol", pol)
+        .Flag("isp", isp)
+        .Run();
     const Polarity p = PolarityRule(pol, isp, in0, in1);
     double out;
     if (reset != 1 && phB == 0)
@@ -324,14 +383,18 @@ std::string ResetIntegrator55(const SimCall& call)
     return Out(Clamp(out, 4));
 }
 
-std::string ComparatorIntegrator56(const SimCall& call)
-{
+std::string ComparatorIntegrator56(const SimCall& call) {
     int ph, pol, isp;
     double in0, in1, out1, cin, cint;
     ClockBReset r{};
     InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1).Num("Cin", cin).Num("Cint", cint).Flag("pol", pol)
+    scan.Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cint", cint)
+        .Flag("pol", pol)
         .Flag("isp", isp);
     BindClockBReset(scan, r);
     scan.Run();
@@ -343,18 +406,27 @@ std::string ComparatorIntegrator56(const SimCall& call)
     return ResetResult(Clamp(out, 4), r, rst);
 }
 
-std::string ThreeInputIntegrator40(const SimCall& call)
-{
+std::string ThreeInputIntegrator40(const SimCall& call) {
     int ph, outp, in1, in2, in3;
     double i10, i11, i20, i21, i30, i31, out1, ca, cb, cc, cint;
     ClockBReset r{};
     InputScan scan(call);
     scan.Flag("CLOCKAPHASE1", ph)
-        .Num("Input1_CLOCKA_0", i10).Num("Input1_CLOCKA_1", i11)
-        .Num("Input2_CLOCKA_0", i20).Num("Input2_CLOCKA_1", i21)
-        .Num("Input3_CLOCKA_0", i30).Num("Input3_CLOCKA_1", i31)
-        .Num("Out_CLOCKA_1", out1).Num("CinA", ca).Num("CinB", cb).Num("CinC", cc)
-        .Num("Cint", cint).Flag("outp", outp).Flag("in1", in1).Flag("in2", in2).Flag("in3", in3);
+        .Num("Input1_CLOCKA_0", i10)
+        .Num("Input1_CLOCKA_1", i11)
+        .Num("Input2_CLOCKA_0", i20)
+        .Num("Input2_CLOCKA_1", i21)
+        .Num("Input3_CLOCKA_0", i30)
+        .Num("Input3_CLOCKA_1", i31)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("CinA", ca)
+        .Num("CinB", cb)
+        .Num("CinC", cc)
+        .Num("Cint", cint)
+        .Flag("outp", outp)
+        .Flag("in1", in1)
+        .Flag("in2", in2)
+        .Flag("in3", in3);
     BindClockBReset(scan, r);
     scan.Run();
     const int hp = outp == 2 ? 1 : 0;
@@ -367,23 +439,35 @@ std::string ThreeInputIntegrator40(const SimCall& call)
     return ResetResult(Clamp(out, 4), r, rst);
 }
 
-std::string SummingIntegrator63(const SimCall& call)
-{
+std::string SummingIntegrator63(const SimCall& call) {
     int ph, outp, in1, in2, in3;
     double i10, i11, i20, i21, i30, i31, out1, ca, cb, cc, cint, cout;
-    InputScan(call).Flag("CLOCKAPHASE1", ph)
-        .Num("Input1_CLOCKA_0", i10).Num("Input1_CLOCKA_1", i11)
-        .Num("Input2_CLOCKA_0", i20).Num("Input2_CLOCKA_1", i21)
-        .Num("Input3_CLOCKA_0", i30).Num("Input3_CLOCKA_1", i31)
-        .Num("Out_CLOCKA_1", out1).Num("CinA", ca).Num("CinB", cb).Num("CinC", cc)
-        .Num("Cint", cint).Num("Cout", cout).Flag("outp", outp).Flag("in1", in1)
-        .Flag("in2", in2).Flag("in3", in3).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("Input1_CLOCKA_0", i10)
+        .Num("Input1_CLOCKA_1", i11)
+        .Num("Input2_CLOCKA_0", i20)
+        .Num("Input2_CLOCKA_1", i21)
+        .Num("Input3_CLOCKA_0", i30)
+        .Num("Input3_CLOCKA_1", i31)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("CinA", ca)
+        .Num("CinB", cb)
+        .Num("CinC", cc)
+        .Num("Cint", cint)
+        .Num("Cout", cout)
+        .Flag("outp", outp)
+        .Flag("in1", in1)
+        .Flag("in2", in2)
+        .Flag("in3", in3)
+        .Run();
     const bool active = (outp == 1 && ph != 0) || (outp == 2 && ph == 0);
     double ko = 0, s = 0;
     if (active) {
         ko = cout / cint;
         s = (SumTermAB(in1, ca, i10, i11) + SumTermAB(in2, cb, i20, i21) +
-             SumTermCD(in3, cc, i30, i31)) / cint;
+             SumTermCD(in3, cc, i30, i31)) /
+            cint;
     }
     return Out(Clamp((out1 + s) / (ko + 1), 4));
 }

@@ -11,20 +11,17 @@ namespace kd20sim {
 namespace {
 
 // The table index of a voltage: entries 0 .. 127 at or below 0 V, 128 .. 255 above.
-int TableIndex(int code, double sign)
-{
+int TableIndex(int code, double sign) {
     return sign > 0 ? code + 128 : code + 127;
 }
 
 // A table entry as an output level: 3 * (T - Cbias) / Cout in volts.
-double TableLevel(std::string_view table, int index, double cbias, double cout)
-{
+double TableLevel(std::string_view table, int index, double cbias, double cout) {
     return (3 * SimTableLookup(index, table) - 3 * cbias) / cout;
 }
 
 // The next counter value: back to 0 after the last one.
-int32_t NextCount(int32_t count, int32_t last)
-{
+int32_t NextCount(int32_t count, int32_t last) {
     if (count == last)
         return 0;
     return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
@@ -32,15 +29,23 @@ int32_t NextCount(int32_t count, int32_t last)
 
 } // namespace
 
-std::string TableGain23(const SimCall& call)
-{
+std::string TableGain23(const SimCall& call) {
     int ph, pol, hold, stage;
     double in0, in1, in2, control2, out1, cout;
     std::string_view table;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Num("In_CLOCKA_1", in1)
-        .Num("In_CLOCKA_2", in2).Num("Control_CLOCKA_2", control2).Num("Out_CLOCKA_1", out1)
-        .Num("Cout", cout).Flag("pol", pol).Flag("hold", hold).Flag("stage", stage)
-        .Text("vtable_load", table).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("In_CLOCKA_2", in2)
+        .Num("Control_CLOCKA_2", control2)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cout", cout)
+        .Flag("pol", pol)
+        .Flag("hold", hold)
+        .Flag("stage", stage)
+        .Text("vtable_load", table)
+        .Run();
     double out;
     if (ph != 0) {
         const int index = TableIndex(CodeFromVoltage(control2), in2);
@@ -57,13 +62,18 @@ std::string TableGain23(const SimCall& call)
     return ResultText().Value("Out", out).Take();
 }
 
-std::string TableTransfer33(const SimCall& call)
-{
+std::string TableTransfer33(const SimCall& call) {
     int ph, hold;
     double in2, out1, cbias, cout;
     std::string_view table;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_2", in2).Num("Out_CLOCKA_1", out1)
-        .Num("Cbias", cbias).Num("Cout", cout).Flag("hold", hold).Text("vtable_load", table)
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_2", in2)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cbias", cbias)
+        .Num("Cout", cout)
+        .Flag("hold", hold)
+        .Text("vtable_load", table)
         .Run();
     double out;
     if (ph != 0)
@@ -73,14 +83,20 @@ std::string TableTransfer33(const SimCall& call)
     return ResultText().Value("Out", out).Take();
 }
 
-std::string TableWave58(const SimCall& call)
-{
+std::string TableWave58(const SimCall& call) {
     int ph, count1, outp, hold, cnt1;
     double out1, cbias, cout;
     std::string_view table;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("Out_CLOCKA_1", out1)
-        .Flag("count_CLOCKA_1", count1).Num("Cbias", cbias).Num("Cout", cout)
-        .Flag("outp", outp).Flag("hold", hold).Flag("cnt1", cnt1).Text("vtable_load", table)
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("Out_CLOCKA_1", out1)
+        .Flag("count_CLOCKA_1", count1)
+        .Num("Cbias", cbias)
+        .Num("Cout", cout)
+        .Flag("outp", outp)
+        .Flag("hold", hold)
+        .Flag("cnt1", cnt1)
+        .Text("vtable_load", table)
         .Run();
     const int hp = outp == 2 ? 1 : 0;
     double out;
@@ -95,21 +111,37 @@ std::string TableWave58(const SimCall& call)
     return ResultText().Value("Out", out).Value("count", count).Take();
 }
 
-std::string TableWave71(const SimCall& call)
-{
+std::string TableWave71(const SimCall& call) {
     int ph, count1, which1, outp, hold, dual, ctrl, hyst, cnt1;
     double control2, reference2, out1, out2, out21, out22, reset1, state1, state2;
     double cbias, cout, c1, c2, vref;
     std::string_view table;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("Control_CLOCKA_2", control2)
-        .Num("Reference_CLOCKA_2", reference2).Num("Out_CLOCKA_1", out1)
-        .Num("Out_CLOCKA_2", out2).Num("Out2_CLOCKA_1", out21).Num("Out2_CLOCKA_2", out22)
-        .Num("Reset_CLOCKA_1", reset1).Flag("count_CLOCKA_1", count1)
-        .Flag("whichOutput_CLOCKA_1", which1).Num("OutState_CLOCKA_1", state1)
-        .Num("OutState_CLOCKA_2", state2).Num("Cbias", cbias).Num("Cout", cout).Num("C1", c1)
-        .Num("C2", c2).Num("vref", vref).Flag("outp", outp).Flag("hold", hold)
-        .Flag("dual", dual).Flag("ctrl", ctrl).Flag("hyst", hyst).Flag("cnt1", cnt1)
-        .Text("vtable_load", table).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("Control_CLOCKA_2", control2)
+        .Num("Reference_CLOCKA_2", reference2)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Out_CLOCKA_2", out2)
+        .Num("Out2_CLOCKA_1", out21)
+        .Num("Out2_CLOCKA_2", out22)
+        .Num("Reset_CLOCKA_1", reset1)
+        .Flag("count_CLOCKA_1", count1)
+        .Flag("whichOutput_CLOCKA_1", which1)
+        .Num("OutState_CLOCKA_1", state1)
+        .Num("OutState_CLOCKA_2", state2)
+        .Num("Cbias", cbias)
+        .Num("Cout", cout)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("vref", vref)
+        .Flag("outp", outp)
+        .Flag("hold", hold)
+        .Flag("dual", dual)
+        .Flag("ctrl", ctrl)
+        .Flag("hyst", hyst)
+        .Flag("cnt1", cnt1)
+        .Text("vtable_load", table)
+        .Run();
     double rst = -5, st = state1, out, outB;
     int32_t count, which;
     const int hp = outp == 2 ? 1 : 0;

@@ -12,31 +12,49 @@ struct SawtoothInputs {
     double saw1, pulse1, square1, pulseA1, squareA1, c1, c2, c1a, c2a, cin, cint, cint2;
 };
 
-SawtoothInputs ReadSawtooth(const SimCall& call, bool alternativeLevel)
-{
+SawtoothInputs ReadSawtooth(const SimCall& call, bool alternativeLevel) {
     SawtoothInputs s{};
     InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", s.ph).Num("Sawtooth_CLOCKA_1", s.saw1)
-        .Num("Pulse_CLOCKA_1", s.pulse1).Num("Square_CLOCKA_1", s.square1)
-        .Num("C1", s.c1).Num("C2", s.c2).Num("C1a", s.c1a).Num("C2a", s.c2a).Num("Cin", s.cin)
-        .Num("Cint", s.cint).Num("Cint2", s.cint2).Flag("sqr", s.sqr).Flag("pol", s.pol);
+    scan.Flag("CLOCKAPHASE1", s.ph)
+        .Num("Sawtooth_CLOCKA_1", s.saw1)
+        .Num("Pulse_CLOCKA_1", s.pulse1)
+        .Num("Square_CLOCKA_1", s.square1)
+        .Num("C1", s.c1)
+        .Num("C2", s.c2)
+        .Num("C1a", s.c1a)
+        .Num("C2a", s.c2a)
+        .Num("Cin", s.cin)
+        .Num("Cint", s.cint)
+        .Num("Cint2", s.cint2)
+        .Flag("sqr", s.sqr)
+        .Flag("pol", s.pol);
     if (alternativeLevel)
-        scan.Num("PulseA_CLOCKA_1", s.pulseA1).Num("SquareA_CLOCKA_1", s.squareA1)
+        scan.Num("PulseA_CLOCKA_1", s.pulseA1)
+            .Num("SquareA_CLOCKA_1", s.squareA1)
             .Flag("levelOut", s.levelOut);
     scan.Run();
     return s;
 }
 
 // The relaxation oscillators of ids 10 and 29: charge factor, clamp and digital level.
-std::string Relaxation(const SimCall& call, double f, double limit, double level)
-{
+std::string Relaxation(const SimCall& call, double f, double limit, double level) {
     int ph, pol;
     double tri1, square1, digital1, cinP, cinN, cint, cint2, clevelP, clevelN, cout;
     std::string_view netlist;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("Triangle_CLOCKA_1", tri1)
-        .Num("Square_CLOCKA_1", square1).Num("Digital_CLOCKA_1", digital1).Num("CinP", cinP)
-        .Num("CinN", cinN).Num("Cint", cint).Num("Cint2", cint2).Num("ClevelP", clevelP)
-        .Num("ClevelN", clevelN).Num("Cout", cout).Flag("pol", pol).Text("netlist", netlist)
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("Triangle_CLOCKA_1", tri1)
+        .Num("Square_CLOCKA_1", square1)
+        .Num("Digital_CLOCKA_1", digital1)
+        .Num("CinP", cinP)
+        .Num("CinN", cinN)
+        .Num("Cint", cint)
+        .Num("Cint2", cint2)
+        .Num("ClevelP", clevelP)
+        .Num("ClevelN", clevelN)
+        .Num("Cout", cout)
+        .Flag("pol", pol)
+        .Text("netlist", netlist)
         .Run();
     double tri = tri1, square = square1, dig = digital1;
     if (ph != 0) {
@@ -63,14 +81,12 @@ std::string Relaxation(const SimCall& call, double f, double limit, double level
         else if (pol == 2 && digital1 > 0 && tri < square)
             dig = -level;
     }
-    return ResultText().Value("Triangle", tri).Value("Square", square).Value("Digital", dig)
-        .Take();
+    return ResultText().Value("Triangle", tri).Value("Square", square).Value("Digital", dig).Take();
 }
 
 } // namespace
 
-std::string Sawtooth9(const SimCall& call)
-{
+std::string Sawtooth9(const SimCall& call) {
     const SawtoothInputs s = ReadSawtooth(call, true);
     const bool alt = s.levelOut == 2;
     const double level = alt ? 2 : 3.3;
@@ -93,8 +109,7 @@ std::string Sawtooth9(const SimCall& call)
     return result.Value("Sawtooth", saw).Take();
 }
 
-std::string Sawtooth27(const SimCall& call)
-{
+std::string Sawtooth27(const SimCall& call) {
     const SawtoothInputs s = ReadSawtooth(call, false);
     const double dir = s.pol == 2 ? -1 : 1;
     double saw, pulse, square;
@@ -114,24 +129,33 @@ std::string Sawtooth27(const SimCall& call)
     return result.Take();
 }
 
-std::string Relaxation10(const SimCall& call)
-{
+std::string Relaxation10(const SimCall& call) {
     return Relaxation(call, 2, 3, 3.3);
 }
 
-std::string Relaxation29(const SimCall& call)
-{
+std::string Relaxation29(const SimCall& call) {
     return Relaxation(call, 3, 4, 5);
 }
 
-std::string TriangleSquare69(const SimCall& call)
-{
+std::string TriangleSquare69(const SimCall& call) {
     int ph;
     double tri1, tri2, sq1, vin1, vin2, cg1, cg2, ci1, ci2, ci3, ci4, ci5, ci6;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("TriOut_CLOCKA_1", tri1)
-        .Num("TriOut_CLOCKA_2", tri2).Num("SqOut_CLOCKA_1", sq1).Num("Vin_CLOCKA_1", vin1)
-        .Num("Vin_CLOCKA_2", vin2).Num("Cg1", cg1).Num("Cg2", cg2).Num("Ci1", ci1)
-        .Num("Ci2", ci2).Num("Ci3", ci3).Num("Ci4", ci4).Num("Ci5", ci5).Num("Ci6", ci6).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("TriOut_CLOCKA_1", tri1)
+        .Num("TriOut_CLOCKA_2", tri2)
+        .Num("SqOut_CLOCKA_1", sq1)
+        .Num("Vin_CLOCKA_1", vin1)
+        .Num("Vin_CLOCKA_2", vin2)
+        .Num("Cg1", cg1)
+        .Num("Cg2", cg2)
+        .Num("Ci1", ci1)
+        .Num("Ci2", ci2)
+        .Num("Ci3", ci3)
+        .Num("Ci4", ci4)
+        .Num("Ci5", ci5)
+        .Num("Ci6", ci6)
+        .Run();
     double tri = tri1, v = vin1, square = sq1;
     if (ph != 0) {
         // The integrator works on the values one full clock period back.
@@ -142,13 +166,20 @@ std::string TriangleSquare69(const SimCall& call)
     return ResultText().Value("TriOut", tri).Value("SqOut", square).Value("Vin", v).Take();
 }
 
-std::string Vco38(const SimCall& call)
-{
+std::string Vco38(const SimCall& call) {
     int ph;
     double in0, comp1, a2out1, cin, cadd, cfb, cint, cout;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0)
-        .Num("COMPout_CLOCKA_1", comp1).Num("A2out_CLOCKA_1", a2out1).Num("Cin", cin)
-        .Num("Cadd", cadd).Num("Cfb", cfb).Num("Cint", cint).Num("Cout", cout).Run();
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("COMPout_CLOCKA_1", comp1)
+        .Num("A2out_CLOCKA_1", a2out1)
+        .Num("Cin", cin)
+        .Num("Cadd", cadd)
+        .Num("Cfb", cfb)
+        .Num("Cint", cint)
+        .Num("Cout", cout)
+        .Run();
     double a2, comp;
     if (ph != 0) {
         a2 = (in0 * cin + 3 * cadd) * cint / (cout * cfb) + a2out1;

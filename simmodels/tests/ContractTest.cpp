@@ -7,8 +7,8 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,35 +19,35 @@ namespace {
 
 // The 152 hashes of the model table, in id order.
 const int32_t kHashes[152] = {
-    975429,    409265306, 760225067, 766861671, 414102799, 559715905, 583227421, 589038063,
-    1065987333, 36623363, 53236609,  75427078,  12186780,  74925421,  262740545, 26192307,
-    137456321, 21753158,  28768332,  260985043, 136958153, 44792822,  42286684,  120161500,
-    88650686,  20957976,  26700597,  16289461,  97780009,  53239854,  53050906,  30576824,
-    12189334,  108998486, 497888930, 282926468, 262776481, 25446384,  6566636,   209628739,
-    72372285,  2351583,   5729500,   186591953, 4245496,   12039795,  21346096,  208152094,
-    244848945, 11423073,  3240796,   999286,    50794456,  57113546,  2107469,   19831038,
-    70843716,  23660016,  97589541,  19982294,  17626762,  7175662,   14754594,  12535942,
-    2069279,   101329549, 547079,    70155465,  49652619,  11069414,  17510638,  402591347,
-    49636945,  10029132,  131142262, 112134663, 12945104,  133231015, 5729395,   2465270,
-    148408,    8416771,   1200667,   1190252,   2448506,   12010330,  29175564,  550405511,
-    32646465,  148148246, 188507188, 4244446,   21860278,  32642928,  282889316, 10027301,
-    11421118,  3239909,   998934,    2350527,   57591998,  64163487,  120382858, 2106794,
-    96410202,  80941735,  21062443,  26818363,  24376979,  33419808,  225702883, 19979507,
-    17943350,  7375829,   10391391,  211748837, 14752328,  12533839,  82255675,  2068627,
-    109200687, 5728256,   546964,    55020194,  28774974,  261056723, 11427023,  3242610,
-    546849,    145877683, 25599571,  128524726, 24719862,  30475976,  33425055,  453253620,
-    117037751, 420860,    598709851, 1083519024, 572286396, 167452174, 34927734, 26847912,
-    23496090,  250998239, 358302805, 114291399, 176628302, 34827947,  78836242,  49027};
+    975429,     409265306, 760225067, 766861671,  414102799, 559715905, 583227421, 589038063,
+    1065987333, 36623363,  53236609,  75427078,   12186780,  74925421,  262740545, 26192307,
+    137456321,  21753158,  28768332,  260985043,  136958153, 44792822,  42286684,  120161500,
+    88650686,   20957976,  26700597,  16289461,   97780009,  53239854,  53050906,  30576824,
+    12189334,   108998486, 497888930, 282926468,  262776481, 25446384,  6566636,   209628739,
+    72372285,   2351583,   5729500,   186591953,  4245496,   12039795,  21346096,  208152094,
+    244848945,  11423073,  3240796,   999286,     50794456,  57113546,  2107469,   19831038,
+    70843716,   23660016,  97589541,  19982294,   17626762,  7175662,   14754594,  12535942,
+    2069279,    101329549, 547079,    70155465,   49652619,  11069414,  17510638,  402591347,
+    49636945,   10029132,  131142262, 112134663,  12945104,  133231015, 5729395,   2465270,
+    148408,     8416771,   1200667,   1190252,    2448506,   12010330,  29175564,  550405511,
+    32646465,   148148246, 188507188, 4244446,    21860278,  32642928,  282889316, 10027301,
+    11421118,   3239909,   998934,    2350527,    57591998,  64163487,  120382858, 2106794,
+    96410202,   80941735,  21062443,  26818363,   24376979,  33419808,  225702883, 19979507,
+    17943350,   7375829,   10391391,  211748837,  14752328,  12533839,  82255675,  2068627,
+    109200687,  5728256,   546964,    55020194,   28774974,  261056723, 11427023,  3242610,
+    546849,     145877683, 25599571,  128524726,  24719862,  30475976,  33425055,  453253620,
+    117037751,  420860,    598709851, 1083519024, 572286396, 167452174, 34927734,  26847912,
+    23496090,   250998239, 358302805, 114291399,  176628302, 34827947,  78836242,  49027};
 
 // A text whose hash (sum of signed byte times position, wrapping in 32 bits) is `target`
 // (taken modulo 2^32): "x", then printable bytes at positions 1 .. n, then `suffix` bytes.
-std::string TextWithHash(int64_t target, const std::string& suffix = "")
-{
+std::string TextWithHash(int64_t target, const std::string& suffix = "") {
     for (int64_t n = 1; n < 200000; ++n) {
         const int64_t positions = n * (n + 1) / 2;
         int64_t rest = target;
         for (std::size_t k = 0; k < suffix.size(); ++k)
-            rest -= static_cast<int64_t>(static_cast<signed char>(suffix[k])) * (n + 1 + int64_t(k));
+            rest -=
+                static_cast<int64_t>(static_cast<signed char>(suffix[k])) * (n + 1 + int64_t(k));
         if (rest < 32 * positions || rest > 126 * positions)
             continue;
         std::string text(static_cast<std::size_t>(n + 1), ' ');
@@ -66,8 +66,7 @@ std::string TextWithHash(int64_t target, const std::string& suffix = "")
 }
 
 // A value written so that it reads back exactly.
-std::string Exact(double v)
-{
+std::string Exact(double v) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.17g", v);
     return buffer;
@@ -75,45 +74,39 @@ std::string Exact(double v)
 
 } // namespace
 
-TEST(SimEquationHash, EveryTableHashFindsItsId)
-{
+TEST(SimEquationHash, EveryTableHashFindsItsId) {
     for (int id = 0; id < 152; ++id)
         EXPECT_EQ(Lib().find(TextWithHash(kHashes[id]).c_str()), id) << "id " << id;
 }
 
-TEST(SimEquationHash, OtherTextsFindNothing)
-{
+TEST(SimEquationHash, OtherTextsFindNothing) {
     EXPECT_EQ(Lib().find(nullptr), -1);
-    EXPECT_EQ(Lib().find(""), -1); // hash 0
+    EXPECT_EQ(Lib().find(""), -1);  // hash 0
     EXPECT_EQ(Lib().find("A"), -1); // the first character never counts: hash 0
     EXPECT_EQ(Lib().find(TextWithHash(975430).c_str()), -1);
     EXPECT_EQ(Lib().find(TextWithHash(49026).c_str()), -1);
 }
 
-TEST(SimEquationHash, BytesAboveSevenBitsCountNegative)
-{
+TEST(SimEquationHash, BytesAboveSevenBitsCountNegative) {
     // 0xE9 counts as -23: the same text read with unsigned bytes would miss the table.
     const std::string text = TextWithHash(49027, "\xE9\xE9");
     EXPECT_EQ(Lib().find(text.c_str()), 151);
 }
 
-TEST(SimEquationHash, LongTextsWrapIn32Bits)
-{
+TEST(SimEquationHash, LongTextsWrapIn32Bits) {
     const std::string text = TextWithHash((int64_t{1} << 32) + 975429);
     ASSERT_GT(text.size(), 5000u);
     EXPECT_EQ(Lib().find(text.c_str()), 0);
 }
 
-TEST(SimEquationHash, HashStopsAtTheFirstNul)
-{
+TEST(SimEquationHash, HashStopsAtTheFirstNul) {
     std::string text = TextWithHash(16289461);
     text += '\0';
     text += "tail that must not count";
     EXPECT_EQ(Lib().find(text.c_str()), 27);
 }
 
-TEST(Dispatch, IdsWithoutAModelGiveTheEmptyResult)
-{
+TEST(Dispatch, IdsWithoutAModelGiveTheEmptyResult) {
     for (const int id : {-1, 74, 100, 151, 152, INT_MAX, INT_MIN}) {
         const SimNumericInputs n{nullptr, 0};
         SimResultText r = Lib().execute(id, &n, nullptr);
@@ -122,8 +115,7 @@ TEST(Dispatch, IdsWithoutAModelGiveTheEmptyResult)
     }
 }
 
-TEST(Dispatch, ResultTextOwnershipAndLength)
-{
+TEST(Dispatch, ResultTextOwnershipAndLength) {
     const SimNumericInput in[] = {{"pol", 1}};
     const SimNumericInputs n{in, 1};
     SimResultText r = Lib().execute(66, &n, nullptr);
@@ -134,8 +126,7 @@ TEST(Dispatch, ResultTextOwnershipAndLength)
     EXPECT_EQ(r.text, nullptr);
 }
 
-TEST(InputScan, ExactNamesLastOccurrenceTruncatedFlags)
-{
+TEST(InputScan, ExactNamesLastOccurrenceTruncatedFlags) {
     CheckCases({
         {"later value wins", 51, "In_CLOCKA_0=1 Cin=1 Cout=1 In_CLOCKA_0=2", "Out -2.0000000000"},
         {"names are case-sensitive", 51, "In_CLOCKA_0=1 in_CLOCKA_0=3 Cin=1 Cout=1",
@@ -154,8 +145,7 @@ TEST(InputScan, ExactNamesLastOccurrenceTruncatedFlags)
     });
 }
 
-TEST(InputScan, NeverReadsPastTheGivenCount)
-{
+TEST(InputScan, NeverReadsPastTheGivenCount) {
     const SimNumericInput in[] = {{"In_CLOCKA_0", 1}, {"Cin", 1}, {"Cout", 1}, {"In_CLOCKA_0", 3}};
     const SimNumericInputs n{in, 3};
     SimResultText r = Lib().execute(51, &n, nullptr);
@@ -163,8 +153,7 @@ TEST(InputScan, NeverReadsPastTheGivenCount)
     SimFreeResultText(&r);
 }
 
-TEST(InputScan, NullNamesTextsAndSequences)
-{
+TEST(InputScan, NullNamesTextsAndSequences) {
     const SimNumericInput in[] = {{nullptr, 5}, {"In_CLOCKA_0", 1}, {"Cin", 1}, {"Cout", 1}};
     const SimNumericInputs n{in, 4};
     const SimTextInput t[] = {{nullptr, "x"}, {"netlist", nullptr}};
@@ -182,8 +171,7 @@ TEST(InputScan, NullNamesTextsAndSequences)
     SimFreeResultText(&r);
 }
 
-TEST(ResultText, ValuesAndNonFiniteNumbers)
-{
+TEST(ResultText, ValuesAndNonFiniteNumbers) {
     CheckCases({
         {"ten decimals", 51, "In_CLOCKA_0=-0.125 Cin=2 Cout=1", "Out 0.2500000000"},
         {"rounding to ten decimals", 51, "In_CLOCKA_0=-1 Cin=1 Cout=3", "Out 0.3333333333"},
@@ -201,17 +189,30 @@ TEST(ResultText, ValuesAndNonFiniteNumbers)
          "TriOut -inf SqOut 5.0000000000 Vin 3.0000000000"},
     });
     // The longest fixed texts, exactly as printf writes them.
-    for (const double v : {-1e308, 1.7976931348623157e308, 123456789.987654321, 5e-11, 4.9999999999e-11})
+    for (const double v :
+         {-1e308, 1.7976931348623157e308, 123456789.987654321, 5e-11, 4.9999999999e-11})
         EXPECT_EQ(Exec(69, "TriOut_CLOCKA_1=" + Exact(v)),
                   "TriOut " + V(v) + " SqOut 0.0000000000 Vin 0.0000000000");
 }
 
-TEST(ResultText, NumbersAsPrintfWritesThem)
-{
+TEST(ResultText, NumbersAsPrintfWritesThem) {
     // Exact ties at the tenth decimal round to even, as printf does.
-    std::vector<double> values{0.00048828125, 0.00146484375, -0.00048828125, 1e-10, 5e-11,
-                               -5e-11, 4.9999999999999995e-11, 0.1, 0.7, 2.675, 999999999.99999994,
-                               1e9, -1e9, 123456789.12345679, 4.9406564584124654e-324, -0.0};
+    std::vector<double> values{0.00048828125,
+                               0.00146484375,
+                               -0.00048828125,
+                               1e-10,
+                               5e-11,
+                               -5e-11,
+                               4.9999999999999995e-11,
+                               0.1,
+                               0.7,
+                               2.675,
+                               999999999.99999994,
+                               1e9,
+                               -1e9,
+                               123456789.12345679,
+                               4.9406564584124654e-324,
+                               -0.0};
     // And a spread of magnitudes from 1e-12 to 1e12.
     uint64_t seed = 12345;
     for (int i = 0; i < 4000; ++i) {
@@ -226,8 +227,7 @@ TEST(ResultText, NumbersAsPrintfWritesThem)
             << Exact(v);
 }
 
-TEST(ResultText, SameTextUnderAnyProcessLocale)
-{
+TEST(ResultText, SameTextUnderAnyProcessLocale) {
     // The simulator's process sets the user's locale; the decimal point must stay a point.
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
@@ -239,8 +239,7 @@ TEST(ResultText, SameTextUnderAnyProcessLocale)
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST(Concurrency, CallsFromManyThreadsAgree)
-{
+TEST(Concurrency, CallsFromManyThreadsAgree) {
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t)

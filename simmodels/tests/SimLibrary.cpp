@@ -10,8 +10,7 @@
 
 namespace simtest {
 
-const Library& Lib()
-{
+const Library& Lib() {
     static const Library lib = [] {
         const std::string path = std::string(KV_BINARY_DIR) + "/bin/KD20.sim";
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -28,8 +27,7 @@ const Library& Lib()
     return lib;
 }
 
-std::string Exec(int id, const std::string& inputs, const Texts& texts)
-{
+std::string Exec(int id, const std::string& inputs, const Texts& texts) {
     std::vector<std::pair<std::string, double>> values;
     std::istringstream words(inputs);
     for (std::string w; words >> w;) {
@@ -54,8 +52,7 @@ std::string Exec(int id, const std::string& inputs, const Texts& texts)
     return result;
 }
 
-void CheckCases(const std::vector<Case>& cases)
-{
+void CheckCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         Texts texts;
         if (c.netlist)
@@ -65,17 +62,13 @@ void CheckCases(const std::vector<Case>& cases)
 }
 
 Feedback::Feedback(int id, std::string fixed, Texts texts, std::vector<std::string> clocks)
-    : id_(id), fixed_(std::move(fixed)), texts_(std::move(texts)), clocks_(std::move(clocks))
-{
-}
+    : id_(id), fixed_(std::move(fixed)), texts_(std::move(texts)), clocks_(std::move(clocks)) {}
 
-void Feedback::Init(const std::string& name, double value)
-{
+void Feedback::Init(const std::string& name, double value) {
     history_[name] = {value, value};
 }
 
-std::string Feedback::Step(const std::string& inputs)
-{
+std::string Feedback::Step(const std::string& inputs) {
     std::ostringstream all;
     all.precision(17);
     all << fixed_;
@@ -98,14 +91,12 @@ std::string Feedback::Step(const std::string& inputs)
     return result;
 }
 
-double Feedback::Value(const std::string& name) const
-{
+double Feedback::Value(const std::string& name) const {
     const auto it = last_.find(name);
     return it == last_.end() ? 0.0 : it->second;
 }
 
-std::string V(double value)
-{
+std::string V(double value) {
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%2.10f", value);
     return buffer;

@@ -7,8 +7,7 @@
 
 namespace simcall {
 
-std::optional<Assignment> ParseAssignment(const std::string& word, std::string& error)
-{
+std::optional<Assignment> ParseAssignment(const std::string& word, std::string& error) {
     Assignment a;
     std::string rest = word;
     if (rest.rfind("text:", 0) == 0) {
@@ -34,37 +33,32 @@ std::optional<Assignment> ParseAssignment(const std::string& word, std::string& 
     return a;
 }
 
-void CallInputs::Add(const Assignment& a)
-{
+void CallInputs::Add(const Assignment& a) {
     if (a.text)
         texts_.emplace_back(a.name, a.value);
     else
         numbers_.emplace_back(a.name, a.number);
 }
 
-void CallInputs::AddNumber(const std::string& name, double value)
-{
+void CallInputs::AddNumber(const std::string& name, double value) {
     numbers_.emplace_back(name, value);
 }
 
-SimNumericInputs CallInputs::Numeric()
-{
+SimNumericInputs CallInputs::Numeric() {
     numeric_.clear();
     for (const auto& [name, value] : numbers_)
         numeric_.push_back({name.c_str(), value});
     return {numeric_.data(), numeric_.size()};
 }
 
-SimTextInputs CallInputs::Texts()
-{
+SimTextInputs CallInputs::Texts() {
     text_.clear();
     for (const auto& [name, value] : texts_)
         text_.push_back({name.c_str(), value.c_str()});
     return {text_.data(), text_.size()};
 }
 
-std::vector<std::pair<std::string, double>> ParseResult(const std::string& text)
-{
+std::vector<std::pair<std::string, double>> ParseResult(const std::string& text) {
     std::vector<std::pair<std::string, double>> pairs;
     std::istringstream words(text);
     std::string name, value;
@@ -80,20 +74,18 @@ using History = std::array<double, 3>;
 
 struct ScriptState {
     std::vector<std::string> clocks{"A"};
-    std::vector<Assignment> fixed;                 // `set`
-    std::map<std::string, History> nodes;          // `node`: NAME -> values
-    std::map<std::string, History> outputs;        // fed-back outputs: NAME -> values
+    std::vector<Assignment> fixed;          // `set`
+    std::map<std::string, History> nodes;   // `node`: NAME -> values
+    std::map<std::string, History> outputs; // fed-back outputs: NAME -> values
     int steps = 0;
 };
 
-std::string Clocked(const std::string& name, const std::string& clock, int k)
-{
+std::string Clocked(const std::string& name, const std::string& clock, int k) {
     return name + "_CLOCK" + clock + "_" + std::to_string(k);
 }
 
 std::string RunStep(SimExecuteFunctionProc execute, SimModelId id, ScriptState& s,
-                    const std::vector<Assignment>& extra)
-{
+                    const std::vector<Assignment>& extra) {
     CallInputs inputs;
     inputs.AddNumber("TZERO", s.steps == 0 ? 1.0 : 0.0);
     for (const Assignment& a : s.fixed)
@@ -133,8 +125,7 @@ std::string RunStep(SimExecuteFunctionProc execute, SimModelId id, ScriptState& 
 } // namespace
 
 bool RunScript(SimExecuteFunctionProc execute, SimModelId id, const std::string& script,
-               std::string& out, std::string& error)
-{
+               std::string& out, std::string& error) {
     ScriptState state;
     std::istringstream lines(script);
     std::string line;

@@ -21,8 +21,7 @@
 
 namespace {
 
-int Usage()
-{
+int Usage() {
     std::cerr << "usage: simcall [--library FILE] find EQUATIONFILE\n"
                  "       simcall [--library FILE] exec ID [name=value ...] [text:name=value ...]\n"
                  "       simcall [--library FILE] run ID SCRIPT\n";
@@ -30,8 +29,7 @@ int Usage()
 }
 
 // KD20.sim beside this program (the build and an installed tree both keep it in bin/).
-std::string DefaultLibrary()
-{
+std::string DefaultLibrary() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0)
@@ -41,8 +39,7 @@ std::string DefaultLibrary()
     return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/KD20.sim";
 }
 
-bool ReadFile(const std::string& path, std::string& content)
-{
+bool ReadFile(const std::string& path, std::string& content) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
@@ -52,8 +49,7 @@ bool ReadFile(const std::string& path, std::string& content)
     return true;
 }
 
-bool ParseId(const std::string& word, SimModelId& id)
-{
+bool ParseId(const std::string& word, SimModelId& id) {
     char* end = nullptr;
     const long value = std::strtol(word.c_str(), &end, 10);
     if (word.empty() || *end != '\0' || value < INT32_MIN || value > INT32_MAX)
@@ -64,8 +60,7 @@ bool ParseId(const std::string& word, SimModelId& id)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string library = DefaultLibrary();
     if (args.size() >= 2 && args[0] == "--library") {

@@ -15,9 +15,9 @@ struct Run {
     int status;
 };
 
-Run Simcall(const std::string& args)
-{
-    const std::string command = std::string(KV_BINARY_DIR) + "/bin/simcall " + args + " 2>/dev/null";
+Run Simcall(const std::string& args) {
+    const std::string command =
+        std::string(KV_BINARY_DIR) + "/bin/simcall " + args + " 2>/dev/null";
     Run r{{}, -1};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -30,8 +30,7 @@ Run Simcall(const std::string& args)
     return r;
 }
 
-std::string WriteFile(const std::string& name, const std::string& text)
-{
+std::string WriteFile(const std::string& name, const std::string& text) {
     const std::string path = ::testing::TempDir() + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
@@ -39,22 +38,24 @@ std::string WriteFile(const std::string& name, const std::string& text)
 
 } // namespace
 
-TEST(Simcall, ExecPrintsTheResultBetweenBrackets)
-{
+TEST(Simcall, ExecPrintsTheResultBetweenBrackets) {
     EXPECT_EQ(Simcall("exec 51 In_CLOCKA_0=1 Cin=2 Cout=1").out, "[Out -2.0000000000]\n");
-    EXPECT_EQ(Simcall("exec 51 In_CLOCKA_0=1 Cin=2 Cout=1 In_CLOCKA_0=0.5").out, "[Out -1.0000000000]\n");
+    EXPECT_EQ(Simcall("exec 51 In_CLOCKA_0=1 Cin=2 Cout=1 In_CLOCKA_0=0.5").out,
+              "[Out -1.0000000000]\n");
     EXPECT_EQ(Simcall("exec 0 use=3 In_CLOCKA_0=0.1").out, "[OUTCLK 5]\n");
-    EXPECT_EQ(Simcall("exec 20 CLOCKAPHASE1=1 CA1=1 CB1=1 C1=1 C2=1 C3=1 C4=1 Cp=1 Cpp=1 A1out_CLOCKA_1=0.5 "
-                      "In_CLOCKA_0=1 In_CLOCKA_1=0.5 In_CLOCKA_2=0.25 Out_CLOCKA_1=0.25 text:netlist=hq").out,
-              "[A1out 0.0000000000 Out -0.2500000000]\n");
+    EXPECT_EQ(
+        Simcall(
+            "exec 20 CLOCKAPHASE1=1 CA1=1 CB1=1 C1=1 C2=1 C3=1 C4=1 Cp=1 Cpp=1 A1out_CLOCKA_1=0.5 "
+            "In_CLOCKA_0=1 In_CLOCKA_1=0.5 In_CLOCKA_2=0.25 Out_CLOCKA_1=0.25 text:netlist=hq")
+            .out,
+        "[A1out 0.0000000000 Out -0.2500000000]\n");
     EXPECT_EQ(Simcall("exec 152").out, "[]\n");
     EXPECT_EQ(Simcall("exec 51 Cin").status, 2);
     EXPECT_EQ(Simcall("exec 51 Cin=abc").status, 2);
     EXPECT_EQ(Simcall("exec x").status, 2);
 }
 
-TEST(Simcall, FindHashesTheWholeFile)
-{
+TEST(Simcall, FindHashesTheWholeFile) {
     // "x", then bytes at positions 1 .. n whose byte x position sum is 49027, the hash of id 151.
     std::string text;
     for (long n = 1; text.empty(); ++n) {
@@ -73,40 +74,42 @@ TEST(Simcall, FindHashesTheWholeFile)
             text = t;
     }
     EXPECT_EQ(Simcall("find " + WriteFile("id151.simeq", text)).out, "151\n");
-    EXPECT_EQ(Simcall("find " + WriteFile("id151nul.simeq", text + std::string(1, '\0') + "tail")).out, "151\n");
+    EXPECT_EQ(
+        Simcall("find " + WriteFile("id151nul.simeq", text + std::string(1, '\0') + "tail")).out,
+        "151\n");
     EXPECT_EQ(Simcall("find " + WriteFile("changed.simeq", text + " ")).out, "-1\n");
     EXPECT_EQ(Simcall("find " + WriteFile("empty.simeq", "")).out, "-1\n");
     EXPECT_EQ(Simcall("find " + WriteFile("a.simeq", "xA")).out, "-1\n"); // hash 65
     EXPECT_EQ(Simcall("find /nonexistent/file").status, 1);
 }
 
-TEST(Simcall, RunFeedsTheOutputsBack)
-{
-    const std::string script = WriteFile("lowpass.txt",
-        "# first-order low-pass on a step input\n"
-        "set filt=1 isp=1 Cin=1 Cout=0.5 Cint=4\n"
-        "node In=-2\n"
-        "step CLOCKAPHASE1=1\n"
-        "step CLOCKAPHASE1=0\n"
-        "step CLOCKAPHASE1=1\n");
+TEST(Simcall, RunFeedsTheOutputsBack) {
+    const std::string script = WriteFile("lowpass.txt", "# first-order low-pass on a step input\n"
+                                                        "set filt=1 isp=1 Cin=1 Cout=0.5 Cint=4\n"
+                                                        "node In=-2\n"
+                                                        "step CLOCKAPHASE1=1\n"
+                                                        "step CLOCKAPHASE1=0\n"
+                                                        "step CLOCKAPHASE1=1\n");
     EXPECT_EQ(Simcall("run 45 " + script).out,
               "[Out 0.4444444444]\n[Out 0.4444444444]\n[Out 0.8395061728]\n");
 
     // Node histories: the two-instants-back input of the peak detector.
-    const std::string peak = WriteFile("peak.txt",
-        "set isp=1 pol=1 Cin1=1 Cint=4\n"
-        "node In=1\n"
-        "step CLOCKAPHASE1=1\n"   // In[2] still 0: no charge step
-        "step CLOCKAPHASE1=0\n"
-        "step CLOCKAPHASE1=1\n"); // In[2] = 1 > Out[2] = 0: charges by 0.5
-    EXPECT_EQ(Simcall("run 12 " + peak).out, "[Out 0.0000000000]\n[Out 0.0000000000]\n[Out 0.5000000000]\n");
+    const std::string peak =
+        WriteFile("peak.txt",
+                  "set isp=1 pol=1 Cin1=1 Cint=4\n"
+                  "node In=1\n"
+                  "step CLOCKAPHASE1=1\n" // In[2] still 0: no charge step
+                  "step CLOCKAPHASE1=0\n"
+                  "step CLOCKAPHASE1=1\n"); // In[2] = 1 > Out[2] = 0: charges by 0.5
+    EXPECT_EQ(Simcall("run 12 " + peak).out,
+              "[Out 0.0000000000]\n[Out 0.0000000000]\n[Out 0.5000000000]\n");
 
     // Clock B histories, TZERO on the first step and an initial output history.
-    const std::string resonator = WriteFile("res.txt",
-        "set CA1=1 CA2=1 CB1=1 CB2=1 C1=1 C2=1 C3=1 A=2\n"
-        "init Out=0.5\n"
-        "step CLOCKAPHASE1=1\n"
-        "step CLOCKAPHASE1=0\n");
+    const std::string resonator =
+        WriteFile("res.txt", "set CA1=1 CA2=1 CB1=1 CB2=1 C1=1 C2=1 C3=1 A=2\n"
+                             "init Out=0.5\n"
+                             "step CLOCKAPHASE1=1\n"
+                             "step CLOCKAPHASE1=0\n");
     EXPECT_EQ(Simcall("run 57 " + resonator).out,
               "[A1out 2.7500000000 Out 1.5000000000]\n[A1out 2.7500000000 Out 1.5000000000]\n");
 
