@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "circuit/ObjectRegistry.h"
 #include "foundation/GenericVariable.h"
 #include "foundation/Keywords.h"
 #include "foundation/KvError.h"
@@ -178,9 +179,19 @@ std::unique_ptr<chip> ChipBlockReader::Build(const ChipDefaults& defaults) {
         Refuse(e.Text());
         return nullptr;
     }
+    // The stored id only enters the cross-reference; an id no object can have
+    // is reported and left out, so nothing refers to it.
     int storedId = 0;
-    if (m_vars.GetInt("objectId", storedId) && storedId >= 1)
-        c->MapOldIdToThis(storedId);
+    if (m_vars.GetInt("objectId", storedId)) {
+        if (storedId >= ObjectRegistry::kFirstId && storedId <= ObjectRegistry::kLastId)
+            c->MapOldIdToThis(storedId);
+        else
+            Note("objectId " + std::to_string(storedId) + " is outside " +
+                 std::to_string(ObjectRegistry::kFirstId) + " to " +
+                 std::to_string(ObjectRegistry::kLastId) + "; it is not used.");
+    } else if (m_vars.IndexOf("objectId")) {
+        Note("objectId is not a whole number; it is not used.");
+    }
     std::string name;
     if (m_vars.GetText("ChipName", name) && !name.empty())
         c->SetName(name);
@@ -235,6 +246,14 @@ std::unique_ptr<chip> ChipBlockReader::Build(const ChipDefaults& defaults) {
         cab->NumOfCamsLockedInPositionInCab =
             Int(Indexed("NumOfCamsLockedInPositionInCab%d", n), 0, 65000, 0);
         cab->CAB_HW_Loc = Int(Indexed("CAB_HW_Loc_%d", n), 0, 4, kCabLocNone);
+        // Two virtual CABs cannot stand at one hardware location: the later one
+        // gives its location up and is placed again by the next routing.
+        for (int m = 1; m < n && cab->CAB_HW_Loc != kCabLocNone; ++m)
+            if (c->GetCab(m)->CAB_HW_Loc == cab->CAB_HW_Loc) {
+                Note(Indexed("CAB_HW_Loc_%d", n) + " " + std::to_string(cab->CAB_HW_Loc) +
+                     " is the location of CAB " + std::to_string(m) + "; 0 is used.");
+                cab->CAB_HW_Loc = kCabLocNone;
+            }
     }
     c->SetResourcePanelOpen(Int("ResourcePanel_Open", 0, 1, 0) != 0);
     if (!m_vars.IsChecksumValid()) {

@@ -34,13 +34,19 @@ int LowestFree(const std::set<int>& taken, int from, int to) {
 
 } // namespace
 
+// Address1 (ID1) and Address2 (ID2) are both addresses on the one configuration
+// bus the chips share, so they come from one space: a chip's ID1 and ID2 may not
+// equal any address of another chip (a stream for Address1 2 would otherwise also
+// reach a chip whose Address2 is 2). A chip's own two addresses may be equal.
 void ChipManager::MakeUnique(chip& c) {
     m_fixUps.clear();
-    std::set<int> id1, id2, orders;
+    std::set<int> addresses, orders;
     std::set<std::string> names;
     for (const auto& [id, other] : m_chips) {
-        id1.insert(other->GetID1());
-        id2.insert(other->GetID2());
+        if (other.get() == &c)
+            continue;
+        addresses.insert(other->GetID1());
+        addresses.insert(other->GetID2());
         orders.insert(other->GetLoadOrder());
         names.insert(other->GetName());
     }
@@ -52,26 +58,23 @@ void ChipManager::MakeUnique(chip& c) {
         m_fixUps += "Chip name " + name + " changed to " + fresh + ".\n";
         c.SetName(fresh);
     }
-    if (id1.count(c.GetID1())) {
-        int v = LowestFree(id1, 1, 255);
+    auto fixAddress = [&](const char* label, int value, const std::set<int>& taken) {
+        if (!taken.count(value))
+            return value;
+        int v = LowestFree(taken, 1, 255);
         if (v < 0)
-            v = LowestFree(id1, 0, 0);
-        if (v >= 0) {
-            m_fixUps += c.GetName() + ": Addr1 " + std::to_string(c.GetID1()) + " changed to " +
-                        std::to_string(v) + ".\n";
-            c.SetID1(v);
-        }
-    }
-    if (id2.count(c.GetID2())) {
-        int v = LowestFree(id2, 1, 255);
+            v = LowestFree(taken, 0, 0);
         if (v < 0)
-            v = LowestFree(id2, 0, 0);
-        if (v >= 0) {
-            m_fixUps += c.GetName() + ": Addr2 " + std::to_string(c.GetID2()) + " changed to " +
-                        std::to_string(v) + ".\n";
-            c.SetID2(v);
-        }
-    }
+            return value; // 256 chips: nothing left to give
+        m_fixUps += c.GetName() + ": " + label + " " + std::to_string(value) + " changed to " +
+                    std::to_string(v) + ".\n";
+        return v;
+    };
+    c.SetID1(fixAddress("Addr1", c.GetID1(), addresses));
+    std::set<int> takenForId2 = addresses;
+    if (c.GetID1() != c.GetID2() && addresses.count(c.GetID2()))
+        takenForId2.insert(c.GetID1()); // a replacement Addr2 does not repeat the own Addr1
+    c.SetID2(fixAddress("Addr2", c.GetID2(), takenForId2));
     if (orders.count(c.GetLoadOrder()) || c.GetLoadOrder() < 1 ||
         c.GetLoadOrder() > chip::kMaxLoadOrder) {
         int v = LowestFree(orders, 1, chip::kMaxLoadOrder);

@@ -20,10 +20,10 @@ chip* Contact::GetOwnerChip() const {
     Drawable* owner = GetOwner();
     if (!owner)
         return nullptr;
-    if (owner->GetObjectType() == kObjectChip)
-        return static_cast<chip*>(owner);
-    Drawable* second = owner->GetOwner();
-    return second && second->GetObjectType() == kObjectChip ? static_cast<chip*>(second) : nullptr;
+    // By class, not by type code: the type code of a sheet object can be set.
+    if (chip* c = dynamic_cast<chip*>(owner))
+        return c;
+    return dynamic_cast<chip*>(owner->GetOwner());
 }
 
 bool Contact::SetOrientation(const std::string& side, double edge) {

@@ -39,8 +39,11 @@ bool Drawable::SetOwnerById(int id) {
 
 int Drawable::MapOldIdToThis(int oldId) {
     ObjectRegistry& registry = Singleton<ObjectRegistry>::Instance();
-    if (oldId != m_objectId && registry.MoveOntoClaimedId(this, oldId))
-        return m_objectId;
+    // Taking a claim over makes the claimed id this object's id; the stored id
+    // is then recorded like any other, so that a stored id that happens to equal
+    // an open claim still finds this object when it is translated.
+    if (oldId != m_objectId)
+        registry.MoveOntoClaimedId(this, oldId);
     registry.RecordTranslation(oldId, m_objectId);
     return m_objectId;
 }

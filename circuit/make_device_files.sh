@@ -15,7 +15,6 @@ RESOURCE:       "cap"            8
 RESOURCE:       "SAR"            1
 RESOURCE:       "swap"           1
 RESOURCE:       "CABbus"         2
-RESOURCE:       "ComparatorBus"  1
 CLOCKSLOTS:     3
 CLOCKAVAILABLE: $2
 ENDCAB:
@@ -117,14 +116,15 @@ write_device() {   # $1 part, $2 family
         echo "CHIPCLOCKS:     $clocks"
         echo "// Chopper divisor codes: the table of (code ? 2 x code : 1) products of two codes."
         echo "CHOPPERCODES:   0 255"
-        echo "// Chip-level resources, shared by the four CABs."
+        echo "// Chip-level resources, shared by the four CABs (the comparator bus is the one"
+        echo "// input of the auxiliary cell that every CAB's comparator can drive)."
         echo "CHIPRESOURCE:   \"LUT\"            1"
         echo "CHIPRESOURCE:   \"lut\"            1"
         echo "CHIPRESOURCE:   \"counter\"        1"
         echo "CHIPRESOURCE:   \"choppercell\"    1"
-        echo "// The four virtual CABs: two op-amps, a comparator, eight capacitors, the SAR"
-        echo "// access, the swap path, the two bus switches HB1/HB2 and the comparator bus;"
-        echo "// each CAB selects at most three chip clocks."
+        echo "CHIPRESOURCE:   \"ComparatorBus\"  1"
+        echo "// The four virtual CABs: two op-amps, a comparator, eight capacitors, the SAR,"
+        echo "// the swap path and two bus switches; each CAB selects at most three chip clocks."
         for n in 1 2 3 4; do cab_block $n "$avail"; done
         if [ "$family" = Nimb ]; then nimb_power; else zephan_power; fi
         echo "ENDDEVICE:"

@@ -25,7 +25,9 @@ Contact* wire::GetEndContact(int end) const {
     if (!d)
         return nullptr;
     int type = d->GetObjectType();
-    return type == kObjectContact || type == kObjectWireNode ? static_cast<Contact*>(d) : nullptr;
+    if (type != kObjectContact && type != kObjectWireNode)
+        return nullptr;
+    return dynamic_cast<Contact*>(d); // a type code alone does not make a contact
 }
 
 Drawable* wire::GetEndOwner(int end) const {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "CircuitTestSupport.h"
@@ -233,6 +235,87 @@ TEST_F(ChipBlockTest, AddingMakesNameAddressesAndLoadOrderUnique) {
     EXPECT_EQ(Chips().FindChip(ChipFromName("chip2")), nullptr);
     EXPECT_EQ(Chips().FindChipById(a->GetObjectId()), a);
     EXPECT_EQ(Chips().GetChips(), (std::vector<chip*>{a, b}));
+}
+
+// Address1 and Address2 share one address space: a chip added later never takes
+// an address that another chip has as either of its two.
+TEST_F(ChipBlockTest, AddressesAreUniqueAcrossAddress1AndAddress2) {
+    struct Row {
+        int id1, id2;           // of the chip added second
+        int wantId1, wantId2;   // after AddChip; the first chip keeps 1 and 2
+    };
+    const Row rows[] = {
+        {1, 2, 3, 4},   // a second new chip
+        {2, 1, 3, 4},   // both addresses taken crosswise
+        {7, 2, 7, 3},   // only Address2 clashes
+        {2, 9, 3, 9},   // only Address1 clashes (with the first chip's Address2)
+        {5, 5, 5, 5},   // a chip may give both its addresses one value
+        {1, 1, 3, 4},   // both clash: the replacements differ
+        {0, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        Chips().DeleteAllChips();
+        chip* a = Chips().AddChip(std::make_unique<chip>(0, 0, 0));
+        ASSERT_EQ(a->GetID1(), 1);
+        ASSERT_EQ(a->GetID2(), 2);
+        auto second = std::make_unique<chip>(9, 50, 0);
+        second->SetID1(r.id1);
+        second->SetID2(r.id2);
+        chip* b = Chips().AddChip(std::move(second));
+        EXPECT_EQ(b->GetID1(), r.wantId1) << r.id1 << "," << r.id2;
+        EXPECT_EQ(b->GetID2(), r.wantId2) << r.id1 << "," << r.id2;
+        bool changed = r.id1 != r.wantId1 || r.id2 != r.wantId2;
+        EXPECT_EQ(Chips().GetLastFixUps().find("Addr") != std::string::npos, changed)
+            << Chips().GetLastFixUps();
+    }
+    // Three new chips: every address used once.
+    Chips().DeleteAllChips();
+    std::set<int> used;
+    for (int k = 0; k < 3; ++k) {
+        chip* c = Chips().AddChip(std::make_unique<chip>(0, 60.0 * k, 0));
+        EXPECT_TRUE(used.insert(c->GetID1()).second);
+        EXPECT_TRUE(used.insert(c->GetID2()).second);
+    }
+}
+
+// Stored ids no object can have, and two CABs claiming one hardware location,
+// are reported and corrected.
+TEST_F(ChipBlockTest, StoredIdAndHardwareLocationsAreChecked) {
+    chip original(0, 0, 0);
+    struct Row {
+        int objectId;
+        int loc1, loc2, loc3;
+        int want2, want3;
+        bool corrected;
+    };
+    const Row rows[] = {
+        {5, 1, 2, 3, 2, 3, false},   {70000, 1, 2, 3, 2, 3, true}, {1, 0, 0, 0, 0, 0, true},
+        {-8, 0, 0, 0, 0, 0, true},   {5, 3, 3, 1, 0, 1, true},     {5, 4, 2, 4, 2, 0, true},
+        {5, 0, 0, 4, 0, 4, false},
+    };
+    for (const Row& r : rows) {
+        GenericVariableList v = ChipToVariables(original);
+        v.SetInt("objectId", r.objectId);
+        v.SetInt("CAB_HW_Loc_1", r.loc1);
+        v.SetInt("CAB_HW_Loc_2", r.loc2);
+        v.SetInt("CAB_HW_Loc_3", r.loc3);
+        LineArray lines = {"BEGIN_KD20_CHIPSAVE:\n"};
+        v.Write(lines, kChipVariablesBlockName);
+        lines.push_back("END_KD20_CHIPSAVE:\n");
+        BeginIdTranslation();
+        int position = 0;
+        std::string report;
+        std::unique_ptr<chip> c = ReadChipBlock(lines, position, &report);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->IsCorrupted(), r.corrected) << report;
+        EXPECT_EQ(c->GetCabHwLoc(1), r.loc1);
+        EXPECT_EQ(c->GetCabHwLoc(2), r.want2) << report;
+        EXPECT_EQ(c->GetCabHwLoc(3), r.want3) << report;
+        bool validId = r.objectId >= 2 && r.objectId <= 65000;
+        EXPECT_EQ(TranslateObjectId(r.objectId), validId ? c->GetObjectId() : std::max(0, r.objectId))
+            << r.objectId;
+        EndIdTranslation();
+    }
 }
 
 struct RecordingObserver : ChipObserver {

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "CircuitTestSupport.h"
@@ -110,6 +111,73 @@ TEST_F(DeviceFileTest, EveryFileOfTheLibrariesFolderReads) {
     for (int t = 0; t < kChipTypeCount; ++t)
         EXPECT_NO_THROW(Singleton<DeviceLibrary>::Instance().Load(t)) << GetChipTypeName(t);
     EXPECT_THROW(Singleton<DeviceLibrary>::Instance().Load(13), KvError);
+}
+
+// The power table of each family, key by key ("absent" where a family's table
+// has no such key), and the resources of a chip and of each of its CABs.
+TEST_F(DeviceFileTest, LibraryFilesHoldTheDeviceFacts) {
+    constexpr double absent = -1;
+    struct PowerRow {
+        const char* key;
+        double zephan, nimb;
+    };
+    const PowerRow power[] = {
+        {"xtal_oscillator", 1.85, 0},    {"bandgap+generator", 0.74, 0.136},
+        {"buffer_vmr", 0.7, 1.05},       {"buffer_vref+", 0.77, 1},
+        {"buffer_vref-", 0.79, 1},       {"gross_divider", 0.24, absent},
+        {"ABCD_divider", 0.1, 0.125},    {"ABCD_divider_MHz", 0.02, 0.02},
+        {"chopper_divider", 0.2, absent}, {"chopper_divider_MHz", 0.04, absent},
+        {"opamp_11", 8.54, 4.86},        {"opamp_10", 6.01, 0},
+        {"opamp_01", 4.5, 0},            {"opamp_00", 0.65, 1.17},
+        {"opamp_11_MHz", 0.3, 0.003},    {"opamp_10_MHz", 0.3, 0},
+        {"opamp_01_MHz", 0.3, 0},        {"opamp_00_MHz", 0.3, 0.003},
+        {"comp", 0.5, 0.2},              {"SAR", 0, 0},
+        {"SAR_MHz", 0.05, 0.023},        {"clock", 0, 0},
+        {"clock_MHz", 0.04, 0.01},       {"cap", 0, 0},
+        {"input_filter", 7.3, absent},   {"input_chopper", 8.2, absent},
+        {"output_filter", 2.98, absent}, {"output_d2s_11", 9.24, absent},
+        {"output_d2s_10", 4.23, absent}, {"output_d2s_01", 3.11, absent},
+        {"output_d2s_00", 2.18, absent}, {"chopper", absent, 3.23},
+        {"output_ioOpamp", absent, 5.87}, {"config", 1, 1},
+        {"LUT", 1.5, 0.09},              {"counter", 1.51, 0},
+        {"watch_dog", absent, 0.02},     {"por", absent, 0.0005},
+        {"gbw_11", 12, 0},               {"gbw_10", 0, 0},
+        {"gbw_01", 0, 0},                {"gbw_00", 4, 0},
+        {"voltage", 5, 3.6},
+    };
+    const std::map<std::string, int> chipLevel = {
+        {"LUT", 1}, {"lut", 1}, {"counter", 1}, {"choppercell", 1}, {"ComparatorBus", 1}};
+    const std::map<std::string, int> perCab = {{"opamp", 2}, {"comp", 1}, {"cap", 8},
+                                               {"SAR", 1},   {"swap", 1}, {"CABbus", 2}};
+    for (int t = 0; t < kChipTypeCount; ++t) {
+        SCOPED_TRACE(GetChipTypeName(t));
+        ChipData d = Singleton<DeviceLibrary>::Instance().Load(t);
+        const bool nimb = IsNimbChipType(t);
+        std::size_t keys = 0;
+        for (const PowerRow& row : power) {
+            double expected = nimb ? row.nimb : row.zephan;
+            EXPECT_EQ(d.GetPowerTable().count(row.key), expected == absent ? 0u : 1u) << row.key;
+            if (expected != absent) {
+                EXPECT_DOUBLE_EQ(d.LookupPower(row.key), expected) << row.key;
+                ++keys;
+            }
+        }
+        EXPECT_EQ(d.GetPowerTable().size(), keys); // no key beyond the table
+        std::map<std::string, int> counts;
+        for (const auto& [name, c] : d.GetChipComponents()) {
+            counts[name] = c.GetCount();
+            EXPECT_EQ(c.GetFree(), c.GetCount()) << name;
+        }
+        EXPECT_EQ(counts, chipLevel);
+        ASSERT_EQ(d.GetCabCount(), 4);
+        for (int n = 1; n <= 4; ++n) {
+            counts.clear();
+            for (const auto& [name, c] : d.GetCab(n)->components)
+                counts[name] = c.GetCount();
+            EXPECT_EQ(counts, perCab) << "CAB " << n;
+            EXPECT_EQ(d.GetCab(n)->clockSlots, 3); // SelClk1..SelClk3
+        }
+    }
 }
 
 } // namespace
