@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -411,8 +412,10 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
         switch (typeId) {
         case kw::INTEGER_VARIABLE: {
             long v = 0;
-            if (!hasValue || !ParseLong(value, v))
+            if (!hasValue || !ParseLong(value, v) || v < INT_MIN || v > INT_MAX) {
                 m_diagnostics += "Bad integer value in line: " + Trimmed(line) + "\n";
+                v = 0;   // never a value cut to int
+            }
             SetInt(name, static_cast<int>(v));
             break;
         }

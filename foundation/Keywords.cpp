@@ -82,7 +82,7 @@ const KeywordRecord kTable[] = {
     {"ENDDIALOGITEMS:", kw::ENDDIALOGITEMS, 0, "ENDDIALOGITEMS: does not require any parameters"},
     {"DIALOGITEMLIST:", kw::DIALOGITEMLIST, 1, "DIALOGITEMLIST: requires 1 parameter, the name of the list"},
 
-    // ---- Dialog items (Parts 4.140, 4.141) ----
+    // ---- Dialog items ----
     {"ENDDIALOGITEMLIST:", kw::ENDDIALOGITEMLIST, 0, "ENDDIALOGITEMLIST: does not require any parameters"},
     {"VALUE:", kw::VALUE, 4, "VALUE: requires 4 parameters \"Name\" \"Description\" value \"limits\""},
     {"RADIO:", kw::RADIO, 2, "RADIO: requires \"Name\" \"Description\" Choice1 \"Choice2\"...\"Choicen\""},
@@ -106,7 +106,7 @@ const KeywordRecord kTable[] = {
     {"ENDUTLFUNCTIONS:", kw::ENDUTLFUNCTIONS, 0, "ENDUTLFUNCTIONS: does not require any parameters"},
     {"FUNCTIONS:", kw::FUNCTIONS, 0, "FUNCTIONS: does not require any parameters"},
     {"ENDFUNCTIONS:", kw::ENDFUNCTIONS, 0, "ENDFUNCTIONS: does not require any parameters"},
-    {"FUNCTION:", kw::FUNCTION, 1, "FUNCTION: requires 1 parameter, the function signature"},
+    {"FUNCTION:", kw::FUNCTION, 1, "FUNCTION: requires 1 parameter"},
     {"ENDFUNCTION:", kw::ENDFUNCTION, 0, "ENDFUNCTION: does not require any parameters"},
     {"DESCRIPTION:", kw::DESCRIPTION, 0, "DESCRIPTION: does not require any parameters"},
     {"ENDDESCRIPTION:", kw::ENDDESCRIPTION, 0, "ENDDESCRIPTION: does not require any parameters"},

@@ -79,7 +79,7 @@ enum : int {
     DIALOGITEMS = 56,
     ENDDIALOGITEMS = 57,
     DIALOGITEMLIST = 58,
-    // Dialog items (Parts 4.140, 4.141); ids of this implementation but LUT:, SARLUT:
+    // Dialog items; ids of this implementation but LUT:, SARLUT:
     ENDDIALOGITEMLIST = 59,
     VALUE = 60,
     RADIO = 61,

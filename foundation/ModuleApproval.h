@@ -1,4 +1,4 @@
-// The approval mark of a CAM module text (Parts 4.101, 4.104).
+// The approval mark of a CAM module text.
 //
 // The mark is the value of the header line "MODULE_APPROVAL: <mark>". It is
 // crypto::HashText of a fixed prefix (one per variant) followed by the

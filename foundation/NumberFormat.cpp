@@ -51,6 +51,18 @@ std::string FixedText(double value, int decimals) {
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
 }
 
+// The number of digits before the point of a fixed-point text.
+std::size_t IntegerDigits(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text) {
+        if (c == '.')
+            break;
+        if (c >= '0' && c <= '9')
+            ++n;
+    }
+    return n;
+}
+
 const char* ExponentOfLetter(char c) {
     for (const PrefixRow& row : kPrefixes)
         if (row.letter[0] == c && c != '\0')
@@ -69,13 +81,20 @@ std::string FormatWithUnitPrefix(double value, int decimals, int form) {
     const double magnitude = std::fabs(value);
     if (!std::isfinite(value) || magnitude < 1e-15 || magnitude >= 1e18)
         return GeneralText(value, decimals) + " ";
-    const PrefixRow* row = &kPrefixes.back();
-    for (const PrefixRow& r : kPrefixes)
-        if (magnitude < r.bound) {
-            row = &r;
+    std::size_t index = kPrefixes.size() - 1;
+    for (std::size_t i = 0; i < kPrefixes.size(); ++i)
+        if (magnitude < kPrefixes[i].bound) {
+            index = i;
             break;
         }
-    std::string text = FixedText(value / row->scale, decimals);
+    std::string text = FixedText(value / kPrefixes[index].scale, decimals);
+    // Rounding can carry the scaled value up to 1000 (999.9996 with three
+    // decimals); the next power of 1000 then writes it as 1.
+    if (IntegerDigits(text) > 3 && index + 1 < kPrefixes.size()) {
+        ++index;
+        text = FixedText(value / kPrefixes[index].scale, decimals);
+    }
+    const PrefixRow* row = &kPrefixes[index];
     if (text.find('.') != std::string::npos) {
         while (!text.empty() && text.back() == '0')
             text.pop_back();

@@ -25,7 +25,9 @@ enum UnitPrefixForm : int {
 // 1e-9, 1e-6, 1e-3, 1, 1e3, 1e6, 1e9, 1e12, 1e15 that the magnitude is below
 // selects femto to tera (peta when none is); the scaled value is printed with
 // "%.*f", trailing "0" characters and then a trailing "." are removed, and the
-// form's suffix is appended.
+// form's suffix is appended. When rounding carries the printed value up to
+// 1000 (999.9996 with 3 decimals), the next power of 1000 is taken instead, so
+// that the text reads "1 k" rather than "1000 "; peta stays peta.
 std::string FormatWithUnitPrefix(double value, int decimals, int form);
 
 // Reads such a text back: all blanks removed; an empty text fails; a last

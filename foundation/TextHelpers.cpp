@@ -99,9 +99,15 @@ std::string FixedText(double value, int decimals) {
 int IsIntegerInRange(std::string_view text, long minimum, long maximum) {
     if (text.empty())
         return 0;
-    for (char c : text)
+    bool digit = false;
+    for (char c : text) {
         if (!(c == '+' || c == '-' || IsBlank(c) || IsDigit(c)))
             return 0;
+        digit = digit || IsDigit(c);
+    }
+    // A text without a digit ("-", " ") has no value to be in range.
+    if (!digit)
+        return 0;
     const long long v = LeadingInteger(text);
     return (v >= minimum && v <= maximum) ? 1 : 0;
 }
@@ -109,9 +115,14 @@ int IsIntegerInRange(std::string_view text, long minimum, long maximum) {
 int IsRealInRange(std::string_view text, double minimum, double maximum, bool singlePrecision) {
     if (text.empty())
         return 0;
-    for (char c : text)
+    bool digit = false;
+    for (char c : text) {
         if (!(c == '+' || c == '-' || c == '.' || IsBlank(c) || IsDigit(c)))
             return 0;
+        digit = digit || IsDigit(c);
+    }
+    if (!digit)
+        return 0;
     double v = LeadingReal(text);
     if (singlePrecision)
         v = static_cast<float>(v);

@@ -18,11 +18,13 @@ class MessageSink;
 
 // 1 when the text is not empty, holds only sign characters, white space and
 // digits, and its integer value (read as atoi reads it) lies in
-// [minimum, maximum]; else 0.
+// [minimum, maximum]; else 0. A text without any digit ("-", "+", blanks) has
+// no integer value and gives 0.
 int IsIntegerInRange(std::string_view text, long minimum, long maximum);
 
 // 1 when the text is not empty, holds only "+", "-", ".", white space and
 // digits, and its value (as atof reads it) lies in [minimum, maximum]; else 0.
+// A text without any digit (".", "-") gives 0.
 // With singlePrecision the value is first rounded to a float.
 int IsRealInRange(std::string_view text, double minimum, double maximum, bool singlePrecision);
 

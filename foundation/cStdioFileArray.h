@@ -39,6 +39,8 @@ public:
         std::string text;
     };
 
+    // Bounds of what Open reads: the file itself and its inflated text.
+    static constexpr std::size_t kMaxFileSize = 256u * 1024u * 1024u;
     static constexpr std::size_t kMaxInflatedFileSize = 256u * 1024u * 1024u;
 
     cStdioFileArray();
@@ -46,8 +48,9 @@ public:
     cStdioFileArray(const std::string& sourceName, const LineArray& lines);
 
     // Reads a file into lines (see above). Returns the number of lines, or -1
-    // with the error text "Can't open file %s. Is path name correct?\n" (or a
-    // text naming the damaged compressed data) in the error text.
+    // with the error text "Can't open file %s. Is path name correct?\n" (also
+    // for a folder, a device or a pipe), "File %s is too large to be read.\n"
+    // (beyond kMaxFileSize), or a text naming the damaged compressed data.
     int Open(const std::string& path);
     int ReadFileIntoBuffer(const std::string& path);   // same as Open
 
@@ -57,7 +60,7 @@ public:
     // current line is the one before the range. Returns the number of lines.
     int LoadFromLines(const std::string& sourceName, const LineArray& lines, int first, int end);
     int LoadFromLines(const std::string& sourceName, const cStdioFileArray& other, int first, int end);
-    // Argument order of Part 4 callers (lines, first, last-exclusive end, name).
+    // The same with the lines first (lines, first, last-exclusive end, name).
     int LoadFromLines(const LineArray& lines, int first, int end, const std::string& sourceName);
     // Takes a whole text, split at its line ends (each line keeps its end).
     int LoadFromText(const std::string& sourceName, const std::string& text);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "foundation/Compression.h"
@@ -75,6 +78,32 @@ TEST(LineReader, MissingFile) {
     cStdioFileArray f;
     EXPECT_EQ(f.Open("/nonexistent/x.cam"), -1);
     EXPECT_EQ(f.GetErrorText(), "Can't open file /nonexistent/x.cam. Is path name correct?\n");
+}
+
+TEST(LineReader, FoldersPipesAndHugeFilesAreRefusedWithoutReading) {
+    namespace fs = std::filesystem;
+    const fs::path folder = f1test::ScratchDir() / "a_folder.kd2";
+    fs::create_directories(folder);
+    const fs::path pipe = f1test::ScratchDir() / "a_pipe.kd2";
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);   // opening it to read would wait for a writer
+    const std::string huge = WriteFile("huge.kd2", "");
+    fs::resize_file(huge, cStdioFileArray::kMaxFileSize + 1);   // sparse: costs no disk space
+    const struct {
+        std::string path;
+        std::string error;
+    } rows[] = {
+        {folder.string(), "Can't open file " + folder.string() + ". Is path name correct?\n"},
+        {pipe.string(), "Can't open file " + pipe.string() + ". Is path name correct?\n"},
+        {huge, "File " + huge + " is too large to be read.\n"},
+    };
+    for (const auto& r : rows) {
+        cStdioFileArray f;
+        EXPECT_EQ(f.Open(r.path), -1) << r.path;
+        EXPECT_EQ(f.GetErrorText(), r.error);
+        EXPECT_EQ(f.GetLineCount(), 0);
+    }
+    fs::remove(huge);
 }
 
 TEST(LineReader, NextLineUngetAndNumbers) {

@@ -325,12 +325,17 @@ TEST(GenericVariableList, ReadReplacesContent) {
 
 TEST(GenericVariableList, UnreadableLinesAreReportedNotFatal) {
     LineArray lines = {"SAVED_VARIABLES: \"b\"\n", "\"a\" INTEGER_VARIABLE: 12x\n", "\"q\" UNKNOWN: 1\n",
-                       "\"d\" DOUBLE_VARIABLE: nonsense\n", "\"ok\" INTEGER_VARIABLE: 3\n", "ENDSAVED_VARIABLES:\n"};
+                       "\"d\" DOUBLE_VARIABLE: nonsense\n", "\"ok\" INTEGER_VARIABLE: 3\n",
+                       "\"big\" INTEGER_VARIABLE: 4294967297\n", "ENDSAVED_VARIABLES:\n"};
     GenericVariableList l;
     EXPECT_FALSE(l.Read(lines));
     int ok = 0;
     EXPECT_TRUE(l.GetInt("ok", ok));
     EXPECT_EQ(ok, 3);
+    int big = 7;   // beyond int: reported, never cut to 1
+    EXPECT_TRUE(l.GetInt("big", big));
+    EXPECT_EQ(big, 0);
+    EXPECT_NE(l.GetReadDiagnostics().find("Bad integer value in line: \"big\""), std::string::npos);
     EXPECT_EQ(l.IndexOf("q"), 0);
     EXPECT_NE(l.GetReadDiagnostics().find("Unreadable"), std::string::npos);
 }

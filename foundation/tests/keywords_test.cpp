@@ -44,7 +44,7 @@ TEST(Keywords, SpellingsOfOneIdAreAdjacentAndShareParams) {
     }
 }
 
-TEST(Keywords, IdsFixedBySpecification) {
+TEST(Keywords, IdsFixedByTheFormats) {
     ip_parse p;
     struct { const char* kw; int id; int params; } cases[] = {
         {"MODULE:", 1, 0}, {"ENDMODULE:", 2, 0}, {"KD20_VERSION:", 3, 1}, {"MODULE_NAME:", 4, 1},
@@ -74,7 +74,7 @@ TEST(Keywords, IdsFixedBySpecification) {
     for (int id = 165; id <= 176; ++id) EXPECT_FALSE(p.GetKeywordText(id).empty()) << id;
 }
 
-TEST(Keywords, UsageMessagesOfPart4101) {
+TEST(Keywords, UsageMessagesOfTheCamFormat) {
     ip_parse p;
     EXPECT_EQ(p.GetKeywordUsage(kw::MODULE), "FMT: MODULE: does not require any parameters");
     EXPECT_EQ(p.GetKeywordUsage(kw::MODULE_ID), "MODULE_ID:\t\trequires one parameter");
@@ -85,6 +85,7 @@ TEST(Keywords, UsageMessagesOfPart4101) {
               "SAVED_VARIABLES: Requires 1 parameter, example SAVED_VARIABLES: \"name\"");
     EXPECT_EQ(p.GetKeywordUsage(kw::IP_REVISION_HISTORY), "");
     EXPECT_EQ(p.GetKeywordUsage(kw::MINSTEP), " ");
+    EXPECT_EQ(p.GetKeywordUsage(kw::FUNCTION), "FUNCTION: requires 1 parameter");
 }
 
 TEST(Keywords, FirstSpellingIsTheKeywordText) {

@@ -32,6 +32,12 @@ TEST(FormatWithUnitPrefix, Table) {
         {1000, 0, kUnitPrefixForm, "1 k"},
         {1234.5678, 2, kUnitPrefixForm, "1.23 k"},
         {10, 3, kUnitPrefixForm, "10 "}, // zeros before the point stay
+        // Rounding up to 1000 moves to the next prefix.
+        {999.9996, 3, kUnitPrefixForm, "1 k"},
+        {999.9994, 3, kUnitPrefixForm, "999.999 "},
+        {-0.9999996, 3, kUnitPrefixForm, "-1 "},
+        {999999.7, 0, kUnitExponentForm, "1E+6 "},
+        {9.999999e17, 3, kUnitPrefixForm, "1000 P"},
     };
     for (const auto& r : rows)
         EXPECT_EQ(FormatWithUnitPrefix(r.value, r.decimals, r.form), r.text) << r.value;

@@ -13,6 +13,10 @@ TEST(RangeChecks, IntegerAndReal) {
     EXPECT_EQ(IsIntegerInRange("", 0, 9), 0);
     EXPECT_EQ(IsIntegerInRange("1.5", 0, 9), 0);
     EXPECT_EQ(IsIntegerInRange("99999999999999999999", 0, 9), 0); // saturates, no overflow
+    for (const char* noDigit : {"-", "+", " ", "- +"}) // no value, although 0 is in range
+        EXPECT_EQ(IsIntegerInRange(noDigit, -5, 5), 0) << noDigit;
+    for (const char* noDigit : {".", "-", "-.", " "})
+        EXPECT_EQ(IsRealInRange(noDigit, -5, 5, false), 0) << noDigit;
     EXPECT_EQ(IsRealInRange("2.5", 2.5, 3.0, false), 1);
     EXPECT_EQ(IsRealInRange("2.5e1", 0, 100, false), 0); // exponents are not allowed
     EXPECT_EQ(IsRealInRange("-0.1", 0, 1, false), 0);
