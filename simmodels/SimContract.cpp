@@ -170,8 +170,7 @@ ResultText& ResultText::Value(std::string_view label, double value) {
 
 ResultText& ResultText::Integer(std::string_view label, int32_t value) {
     Label(label);
-    char buffer[16];
-    text_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    text_ += SimIntegerText(value); // short enough never to allocate
     return *this;
 }
 
