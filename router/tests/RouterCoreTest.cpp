@@ -167,6 +167,12 @@ TEST_F(RouterFixture, MemoryMapLookupsResolveBanksByLocation) {
     EXPECT_EQ(router->vmRamImage[4][10], 1);
     EXPECT_EQ(router->vmRamImage[4][11], 0);
     EXPECT_EQ(router->vmRamImage[4][12], 1);
+    // A text running past the end of the bank sets nothing in the next bank.
+    router->vmAllRamBits.push_back({6, 254, "NearTheEnd"});
+    router->SetBitsSeq("NearTheEnd", "111");
+    EXPECT_EQ(router->vmRamImage[6][254], 1);
+    EXPECT_EQ(router->vmRamImage[6][255], 1);
+    EXPECT_EQ(router->vmRamImage[7][0], 0);
     router->SetCabBankBitByName(2, "SS10");
     EXPECT_EQ(router->vmCabs[1]->vmUpperStaging[98], 1);
     router->SetCabBankBitByName(2, "C8");
