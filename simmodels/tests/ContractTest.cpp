@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,16 +228,38 @@ TEST(ResultText, NumbersAsPrintfWritesThem) {
             << Exact(v);
 }
 
+// Switches LC_NUMERIC to a locale with a decimal comma, making one with localedef when none is
+// installed; false when neither works.
+bool UseDecimalCommaLocale() {
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_NUMERIC, name))
+            return true;
+    const std::string dir = ::testing::TempDir() + "kd20sim-locales";
+    const std::string command = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
+                                "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    setenv("LOCPATH", dir.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 TEST(ResultText, SameTextUnderAnyProcessLocale) {
-    // The simulator's process sets the user's locale; the decimal point must stay a point.
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    const std::string table = ";003;2;08;, 0.50000 -1.2500 2.00000";
-    EXPECT_EQ(Exec(33, "CLOCKAPHASE1=1 In_CLOCKA_2=-2.953125 Cout=3", {{"vtable_load", table}}),
-              "Out -1.2500000000");
-    std::setlocale(LC_ALL, saved.c_str());
+    // The simulator's process runs in the user's locale; the texts must not change with it.
+    if (!UseDecimalCommaLocale())
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    const bool comma = std::string(probe) == "0,5";
+    const SimNumericInput in[] = {{"CLOCKAPHASE1", 1}, {"Cout", 3}, {"In_CLOCKA_2", -2.953125}};
+    const SimNumericInputs n{in, 3};
+    const SimTextInput t[] = {{"vtable_load", ";003;2;08;, 0.50000 -1.2500 2.00000"}};
+    const SimTextInputs texts{t, 1};
+    SimResultText r = Lib().execute(33, &n, &texts);
+    const std::string result = r.text ? r.text : "";
+    SimFreeResultText(&r);
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_TRUE(comma) << "the locale did not take effect";
+    EXPECT_EQ(result, "Out -1.2500000000");
 }
 
 TEST(Concurrency, CallsFromManyThreadsAgree) {
