@@ -7,6 +7,7 @@
 #include "foundation/KvAssert.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,8 +54,8 @@ std::string SimIntegerText(int32_t value);
 struct SimName {
     // n (at most 8) bytes from p as a little-endian number.
     static constexpr uint64_t Load(const char* p, std::size_t n) {
-        if (!std::is_constant_evaluated() && n == 8) {
-            uint64_t word; // one load on the little-endian machines this library runs on
+        if (!std::is_constant_evaluated() && n == 8 && std::endian::native == std::endian::little) {
+            uint64_t word; // one load, the same number as the loop below gives
             std::memcpy(&word, p, 8);
             return word;
         }
