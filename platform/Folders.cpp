@@ -4,11 +4,15 @@
 #include "foundation/Singleton.h"
 #include "foundation/Version.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -151,4 +155,22 @@ bool Folders::EnsureFolder(const std::string& folder, std::string* error) {
         }
     }
     return true;
+}
+
+int GetModuleFileNameChecked(void* module, char* buffer, int size) {
+    if (!buffer || size <= 0)
+        return 0;
+    buffer[0] = '\0';
+    std::string name;
+    if (!module) {
+        name = Folders::ProgramFileName();
+    } else {
+        struct link_map* map = nullptr;
+        if (::dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+            name = fs::path(map->l_name).filename().string();
+    }
+    const std::size_t n = std::min(name.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, name.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
 }

@@ -48,3 +48,9 @@ public:
     // when neither gives one.
     static std::string HomeFolder();
 };
+
+// The file name, without its folder, of a loaded module (a dlopen handle) or,
+// for a null module, of the running program; copied into the buffer cut to
+// size - 1 characters and terminated. Returns the length written, 0 when the
+// name is unknown or there is no buffer.
+int GetModuleFileNameChecked(void* module, char* buffer, int size);

@@ -10,13 +10,22 @@
 
 namespace f1test {
 
+// Made on first use, removed with everything in it when the test program ends.
+class Scratch {
+public:
+    Scratch() : dir(std::filesystem::temp_directory_path() / ("kv_f1_tests_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    const std::filesystem::path dir;
+};
+
 inline std::filesystem::path ScratchDir() {
-    static std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("kv_f1_tests_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static Scratch scratch;
+    return scratch.dir;
 }
 
 inline std::string WriteFile(const std::string& name, const std::string& bytes) {

@@ -3,6 +3,7 @@
 #include "platform/Profile.h"
 #include "platform_test_util.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -72,6 +73,21 @@ TEST_F(FoldersTest, ProgramFolderAndLibraries) {
     EXPECT_EQ(Folders::LibrariesFolder(), "/opt/korvane/Libraries/");
     Folders::SetProgramFolder("");
     EXPECT_EQ(Folders::ProgramFolder(), exeFolder);
+}
+
+TEST_F(FoldersTest, ModuleFileNames) {
+    char buffer[64];
+    EXPECT_EQ(GetModuleFileNameChecked(nullptr, buffer, sizeof buffer), 14);
+    EXPECT_STREQ(buffer, "platform_tests");
+    EXPECT_EQ(GetModuleFileNameChecked(nullptr, buffer, 9), 8); // cut to the size less one
+    EXPECT_STREQ(buffer, "platform");
+    EXPECT_EQ(GetModuleFileNameChecked(nullptr, nullptr, 9), 0);
+    void* zlib = ::dlopen("libz.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (zlib) { // linked in through the foundation library
+        EXPECT_GT(GetModuleFileNameChecked(zlib, buffer, sizeof buffer), 0);
+        EXPECT_EQ(std::string(buffer).rfind("libz.so", 0), 0u) << buffer;
+        ::dlclose(zlib);
+    }
 }
 
 TEST_F(FoldersTest, EnsureFolder) {
