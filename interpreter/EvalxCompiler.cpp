@@ -796,24 +796,35 @@ private:
     }
 
     // if := 'if' '(' expression ')' statement ['else' statement]
+    // A chain "else if" is compiled in this loop, not by recursion, so a long chain of
+    // cases does not count as nesting.
     bool If() {
-        Advance();
-        Expect(Tok::LParen, "after 'if'");
-        const Token& at = Cur();
-        MarkPos(at);
-        ConditionForJump(Expression(), at);
-        Expect(Tok::RParen, "after the condition");
-        std::size_t skip = EmitJump(Op::JMPF);
-        bool r1 = ScopedStatement();
-        if (!Accept(Tok::KwElse)) {
+        std::vector<std::size_t> ends;
+        bool allReturn = true;
+        while (true) {
+            Advance(); // if
+            Expect(Tok::LParen, "after 'if'");
+            const Token& at = Cur();
+            MarkPos(at);
+            ConditionForJump(Expression(), at);
+            Expect(Tok::RParen, "after the condition");
+            std::size_t skip = EmitJump(Op::JMPF);
+            allReturn &= ScopedStatement();
+            if (!Accept(Tok::KwElse)) {
+                PatchHere(skip);
+                for (std::size_t e : ends)
+                    PatchHere(e);
+                return false;
+            }
+            ends.push_back(EmitJump(Op::JMP));
             PatchHere(skip);
-            return false;
+            if (Cur().kind == Tok::KwIf)
+                continue;
+            allReturn &= ScopedStatement();
+            for (std::size_t e : ends)
+                PatchHere(e);
+            return allReturn;
         }
-        std::size_t over = EmitJump(Op::JMP);
-        PatchHere(skip);
-        bool r2 = ScopedStatement();
-        PatchHere(over);
-        return r1 && r2;
     }
 
     // while := 'while' '(' expression ')' statement
@@ -1031,7 +1042,10 @@ private:
         const Token& q = Advance();
         ConditionForJump(c, q);
         std::size_t toElse = EmitJump(Op::JMPF);
+        const Token& atA = Cur();
         Type a = Expression();
+        if (a == Type::Void)
+            Fail(formulex::FMX_E_EXPRESSION, atA, "a branch of '?:' has no value");
         std::size_t fixA = Here();
         Emit(Op::NOP); // becomes I2D when the other branch is a double
         std::size_t toEnd = EmitJump(Op::JMP);
