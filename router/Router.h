@@ -115,7 +115,7 @@ public:
     void vIOCellNetList(const std::vector<std::string>& lines);
     // One wire-interconnection line: "<cab> <camId> <source node>" followed by
     // receiving ends "<cab> <camId> <node>". A line with the source end of a stored
-    // line is the same wire interconnection and is dropped.
+    // line adds its new receiving ends to that line.
     void vtWireInterConnections(const std::string& line);
 
     // ---- The routing run -------------------------------------------------------

@@ -87,8 +87,8 @@ void Router::vtWireInterConnections(const std::string& line) {
         ReportRoutingFailure(tags::kWireShort);
         return;
     }
-    // The CAB numbers of the source end and of every receiving end index the CABs
-    // later. An incomplete last receiving end is kept as received; its readers skip it.
+    // Every CAB number indexes the CABs later, that of an incomplete last receiving
+    // end included, so all are checked before anything is stored.
     for (std::size_t k = 0; k < tokens.size(); k += 3) {
         int cab = TextToInt(tokens[k]);
         if (cab < 0 || cab > 4) {
@@ -96,12 +96,22 @@ void Router::vtWireInterConnections(const std::string& line) {
             return;
         }
     }
-    // A line whose source end (its first three tokens) is that of a stored line is
-    // the same wire interconnection: the first line received stands for it.
-    for (const auto& stored : vmTWireInterConnectionsACSA) {
-        const TokenArray& s = *stored;
-        if (s[0] == tokens[0] && s[1] == tokens[1] && s[2] == tokens[2])
-            return;
+    // An incomplete last receiving end is never routed; dropping it keeps the
+    // receiving ends of merged lines aligned in threes.
+    tokens.resize(tokens.size() - (tokens.size() % 3));
+    for (auto& stored : vmTWireInterConnectionsACSA) {
+        TokenArray& s = *stored;
+        if (s[0] != tokens[0] || s[1] != tokens[1] || s[2] != tokens[2])
+            continue;
+        // The same wire seen again: keep its receiving ends that are new.
+        for (std::size_t k = 3; k < tokens.size(); k += 3) {
+            bool known = false;
+            for (std::size_t j = 3; j + 2 < s.size() && !known; j += 3)
+                known = s[j] == tokens[k] && s[j + 1] == tokens[k + 1] && s[j + 2] == tokens[k + 2];
+            if (!known)
+                s.insert(s.end(), tokens.begin() + k, tokens.begin() + k + 3);
+        }
+        return;
     }
     vmTWireInterConnectionsACSA.push_back(std::make_unique<TokenArray>(std::move(tokens)));
 }
