@@ -1,5 +1,6 @@
 #include "circuit/ClockedVariableSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -39,23 +40,38 @@ void ClockedVariableSet::ClampRange(int& first, int& end) {
         end = kValuesPerClock;
 }
 
+namespace {
+
+// printf into a string of whatever length the result needs (names come from
+// CAM files and have no length limit).
+template <typename... Args>
+void AppendFormatted(std::string& text, const char* format, Args... args) {
+    int n = std::snprintf(nullptr, 0, format, args...);
+    if (n <= 0)
+        return;
+    std::string piece(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(piece.data(), piece.size(), format, args...);
+    piece.resize(static_cast<std::size_t>(n));
+    text += piece;
+}
+
+} // namespace
+
 int ClockedVariableSet::WriteDeclarations(std::string& text, const int clockFlags[6], int first,
                                           int end) const {
     ClampRange(first, end);
     int lines = 0;
-    char buffer[512];
     for (int k = 0; k < kClockCount; ++k) {
         if (!clockFlags[k])
             continue;
         for (int i = first; i < end; ++i) {
             double v = m_clocks[k].values[i];
             if (m_isInt)
-                std::snprintf(buffer, sizeof buffer, "double %s_%s_%d = %d;\n", m_name.c_str(),
-                              kClockNames[k], i, static_cast<int>(v));
+                AppendFormatted(text, "double %s_%s_%d = %d;\n", m_name.c_str(), kClockNames[k], i,
+                                static_cast<int>(v));
             else
-                std::snprintf(buffer, sizeof buffer, "double %s_%s_%d = %f;\n", m_name.c_str(),
-                              kClockNames[k], i, v);
-            text += buffer;
+                AppendFormatted(text, "double %s_%s_%d = %f;\n", m_name.c_str(), kClockNames[k], i,
+                                v);
             ++lines;
         }
     }
@@ -86,7 +102,10 @@ bool ClockedVariableSet::SetClockValue(int clockId, double value) {
     int k = clockId - kFirstClockId;
     if (k < 0 || k >= kClockCount)
         return false;
-    m_clocks[k].values[0] = m_isInt ? std::trunc(value) : value;
+    if (m_isInt) // an int set holds whole numbers an int can take
+        value =
+            std::isnan(value) ? 0.0 : std::trunc(std::clamp(value, -2147483648.0, 2147483647.0));
+    m_clocks[k].values[0] = value;
     return true;
 }
 

@@ -112,14 +112,43 @@ ClockedVariableSet* Contact::ResolveLinkedContact() const {
     return driver->GetOutputSet() ? driver->GetOutputSet() : m_inputSet.get();
 }
 
+Drawable* Contact::GetLinkedObject() const {
+    return m_linkedObjectId ? GetObjectById(m_linkedObjectId) : nullptr;
+}
+
+int Contact::CheckConnections(const chip* c) {
+    m_checkText = "\n\n";
+    std::string owner = GetOwner() ? GetOwner()->GetName() : std::string();
+    if (!c) {
+        m_checkText += "The contact \"" + m_name + "\" of \"" + owner + "\" is on no chip.";
+        return 0;
+    }
+    if (m_contactType >= 0 && m_contactType <= 7) {
+        Contact* driver = FindDrivingContact();
+        chip* from = driver ? driver->GetOwnerChip() : nullptr;
+        if (from && from != c) {
+            m_checkText += "The contact \"" + m_name + "\" of \"" + owner +
+                           "\" is driven from the chip \"" + from->GetName() +
+                           "\"; a signal reaches another chip only through its IO cells.";
+            return 0;
+        }
+    }
+    return 1;
+}
+
 double Contact::GetValueAt(double t) {
     if (IsOutputType()) {
         m_lastValue = m_simValue;
         return m_lastValue;
     }
-    if (IsType20Or21() && m_sourceProbe) {
-        m_lastValue = m_sourceProbe->GetValueAt(t, m_name);
-        return m_lastValue;
+    if (IsType20Or21()) {
+        ContactValueSource* source = m_sourceProbe;
+        if (!source)
+            source = dynamic_cast<ContactValueSource*>(GetLinkedObject());
+        if (source) {
+            m_lastValue = source->GetValueAt(t, m_name);
+            return m_lastValue;
+        }
     }
     Contact* driver = FindDrivingContact();
     if (driver && driver != this && m_valueDepth == 0) {

@@ -126,10 +126,23 @@ public:
     int GetSourceLinkId() const { return m_sourceLinkId; }
     void SetSourceProbe(ContactValueSource* source) { m_sourceProbe = source; }
     ContactValueSource* GetSourceProbe() const { return m_sourceProbe; }
+    // The object linked to a chip pin (a signal-source probe or a simulator
+    // voltage source), by id: null when none or when it is gone. When it is also
+    // a ContactValueSource, GetValueAt of a pin of type 20 or 21 asks it.
+    void SetLinkedObject(Drawable* object) {
+        m_linkedObjectId = object ? object->GetObjectId() : 0;
+    }
+    Drawable* GetLinkedObject() const;
     void SetScopeProbeId(int id) { m_scopeProbeId = id; }
     int GetScopeProbeId() const { return m_scopeProbeId; }
 
     // ---- simulation ----
+    // Checks the contact against the chip it is simulated in and rebuilds its
+    // check text ("\n\n" followed by what is wrong). 0 when the contact is not
+    // ready: there is no chip, or an input inside the chip (types 0..7) is
+    // driven by a contact of another chip.
+    int CheckConnections(const chip* c);
+    const std::string& GetCheckText() const { return m_checkText; }
     int PrepareSimulation(); // 1; makes the input and output sets
     int ReleaseSimulation(); // 1; deletes them
     ClockedVariableSet* GetInputSet() const { return m_inputSet.get(); }
@@ -158,6 +171,8 @@ private:
     int m_sourceLinkId = 0;
     int m_scopeProbeId = 0;
     ContactValueSource* m_sourceProbe = nullptr;
+    int m_linkedObjectId = 0;
+    std::string m_checkText;
     std::unique_ptr<ClockedVariableSet> m_inputSet, m_outputSet;
     double m_simValue = 0.0;
     double m_lastValue = 0.0;

@@ -10,6 +10,7 @@
 
 #include "circuit/ChipManager.h"
 #include "circuit/ComponentManager.h"
+#include "foundation/GrafUtil.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
@@ -24,14 +25,73 @@ chip::chip(int chipType, double x, double y, const ChipDefaults& defaults) : m_c
     m_position = DPoint(x, y);
     UseOffsetNulling = defaults.useOffsetNulling ? 1 : 0;
     SetDefaultClocks(defaults);
-    if (auto& make = Singleton<ChipServices>::Instance().createIOCells)
-        make(*this);
+    ChipServices& services = Singleton<ChipServices>::Instance();
+    if (services.createResourcePanel)
+        m_panel = services.createResourcePanel(*this);
+    if (services.createIOCells)
+        services.createIOCells(*this);
 }
 
 // The router goes first: it may still refer to the chip's cells.
 chip::~chip() {
     m_router.reset();
     m_ioCells.clear();
+    m_panel.reset();
+}
+
+bool chip::IsResourcePanelOpen() const {
+    return m_panel ? m_panel->IsExpanded() : m_resourcePanelOpen;
+}
+
+void chip::SetResourcePanelOpen(bool open) {
+    m_resourcePanelOpen = open;
+    if (!m_panel)
+        return;
+    if (open)
+        m_panel->Expand();
+    else
+        m_panel->Collapse();
+}
+
+bool chip::CanAccommodateCam(Drawable& cam) {
+    auto& test = Singleton<ChipServices>::Instance().canAccommodateCam;
+    return test ? test(*this, cam) : false;
+}
+
+std::string chip::BuildRamTransferTriggerMessage() {
+    auto& build = Singleton<ChipServices>::Instance().buildRamTransferTriggerMessage;
+    return build ? build(*this) : std::string();
+}
+
+std::string chip::ResetRamTransferTriggers() {
+    auto& reset = Singleton<ChipServices>::Instance().resetRamTransferTriggers;
+    return reset ? reset(*this) : std::string();
+}
+
+void chip::MoveBy(int dx, int dy) {
+    DPoint d(dx, dy);
+    if (m_grafUtil) {
+        DPoint origin = m_grafUtil->DeviceToWorld(0, 0, false);
+        d = m_grafUtil->DeviceToWorld(dx, dy, false) - origin;
+    }
+    m_position += d;
+    m_addr1LabelRect = DRect(m_addr1LabelRect.left + d.x, m_addr1LabelRect.top + d.y,
+                             m_addr1LabelRect.right + d.x, m_addr1LabelRect.bottom + d.y);
+    m_devLeft += dx;
+    m_devRight += dx;
+    m_devTop += dy;
+    m_devBottom += dy;
+    if (m_panel)
+        m_panel->OffsetRects(dx, dy);
+}
+
+int chip::GetBandThickness(int chipOutlineOption) const {
+    return chipOutlineOption == 1 ? 2 : (m_devRight - m_devLeft) / 15;
+}
+
+bool chip::HitTestHeader(int x, int y, int chipOutlineOption) const {
+    return x >= m_devLeft && x < m_devRight && y >= m_devTop &&
+           y < m_devTop + GetBandThickness(chipOutlineOption);
 }
 
 void chip::AdoptIOCell(std::unique_ptr<Drawable> cell) {

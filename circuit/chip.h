@@ -41,13 +41,37 @@ struct ChopperDivisorEntry {
     }
 };
 
-// What the CAM modules add to every new chip: its IO cells (io_cells are CAMs,
-// made by the CAM code). Installed by the program as Singleton<ChipServices>;
-// without it a chip has no IO cells.
 class chip;
 
+// The chip's resource meter (made by the design-check code, owned by the chip
+// and destroyed with it). The chip keeps its panel-open flag through it.
+class ChipResourcePanel {
+public:
+    virtual ~ChipResourcePanel() = default;
+    virtual bool IsExpanded() const = 0;
+    virtual void Expand() = 0; // opens the panel and marks it for a recount
+    virtual void Collapse() = 0;
+    virtual void SetDirty() = 0; // a recount is due
+    // Moves the meter's rectangles with the chip (device pixels).
+    virtual void OffsetRects(int dx, int dy) = 0;
+};
+
+// What the subsystems built after the circuit objects add to a chip. Installed
+// by the program as Singleton<ChipServices>; every member may be empty:
+//   createIOCells        makes a new chip's IO cells (io_cells are CAMs); none: no IO cells;
+//   createResourcePanel  makes the chip's resource meter; none: the chip keeps the flag itself;
+//   canAccommodateCam    whether the chip's free resources can take the CAM (the CAM's
+//                        own holdings in this chip count as free); none: false;
+//   buildRamTransferTriggerMessage, resetRamTransferTriggers
+//                        the notice that the chip's CAMs have RAM transfer triggers other
+//                        than Immediate, and the reset of those options to Immediate (each
+//                        returns its text, possibly empty); none: "" and nothing reset.
 struct ChipServices {
     std::function<void(chip&)> createIOCells;
+    std::function<std::unique_ptr<ChipResourcePanel>(chip&)> createResourcePanel;
+    std::function<bool(chip&, Drawable& cam)> canAccommodateCam;
+    std::function<std::string(chip&)> buildRamTransferTriggerMessage;
+    std::function<std::string(chip&)> resetRamTransferTriggers;
 };
 
 // Which system clocks the CAMs use (for GetChipClockFrequency).
@@ -95,6 +119,11 @@ public:
     bool SetCabHwLoc(int n, int location);
     // Whether the chip's free resources can take the lists (ComponentManager).
     bool CanAccommodate(const ShoppingListArray& lists, std::string* shortage = nullptr) const;
+    // Whether the chip can take the CAM (ChipServices::canAccommodateCam).
+    bool CanAccommodateCam(Drawable& cam);
+    // RAM transfer triggers of the chip's CAMs (ChipServices); texts may be empty.
+    std::string BuildRamTransferTriggerMessage();
+    std::string ResetRamTransferTriggers();
 
     // ---- identity ----
     int GetID1() const { return m_ID1; }
@@ -110,8 +139,11 @@ public:
     void SetActive(bool active);
     bool IsCorrupted() const { return m_corrupted; }
     void SetCorrupted(bool c) { m_corrupted = c; }
-    bool IsResourcePanelOpen() const { return m_resourcePanelOpen; }
-    void SetResourcePanelOpen(bool open) { m_resourcePanelOpen = open; }
+    // The resource meter's panel-open flag (saved as ResourcePanel_Open).
+    bool IsResourcePanelOpen() const;
+    void SetResourcePanelOpen(bool open);
+    // The chip's resource meter; null when no ChipServices made one.
+    ChipResourcePanel* GetResourcePanel() const { return m_panel.get(); }
 
     // ---- sheet geometry ----
     DRect GetSheetRect() const;
@@ -120,6 +152,18 @@ public:
     // The outline in device pixels, kept by the drawing code for hit tests.
     void SetDeviceRect(int left, int top, int right, int bottom);
     void GetDeviceRect(int& left, int& top, int& right, int& bottom) const;
+    // Moves the chip by a device offset: its sheet position (converted with the
+    // chip's drawing layer; one pixel is one sheet unit without one), its device
+    // outline, its Addr1 label and its resource meter's rectangles.
+    void MoveBy(int dx, int dy);
+    // The sheet rectangle of the Addr1 label, kept by the drawing code.
+    DRect GetAddr1LabelRect() const { return m_addr1LabelRect; }
+    void SetAddr1LabelRect(const DRect& r) { m_addr1LabelRect = r; }
+    // Thickness of the outline's top band in device pixels: 2 when the display
+    // preference for chip outlines is 1, else the device width / 15.
+    int GetBandThickness(int chipOutlineOption = 0) const;
+    // True when the device point lies in the top band of the outline.
+    bool HitTestHeader(int x, int y, int chipOutlineOption = 0) const;
 
     // ---- options (saved under these names) ----
     unsigned char LowPower = 0;
@@ -214,6 +258,8 @@ private:
     bool m_corrupted = false;
     bool m_resourcePanelOpen = false;
     int m_devLeft = 0, m_devTop = 0, m_devRight = 0, m_devBottom = 0;
+    DRect m_addr1LabelRect{};
+    std::unique_ptr<ChipResourcePanel> m_panel;
 
     double m_zMaster = 0, m_zSystemFreq = 0, m_zChopperFreq = 0;
     double m_zSystemDiv = 1, m_zChopperDiv = 1;

@@ -241,16 +241,16 @@ TEST_F(ChipBlockTest, AddingMakesNameAddressesAndLoadOrderUnique) {
 // an address that another chip has as either of its two.
 TEST_F(ChipBlockTest, AddressesAreUniqueAcrossAddress1AndAddress2) {
     struct Row {
-        int id1, id2;           // of the chip added second
-        int wantId1, wantId2;   // after AddChip; the first chip keeps 1 and 2
+        int id1, id2;         // of the chip added second
+        int wantId1, wantId2; // after AddChip; the first chip keeps 1 and 2
     };
     const Row rows[] = {
-        {1, 2, 3, 4},   // a second new chip
-        {2, 1, 3, 4},   // both addresses taken crosswise
-        {7, 2, 7, 3},   // only Address2 clashes
-        {2, 9, 3, 9},   // only Address1 clashes (with the first chip's Address2)
-        {5, 5, 5, 5},   // a chip may give both its addresses one value
-        {1, 1, 3, 4},   // both clash: the replacements differ
+        {1, 2, 3, 4}, // a second new chip
+        {2, 1, 3, 4}, // both addresses taken crosswise
+        {7, 2, 7, 3}, // only Address2 clashes
+        {2, 9, 3, 9}, // only Address1 clashes (with the first chip's Address2)
+        {5, 5, 5, 5}, // a chip may give both its addresses one value
+        {1, 1, 3, 4}, // both clash: the replacements differ
         {0, 0, 0, 0},
     };
     for (const Row& r : rows) {
@@ -289,8 +289,8 @@ TEST_F(ChipBlockTest, StoredIdAndHardwareLocationsAreChecked) {
         bool corrected;
     };
     const Row rows[] = {
-        {5, 1, 2, 3, 2, 3, false},   {70000, 1, 2, 3, 2, 3, true}, {1, 0, 0, 0, 0, 0, true},
-        {-8, 0, 0, 0, 0, 0, true},   {5, 3, 3, 1, 0, 1, true},     {5, 4, 2, 4, 2, 0, true},
+        {5, 1, 2, 3, 2, 3, false}, {70000, 1, 2, 3, 2, 3, true}, {1, 0, 0, 0, 0, 0, true},
+        {-8, 0, 0, 0, 0, 0, true}, {5, 3, 3, 1, 0, 1, true},     {5, 4, 2, 4, 2, 0, true},
         {5, 0, 0, 4, 0, 4, false},
     };
     for (const Row& r : rows) {
@@ -312,7 +312,8 @@ TEST_F(ChipBlockTest, StoredIdAndHardwareLocationsAreChecked) {
         EXPECT_EQ(c->GetCabHwLoc(2), r.want2) << report;
         EXPECT_EQ(c->GetCabHwLoc(3), r.want3) << report;
         bool validId = r.objectId >= 2 && r.objectId <= 65000;
-        EXPECT_EQ(TranslateObjectId(r.objectId), validId ? c->GetObjectId() : std::max(0, r.objectId))
+        EXPECT_EQ(TranslateObjectId(r.objectId),
+                  validId ? c->GetObjectId() : std::max(0, r.objectId))
             << r.objectId;
         EndIdTranslation();
     }

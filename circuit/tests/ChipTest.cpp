@@ -4,6 +4,7 @@
 
 #include "CircuitTestSupport.h"
 #include "circuit/ChipTypes.h"
+#include "circuit/Contact.h"
 #include "circuit/chip.h"
 #include "foundation/KvError.h"
 
@@ -238,6 +239,81 @@ TEST_F(ChipTest, IoCellsComeFromTheInstalledServiceAndBelongToTheChip) {
     Singleton<ChipServices>::Reset();
     chip plain(0, 0, 0);
     EXPECT_TRUE(plain.GetIOCells().empty());
+}
+
+TEST_F(ChipTest, MoveByAndTheHeaderBand) {
+    chip c(0, 10, 20);
+    c.SetDeviceRect(100, 50, 250, 150); // 150 pixels wide: a band of 10
+    c.SetAddr1LabelRect(DRect(11, 21, 15, 22));
+    EXPECT_EQ(c.GetBandThickness(), 10);
+    EXPECT_EQ(c.GetBandThickness(1), 2);
+    struct Row {
+        int x, y, option;
+        bool inBand;
+    };
+    for (Row r : {Row{100, 50, 0, true}, Row{249, 59, 0, true}, Row{150, 60, 0, false},
+                  Row{99, 55, 0, false}, Row{250, 55, 0, false}, Row{150, 51, 1, true},
+                  Row{150, 52, 1, false}})
+        EXPECT_EQ(c.HitTestHeader(r.x, r.y, r.option), r.inBand) << r.x << "," << r.y;
+    c.MoveBy(5, -10); // without a drawing layer one pixel is one sheet unit
+    int l, t, rr, b;
+    c.GetDeviceRect(l, t, rr, b);
+    EXPECT_EQ((std::vector<int>{l, t, rr, b}), (std::vector<int>{105, 40, 255, 140}));
+    EXPECT_DOUBLE_EQ(c.GetPosition().x, 15);
+    EXPECT_DOUBLE_EQ(c.GetPosition().y, 10);
+    EXPECT_EQ(c.GetAddr1LabelRect(), DRect(16, 11, 20, 12));
+    chip empty(9, 0, 0); // no device outline drawn yet
+    EXPECT_EQ(empty.GetBandThickness(), 0);
+    EXPECT_FALSE(empty.HitTestHeader(0, 0));
+}
+
+// What the later subsystems plug into a chip, and what a chip does without them.
+TEST_F(ChipTest, ServicesOfTheLaterSubsystems) {
+    struct Panel : ChipResourcePanel {
+        std::vector<std::string>* log;
+        bool open = false;
+        explicit Panel(std::vector<std::string>* l) : log(l) {}
+        bool IsExpanded() const override { return open; }
+        void Expand() override { open = true, log->push_back("expand"); }
+        void Collapse() override { open = false, log->push_back("collapse"); }
+        void SetDirty() override { log->push_back("dirty"); }
+        void OffsetRects(int dx, int dy) override {
+            log->push_back("offset " + std::to_string(dx) + " " + std::to_string(dy));
+        }
+        ~Panel() override { log->push_back("deleted"); }
+    };
+    {
+        chip plain(0, 0, 0);
+        Contact cam("cam", nullptr);
+        EXPECT_EQ(plain.GetResourcePanel(), nullptr);
+        plain.SetResourcePanelOpen(true);
+        EXPECT_TRUE(plain.IsResourcePanelOpen());
+        EXPECT_FALSE(plain.CanAccommodateCam(cam));
+        EXPECT_EQ(plain.BuildRamTransferTriggerMessage(), "");
+        EXPECT_EQ(plain.ResetRamTransferTriggers(), "");
+    }
+    std::vector<std::string> log;
+    ChipServices& services = Singleton<ChipServices>::Instance();
+    services.createResourcePanel = [&](chip&) { return std::make_unique<Panel>(&log); };
+    services.canAccommodateCam = [](chip& c, Drawable& cam) { return cam.GetName() == "fits"; };
+    services.buildRamTransferTriggerMessage = [](chip& c) { return "notice " + c.GetName(); };
+    services.resetRamTransferTriggers = [](chip& c) { return "reset " + c.GetName(); };
+    {
+        chip c(9, 0, 0);
+        ASSERT_NE(c.GetResourcePanel(), nullptr);
+        EXPECT_FALSE(c.IsResourcePanelOpen());
+        c.SetResourcePanelOpen(true);
+        EXPECT_TRUE(c.IsResourcePanelOpen());
+        c.MoveBy(3, 4);
+        c.SetResourcePanelOpen(false);
+        Contact fits("fits", nullptr), big("big", nullptr);
+        EXPECT_TRUE(c.CanAccommodateCam(fits));
+        EXPECT_FALSE(c.CanAccommodateCam(big));
+        EXPECT_EQ(c.BuildRamTransferTriggerMessage(), "notice Chip1");
+        EXPECT_EQ(c.ResetRamTransferTriggers(), "reset Chip1");
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"expand", "offset 3 4", "collapse", "deleted"}));
+    Singleton<ChipServices>::Reset();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <set>
 
 #include "CircuitTestSupport.h"
@@ -79,6 +80,21 @@ TEST_F(ContactTest, DeclarationTexts) {
     EXPECT_EQ(count.WriteDeclarations(none, clockF, -4, 99), 3); // clamped to 0..2
     EXPECT_FALSE(count.SetClockValue(115, 1));
     EXPECT_FALSE(count.SetClockValue(122, 1));
+    // An int set keeps what an int can hold; a name of any length is written whole.
+    const int clockA[6] = {1, 0, 0, 0, 0, 0};
+    std::string longName(600, 'n');
+    ClockedVariableSet big(longName, 0);
+    struct Row {
+        double value;
+        const char* written;
+    };
+    for (Row r : {Row{1e300, "2147483647"}, Row{-1e300, "-2147483648"}, Row{-7.9, "-7"},
+                  Row{std::nan(""), "0"}}) {
+        ASSERT_TRUE(big.SetClockValue(116, r.value));
+        std::string line;
+        EXPECT_EQ(big.WriteDeclarations(line, clockA, 0, 1), 1);
+        EXPECT_EQ(line, "double " + longName + "_CLOCKA_0 = " + r.written + ";\n");
+    }
 }
 
 TEST_F(ContactTest, StoreValuesNamesByClockAndIndex) {
@@ -145,6 +161,53 @@ TEST_F(ContactTest, ContactBasics) {
     EXPECT_EQ(pin.ResolveLinkedContact(), out.GetOutputSet());
     EXPECT_DOUBLE_EQ(pin.GetValueAt(0.2), 1.5);
     Singleton<ContactNetServices>::Reset();
+}
+
+TEST_F(ContactTest, CheckConnectionsAndLinkedObject) {
+    chip mine(0, 0, 0), other(9, 0, 0);
+    other.SetName("Far");
+    Contact in("In", &mine, 0), pin("Pin", &mine, 21), out("Out", &other, 10);
+    Contact* driver = nullptr;
+    Singleton<ContactNetServices>::Instance().findDrivingContact = [&](const Contact& x) {
+        return &x == &out ? nullptr : driver;
+    };
+    struct Row {
+        Contact* contact;
+        const chip* against;
+        Contact* driver;
+        int ready;
+        const char* text;
+    };
+    const Row rows[] = {
+        {&in, &mine, nullptr, 1, "\n\n"},
+        {&in, nullptr, nullptr, 0, "\n\nThe contact \"In\" of \"Chip1\" is on no chip."},
+        {&in, &mine, &out, 0,
+         "\n\nThe contact \"In\" of \"Chip1\" is driven from the chip \"Far\"; a signal "
+         "reaches another chip only through its IO cells."},
+        {&in, &other, &out, 1, "\n\n"},
+        {&pin, &mine, &out, 1, "\n\n"}, // a chip pin is wired to other chips
+    };
+    for (const Row& r : rows) {
+        driver = r.driver;
+        EXPECT_EQ(r.contact->CheckConnections(r.against), r.ready) << r.text;
+        EXPECT_EQ(r.contact->GetCheckText(), r.text);
+    }
+    Singleton<ContactNetServices>::Reset();
+
+    struct Source : Drawable, ContactValueSource {
+        double GetValueAt(double t, const std::string& name) override {
+            return name == "Pin" ? 2 * t : -1;
+        }
+    };
+    EXPECT_EQ(pin.GetLinkedObject(), nullptr);
+    {
+        Source source;
+        pin.SetLinkedObject(&source);
+        EXPECT_EQ(pin.GetLinkedObject(), &source);
+        EXPECT_DOUBLE_EQ(pin.GetValueAt(3), 6.0);
+    }
+    EXPECT_EQ(pin.GetLinkedObject(), nullptr); // gone with its object
+    EXPECT_DOUBLE_EQ(pin.GetValueAt(3), 0.0);
 }
 
 TEST_F(ContactTest, PlainWireEnds) {
