@@ -75,6 +75,10 @@ void ChipManager::MakeUnique(chip& c) {
     if (c.GetID1() != c.GetID2() && addresses.count(c.GetID2()))
         takenForId2.insert(c.GetID1()); // a replacement Addr2 does not repeat the own Addr1
     c.SetID2(fixAddress("Addr2", c.GetID2(), takenForId2));
+    if (c.IsActive() && GetActiveChip()) {
+        m_fixUps += c.GetName() + ": not active, " + GetActiveChip()->GetName() + " is.\n";
+        c.SetActive(false);
+    }
     if (orders.count(c.GetLoadOrder()) || c.GetLoadOrder() < 1 ||
         c.GetLoadOrder() > chip::kMaxLoadOrder) {
         int v = LowestFree(orders, 1, chip::kMaxLoadOrder);

@@ -65,7 +65,9 @@ public:
     ~ChipManager();
 
     // Takes the chip, makes its name, addresses and load order unique among the
-    // chips (a duplicate gets the lowest free value), notifies the observers.
+    // chips (a duplicate gets the lowest free value; Addr1 and Addr2 share one
+    // address space), keeps at most one chip active (a chip added while another
+    // is active is not), notifies the observers.
     chip* AddChip(std::unique_ptr<chip> c);
     // Notifies the observers, removes the chip and deletes it. False when the
     // chip is not registered.
@@ -78,6 +80,8 @@ public:
     int GetCount() const { return static_cast<int>(m_chips.size()); }
     bool Contains(const chip* c) const;
     chip* FindChipById(int id) const;
+    // The first chip, in id order, that the finder accepts (as FindChip).
+    chip* FindChipById(const ChipFinder& finder) const { return FindChip(finder); }
     chip* FindChip(const ChipFinder& finder) const;
     chip* GetActiveChip() const;
 

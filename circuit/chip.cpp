@@ -246,6 +246,11 @@ double GetChipClockFrequency(const chip& c, const SystemClockUse& use) {
     return c.GetNimbMasterClockFrequency() / divisor;
 }
 
+double GetChipClockFrequency(const chip& c) {
+    auto& use = Singleton<ChipServices>::Instance().systemClockUse;
+    return GetChipClockFrequency(c, use ? use(c) : SystemClockUse{});
+}
+
 // ---- chopper divisor table ----
 
 namespace {

@@ -41,6 +41,12 @@ struct ChopperDivisorEntry {
     }
 };
 
+// Which system clocks the CAMs use (for GetChipClockFrequency).
+struct SystemClockUse {
+    bool sys1 = false;
+    bool sys2 = false;
+};
+
 class chip;
 
 // The chip's resource meter (made by the design-check code, owned by the chip
@@ -72,12 +78,9 @@ struct ChipServices {
     std::function<bool(chip&, Drawable& cam)> canAccommodateCam;
     std::function<std::string(chip&)> buildRamTransferTriggerMessage;
     std::function<std::string(chip&)> resetRamTransferTriggers;
-};
-
-// Which system clocks the CAMs use (for GetChipClockFrequency).
-struct SystemClockUse {
-    bool sys1 = false;
-    bool sys2 = false;
+    // Which system clocks the registered CAMs use for their clocks A to D (for
+    // GetChipClockFrequency of a chip alone); none: neither.
+    std::function<SystemClockUse(const chip&)> systemClockUse;
 };
 
 class chip : public Drawable {
@@ -283,3 +286,5 @@ private:
 // greatest common divisor of both when both are, and by 1 when neither is. First
 // family: the system clock frequency.
 double GetChipClockFrequency(const chip& c, const SystemClockUse& use);
+// The same with the use that ChipServices::systemClockUse reports.
+double GetChipClockFrequency(const chip& c);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CircuitTestSupport.h"
+#include "circuit/ChipBlock.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
@@ -163,6 +164,15 @@ TEST_F(ChipTest, ChipClockFrequencyDividesByTheGcdWhenBothSystemClocksAreUsed) {
     chip zephan(0, 0, 0);
     zephan.SetZephanSystemClockFrequency(1234);
     EXPECT_DOUBLE_EQ(GetChipClockFrequency(zephan, {true, true}), 1234);
+    // Without the CAMs' answer neither system clock counts as used.
+    EXPECT_DOUBLE_EQ(GetChipClockFrequency(nimb), 24000);
+    Singleton<ChipServices>::Instance().systemClockUse = [](const chip&) {
+        return SystemClockUse{true, true};
+    };
+    EXPECT_DOUBLE_EQ(GetChipClockFrequency(nimb), 12000);
+    nimb.SetNimbSys1Divisor(0); // a damaged divisor divides by 1, never by 0
+    EXPECT_DOUBLE_EQ(GetChipClockFrequency(nimb), 24000);
+    Singleton<ChipServices>::Reset();
 }
 
 TEST_F(ChipTest, ChopperDivisorTable) {
@@ -193,6 +203,18 @@ TEST_F(ChipTest, ActiveFlagIsHeldByAtMostOneChip) {
     EXPECT_FALSE(a->IsActive());
     EXPECT_TRUE(b->IsActive());
     EXPECT_EQ(Chips().GetActiveChip(), b);
+    LineArray lines; // a chip saved as the active one and read back
+    a->saveCircuitVariables(lines);
+    for (std::string& line : lines)
+        if (line.find("\"Active\"") != std::string::npos)
+            line = "\"Active\" INTEGER_VARIABLE: 1\n";
+    int position = 0;
+    std::unique_ptr<chip> c = ReadChipBlock(lines, position);
+    ASSERT_TRUE(c && c->IsActive());
+    chip* added = Chips().AddChip(std::move(c));
+    EXPECT_FALSE(added->IsActive());
+    EXPECT_EQ(Chips().GetActiveChip(), b);
+    EXPECT_EQ(Chips().FindChipById(ChipFromName(added->GetName())), added);
 }
 
 TEST_F(ChipTest, ContainsPointUsesTheOutlineGrownByTwo) {
