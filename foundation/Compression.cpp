@@ -13,8 +13,10 @@ struct SharedStreams {
     z_stream inflater{};
     bool inflaterActive = false;
     ~SharedStreams() {
-        if (deflaterActive) deflateEnd(&deflater);
-        if (inflaterActive) inflateEnd(&inflater);
+        if (deflaterActive)
+            deflateEnd(&deflater);
+        if (inflaterActive)
+            inflateEnd(&inflater);
     }
 };
 
@@ -45,13 +47,15 @@ int DeflateInto(z_stream& zs, int flush, ByteBuffer& output) {
         zs.avail_out = static_cast<uInt>(kOutChunk);
         status = deflate(&zs, flush);
         output.resize(old + (kOutChunk - zs.avail_out));
-        if (status == Z_STREAM_ERROR) return status;
-        if (status == Z_BUF_ERROR) status = Z_OK;   // no progress possible: done for now
+        if (status == Z_STREAM_ERROR)
+            return status;
+        if (status == Z_BUF_ERROR)
+            status = Z_OK; // no progress possible: done for now
     } while (zs.avail_out == 0 && status != Z_STREAM_END);
     return status;
 }
 
-}  // namespace
+} // namespace
 
 int CompressBegin() {
     SharedStreams& s = Streams();
@@ -69,7 +73,8 @@ int CompressChunk(const unsigned char* input, std::size_t length, ByteBuffer& ou
     SharedStreams& s = Streams();
     if (!s.deflaterActive) {
         int status = CompressBegin();
-        if (status != Z_OK) return status;
+        if (status != Z_OK)
+            return status;
     }
     z_stream& zs = s.deflater;
     while (length > 0) {
@@ -77,7 +82,8 @@ int CompressChunk(const unsigned char* input, std::size_t length, ByteBuffer& ou
         zs.next_in = const_cast<Bytef*>(input);
         zs.avail_in = static_cast<uInt>(piece);
         int status = DeflateInto(zs, Z_NO_FLUSH, output);
-        if (status != Z_OK) return status;
+        if (status != Z_OK)
+            return status;
         input += piece;
         length -= piece;
     }
@@ -88,7 +94,8 @@ int CompressFinish(ByteBuffer& output) {
     SharedStreams& s = Streams();
     if (!s.deflaterActive) {
         int status = CompressBegin();
-        if (status != Z_OK) return status;
+        if (status != Z_OK)
+            return status;
     }
     z_stream& zs = s.deflater;
     zs.next_in = nullptr;
@@ -101,7 +108,8 @@ int CompressFinish(ByteBuffer& output) {
 
 int CompressAll(const unsigned char* input, std::size_t length, ByteBuffer& output) {
     int status = CompressBegin();
-    if (status != Z_OK) return status;
+    if (status != Z_OK)
+        return status;
     status = CompressChunk(input, length, output);
     if (status != Z_OK) {
         ByteBuffer ignored;
@@ -124,15 +132,18 @@ int DecompressBegin() {
 }
 
 namespace {
-int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& output, std::size_t maxOutput);
+int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& output,
+                    std::size_t maxOutput);
 }
 
-int DecompressChunk(const unsigned char* input, std::size_t length, ByteBuffer& output, std::size_t maxOutput) {
-    constexpr std::size_t kMaxPiece = 0x40000000u;   // zlib counts input in 32 bits
+int DecompressChunk(const unsigned char* input, std::size_t length, ByteBuffer& output,
+                    std::size_t maxOutput) {
+    constexpr std::size_t kMaxPiece = 0x40000000u; // zlib counts input in 32 bits
     do {
         std::size_t piece = length < kMaxPiece ? length : kMaxPiece;
         int status = DecompressPiece(input, piece, output, maxOutput);
-        if (status != Z_OK) return status;
+        if (status != Z_OK)
+            return status;
         input += piece;
         length -= piece;
     } while (length > 0);
@@ -140,18 +151,21 @@ int DecompressChunk(const unsigned char* input, std::size_t length, ByteBuffer& 
 }
 
 namespace {
-int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& output, std::size_t maxOutput) {
+int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& output,
+                    std::size_t maxOutput) {
     SharedStreams& s = Streams();
     if (!s.inflaterActive) {
         int status = DecompressBegin();
-        if (status != Z_OK) return status;
+        if (status != Z_OK)
+            return status;
     }
     z_stream& zs = s.inflater;
     zs.next_in = const_cast<Bytef*>(input);
     zs.avail_in = static_cast<uInt>(length);
     for (;;) {
-        if (output.size() > maxOutput) return kStatusTooLarge;
-        std::size_t room = maxOutput - output.size() + 1;   // one byte more tells "too large"
+        if (output.size() > maxOutput)
+            return kStatusTooLarge;
+        std::size_t room = maxOutput - output.size() + 1; // one byte more tells "too large"
         std::size_t chunk = room < kOutChunk ? room : kOutChunk;
         std::size_t old = output.size();
         output.resize(old + chunk);
@@ -161,105 +175,142 @@ int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& 
         int status = inflate(&zs, Z_NO_FLUSH);
         std::size_t produced = chunk - zs.avail_out;
         output.resize(old + produced);
-        if (output.size() > maxOutput) return kStatusTooLarge;
-        if (status == Z_STREAM_END) return Z_STREAM_END;
-        if (status == Z_NEED_DICT) return Z_DATA_ERROR;
-        if (status == Z_BUF_ERROR) return zs.avail_in == 0 ? Z_OK : Z_BUF_ERROR;
-        if (status != Z_OK) return status;
-        if (zs.avail_out != 0 && zs.avail_in == 0) return Z_OK;   // all input used
-        if (produced == 0 && zs.avail_in == inBefore) return Z_BUF_ERROR;   // no progress: never hang
+        if (output.size() > maxOutput)
+            return kStatusTooLarge;
+        if (status == Z_STREAM_END)
+            return Z_STREAM_END;
+        if (status == Z_NEED_DICT)
+            return Z_DATA_ERROR;
+        if (status == Z_BUF_ERROR)
+            return zs.avail_in == 0 ? Z_OK : Z_BUF_ERROR;
+        if (status != Z_OK)
+            return status;
+        if (zs.avail_out != 0 && zs.avail_in == 0)
+            return Z_OK; // all input used
+        if (produced == 0 && zs.avail_in == inBefore)
+            return Z_BUF_ERROR; // no progress: never hang
     }
 }
-}  // namespace
+} // namespace
 
-int DecompressAll(const unsigned char* input, std::size_t length, ByteBuffer& output, std::size_t maxOutput) {
+int DecompressAll(const unsigned char* input, std::size_t length, ByteBuffer& output,
+                  std::size_t maxOutput) {
     int status = DecompressBegin();
-    if (status != Z_OK) return status;
+    if (status != Z_OK)
+        return status;
     std::size_t pos = 0;
     status = Z_OK;
     while (pos < length) {
         std::size_t piece = length - pos < kCompressionChunk ? length - pos : kCompressionChunk;
         status = DecompressChunk(input + pos, piece, output, maxOutput);
         pos += piece;
-        if (status != Z_OK) break;
+        if (status != Z_OK)
+            break;
     }
     SharedStreams& s = Streams();
     if (s.inflaterActive) {
         inflateEnd(&s.inflater);
         s.inflaterActive = false;
     }
-    if (status == Z_OK) return kStatusTruncated;   // input ended before the stream end
+    if (status == Z_OK)
+        return kStatusTruncated; // input ended before the stream end
     return status;
 }
 
 std::string ZlibStatusText(int status) {
     switch (status) {
     case Z_OK:
-    case Z_STREAM_END: return "";
-    case Z_NEED_DICT: return "zlib: a dictionary is needed";
-    case Z_ERRNO: return "zlib: file error";
-    case Z_STREAM_ERROR: return "zlib: stream error";
-    case Z_DATA_ERROR: return "zlib: the compressed data is damaged (data error)";
-    case Z_MEM_ERROR: return "zlib: out of memory";
-    case Z_BUF_ERROR: return "zlib: no progress possible (buffer error)";
-    case Z_VERSION_ERROR: return "zlib: version mismatch";
-    case kStatusTooLarge: return "the expanded data is larger than the allowed maximum";
-    case kStatusTruncated: return "the compressed data ends before its end (truncated)";
-    default: return "zlib: unknown status " + std::to_string(status);
+    case Z_STREAM_END:
+        return "";
+    case Z_NEED_DICT:
+        return "zlib: a dictionary is needed";
+    case Z_ERRNO:
+        return "zlib: file error";
+    case Z_STREAM_ERROR:
+        return "zlib: stream error";
+    case Z_DATA_ERROR:
+        return "zlib: the compressed data is damaged (data error)";
+    case Z_MEM_ERROR:
+        return "zlib: out of memory";
+    case Z_BUF_ERROR:
+        return "zlib: no progress possible (buffer error)";
+    case Z_VERSION_ERROR:
+        return "zlib: version mismatch";
+    case kStatusTooLarge:
+        return "the expanded data is larger than the allowed maximum";
+    case kStatusTruncated:
+        return "the compressed data ends before its end (truncated)";
+    default:
+        return "zlib: unknown status " + std::to_string(status);
     }
 }
 
 void PrintZlibError(int status) {
-    if (status == Z_OK || status == Z_STREAM_END) return;
-    std::fprintf(stderr, "Compression:PrintZlibError %d: %s\n", status, ZlibStatusText(status).c_str());
+    if (status == Z_OK || status == Z_STREAM_END)
+        return;
+    std::fprintf(stderr, "Compression:PrintZlibError %d: %s\n", status,
+                 ZlibStatusText(status).c_str());
 }
 
 ByteBuffer CompressBytes(const ByteBuffer& input) {
     ByteBuffer out;
     int status = CompressAll(input.data(), input.size(), out);
-    if (status != Z_STREAM_END) PrintZlibError(status);
+    if (status != Z_STREAM_END)
+        PrintZlibError(status);
     return out;
 }
 
 ByteBuffer CompressBytes(const std::string& input) {
     ByteBuffer out;
-    int status = CompressAll(reinterpret_cast<const unsigned char*>(input.data()), input.size(), out);
-    if (status != Z_STREAM_END) PrintZlibError(status);
+    int status =
+        CompressAll(reinterpret_cast<const unsigned char*>(input.data()), input.size(), out);
+    if (status != Z_STREAM_END)
+        PrintZlibError(status);
     return out;
 }
 
-bool DecompressBytes(const ByteBuffer& input, ByteBuffer& output, std::string* error, std::size_t maxOutput) {
+bool DecompressBytes(const ByteBuffer& input, ByteBuffer& output, std::string* error,
+                     std::size_t maxOutput) {
     output.clear();
     int status = DecompressAll(input.data(), input.size(), output, maxOutput);
-    if (status == Z_STREAM_END) return true;
-    if (error) *error = ZlibStatusText(status);
+    if (status == Z_STREAM_END)
+        return true;
+    if (error)
+        *error = ZlibStatusText(status);
     return false;
 }
 
-bool DecompressBytes(const unsigned char* input, std::size_t length, std::string& output, std::string* error,
-                     std::size_t maxOutput) {
+bool DecompressBytes(const unsigned char* input, std::size_t length, std::string& output,
+                     std::string* error, std::size_t maxOutput) {
     ByteBuffer out;
     int status = DecompressAll(input, length, out, maxOutput);
     output.assign(reinterpret_cast<const char*>(out.data()), out.size());
-    if (status == Z_STREAM_END) return true;
-    if (error) *error = ZlibStatusText(status);
+    if (status == Z_STREAM_END)
+        return true;
+    if (error)
+        *error = ZlibStatusText(status);
     return false;
 }
 
-bool DecompressBytes(const ByteBuffer& input, std::string& output, std::string* error, std::size_t maxOutput) {
+bool DecompressBytes(const ByteBuffer& input, std::string& output, std::string* error,
+                     std::size_t maxOutput) {
     return DecompressBytes(input.data(), input.size(), output, error, maxOutput);
 }
 
 void ScrambleBuffer(unsigned char* buffer, std::size_t length, std::uint32_t& counter) {
-    for (std::size_t i = 0; i < length; ++i) buffer[i] ^= ScrambleKey(counter++);
+    for (std::size_t i = 0; i < length; ++i)
+        buffer[i] ^= ScrambleKey(counter++);
 }
 
 void UnscrambleBuffer(unsigned char* buffer, std::size_t length, std::uint32_t& counter) {
     // The combination is an exclusive-or, so the inverse is the same step.
-    for (std::size_t i = 0; i < length; ++i) buffer[i] ^= ScrambleKey(counter++);
+    for (std::size_t i = 0; i < length; ++i)
+        buffer[i] ^= ScrambleKey(counter++);
 }
 
-void ScrambleBuffer(ByteBuffer& buffer, std::uint32_t& counter) { ScrambleBuffer(buffer.data(), buffer.size(), counter); }
+void ScrambleBuffer(ByteBuffer& buffer, std::uint32_t& counter) {
+    ScrambleBuffer(buffer.data(), buffer.size(), counter);
+}
 
 void UnscrambleBuffer(ByteBuffer& buffer, std::uint32_t& counter) {
     UnscrambleBuffer(buffer.data(), buffer.size(), counter);
@@ -272,21 +323,23 @@ ByteBuffer PackText(const std::string& text) {
     return out;
 }
 
-bool UnpackText(const unsigned char* data, std::size_t length, std::string& text, std::string* error,
-                std::size_t maxOutput) {
+bool UnpackText(const unsigned char* data, std::size_t length, std::string& text,
+                std::string* error, std::size_t maxOutput) {
     ByteBuffer plain(data, data + length);
     std::uint32_t counter = 0;
     UnscrambleBuffer(plain, counter);
     return DecompressBytes(plain, text, error, maxOutput);
 }
 
-bool UnpackText(const ByteBuffer& data, std::string& text, std::string* error, std::size_t maxOutput) {
+bool UnpackText(const ByteBuffer& data, std::string& text, std::string* error,
+                std::size_t maxOutput) {
     return UnpackText(data.data(), data.size(), text, error, maxOutput);
 }
 
 bool LooksCompressed(const unsigned char* data, std::size_t length) {
     std::size_t n = length < 100 ? length : 100;
     for (std::size_t i = 0; i < n; ++i)
-        if (data[i] >= 0x80) return true;
+        if (data[i] >= 0x80)
+            return true;
     return false;
 }

@@ -23,11 +23,11 @@
 using ByteBuffer = std::vector<unsigned char>;
 
 // Status codes are zlib's (Z_OK 0, Z_STREAM_END 1, Z_BUF_ERROR -5, ...) and:
-constexpr int kStatusTooLarge = -100;   // output would exceed the bound
-constexpr int kStatusTruncated = -101;  // input ended before the stream end
+constexpr int kStatusTooLarge = -100;  // output would exceed the bound
+constexpr int kStatusTruncated = -101; // input ended before the stream end
 
 constexpr std::size_t kMaxDecompressedSize = 256u * 1024u * 1024u;
-constexpr std::size_t kCompressionChunk = 1024;   // input block size of the readers
+constexpr std::size_t kCompressionChunk = 1024; // input block size of the readers
 
 // ---- Deflate on the shared stream ----
 // Starts the shared deflate stream (default level). Returns Z_OK.

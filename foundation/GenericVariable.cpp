@@ -14,16 +14,24 @@
 // ---------------------------------------------------------------- GenericVariable
 
 GenericVariable::GenericVariable() = default;
-GenericVariable::GenericVariable(const std::string& name, int value) : m_name(name), m_type(kInt), m_integer(value) {}
-GenericVariable::GenericVariable(const std::string& name, long value) : m_name(name), m_type(kLong), m_integer(value) {}
+GenericVariable::GenericVariable(const std::string& name, int value)
+    : m_name(name), m_type(kInt), m_integer(value) {}
+GenericVariable::GenericVariable(const std::string& name, long value)
+    : m_name(name), m_type(kLong), m_integer(value) {}
 GenericVariable::GenericVariable(const std::string& name, double value)
     : m_name(name), m_type(kDouble), m_double(value) {}
 GenericVariable::GenericVariable(const std::string& name, const std::string& text)
     : m_name(name), m_type(kString), m_text(text) {}
 
-int GenericVariable::GetInt() const { return m_type == kInt ? static_cast<int>(m_integer) : 0; }
-long GenericVariable::GetLong() const { return m_type == kLong ? m_integer : 0; }
-double GenericVariable::GetDouble() const { return m_type == kDouble ? m_double : 0.0; }
+int GenericVariable::GetInt() const {
+    return m_type == kInt ? static_cast<int>(m_integer) : 0;
+}
+long GenericVariable::GetLong() const {
+    return m_type == kLong ? m_integer : 0;
+}
+double GenericVariable::GetDouble() const {
+    return m_type == kDouble ? m_double : 0.0;
+}
 const std::string& GenericVariable::GetText() const {
     static const std::string empty;
     return m_type == kString ? m_text : empty;
@@ -55,14 +63,18 @@ void GenericVariable::SetText(const std::string& text) {
 }
 
 bool GenericVariable::operator==(const GenericVariable& o) const {
-    if (m_name != o.m_name || m_type != o.m_type) return false;
+    if (m_name != o.m_name || m_type != o.m_type)
+        return false;
     switch (m_type) {
     case kInt:
-    case kLong: return m_integer == o.m_integer;
+    case kLong:
+        return m_integer == o.m_integer;
     case kDouble:
-        if (std::isnan(m_double) && std::isnan(o.m_double)) return true;
+        if (std::isnan(m_double) && std::isnan(o.m_double))
+            return true;
         return m_double == o.m_double && std::signbit(m_double) == std::signbit(o.m_double);
-    default: return m_text == o.m_text;
+    default:
+        return m_text == o.m_text;
     }
 }
 
@@ -79,15 +91,21 @@ const ip_parse& Parser() {
 
 std::string Trimmed(const std::string& line) {
     std::size_t b = 0, e = line.size();
-    while (b < e && (line[b] == ' ' || line[b] == '\t')) ++b;
-    while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t' || line[e - 1] == '\n' || line[e - 1] == '\r')) --e;
+    while (b < e && (line[b] == ' ' || line[b] == '\t'))
+        ++b;
+    while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t' || line[e - 1] == '\n' ||
+                     line[e - 1] == '\r'))
+        --e;
     return line.substr(b, e - b);
 }
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -107,7 +125,8 @@ std::string EncodeName(const std::string& name) {
         AppendEscape(safe, static_cast<unsigned char>(enc[0]));
         enc = safe + enc.substr(1);
     }
-    if (enc == kChecksumName) enc = "%63" + enc.substr(1);   // keep "checksum" for the checksum line
+    if (enc == kChecksumName)
+        enc = "%63" + enc.substr(1); // keep "checksum" for the checksum line
     return enc;
 }
 
@@ -120,8 +139,10 @@ std::vector<std::string> SplitPieces(const std::string& enc, std::size_t n) {
         std::size_t len = enc.size() - pos < n ? enc.size() - pos : n;
         if (pos + len < enc.size()) {
             // Do not end a piece inside an escape.
-            if (len >= 1 && enc[pos + len - 1] == '%') len -= 1;
-            else if (len >= 2 && enc[pos + len - 2] == '%') len -= 2;
+            if (len >= 1 && enc[pos + len - 1] == '%')
+                len -= 1;
+            else if (len >= 2 && enc[pos + len - 2] == '%')
+                len -= 2;
         }
         pieces.push_back(enc.substr(pos, len));
         pos += len;
@@ -132,7 +153,8 @@ std::vector<std::string> SplitPieces(const std::string& enc, std::size_t n) {
 bool ParseLong(const std::string& s, long& v) {
     const char* b = s.data();
     const char* e = b + s.size();
-    if (b != e && *b == '+') ++b;
+    if (b != e && *b == '+')
+        ++b;
     auto r = std::from_chars(b, e, v);
     return r.ec == std::errc() && r.ptr == e;
 }
@@ -140,22 +162,26 @@ bool ParseLong(const std::string& s, long& v) {
 bool ParseDouble(const std::string& s, double& v) {
     const char* b = s.data();
     const char* e = b + s.size();
-    if (b != e && *b == '+') ++b;
+    if (b != e && *b == '+')
+        ++b;
     auto r = std::from_chars(b, e, v);
-    if (r.ec == std::errc() && r.ptr == e) return true;
+    if (r.ec == std::errc() && r.ptr == e)
+        return true;
     // Fallback for forms from_chars does not take (e.g. "1.#INF"): strtod.
     char* end = nullptr;
     v = std::strtod(s.c_str(), &end);
     return end && *end == '\0' && end != s.c_str();
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- encoding
 
 std::string GenericVariableList::EncodeText(const std::string& text) {
-    if (text.empty()) return std::string();
-    if (text == kEmptyMarker) return "EMPTY%3A";
+    if (text.empty())
+        return std::string();
+    if (text == kEmptyMarker)
+        return "EMPTY%3A";
     std::string out;
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -193,10 +219,11 @@ std::string GenericVariableList::FormatDouble(double value) {
         if (r.ec == std::errc()) {
             std::string s(buf, r.ptr);
             double back = 0;
-            if (ParseDouble(s, back) && back == value && std::signbit(back) == std::signbit(value)) return s;
+            if (ParseDouble(s, back) && back == value && std::signbit(back) == std::signbit(value))
+                return s;
         }
     }
-    auto r = std::to_chars(buf, buf + sizeof(buf), value);   // shortest form that reads back equal
+    auto r = std::to_chars(buf, buf + sizeof(buf), value); // shortest form that reads back equal
     return std::string(buf, r.ptr);
 }
 
@@ -204,7 +231,8 @@ std::string GenericVariableList::ComputeChecksum(const std::vector<std::string>&
     uLong crc = crc32(0L, Z_NULL, 0);
     for (const std::string& line : variableLines) {
         std::string t = Trimmed(line);
-        if (t.empty()) continue;
+        if (t.empty())
+            continue;
         t += '\n';
         crc = crc32(crc, reinterpret_cast<const Bytef*>(t.data()), static_cast<uInt>(t.size()));
     }
@@ -215,15 +243,19 @@ std::string GenericVariableList::ComputeChecksum(const std::vector<std::string>&
 
 // ---------------------------------------------------------------- list
 
-GenericVariableList::GenericVariableList(const GenericVariableList& other) { CopyFrom(other); }
+GenericVariableList::GenericVariableList(const GenericVariableList& other) {
+    CopyFrom(other);
+}
 
 GenericVariableList& GenericVariableList::operator=(const GenericVariableList& other) {
-    if (this != &other) CopyFrom(other);
+    if (this != &other)
+        CopyFrom(other);
     return *this;
 }
 
 void GenericVariableList::CopyFrom(const GenericVariableList& other) {
-    if (this == &other) return;
+    if (this == &other)
+        return;
     m_vars = other.m_vars;
     m_index = other.m_index;
     m_checksumValid = other.m_checksumValid;
@@ -238,7 +270,8 @@ const GenericVariable* GenericVariableList::Find(const std::string& name) const 
 
 GenericVariable& GenericVariableList::Slot(const std::string& name) {
     auto it = m_index.find(name);
-    if (it != m_index.end()) return m_vars[static_cast<std::size_t>(it->second)];
+    if (it != m_index.end())
+        return m_vars[static_cast<std::size_t>(it->second)];
     m_index.emplace(name, static_cast<int>(m_vars.size()));
     m_vars.emplace_back();
     m_vars.back().m_name = name;
@@ -247,38 +280,51 @@ GenericVariable& GenericVariableList::Slot(const std::string& name) {
 
 void GenericVariableList::RebuildIndex() {
     m_index.clear();
-    for (std::size_t i = 0; i < m_vars.size(); ++i) m_index.emplace(m_vars[i].m_name, static_cast<int>(i));
+    for (std::size_t i = 0; i < m_vars.size(); ++i)
+        m_index.emplace(m_vars[i].m_name, static_cast<int>(i));
 }
 
-void GenericVariableList::SetInt(const std::string& name, int value) { Slot(name).SetInt(value); }
-void GenericVariableList::SetLong(const std::string& name, long value) { Slot(name).SetLong(value); }
-void GenericVariableList::SetDouble(const std::string& name, double value) { Slot(name).SetDouble(value); }
-void GenericVariableList::SetText(const std::string& name, const std::string& text) { Slot(name).SetText(text); }
+void GenericVariableList::SetInt(const std::string& name, int value) {
+    Slot(name).SetInt(value);
+}
+void GenericVariableList::SetLong(const std::string& name, long value) {
+    Slot(name).SetLong(value);
+}
+void GenericVariableList::SetDouble(const std::string& name, double value) {
+    Slot(name).SetDouble(value);
+}
+void GenericVariableList::SetText(const std::string& name, const std::string& text) {
+    Slot(name).SetText(text);
+}
 
 bool GenericVariableList::GetInt(const std::string& name, int& value) const {
     const GenericVariable* v = Find(name);
-    if (!v || v->m_type != GenericVariable::kInt) return false;
+    if (!v || v->m_type != GenericVariable::kInt)
+        return false;
     value = static_cast<int>(v->m_integer);
     return true;
 }
 
 bool GenericVariableList::GetLong(const std::string& name, long& value) const {
     const GenericVariable* v = Find(name);
-    if (!v || v->m_type != GenericVariable::kLong) return false;
+    if (!v || v->m_type != GenericVariable::kLong)
+        return false;
     value = v->m_integer;
     return true;
 }
 
 bool GenericVariableList::GetDouble(const std::string& name, double& value) const {
     const GenericVariable* v = Find(name);
-    if (!v || v->m_type != GenericVariable::kDouble) return false;
+    if (!v || v->m_type != GenericVariable::kDouble)
+        return false;
     value = v->m_double;
     return true;
 }
 
 bool GenericVariableList::GetText(const std::string& name, std::string& text) const {
     const GenericVariable* v = Find(name);
-    if (!v || v->m_type != GenericVariable::kString) return false;
+    if (!v || v->m_type != GenericVariable::kString)
+        return false;
     text = v->m_text == kEmptyMarker ? std::string() : v->m_text;
     return true;
 }
@@ -295,23 +341,27 @@ int GenericVariableList::IndexOf(const std::string& name) const {
 }
 
 const GenericVariable* GenericVariableList::GetAt(int index) const {
-    if (index < 1 || index > GetCount()) return nullptr;
+    if (index < 1 || index > GetCount())
+        return nullptr;
     return &m_vars[static_cast<std::size_t>(index - 1)];
 }
 
 GenericVariable* GenericVariableList::GetAt(int index) {
-    if (index < 1 || index > GetCount()) return nullptr;
+    if (index < 1 || index > GetCount())
+        return nullptr;
     return &m_vars[static_cast<std::size_t>(index - 1)];
 }
 
 int GenericVariableList::GetNextIndex(int index) const {
-    if (index < 0) index = 0;
+    if (index < 0)
+        index = 0;
     return index + 1 <= GetCount() ? index + 1 : 0;
 }
 
 bool GenericVariableList::Remove(const std::string& name) {
     auto it = m_index.find(name);
-    if (it == m_index.end()) return false;
+    if (it == m_index.end())
+        return false;
     m_vars.erase(m_vars.begin() + it->second);
     RebuildIndex();
     return true;
@@ -331,9 +381,16 @@ LineArray GenericVariableList::ToLines(const std::string& blockName) const {
     for (const GenericVariable& v : m_vars) {
         std::string head = "\"" + EncodeName(v.m_name) + "\" ";
         switch (v.m_type) {
-        case GenericVariable::kInt: body.push_back(head + "INTEGER_VARIABLE: " + std::to_string(static_cast<int>(v.m_integer))); break;
-        case GenericVariable::kLong: body.push_back(head + "LONG_VARIABLE: " + std::to_string(v.m_integer)); break;
-        case GenericVariable::kDouble: body.push_back(head + "DOUBLE_VARIABLE: " + FormatDouble(v.m_double)); break;
+        case GenericVariable::kInt:
+            body.push_back(head +
+                           "INTEGER_VARIABLE: " + std::to_string(static_cast<int>(v.m_integer)));
+            break;
+        case GenericVariable::kLong:
+            body.push_back(head + "LONG_VARIABLE: " + std::to_string(v.m_integer));
+            break;
+        case GenericVariable::kDouble:
+            body.push_back(head + "DOUBLE_VARIABLE: " + FormatDouble(v.m_double));
+            break;
         default: {
             std::string enc = EncodeText(v.m_text);
             if (enc.empty()) {
@@ -341,7 +398,8 @@ LineArray GenericVariableList::ToLines(const std::string& blockName) const {
             } else if (enc.size() <= static_cast<std::size_t>(kMaxPieceLength)) {
                 body.push_back(head + "STRING_VARIABLE: " + enc);
             } else {
-                std::vector<std::string> pieces = SplitPieces(enc, static_cast<std::size_t>(kMaxPieceLength));
+                std::vector<std::string> pieces =
+                    SplitPieces(enc, static_cast<std::size_t>(kMaxPieceLength));
                 body.push_back(head + "STRING_VARIABLE_MULTI: " + pieces[0]);
                 for (std::size_t i = 1; i < pieces.size(); ++i)
                     body.push_back(head + "STRING_VARIABLE_MULTI_CONT: " + pieces[i]);
@@ -349,8 +407,10 @@ LineArray GenericVariableList::ToLines(const std::string& blockName) const {
         }
         }
     }
-    for (const std::string& line : body) out.push_back(line + "\n");
-    out.push_back(std::string("\"") + kChecksumName + "\" VARIABLES_CHECKSUM: " + ComputeChecksum(body) + "\n");
+    for (const std::string& line : body)
+        out.push_back(line + "\n");
+    out.push_back(std::string("\"") + kChecksumName +
+                  "\" VARIABLES_CHECKSUM: " + ComputeChecksum(body) + "\n");
     out.push_back("ENDSAVED_VARIABLES:\n");
     return out;
 }
@@ -362,19 +422,25 @@ void GenericVariableList::Write(LineArray& lines, const std::string& blockName) 
 
 // ---------------------------------------------------------------- read
 
-bool GenericVariableList::Read(const LineArray& lines) { return Read(lines, 0, static_cast<int>(lines.size())); }
+bool GenericVariableList::Read(const LineArray& lines) {
+    return Read(lines, 0, static_cast<int>(lines.size()));
+}
 
-bool GenericVariableList::Read(const cStdioFileArray& reader) { return Read(reader.GetLines()); }
+bool GenericVariableList::Read(const cStdioFileArray& reader) {
+    return Read(reader.GetLines());
+}
 
 bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIndex) {
     RemoveAll();
     m_blockName.clear();
     m_diagnostics.clear();
     const ip_parse& p = Parser();
-    if (firstIndex < 0) firstIndex = 0;
-    if (endIndex > static_cast<int>(lines.size())) endIndex = static_cast<int>(lines.size());
+    if (firstIndex < 0)
+        firstIndex = 0;
+    if (endIndex > static_cast<int>(lines.size()))
+        endIndex = static_cast<int>(lines.size());
 
-    std::vector<std::string> covered;   // lines the checksum covers
+    std::vector<std::string> covered; // lines the checksum covers
     std::string storedChecksum;
     bool haveChecksum = false, extraAfterChecksum = false, sawHeading = false;
 
@@ -382,14 +448,18 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
         const std::string& line = lines[static_cast<std::size_t>(i)];
         int pos = 0;
         std::string first;
-        if (!p.NextToken(line, pos, first)) continue;   // blank or comment line
+        if (!p.NextToken(line, pos, first))
+            continue; // blank or comment line
         int firstId = p.GetKeywordId(first);
-        if (firstId == kw::ENDSAVED_VARIABLES) break;
+        if (firstId == kw::ENDSAVED_VARIABLES)
+            break;
         if (firstId == kw::SAVED_VARIABLES) {
-            if (sawHeading || !covered.empty() || haveChecksum) break;   // the next block
+            if (sawHeading || !covered.empty() || haveChecksum)
+                break; // the next block
             sawHeading = true;
             std::string name;
-            if (p.NextToken(line, pos, name)) m_blockName = DecodeText(name);
+            if (p.NextToken(line, pos, name))
+                m_blockName = DecodeText(name);
             continue;
         }
         std::string typeToken, value;
@@ -397,7 +467,8 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
         bool hasValue = p.NextToken(line, pos, value);
         int typeId = hasType ? p.GetKeywordId(typeToken) : kw::None;
         if (typeId == kw::VARIABLES_CHECKSUM) {
-            if (haveChecksum) m_diagnostics += "Second checksum line in saved-variable block.\n";
+            if (haveChecksum)
+                m_diagnostics += "Second checksum line in saved-variable block.\n";
             haveChecksum = true;
             storedChecksum = hasValue ? value : std::string();
             continue;
@@ -414,7 +485,7 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
             long v = 0;
             if (!hasValue || !ParseLong(value, v) || v < INT_MIN || v > INT_MAX) {
                 m_diagnostics += "Bad integer value in line: " + Trimmed(line) + "\n";
-                v = 0;   // never a value cut to int
+                v = 0; // never a value cut to int
             }
             SetInt(name, static_cast<int>(v));
             break;
@@ -442,16 +513,23 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
         case kw::STRING_VARIABLE_MULTI_CONT: {
             GenericVariable& v = Slot(name);
             std::string piece = hasValue ? DecodeText(value) : std::string();
-            if (v.m_type == GenericVariable::kString) v.m_text += piece;
-            else v.SetText(piece);
+            if (v.m_type == GenericVariable::kString)
+                v.m_text += piece;
+            else
+                v.SetText(piece);
             break;
         }
-        default: m_diagnostics += "Unreadable line in saved-variable block: " + Trimmed(line) + "\n"; break;
+        default:
+            m_diagnostics += "Unreadable line in saved-variable block: " + Trimmed(line) + "\n";
+            break;
         }
     }
     bool valid = haveChecksum && !extraAfterChecksum && storedChecksum == ComputeChecksum(covered);
-    if (!haveChecksum) m_diagnostics += "Saved-variable block without checksum line.\n";
-    else if (!valid) m_diagnostics += "Checksum of saved-variable block \"" + m_blockName + "\" does not match.\n";
+    if (!haveChecksum)
+        m_diagnostics += "Saved-variable block without checksum line.\n";
+    else if (!valid)
+        m_diagnostics +=
+            "Checksum of saved-variable block \"" + m_blockName + "\" does not match.\n";
     m_checksumValid = valid;
     return valid;
 }

@@ -49,13 +49,13 @@ public:
     int GetInt() const;
     long GetLong() const;
     double GetDouble() const;
-    const std::string& GetText() const;   // the stored text, unchanged
+    const std::string& GetText() const; // the stored text, unchanged
 
     // Setters change the type as well.
     void SetInt(int value);
     void SetLong(long value);
     void SetDouble(double value);
-    void SetText(const std::string& text);   // replaces the string value
+    void SetText(const std::string& text); // replaces the string value
 
     bool operator==(const GenericVariable& other) const;
     bool operator!=(const GenericVariable& other) const { return !(*this == other); }
@@ -64,7 +64,7 @@ private:
     friend class GenericVariableList;
     std::string m_name;
     int m_type = kInt;
-    long m_integer = 0;   // int and long values
+    long m_integer = 0; // int and long values
     double m_double = 0.0;
     std::string m_text;
 };
@@ -130,8 +130,8 @@ public:
     // variable lines read, else cleared (also when it is missing); the values
     // are kept either way. Returns the checksum flag.
     bool Read(const LineArray& lines);
-    bool Read(const LineArray& lines, int firstIndex, int endIndex);   // elements [first, end)
-    bool Read(const cStdioFileArray& reader);   // all lines of the reader
+    bool Read(const LineArray& lines, int firstIndex, int endIndex); // elements [first, end)
+    bool Read(const cStdioFileArray& reader);                        // all lines of the reader
 
     // 1 after a Read whose checksum matched (and for a list not read), 0 after
     // a Read whose checksum did not match.
@@ -159,7 +159,7 @@ private:
     void RebuildIndex();
 
     std::vector<GenericVariable> m_vars;
-    std::unordered_map<std::string, int> m_index;   // name -> 0-based position
+    std::unordered_map<std::string, int> m_index; // name -> 0-based position
     bool m_checksumValid = true;
     std::string m_blockName;
     std::string m_diagnostics;

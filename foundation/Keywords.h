@@ -16,10 +16,10 @@
 #include <unordered_map>
 
 struct KeywordRecord {
-    const char* keyword;   // exact, case-sensitive spelling
-    int id;                // keyword id; kw::EndOfTable ends a table
-    int paramCount;        // parameter count the formats check
-    const char* usage;     // usage message (text of argument-count errors)
+    const char* keyword; // exact, case-sensitive spelling
+    int id;              // keyword id; kw::EndOfTable ends a table
+    int paramCount;      // parameter count the formats check
+    const char* usage;   // usage message (text of argument-count errors)
 };
 
 // Named keyword ids. Values are those the file formats fix where they fix
@@ -33,10 +33,10 @@ enum : int {
     MODULE_NAME = 4,
     MODULE_ID = 5,
     MODULE_TYPE = 6,
-    TYPE_IOCELL = 7,          // IOCELL, INPUT_IO_CELL, OUTPUT_IO_CELL
-    TYPE_IOCELL_NIMB = 8,     // IOCELL_NIMB
-    TYPE_STANDARD = 9,        // STANDARD, NORMAL_IN_CHIP_MODULE
-    TYPE_SIMULATION = 10,     // SIMULATION
+    TYPE_IOCELL = 7,      // IOCELL, INPUT_IO_CELL, OUTPUT_IO_CELL
+    TYPE_IOCELL_NIMB = 8, // IOCELL_NIMB
+    TYPE_STANDARD = 9,    // STANDARD, NORMAL_IN_CHIP_MODULE
+    TYPE_SIMULATION = 10, // SIMULATION
     CHIPVERSION = 11,
     KDVERSION = 12,
     MODULE_VERSION = 13,
@@ -157,19 +157,19 @@ enum : int {
     CHOPFROMCLOCKD = 125,
     // Replies of the dialog equations; ids of this implementation but 139-144
     CAPACITOR = 126,
-    PLIMITS = 127,           // PLIMITS:, PLIMTS:
+    PLIMITS = 127, // PLIMITS:, PLIMTS:
     REQUESTEDVALUE = 128,
     SUBSTITUTE = 129,
     DONOTSIMULATE = 130,
     MCUGROUP = 131,
     CLOCKRATIO = 132,
     DEPENDENCE = 133,
-    COUNTER_WORD = 139,      // "counter"
-    COUNTER = 140,           // "COUNTER:"
+    COUNTER_WORD = 139, // "counter"
+    COUNTER = 140,      // "COUNTER:"
     LUT_VALUE = 143,
     LUT_LOAD = 144,
 
-    MINSTEP = 134,            // MINSTEP:, MINSTEP
+    MINSTEP = 134, // MINSTEP:, MINSTEP
     SIMSTEP = 135,
     FROMCLOCK = 136,
     IP_REVISION_HISTORY = 148,
@@ -204,10 +204,10 @@ enum : int {
 
     IPCHECKSUM = 214,
 
-    EndOfTable = 9999,        // id of the record that ends a table
-    None = -1                 // GetKeywordId of a text that is no keyword
+    EndOfTable = 9999, // id of the record that ends a table
+    None = -1          // GetKeywordId of a text that is no keyword
 };
-}  // namespace kw
+} // namespace kw
 
 // The one shared keyword table (ended by the kw::EndOfTable record).
 const KeywordRecord* SharedKeywordTable();
@@ -228,7 +228,7 @@ class KeywordIndex {
 public:
     explicit KeywordIndex(const KeywordRecord* table);
     int FindId(std::string_view text) const;       // kw::None when none
-    const KeywordRecord* FindRecord(int id) const;  // nullptr when none
+    const KeywordRecord* FindRecord(int id) const; // nullptr when none
     const KeywordRecord* GetTable() const { return m_table; }
 
 private:

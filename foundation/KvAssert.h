@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define KV_ASSERT(expr)                                                                        \
-    do {                                                                                       \
-        if (!(expr)) {                                                                         \
-            std::fprintf(stderr, "%s:%d: assertion failed: %s\n", __FILE__, __LINE__, #expr);  \
-            std::abort();                                                                      \
-        }                                                                                      \
+#define KV_ASSERT(expr)                                                                            \
+    do {                                                                                           \
+        if (!(expr)) {                                                                             \
+            std::fprintf(stderr, "%s:%d: assertion failed: %s\n", __FILE__, __LINE__, #expr);      \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (0)

@@ -18,7 +18,8 @@ std::string Format(const char* fmt, const std::string& a) {
 }
 
 int CopyCut(const std::string& line, char* buffer, int size) {
-    if (!buffer || size <= 0) return 0;
+    if (!buffer || size <= 0)
+        return 0;
     std::size_t n = line.size() < static_cast<std::size_t>(size - 1) ? line.size() : size - 1;
     std::memcpy(buffer, line.data(), n);
     buffer[n] = '\0';
@@ -27,7 +28,8 @@ int CopyCut(const std::string& line, char* buffer, int size) {
 
 // True when the bytes start like a zlib stream (after unscrambling).
 bool IsZlibHeader(const unsigned char* data, std::size_t length) {
-    if (length < 2) return false;
+    if (length < 2)
+        return false;
     unsigned cmf = data[0], flg = data[1];
     return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
 }
@@ -40,9 +42,11 @@ enum class FileRead { Ok, CannotOpen, TooLarge };
 FileRead ReadWholeFile(const std::string& path, std::string& data) {
     struct stat st {};
     // Asked before opening: opening a pipe for reading waits for a writer.
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileRead::CannotOpen;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return FileRead::CannotOpen;
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return FileRead::CannotOpen;
+    if (!f)
+        return FileRead::CannotOpen;
     FileRead result = FileRead::Ok;
     if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
         result = FileRead::CannotOpen;
@@ -56,17 +60,21 @@ FileRead ReadWholeFile(const std::string& path, std::string& data) {
         char more[4096];
         std::size_t n = 0;
         while (result == FileRead::Ok && (n = std::fread(more, 1, sizeof more, f)) > 0) {
-            if (data.size() + n > cStdioFileArray::kMaxFileSize) result = FileRead::TooLarge;
-            else data.append(more, n);
+            if (data.size() + n > cStdioFileArray::kMaxFileSize)
+                result = FileRead::TooLarge;
+            else
+                data.append(more, n);
         }
-        if (result == FileRead::Ok && std::ferror(f)) result = FileRead::CannotOpen;
+        if (result == FileRead::Ok && std::ferror(f))
+            result = FileRead::CannotOpen;
     }
     std::fclose(f);
-    if (result != FileRead::Ok) data.clear();
+    if (result != FileRead::Ok)
+        data.clear();
     return result;
 }
 
-}  // namespace
+} // namespace
 
 cStdioFileArray::cStdioFileArray() = default;
 
@@ -79,7 +87,7 @@ LineArray cStdioFileArray::SplitIntoLines(const std::string& text) {
     while (start < text.size()) {
         std::size_t nl = text.find('\n', start);
         if (nl == std::string::npos) {
-            lines.push_back(text.substr(start) + "\n");   // a last line without an end gets one
+            lines.push_back(text.substr(start) + "\n"); // a last line without an end gets one
             break;
         }
         lines.push_back(text.substr(start, nl + 1 - start));
@@ -88,7 +96,9 @@ LineArray cStdioFileArray::SplitIntoLines(const std::string& text) {
     return lines;
 }
 
-int cStdioFileArray::ReadFileIntoBuffer(const std::string& path) { return Open(path); }
+int cStdioFileArray::ReadFileIntoBuffer(const std::string& path) {
+    return Open(path);
+}
 
 int cStdioFileArray::Open(const std::string& path) {
     m_sourceName = path;
@@ -100,7 +110,8 @@ int cStdioFileArray::Open(const std::string& path) {
 
     std::string data;
     switch (ReadWholeFile(path, data)) {
-    case FileRead::Ok: break;
+    case FileRead::Ok:
+        break;
     case FileRead::TooLarge:
         m_errorText += Format("File %s is too large to be read.\n", path);
         return -1;
@@ -118,7 +129,8 @@ int cStdioFileArray::Open(const std::string& path) {
         if (IsZlibHeader(head, headLen)) {
             std::string text, error;
             if (!UnpackText(bytes, data.size(), text, &error, kMaxInflatedFileSize)) {
-                m_errorText += "File " + path + " is compressed but cannot be expanded: " + error + ".\n";
+                m_errorText +=
+                    "File " + path + " is compressed but cannot be expanded: " + error + ".\n";
                 return -1;
             }
             m_lines = SplitIntoLines(text);
@@ -130,27 +142,33 @@ int cStdioFileArray::Open(const std::string& path) {
     return static_cast<int>(m_lines.size());
 }
 
-int cStdioFileArray::LoadFromLines(const std::string& sourceName, const LineArray& lines, int first, int end) {
+int cStdioFileArray::LoadFromLines(const std::string& sourceName, const LineArray& lines, int first,
+                                   int end) {
     m_sourceName = sourceName;
     m_lines.clear();
     m_errors.clear();
     m_errorText.clear();
-    if (first < 1) first = 1;
-    long long last = end;   // exclusive
+    if (first < 1)
+        first = 1;
+    long long last = end; // exclusive
     long long avail = static_cast<long long>(lines.size()) + 1;
-    if (last > avail) last = avail;
-    for (long long n = first; n < last; ++n) m_lines.push_back(lines[static_cast<std::size_t>(n - 1)]);
+    if (last > avail)
+        last = avail;
+    for (long long n = first; n < last; ++n)
+        m_lines.push_back(lines[static_cast<std::size_t>(n - 1)]);
     m_offset = first - 1;
     m_current = m_offset;
     return static_cast<int>(m_lines.size());
 }
 
-int cStdioFileArray::LoadFromLines(const std::string& sourceName, const cStdioFileArray& other, int first, int end) {
+int cStdioFileArray::LoadFromLines(const std::string& sourceName, const cStdioFileArray& other,
+                                   int first, int end) {
     // Lines of the other reader in its own (relative) numbering.
     return LoadFromLines(sourceName, other.m_lines, first, end);
 }
 
-int cStdioFileArray::LoadFromLines(const LineArray& lines, int first, int end, const std::string& sourceName) {
+int cStdioFileArray::LoadFromLines(const LineArray& lines, int first, int end,
+                                   const std::string& sourceName) {
     return LoadFromLines(sourceName, lines, first, end);
 }
 
@@ -158,7 +176,9 @@ int cStdioFileArray::LoadFromText(const std::string& sourceName, const std::stri
     return LoadFromLines(sourceName, SplitIntoLines(text), 1, 0x7FFFFFFF);
 }
 
-bool cStdioFileArray::AtEnd() const { return m_current - m_offset >= static_cast<int>(m_lines.size()); }
+bool cStdioFileArray::AtEnd() const {
+    return m_current - m_offset >= static_cast<int>(m_lines.size());
+}
 
 bool cStdioFileArray::NextLine(std::string& line) {
     if (AtEnd()) {
@@ -180,7 +200,9 @@ bool cStdioFileArray::NextLine(char* buffer, int size) {
     return true;
 }
 
-bool cStdioFileArray::ReadNextLine(char* buffer, int size) { return NextLine(buffer, size); }
+bool cStdioFileArray::ReadNextLine(char* buffer, int size) {
+    return NextLine(buffer, size);
+}
 
 std::string cStdioFileArray::ReadNextLine() {
     std::string line;
@@ -189,7 +211,8 @@ std::string cStdioFileArray::ReadNextLine() {
 }
 
 void cStdioFileArray::UngetLine() {
-    if (m_current > m_offset) --m_current;
+    if (m_current > m_offset)
+        --m_current;
 }
 
 void cStdioFileArray::SetLineNumber(int n) {
@@ -197,38 +220,53 @@ void cStdioFileArray::SetLineNumber(int n) {
     m_current = n < lo ? lo : (n > hi ? hi : n);
 }
 
-int cStdioFileArray::GetLineNumber() const { return m_current; }
-int cStdioFileArray::GetRelativeLineNumber() const { return m_current - m_offset; }
-int cStdioFileArray::GetCurrentLineNumber() const { return m_current - m_offset; }
+int cStdioFileArray::GetLineNumber() const {
+    return m_current;
+}
+int cStdioFileArray::GetRelativeLineNumber() const {
+    return m_current - m_offset;
+}
+int cStdioFileArray::GetCurrentLineNumber() const {
+    return m_current - m_offset;
+}
 
-std::string cStdioFileArray::GetCurrentLine() const { return GetLine(GetRelativeLineNumber()); }
+std::string cStdioFileArray::GetCurrentLine() const {
+    return GetLine(GetRelativeLineNumber());
+}
 
 std::string cStdioFileArray::GetLine(int n) const {
-    if (n < 1 || n > static_cast<int>(m_lines.size())) return std::string();
+    if (n < 1 || n > static_cast<int>(m_lines.size()))
+        return std::string();
     return m_lines[static_cast<std::size_t>(n - 1)];
 }
 
-int cStdioFileArray::GetLine(char* buffer, int size, int n) const { return CopyCut(GetLine(n), buffer, size); }
+int cStdioFileArray::GetLine(char* buffer, int size, int n) const {
+    return CopyCut(GetLine(n), buffer, size);
+}
 
 std::string cStdioFileArray::GetCurrentLineString(int maxChars) const {
     std::string line = GetCurrentLine();
-    if (maxChars >= 0 && line.size() > static_cast<std::size_t>(maxChars)) line.resize(static_cast<std::size_t>(maxChars));
+    if (maxChars >= 0 && line.size() > static_cast<std::size_t>(maxChars))
+        line.resize(static_cast<std::size_t>(maxChars));
     return line;
 }
 
 std::string cStdioFileArray::JoinLinesFrom(int n) const {
-    if (n < 1) n = 1;
+    if (n < 1)
+        n = 1;
     std::string out;
     for (int i = n; i <= static_cast<int>(m_lines.size()); ++i) {
         const std::string& line = m_lines[static_cast<std::size_t>(i - 1)];
         out += line;
-        if (line.empty() || line.back() != '\n') out += '\n';
+        if (line.empty() || line.back() != '\n')
+            out += '\n';
     }
     return out;
 }
 
 void cStdioFileArray::AddError(const std::string& text, int line) {
-    if (line == -1) line = GetLineNumber();
+    if (line == -1)
+        line = GetLineNumber();
     m_errors.push_back({line, text});
     m_errorText += text;
 }
@@ -246,18 +284,21 @@ std::string cStdioFileArray::GetErrorReport() const {
         std::snprintf(head, sizeof(head), "Error %d, line %d: ", ++k, e.line);
         out += head;
         out += e.text;
-        if (e.text.empty() || e.text.back() != '\n') out += '\n';
+        if (e.text.empty() || e.text.back() != '\n')
+            out += '\n';
     }
     if (m_errors.empty() && !m_errorText.empty()) {
         out += m_errorText;
-        if (m_errorText.back() != '\n') out += '\n';
+        if (m_errorText.back() != '\n')
+            out += '\n';
     }
     return out;
 }
 
 bool cStdioFileArray::WriteErrorReport(const std::string& path) const {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     std::string report = GetErrorReport();
     bool ok = std::fwrite(report.data(), 1, report.size(), f) == report.size();
     ok = std::fclose(f) == 0 && ok;

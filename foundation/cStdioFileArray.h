@@ -35,7 +35,7 @@ using LineArray = std::vector<std::string>;
 class cStdioFileArray {
 public:
     struct ReaderError {
-        int line;           // line number (source numbering, as GetLineNumber)
+        int line; // line number (source numbering, as GetLineNumber)
         std::string text;
     };
 
@@ -52,14 +52,15 @@ public:
     // for a folder, a device or a pipe), "File %s is too large to be read.\n"
     // (beyond kMaxFileSize), or a text naming the damaged compressed data.
     int Open(const std::string& path);
-    int ReadFileIntoBuffer(const std::string& path);   // same as Open
+    int ReadFileIntoBuffer(const std::string& path); // same as Open
 
     // Takes lines first .. end-1 (1-based source line numbers; end beyond the
     // source means all remaining lines, e.g. 1 and 10000000 for all) of another
     // array as the content under the source name. Resets the error list; the
     // current line is the one before the range. Returns the number of lines.
     int LoadFromLines(const std::string& sourceName, const LineArray& lines, int first, int end);
-    int LoadFromLines(const std::string& sourceName, const cStdioFileArray& other, int first, int end);
+    int LoadFromLines(const std::string& sourceName, const cStdioFileArray& other, int first,
+                      int end);
     // The same with the lines first (lines, first, last-exclusive end, name).
     int LoadFromLines(const LineArray& lines, int first, int end, const std::string& sourceName);
     // Takes a whole text, split at its line ends (each line keeps its end).
@@ -75,12 +76,12 @@ public:
     std::string ReadNextLine();
     // Steps the current line back by one (not before the range).
     void UngetLine();
-    bool AtEnd() const;   // true when NextLine would fail
+    bool AtEnd() const; // true when NextLine would fail
 
-    void SetLineNumber(int n);          // source numbering; clamped to the range
-    int GetLineNumber() const;          // source numbering
-    int GetRelativeLineNumber() const;  // current line number less the offset
-    int GetCurrentLineNumber() const;   // same as GetRelativeLineNumber
+    void SetLineNumber(int n);         // source numbering; clamped to the range
+    int GetLineNumber() const;         // source numbering
+    int GetRelativeLineNumber() const; // current line number less the offset
+    int GetCurrentLineNumber() const;  // same as GetRelativeLineNumber
     int GetOffset() const { return m_offset; }
     int GetLineCount() const { return static_cast<int>(m_lines.size()); }
 
@@ -89,7 +90,7 @@ public:
     // Line n (relative, 1-based), cut to size-1 characters; empty text and 0
     // beyond the lines. Returns the number of characters copied.
     int GetLine(char* buffer, int size, int n) const;
-    std::string GetLine(int n) const;   // whole line, empty beyond the lines
+    std::string GetLine(int n) const; // whole line, empty beyond the lines
     // The current line, at most maxChars characters.
     std::string GetCurrentLineString(int maxChars) const;
     // Concatenation of the lines from relative line n (1-based) to the last.
@@ -120,8 +121,8 @@ public:
 private:
     std::string m_sourceName;
     LineArray m_lines;
-    int m_offset = 0;    // source lines before the range
-    int m_current = 0;   // current line, source numbering (m_offset = none read)
+    int m_offset = 0;  // source lines before the range
+    int m_current = 0; // current line, source numbering (m_offset = none read)
     std::vector<ReaderError> m_errors;
     std::string m_errorText;
 };

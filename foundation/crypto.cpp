@@ -11,7 +11,8 @@ std::string HashBytes(const void* data, std::size_t length) {
     unsigned int size = 0;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), data, length) != 1 || EVP_DigestFinal_ex(ctx.get(), digest, &size) != 1)
+        EVP_DigestUpdate(ctx.get(), data, length) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), digest, &size) != 1)
         return std::string();
     static const char hex[] = "0123456789abcdef";
     std::string out;
@@ -23,6 +24,8 @@ std::string HashBytes(const void* data, std::size_t length) {
     return out;
 }
 
-std::string HashText(const std::string& text) { return HashBytes(text.data(), text.size()); }
+std::string HashText(const std::string& text) {
+    return HashBytes(text.data(), text.size());
+}
 
-}  // namespace crypto
+} // namespace crypto

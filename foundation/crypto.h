@@ -11,4 +11,4 @@ namespace crypto {
 std::string HashText(const std::string& text);
 std::string HashBytes(const void* data, std::size_t length);
 
-}  // namespace crypto
+} // namespace crypto

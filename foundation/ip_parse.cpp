@@ -6,8 +6,10 @@
 #include "foundation/cStdioFileArray.h"
 
 namespace {
-inline bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0'; }
-}  // namespace
+inline bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r' || c == '\0';
+}
+} // namespace
 
 ip_parse::ip_parse(const KeywordRecord* table, const std::string& delimiters)
     : m_table(table ? table : SharedKeywordTable()) {
@@ -20,40 +22,49 @@ ip_parse::ip_parse(const KeywordRecord* table, const std::string& delimiters)
     SetDelimiters(delimiters);
 }
 
-ip_parse::ip_parse(const std::string& delimiters, const KeywordRecord* table) : ip_parse(table, delimiters) {}
+ip_parse::ip_parse(const std::string& delimiters, const KeywordRecord* table)
+    : ip_parse(table, delimiters) {}
 
 void ip_parse::SetDelimiters(const std::string& delimiters) {
     m_delimiters = delimiters.substr(0, kMaxDelimiters);
     std::memset(m_delimiterMap, 0, sizeof(m_delimiterMap));
-    for (unsigned char c : m_delimiters) m_delimiterMap[c] = true;
+    for (unsigned char c : m_delimiters)
+        m_delimiterMap[c] = true;
 }
 
-bool ip_parse::IsDelimiter(char c) const { return m_delimiterMap[static_cast<unsigned char>(c)]; }
+bool ip_parse::IsDelimiter(char c) const {
+    return m_delimiterMap[static_cast<unsigned char>(c)];
+}
 
 bool ip_parse::Scan(const char* text, std::size_t length, int& position, std::string& token) const {
     token.clear();
-    if (!text) return false;
+    if (!text)
+        return false;
     std::size_t pos = position < 0 ? 0 : static_cast<std::size_t>(position);
-    while (pos < length && !IsLineEnd(text[pos]) && IsDelimiter(text[pos])) ++pos;
+    while (pos < length && !IsLineEnd(text[pos]) && IsDelimiter(text[pos]))
+        ++pos;
     if (pos >= length || IsLineEnd(text[pos])) {
         position = static_cast<int>(pos);
         return false;
     }
     if (text[pos] == '/' && pos + 1 < length && text[pos + 1] == '/') {
-        position = static_cast<int>(pos);   // a comment: the line ends here
+        position = static_cast<int>(pos); // a comment: the line ends here
         return false;
     }
     if (text[pos] == '"') {
         std::size_t start = ++pos;
-        while (pos < length && text[pos] != '"' && !IsLineEnd(text[pos])) ++pos;
+        while (pos < length && text[pos] != '"' && !IsLineEnd(text[pos]))
+            ++pos;
         token.assign(text + start, pos - start);
-        if (pos < length && text[pos] == '"') ++pos;   // drop the closing quote
+        if (pos < length && text[pos] == '"')
+            ++pos; // drop the closing quote
         position = static_cast<int>(pos);
         return true;
     }
     std::size_t start = pos;
     while (pos < length && !IsLineEnd(text[pos]) && !IsDelimiter(text[pos])) {
-        if (text[pos] == '/' && pos + 1 < length && text[pos + 1] == '/') break;   // comment ends the token
+        if (text[pos] == '/' && pos + 1 < length && text[pos + 1] == '/')
+            break; // comment ends the token
         ++pos;
     }
     token.assign(text + start, pos - start);
@@ -63,7 +74,7 @@ bool ip_parse::Scan(const char* text, std::size_t length, int& position, std::st
 
 int ip_parse::GetToken(const char* text, int& position, char* buffer, int size) const {
     std::string token;
-    Scan(text, std::string::npos, position, token);   // the terminator ends the scan
+    Scan(text, std::string::npos, position, token); // the terminator ends the scan
     if (buffer && size > 0) {
         std::size_t n = token.size() < static_cast<std::size_t>(size - 1) ? token.size() : size - 1;
         std::memcpy(buffer, token.data(), n);
@@ -109,14 +120,16 @@ std::vector<std::string> ip_parse::Tokenize(const std::string& line) const {
     std::vector<std::string> tokens;
     int pos = 0;
     std::string token;
-    while (Scan(line.c_str(), line.size(), pos, token)) tokens.push_back(token);
+    while (Scan(line.c_str(), line.size(), pos, token))
+        tokens.push_back(token);
     return tokens;
 }
 
 int ip_parse::CountTokens(const std::string& line) const {
     int pos = 0, n = 0;
     std::string token;
-    while (Scan(line.c_str(), line.size(), pos, token)) ++n;
+    while (Scan(line.c_str(), line.size(), pos, token))
+        ++n;
     return n;
 }
 
@@ -124,16 +137,20 @@ bool ip_parse::ContainsToken(const std::string& text, const std::string& word) c
     int pos = 0;
     std::string token;
     while (Scan(text.c_str(), text.size(), pos, token))
-        if (token == word) return true;
+        if (token == word)
+            return true;
     return false;
 }
 
 int ip_parse::GetKeywordId(const std::string& text) const {
-    if (text.empty()) return kw::None;
+    if (text.empty())
+        return kw::None;
     return m_index->FindId(text);
 }
 
-int ip_parse::GetKeywordIdOfString(const std::string& line) const { return GetKeywordId(GetFirstToken(line)); }
+int ip_parse::GetKeywordIdOfString(const std::string& line) const {
+    return GetKeywordId(GetFirstToken(line));
+}
 
 std::string ip_parse::GetKeywordText(int id) const {
     const KeywordRecord* r = m_index->FindRecord(id);
@@ -152,7 +169,8 @@ std::string ip_parse::GetKeywordUsage(int id) const {
 
 bool ip_parse::NextStreamToken(std::string& token, cStdioFileArray& reader, std::string& errorText,
                                bool restart) {
-    if (restart) ResetStream();
+    if (restart)
+        ResetStream();
     for (;;) {
         if (Scan(m_pendingLine.c_str(), m_pendingLine.size(), m_pendingPos, token)) {
             m_lastToken = token;
@@ -162,7 +180,8 @@ bool ip_parse::NextStreamToken(std::string& token, cStdioFileArray& reader, std:
             m_pendingLine.clear();
             m_pendingPos = 0;
             char text[96];
-            std::snprintf(text, sizeof(text), "Premature end of file reached, line %d. \n", reader.GetLineNumber());
+            std::snprintf(text, sizeof(text), "Premature end of file reached, line %d. \n",
+                          reader.GetLineNumber());
             errorText += text;
             reader.AddError(text, -1);
             token.clear();
@@ -172,17 +191,18 @@ bool ip_parse::NextStreamToken(std::string& token, cStdioFileArray& reader, std:
     }
 }
 
-int ip_parse::GetNextNonBlankLine(std::string& token, cStdioFileArray& reader, std::string& errorText,
-                                  bool restart) {
+int ip_parse::GetNextNonBlankLine(std::string& token, cStdioFileArray& reader,
+                                  std::string& errorText, bool restart) {
     NextStreamToken(token, reader, errorText, restart);
     return static_cast<int>(token.size());
 }
 
-int ip_parse::GetNextNonBlankLine(char* buffer, int size, cStdioFileArray& reader, std::string& errorText,
-                                  bool restart) {
+int ip_parse::GetNextNonBlankLine(char* buffer, int size, cStdioFileArray& reader,
+                                  std::string& errorText, bool restart) {
     std::string token;
     NextStreamToken(token, reader, errorText, restart);
-    if (!buffer || size <= 0) return 0;
+    if (!buffer || size <= 0)
+        return 0;
     std::size_t n = token.size() < static_cast<std::size_t>(size - 1) ? token.size() : size - 1;
     std::memcpy(buffer, token.data(), n);
     buffer[n] = '\0';
@@ -195,15 +215,18 @@ void ip_parse::ResetStream() {
 }
 
 int ip_parse::GetLastToken(char* buffer, int size) const {
-    if (!buffer || size <= 0) return 0;
-    std::size_t n = m_lastToken.size() < static_cast<std::size_t>(size - 1) ? m_lastToken.size() : size - 1;
+    if (!buffer || size <= 0)
+        return 0;
+    std::size_t n =
+        m_lastToken.size() < static_cast<std::size_t>(size - 1) ? m_lastToken.size() : size - 1;
     std::memcpy(buffer, m_lastToken.data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);
 }
 
 void ip_parse::Reserve(int count) {
-    if (count < 0) count = 0;
+    if (count < 0)
+        count = 0;
     m_pendingLine.reserve(static_cast<std::size_t>(count) + 250);
     m_lastToken.reserve(static_cast<std::size_t>(count) + 250);
 }

@@ -101,7 +101,7 @@ private:
     bool Scan(const char* text, std::size_t length, int& position, std::string& token) const;
 
     const KeywordRecord* m_table;
-    std::shared_ptr<const KeywordIndex> m_ownIndex;   // for a caller's table
+    std::shared_ptr<const KeywordIndex> m_ownIndex; // for a caller's table
     const KeywordIndex* m_index;
     std::string m_delimiters;
     bool m_delimiterMap[256];

@@ -11,16 +11,19 @@ namespace {
 std::string SampleText(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string s;
-    const char* words[] = {"MODULE:", "SAVED_VARIABLES:", "\"x_1\"", "DOUBLE_VARIABLE:", "0.5000000000", "\n", " "};
-    while (s.size() < n) s += words[rng() % 7];
+    const char* words[] = {
+        "MODULE:", "SAVED_VARIABLES:", "\"x_1\"", "DOUBLE_VARIABLE:", "0.5000000000", "\n", " "};
+    while (s.size() < n)
+        s += words[rng() % 7];
     return s;
 }
-}  // namespace
+} // namespace
 
 TEST(Compression, CompressAllRoundTrip) {
     std::string text = SampleText(200000, 1);
     ByteBuffer out;
-    EXPECT_EQ(CompressAll(reinterpret_cast<const unsigned char*>(text.data()), text.size(), out), Z_STREAM_END);
+    EXPECT_EQ(CompressAll(reinterpret_cast<const unsigned char*>(text.data()), text.size(), out),
+              Z_STREAM_END);
     EXPECT_LT(out.size(), text.size());
     ByteBuffer back;
     EXPECT_EQ(DecompressAll(out.data(), out.size(), back), Z_STREAM_END);
@@ -33,7 +36,8 @@ TEST(Compression, ChunkedCompressionEqualsWhole) {
     ASSERT_EQ(CompressBegin(), Z_OK);
     for (std::size_t pos = 0; pos < text.size(); pos += 777) {
         std::size_t n = std::min<std::size_t>(777, text.size() - pos);
-        ASSERT_EQ(CompressChunk(reinterpret_cast<const unsigned char*>(text.data()) + pos, n, out), Z_OK);
+        ASSERT_EQ(CompressChunk(reinterpret_cast<const unsigned char*>(text.data()) + pos, n, out),
+                  Z_OK);
     }
     ASSERT_EQ(CompressFinish(out), Z_STREAM_END);
     std::string back, err;
@@ -48,7 +52,8 @@ TEST(Compression, ChunkedDecompression) {
     ByteBuffer out;
     int status = Z_OK;
     for (std::size_t pos = 0; pos < packed.size() && status == Z_OK; pos += 1024)
-        status = DecompressChunk(packed.data() + pos, std::min<std::size_t>(1024, packed.size() - pos), out);
+        status = DecompressChunk(packed.data() + pos,
+                                 std::min<std::size_t>(1024, packed.size() - pos), out);
     EXPECT_EQ(status, Z_STREAM_END);
     EXPECT_EQ(std::string(out.begin(), out.end()), text);
 }
@@ -67,7 +72,8 @@ TEST(Compression, EmptyInput) {
 
 TEST(Compression, TruncatedAndGarbageInputFailClearly) {
     ByteBuffer packed = CompressBytes(SampleText(100000, 4));
-    for (std::size_t cut : {std::size_t(1), std::size_t(2), std::size_t(10), packed.size() / 2, packed.size() - 1}) {
+    for (std::size_t cut :
+         {std::size_t(1), std::size_t(2), std::size_t(10), packed.size() / 2, packed.size() - 1}) {
         ByteBuffer part(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));
         std::string out, err;
         EXPECT_FALSE(DecompressBytes(part, out, &err)) << cut;
@@ -76,8 +82,12 @@ TEST(Compression, TruncatedAndGarbageInputFailClearly) {
     std::mt19937 rng(5);
     for (int trial = 0; trial < 50; ++trial) {
         ByteBuffer junk(1 + rng() % 5000);
-        for (auto& b : junk) b = static_cast<unsigned char>(rng());
-        if (trial % 2 == 0 && junk.size() >= 2) { junk[0] = 0x78; junk[1] = 0x9C; }   // a valid header, then garbage
+        for (auto& b : junk)
+            b = static_cast<unsigned char>(rng());
+        if (trial % 2 == 0 && junk.size() >= 2) {
+            junk[0] = 0x78;
+            junk[1] = 0x9C;
+        } // a valid header, then garbage
         std::string out, err;
         EXPECT_FALSE(DecompressBytes(junk, out, &err));
         EXPECT_FALSE(err.empty());
@@ -106,7 +116,8 @@ TEST(Compression, TrailingBytesAfterStreamAreIgnored) {
 
 TEST(Scramble, RoundTripWithCounterCarriedAcrossCalls) {
     ByteBuffer data(5000);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 13);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 13);
     ByteBuffer s = data;
     std::uint32_t c = 0;
     ScrambleBuffer(s.data(), 1234, c);
@@ -116,7 +127,7 @@ TEST(Scramble, RoundTripWithCounterCarriedAcrossCalls) {
     ByteBuffer whole = data;
     std::uint32_t c2 = 0;
     ScrambleBuffer(whole, c2);
-    EXPECT_EQ(whole, s);   // split scrambling equals whole scrambling
+    EXPECT_EQ(whole, s); // split scrambling equals whole scrambling
     std::uint32_t u = 0;
     UnscrambleBuffer(s.data(), 10, u);
     UnscrambleBuffer(s.data() + 10, s.size() - 10, u);
@@ -128,7 +139,8 @@ TEST(Scramble, ScrambledDeflateOutputAlwaysLooksCompressed) {
     for (int trial = 0; trial < 200; ++trial) {
         std::string text;
         std::size_t n = rng() % 300;
-        for (std::size_t i = 0; i < n; ++i) text += static_cast<char>(rng() % 2 ? 'a' + rng() % 26 : ' ');
+        for (std::size_t i = 0; i < n; ++i)
+            text += static_cast<char>(rng() % 2 ? 'a' + rng() % 26 : ' ');
         ByteBuffer packed = PackText(text);
         ASSERT_TRUE(LooksCompressed(packed.data(), packed.size())) << trial;
         EXPECT_GE(packed[0], 0x80);
@@ -141,7 +153,8 @@ TEST(Scramble, ScrambledDeflateOutputAlwaysLooksCompressed) {
 TEST(Scramble, PlainTextDoesNotLookCompressed) {
     std::string text = "KDVERSION: 2.0.0\nMODULE:\n";
     EXPECT_FALSE(LooksCompressed(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
-    std::string high = std::string(100, 'a') + "\xFF";   // a high byte after the first 100 does not count
+    std::string high =
+        std::string(100, 'a') + "\xFF"; // a high byte after the first 100 does not count
     EXPECT_FALSE(LooksCompressed(reinterpret_cast<const unsigned char*>(high.data()), high.size()));
 }
 
@@ -149,6 +162,6 @@ TEST(Compression, StatusTexts) {
     EXPECT_EQ(ZlibStatusText(Z_OK), "");
     EXPECT_EQ(ZlibStatusText(Z_STREAM_END), "");
     EXPECT_FALSE(ZlibStatusText(Z_DATA_ERROR).empty());
-    PrintZlibError(Z_OK);   // traces nothing, never fails
+    PrintZlibError(Z_OK); // traces nothing, never fails
     PrintZlibError(Z_DATA_ERROR);
 }

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "f1_test_util.h"
 #include "foundation/Compression.h"
 #include "foundation/cStdioFileArray.h"
-#include "f1_test_util.h"
 
 using f1test::WriteFile;
 
@@ -17,7 +17,7 @@ TEST(LineReader, PlainTextKeepsLineEnds) {
     ASSERT_EQ(f.Open(path), 4);
     EXPECT_EQ(f.GetLine(1), "KDVERSION: 2.0.0\r\n");
     EXPECT_EQ(f.GetLine(3), "\n");
-    EXPECT_EQ(f.GetLine(4), "ENDMODULE:\n");   // a last line without a line end gets one
+    EXPECT_EQ(f.GetLine(4), "ENDMODULE:\n"); // a last line without a line end gets one
     EXPECT_EQ(f.GetLine(5), "");
     EXPECT_EQ(f.GetSourceText(), path);
     EXPECT_EQ(f.GetPathName(), path);
@@ -26,7 +26,8 @@ TEST(LineReader, PlainTextKeepsLineEnds) {
 
 TEST(LineReader, CompressedFileIsDetectedAndInflated) {
     std::string text;
-    for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + " of a compressed circuit\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "line " + std::to_string(i) + " of a compressed circuit\n";
     ByteBuffer packed = PackText(text);
     ASSERT_TRUE(LooksCompressed(packed.data(), packed.size()));
     std::string path = WriteFile("packed.kd2", packed);
@@ -39,7 +40,8 @@ TEST(LineReader, CompressedFileIsDetectedAndInflated) {
 
 TEST(LineReader, LargeCompressedFileIsNotCappedAt100000Bytes) {
     std::string text;
-    while (text.size() < 3'000'000) text += "SAVED_VARIABLES: \"a fairly long block name to fill the file\"\n";
+    while (text.size() < 3'000'000)
+        text += "SAVED_VARIABLES: \"a fairly long block name to fill the file\"\n";
     std::string path = WriteFile("big.kd2", PackText(text));
     cStdioFileArray f;
     ASSERT_GT(f.Open(path), 0);
@@ -48,19 +50,22 @@ TEST(LineReader, LargeCompressedFileIsNotCappedAt100000Bytes) {
 
 TEST(LineReader, TruncatedCompressedFileGivesClearError) {
     std::string text;
-    for (int i = 0; i < 3000; ++i) text += "some text " + std::to_string(i * 7919) + "\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "some text " + std::to_string(i * 7919) + "\n";
     ByteBuffer packed = PackText(text);
     packed.resize(packed.size() / 2);
     std::string path = WriteFile("truncated.kd2", packed);
     cStdioFileArray f;
     EXPECT_EQ(f.Open(path), -1);
-    EXPECT_NE(f.GetErrorText().find("is compressed but cannot be expanded"), std::string::npos) << f.GetErrorText();
+    EXPECT_NE(f.GetErrorText().find("is compressed but cannot be expanded"), std::string::npos)
+        << f.GetErrorText();
     EXPECT_NE(f.GetErrorText().find("truncated"), std::string::npos) << f.GetErrorText();
 }
 
 TEST(LineReader, GarbageAfterValidHeaderGivesClearError) {
     ByteBuffer packed = PackText(std::string(1000, 'x'));
-    for (std::size_t i = 2; i < packed.size(); ++i) packed[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (std::size_t i = 2; i < packed.size(); ++i)
+        packed[i] = static_cast<unsigned char>(i * 37 + 11);
     std::string path = WriteFile("garbage.kd2", packed);
     cStdioFileArray f;
     EXPECT_EQ(f.Open(path), -1);
@@ -68,7 +73,8 @@ TEST(LineReader, GarbageAfterValidHeaderGivesClearError) {
 }
 
 TEST(LineReader, HighBytesThatAreNoCompressedDataReadAsText) {
-    std::string path = WriteFile("utf8.cam", "// Gr\xC3\xBC\xC3\x9F" "e\nMODULE:\n");
+    std::string path = WriteFile("utf8.cam", "// Gr\xC3\xBC\xC3\x9F"
+                                             "e\nMODULE:\n");
     cStdioFileArray f;
     ASSERT_EQ(f.Open(path), 2);
     EXPECT_EQ(f.GetLine(2), "MODULE:\n");
@@ -86,9 +92,9 @@ TEST(LineReader, FoldersPipesAndHugeFilesAreRefusedWithoutReading) {
     fs::create_directories(folder);
     const fs::path pipe = f1test::ScratchDir() / "a_pipe.kd2";
     fs::remove(pipe);
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);   // opening it to read would wait for a writer
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0); // opening it to read would wait for a writer
     const std::string huge = WriteFile("huge.kd2", "");
-    fs::resize_file(huge, cStdioFileArray::kMaxFileSize + 1);   // sparse: costs no disk space
+    fs::resize_file(huge, cStdioFileArray::kMaxFileSize + 1); // sparse: costs no disk space
     const struct {
         std::string path;
         std::string error;
@@ -113,7 +119,7 @@ TEST(LineReader, NextLineUngetAndNumbers) {
     EXPECT_TRUE(f.NextLine(buf, sizeof buf));
     EXPECT_STREQ(buf, "a\n");
     EXPECT_TRUE(f.NextLine(buf, sizeof buf));
-    EXPECT_STREQ(buf, "bb");   // cut to the size
+    EXPECT_STREQ(buf, "bb"); // cut to the size
     EXPECT_EQ(f.GetLineNumber(), 2);
     EXPECT_EQ(f.GetCurrentLine(), "bb\n");
     EXPECT_EQ(f.GetCurrentLineString(1), "b");
@@ -138,9 +144,10 @@ TEST(LineReader, NextLineUngetAndNumbers) {
 
 TEST(LineReader, RangesKeepSourceNumbering) {
     LineArray src;
-    for (int i = 1; i <= 10; ++i) src.push_back("L" + std::to_string(i) + "\n");
+    for (int i = 1; i <= 10; ++i)
+        src.push_back("L" + std::to_string(i) + "\n");
     cStdioFileArray f;
-    EXPECT_EQ(f.LoadFromLines("reload_circuit.kd2", src, 4, 7), 3);   // lines 4, 5, 6
+    EXPECT_EQ(f.LoadFromLines("reload_circuit.kd2", src, 4, 7), 3); // lines 4, 5, 6
     EXPECT_EQ(f.GetSourceText(), "reload_circuit.kd2");
     EXPECT_EQ(f.GetOffset(), 3);
     EXPECT_EQ(f.GetLineNumber(), 3);
@@ -153,13 +160,13 @@ TEST(LineReader, RangesKeepSourceNumbering) {
     f.SetLineNumber(5);
     EXPECT_EQ(f.ReadNextLine(), "L6\n");
     EXPECT_EQ(f.ReadNextLine(), "");
-    f.SetLineNumber(100);   // clamped to the range
+    f.SetLineNumber(100); // clamped to the range
     EXPECT_EQ(f.GetLineNumber(), 6);
     f.AddError("oops\n");
     EXPECT_EQ(f.GetErrors()[0].line, 6);
 
     cStdioFileArray all;
-    EXPECT_EQ(all.LoadFromLines(src, 1, 10000000, "net.list"), 10);   // 1 and 10000000 mean all
+    EXPECT_EQ(all.LoadFromLines(src, 1, 10000000, "net.list"), 10); // 1 and 10000000 mean all
     EXPECT_EQ(all.GetLine(10), "L10\n");
     cStdioFileArray sub;
     EXPECT_EQ(sub.LoadFromLines("sub", all, 9, 100), 2);
@@ -185,7 +192,8 @@ TEST(LineReader, ErrorsReportAndReportFile) {
     EXPECT_TRUE(f.HasErrors());
     EXPECT_EQ(f.GetErrorText(), "first problem\nsecond problem");
     std::string report = f.GetErrorReport();
-    EXPECT_EQ(report, "Errors in circuit.kd2:\nError 1, line 1: first problem\nError 2, line 7: second problem\n");
+    EXPECT_EQ(report, "Errors in circuit.kd2:\nError 1, line 1: first problem\nError 2, line 7: "
+                      "second problem\n");
     std::string path = (f1test::ScratchDir() / "load_error.txt").string();
     f1test::WriteFile("load_error.txt", "old content that must go away completely");
     EXPECT_TRUE(f.WriteErrorReport(path));

@@ -13,7 +13,9 @@ namespace f1test {
 // Made on first use, removed with everything in it when the test program ends.
 class Scratch {
 public:
-    Scratch() : dir(std::filesystem::temp_directory_path() / ("kv_f1_tests_" + std::to_string(::getpid()))) {
+    Scratch()
+        : dir(std::filesystem::temp_directory_path() /
+              ("kv_f1_tests_" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(dir);
     }
     ~Scratch() {
@@ -44,4 +46,4 @@ inline std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-}  // namespace f1test
+} // namespace f1test

@@ -19,9 +19,10 @@ GenericVariableList RoundTrip(const GenericVariableList& in, const std::string& 
 
 void ExpectSame(const GenericVariableList& a, const GenericVariableList& b) {
     ASSERT_EQ(a.GetCount(), b.GetCount());
-    for (int i = 1; i <= a.GetCount(); ++i) EXPECT_EQ(*a.GetAt(i), *b.GetAt(i)) << a.GetAt(i)->GetName();
+    for (int i = 1; i <= a.GetCount(); ++i)
+        EXPECT_EQ(*a.GetAt(i), *b.GetAt(i)) << a.GetAt(i)->GetName();
 }
-}  // namespace
+} // namespace
 
 TEST(GenericVariableList, SetGetAndTypes) {
     GenericVariableList l;
@@ -83,13 +84,15 @@ TEST(GenericVariableList, IndexIterationRemove) {
     EXPECT_EQ(l.GetAt(0), nullptr);
     EXPECT_EQ(l.GetAt(4), nullptr);
     std::string order;
-    for (int i = l.GetNextIndex(0); i; i = l.GetNextIndex(i)) order += l.GetAt(i)->GetName();
+    for (int i = l.GetNextIndex(0); i; i = l.GetNextIndex(i))
+        order += l.GetAt(i)->GetName();
     EXPECT_EQ(order, "abc");
     EXPECT_TRUE(l.Remove("b"));
     EXPECT_FALSE(l.Remove("b"));
     EXPECT_EQ(l.IndexOf("c"), 2);
     order.clear();
-    for (const GenericVariable& v : l) order += v.GetName();
+    for (const GenericVariable& v : l)
+        order += v.GetName();
     EXPECT_EQ(order, "ac");
     l.RemoveAll();
     EXPECT_EQ(l.GetCount(), 0);
@@ -107,7 +110,7 @@ TEST(GenericVariableList, CopyFromAndCopyConstruction) {
     EXPECT_EQ(b.IndexOf("old"), 0);
     GenericVariableList c(a);
     ExpectSame(a, c);
-    a.SetInt("x", 2);   // deep copy
+    a.SetInt("x", 2); // deep copy
     int v = 0;
     c.GetInt("x", v);
     EXPECT_EQ(v, 1);
@@ -141,7 +144,8 @@ TEST(GenericVariableList, WrittenBlockForm) {
     EXPECT_EQ(p.GetKeywordIdOfString(lines[1]), kw::SAVED_VARIABLES);
     EXPECT_EQ(p.GetKeywordIdOfString(lines[8]), kw::ENDSAVED_VARIABLES);
     // No variable or checksum line starts with a keyword.
-    for (std::size_t i = 2; i <= 7; ++i) EXPECT_EQ(p.GetKeywordIdOfString(lines[i]), -1) << lines[i];
+    for (std::size_t i = 2; i <= 7; ++i)
+        EXPECT_EQ(p.GetKeywordIdOfString(lines[i]), -1) << lines[i];
 }
 
 TEST(GenericVariableList, RoundTripOfEveryType) {
@@ -151,10 +155,11 @@ TEST(GenericVariableList, RoundTripOfEveryType) {
     l.SetInt("zero", 0);
     l.SetLong("lmin", std::numeric_limits<long>::min());
     l.SetLong("lmax", std::numeric_limits<long>::max());
-    for (double d : {0.0, -0.0, 1.0, -1.5, 0.1, 1.0 / 3.0, 2.0 / 3.0, 1e-300, 4.9e-324, 1e300, 123456789.123456789,
-                     -2.5e-11, 3.141592653589793, 1e15, 1e16, 1.7976931348623157e308,
-                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<double>::quiet_NaN()}) {
+    for (double d :
+         {0.0, -0.0, 1.0, -1.5, 0.1, 1.0 / 3.0, 2.0 / 3.0, 1e-300, 4.9e-324, 1e300,
+          123456789.123456789, -2.5e-11, 3.141592653589793, 1e15, 1e16, 1.7976931348623157e308,
+          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()}) {
         l.SetDouble("d" + std::to_string(l.GetCount()), d);
     }
     l.SetText("empty", "");
@@ -166,7 +171,8 @@ TEST(GenericVariableList, RoundTripOfEveryType) {
     l.SetText("newlines", "line1\nline2\r\nline3\n");
     l.SetText("comment", "http://example.com // not a comment");
     l.SetText("keywordlike", "MODULE: ENDSAVED_VARIABLES:");
-    l.SetText("utf8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+    l.SetText("utf8", "Gr\xC3\xBC\xC3\x9F"
+                      "e \xE2\x82\xAC");
     l.SetText("control", std::string("\x01\x02\x7F\x00z", 5));
     l.SetText("with blanks in name", "v");
     l.SetText("ENDSAVED_VARIABLES:", "a variable named like a keyword");
@@ -174,7 +180,8 @@ TEST(GenericVariableList, RoundTripOfEveryType) {
     l.SetText("checksum", "named like the checksum line");
     l.SetText("", "empty name");
     std::string longText;
-    for (int i = 0; i < 500; ++i) longText += static_cast<char>(i % 95 + 32);
+    for (int i = 0; i < 500; ++i)
+        longText += static_cast<char>(i % 95 + 32);
     l.SetText("long", longText);
     l.SetText("long_escapes", std::string(400, '%'));
     l.SetText("exactly90", std::string(90, 'x'));
@@ -194,14 +201,16 @@ TEST(GenericVariableList, DoublesUseTenDecimalsWhenExact) {
     EXPECT_EQ(GenericVariableList::FormatDouble(-2.0), "-2.0000000000");
     EXPECT_EQ(GenericVariableList::FormatDouble(1e-3), "0.0010000000");
     EXPECT_EQ(GenericVariableList::FormatDouble(0.1), "0.1000000000");
-    EXPECT_EQ(GenericVariableList::FormatDouble(1.0 / 3.0), "0.3333333333333333");   // round-trip form
+    EXPECT_EQ(GenericVariableList::FormatDouble(1.0 / 3.0),
+              "0.3333333333333333"); // round-trip form
     EXPECT_EQ(GenericVariableList::FormatDouble(1e300), "1e+300");
 }
 
 TEST(GenericVariableList, LongTextsSplitIntoPiecesOfAtMost90) {
     GenericVariableList l;
     std::string text;
-    for (int i = 0; i < 300; ++i) text += (i % 7 == 0) ? ' ' : static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 300; ++i)
+        text += (i % 7 == 0) ? ' ' : static_cast<char>('a' + i % 26);
     l.SetText("t", text);
     l.SetText("short", std::string(90, 'q'));
     LineArray lines;
@@ -210,10 +219,14 @@ TEST(GenericVariableList, LongTextsSplitIntoPiecesOfAtMost90) {
     int multi = 0, cont = 0, single = 0;
     for (const std::string& line : lines) {
         auto t = p.Tokenize(line);
-        if (t.size() < 3) continue;
-        if (t[1] == "STRING_VARIABLE_MULTI:") ++multi;
-        if (t[1] == "STRING_VARIABLE_MULTI_CONT:") ++cont;
-        if (t[1] == "STRING_VARIABLE:") ++single;
+        if (t.size() < 3)
+            continue;
+        if (t[1] == "STRING_VARIABLE_MULTI:")
+            ++multi;
+        if (t[1] == "STRING_VARIABLE_MULTI_CONT:")
+            ++cont;
+        if (t[1] == "STRING_VARIABLE:")
+            ++single;
         if (t[1].rfind("STRING_VARIABLE", 0) == 0) {
             EXPECT_LE(t[2].size(), 90u) << line;
         }
@@ -227,14 +240,15 @@ TEST(GenericVariableList, LongTextsSplitIntoPiecesOfAtMost90) {
 }
 
 TEST(GenericVariableList, EmptyMarkerReadsAsEmpty) {
-    LineArray lines = {"SAVED_VARIABLES: \"b\"\n", "\"x\" STRING_VARIABLE: EMPTY:\n", "ENDSAVED_VARIABLES:\n"};
+    LineArray lines = {"SAVED_VARIABLES: \"b\"\n", "\"x\" STRING_VARIABLE: EMPTY:\n",
+                       "ENDSAVED_VARIABLES:\n"};
     GenericVariableList l;
     l.Read(lines);
     std::string s = "was";
     EXPECT_TRUE(l.GetText("x", s));
     EXPECT_EQ(s, "");
     GenericVariableList m;
-    m.SetText("y", "EMPTY:");   // a stored marker reads as empty as well
+    m.SetText("y", "EMPTY:"); // a stored marker reads as empty as well
     EXPECT_EQ(m.GetText("y"), "");
     EXPECT_EQ(m.GetAt(1)->GetText(), "EMPTY:");
 }
@@ -291,7 +305,8 @@ TEST(GenericVariableList, ReadAcceptsTheCollectedFormsOfTheCallers) {
     GenericVariableList a;
     EXPECT_TRUE(a.Read(inner));
     ExpectSame(l, a);
-    // Lines without their line ends, with CR LF, with blank and comment lines, inside a larger array.
+    // Lines without their line ends, with CR LF, with blank and comment lines, inside a larger
+    // array.
     LineArray messy = {"junk before\n"};
     for (std::string line : lines) {
         line.pop_back();
@@ -324,15 +339,16 @@ TEST(GenericVariableList, ReadReplacesContent) {
 }
 
 TEST(GenericVariableList, UnreadableLinesAreReportedNotFatal) {
-    LineArray lines = {"SAVED_VARIABLES: \"b\"\n", "\"a\" INTEGER_VARIABLE: 12x\n", "\"q\" UNKNOWN: 1\n",
-                       "\"d\" DOUBLE_VARIABLE: nonsense\n", "\"ok\" INTEGER_VARIABLE: 3\n",
-                       "\"big\" INTEGER_VARIABLE: 4294967297\n", "ENDSAVED_VARIABLES:\n"};
+    LineArray lines = {"SAVED_VARIABLES: \"b\"\n",     "\"a\" INTEGER_VARIABLE: 12x\n",
+                       "\"q\" UNKNOWN: 1\n",           "\"d\" DOUBLE_VARIABLE: nonsense\n",
+                       "\"ok\" INTEGER_VARIABLE: 3\n", "\"big\" INTEGER_VARIABLE: 4294967297\n",
+                       "ENDSAVED_VARIABLES:\n"};
     GenericVariableList l;
     EXPECT_FALSE(l.Read(lines));
     int ok = 0;
     EXPECT_TRUE(l.GetInt("ok", ok));
     EXPECT_EQ(ok, 3);
-    int big = 7;   // beyond int: reported, never cut to 1
+    int big = 7; // beyond int: reported, never cut to 1
     EXPECT_TRUE(l.GetInt("big", big));
     EXPECT_EQ(big, 0);
     EXPECT_NE(l.GetReadDiagnostics().find("Bad integer value in line: \"big\""), std::string::npos);
@@ -344,13 +360,15 @@ TEST(GenericVariableList, EncodeDecode) {
     EXPECT_EQ(GenericVariableList::EncodeText("a b"), "a%20b");
     EXPECT_EQ(GenericVariableList::EncodeText("100%"), "100%25");
     EXPECT_EQ(GenericVariableList::EncodeText("a//b"), "a%2F/b");
-    EXPECT_EQ(GenericVariableList::DecodeText("a%20b%2"), "a b%2");   // a broken escape stays as it is
+    EXPECT_EQ(GenericVariableList::DecodeText("a%20b%2"),
+              "a b%2"); // a broken escape stays as it is
     EXPECT_EQ(GenericVariableList::DecodeText("%zz"), "%zz");
     std::mt19937 rng(7);
     for (int t = 0; t < 200; ++t) {
         std::string s;
         std::size_t n = rng() % 50;
-        for (std::size_t i = 0; i < n; ++i) s += static_cast<char>(rng() % 256);
+        for (std::size_t i = 0; i < n; ++i)
+            s += static_cast<char>(rng() % 256);
         EXPECT_EQ(GenericVariableList::DecodeText(GenericVariableList::EncodeText(s)), s);
         GenericVariableList l;
         l.SetText("r", s);
@@ -377,13 +395,14 @@ TEST(GenericVariableList, DocumentedExampleOfFileFormats) {
     l.SetText("DesignRule_Issue0_RuleName", "Unsafe%20Chip%20ID");
     l.SetDouble("gain", 0.5);
     l.SetText("notes", "");
-    LineArray expected = {"SAVED_VARIABLES: \"DesignRule_IssueList\"\n",
-                          "\"DesignRule_IssueCount\" INTEGER_VARIABLE: 1\n",
-                          "\"DesignRule_Issue0_RuleName\" STRING_VARIABLE: Unsafe%2520Chip%2520ID\n",
-                          "\"gain\" DOUBLE_VARIABLE: 0.5000000000\n",
-                          "\"notes\" STRING_VARIABLE: EMPTY:\n",
-                          "\"checksum\" VARIABLES_CHECKSUM: EF8333A6\n",
-                          "ENDSAVED_VARIABLES:\n"};
+    LineArray expected = {
+        "SAVED_VARIABLES: \"DesignRule_IssueList\"\n",
+        "\"DesignRule_IssueCount\" INTEGER_VARIABLE: 1\n",
+        "\"DesignRule_Issue0_RuleName\" STRING_VARIABLE: Unsafe%2520Chip%2520ID\n",
+        "\"gain\" DOUBLE_VARIABLE: 0.5000000000\n",
+        "\"notes\" STRING_VARIABLE: EMPTY:\n",
+        "\"checksum\" VARIABLES_CHECKSUM: EF8333A6\n",
+        "ENDSAVED_VARIABLES:\n"};
     EXPECT_EQ(l.ToLines("DesignRule_IssueList"), expected);
     GenericVariableList back;
     EXPECT_TRUE(back.Read(expected));

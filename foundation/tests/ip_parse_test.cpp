@@ -14,7 +14,7 @@ TEST(IpParse, BlankAndTabSeparateTokens) {
     EXPECT_EQ(p.GetTokenString(line, pos), "Gain");
     EXPECT_EQ(p.GetTokenString(line, pos), "Stage");
     EXPECT_EQ(p.GetTokenString(line, pos), "");
-    EXPECT_EQ(p.GetTokenString(line, pos), "");   // stays exhausted
+    EXPECT_EQ(p.GetTokenString(line, pos), ""); // stays exhausted
     EXPECT_EQ(p.CountTokens(line), 3);
 }
 
@@ -31,11 +31,12 @@ TEST(IpParse, QuotedTokensLoseTheirQuotesAndKeepBlanks) {
 
 TEST(IpParse, NoEscapeInsideQuotes) {
     ip_parse p;
-    std::string line = "\"a\\\" b\"";   // "a\" b"  -> the backslash is plain, the quote ends the token
+    std::string line =
+        "\"a\\\" b\""; // "a\" b"  -> the backslash is plain, the quote ends the token
     auto t = p.Tokenize(line);
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0], "a\\");
-    EXPECT_EQ(t[1], "b\"");   // the rest is a second token; a quote inside it is plain
+    EXPECT_EQ(t[1], "b\""); // the rest is a second token; a quote inside it is plain
 }
 
 TEST(IpParse, CommentsEndTheLineOutsideQuotes) {
@@ -46,7 +47,7 @@ TEST(IpParse, CommentsEndTheLineOutsideQuotes) {
     EXPECT_EQ(p.CountTokens("a b//c d"), 2);
     EXPECT_EQ(p.CountTokens("\"a // b\" c"), 2);
     int pos = 0;
-    EXPECT_EQ(p.GetTokenString("// x", pos), "");   // a comment line yields an empty first token
+    EXPECT_EQ(p.GetTokenString("// x", pos), ""); // a comment line yields an empty first token
     EXPECT_EQ(p.GetFirstToken("\"http://x\" y"), "http://x");
 }
 
@@ -55,7 +56,7 @@ TEST(IpParse, UnterminatedQuoteRunsToLineEnd) {
     std::string text = "\"abc def\nnext";
     int pos = 0;
     EXPECT_EQ(p.GetTokenString(text, pos), "abc def");
-    EXPECT_EQ(p.GetTokenString(text, pos), "");   // line end
+    EXPECT_EQ(p.GetTokenString(text, pos), ""); // line end
 }
 
 TEST(IpParse, EmptyQuotedTokenCountsButIsEmpty) {
@@ -74,7 +75,7 @@ TEST(IpParse, BoundedTokenIsCut) {
     int pos = 0;
     EXPECT_EQ(p.GetToken("abcdefgh ij", pos, buf, sizeof buf), 4);
     EXPECT_STREQ(buf, "abcd");
-    EXPECT_EQ(pos, 8);   // advanced past the whole token
+    EXPECT_EQ(pos, 8); // advanced past the whole token
     EXPECT_EQ(p.GetToken(std::string("abcdefgh ij"), pos, buf, sizeof buf), 2);
     EXPECT_STREQ(buf, "ij");
     EXPECT_EQ(p.GetToken("abcdefgh ij", pos, buf, sizeof buf), 0);
@@ -89,7 +90,7 @@ TEST(IpParse, DelimitersCanBeReplaced) {
     EXPECT_EQ(t[2], "1");
     p.SetDelimiters(std::string(200, ','));
     EXPECT_EQ(p.GetDelimiters().size(), 79u);
-    EXPECT_EQ(p.CountTokens("a,b,,c d"), 3);   // blank is no delimiter now
+    EXPECT_EQ(p.CountTokens("a,b,,c d"), 3); // blank is no delimiter now
 }
 
 TEST(IpParse, ContainsTokenAndKeywordLookUp) {
@@ -98,29 +99,32 @@ TEST(IpParse, ContainsTokenAndKeywordLookUp) {
     EXPECT_FALSE(p.ContainsToken("R1 C2 // Cin", "Cin"));
     EXPECT_FALSE(p.ContainsToken("R1C2", "R1"));
     EXPECT_EQ(p.GetKeywordId("MODULE:"), 1);
-    EXPECT_EQ(p.GetKeywordId("module:"), -1);   // case-sensitive
+    EXPECT_EQ(p.GetKeywordId("module:"), -1); // case-sensitive
     EXPECT_EQ(p.GetKeywordId("MODULE"), -1);
     EXPECT_EQ(p.GetKeywordId(""), -1);
     EXPECT_EQ(p.GetKeywordIdOfString("  SAVED_VARIABLES: \"x\"\n"), kw::SAVED_VARIABLES);
     EXPECT_EQ(p.GetKeywordIdOfString("// MODULE:"), -1);
-    EXPECT_EQ(p.GetKeywordIdOfString("\"MODULE:\""), kw::MODULE);   // quotes are dropped first
+    EXPECT_EQ(p.GetKeywordIdOfString("\"MODULE:\""), kw::MODULE); // quotes are dropped first
 }
 
 TEST(IpParse, CallerSuppliedTable) {
-    static const KeywordRecord table[] = {
-        {"ALPHA", 1, 2, "ALPHA needs two"}, {"A", 1, 2, "ALPHA needs two"}, {"BETA", 7, 0, ""}, {"", 9999, 0, ""}};
+    static const KeywordRecord table[] = {{"ALPHA", 1, 2, "ALPHA needs two"},
+                                          {"A", 1, 2, "ALPHA needs two"},
+                                          {"BETA", 7, 0, ""},
+                                          {"", 9999, 0, ""}};
     ip_parse p(table);
     EXPECT_EQ(p.GetKeywordId("A"), 1);
     EXPECT_EQ(p.GetKeywordText(1), "ALPHA");
     EXPECT_EQ(p.GetKeywordParamCount(7), 0);
     EXPECT_EQ(p.GetKeywordUsage(1), "ALPHA needs two");
     EXPECT_EQ(p.GetKeywordId("MODULE:"), -1);
-    EXPECT_EQ(p.GetKeywordId(""), -1);   // the end record is not a keyword
+    EXPECT_EQ(p.GetKeywordId(""), -1); // the end record is not a keyword
     EXPECT_EQ(KeywordTableSize(table), 3u);
 }
 
 TEST(IpParse, StreamAcrossLines) {
-    cStdioFileArray f("memoryfile.mem", {"CCODE:\n", "\n", "// comment\n", "  CODEGROUP: g1 // x\n", "\"a b\"\n"});
+    cStdioFileArray f("memoryfile.mem",
+                      {"CCODE:\n", "\n", "// comment\n", "  CODEGROUP: g1 // x\n", "\"a b\"\n"});
     ip_parse p;
     std::string err, tok;
     EXPECT_EQ(p.GetNextNonBlankLine(tok, f, err), 6);
@@ -142,7 +146,7 @@ TEST(IpParse, StreamAcrossLines) {
     ASSERT_EQ(f.GetErrors().size(), 1u);
     EXPECT_EQ(f.GetErrors()[0].line, 5);
     EXPECT_EQ(f.GetErrors()[0].text, "Premature end of file reached, line 5. \n");
-    EXPECT_EQ(p.GetLastToken(buf, sizeof buf), 3);   // unchanged at the end
+    EXPECT_EQ(p.GetLastToken(buf, sizeof buf), 3); // unchanged at the end
     EXPECT_STREQ(buf, "a b");
 }
 

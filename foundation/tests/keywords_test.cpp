@@ -46,32 +46,82 @@ TEST(Keywords, SpellingsOfOneIdAreAdjacentAndShareParams) {
 
 TEST(Keywords, IdsFixedByTheFormats) {
     ip_parse p;
-    struct { const char* kw; int id; int params; } cases[] = {
-        {"MODULE:", 1, 0}, {"ENDMODULE:", 2, 0}, {"KD20_VERSION:", 3, 1}, {"MODULE_NAME:", 4, 1},
-        {"INPUT_IO_CELL", 7, 0}, {"OUTPUT_IO_CELL", 7, 0}, {"IOCELL_NIMB", 8, 0}, {"NORMAL_IN_CHIP_MODULE", 9, 0},
-        {"SIMULATION", 10, 0}, {"NETLIST:", 27, 1}, {"ENDNETLIST:", 35, 0}, {"SUBNET:", 36, 0},
-        {"INPUT:", 38, 6}, {"DIGITAL_OUTPUT:", 53, 6}, {"SUBNETOUTPUT:", 55, 1}, {"DIALOGITEMS:", 56, 0},
-        {"CCODE:", 67, 0}, {"UTLFUNCTIONS:", 73, 0}, {"FUNCTION:", 77, 1}, {"ENDBODY:", 82, 0},
-        {"MCUSTATE:", 83, 0}, {"ENDMCUSTATE:", 84, 0}, {"NOTETEXT:", 98, 1}, {"SAVED_VARIABLES:", 101, 1},
-        {"ENDSAVED_VARIABLES:", 102, 0}, {"START_KV20_COMPOUND_WIRES:", 112, 0}, {"END_KV20_COMPOUND_WIRES:", 113, 0},
-        {"START_KV20_WIRE_MESH:", 114, 0}, {"END_KV20_WIRE_MESH:", 115, 0}, {"CLOCKA:", 116, 0},
-        {"CLOCKF:", 121, 0}, {"CHOPFROMCLOCKA:", 122, 0}, {"CHOPFROMCLOCKD:", 125, 0}, {"CLOCKRATIO:", 132, 3},
-        {"DEPENDENCE:", 133, 1}, {"MINSTEP:", 134, 0}, {"MINSTEP", 134, 0}, {"SIMSTEP:", 135, 1},
-        {"FROMCLOCK:", 136, 0}, {"LUT:", 137, 1}, {"SARLUT:", 138, 1}, {"counter", 139, 0}, {"COUNTER:", 140, 2},
-        {"LUT_VALUE:", 143, 1}, {"LUT_LOAD:", 144, 1}, {"IP_REVISION_ENTRY:", 150, 1}, {"DOUBLEARRAY:", 156, 3},
-        {"BEGIN_KD20_VIEWSAVE:", 165, 0}, {"END_KD20_VIEWSAVE:", 166, 0}, {"BEGIN_KD20_CHIPSAVE:", 167, 0},
-        {"END_KD20_CHIPSAVE:", 168, 0}, {"BEGIN_MCUSAVE:", 169, 0}, {"END_MCUSAVE:", 170, 0},
-        {"BEGIN_STATEDRIVEN_SAVE:", 171, 0}, {"END_STATEDRIVEN_SAVE:", 172, 0},
-        {"BEGIN_AUTOMATION_SAVE:", 173, 0}, {"END_AUTOMATION_SAVE:", 174, 0},
-        {"BEGIN_DESIGNRULE_SAVE:", 175, 0}, {"END_DESIGNRULE_SAVE:", 176, 0}, {"IPCHECKSUM:", 214, 1},
+    struct {
+        const char* kw;
+        int id;
+        int params;
+    } cases[] = {
+        {"MODULE:", 1, 0},
+        {"ENDMODULE:", 2, 0},
+        {"KD20_VERSION:", 3, 1},
+        {"MODULE_NAME:", 4, 1},
+        {"INPUT_IO_CELL", 7, 0},
+        {"OUTPUT_IO_CELL", 7, 0},
+        {"IOCELL_NIMB", 8, 0},
+        {"NORMAL_IN_CHIP_MODULE", 9, 0},
+        {"SIMULATION", 10, 0},
+        {"NETLIST:", 27, 1},
+        {"ENDNETLIST:", 35, 0},
+        {"SUBNET:", 36, 0},
+        {"INPUT:", 38, 6},
+        {"DIGITAL_OUTPUT:", 53, 6},
+        {"SUBNETOUTPUT:", 55, 1},
+        {"DIALOGITEMS:", 56, 0},
+        {"CCODE:", 67, 0},
+        {"UTLFUNCTIONS:", 73, 0},
+        {"FUNCTION:", 77, 1},
+        {"ENDBODY:", 82, 0},
+        {"MCUSTATE:", 83, 0},
+        {"ENDMCUSTATE:", 84, 0},
+        {"NOTETEXT:", 98, 1},
+        {"SAVED_VARIABLES:", 101, 1},
+        {"ENDSAVED_VARIABLES:", 102, 0},
+        {"START_KV20_COMPOUND_WIRES:", 112, 0},
+        {"END_KV20_COMPOUND_WIRES:", 113, 0},
+        {"START_KV20_WIRE_MESH:", 114, 0},
+        {"END_KV20_WIRE_MESH:", 115, 0},
+        {"CLOCKA:", 116, 0},
+        {"CLOCKF:", 121, 0},
+        {"CHOPFROMCLOCKA:", 122, 0},
+        {"CHOPFROMCLOCKD:", 125, 0},
+        {"CLOCKRATIO:", 132, 3},
+        {"DEPENDENCE:", 133, 1},
+        {"MINSTEP:", 134, 0},
+        {"MINSTEP", 134, 0},
+        {"SIMSTEP:", 135, 1},
+        {"FROMCLOCK:", 136, 0},
+        {"LUT:", 137, 1},
+        {"SARLUT:", 138, 1},
+        {"counter", 139, 0},
+        {"COUNTER:", 140, 2},
+        {"LUT_VALUE:", 143, 1},
+        {"LUT_LOAD:", 144, 1},
+        {"IP_REVISION_ENTRY:", 150, 1},
+        {"DOUBLEARRAY:", 156, 3},
+        {"BEGIN_KD20_VIEWSAVE:", 165, 0},
+        {"END_KD20_VIEWSAVE:", 166, 0},
+        {"BEGIN_KD20_CHIPSAVE:", 167, 0},
+        {"END_KD20_CHIPSAVE:", 168, 0},
+        {"BEGIN_MCUSAVE:", 169, 0},
+        {"END_MCUSAVE:", 170, 0},
+        {"BEGIN_STATEDRIVEN_SAVE:", 171, 0},
+        {"END_STATEDRIVEN_SAVE:", 172, 0},
+        {"BEGIN_AUTOMATION_SAVE:", 173, 0},
+        {"END_AUTOMATION_SAVE:", 174, 0},
+        {"BEGIN_DESIGNRULE_SAVE:", 175, 0},
+        {"END_DESIGNRULE_SAVE:", 176, 0},
+        {"IPCHECKSUM:", 214, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(p.GetKeywordId(c.kw), c.id) << c.kw;
         EXPECT_EQ(p.GetKeywordParamCount(c.id), c.params) << c.kw;
     }
-    for (int id = 67; id <= 84; ++id) EXPECT_FALSE(p.GetKeywordText(id).empty()) << id;
-    for (int id = 116; id <= 121; ++id) EXPECT_FALSE(p.GetKeywordText(id).empty()) << id;
-    for (int id = 165; id <= 176; ++id) EXPECT_FALSE(p.GetKeywordText(id).empty()) << id;
+    for (int id = 67; id <= 84; ++id)
+        EXPECT_FALSE(p.GetKeywordText(id).empty()) << id;
+    for (int id = 116; id <= 121; ++id)
+        EXPECT_FALSE(p.GetKeywordText(id).empty()) << id;
+    for (int id = 165; id <= 176; ++id)
+        EXPECT_FALSE(p.GetKeywordText(id).empty()) << id;
 }
 
 TEST(Keywords, UsageMessagesOfTheCamFormat) {
@@ -101,7 +151,8 @@ TEST(Keywords, FirstSpellingIsTheKeywordText) {
 
 TEST(Keywords, SavedVariableKeywordsAreInTheTable) {
     ip_parse p;
-    for (const char* k : {"INTEGER_VARIABLE:", "DOUBLE_VARIABLE:", "STRING_VARIABLE:", "LONG_VARIABLE:",
-                          "STRING_VARIABLE_MULTI:", "STRING_VARIABLE_MULTI_CONT:", "VARIABLES_CHECKSUM:"})
+    for (const char* k :
+         {"INTEGER_VARIABLE:", "DOUBLE_VARIABLE:", "STRING_VARIABLE:", "LONG_VARIABLE:",
+          "STRING_VARIABLE_MULTI:", "STRING_VARIABLE_MULTI_CONT:", "VARIABLES_CHECKSUM:"})
         EXPECT_NE(p.GetKeywordId(k), -1) << k;
 }

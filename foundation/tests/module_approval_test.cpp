@@ -21,20 +21,24 @@ LineArray Module() {
 }
 std::string Join(const LineArray& l) {
     std::string s;
-    for (const auto& x : l) s += x;
+    for (const auto& x : l)
+        s += x;
     return s;
 }
 std::string WithoutCr(std::string s) {
     std::string o;
     for (char c : s)
-        if (c != '\r') o += c;
+        if (c != '\r')
+            o += c;
     return o;
 }
-}  // namespace
+} // namespace
 
 TEST(Crypto, HashTextIsSha256Hex) {
-    EXPECT_EQ(crypto::HashText(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(crypto::HashText("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(crypto::HashText(""),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(crypto::HashText("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(crypto::HashText("abc"), crypto::HashText(std::string("abc")));
     EXPECT_NE(crypto::HashText("abc"), crypto::HashText("abd"));
 }
@@ -129,7 +133,7 @@ TEST(ModuleApproval, StartIndexAndErrors) {
     LineArray empty;
     EXPECT_THROW(GenerateModuleApproval(empty, 0, true), KvError);
     LineArray past = Module();
-    EXPECT_THROW(GenerateModuleApproval(past, 5, true), KvError);   // no MODULE: after index 5
+    EXPECT_THROW(GenerateModuleApproval(past, 5, true), KvError); // no MODULE: after index 5
 }
 
 TEST(ModuleApproval, ReaderPrefersIpChecksum) {

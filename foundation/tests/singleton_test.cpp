@@ -1,5 +1,5 @@
-#include "foundation/Singleton.h"
 #include "foundation/KvError.h"
+#include "foundation/Singleton.h"
 
 #include <gtest/gtest.h>
 
