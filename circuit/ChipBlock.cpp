@@ -1,5 +1,6 @@
 #include "circuit/ChipBlock.h"
 
+#include <climits>
 #include <cmath>
 
 #include "circuit/ObjectRegistry.h"
@@ -255,7 +256,8 @@ std::unique_ptr<chip> ChipBlockReader::Build(const ChipDefaults& defaults) {
                 cab->CAB_HW_Loc = kCabLocNone;
             }
     }
-    c->SetResourcePanelOpen(Int("ResourcePanel_Open", 0, 1, 0) != 0);
+    // Any value but 0 opens the resource panel.
+    c->SetResourcePanelOpen(Int("ResourcePanel_Open", INT_MIN, INT_MAX, 0) != 0);
     if (!m_vars.IsChecksumValid()) {
         m_corrected = true;
         if (m_report)

@@ -98,7 +98,7 @@ bool ComponentManager::Release(ChipData& chip, const ShoppingList& list, int cab
             continue;
         }
         ComponentType* rec = RecordFor(chip, *cab, e.GetName());
-        if (!rec || rec->GetFree() + e.GetCount() > rec->GetCount())
+        if (!rec || static_cast<long long>(rec->GetFree()) + e.GetCount() > rec->GetCount())
             return false;
     }
     for (const ComponentType& e : list.GetEntries()) {

@@ -319,6 +319,22 @@ TEST_F(ChipBlockTest, StoredIdAndHardwareLocationsAreChecked) {
     }
 }
 
+TEST_F(ChipBlockTest, AnyPanelValueButZeroOpensTheResourcePanel) {
+    chip original(9, 0, 0);
+    for (auto [value, open] : {std::pair{0, false}, {1, true}, {2, true}, {-1, true}}) {
+        GenericVariableList v = ChipToVariables(original);
+        v.SetInt("ResourcePanel_Open", value);
+        LineArray lines = {"BEGIN_KD20_CHIPSAVE:\n"};
+        v.Write(lines, kChipVariablesBlockName);
+        lines.push_back("END_KD20_CHIPSAVE:\n");
+        int position = 0;
+        std::unique_ptr<chip> c = ReadChipBlock(lines, position);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->IsResourcePanelOpen(), open) << value;
+        EXPECT_FALSE(c->IsCorrupted()) << value;
+    }
+}
+
 struct RecordingObserver : ChipObserver {
     std::vector<std::string> events;
     void OnChipAdded(chip& c) override { events.push_back("+" + c.GetName()); }
