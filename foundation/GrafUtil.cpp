@@ -161,7 +161,9 @@ ISize GrafUtil::GetClientSize() const {
 // --- drawing state -----------------------------------------------------------
 
 int GrafUtil::SetDrawMode(int mode) {
-    const int previous = GetDrawMode();
+    // The mode the caller chose, not the copy mode that printing forces, so
+    // that restoring it after a print leaves the chosen mode in place.
+    const int previous = m_drawMode;
     if (mode < 1 || mode > 16)
         return previous;
     m_drawMode = mode;

@@ -180,9 +180,9 @@ public:
     void SetFileCoordinateScale(double s) { m_fileScale = s; }
 
     // --- drawing state -----------------------------------------------------
-    // A raster code 1..16 (7 XOR, 13 copy); returns the previous mode (other
-    // codes change nothing).
-    // While printing the target always gets copy (13).
+    // A raster code 1..16 (7 XOR, 13 copy); returns the previously chosen
+    // mode (other codes change nothing). While printing the target always gets
+    // copy (13) and GetDrawMode answers 13, but the chosen mode is kept.
     int SetDrawMode(int mode);
     int GetDrawMode() const;
     bool SetPrinting(bool printing); // returns the old flag

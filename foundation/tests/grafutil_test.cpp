@@ -67,6 +67,10 @@ TEST_F(SheetLayer, PrintingMapsColoursAndForcesCopy) {
     EXPECT_EQ(layer.GetDrawMode(), kDrawModeXor);
     EXPECT_FALSE(layer.SetPrinting(true));
     EXPECT_EQ(layer.GetDrawMode(), kDrawModeCopy);
+    // Saving and restoring the mode while printing keeps the chosen one.
+    const int old = layer.SetDrawMode(kDrawModeCopy);
+    EXPECT_EQ(old, kDrawModeXor);
+    layer.SetDrawMode(old);
     target.calls.clear();
     layer.SelectPen(kColourBlack);
     layer.SelectPen(kColourYellow, 2);
