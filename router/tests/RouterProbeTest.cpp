@@ -8,12 +8,26 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <unistd.h>
+
 using namespace router::test;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kProbeDir = std::string(KV_TEST_DATA_DIR) + "/probe";
+
+// A scratch folder of the running test alone: ctest runs the tests of this file in
+// parallel processes, and other test programs share the temporary folder too.
+std::string ScratchFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("router-") + info->test_suite_name() + "-" + info->name() +
+                       "-" + std::to_string(::getpid());
+    std::replace(name.begin(), name.end(), '/', '_');
+    fs::path folder = fs::path(testing::TempDir()) / name;
+    fs::create_directories(folder);
+    return folder.string();
+}
 
 std::vector<std::string> ProbeCases() {
     std::vector<std::string> names;
@@ -67,7 +81,7 @@ TEST(ProbeFailures, BadInputLinesFailTheRoutingWithTheirTag) {
         {"wire incomplete receiving cab", "wire 1 1 out 2 2 in 9\n", router::tags::kWireCab},
         {"cab location", "cab 2 locked 0 hwloc 7\n", router::tags::kCabHwLoc},
     };
-    std::string folder = testing::TempDir();
+    std::string folder = ScratchFolder();
     for (const FailureCase& c : cases) {
         std::string input = std::string("part KV641R4\ncam lut\nsubnetlist 4\nLUT l a b\nend\n"
                                         "lut 255 255\niocell OutputCell1 x\n") +
@@ -89,7 +103,7 @@ TEST(ProbeFailures, BadInputLinesFailTheRoutingWithTheirTag) {
 }
 
 TEST(ProbeDiagnostics, SwitchWritesDumpsBesideTheCircuitAndOnlyThen) {
-    fs::path root = fs::path(testing::TempDir()) / "router-diagnostics";
+    fs::path root = fs::path(ScratchFolder()) / "router-diagnostics";
     fs::remove_all(root);
     fs::create_directories(root / "off");
     fs::create_directories(root / "on");
@@ -124,7 +138,7 @@ TEST(ProbeDiagnostics, SwitchWritesDumpsBesideTheCircuitAndOnlyThen) {
 }
 
 TEST(ProbeDiagnostics, UnsavedCircuitDumpsIntoTheCurrentFolder) {
-    fs::path folder = fs::path(testing::TempDir()) / "router-unsaved";
+    fs::path folder = fs::path(ScratchFolder()) / "router-unsaved";
     fs::remove_all(folder);
     fs::create_directories(folder);
     WriteFile((folder / "in.txt").string(), "part KV641R4\niocell OutputCell1 x\n");
@@ -140,7 +154,7 @@ TEST(ProbeFamilies, Kv642r2RoutesLikeKv20) {
     std::string input = ReadFile(kProbeDir + "/dumps.in");
     std::string kv642r2 = input;
     kv642r2.replace(kv642r2.find("part KV641R4"), 12, "part KV642R2");
-    std::string folder = testing::TempDir();
+    std::string folder = ScratchFolder();
     ProbeRun a = RunProbe("--dumps --inputs", input, folder);
     ProbeRun b = RunProbe("--dumps --inputs", kv642r2, folder);
     ASSERT_EQ(a.exitCode, 0);
@@ -185,7 +199,7 @@ TEST(ProbeTables, PrintsEveryTableWithItsSize) {
 }
 
 TEST(ProbeInputErrors, BadProbeFilesAreRejectedWithTheirLine) {
-    std::string folder = testing::TempDir();
+    std::string folder = ScratchFolder();
     const std::pair<const char*, const char*> cases[] = {
         {"part KV999\n", "unknown part number"},
         {"part KV641R4\nsubnetlist 1\n", "subnetlist before any cam"},
