@@ -52,7 +52,7 @@ bool CAMManager::Contains(const Drawable* object) const {
 }
 
 CAMg* CAMManager::FindCam(CAMFinder& finder) const {
-    for (CAMg* cam : CamSet(cams))   // a test may not change the registry under the walk
+    for (CAMg* cam : CamSet(cams)) // a test may not change the registry under the walk
         if (finder.Test(cam))
             return cam;
     return nullptr;

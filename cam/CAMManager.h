@@ -29,7 +29,7 @@ class CamObserver {
 public:
     virtual ~CamObserver() = default;
     virtual void OnCamAdded(CAMg* cam) = 0;
-    virtual void OnCamRemoved(CAMg* cam) = 0;   // the CAM may be deleted right after
+    virtual void OnCamRemoved(CAMg* cam) = 0; // the CAM may be deleted right after
     virtual void OnAllCamsRemoved() = 0;
 };
 

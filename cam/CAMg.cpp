@@ -38,7 +38,9 @@ void CAMg::WriteDefaultSymbolBitmapText(LineArray& lines) {
     lines.insert(lines.end(), text.begin(), text.end());
 }
 
-void CAMg::ResetReader() { camReader = std::make_unique<cStdioFileArray>(); }
+void CAMg::ResetReader() {
+    camReader = std::make_unique<cStdioFileArray>();
+}
 
 std::string CAMg::TakeMessageText() {
     std::string text;
@@ -78,10 +80,9 @@ void CAMg::ApplyVariablesToDialogItems() {
 // declarations := { type name value [;] }   with "=" removed first
 void CAMg::ParseDeclarationsIntoVariables(const std::string& text, GenericVariableList& list) {
     static const KeywordRecord table[] = {
-        {";", 1, 0, ""},       {"double", 2, 2, ""}, {"int", 3, 2, ""},
-        {"long", 4, 2, ""},    {"float", 5, 2, ""},  {"CString", 6, 2, ""},
-        {"string", 7, 2, ""},  {"BOOL", 8, 2, ""},   {"bool", 9, 2, ""},
-        {"", kw::EndOfTable, 0, ""},
+        {";", 1, 0, ""},     {"double", 2, 2, ""},        {"int", 3, 2, ""},    {"long", 4, 2, ""},
+        {"float", 5, 2, ""}, {"CString", 6, 2, ""},       {"string", 7, 2, ""}, {"BOOL", 8, 2, ""},
+        {"bool", 9, 2, ""},  {"", kw::EndOfTable, 0, ""},
     };
     // Line ends become blanks (so that the last token of one line and the
     // first of the next stay two tokens); "=" signs are dropped.
@@ -102,7 +103,7 @@ void CAMg::ParseDeclarationsIntoVariables(const std::string& text, GenericVariab
         if (!parser.NextToken(flat, position, name) || !parser.NextToken(flat, position, value))
             break;
         if (id == 2)
-            list.SetDouble(name, std::atof(value.c_str()));
+            list.SetDouble(name, CamAtof(value));
         else if (id == 3)
             list.SetInt(name, std::atoi(value.c_str()));
         else
@@ -128,7 +129,7 @@ LineDrawing* CAMg::FindLineDrawingByName(const std::string& name) const {
 
 void CAMg::SetCurrentSymbolNames(const std::string& names) {
     myCurrentSymbolNames = names;
-    compositeDrawing.reset();   // rebuilt for the new symbol on first use
+    compositeDrawing.reset(); // rebuilt for the new symbol on first use
 }
 
 const LineDrawing& CAMg::GetLineDrawing() {
@@ -196,7 +197,7 @@ int CompareRevisionVersions(const std::string& a, const std::string& b) {
     return x > y ? 1 : (x < y ? -1 : 0);
 }
 
-}  // namespace
+} // namespace
 
 void CAMg::InsertRevisionEntry(const ipRevisionHistoryEntry& entry) {
     for (auto it = revisionHistory.begin(); it != revisionHistory.end(); ++it)
@@ -223,7 +224,9 @@ DPoint CAMg::MoveTo(const DPoint& sheetPoint) {
     return previous;
 }
 
-DPoint CAMg::MoveBy(const DPoint& sheetOffset) { return MoveTo(GetPosition() + sheetOffset); }
+DPoint CAMg::MoveBy(const DPoint& sheetOffset) {
+    return MoveTo(GetPosition() + sheetOffset);
+}
 
 DPoint CAMg::MoveToDevicePoint(const DPoint& devicePoint) {
     return MoveTo(ownerView ? ownerView->DeviceToWorld(devicePoint, true) : devicePoint);
@@ -269,7 +272,7 @@ DRect CAMg::GetBounds() const {
     }
     DRect bounds(a.x, a.y, b.x, b.y);
     bounds.NormalizeRect();
-    bool widened[4] = {false, false, false, false};   // left, right, top, bottom
+    bool widened[4] = {false, false, false, false}; // left, right, top, bottom
     for (const auto& contact : contactList) {
         double w = 0, h = 0;
         contact->GetExtent(w, h);
@@ -357,7 +360,7 @@ bool FollowsCamClock(int type) {
            type == 28;
 }
 
-}  // namespace
+} // namespace
 
 bool CAMg::TickClockDownCounters() {
     bool evaluate = false;
@@ -470,8 +473,7 @@ bool CAMg::SameDefinition(const CAMg& o, std::string* why) const {
         return fail("dialog equations");
     if (simEquationsText != o.simEquationsText)
         return fail("simulation equations");
-    if (cCodeText != o.cCodeText || mcuStateText != o.mcuStateText ||
-        hasMcuState != o.hasMcuState)
+    if (cCodeText != o.cCodeText || mcuStateText != o.mcuStateText || hasMcuState != o.hasMcuState)
         return fail("C code sections");
     if (minimumStepRequested != o.minimumStepRequested)
         return fail("step mode");

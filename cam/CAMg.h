@@ -47,7 +47,7 @@ class CAMg : public Drawable, public CamVariableStore {
 public:
     struct ipNote {
         std::string name;
-        std::vector<std::string> lines;   // raw lines, line ends kept
+        std::vector<std::string> lines; // raw lines, line ends kept
         bool operator==(const ipNote& other) const = default;
     };
     struct ipRevisionHistoryEntry {
@@ -235,7 +235,9 @@ public:
     bool TickClockDownCounters();
     // The clocked simulation variables of a run (one set per int, long or
     // double simulation variable).
-    std::vector<std::unique_ptr<ClockedVariableSet>>& GetSimVariableSets() { return simVariableSets; }
+    std::vector<std::unique_ptr<ClockedVariableSet>>& GetSimVariableSets() {
+        return simVariableSets;
+    }
     void ReloadClockDownCounters();
     virtual int ScaleClockPeriods(int factor);
 
@@ -304,7 +306,7 @@ private:
     std::string camFilePath;
     std::string myLibrary;
     std::string messageText;
-    std::string lastRawToken;   // last token of the raw-section reader
+    std::string lastRawToken; // last token of the raw-section reader
     bool opampChoppingRequested = false;
     bool simulationDisabled = false;
     int acceptParametersSilently = 0;

@@ -20,14 +20,16 @@ std::string RunningVersion(const CamView* view) {
     return view ? view->GetProgramVersion() : CamView().GetProgramVersion();
 }
 
-}  // namespace
+} // namespace
 
 void CAMg::RecordError(const std::string& message) {
     messageText += message;
     camReader->AddError(message, -1);
 }
 
-bool CAMg::ReadNextLine(std::string& line) { return camReader->NextLine(line); }
+bool CAMg::ReadNextLine(std::string& line) {
+    return camReader->NextLine(line);
+}
 
 std::string CAMg::JoinLines(int first, int endExclusive) const {
     std::string text;
@@ -70,14 +72,15 @@ int CAMg::LoadCAMFromFile(const std::string& path) {
 }
 
 // The first keyword of the file's first 100 lines must be KDVERSION: with a
-// version; a second KDVERSION: within the first 499 characters must agree.
+// version; a second KDVERSION: within the first 499 characters (the module
+// header included) must agree.
 int CAMg::CheckRequiredProgramVersion(const std::string& path, std::string& version) {
     cStdioFileArray file;
     if (file.Open(path) < 0)
         return 0;
     ip_parse parser;
     bool found = false;
-    int offset = 0;   // position of the line in the joined text
+    int offset = 0; // position of the line in the joined text
     for (int n = 1; n <= file.GetLineCount() && n <= 100; ++n) {
         const std::string line = file.GetLine(n);
         int position = 0;
@@ -86,10 +89,10 @@ int CAMg::CheckRequiredProgramVersion(const std::string& path, std::string& vers
             if (found && offset + position - static_cast<int>(token.size()) >= 499)
                 return 1;
             int id = parser.GetKeywordId(token);
-            if (id < 0)
-                continue;
+            if (id < 0 || (found && id != kw::KDVERSION))
+                continue; // after the version, only a second KDVERSION: matters
             if (id != kw::KDVERSION)
-                return found ? 1 : 0;
+                return 0;
             std::string value;
             parser.NextToken(line, position, value);
             value = TrimBlanks(value);
@@ -121,7 +124,9 @@ int CAMg::loadCAMfromCStringArray(const LineArray& lines, int& line, int end) {
     return 0;
 }
 
-std::string CAMg::GetReadErrorText() const { return camReader->GetErrorReport(); }
+std::string CAMg::GetReadErrorText() const {
+    return camReader->GetErrorReport();
+}
 
 std::string CAMg::SaveReadLogFile(const std::string& fileName) const {
     const std::string folder = Folders::LogFolder();
@@ -180,8 +185,8 @@ int CAMg::LoadCAMHeader() {
         const int id = camParser->GetKeywordId(tokens[0]);
         const int params = static_cast<int>(tokens.size()) - 1;
         auto countError = [&](const char* what) {
-            RecordError(CamFormat("%s error while loading file %s.  Error is on line %d: %s\n", what,
-                                  PathForMessages().c_str(), camReader->GetLineNumber(),
+            RecordError(CamFormat("%s error while loading file %s.  Error is on line %d: %s\n",
+                                  what, PathForMessages().c_str(), camReader->GetLineNumber(),
                                   camParser->GetKeywordUsage(id).c_str()));
             return -1;
         };
@@ -245,7 +250,7 @@ int CAMg::LoadCAMSections() {
             continue;
         const int id = camParser->GetKeywordId(tokens[0]);
         if (id < 0)
-            continue;   // words between sections are passed over
+            continue; // words between sections are passed over
         if (static_cast<int>(tokens.size()) - 1 != camParser->GetKeywordParamCount(id)) {
             RecordError(CamFormat("CAMg error while loading file %s.  Error is on line %d, "
                                   "incorrect number of arguments: %s\n",
@@ -255,18 +260,42 @@ int CAMg::LoadCAMSections() {
         }
         int result = 0;
         switch (id) {
-        case kw::SYMBOL: result = CAMParseSymbol(); break;
-        case kw::CIRCUIT: result = CAMParseCircuit(); break;
-        case kw::DIALOGITEMS: result = CAMParseDialogItems(); break;
-        case kw::DIALOGEQUATIONS: result = CAMParseDialogEquations(*camParser); break;
-        case kw::SIMEQUATIONS: result = CAMParseSimEquations(*camParser); break;
-        case kw::CCODE: result = CAMParseMcuProgrammable(*camParser); break;
-        case kw::MCUSTATE: result = CAMParseMcuState(*camParser); break;
-        case kw::NOTES: result = CAMParseNotes(); break;
-        case kw::SAVED_VARIABLES: result = ReadSavedVariablesSection(); break;
-        case kw::SIMSTEP: result = CAMParseSimStep(line); break;
-        case kw::IP_REVISION_HISTORY: result = CAMParseRevisionHistory(); break;
-        case kw::SIMVARIABLES: result = CAMParseSimVariables(); break;
+        case kw::SYMBOL:
+            result = CAMParseSymbol();
+            break;
+        case kw::CIRCUIT:
+            result = CAMParseCircuit();
+            break;
+        case kw::DIALOGITEMS:
+            result = CAMParseDialogItems();
+            break;
+        case kw::DIALOGEQUATIONS:
+            result = CAMParseDialogEquations(*camParser);
+            break;
+        case kw::SIMEQUATIONS:
+            result = CAMParseSimEquations(*camParser);
+            break;
+        case kw::CCODE:
+            result = CAMParseMcuProgrammable(*camParser);
+            break;
+        case kw::MCUSTATE:
+            result = CAMParseMcuState(*camParser);
+            break;
+        case kw::NOTES:
+            result = CAMParseNotes();
+            break;
+        case kw::SAVED_VARIABLES:
+            result = ReadSavedVariablesSection();
+            break;
+        case kw::SIMSTEP:
+            result = CAMParseSimStep(line);
+            break;
+        case kw::IP_REVISION_HISTORY:
+            result = CAMParseRevisionHistory();
+            break;
+        case kw::SIMVARIABLES:
+            result = CAMParseSimVariables();
+            break;
         case kw::ENDMODULE:
             ApplyVariablesToDialogItems();
             return 0;
@@ -279,7 +308,8 @@ int CAMg::LoadCAMSections() {
         if (result < 0)
             return -1;
     }
-    RecordError(CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
+    RecordError(
+        CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
     return -1;
 }
 
@@ -315,7 +345,8 @@ int CAMg::ReadBlockSection(int closingId, const BlockHandler& block,
             return -1;
         }
     }
-    RecordError(CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
+    RecordError(
+        CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
     return -1;
 }
 
@@ -338,8 +369,8 @@ int CAMg::CAMParseSymbol() {
         },
         [this](const std::string& token) {
             return CamFormat("File %s Token %s is illegal expected %s, %s or %s\n",
-                             camReader->GetSourceText().c_str(), token.c_str(), "BITMAP:",
-                             "LINEDRAWING:", "ENDSYMBOL:");
+                             camReader->GetSourceText().c_str(), token.c_str(),
+                             "BITMAP:", "LINEDRAWING:", "ENDSYMBOL:");
         });
 }
 
@@ -350,7 +381,8 @@ int CAMg::ReadNextKeywordLine(std::string& line, std::string& token) {
         token = camParser->GetFirstToken(line);
         return 0;
     }
-    RecordError(CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
+    RecordError(
+        CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
     return -1;
 }
 
@@ -390,8 +422,8 @@ int CAMg::CAMParseCircuit() {
         },
         [this](const std::string& token) {
             return CamFormat("File %s Token %s is illegal expected %s or %s\n",
-                             camReader->GetSourceText().c_str(), token.c_str(), "ENDCIRCUIT:",
-                             "NETLIST:");
+                             camReader->GetSourceText().c_str(), token.c_str(),
+                             "ENDCIRCUIT:", "NETLIST:");
         });
 }
 
@@ -411,8 +443,8 @@ int CAMg::CAMParseDialogItems() {
         },
         [this](const std::string& token) {
             return CamFormat("File %s Token %s is illegal.  Expected %s or %s\n",
-                             camReader->GetSourceText().c_str(), token.c_str(), "ENDDIALOGITEMS:",
-                             "DIALOGITEMLIST:");
+                             camReader->GetSourceText().c_str(), token.c_str(),
+                             "ENDDIALOGITEMS:", "DIALOGITEMLIST:");
         });
 }
 
@@ -424,8 +456,8 @@ int CAMg::CAMParseNotes() {
         },
         [this](const std::string& token) {
             return CamFormat("File %s Token %s is illegal expected %s or %s\n",
-                             camReader->GetSourceText().c_str(), token.c_str(), "ENDNOTES:",
-                             "NOTETEXT:");
+                             camReader->GetSourceText().c_str(), token.c_str(),
+                             "ENDNOTES:", "NOTETEXT:");
         });
 }
 
@@ -538,7 +570,7 @@ std::vector<std::string> LinesOf(const cStdioFileArray& reader, int first, int e
         lines.push_back(reader.GetLine(n));
     return lines;
 }
-}  // namespace
+} // namespace
 
 int CAMg::CAMParseNoteText(const std::string& name) {
     bool found;
@@ -546,7 +578,8 @@ int CAMg::CAMParseNoteText(const std::string& name) {
     int first = ReadRawSection("ENDNOTETEXT:", found, endLine);
     if (!found) {
         RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
-                              camReader->GetSourceText().c_str(), lastRawToken.c_str(), "ENDNOTETEXT:"));
+                              camReader->GetSourceText().c_str(), lastRawToken.c_str(),
+                              "ENDNOTETEXT:"));
         return -1;
     }
     noteList.push_back(ipNote{name, LinesOf(*camReader, first, endLine)});
@@ -579,8 +612,8 @@ int CAMg::CAMParseSimStep(const std::string& line) {
     } else {
         RecordError(CamFormat("CAMg error while loading file %s.  Error is on line %d, was "
                               "expecting %s or  %s\n",
-                              PathForMessages().c_str(), camReader->GetLineNumber(), "MINSTEP:",
-                              "FROMCLOCK:"));
+                              PathForMessages().c_str(), camReader->GetLineNumber(),
+                              "MINSTEP:", "FROMCLOCK:"));
         return -1;
     }
     return 0;
@@ -612,7 +645,7 @@ int CAMg::CAMParseSimVariables() {
         } else if (token == "DOUBLEARRAY:") {
             std::string name = next();
             std::string count = next();
-            next();   // fill token, not used
+            next(); // fill token, not used
             std::string width = next();
             int n = std::atoi(count.c_str());
             int w = std::atoi(width.c_str());
@@ -625,7 +658,7 @@ int CAMg::CAMParseSimVariables() {
             return illegal(token);
         }
     }
-    return 0;   // the dispatcher reports the premature end
+    return 0; // the dispatcher reports the premature end
 }
 
 // A SAVED_VARIABLES: "name" block of the CAM's own variables.
@@ -658,7 +691,7 @@ int CAMg::ReadSavedVariablesSection() {
     else if (blockName == "library")
         target = &library;
     if (!target)
-        return 0;   // blocks of other kinds are passed over
+        return 0; // blocks of other kinds are passed over
     if (!target->Read(block))
         CamVariablesCorrupted = 1;
     if (target == &CAMg_generic_variables)

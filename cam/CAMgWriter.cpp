@@ -20,7 +20,35 @@ std::string ClosingLine(const std::string& textEnd, const char* format, const ch
     return CamFormat(endsInLine ? format + 1 : format, keyword);
 }
 
-}  // namespace
+// GenerateModuleApproval writes the maker's mark. A module approved by a
+// grade variant gets its own variant back, so that a save does not change
+// its grade (a grade-2 module of an ordinary id would drop to 1).
+void RenewGradeVariant(LineArray& lines, const CamType& type) {
+    const int variant = type.GetApprovalVariant();
+    if (!type.IsApproved() || variant <= 0)
+        return;
+    std::string text;
+    for (const std::string& line : lines)
+        text += line;
+    const std::string mark = ComputeModuleApprovalMark(text, variant);
+    if (mark.empty())
+        return;
+    ip_parse parser;
+    bool inModule = false;
+    for (std::string& line : lines) {
+        const std::string first = parser.GetFirstToken(line);
+        if (first == "MODULE:")
+            inModule = true;
+        else if (inModule && first == "ENDMODULE:")
+            return;
+        else if (inModule && first == "MODULE_APPROVAL:") {
+            line = "MODULE_APPROVAL: " + mark + "\n";
+            return;
+        }
+    }
+}
+
+} // namespace
 
 void CAMg::WriteNotesAndHistory(LineArray& out, bool notes) const {
     auto write = [&](const std::string& name, const std::vector<std::string>& lines,
@@ -30,8 +58,8 @@ void CAMg::WriteNotesAndHistory(LineArray& out, bool notes) const {
         out.push_back(kSeparator);
         out.push_back(CamFormat("\n%s \"%s\"\n", item, name.c_str()));
         out.insert(out.end(), lines.begin(), lines.end());
-        out.push_back(ClosingLine(lines.empty() ? std::string("\n") : lines.back(), "\n%s \n",
-                                  itemEnd));
+        out.push_back(
+            ClosingLine(lines.empty() ? std::string("\n") : lines.back(), "\n%s \n", itemEnd));
         out.push_back(CamFormat("\n%s \n", close));
         out.push_back(kSeparator);
     };
@@ -48,8 +76,7 @@ void CAMg::WriteMcuState(LineArray& lines) const {
     lines.push_back("MCUSTATE:\n" + mcuStateText + "ENDMCUSTATE:\n");
 }
 
-void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader,
-                        const LineArray& beforeEnd) {
+void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const LineArray& beforeEnd) {
     out.push_back(kSeparator);
     out.push_back(CamFormat("%s\n", "MODULE:"));
     // Header lines whose keyword needs a value are left out when the CAM has
@@ -64,7 +91,11 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader,
     add("MODULE_ID:", camType.GetModuleId(), true);
     add("MODULE_VERSION:", camType.GetModuleVersion(), true);
     add("CHIPVERSION:", camType.GetChipVersionsText(), true);
-    add("MODULE_SOURCE:", camType.GetModuleSource(), false);
+    // The source as the author wrote it (empty when the text had none): the
+    // approval test replaces the record's source ("Unknown" without a valid
+    // mark) on every read anyway, so writing the record's value would only
+    // lose the author's text.
+    add("MODULE_SOURCE:", camType.GetModuleSourceAsWritten(), false);
     add("MODULE_FUNCTION:", camType.GetModuleFunctionsText(), false);
     add("KDVERSION:", requiredProgramVersion, true);
     out.push_back(header);
@@ -76,8 +107,8 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader,
     for (const auto& net : netlistList)
         net->WriteCircuitText(out);
 
-    out.push_back(CamFormat("\n%s  %s\n ", "SIMSTEP:",
-                            minimumStepRequested ? "MINSTEP:" : "FROMCLOCK:"));
+    out.push_back(
+        CamFormat("\n%s  %s\n ", "SIMSTEP:", minimumStepRequested ? "MINSTEP:" : "FROMCLOCK:"));
     if (hasCCode)
         out.push_back("CCODE:\n" + cCodeText + "ENDCCODE:\n");
     for (const auto& list : dialogItemLists)
@@ -128,7 +159,7 @@ LineArray CAMg::BuildCamFileLines() {
         mySimVariables.Write(beforeEnd, "mySimVariables");
     WriteCamText(lines, LineArray(), beforeEnd);
     SplitLinesAtBreaks(lines, 0);
-    // A piece without a line end continues on the next element's line: join
+    // A fragment without a line end continues on the next element's line: join
     // them, so that every element is exactly one line of the file (the
     // approval mark is computed over these lines).
     LineArray fileLines;
@@ -144,6 +175,7 @@ LineArray CAMg::BuildCamFileLines() {
         fileLines.push_back(pending + "\n");
     lines.swap(fileLines);
     GenerateModuleApproval(lines, 0, IsApproved());
+    RenewGradeVariant(lines, camType);
     return lines;
 }
 

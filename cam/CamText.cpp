@@ -1,11 +1,56 @@
 #include "cam/CamText.h"
 
+#include <cctype>
+#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <vector>
 
+namespace {
+
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+// Switches the calling thread to the C locale for the life of the object.
+class InCLocale {
+public:
+    InCLocale() : previous(CLocale() ? uselocale(CLocale()) : static_cast<locale_t>(nullptr)) {}
+    ~InCLocale() {
+        if (previous)
+            uselocale(previous);
+    }
+    InCLocale(const InCLocale&) = delete;
+    InCLocale& operator=(const InCLocale&) = delete;
+
+private:
+    locale_t previous;
+};
+
+} // namespace
+
+double CamAtof(const std::string& text) {
+    InCLocale c;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::string CamRealText(double value) {
+    std::string fixed = CamFormat("%f", value);
+    if (CamAtof(fixed) == value)
+        return fixed;
+    for (int precision = 15; precision < 17; ++precision) {
+        std::string shortest = CamFormat("%.*g", precision, value);
+        if (CamAtof(shortest) == value)
+            return shortest;
+    }
+    return CamFormat("%.17g", value);
+}
+
 std::string CamFormat(const char* format, ...) {
+    InCLocale c;
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -27,24 +72,24 @@ int SplitLinesAtBreaks(LineArray& lines, int firstIndex) {
         firstIndex = 0;
     if (static_cast<std::size_t>(firstIndex) >= lines.size())
         return 0;
-    LineArray pieces;
+    LineArray fragments;
     for (std::size_t k = static_cast<std::size_t>(firstIndex); k < lines.size(); ++k) {
         const std::string& element = lines[k];
         std::size_t start = 0;
         while (start < element.size()) {
             std::size_t end = element.find('\n', start);
             if (end == std::string::npos) {
-                pieces.push_back(element.substr(start));
+                fragments.push_back(element.substr(start));
                 break;
             }
-            pieces.push_back(element.substr(start, end - start + 1));
+            fragments.push_back(element.substr(start, end - start + 1));
             start = end + 1;
         }
     }
     int before = static_cast<int>(lines.size()) - firstIndex;
     lines.resize(static_cast<std::size_t>(firstIndex));
-    lines.insert(lines.end(), pieces.begin(), pieces.end());
-    return static_cast<int>(pieces.size()) - before;
+    lines.insert(lines.end(), fragments.begin(), fragments.end());
+    return static_cast<int>(fragments.size()) - before;
 }
 
 void TrimTrailingWhitespace(std::string& text) {
@@ -79,4 +124,3 @@ std::string WithoutLineEnd(const std::string& line) {
         --end;
     return line.substr(0, end);
 }
-

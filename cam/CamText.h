@@ -1,17 +1,30 @@
 // Small text services of the CAM code: formatting of the system's messages,
 // splitting of multi-line elements before a CAM text is written, trimming.
+//
+// Numbers in CAM texts are always written and read in the C locale (a "."
+// before the decimals), whatever locale the process runs in: a text written
+// under a decimal-comma locale must read back the same everywhere.
 #pragma once
 
 #include <string>
 
 #include "foundation/cStdioFileArray.h"
 
-// printf into a string (no length limit).
+// printf into a string (no length limit), in the C locale.
 std::string CamFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// atof in the C locale: the longest numeric prefix after leading white
+// space, 0 when there is none.
+double CamAtof(const std::string& text);
+
+// A real as a CAM text writes it: "%f" (six decimals) when that reads back
+// to the same value, else the shortest "%g" form that does, so that a value
+// such as 1e-9 or 0.1234567 survives a save and a load.
+std::string CamRealText(double value);
 
 // From the first index to the end of the array, cuts every element after
 // each line break into separate elements (each keeps its line break; a last
-// piece without one stays as it is). Returns the number of elements gained.
+// fragment without one stays as it is). Returns the number of elements gained.
 int SplitLinesAtBreaks(LineArray& lines, int firstIndex);
 
 // Removes the trailing run of blanks, tabs and line ends and puts back one
@@ -24,4 +37,3 @@ std::string TrimBlanks(const std::string& text);
 
 // The line without its line end ("\n", "\r\n").
 std::string WithoutLineEnd(const std::string& line);
-

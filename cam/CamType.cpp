@@ -16,7 +16,7 @@ std::string JoinItems(const std::vector<std::string>& items) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
 void CamType::CopyFrom(const CamType& other) {
     if (this == &other)
@@ -24,8 +24,10 @@ void CamType::CopyFrom(const CamType& other) {
     moduleId = other.moduleId;
     moduleName = other.moduleName;
     moduleSource = other.moduleSource;
+    moduleSourceAsWritten = other.moduleSourceAsWritten;
     moduleVersion = other.moduleVersion;
     approvalGrade = other.approvalGrade;
+    approvalVariant = other.approvalVariant;
     chipVersions = other.chipVersions;
     moduleFunctions = other.moduleFunctions;
     libraryFolder = other.libraryFolder;
@@ -33,14 +35,18 @@ void CamType::CopyFrom(const CamType& other) {
 }
 
 bool CamType::operator==(const CamType& o) const {
-    return moduleId == o.moduleId && moduleName == o.moduleName &&
-           moduleSource == o.moduleSource && moduleVersion == o.moduleVersion &&
-           approvalGrade == o.approvalGrade && chipVersions == o.chipVersions &&
-           moduleFunctions == o.moduleFunctions;
+    return moduleId == o.moduleId && moduleName == o.moduleName && moduleSource == o.moduleSource &&
+           moduleSourceAsWritten == o.moduleSourceAsWritten && moduleVersion == o.moduleVersion &&
+           approvalGrade == o.approvalGrade && approvalVariant == o.approvalVariant &&
+           chipVersions == o.chipVersions && moduleFunctions == o.moduleFunctions;
 }
 
-std::string CamType::GetChipVersionsText() const { return JoinItems(chipVersions); }
-std::string CamType::GetModuleFunctionsText() const { return JoinItems(moduleFunctions); }
+std::string CamType::GetChipVersionsText() const {
+    return JoinItems(chipVersions);
+}
+std::string CamType::GetModuleFunctionsText() const {
+    return JoinItems(moduleFunctions);
+}
 
 std::string CamType::ReadField(const std::string& text, const std::string& keyword) {
     std::size_t at = text.find(keyword);
@@ -48,8 +54,8 @@ std::string CamType::ReadField(const std::string& text, const std::string& keywo
         return {};
     std::size_t start = at + keyword.size();
     std::size_t end = text.find('\n', start);
-    return TrimBlanks(text.substr(start, end == std::string::npos ? std::string::npos
-                                                                  : end - start));
+    return TrimBlanks(
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start));
 }
 
 std::vector<std::string> CamType::ReadList(const std::string& text, const std::string& keyword) {
@@ -58,11 +64,10 @@ std::vector<std::string> CamType::ReadList(const std::string& text, const std::s
     std::size_t start = 0;
     while (start <= line.size()) {
         std::size_t comma = line.find(',', start);
-        std::string item = TrimBlanks(line.substr(start, comma == std::string::npos
-                                                             ? std::string::npos
-                                                             : comma - start));
+        std::string item = TrimBlanks(
+            line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (item.empty())
-            break;   // two commas in a row end the list
+            break; // two commas in a row end the list
         items.push_back(item);
         if (comma == std::string::npos)
             break;
@@ -76,6 +81,7 @@ bool CamType::ReadHeader(const std::string& text) {
         return false;
     moduleId = ReadField(text, "MODULE_ID:");
     moduleSource = ReadField(text, "MODULE_SOURCE:");
+    moduleSourceAsWritten = moduleSource;
     moduleName = ReadField(text, "MODULE_NAME:");
     moduleVersion = ReadField(text, "MODULE_VERSION:");
     CheckApproval(text);
@@ -94,6 +100,7 @@ void CamType::CheckApproval(const std::string& text) {
     const std::string mark =
         text.find("MODULE:") == std::string::npos ? std::string() : FindModuleApprovalMark(text);
     const int variant = mark.empty() ? -1 : MatchModuleApprovalMark(text, mark);
+    approvalVariant = variant >= 0 && variant <= 2 ? variant : -1;
     switch (variant) {
     case 0:
         approvalGrade = IsSpecialApprovedFunction(moduleId) ? 2 : 1;

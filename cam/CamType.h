@@ -31,11 +31,19 @@ public:
     const std::string& GetModuleId() const { return moduleId; }
     const std::string& GetModuleName() const { return moduleName; }
     const std::string& GetModuleSource() const { return moduleSource; }
+    // The MODULE_SOURCE: value as the text has it, before the approval test
+    // replaced it (empty when the text has none). The module writer keeps it,
+    // so that saving a CAM does not lose its author's text.
+    const std::string& GetModuleSourceAsWritten() const { return moduleSourceAsWritten; }
     const std::string& GetModuleVersion() const { return moduleVersion; }
     int IsApproved() const { return approvalGrade; }
+    // Which mark the text carries: 0 the maker's, 1 or 2 a grade variant, -1
+    // none that matches. Renewing the mark on save keeps the variant, so a
+    // module keeps its grade.
+    int GetApprovalVariant() const { return approvalVariant; }
     const std::vector<std::string>& GetChipVersions() const { return chipVersions; }
     const std::vector<std::string>& GetModuleFunctions() const { return moduleFunctions; }
-    std::string GetChipVersionsText() const;        // items joined with ", "
+    std::string GetChipVersionsText() const; // items joined with ", "
     std::string GetModuleFunctionsText() const;
     const std::string& GetLibraryFolder() const { return libraryFolder; }
     const std::string& GetCamFilePath() const { return filePath; }
@@ -69,8 +77,10 @@ private:
     std::string moduleId;
     std::string moduleName;
     std::string moduleSource;
+    std::string moduleSourceAsWritten;
     std::string moduleVersion;
     int approvalGrade = 0;
+    int approvalVariant = -1;
     std::vector<std::string> chipVersions;
     std::vector<std::string> moduleFunctions;
     std::string libraryFolder;

@@ -26,9 +26,7 @@ public:
     virtual DPoint DeviceToWorld(const DPoint& device, bool withScrollOrigin) const {
         return device;
     }
-    virtual DPoint WorldToDevice(const DPoint& world, bool withScrollOrigin) const {
-        return world;
-    }
+    virtual DPoint WorldToDevice(const DPoint& world, bool withScrollOrigin) const { return world; }
     virtual DPoint SnapToPixel(const DPoint& world) const { return world; }
     // Repaints that area of the sheet (sheet units).
     virtual void InvalidateSheetRect(const DRect& area) {}

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "cam/CamText.h"
-#include "foundation/TextHelpers.h"
 #include "cam/CamVariableStore.h"
 #include "cam/LutText.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/ip_parse.h"
 
 namespace {
@@ -16,7 +16,7 @@ bool IsItemKeyword(const std::string& token) {
     return token == "VALUE:" || token == "RADIO:" || token == "LUT:" || token == "SARLUT:";
 }
 
-}  // namespace
+} // namespace
 
 // The token stream of one list: the tokenizer's stream over the line reader,
 // with the list's error text receiving the premature-end messages. `atEnd`
@@ -57,8 +57,8 @@ std::string Dialog_LookupTable::WriteText() const {
     const bool sar = kind == kSarLut;
     auto group = [&](std::size_t t) {
         if (sar)
-            return CamFormat("\"%s\" %d %f %f", limitsText[t].c_str(), tableSizes[t],
-                             highValues[t], lowValues[t]);
+            return CamFormat("\"%s\" %d %s %s", limitsText[t].c_str(), tableSizes[t],
+                             CamRealText(highValues[t]).c_str(), CamRealText(lowValues[t]).c_str());
         return CamFormat("\"%s\" %d %d", limitsText[t].c_str(), tableSizes[t], intervals[t]);
     };
     std::string text = CamFormat("%s  \"%s\"  \"%s\" ", sar ? "SARLUT:" : "LUT:", name.c_str(),
@@ -79,7 +79,9 @@ std::string Dialog_LookupTable::WriteText() const {
 
 DialogItemList::DialogItemList(CamVariableStore* o, const std::string& n) : name(n), owner(o) {}
 
-DialogItemList::DialogItemList(const DialogItemList& other) { *this = other; }
+DialogItemList::DialogItemList(const DialogItemList& other) {
+    *this = other;
+}
 
 DialogItemList& DialogItemList::operator=(const DialogItemList& other) {
     if (this != &other) {
@@ -89,7 +91,7 @@ DialogItemList& DialogItemList::operator=(const DialogItemList& other) {
         radios = other.radios;
         values = other.values;
         for (Dialog_Value& value : values)
-            value.listName.clear();   // a copy belongs to no list that read it
+            value.listName.clear(); // a copy belongs to no list that read it
         lookupTables = other.lookupTables;
     }
     return *this;
@@ -120,8 +122,8 @@ int DialogItemList::ReadItems(cStdioFileArray& reader) {
     if (in.atEnd || !(token == "RADIO:" || token == "VALUE:" || token == "ENDDIALOGITEMLIST:"))
         return Fail(reader, CamFormat("%s %s  is not correctly formatted, expecting tokens %s, %s "
                                       "or %s at this point\n",
-                                      "DIALOGITEMLIST:", name.c_str(), "RADIO:", "VALUE:",
-                                      "ENDDIALOGITEMLIST:"));
+                                      "DIALOGITEMLIST:", name.c_str(),
+                                      "RADIO:", "VALUE:", "ENDDIALOGITEMLIST:"));
     for (;;) {
         if (in.atEnd) {
             // The item was completed with empty tokens; what remains is the
@@ -148,8 +150,8 @@ int DialogItemList::ReadItems(cStdioFileArray& reader) {
         else
             return Fail(reader, CamFormat("%s %s  is not a correctly formatted command, expecting "
                                           "tokens %s, %s or %s at this point, actually saw %s\n",
-                                          "DIALOGITEMLIST:", name.c_str(), "RADIO:", "VALUE:",
-                                          "ENDDIALOGITEMLIST:", token.c_str()));
+                                          "DIALOGITEMLIST:", name.c_str(),
+                                          "RADIO:", "VALUE:", "ENDDIALOGITEMLIST:", token.c_str()));
         if (result < 0)
             return -1;
         token = in.parser.GetLastToken();
@@ -163,21 +165,22 @@ int DialogItemList::ReadValue(Stream& in) {
     for (auto& t : tokens) {
         t = in.Next();
         if (in.IsKeyword(t))
-            return Fail(in.reader, CamFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
-                                             "\"Description\" value \"limits\"",
-                                             "VALUE:", name.c_str(), "VALUE:"));
+            return Fail(in.reader,
+                        CamFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
+                                  "\"Description\" value \"limits\"",
+                                  "VALUE:", name.c_str(), "VALUE:"));
     }
     item.name = TrimBlanks(tokens[0]);
     item.description = TrimBlanks(tokens[1]);
-    item.value = std::atof(tokens[2].c_str());
+    item.value = CamAtof(tokens[2]);
     item.limitsText = tokens[3];
     item.listName = name;
 
     std::vector<std::string> limits = in.parser.Tokenize(item.limitsText);
     if (limits.size() == 3 && IsRealInRange(limits[0], -kLargestFloat, kLargestFloat, true) &&
         IsRealInRange(limits[2], -kLargestFloat, kLargestFloat, true) && owner) {
-        owner->SetDoubleVariable(item.name + "_lower_limit", std::atof(limits[0].c_str()));
-        owner->SetDoubleVariable(item.name + "_upper_limit", std::atof(limits[2].c_str()));
+        owner->SetDoubleVariable(item.name + "_lower_limit", CamAtof(limits[0]));
+        owner->SetDoubleVariable(item.name + "_upper_limit", CamAtof(limits[2]));
     }
 
     std::string next = in.Next();
@@ -276,8 +279,8 @@ int DialogItemList::ReadLookupTable(Stream& in, bool sar) {
         item.tableSizes.push_back(std::atoi(g[1].c_str()));
         if (sar) {
             item.intervals.push_back(1);
-            item.highValues.push_back(std::atof(g[2].c_str()));
-            item.lowValues.push_back(std::atof(g[3].c_str()));
+            item.highValues.push_back(CamAtof(g[2]));
+            item.lowValues.push_back(CamAtof(g[3]));
         } else {
             item.intervals.push_back(std::atoi(g[2].c_str()));
         }
@@ -289,8 +292,8 @@ int DialogItemList::ReadLookupTable(Stream& in, bool sar) {
             return formatError();
         total += size;
     }
-    if (total < 1 || total > kLutMaxEntries)
-        return formatError();
+    if (total > kLutMaxEntries)
+        return formatError(); // the three-digit count cannot state it
 
     // All entries of a tab start at the middle of its range.
     std::string text = FormatIndexList(total, kLutEntryWidth, 0.0);
@@ -316,16 +319,16 @@ void DialogItemList::WriteText(LineArray& lines) const {
     lines.push_back("//----------------------------------------------------\n");
     lines.push_back(CamFormat("%s  \"%s\"\n", "DIALOGITEMLIST:", name.c_str()));
     for (const Dialog_Radio& radio : radios) {
-        std::string element = CamFormat("%s  \"%s\" \"%s\"", "RADIO:", radio.name.c_str(),
-                                        radio.description.c_str());
+        std::string element =
+            CamFormat("%s  \"%s\" \"%s\"", "RADIO:", radio.name.c_str(), radio.description.c_str());
         for (const Dialog_Radio_choice& choice : radio.choices)
             element += CamFormat(" %s \"%s\" ", choice.grayed ? "GRAY:" : " ", choice.text.c_str());
         lines.push_back(element + "\n");
     }
     for (const Dialog_Value& value : values)
-        lines.push_back(CamFormat("%s  \"%s\"  \"%s\" %f \"%s\" %s\n", "VALUE:", value.name.c_str(),
-                                  value.description.c_str(), value.value, value.limitsText.c_str(),
-                                  value.readOnly ? "READONLY:" : ""));
+        lines.push_back(CamFormat("%s  \"%s\"  \"%s\" %s \"%s\" %s\n", "VALUE:", value.name.c_str(),
+                                  value.description.c_str(), CamRealText(value.value).c_str(),
+                                  value.limitsText.c_str(), value.readOnly ? "READONLY:" : ""));
     for (const Dialog_LookupTable& table : lookupTables)
         lines.push_back(table.WriteText());
     lines.push_back(CamFormat("\n%s \n", "ENDDIALOGITEMLIST:"));
@@ -342,9 +345,9 @@ std::string DialogItemList::GetParameterSummary() const {
         for (const Dialog_Radio& radio : radios)
             if (radio.selectedIndex >= 0 &&
                 static_cast<std::size_t>(radio.selectedIndex) < radio.choices.size())
-                text += CamFormat("   %s: %s\n", radio.description.c_str(),
-                                  radio.choices[static_cast<std::size_t>(radio.selectedIndex)]
-                                      .text.c_str());
+                text += CamFormat(
+                    "   %s: %s\n", radio.description.c_str(),
+                    radio.choices[static_cast<std::size_t>(radio.selectedIndex)].text.c_str());
     }
     if (!values.empty()) {
         text += "Parameters:\n";

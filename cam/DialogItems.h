@@ -43,7 +43,7 @@ public:
     std::string limitsText;
     int readOnly = 0;
     std::string realizedText;
-    std::string listName;   // list that read the item; not copied
+    std::string listName; // list that read the item; not copied
 
     bool operator==(const Dialog_Value& other) const;
 };
@@ -66,18 +66,18 @@ public:
 
 class Dialog_LookupTable {
 public:
-    static constexpr int kLut = 137;      // keyword id of LUT:
-    static constexpr int kSarLut = 138;   // keyword id of SARLUT:
+    static constexpr int kLut = 137;    // keyword id of LUT:
+    static constexpr int kSarLut = 138; // keyword id of SARLUT:
 
     std::string name;
     std::string description;
     int kind = kLut;
-    std::vector<std::string> limitsText;   // per tab
-    std::vector<int> tableSizes;           // per tab; its count is the number of tabs
-    std::vector<int> intervals;            // per tab (1 for SARLUT:)
-    std::vector<double> lowValues;         // per tab (SARLUT: only)
-    std::vector<double> highValues;        // per tab (SARLUT: only)
-    std::vector<double> upperLimits;       // per tab; element 0 doubles as the working limit
+    std::vector<std::string> limitsText; // per tab
+    std::vector<int> tableSizes;         // per tab; its count is the number of tabs
+    std::vector<int> intervals;          // per tab (1 for SARLUT:)
+    std::vector<double> lowValues;       // per tab (SARLUT: only)
+    std::vector<double> highValues;      // per tab (SARLUT: only)
+    std::vector<double> upperLimits;     // per tab; element 0 doubles as the working limit
     std::vector<double> lowerLimits;
     std::vector<std::string> tabNames;
 
@@ -108,9 +108,9 @@ public:
 
     // 1 when a radio or a value of exactly that name exists (radios first).
     int HasItem(const std::string& name) const;
-    int SetRequestedValue(const std::string& name, double value);   // 0 or -1
-    int SetRadioSelection(const std::string& name, int index);      // 0 or -1
-    int SetRealizedText(const std::string& name, const std::string& text);   // 0 or -1
+    int SetRequestedValue(const std::string& name, double value);          // 0 or -1
+    int SetRadioSelection(const std::string& name, int index);             // 0 or -1
+    int SetRealizedText(const std::string& name, const std::string& text); // 0 or -1
     // 1 a table tab or one-tab table got the text, 0 a value item got it, -1 none.
     int SetLimitsText(const std::string& name, const std::string& text);
     // Name and realized text of the k-th value item (0-based); an empty

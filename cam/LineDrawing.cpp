@@ -8,9 +8,9 @@
 
 const std::vector<NamedColor>& NamedColorTable() {
     static const std::vector<NamedColor> table = {
-        {"BLACK", 0, 0, 0},     {"WHITE", 255, 255, 255}, {"RED", 255, 0, 0},
-        {"GREEN", 0, 255, 0},   {"BLUE", 0, 0, 255},      {"YELLOW", 255, 255, 0},
-        {"CYAN", 0, 255, 255},  {"MAGENTA", 255, 0, 255},
+        {"BLACK", 0, 0, 0},    {"WHITE", 255, 255, 255}, {"RED", 255, 0, 0},
+        {"GREEN", 0, 255, 0},  {"BLUE", 0, 0, 255},      {"YELLOW", 255, 255, 0},
+        {"CYAN", 0, 255, 255}, {"MAGENTA", 255, 0, 255},
     };
     return table;
 }
@@ -34,7 +34,7 @@ bool IsCoordinate(const ip_parse& parser, const std::string& token) {
     return parser.GetKeywordId(token) < 0 && IsIntegerInRange(token, -500, 500);
 }
 
-}  // namespace
+} // namespace
 
 LineDrawing::LineDrawing(CAMg* o, const std::string& n) : name(n), owner(o) {}
 
@@ -65,8 +65,8 @@ int LineDrawing::readPolyLineTextFromASCIIFile(cStdioFileArray& reader) {
     if (!IsEndOfItem(token))
         return Fail(reader, CamFormat("%s %s  is not correctly formatted, expecting tokens %s, %s "
                                       "or %s at this point\n",
-                                      "LINEDRAWING:", name.c_str(), "POLYLINE:", "TEXT:",
-                                      "ENDLINEDRAWING:"));
+                                      "LINEDRAWING:", name.c_str(),
+                                      "POLYLINE:", "TEXT:", "ENDLINEDRAWING:"));
     while (token != "ENDLINEDRAWING:") {
         int result = token == "POLYLINE:" ? ReadPolyLine(reader, parser, token)
                                           : ReadPolyText(reader, parser, token);
@@ -84,8 +84,8 @@ int LineDrawing::ReadPolyLine(cStdioFileArray& reader, ip_parse& parser, std::st
     if (parser.GetFirstToken(line) != "POLYLINE:")
         return Fail(reader, CamFormat("%s %s  is not correctly formatted, expecting tokens %s, %s "
                                       "or %s at this point\n",
-                                      "LINEDRAWING:", name.c_str(), "POLYLINE:", "TEXT:",
-                                      "ENDLINEDRAWING:"));
+                                      "LINEDRAWING:", name.c_str(),
+                                      "POLYLINE:", "TEXT:", "ENDLINEDRAWING:"));
     std::string colorToken = NextToken(reader, parser);
     if (parser.GetKeywordId(colorToken) >= 0)
         return Fail(reader, CamFormat("%s %s  incorrect token. Expected Polyline Color\n",
@@ -111,8 +111,8 @@ int LineDrawing::ReadPolyLine(cStdioFileArray& reader, ip_parse& parser, std::st
     if (!IsEndOfItem(token))
         return Fail(reader, CamFormat("%s %s  Unexpected Token %s. Only %s, %s or %s are legal at "
                                       "this point\n",
-                                      "POLYLINE:", name.c_str(), token.c_str(), "ENDLINEDRAWING:",
-                                      "POLYLINE:", "TEXT:"));
+                                      "POLYLINE:", name.c_str(), token.c_str(),
+                                      "ENDLINEDRAWING:", "POLYLINE:", "TEXT:"));
     polyLines.push_back(item);
     return 0;
 }
@@ -120,8 +120,8 @@ int LineDrawing::ReadPolyLine(cStdioFileArray& reader, ip_parse& parser, std::st
 // text := TEXT: colour x y scale "text"
 int LineDrawing::ReadPolyText(cStdioFileArray& reader, ip_parse& parser, std::string& token) {
     const std::string formatMessage =
-        CamFormat("%s %s  incorrect format. expect %s Color x y scale \"text  \"\n", "TEXT:",
-                  name.c_str(), "TEXT:");
+        CamFormat("%s %s  incorrect format. expect %s Color x y scale \"text  \"\n",
+                  "TEXT:", name.c_str(), "TEXT:");
     std::string colorToken = NextToken(reader, parser);
     if (parser.GetKeywordId(colorToken) >= 0)
         return Fail(reader, CamFormat("%s %s  incorrect token. Expected Text Color\n",
@@ -145,15 +145,15 @@ int LineDrawing::ReadPolyText(cStdioFileArray& reader, ip_parse& parser, std::st
         return Fail(reader, formatMessage);
     item.x = std::atoi(x.c_str());
     item.y = std::atoi(y.c_str());
-    item.scale = static_cast<float>(std::atof(scale.c_str()));
+    item.scale = static_cast<float>(CamAtof(scale));
     item.height = 1.75f * item.scale;
     item.text = NextToken(reader, parser);
     token = NextToken(reader, parser);
     if (!IsEndOfItem(token))
         return Fail(reader, CamFormat("%s %s  Unexpected Token %s. Only %s, %s or %s are legal at "
                                       "this point\n",
-                                      "POLYLINE:", name.c_str(), token.c_str(), "ENDLINEDRAWING:",
-                                      "POLYLINE:", "TEXT:"));
+                                      "POLYLINE:", name.c_str(), token.c_str(),
+                                      "ENDLINEDRAWING:", "POLYLINE:", "TEXT:"));
     texts.push_back(item);
     return 0;
 }
@@ -162,7 +162,7 @@ int LineDrawing::ReadPolyText(cStdioFileArray& reader, ip_parse& parser, std::st
 bool LineDrawing::ParseColor(cStdioFileArray& reader, const ip_parse& parser,
                              const std::string& line, RgbColor& color) {
     int position = 0;
-    parser.GetTokenString(line, position);   // the keyword
+    parser.GetTokenString(line, position); // the keyword
     std::string rest = WithoutLineEnd(line.substr(static_cast<std::size_t>(position)));
     std::string colorText;
     std::size_t rgb = rest.find("RGB(");
@@ -174,8 +174,8 @@ bool LineDrawing::ParseColor(cStdioFileArray& reader, const ip_parse& parser,
         std::string colorName = parser.GetTokenString(rest, p);
         RgbColor named;
         if (!FindNamedColor(colorName, named)) {
-            Fail(reader, CamFormat("%s %s  Unrecognized Color Identifier %s\n", "POLYLINE:",
-                                   name.c_str(), colorName.c_str()));
+            Fail(reader, CamFormat("%s %s  Unrecognized Color Identifier %s\n",
+                                   "POLYLINE:", name.c_str(), colorName.c_str()));
             return false;
         }
         colorText = CamFormat("RGB(%d,%d,%d)", named.GetRed(), named.GetGreen(), named.GetBlue());

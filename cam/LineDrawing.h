@@ -71,7 +71,7 @@ public:
         int x = -9999;
         int y = -1;
         float scale = 0.0f;
-        float height = 0.0f;   // always 1.75 * scale
+        float height = 0.0f; // always 1.75 * scale
         RgbColor color;
         std::string text;
         bool operator==(const PolyText& other) const = default;

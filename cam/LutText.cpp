@@ -1,9 +1,12 @@
 #include "cam/LutText.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
+
+#include "cam/CamText.h"
 
 namespace {
 
@@ -24,12 +27,6 @@ std::size_t NthSemicolon(const std::string& text, int n) {
     return pos;
 }
 
-std::string Printf(const char* format, double value) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
 // Position of the number field of entry i, npos when the text has no header.
 std::size_t FieldStart(int i, const std::string& text, int width) {
     std::size_t comma = text.find(',');
@@ -38,7 +35,7 @@ std::size_t FieldStart(int i, const std::string& text, int width) {
     return comma + 2 + static_cast<std::size_t>(width) * static_cast<std::size_t>(i);
 }
 
-}  // namespace
+} // namespace
 
 int LutTextGetSize(const std::string& text) {
     std::size_t first = text.find(';');
@@ -59,21 +56,18 @@ double LutTextGetValue(int i, const std::string& text) {
     std::size_t start = FieldStart(i, text, width);
     if (start == std::string::npos || start >= text.size())
         return 0.0;
-    return std::atof(text.substr(start, static_cast<std::size_t>(width)).c_str());
+    return CamAtof(text.substr(start, static_cast<std::size_t>(width)));
 }
 
 std::string LutFormatEntry(double value, int width) {
-    if (width < 2)
-        return {};
+    if (width < 2 || !std::isfinite(value))
+        return {}; // "nan" or "inf" is no number a table field can hold
     const std::size_t room = static_cast<std::size_t>(width - 1);
-    std::string number = Printf("%2.5f", value);
-    for (int decimals = 4; number.size() > room && decimals >= 1; --decimals) {
-        char format[16];
-        std::snprintf(format, sizeof format, "%%2.%df", decimals);
-        number = Printf(format, value);
-    }
+    std::string number = CamFormat("%2.5f", value);
+    for (int decimals = 4; number.size() > room && decimals >= 1; --decimals)
+        number = CamFormat("%2.*f", decimals, value);
     if (number.size() > room)
-        return {};   // not even one decimal fits: refuse rather than cut the digits
+        return {}; // not even one decimal fits: refuse rather than cut the digits
     number.append(room - number.size(), '0');
     return number;
 }
@@ -91,13 +85,11 @@ int LutTextSetValue(int i, std::string& text, double value) {
 }
 
 std::string FormatIndexList(int count, int width, double value) {
-    char head[64];
-    std::snprintf(head, sizeof head, ";%03d;2;%02d;,", count, width);
-    std::string text = head;
+    std::string text = CamFormat(";%03d;2;%02d;,", count, width);
     const std::size_t room = width > 1 ? static_cast<std::size_t>(width - 1) : 0;
     const int entries = count < 1 ? 1 : count;
     for (int k = 0; k < entries; ++k) {
-        std::string number = Printf("%2.10f", value == 11111 ? double(k + 1) : value);
+        std::string number = CamFormat("%2.10f", value == 11111 ? double(k + 1) : value);
         if (number.size() > room)
             number.resize(room);
         else
@@ -122,6 +114,6 @@ void ParseLimitsText(const std::string& rangeText, double& lower, double& upper)
     }
     if (!token.empty())
         tokens.push_back(token);
-    lower = tokens.size() > 0 ? std::atof(tokens[0].c_str()) : 0.0;
-    upper = tokens.size() > 2 ? std::atof(tokens[2].c_str()) : 0.0;
+    lower = tokens.size() > 0 ? CamAtof(tokens[0]) : 0.0;
+    upper = tokens.size() > 2 ? CamAtof(tokens[2]) : 0.0;
 }

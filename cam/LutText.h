@@ -37,7 +37,8 @@ double LutTextGetValue(int i, const std::string& text);
 
 // The number as it would be written into a field of `width` characters:
 // "%2.5f", else the most decimals from four down to one that fit width-1
-// characters, padded on the right with "0". Empty when no form fits.
+// characters, padded on the right with "0". Empty when no form fits (and
+// for a value that is not finite).
 std::string LutFormatEntry(double value, int width);
 
 // Writes the number into the number field of entry i (the whole field is

@@ -9,8 +9,15 @@
 bool netkw::IsInput(int id) {
     using namespace kw;
     switch (id) {
-    case INPUT: case NULL_INPUT: case COMP1_INPUT: case COMP2_INPUT: case SAR_INPUT:
-    case COMPBUS_INPUT: case IOCELL_INPUT: case DIGITALBUS_INPUT: case CHIP_INPUT:
+    case INPUT:
+    case NULL_INPUT:
+    case COMP1_INPUT:
+    case COMP2_INPUT:
+    case SAR_INPUT:
+    case COMPBUS_INPUT:
+    case IOCELL_INPUT:
+    case DIGITALBUS_INPUT:
+    case CHIP_INPUT:
         return true;
     default:
         return false;
@@ -20,8 +27,13 @@ bool netkw::IsInput(int id) {
 bool netkw::IsOutput(int id) {
     using namespace kw;
     switch (id) {
-    case OUTPUT: case SAR_OUTPUT: case VDC_OUTPUT: case COMP_OUTPUT: case COMPA_OUTPUT:
-    case CHIP_OUTPUT: case DIGITAL_OUTPUT:
+    case OUTPUT:
+    case SAR_OUTPUT:
+    case VDC_OUTPUT:
+    case COMP_OUTPUT:
+    case COMPA_OUTPUT:
+    case CHIP_OUTPUT:
+    case DIGITAL_OUTPUT:
         return true;
     default:
         return false;
@@ -30,17 +42,20 @@ bool netkw::IsOutput(int id) {
 
 namespace {
 
-bool IsClock(int id) { return id >= kw::CLOCKA && id <= kw::CLOCKF; }
-bool IsChopper(int id) { return id >= kw::CHOPFROMCLOCKA && id <= kw::CHOPFROMCLOCKD; }
+bool IsClock(int id) {
+    return id >= kw::CLOCKA && id <= kw::CLOCKF;
+}
+bool IsChopper(int id) {
+    return id >= kw::CHOPFROMCLOCKA && id <= kw::CHOPFROMCLOCKD;
+}
 
 // The tokens that may follow an input or output item.
 bool MayFollowTerminal(int id) {
-    return id == kw::ENDNETLIST || id == kw::SUBNET || netkw::IsInput(id) ||
-           netkw::IsOutput(id) || IsClock(id) || IsChopper(id) || id == kw::CLOCKRATIO ||
-           id == kw::DEPENDENCE;
+    return id == kw::ENDNETLIST || id == kw::SUBNET || netkw::IsInput(id) || netkw::IsOutput(id) ||
+           IsClock(id) || IsChopper(id) || id == kw::CLOCKRATIO || id == kw::DEPENDENCE;
 }
 
-}  // namespace
+} // namespace
 
 // The token stream over the "net.list" lines of one parse.
 struct Netlist::Stream {
@@ -75,21 +90,21 @@ void Netlist::Clear() {
 }
 
 void Netlist::SplitLines(const std::string& source, LineArray& lines) {
-    std::string piece;
+    std::string fragment;
     for (std::size_t k = 0; k < source.size(); ++k) {
         char c = source[k];
         if (c == '\r' && k + 1 < source.size() && source[k + 1] == '\n')
             continue;
         if (c == '\n') {
-            if (!piece.empty())
-                lines.push_back(piece + "\n");
-            piece.clear();
+            if (!fragment.empty())
+                lines.push_back(fragment + "\n");
+            fragment.clear();
         } else {
-            piece += c;
+            fragment += c;
         }
     }
-    if (!piece.empty())
-        lines.push_back(piece + "\n");
+    if (!fragment.empty())
+        lines.push_back(fragment + "\n");
 }
 
 // The stored text runs from the line after NETLIST: to the first ENDNETLIST:
@@ -110,8 +125,8 @@ int Netlist::Read(cStdioFileArray& file) {
         const int endLine = file.GetRelativeLineNumber();
         for (int n = netlistLine + 1; n < endLine; ++n)
             body += file.GetLine(n);
-        body += parser.GetPendingLine().substr(0, static_cast<std::size_t>(
-                                                       parser.GetPendingPosition()));
+        body += parser.GetPendingLine().substr(
+            0, static_cast<std::size_t>(parser.GetPendingPosition()));
         body += "\n";
     } else {
         body = file.JoinLinesFrom(netlistLine + 1);
@@ -137,10 +152,10 @@ std::string Netlist::FirstItemMessage() const {
 std::string Netlist::ItemMessage(bool blockEnd) const {
     return CamFormat("%s %s  is not %scorrectly formatted, expecting tokens %s, %s, %s, %s, %s, "
                      "%s,%s, %s, %s, %s, %s or %s at this point\n",
-                     "NETLIST:", name.c_str(), blockEnd ? "a " : "", "ENDNETLIST:", "SUBNET:",
-                     "INPUT:", "NULL_INPUT:", "COMP1_INPUT:", "COMP2_INPUT:", "SAR_INPUT:",
-                     "COMPBUS_INPUT:", "CHIP_INPUT:", "DIGITALBUS_INPUT:", "DIGITAL_OUTPUT:",
-                     "OUTPUT:");
+                     "NETLIST:", name.c_str(), blockEnd ? "a " : "",
+                     "ENDNETLIST:", "SUBNET:", "INPUT:", "NULL_INPUT:", "COMP1_INPUT:",
+                     "COMP2_INPUT:", "SAR_INPUT:", "COMPBUS_INPUT:", "CHIP_INPUT:",
+                     "DIGITALBUS_INPUT:", "DIGITAL_OUTPUT:", "OUTPUT:");
 }
 
 // netlist := item { item } ENDNETLIST:   (the first item is no CLOCKRATIO: and no ENDSUBNET:)
@@ -167,13 +182,13 @@ int Netlist::Parse(const std::vector<std::string>& substitutions) {
     in.lines.LoadFromLines("net.list", lines, 1, 10000000);
     std::string token = in.Next();
     int id = in.Id(token);
-    if (!(id == kw::ENDNETLIST || id == kw::SUBNET || netkw::IsInput(id) ||
-          netkw::IsOutput(id) || IsClock(id) || IsChopper(id) || id == kw::DEPENDENCE))
-        return in.atEnd ? -1 : Fail(in, FirstItemMessage());
+    if (!(id == kw::ENDNETLIST || id == kw::SUBNET || netkw::IsInput(id) || netkw::IsOutput(id) ||
+          IsClock(id) || IsChopper(id) || id == kw::DEPENDENCE))
+        return Fail(in, FirstItemMessage()); // an empty text as well
 
     for (;;) {
         if (in.atEnd)
-            return -1;   // the tokenizer has reported the premature end
+            return -1; // the tokenizer has reported the premature end
         id = in.Id(token);
         int result = 0;
         if (id == kw::ENDNETLIST) {
@@ -227,13 +242,13 @@ int Netlist::ReadClockRatio(Stream& in, std::string& token) {
         if (!IsClock(clock))
             return Fail(in, CamFormat("%s %s  is not correctly formatted, expecting tokens %s, %s, "
                                       "%s or %s at this point\n",
-                                      "NETLIST:", name.c_str(), "CLOCKA:", "CLOCKB:", "CLOCKC:",
-                                      "CLOCKD:"));
+                                      "NETLIST:", name.c_str(),
+                                      "CLOCKA:", "CLOCKB:", "CLOCKC:", "CLOCKD:"));
     }
     std::string number = in.Next();
     ratio.firstClock = ids[0];
     ratio.secondClock = ids[1];
-    ratio.ratio = std::atof(number.c_str());
+    ratio.ratio = CamAtof(number);
     if (in.atEnd || ratio.ratio < 1.0)
         return Fail(in, CamFormat("%s %s  is not correctly formatted, Clock Ratio Must be  >= 1\n",
                                   "NETLIST:", name.c_str()));
@@ -283,7 +298,7 @@ void Netlist::Cell::ReadTerminals() {
             for (std::size_t k = 0; k < tokens.size(); ++k)
                 if (tokens[k] == marker) {
                     names.push_back(k + 1 < tokens.size() ? tokens[k + 1] : std::string());
-                    ++k;   // the name is not searched again
+                    ++k; // the name is not searched again
                 }
         }
     }
@@ -324,7 +339,7 @@ int FindInNames(const std::vector<Netlist::Cell>& cells, const std::string& node
     return found;
 }
 
-}  // namespace
+} // namespace
 
 int Netlist::FindCellsBySubnetOutput(const std::string& node, std::vector<int>& positions) const {
     return FindInNames(cells, node, positions, true);

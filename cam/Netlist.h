@@ -40,13 +40,13 @@ class ip_parse;
 namespace netkw {
 bool IsInput(int id);
 bool IsOutput(int id);
-}  // namespace netkw
+} // namespace netkw
 
 class Netlist {
 public:
     struct Input {
         int type = 0;
-        std::string text;   // the tokens after the keyword, each followed by one blank
+        std::string text; // the tokens after the keyword, each followed by one blank
         bool operator==(const Input& other) const = default;
     };
     struct Output {
@@ -55,9 +55,9 @@ public:
         bool operator==(const Output& other) const = default;
     };
     struct Cell {
-        std::string text;                        // the block's lines, each ending "\n"
-        std::vector<std::string> subnetInputs;   // words after SUBNETINPUT:
-        std::vector<std::string> subnetOutputs;  // words after SUBNETOUTPUT:
+        std::string text;                       // the block's lines, each ending "\n"
+        std::vector<std::string> subnetInputs;  // words after SUBNETINPUT:
+        std::vector<std::string> subnetOutputs; // words after SUBNETOUTPUT:
         void ReadTerminals();
         bool operator==(const Cell& other) const = default;
     };
@@ -81,7 +81,7 @@ public:
     int Parse(const std::vector<std::string>& substitutions = {});
     // Appends the netlist in a CIRCUIT: section of its own.
     void WriteCircuitText(LineArray& lines) const;
-    // "\r\n" becomes "\n"; cut at each "\n"; empty pieces dropped; each piece
+    // "\r\n" becomes "\n"; cut at each "\n"; empty fragments dropped; each fragment
     // appended with "\n".
     static void SplitLines(const std::string& text, LineArray& lines);
 

@@ -36,7 +36,9 @@ void PutLe16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
 }
 
 // Row size of an 8-bit picture: the width rounded up to a multiple of 4.
-long long RowSize(long long w) { return (w + 3) / 4 * 4; }
+long long RowSize(long long w) {
+    return (w + 3) / 4 * 4;
+}
 
 // The picture sizes that every form must satisfy before its pixels are used.
 constexpr long long kMaxPixelBytes = 64ll * 1024 * 1024;
@@ -48,7 +50,7 @@ void WriteHexLines(LineArray& lines, const std::uint8_t* bytes, std::size_t coun
     }
 }
 
-}  // namespace
+} // namespace
 
 kvbitmap::kvbitmap(const std::string& n) : name(n) {}
 
@@ -134,16 +136,16 @@ int kvbitmap::ReadHexSection(cStdioFileArray& reader, const std::string& endKeyw
 int kvbitmap::readBitMapTextFromFile(cStdioFileArray& reader) {
     Reset();
     const std::string& file = reader.GetSourceText();
-    const std::string badFormat =
-        CamFormat("File %s bitmap %s is not a correctly formatted bitmap\n", file.c_str(),
-                  name.c_str());
+    const std::string badFormat = CamFormat(
+        "File %s bitmap %s is not a correctly formatted bitmap\n", file.c_str(), name.c_str());
     bool atEnd = false;
     std::string token = FirstTokenOfNextLine(reader, atEnd);
     if (atEnd)
         return Fail(reader, badFormat, 8);
     if (token != "BEGIN_BITMAP_FILE_HEADER:")
-        return Fail(reader, CamFormat("File %s Token %s is illegal expected %s\n", file.c_str(),
-                                      token.c_str(), "BEGIN_BITMAP_FILE_HEADER:"),
+        return Fail(reader,
+                    CamFormat("File %s Token %s is illegal expected %s\n", file.c_str(),
+                              token.c_str(), "BEGIN_BITMAP_FILE_HEADER:"),
                     8);
 
     fileHeader.assign(kFileHeaderSize, 0);
@@ -156,7 +158,7 @@ int kvbitmap::readBitMapTextFromFile(cStdioFileArray& reader) {
             break;
         int code = HexTextToBytes(token, std::span<std::uint8_t>(fileHeader), count);
         if (code != kHexLineEnd)
-            return Fail(reader, badFormat, code);   // a failed load always says why
+            return Fail(reader, badFormat, code); // a failed load always says why
     }
 
     auto message = [&](const char* what) {
@@ -248,7 +250,9 @@ int kvbitmap::ReadBmpFile(const std::string& path) {
         return refuse();
     const long long tableStart = kFileHeaderSize + static_cast<long long>(infoSize);
     const long long pixelBytes = RowSize(w) * rows;
+    // The pixels lie after the headers and inside the file.
     if (tableStart + 4ll * used > static_cast<long long>(file.size()) ||
+        static_cast<long long>(pixelOffset) < tableStart ||
         static_cast<long long>(pixelOffset) + pixelBytes > static_cast<long long>(file.size()))
         return refuse();
 
@@ -342,9 +346,9 @@ LineArray kvbitmap::DefaultBitmapText() {
     PutLe32(info, 36, 256);
     for (int i = 0; i < 216; ++i) {
         std::size_t at = kInfoHeaderSize + 4 * std::size_t(i);
-        info[at] = std::uint8_t(0x33 * (i % 6));             // blue
-        info[at + 1] = std::uint8_t(0x33 * (i / 36));        // green
-        info[at + 2] = std::uint8_t(0x33 * ((i / 6) % 6));   // red
+        info[at] = std::uint8_t(0x33 * (i % 6));           // blue
+        info[at + 1] = std::uint8_t(0x33 * (i / 36));      // green
+        info[at + 2] = std::uint8_t(0x33 * ((i / 6) % 6)); // red
     }
     picture.pixels.assign(2600, 0);
     for (int row = 30; row < 50; ++row)

@@ -46,7 +46,7 @@ public:
 
     void WriteTextForm(LineArray& lines) const;
     void BuildTextForm();
-    int CopyTextForm(LineArray& lines);   // 15, or 7 when never loaded
+    int CopyTextForm(LineArray& lines); // 15, or 7 when never loaded
     // The bitmap in a SYMBOL: section of its own.
     void WriteSymbolText(LineArray& lines);
 
@@ -81,7 +81,7 @@ private:
                        std::size_t& count);
 
     std::vector<std::uint8_t> fileHeader;
-    std::vector<std::uint8_t> info;   // 40-byte info header + 1024-byte colour table
+    std::vector<std::uint8_t> info; // 40-byte info header + 1024-byte colour table
     int colorsUsed = 0;
     int width = 0;
     int height = 0;

@@ -89,8 +89,12 @@ void ReadCam(benchmark::State& state, const std::string& path) {
     state.counters["lines"] = TheFiles().lines;
 }
 
-void BM_ReadPlainCam(benchmark::State& state) { ReadCam(state, TheFiles().plain); }
-void BM_ReadCompressedCam(benchmark::State& state) { ReadCam(state, TheFiles().compressed); }
+void BM_ReadPlainCam(benchmark::State& state) {
+    ReadCam(state, TheFiles().plain);
+}
+void BM_ReadCompressedCam(benchmark::State& state) {
+    ReadCam(state, TheFiles().compressed);
+}
 
 void BM_WriteCam(benchmark::State& state) {
     CAMg cam("bench", nullptr);
@@ -100,7 +104,7 @@ void BM_WriteCam(benchmark::State& state) {
         cam.WriteCamFile(path);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_ReadPlainCam)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCompressedCam)->Unit(benchmark::kMillisecond);

@@ -24,7 +24,7 @@ std::unique_ptr<CAMg> CamAt(const std::string& name, long l, long t, long r, lon
     return cam;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CamManager, WalksInObjectIdOrderAndNotifies) {
     Singleton<CAMManager>::Reset();
@@ -37,7 +37,7 @@ TEST(CamManager, WalksInObjectIdOrderAndNotifies) {
     manager.AddCam(c.get());
     manager.AddCam(a.get());
     manager.AddCam(b.get());
-    manager.AddCam(a.get());   // already there: unchanged, still notified
+    manager.AddCam(a.get()); // already there: unchanged, still notified
     std::vector<int> ids;
     for (auto it = manager.Begin(); it != manager.End(); ++it)
         ids.push_back((*it)->GetObjectId());
@@ -54,11 +54,11 @@ TEST(CamManager, WalksInObjectIdOrderAndNotifies) {
     manager.DeleteCam(a.release());
     EXPECT_EQ(manager.GetCount(), 1u);
     manager.RemoveAll();
-    c.release();   // deleted by RemoveAll
+    c.release(); // deleted by RemoveAll
     EXPECT_EQ(manager.GetCount(), 0u);
     manager.RemoveAll();
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"add c", "add a", "add b", "add a",
-                                                          "remove b", "remove a", "all", "all"}));
+                                                         "remove b", "remove a", "all", "all"}));
     manager.RemoveObserver(&recorder);
     Singleton<CAMManager>::Reset();
 }
@@ -68,10 +68,10 @@ TEST(CamManager, Finders) {
     Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
     chip device(0, 0, 0);
     device.SetDeviceRect(100, 100, 200, 200);
-    auto inside = CamAt("inside", 140, 140, 160, 160);        // centre (150, 150)
-    auto leftBand = CamAt("leftBand", 96, 140, 100, 160);     // centre x 98: 2 left of the outline
-    auto farLeft = CamAt("farLeft", 95, 140, 99, 160);        // centre x 97: 3 left
-    auto rightEdge = CamAt("rightEdge", 200, 140, 204, 160);  // centre x 202: 2 right
+    auto inside = CamAt("inside", 140, 140, 160, 160);       // centre (150, 150)
+    auto leftBand = CamAt("leftBand", 96, 140, 100, 160);    // centre x 98: 2 left of the outline
+    auto farLeft = CamAt("farLeft", 95, 140, 99, 160);       // centre x 97: 3 left
+    auto rightEdge = CamAt("rightEdge", 200, 140, 204, 160); // centre x 202: 2 right
     auto owned = CamAt("owned", 500, 500, 520, 520);
     owned->SetOwnerById(device.GetObjectId());
     for (CAMg* cam : {inside.get(), leftBand.get(), farLeft.get(), rightEdge.get(), owned.get()})
@@ -103,12 +103,12 @@ TEST(CamManager, Finders) {
 }
 
 TEST(CamManager, ContainsPointBandAndBounds) {
-    auto wide = CamAt("w", 0, 0, 100, 100);   // 1% band: one unit on each side
+    auto wide = CamAt("w", 0, 0, 100, 100); // 1% band: one unit on each side
     EXPECT_EQ(wide->ContainsPoint(0, 50), 0);
     EXPECT_EQ(wide->ContainsPoint(1, 50), 1);
     EXPECT_EQ(wide->ContainsPoint(98, 50), 1);
     EXPECT_EQ(wide->ContainsPoint(99, 50), 0);
-    auto narrow = CamAt("n", 0, 0, 99, 99);   // the band is empty
+    auto narrow = CamAt("n", 0, 0, 99, 99); // the band is empty
     EXPECT_EQ(narrow->ContainsPoint(0, 0), 1);
     EXPECT_EQ(narrow->ContainsPoint(99, 0), 0);
     DRect bounds = wide->GetBounds();

@@ -1,11 +1,13 @@
 // The .cam reader and writer over the test modules in data/ and small texts.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <sstream>
+#include <unistd.h>
 
 #include "cam/CAMg.h"
 #include "cam/CamView.h"
@@ -90,7 +92,7 @@ std::string ReplaceAll(std::string s, const std::string& from, const std::string
     return s;
 }
 
-}  // namespace
+} // namespace
 
 // Every broken module of data/broken names the message it must fail with in
 // its "// expect:" line; "// not-logged" marks the messages of the file level,
@@ -140,6 +142,10 @@ TEST(CamReader, VersionScan) {
         {"KDVERSION: 2.x\nMODULE:\n", 0, "2.x"},
         {"KDVERSION: 2.0.1\nKDVERSION: 2.0.10\nMODULE:\n", 0, "2.0.10"},
         {"KDVERSION: 2.0.1\nKDVERSION: 2.0.1\nMODULE:\n", 1, "2.0.1"},
+        // Other keywords after the version do not end the scan: a header
+        // KDVERSION: within the first 499 characters must agree as well.
+        {"KDVERSION: 2.0.1\nMODULE:\nMODULE_ID: T\nKDVERSION: 2.0.10\n", 0, "2.0.10"},
+        {"KDVERSION: 2.0.1\nMODULE:\nMODULE_ID: T\nKDVERSION: 2.0.1\n", 1, "2.0.1"},
         {"KDVERSION: 2.0.1\n" + std::string(10, '\n') + "//" + std::string(520, '-') +
              "\nKDVERSION: 2.0.10\nMODULE:\n",
          1, "2.0.1"},
@@ -154,15 +160,15 @@ TEST(CamReader, VersionScan) {
     }
     // Against a running 2.0.16: 2.1.0 is refused, 2.0.16 loads.
     TestView view;
-    Loaded newer = LoadText(
-        "KDVERSION: 2.1.0\nMODULE:\nMODULE_NAME: T\nMODULE_ID: T\nENDMODULE:\n", &view);
+    Loaded newer =
+        LoadText("KDVERSION: 2.1.0\nMODULE:\nMODULE_NAME: T\nMODULE_ID: T\nENDMODULE:\n", &view);
     EXPECT_EQ(newer.result, -1);
     EXPECT_NE(newer.cam->GetMessageText().find("requires KorvaneDesigner2 version 2.1.0 or "
                                                "greater. You are running with KorvaneDesigner2 "
                                                "version 2.0.16."),
               std::string::npos);
-    Loaded same = LoadText(
-        "KDVERSION: 2.0.16\nMODULE:\nMODULE_NAME: T\nMODULE_ID: T\nENDMODULE:\n", &view);
+    Loaded same =
+        LoadText("KDVERSION: 2.0.16\nMODULE:\nMODULE_NAME: T\nMODULE_ID: T\nENDMODULE:\n", &view);
     EXPECT_EQ(same.result, 0) << same.cam->GetMessageText();
     EXPECT_EQ(same.cam->GetRequiredProgramVersion(), "2.0.16");
 }
@@ -172,9 +178,12 @@ TEST(CamReader, ModuleTypes) {
         const char* value;
         const char* stored;
     } cases[] = {
-        {"INPUT_IO_CELL", "IOCELL"},       {"OUTPUT_IO_CELL", "IOCELL"},
-        {"IOCELL", "IOCELL"},              {"IOCELL_NIMB", "IOCELL_NIMB"},
-        {"NORMAL_IN_CHIP_MODULE", "STANDARD"}, {"SIMULATION", "SIMULATION"},
+        {"INPUT_IO_CELL", "IOCELL"},
+        {"OUTPUT_IO_CELL", "IOCELL"},
+        {"IOCELL", "IOCELL"},
+        {"IOCELL_NIMB", "IOCELL_NIMB"},
+        {"NORMAL_IN_CHIP_MODULE", "STANDARD"},
+        {"SIMULATION", "SIMULATION"},
         {"CUSTOMTYPE", "CUSTOMTYPE"},
     };
     for (const Case& c : cases) {
@@ -221,15 +230,16 @@ TEST(CamReader, SectionsBetweenAndAround) {
     // Words between sections are passed over; an unknown word inside
     // CIRCUIT: is reported and skipped; two NOTES: sections keep all notes;
     // MINSTEP without a colon is accepted; a header KDVERSION: is a header line.
-    Loaded l = LoadText(std::string(kHeader) +
-                        "KDVERSION: 2.0.0\nstray words here\nSIMSTEP: MINSTEP\n"
-                        "CIRCUIT:\nsomething odd\nENDCIRCUIT:\n"
-                        "NOTES:\nNOTETEXT: \"a\"\nfirst\nENDNOTETEXT:\nENDNOTES:\n"
-                        "NOTES:\nNOTETEXT: \"b\"\n\n  second\n\nENDNOTETEXT:\nENDNOTES:\n"
-                        "IP_REVISION_HISTORY:\nIP_REVISION_ENTRY: 101\na\nEND_IP_REVISION_ENTRY:\n"
-                        "IP_REVISION_ENTRY: 103\nc\nEND_IP_REVISION_ENTRY:\n"
-                        "IP_REVISION_ENTRY: 102\nb\nEND_IP_REVISION_ENTRY:\nEND_IP_REVISION_HISTORY:\n"
-                        "ENDMODULE:\n");
+    Loaded l =
+        LoadText(std::string(kHeader) +
+                 "KDVERSION: 2.0.0\nstray words here\nSIMSTEP: MINSTEP\n"
+                 "CIRCUIT:\nsomething odd\nENDCIRCUIT:\n"
+                 "NOTES:\nNOTETEXT: \"a\"\nfirst\nENDNOTETEXT:\nENDNOTES:\n"
+                 "NOTES:\nNOTETEXT: \"b\"\n\n  second\n\nENDNOTETEXT:\nENDNOTES:\n"
+                 "IP_REVISION_HISTORY:\nIP_REVISION_ENTRY: 101\na\nEND_IP_REVISION_ENTRY:\n"
+                 "IP_REVISION_ENTRY: 103\nc\nEND_IP_REVISION_ENTRY:\n"
+                 "IP_REVISION_ENTRY: 102\nb\nEND_IP_REVISION_ENTRY:\nEND_IP_REVISION_HISTORY:\n"
+                 "ENDMODULE:\n");
     ASSERT_EQ(l.result, 0) << l.cam->GetMessageText();
     EXPECT_EQ(l.cam->GetMinimumStepRequested(), 1);
     EXPECT_NE(l.cam->GetMessageText().find("incorrect number of arguments"), std::string::npos);
@@ -285,6 +295,14 @@ TEST(CamReader, TestModulesContent) {
     EXPECT_TRUE(gain.SupportsChipType("KVx42"));
     EXPECT_FALSE(gain.SupportsChipType("KV54x"));
     EXPECT_EQ(gain.GetCamType().GetModuleSource(), "Unknown") << "no approval mark";
+    EXPECT_EQ(gain.GetCamType().GetModuleSourceAsWritten(), "Test library");
+    // Saving keeps the author's source text; the record still says "Unknown".
+    const std::string saved = TempPath("gain_saved.cam");
+    gain.WriteCamFile(saved);
+    CAMg gainBack("g2", &view);
+    ASSERT_EQ(gainBack.LoadCAMFromFile(saved), 0) << gainBack.GetMessageText();
+    EXPECT_EQ(gainBack.GetCamType().GetModuleSourceAsWritten(), "Test library");
+    EXPECT_EQ(gainBack.GetCamType().GetModuleSource(), "Unknown");
     double g = 0;
     EXPECT_TRUE(gain.GetDoubleVariable("Gain", g));
     EXPECT_EQ(g, 2.0);
@@ -299,8 +317,7 @@ TEST(CamReader, TestModulesContent) {
     EXPECT_EQ(gain.GetLineDrawing().GetPolyLines().size(), 1u);
 
     CAMg filter("f", &view);
-    ASSERT_EQ(filter.LoadCAMFromFile(kData + "TwoNetlistFilter.cam"), 0)
-        << filter.GetMessageText();
+    ASSERT_EQ(filter.LoadCAMFromFile(kData + "TwoNetlistFilter.cam"), 0) << filter.GetMessageText();
     EXPECT_EQ(filter.GetNetlists().size(), 2u);
     EXPECT_EQ(filter.FindNetlistByName("highspeed")->cells.size(), 2u);
     EXPECT_EQ(filter.GetLookUpTableName(), "Coefficients");
@@ -312,6 +329,9 @@ TEST(CamReader, TestModulesContent) {
     std::string history;
     ASSERT_TRUE(filter.GetSimVariables().GetText("history", history));
     EXPECT_EQ(history.substr(0, 11), ";008;2;10;,");
+    double cap = 0;
+    ASSERT_TRUE(filter.GetDoubleVariable("Cap", cap));
+    EXPECT_EQ(cap, 1.5e-12);
 
     CAMg radio("r", &view);
     ASSERT_EQ(radio.LoadCAMFromFile(kData + "RadioValueLists.cam"), 0) << radio.GetMessageText();
@@ -341,8 +361,8 @@ TEST(CamReader, TestModulesContent) {
 // a second save and load changes nothing either.
 TEST(CamReader, TestModulesRoundTrip) {
     TestView view;
-    for (const char* name : {"GainStage.cam", "TwoNetlistFilter.cam", "RadioValueLists.cam",
-                             "Symbols.cam"}) {
+    for (const char* name :
+         {"GainStage.cam", "TwoNetlistFilter.cam", "RadioValueLists.cam", "Symbols.cam"}) {
         CAMg original("o", &view);
         ASSERT_EQ(original.LoadCAMFromFile(kData + name), 0) << name << original.GetMessageText();
         const std::string first = TempPath(std::string("first_") + name);
@@ -386,12 +406,31 @@ TEST(CamReader, ApprovalGrades) {
         EXPECT_EQ(type.IsApproved(), c.grade) << c.text;
         EXPECT_EQ(type.GetModuleSource(), c.source) << c.text;
     }
+    // A grade-variant mark gives its grade, and a save renews the same
+    // variant: the grade and the author's source survive a save and a load.
     for (int variant : {1, 2}) {
-        std::string text = ReplaceAll(body, "%ID%", "Plain");
-        text.insert(8, "MODULE_APPROVAL: " + ComputeModuleApprovalMark(text, variant) + "\n");
-        CamType type;
-        type.ReadHeader(text);
-        EXPECT_EQ(type.IsApproved(), variant);
+        for (const char* id : {"Plain", "GainLimiter"}) {
+            std::string text = ReplaceAll(body, "%ID%", id);
+            text.insert(8, "MODULE_SOURCE: Author\n");
+            text.insert(8, "MODULE_APPROVAL: " + ComputeModuleApprovalMark(text, variant) + "\n");
+            CamType type;
+            type.ReadHeader(text);
+            EXPECT_EQ(type.IsApproved(), variant) << id;
+            EXPECT_EQ(type.GetModuleSource(), "Author") << id;
+
+            const std::string name = std::string("variant") + id + std::to_string(variant);
+            CAMg graded("v", nullptr);
+            ASSERT_EQ(graded.LoadCAMFromFile(WriteText(name + ".cam", "KDVERSION: 2.0.0\n" + text)),
+                      0)
+                << graded.GetMessageText();
+            const std::string savedPath = TempPath(name + "_saved.cam");
+            graded.WriteCamFile(savedPath);
+            CAMg reloaded("r", nullptr);
+            ASSERT_EQ(reloaded.LoadCAMFromFile(savedPath), 0) << reloaded.GetMessageText();
+            EXPECT_EQ(reloaded.GetCamType().IsApproved(), variant) << id;
+            EXPECT_EQ(reloaded.GetCamType().GetApprovalVariant(), variant) << id;
+            EXPECT_EQ(reloaded.GetCamType().GetModuleSource(), "Author") << id;
+        }
     }
 
     // An approved CAM keeps its grade through a save and a load.
@@ -450,7 +489,7 @@ TEST(CamReader, ModulesEmbeddedInOtherText) {
     LineArray lines = cStdioFileArray::SplitIntoLines(
         "HEADER LINE\n" + Module("SIMSTEP: MINSTEP:\n") + "//----\n" +
         ReplaceAll(Module(""), "MODULE_ID: T", "MODULE_ID: Second"));
-    int line = 2;   // the MODULE: line
+    int line = 2; // the MODULE: line
     CAMg first("a", nullptr);
     ASSERT_EQ(first.loadCAMfromCStringArray(lines, line, int(lines.size()) + 1), 0)
         << first.GetMessageText();
@@ -467,4 +506,49 @@ TEST(CamReader, ModulesEmbeddedInOtherText) {
     EXPECT_EQ(start, 1);
     EXPECT_NE(broken.GetMessageText().find("File reload_circuit.kd2 "), std::string::npos)
         << broken.GetMessageText();
+}
+
+namespace {
+
+// Switches LC_NUMERIC to a locale with a decimal comma, making one with
+// localedef when none is installed; false when neither works.
+bool UseDecimalCommaLocale() {
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_NUMERIC, name))
+            return true;
+    const std::string dir = ::testing::TempDir() + "cam-locales-" + std::to_string(::getpid());
+    const std::string command = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
+                                "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    setenv("LOCPATH", dir.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+} // namespace
+
+// The program runs in the user's locale; the numbers of a CAM text are read
+// and written with a decimal point all the same.
+TEST(CamReader, NumbersIgnoreTheProcessLocale) {
+    CAMg before("b", nullptr);
+    ASSERT_EQ(before.LoadCAMFromFile(kData + "TwoNetlistFilter.cam"), 0);
+    const std::string expected = Join(before.BuildCamFileLines());
+    if (!UseDecimalCommaLocale())
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    const bool comma = std::string(probe) == "0,5";
+    CAMg cam("c", nullptr);
+    const int result = cam.LoadCAMFromFile(kData + "TwoNetlistFilter.cam");
+    const std::string written = result == 0 ? Join(cam.BuildCamFileLines()) : std::string();
+    double trim = 0;
+    cam.GetDoubleVariable("Trim", trim);
+    std::string table;
+    cam.GetStringVariable("Coefficients", table);
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_TRUE(comma) << "the locale did not take effect";
+    ASSERT_EQ(result, 0) << cam.GetMessageText();
+    EXPECT_EQ(trim, 0.1234567);
+    EXPECT_EQ(LutTextGetValue(8, table), 1.0);
+    EXPECT_EQ(written, expected);
 }

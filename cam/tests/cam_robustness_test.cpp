@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 
 #include "cam/CAMg.h"
 #include "cam/tests/TestSupport.h"
@@ -46,7 +46,7 @@ int LoadBytes(const std::string& bytes, std::string* messages = nullptr) {
     return result;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CamRobustness, EveryTruncationFailsWithAMessage) {
     for (const char* name : kModules) {

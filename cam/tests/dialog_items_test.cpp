@@ -17,7 +17,7 @@ ReadResult ReadList(DialogItemList& list, const std::string& text) {
     return {result, list.GetErrorText()};
 }
 
-}  // namespace
+} // namespace
 
 TEST(DialogItems, ValueItemCreatesItsVariables) {
     CamVariableStore cam;
@@ -74,8 +74,7 @@ TEST(DialogItems, ErrorMessages) {
         {"VALUE: G d 1 \"0 to 2\"\nREADONLY: ENDDIALOGITEMLIST:",
          // READONLY: after the limits is taken; the next READONLY: is not.
          nullptr},
-        {"VALUE: G d 1 x ENDDIALOGITEMLIST: ",
-         nullptr},
+        {"VALUE: G d 1 x ENDDIALOGITEMLIST: ", nullptr},
         {"VALUE: G d 1 x\nGRAY: ENDDIALOGITEMLIST:",
          "DIALOGITEMLIST: L  is not a correctly formatted command, expecting tokens RADIO:, "
          "VALUE: or ENDDIALOGITEMLIST: at this point, actually saw GRAY:\n"},
@@ -131,9 +130,8 @@ TEST(DialogItems, EndOfLinesNeverLoops) {
 }
 
 TEST(DialogItems, OrderSurvivesWriteReadAndCopy) {
-    const char* text =
-        "VALUE: A a 1 \"0 to 2\" VALUE: B b 2 x RADIO: R1 r x y RADIO: R2 r z\n"
-        "LUT: T1 t \"-2 to 2\" 4 1 LUT: T2 t \"0 to 4\" 2 1 ENDDIALOGITEMLIST:";
+    const char* text = "VALUE: A a 1 \"0 to 2\" VALUE: B b 2 x RADIO: R1 r x y RADIO: R2 r z\n"
+                       "LUT: T1 t \"-2 to 2\" 4 1 LUT: T2 t \"0 to 4\" 2 1 ENDDIALOGITEMLIST:";
     CamVariableStore cam;
     DialogItemList list(&cam, "L");
     ASSERT_EQ(ReadList(list, text).result, 0);
@@ -189,8 +187,7 @@ TEST(DialogItems, LookUpTableTexts) {
     EXPECT_EQ(sar.lowValues, (std::vector<double>{0.5, 0.0}));
     EXPECT_EQ(sar.intervals, (std::vector<int>{1, 1}));
 
-    EXPECT_EQ(list.lookupTables[0].WriteText(),
-              "LUT:  \"Table\"  \"Table\" \"-1 to 3\" 64 1\n");
+    EXPECT_EQ(list.lookupTables[0].WriteText(), "LUT:  \"Table\"  \"Table\" \"-1 to 3\" 64 1\n");
     EXPECT_EQ(list.lookupTables[1].WriteText(),
               "LUT:  \"Two\"  \"t\" \"0 to 2\" 16 1 \"First\" \"4 to 8\" 32 1 \"Second\"\n");
     EXPECT_EQ(sar.WriteText(), "SARLUT:  \"Sar\"  \"s\" \"0 to 3\" 8 3.000000 0.500000 \"A\" "
@@ -208,13 +205,14 @@ TEST(DialogItems, RefusesIncompleteOrOversizedTables) {
         "+lim\" table_size interval [\"Tab Name\" [\"-lim to +lim\" table_size interval \"Tab "
         "Name\"] ... ]";
     for (const char* item : {
-             "LUT: T d ENDDIALOGITEMLIST:",                             // no group
-             "LUT: T d \"0 to 1\" 4 ENDDIALOGITEMLIST:",                // incomplete group
+             "LUT: T d ENDDIALOGITEMLIST:",              // no group
+             "LUT: T d \"0 to 1\" 4 ENDDIALOGITEMLIST:", // incomplete group
              "LUT: T d \"0 to 1\" 4 1 \"A\" \"0 to 2\" 4 ENDDIALOGITEMLIST:",
-             "LUT: T d \"0 to 1\" 1000 1 ENDDIALOGITEMLIST:",           // over 999 entries
+             "LUT: T d \"0 to 1\" 1000 1 ENDDIALOGITEMLIST:", // over 999 entries
              "LUT: T d \"0 to 1\" 500 1 A \"0 to 1\" 500 1 B ENDDIALOGITEMLIST:",
              "LUT: T d \"0 to 1\" -4 1 ENDDIALOGITEMLIST:",
-             "LUT: T d \"1e9 to 3e9\" 4 1 ENDDIALOGITEMLIST:",          // does not fit the field
+             "LUT: T d \"1e9 to 3e9\" 4 1 ENDDIALOGITEMLIST:", // does not fit the field
+             "LUT: T d \"nan to 1\" 4 1 ENDDIALOGITEMLIST:",   // no number at all
              "LUT: VALUE: d \"0 to 1\" 4 1 ENDDIALOGITEMLIST:",
          }) {
         CamVariableStore cam;
@@ -229,6 +227,12 @@ TEST(DialogItems, RefusesIncompleteOrOversizedTables) {
     EXPECT_EQ(ReadList(list, "VALUE: G d 1 x LUT: T d \"0 to 1\" 999 1 ENDDIALOGITEMLIST:").result,
               0);
     EXPECT_EQ(LutTextGetSize(TextVar(cam, "T")), 999);
+    // A table of no entries is a whole group: its text states the count 0.
+    CamVariableStore empty;
+    DialogItemList none(&empty, "L");
+    EXPECT_EQ(ReadList(none, "VALUE: G d 1 x LUT: T d \"0 to 1\" 0 1 ENDDIALOGITEMLIST:").result,
+              0);
+    EXPECT_EQ(LutTextGetSize(TextVar(empty, "T")), 0);
 }
 
 TEST(DialogItems, QueriesAndSummary) {

@@ -6,8 +6,8 @@
 
 #include "cam/CamText.h"
 #include "cam/kvbitmap.h"
-#include "foundation/KvError.h"
 #include "cam/tests/TestSupport.h"
+#include "foundation/KvError.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ std::string WriteFile(const std::string& name, const std::vector<unsigned char>&
     return path;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Bitmap, DefaultPictureReadsAndRoundTrips) {
     kvbitmap picture("DEFAULT");
@@ -98,8 +98,10 @@ TEST(Bitmap, TextFormErrors) {
         const char* message;
     } cases[] = {
         {{}, 8, "File memoryfile.mem bitmap b is not a correctly formatted bitmap\n"},
-        {{"WRONG:\n"}, 8, "File memoryfile.mem Token WRONG: is illegal expected "
-                          "BEGIN_BITMAP_FILE_HEADER:\n"},
+        {{"WRONG:\n"},
+         8,
+         "File memoryfile.mem Token WRONG: is illegal expected "
+         "BEGIN_BITMAP_FILE_HEADER:\n"},
         {without("BEGIN_BITMAPINFOHEADER:"), 13,
          "File memoryfile.mem bitmap b: can't locate beginning of BITMAP infor header\n"},
         {without("BEGIN_BITMAP_COLOR_MAP_TABLE:"), 14,
@@ -161,6 +163,8 @@ TEST(Bitmap, RefusesFilesItCannotRead) {
     truncated.resize(truncated.size() - 10);
     std::vector<unsigned char> badOffset = MakeBmp(8, 8);
     Put32(badOffset, 10, 0x7FFFFFF0u);
+    std::vector<unsigned char> insideHeaders = MakeBmp(8, 8);
+    Put32(insideHeaders, 10, 20);
     std::vector<unsigned char> huge = MakeBmp(4, 4);
     Put32(huge, 18, 0x7FFFFFFFu);
     struct Case {
@@ -175,6 +179,7 @@ TEST(Bitmap, RefusesFilesItCannotRead) {
         {"short.bmp", std::vector<unsigned char>(20, 'B'), 6, notEight},
         {"truncated.bmp", truncated, 6, notEight},
         {"offset.bmp", badOffset, 6, notEight},
+        {"inside.bmp", insideHeaders, 6, notEight},
         {"huge.bmp", huge, 6, notEight},
     };
     for (const Case& c : cases) {

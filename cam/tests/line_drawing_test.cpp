@@ -18,7 +18,7 @@ Read ReadBlock(const std::string& text) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST(LineDrawing, ReadsItemsInTextOrder) {
     Read r = ReadBlock("POLYLINE: RED 0 0 10 10\n"
@@ -100,7 +100,8 @@ TEST(LineDrawing, WriteReadRoundTripKeepsOrder) {
     LineArray lines;
     r.drawing.WriteSymbolText(lines);
     EXPECT_EQ(lines[2], "LINEDRAWING:  \"sym\"\n");
-    EXPECT_EQ(lines[3].find("\nPOLYLINE:  \"RGB(255,0,0)\"  \n\t\t\t0 0   \n\t\t\t1 1   2 2   "), 0u);
+    EXPECT_EQ(lines[3].find("\nPOLYLINE:  \"RGB(255,0,0)\"  \n\t\t\t0 0   \n\t\t\t1 1   2 2   "),
+              0u);
     SplitLinesAtBreaks(lines, 0);
     // Read it back twice: order and items stay the same.
     LineDrawing current = r.drawing;

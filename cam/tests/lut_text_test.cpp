@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "cam/LutText.h"
 
 TEST(LutText, HeaderSizeAndWidth) {
@@ -25,9 +27,9 @@ TEST(LutText, SetValueChoosesTheLongestFittingForm) {
         double value;
         std::string field;
     } cases[] = {
-        {2.5, "2.5000000"},     // "%2.5f" padded with "0" to nine characters
+        {2.5, "2.5000000"}, // "%2.5f" padded with "0" to nine characters
         {-1.25, "-1.250000"},
-        {12345.678, "12345.678"},  // five digits before the point: three decimals fit
+        {12345.678, "12345.678"}, // five digits before the point: three decimals fit
         {1234567.8, "1234567.8"},
         {-123456.7, "-123456.7"},
     };
@@ -51,10 +53,12 @@ TEST(LutText, FieldIsReplacedWhole) {
 TEST(LutText, RefusesWhatDoesNotFitAndStaysInsideTheText) {
     std::string text = FormatIndexList(2, 10, 0.0);
     const std::string before = text;
-    EXPECT_EQ(LutTextSetValue(0, text, 123456789.0), 0);   // eight digits and a point: no form fits
+    EXPECT_EQ(LutTextSetValue(0, text, 123456789.0), 0); // eight digits and a point: no form fits
     EXPECT_EQ(LutTextSetValue(0, text, -12345678.0), 0);
-    EXPECT_EQ(LutTextSetValue(2, text, 1.0), 0);            // past the last entry
+    EXPECT_EQ(LutTextSetValue(2, text, 1.0), 0); // past the last entry
     EXPECT_EQ(LutTextSetValue(-1, text, 1.0), 0);
+    EXPECT_EQ(LutTextSetValue(0, text, std::nan("")), 0); // "nan" is no number field
+    EXPECT_EQ(LutTextSetValue(0, text, HUGE_VAL), 0);
     EXPECT_EQ(text, before);
     EXPECT_EQ(LutTextGetValue(5, text), 0.0);
     EXPECT_EQ(LutTextGetValue(0, ""), 0.0);

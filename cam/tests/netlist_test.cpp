@@ -16,7 +16,7 @@ int ReadNet(Netlist& net, const std::string& body, cStdioFileArray* keep = nullp
     return result;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Netlist, TerminalsClocksRatiosAndCells) {
     CamVariableStore cam;
@@ -86,9 +86,10 @@ TEST(Netlist, Messages) {
         "NETLIST: n  is not correctly formatted, expecting token  ENDSUBNET: at this point\n";
     struct Case {
         const char* body;
-        std::string expected;   // error text ends with this
+        std::string expected; // error text ends with this
     } cases[] = {
         {"CLOCKRATIO: CLOCKA: CLOCKB: 2\nENDNETLIST:", first},
+        {"", first}, // an empty text: the premature end, then the first-item message
         {"ENDSUBNET:\nENDNETLIST:", first},
         {"INPUT: a 1\nENDSUBNET:\nENDNETLIST:", blockEnd},
         {"OUTPUT: a 1\nENDSUBNET:\nENDNETLIST:", item},
