@@ -111,19 +111,20 @@ void ObjectRegistry::EndTranslation() {
         return;
     // Two passes: every object re-issues the ids of its parts before any object
     // resolves its references, so a reference to a part finds the new id.
-    // Objects may delete others during the passes: look each id up again.
-    for (int id : m_readObjects) {
-        Drawable* d = Get(id);
+    // Objects may delete others during the passes: look each id up again. They
+    // may also make new ones, which join the list: walk it by index.
+    for (std::size_t i = 0; i < m_readObjects.size(); ++i) {
+        Drawable* d = Get(m_readObjects[i]);
         if (d && d->m_createdDuringRead)
             d->TranslateUniqueIdVariables();
     }
-    for (int id : m_readObjects) {
-        Drawable* d = Get(id);
+    for (std::size_t i = 0; i < m_readObjects.size(); ++i) {
+        Drawable* d = Get(m_readObjects[i]);
         if (d && d->m_createdDuringRead)
             d->UpdateReferenceIds();
     }
-    for (auto& hook : m_endHooks)
-        hook();
+    for (std::size_t i = 0; i < m_endHooks.size(); ++i)
+        m_endHooks[i]();
     for (int id : m_readObjects)
         if (Drawable* d = Get(id))
             d->m_createdDuringRead = false;

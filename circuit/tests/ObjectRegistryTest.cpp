@@ -134,6 +134,38 @@ TEST_F(ObjectRegistryTest, AClaimedIdIsReservedAndTakenOverByItsObject) {
     EXPECT_EQ(GetObjectById(claimed), &pin);
 }
 
+// An object may make new objects while the read completes (a CAM rebuilding a
+// part); they are part of the read and are updated too.
+TEST_F(ObjectRegistryTest, ObjectsMadeWhileTheReadCompletesAreUpdatedToo) {
+    std::vector<std::unique_ptr<Drawable>> made;
+    int updates = 0;
+    struct Maker : Drawable {
+        std::vector<std::unique_ptr<Drawable>>* made;
+        int* updates;
+        void UpdateReferenceIds() override {
+            ++*updates;
+            for (int i = 0; i < 200; ++i) { // enough to move the list of the read
+                struct Part : Drawable {
+                    int* updates;
+                    void UpdateReferenceIds() override { ++*updates; }
+                };
+                auto part = std::make_unique<Part>();
+                part->updates = updates;
+                made->push_back(std::move(part));
+            }
+        }
+    };
+    BeginIdTranslation();
+    Maker maker;
+    maker.made = &made;
+    maker.updates = &updates;
+    EndIdTranslation();
+    EXPECT_EQ(made.size(), 200u);
+    EXPECT_EQ(updates, 201);
+    for (const auto& part : made)
+        EXPECT_FALSE(part->WasCreatedDuringRead());
+}
+
 TEST_F(ObjectRegistryTest, TellObjectsToUpdateReferenceIdsReachesOneType) {
     std::vector<std::string> log;
     Probe wireA(&log, kObjectWire), text(&log, kObjectText), wireB(&log, kObjectWire);
