@@ -207,8 +207,7 @@ HRESULT Variable::get_Value(VARIANT* value) {
     VariantInit(&v);
     if (index_ < d_->values.size() && !ToVariant(d_->values[index_], &v))
         return E_OUTOFMEMORY;
-    VariantClear(value);
-    *value = v;
+    *value = v; // an out value: whatever the variant held is the caller's
     return S_OK;
 }
 
@@ -249,6 +248,8 @@ public:
             return S_OK;
         } catch (const std::bad_alloc&) {
             return Fail(E_OUTOFMEMORY, formulex::CodeMessage(formulex::FMX_OUTOFMEMORY));
+        } catch (...) {
+            return Fail(E_UNEXPECTED, formulex::CodeMessage(formulex::FMX_UNEXPECTED));
         }
     }
     HRESULT Execute(VARIANT* result) override {
@@ -267,19 +268,20 @@ public:
             evalx::Status st = evalx::Run(*decl_->code, options, &value, &globals);
             if (!st.Ok())
                 return FailStatus(st);
+            auto d = std::make_shared<Declarations>();
+            d->code = decl_->code;
+            d->values = std::move(globals);
             VARIANT v;
             VariantInit(&v);
             if (value.type != evalx::Type::Void && !ToVariant(value, &v))
                 return Fail(E_OUTOFMEMORY, formulex::CodeMessage(formulex::FMX_OUTOFMEMORY));
-            auto d = std::make_shared<Declarations>();
-            d->code = decl_->code;
-            d->values = std::move(globals);
             decl_ = std::move(d); // collections handed out earlier keep their own view
-            VariantClear(result);
-            *result = v;
+            *result = v;          // an out value: whatever the variant held is the caller's
             return S_OK;
         } catch (const std::bad_alloc&) {
             return Fail(E_OUTOFMEMORY, formulex::CodeMessage(formulex::FMX_OUTOFMEMORY));
+        } catch (...) {
+            return Fail(E_UNEXPECTED, formulex::CodeMessage(formulex::FMX_UNEXPECTED));
         }
     }
     HRESULT ExecuteDirect(BSTR text, VARIANT* result) override {
@@ -371,7 +373,6 @@ HRESULT Program::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* resu
         }
         if (!result)
             return E_POINTER;
-        VariantClear(result);
         result->vt = VT_BSTR;
         return get_Text(&result->bstrVal);
     case DISPID_PROGRAM_LOADFILE:
@@ -412,7 +413,6 @@ HRESULT Program::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* resu
         }
         if (!result)
             return E_POINTER;
-        VariantClear(result);
         result->vt = VT_I4;
         return get_StepLimit(&result->lVal);
     default:

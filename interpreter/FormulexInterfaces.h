@@ -85,8 +85,9 @@ struct IProgram : IDispatch {
     // Compiles the text (done by Execute when needed).
     virtual HRESULT Compile() = 0;
     // Runs the global code. S_OK with the returned value in *result (VT_I4, VT_R8, VT_BSTR
-    // owned by the caller, VT_BOOL; VT_EMPTY when the code returns nothing). On failure
-    // *result is left as it was.
+    // owned by the caller, VT_BOOL; VT_EMPTY when the code returns nothing). *result is an
+    // out value: pass an empty VARIANT, since what it held is overwritten, not freed. On
+    // failure *result is left as it was.
     virtual HRESULT Execute(VARIANT* result) = 0;
     // Sets the text, compiles it and runs it: put_Text, then Execute.
     virtual HRESULT ExecuteDirect(BSTR text, VARIANT* result) = 0;
