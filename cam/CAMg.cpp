@@ -6,6 +6,7 @@
 
 #include "cam/CamText.h"
 #include "cam/CamView.h"
+#include "cam/LutText.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
 #include "foundation/TextHelpers.h"
@@ -181,6 +182,27 @@ DialogItemList* CAMg::SelectDialogItemList(const std::string& name) {
 const Dialog_LookupTable* CAMg::GetFirstLookupTable() const {
     return currentDialogItemList.lookupTables.empty() ? nullptr
                                                       : &currentDialogItemList.lookupTables.front();
+}
+
+std::string CAMg::GetLookupTableDeclarations() const {
+    if (LookUpTableName.empty())
+        return {};
+    std::string requested, load;
+    GetStringVariable(LookUpTableName, requested);
+    GetStringVariable(LookUpTableName + "_load", load);
+    double lower = -10000.0, upper = 10000.0;
+    if (const Dialog_LookupTable* first = GetFirstLookupTable();
+        first && !first->lowerLimits.empty() && !first->upperLimits.empty()) {
+        lower = first->lowerLimits[0];
+        upper = first->upperLimits[0];
+    }
+    const int size = LutTextGetSize(requested);
+    for (int i = 0; i < size; ++i) {
+        const double value = LutTextGetValue(i, requested);
+        LutTextSetValue(i, requested, std::min(std::max(value, lower), upper));
+    }
+    return CamFormat("string %s = \"", LookUpTableName.c_str()) + requested + "\";\n" +
+           CamFormat("string %s_load = \"", LookUpTableName.c_str()) + load + "\";\n";
 }
 
 namespace {

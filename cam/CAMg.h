@@ -148,6 +148,13 @@ public:
     DialogItemList* SelectDialogItemList(const std::string& name);
     DialogItemList& GetCurrentDialogItemList() { return currentDialogItemList; }
     const Dialog_LookupTable* GetFirstLookupTable() const;
+    // What the CAM's look-up table adds to the script input of a dialog-equation
+    // run: "string N = \"<text>\";\n" with the requested table (variable N,
+    // N = LookUpTableName) clamped into the working limits of the first table
+    // of the current dialog item list (-10000 to 10000 without one), then the
+    // same for N_load with that variable's text. The variables stay as they
+    // are. Empty when the CAM has no look-up table.
+    std::string GetLookupTableDeclarations() const;
     void InsertRevisionEntry(const ipRevisionHistoryEntry& entry);
 
     const std::vector<std::unique_ptr<kvbitmap>>& GetBitmaps() const { return bitmapList; }

@@ -332,6 +332,21 @@ TEST(CamReader, TestModulesContent) {
     double cap = 0;
     ASSERT_TRUE(filter.GetDoubleVariable("Cap", cap));
     EXPECT_EQ(cap, 1.5e-12);
+    // Before a dialog-equation run the requested table is clamped into the
+    // working limits of the current list's first table ("Levels", 0 to 3);
+    // the variable itself keeps its value.
+    ASSERT_NE(filter.SelectDialogItemList("default"), nullptr);
+    ASSERT_TRUE(LutTextSetValue(0, table, -0.5));
+    filter.SetStringVariable("Coefficients", table);
+    std::string clamped = table, load;
+    LutTextSetValue(0, clamped, 0.0);
+    ASSERT_TRUE(filter.GetStringVariable("Coefficients_load", load));
+    EXPECT_EQ(filter.GetLookupTableDeclarations(), "string Coefficients = \"" + clamped +
+                                                       "\";\nstring Coefficients_load = \"" + load +
+                                                       "\";\n");
+    ASSERT_TRUE(filter.GetStringVariable("Coefficients", table));
+    EXPECT_EQ(LutTextGetValue(0, table), -0.5);
+    EXPECT_EQ(CAMg("none", nullptr).GetLookupTableDeclarations(), "");
 
     CAMg radio("r", &view);
     ASSERT_EQ(radio.LoadCAMFromFile(kData + "RadioValueLists.cam"), 0) << radio.GetMessageText();
