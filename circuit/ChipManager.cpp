@@ -106,9 +106,17 @@ bool ChipManager::RemoveChip(chip* c) {
                            [&](const auto& entry) { return entry.second.get() == c; });
     if (it == m_chips.end())
         return false;
+    if (std::find(m_removing.begin(), m_removing.end(), c) != m_removing.end())
+        return false; // an observer asked again for the chip being removed
+    m_removing.push_back(c);
     for (ChipObserver* o : std::vector<ChipObserver*>(m_observers))
         o->OnChipRemoved(*c);
-    m_chips.erase(it);
+    m_removing.erase(std::find(m_removing.begin(), m_removing.end(), c));
+    // An observer may have removed chips itself: find the chip again.
+    it = std::find_if(m_chips.begin(), m_chips.end(),
+                      [&](const auto& entry) { return entry.second.get() == c; });
+    if (it != m_chips.end())
+        m_chips.erase(it);
     return true;
 }
 

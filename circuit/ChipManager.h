@@ -70,7 +70,8 @@ public:
     // is active is not), notifies the observers.
     chip* AddChip(std::unique_ptr<chip> c);
     // Notifies the observers, removes the chip and deletes it. False when the
-    // chip is not registered.
+    // chip is not registered or is being removed already (an observer may
+    // remove other chips while it hears of one).
     bool RemoveChip(chip* c);
     void DeleteAllChips();
 
@@ -96,6 +97,7 @@ private:
 
     ChipMap m_chips;
     std::vector<ChipObserver*> m_observers;
+    std::vector<const chip*> m_removing; // chips whose observers are being told
     std::string m_fixUps;
 };
 

@@ -143,8 +143,8 @@ void ObjectRegistry::AddObjectDestroyedHook(std::function<void(int, Drawable*)> 
 }
 
 void ObjectRegistry::NotifyDestroyed(int id, Drawable* object) {
-    for (auto& hook : m_destroyHooks)
-        hook(id, object);
+    for (std::size_t i = 0; i < m_destroyHooks.size(); ++i) // a hook may add hooks
+        m_destroyHooks[i](id, object);
 }
 
 void ObjectRegistry::Reset() {

@@ -353,6 +353,20 @@ TEST_F(ChipBlockTest, ObserversHearOfAddedAndRemovedChips) {
     Chips().RemoveObserver(&o);
     EXPECT_EQ(o.events, (std::vector<std::string>{"+Chip1", "+Chip2", "-Chip1", "-Chip2"}));
     EXPECT_EQ(Chips().GetCount(), 0);
+
+    // An observer that removes the chip it hears of, and another one with it.
+    struct Remover : ChipObserver {
+        void OnChipRemoved(chip& c) override {
+            for (chip* other : Singleton<ChipManager>::Instance().GetChips())
+                Singleton<ChipManager>::Instance().RemoveChip(other);
+        }
+    } remover;
+    chip* first = Chips().AddChip(std::make_unique<chip>(0, 0, 0));
+    Chips().AddChip(std::make_unique<chip>(0, 0, 50));
+    Chips().AddObserver(&remover);
+    EXPECT_TRUE(Chips().RemoveChip(first));
+    Chips().RemoveObserver(&remover);
+    EXPECT_EQ(Chips().GetCount(), 0);
 }
 
 TEST_F(ChipBlockTest, PlacementFindsFreeSpace) {
