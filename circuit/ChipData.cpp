@@ -1,6 +1,7 @@
 #include "circuit/ChipData.h"
 
 #include <charconv>
+#include <cmath>
 #include <set>
 
 #include "foundation/KvError.h"
@@ -285,7 +286,7 @@ void DeviceResourceReader::Line(int lineNo, const std::vector<std::string>& t) {
         break;
     case kPower: {
         double v = 0;
-        if (!ParseDouble(t[2], v) || v < 0)
+        if (!ParseDouble(t[2], v) || !std::isfinite(v) || v < 0)
             Error(lineNo, "\"" + t[2] + "\" is not a number of 0 or more.");
         else if (m_data.m_power.count(t[1]))
             Error(lineNo, "Power key \"" + t[1] + "\" is given twice.");

@@ -72,6 +72,8 @@ TEST_F(DeviceFileTest, MalformedFilesAreRefusedWithFileAndLine) {
          "line 11: \"2\" is not a whole number from 0 to 1."},
         {replace("CLOCKSLOTS: 3\n", ""), "line 11: CAB 1 has no CLOCKSLOTS: line."},
         {replace("POWER: \"voltage\" 5", "POWER: \"voltage\" five"), "\"five\" is not a number"},
+        {replace("POWER: \"voltage\" 5", "POWER: \"voltage\" nan"), "\"nan\" is not a number"},
+        {replace("POWER: \"voltage\" 5", "POWER: \"voltage\" inf"), "\"inf\" is not a number"},
         {replace("ENDDEVICE:\n", ""), "ENDDEVICE: missing at the end of the file."},
         {replace("CAB: 1\n", "CAB: 1\nRESOURCE: \"opamp\" 1\n"),
          "line 9: Resource \"opamp\" is given twice."},
