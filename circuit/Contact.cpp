@@ -6,8 +6,8 @@
 #include "circuit/chip.h"
 #include "foundation/Singleton.h"
 
-Contact::Contact(const std::string& name, Drawable* owner, int contactType)
-    : m_contactType(contactType) {
+Contact::Contact(const std::string& name, Drawable* owner, int contactType, double extent)
+    : m_contactType(contactType), m_width(extent), m_height(extent) {
     m_name = name;
     m_objectType = kObjectContact;
     if (owner)
@@ -44,8 +44,21 @@ double Contact::DistanceTo(const DPoint& p) const {
 }
 
 int Contact::ContainsPoint(int x, int y) {
-    return x >= m_position.x && x < m_position.x + m_width && y >= m_position.y &&
-           y < m_position.y + m_height;
+    return x >= m_devLeft && x < m_devRight && y >= m_devTop && y < m_devBottom;
+}
+
+void Contact::SetDeviceRect(int left, int top, int right, int bottom) {
+    m_devLeft = left;
+    m_devTop = top;
+    m_devRight = right;
+    m_devBottom = bottom;
+}
+
+void Contact::GetDeviceRect(int& left, int& top, int& right, int& bottom) const {
+    left = m_devLeft;
+    top = m_devTop;
+    right = m_devRight;
+    bottom = m_devBottom;
 }
 
 void Contact::SetHighlight(bool on) {

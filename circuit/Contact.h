@@ -43,14 +43,21 @@ struct ContactNetServices {
 
 class Contact : public Drawable {
 public:
-    static constexpr double kDefaultSize = 50.0;
+    static constexpr double kDefaultSize = 50.0;   // the contact's size (50, 50)
+    static constexpr double kDefaultExtent = 0.45; // sheet units: a CAM pin's 2.0 x 0.225
 
-    // A contact of the owner (a CAM, IO cell or chip; may be null).
-    Contact(const std::string& name, Drawable* owner, int contactType = 0);
+    // A contact of the owner (a CAM, IO cell or chip; may be null), of the given
+    // extent (width and height in sheet units).
+    Contact(const std::string& name, Drawable* owner, int contactType = 0,
+            double extent = kDefaultExtent);
     ~Contact() override;
 
     const char* GetRuntimeClass() const override { return "Contact"; }
+    // Whether the device point lies in the contact's device rectangle (left and
+    // top edges inside); false before the drawing code set the rectangle.
     int ContainsPoint(int x, int y) override;
+    void SetDeviceRect(int left, int top, int right, int bottom);
+    void GetDeviceRect(int& left, int& top, int& right, int& bottom) const;
 
     int GetContactType() const { return m_contactType; }
     void SetContactType(int type) { m_contactType = type; }
@@ -76,6 +83,7 @@ public:
     int GetPinOffsetX() const { return m_pinOffsetX; }
     int GetPinOffsetY() const { return m_pinOffsetY; }
     virtual void SetContactPosition(const DPoint& p) { m_position = p; }
+    // The extent: width and height in sheet units.
     void GetExtent(double& width, double& height) const {
         width = m_width;
         height = m_height;
@@ -84,7 +92,17 @@ public:
         m_width = width;
         m_height = height;
     }
-    // The contact's rectangle in sheet units (position = its top-left corner).
+    // The size given when the contact is made or updated ((50, 50) for a CAM pin).
+    void GetSize(double& width, double& height) const {
+        width = m_sizeX;
+        height = m_sizeY;
+    }
+    void SetSize(double width, double height) {
+        m_sizeX = width;
+        m_sizeY = height;
+    }
+    // The contact's rectangle in sheet units (position = its top-left corner,
+    // the extent its size).
     DRect GetRect() const;
     // Distance of a sheet point from the contact's centre.
     double DistanceTo(const DPoint& p) const;
@@ -163,7 +181,9 @@ private:
     double m_edge = 0.0;
     double m_leadLength = 0.0;
     int m_pinOffsetX = 0, m_pinOffsetY = 0;
-    double m_width = kDefaultSize, m_height = kDefaultSize;
+    double m_width = kDefaultExtent, m_height = kDefaultExtent; // extent
+    double m_sizeX = kDefaultSize, m_sizeY = kDefaultSize;
+    int m_devLeft = 0, m_devTop = 0, m_devRight = 0, m_devBottom = 0;
     int m_sampleClock = 4;
     bool m_validPhase1 = false, m_validPhase2 = false;
     bool m_highlight = false;

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "CircuitTestSupport.h"
 #include "circuit/ClockedVariableSet.h"
@@ -125,8 +126,18 @@ TEST_F(ContactTest, ContactBasics) {
     EXPECT_TRUE(pin.IsInputType());
     EXPECT_TRUE(pin.IsType20Or21());
     double w = 0, h = 0;
-    pin.GetExtent(w, h);
+    pin.GetExtent(w, h); // sheet units
+    EXPECT_DOUBLE_EQ(w, 0.45);
+    EXPECT_DOUBLE_EQ(h, 0.45);
+    pin.GetSize(w, h);
     EXPECT_EQ(w, 50);
+    EXPECT_EQ(Contact("Big", &c, 0, 0.9).GetRect(), DRect(0, 0, 0.9, 0.9));
+    // Hits are tested on the device rectangle the drawing code keeps.
+    EXPECT_EQ(pin.ContainsPoint(0, 0), 0);
+    pin.SetDeviceRect(10, 20, 15, 25);
+    for (auto [x, y, in] :
+         {std::tuple{10, 20, 1}, {14, 24, 1}, {15, 22, 0}, {12, 25, 0}, {9, 22, 0}})
+        EXPECT_EQ(pin.ContainsPoint(x, y), in) << x << "," << y;
     EXPECT_EQ(pin.GetSampleClock(), 4);
     EXPECT_TRUE(pin.SetOrientation("top", 3));
     EXPECT_FALSE(pin.SetOrientation("up", 1));
