@@ -137,7 +137,7 @@ private:
     static std::string Shown(const Token& t) {
         if (t.kind == Tok::End)
             return "the end of the program";
-        std::string text(t.text.substr(0, 40));
+        std::string text(t.text().substr(0, 40));
         return "'" + text + "'";
     }
     [[noreturn]] void Fail(std::uint32_t code, const Token& at, std::string detail) {
@@ -391,8 +391,8 @@ private:
 
     VarRef MustResolve(const Token& name) {
         VarRef v;
-        if (!Resolve(name.text, v))
-            Fail(formulex::FMX_E_UNDECLARED, name, "'" + std::string(name.text) + "'");
+        if (!Resolve(name.text(), v))
+            Fail(formulex::FMX_E_UNDECLARED, name, "'" + std::string(name.text()) + "'");
         return v;
     }
 
@@ -400,7 +400,7 @@ private:
         VarRef v = MustResolve(name);
         if (v.kind == VarKind::Constant)
             Fail(formulex::FMX_E_EXPRESSION, name,
-                 "'" + std::string(name.text) + "' is a constant");
+                 "'" + std::string(name.text()) + "' is a constant");
         return v;
     }
 
@@ -477,7 +477,7 @@ private:
                 t_[i + 2].kind != Tok::LParen)
                 continue;
             Function f;
-            f.name = std::string(t_[i + 1].text);
+            f.name = std::string(t_[i + 1].text());
             f.returnType = TypeOfKeyword(k);
             f.line = t_[i + 1].line;
             std::size_t j = i + 3;
@@ -498,7 +498,7 @@ private:
                         ok = false;
                         break;
                     }
-                    p.name = std::string(t_[j].text);
+                    p.name = std::string(t_[j].text());
                     f.params.push_back(std::move(p));
                     ++j;
                     if (t_[j].kind == Tok::Comma) {
@@ -511,11 +511,11 @@ private:
             if (!ok || t_[j].kind != Tok::RParen ||
                 t_[j + 1 < t_.size() ? j + 1 : j].kind != Tok::LBrace)
                 continue;
-            if (functions_.count(t_[i + 1].text) || BuiltinIndex().count(t_[i + 1].text))
+            if (functions_.count(t_[i + 1].text()) || BuiltinIndex().count(t_[i + 1].text()))
                 continue; // the definition pass reports the second definition
             if (code_.functions.size() >= kMaxIndex || f.params.size() > kMaxParams)
                 continue; // reported by the definition pass
-            functions_[t_[i + 1].text] = code_.functions.size();
+            functions_[t_[i + 1].text()] = code_.functions.size();
             code_.functions.push_back(std::move(f));
         }
     }
@@ -526,12 +526,12 @@ private:
     void FunctionDefinition() {
         Type ret = TypeOfKeyword(Advance().kind);
         const Token& name = Advance();
-        if (BuiltinIndex().count(name.text))
+        if (BuiltinIndex().count(name.text()))
             Fail(formulex::FMX_E_FUNCDEFINED, name,
-                 "'" + std::string(name.text) + "' is a built-in function");
-        auto it = functions_.find(name.text);
+                 "'" + std::string(name.text()) + "' is a built-in function");
+        auto it = functions_.find(name.text());
         if (it != functions_.end() && code_.functions[it->second].defined)
-            Fail(formulex::FMX_E_FUNCDEFINED, name, "'" + std::string(name.text) + "'");
+            Fail(formulex::FMX_E_FUNCDEFINED, name, "'" + std::string(name.text()) + "'");
         Expect(Tok::LParen, "after the function name");
         std::vector<Param> params;
         std::vector<const Token*> paramTokens;
@@ -547,11 +547,11 @@ private:
                     Fail(formulex::FMX_E_SYNTAX, Cur(),
                          "parameter name expected, found " + Shown(Cur()));
                 for (const Token* other : paramTokens)
-                    if (other->text == Cur().text)
+                    if (other->text() == Cur().text())
                         Fail(formulex::FMX_E_REDECLARED, Cur(),
-                             "parameter '" + std::string(Cur().text) + "'");
+                             "parameter '" + std::string(Cur().text()) + "'");
                 paramTokens.push_back(&Cur());
-                p.name = std::string(Advance().text);
+                p.name = std::string(Advance().text());
                 params.push_back(std::move(p));
                 if (params.size() > kMaxParams)
                     Fail(formulex::FMX_OUTOFMEMORY, Cur(), "more than 64 parameters");
@@ -576,12 +576,12 @@ private:
         fs_.index = index;
         fs_.isMain = false;
         for (std::size_t i = 0; i < params.size(); ++i)
-            NewLocal(paramTokens[i]->text, params[i].type, params[i].byRef, *paramTokens[i]);
+            NewLocal(paramTokens[i]->text(), params[i].type, params[i].byRef, *paramTokens[i]);
         const Token& open = Cur();
         bool returns = Block(true);
         if (!returns) {
             if (ret != Type::Void)
-                Fail(formulex::FMX_E_NORETURN, open, "function '" + std::string(name.text) + "'");
+                Fail(formulex::FMX_E_NORETURN, open, "function '" + std::string(name.text()) + "'");
             Emit(Op::RETV);
         }
         Finish(code_.functions[index]);
@@ -679,21 +679,21 @@ private:
             bool init = Accept(Tok::Assign);
             if (init) {
                 Type t = Expression();
-                Convert(t, type, formulex::FMX_E_TYPE, name, "in the declaration of", name.text);
+                Convert(t, type, formulex::FMX_E_TYPE, name, "in the declaration of", name.text());
             }
             if (global) {
                 if (code_.globals.size() >= kMaxIndex)
                     Fail(formulex::FMX_OUTOFMEMORY, name,
                          "the program is too large (more than 65535 global variables)");
                 std::uint16_t g = static_cast<std::uint16_t>(code_.globals.size());
-                code_.globals.push_back({std::string(name.text), type});
-                globals_[name.text] = g;
+                code_.globals.push_back({std::string(name.text()), type});
+                globals_[name.text()] = g;
                 if (init)
                     Emit(type == Type::String ? Op::STOREG_S : Op::STOREG, g);
             } else {
                 if (!init)
                     PushDefault(type, name);
-                std::uint16_t slot = NewLocal(name.text, type, false, name);
+                std::uint16_t slot = NewLocal(name.text(), type, false, name);
                 Emit(type == Type::String ? Op::STOREL_S : Op::STOREL, slot);
             }
             if (!Accept(Tok::Comma))
@@ -703,22 +703,22 @@ private:
 
     void CheckNewName(const Token& name, bool global) {
         if (global) {
-            if (globals_.count(name.text))
-                Fail(formulex::FMX_E_REDECLARED, name, "'" + std::string(name.text) + "'");
+            if (globals_.count(name.text()))
+                Fail(formulex::FMX_E_REDECLARED, name, "'" + std::string(name.text()) + "'");
             return;
         }
         for (std::size_t i = fs_.locals.size(); i-- > 0;) {
             const Local& l = fs_.locals[i];
             if (l.depth < fs_.scope)
                 break;
-            if (l.name == name.text)
-                Fail(formulex::FMX_E_REDECLARED, name, "'" + std::string(name.text) + "'");
+            if (l.name == name.text())
+                Fail(formulex::FMX_E_REDECLARED, name, "'" + std::string(name.text()) + "'");
         }
         // A function's outermost block may not hide one of its parameters.
         if (!fs_.isMain && fs_.scope == 1)
             for (const Local& l : fs_.locals)
-                if (l.depth == 0 && l.name == name.text)
-                    Fail(formulex::FMX_E_PARAMDECLARED, name, "'" + std::string(name.text) + "'");
+                if (l.depth == 0 && l.name == name.text())
+                    Fail(formulex::FMX_E_PARAMDECLARED, name, "'" + std::string(name.text()) + "'");
     }
 
     void PushDefault(Type type, const Token& at) {
@@ -749,7 +749,7 @@ private:
         }
         if (name) {
             VarRef v;
-            if (Resolve(name->text, v) && v.kind == VarKind::Local && v.type == Type::Int) {
+            if (Resolve(name->text(), v) && v.kind == VarKind::Local && v.type == Type::Int) {
                 Advance();
                 Advance();
                 Emit(incdec == Tok::PlusPlus ? Op::INCL : Op::DECL, v.index);
@@ -1017,12 +1017,14 @@ private:
             Tok op = CompoundOperator(opTok.kind);
             if (op == Tok::End) {
                 Type t = Assignment();
-                Convert(t, v.type, formulex::FMX_E_TYPE, opTok, "in the assignment to", name.text);
+                Convert(t, v.type, formulex::FMX_E_TYPE, opTok, "in the assignment to",
+                        name.text());
             } else {
                 Load(v, name);
                 Type r = Assignment();
                 Type t = Binary(op, v.type, r, opTok);
-                Convert(t, v.type, formulex::FMX_E_TYPE, opTok, "in the assignment to", name.text);
+                Convert(t, v.type, formulex::FMX_E_TYPE, opTok, "in the assignment to",
+                        name.text());
             }
             Store(v, true);
             return v.type;
@@ -1358,13 +1360,13 @@ private:
     // call := name '(' [argument {',' argument}] ')'
     Type Call(const Token& name) {
         Advance(); // (
-        auto f = functions_.find(name.text);
+        auto f = functions_.find(name.text());
         if (f != functions_.end())
             return CallFunction(name, f->second);
-        auto b = BuiltinIndex().find(name.text);
+        auto b = BuiltinIndex().find(name.text());
         if (b != BuiltinIndex().end())
             return CallBuiltin(name, b->second);
-        Fail(formulex::FMX_E_NOFUNCTION, name, "'" + std::string(name.text) + "'");
+        Fail(formulex::FMX_E_NOFUNCTION, name, "'" + std::string(name.text()) + "'");
     }
 
     Type CallFunction(const Token& name, std::size_t index) {
@@ -1376,7 +1378,7 @@ private:
             while (true) {
                 if (n >= params.size())
                     Fail(formulex::FMX_E_ARGTYPE, Cur(),
-                         "too many arguments for '" + std::string(name.text) + "'");
+                         "too many arguments for '" + std::string(name.text()) + "'");
                 const Param& p = params[n];
                 const Token& at = Cur();
                 if (p.byRef) {
@@ -1384,15 +1386,15 @@ private:
                         (Peek(1).kind != Tok::Comma && Peek(1).kind != Tok::RParen))
                         Fail(formulex::FMX_E_BYREF, at,
                              "argument " + std::to_string(n + 1) + " of '" +
-                                 std::string(name.text) + "' must be a variable");
+                                 std::string(name.text()) + "' must be a variable");
                     VarRef v = MustResolve(at);
                     if (v.kind == VarKind::Constant)
                         Fail(formulex::FMX_E_BYREF, at,
-                             "'" + std::string(at.text) + "' is a constant");
+                             "'" + std::string(at.text()) + "' is a constant");
                     if (v.type != p.type)
                         Fail(formulex::FMX_E_ARGTYPE, at,
                              "argument " + std::to_string(n + 1) + " of '" +
-                                 std::string(name.text) + "' must be a " + TypeName(p.type) +
+                                 std::string(name.text()) + "' must be a " + TypeName(p.type) +
                                  " variable");
                     Advance();
                     if (v.kind == VarKind::Local)
@@ -1403,7 +1405,7 @@ private:
                         Emit(Op::LOADL, v.index); // a reference parameter passes its reference on
                 } else {
                     Type t = Expression();
-                    Convert(t, p.type, formulex::FMX_E_ARGTYPE, at, "for argument", name.text,
+                    Convert(t, p.type, formulex::FMX_E_ARGTYPE, at, "for argument", name.text(),
                             static_cast<int>(n + 1));
                 }
                 ++n;
@@ -1413,7 +1415,7 @@ private:
         }
         if (n < params.size())
             Fail(formulex::FMX_E_ARGTYPE, Cur(),
-                 "too few arguments for '" + std::string(name.text) + "'");
+                 "too few arguments for '" + std::string(name.text()) + "'");
         Expect(Tok::RParen, "after the arguments");
         MarkPos(name);
         Emit(Op::CALL, static_cast<long>(index));
@@ -1435,7 +1437,7 @@ private:
                     Fail(formulex::FMX_E_ARGTYPE, at, "the argument has no value");
                 if (n == 4)
                     Fail(formulex::FMX_E_ARGTYPE, at,
-                         "too many arguments for '" + std::string(name.text) + "'");
+                         "too many arguments for '" + std::string(name.text()) + "'");
                 args[n++] = t;
                 if (!Accept(Tok::Comma))
                     break;

@@ -143,6 +143,42 @@ Tok KeywordOf(std::string_view word) {
     return Tok::Ident;
 }
 
+// digits [. digits] with at most 15 significant digits and 22 decimals: the mantissa and
+// the power of ten are exact doubles, so one correctly rounded division gives the same
+// value as strtod. Most constants of the declarations the CAM code writes are like that.
+bool FastDecimal(std::string_view text, double* value) {
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (char c : text) {
+        if (c == '.') {
+            if (point)
+                return false;
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false; // an exponent: leave it to strtod
+        if (mantissa == 0 && c == '0') {
+            if (point)
+                ++decimals;
+            continue; // leading zeros are not significant
+        }
+        if (++digits > 15)
+            return false;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        if (point)
+            ++decimals;
+    }
+    if (decimals > 22)
+        return false;
+    *value = static_cast<double>(mantissa) / kPow10[decimals];
+    return true;
+}
+
 class Lexer {
 public:
     Lexer(std::string_view text, std::vector<Token>& tokens, std::vector<std::string>& strings)
@@ -159,7 +195,11 @@ public:
             if (!Next())
                 return status_;
         }
-        Token end{Tok::End, line_, Column(), s_.substr(s_.size()), 0, 0};
+        Token end{};
+        end.kind = Tok::End;
+        end.line = line_;
+        end.column = Column();
+        end.start = s_.data() + s_.size();
         tokens_.push_back(end);
         return status_;
     }
@@ -212,12 +252,14 @@ private:
         std::size_t start = p_;
         std::uint32_t col = Column();
         unsigned char c = static_cast<unsigned char>(s_[p_]);
-        Token t{Tok::End, line_, col, {}, 0, 0};
+        Token t{};
+        t.kind = Tok::End;
+        t.line = line_;
+        t.column = col;
         if (IsIdentStart(c)) {
             while (p_ < s_.size() && IsIdentChar(static_cast<unsigned char>(s_[p_])))
                 ++p_;
-            t.text = s_.substr(start, p_ - start);
-            t.kind = KeywordOf(t.text);
+            t.kind = KeywordOf(s_.substr(start, p_ - start));
         } else if (IsDigit(c) || (c == '.' && p_ + 1 < s_.size() &&
                                   IsDigit(static_cast<unsigned char>(s_[p_ + 1])))) {
             if (!Number(t))
@@ -240,7 +282,8 @@ private:
                             std::string("unexpected character ") + shown);
             }
         }
-        t.text = s_.substr(start, p_ - start);
+        t.start = s_.data() + start;
+        t.length = static_cast<std::uint32_t>(p_ - start);
         tokens_.push_back(t);
         return true;
     }
@@ -306,9 +349,11 @@ private:
             }
             // Too large for an int: the constant is a double, as "%0.0f" writes big values.
         }
-        std::string digits(s_.substr(start, p_ - start));
         t.kind = Tok::DoubleLit;
-        t.dval = std::strtod(digits.c_str(), nullptr);
+        if (!FastDecimal(s_.substr(start, p_ - start), &t.dval)) {
+            std::string digits(s_.substr(start, p_ - start));
+            t.dval = std::strtod(digits.c_str(), nullptr);
+        }
         return true;
     }
 

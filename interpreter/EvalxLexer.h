@@ -89,9 +89,13 @@ struct Token {
     Tok kind;
     std::uint32_t line;
     std::uint32_t column;
-    std::string_view text; // the token's characters in the program text
-    std::int32_t ival;     // IntLit value; StringLit index into the string list
-    double dval;           // DoubleLit value
+    std::uint32_t length; // of the token's characters in the program text
+    const char* start;
+    union {
+        std::int32_t ival; // IntLit value; StringLit index into the string list
+        double dval;       // DoubleLit value
+    };
+    std::string_view text() const { return {start, length}; }
 };
 
 // Splits the text; on failure returns the status with the position of the bad token.
