@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using evalx_test::RunText;
@@ -200,6 +202,23 @@ TEST(EvalxLanguage, BuiltIns) {
         {"return LutTextGetSize(\"garbage\") + LutTextGetValue(0, \"\");", "double 0.000000"},
     };
     RunTable(cases, std::size(cases));
+}
+
+// Number constants read exactly as the C library reads them.
+TEST(EvalxLanguage, NumberConstantsMatchStrtod) {
+    static const char* const texts[] = {
+        "0.750000", "12.50000", "0.001000000", "100.00000000", "3.14159265358979", "007.5",
+        "0.1", "0.3", "2.675", "1.", ".5", "123456789012345.0", "1234567890123456.7",
+        "0.000000000000000000001", "0.00000000000000000000000123", "9007199254740993.0",
+        "1e-7", "2.5E+6", "100000000000000000000", "4294967296", "0.0000000",
+    };
+    for (const char* t : texts) {
+        evalx::Code code;
+        ASSERT_TRUE(evalx::Compile(std::string("double x = ") + t + "; return x;", code).Ok()) << t;
+        evalx::Value v;
+        ASSERT_TRUE(evalx::Run(code, {}, &v).Ok());
+        EXPECT_EQ(v.d, std::strtod(t, nullptr)) << t;
+    }
 }
 
 // Strings are shared and counted; these programs pass them every way there is, so that a
