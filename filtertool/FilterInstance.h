@@ -2,9 +2,9 @@
 // plot axis settings and the link state that ties it to the chips and CAMs of KD20.
 #pragma once
 
+#include "filtertool/BiquadCAM.h"
 #include "filtertool/Filter.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,71 +106,6 @@ public:
     RealAxisScaleSettings() : ScaleSettings(-20000.0, 5000.0, 1) {}
     std::string GetUnitText() override;
     std::string GetModeName() override;
-};
-
-// ---------------------------------------------------------------- realised CAMs
-
-// One CAM of a realised chain. Only its KD20 identity is saved; type, options and values are
-// rebuilt from the design or read back from KD20 by the realisation code.
-class BiquadCAM : public XmlSerialize {
-public:
-    bool selected = false;
-    std::string camType; // "FilterBiquad", "FilterBilinear", "Hold" or empty
-    std::string name;
-    std::string camGuid;
-    std::string chipGuid;
-    std::map<std::string, std::string> options;
-    std::map<std::string, double> requested, realised, lowerLimit, upperLimit;
-
-    const std::string& GetCamTypeName() const { return camType; }
-    const std::string& GetChipGuid() const { return chipGuid; }
-    // The option's choice, or empty; a parameter's value from one of the maps, or 0.
-    std::string GetOption(const std::string& option) const;
-    double GetRequestedValue(const std::string& parameter) const {
-        return Lookup(requested, parameter);
-    }
-    double GetRealisedValue(const std::string& parameter) const {
-        return Lookup(realised, parameter);
-    }
-    double GetLowerLimit(const std::string& parameter) const {
-        return Lookup(lowerLimit, parameter);
-    }
-    double GetUpperLimit(const std::string& parameter) const {
-        return Lookup(upperLimit, parameter);
-    }
-    // (realised - requested) / requested * 100.
-    double GetRealisationError(const std::string& parameter) const;
-    double GetDeviationPercent(const std::string& parameter) const {
-        return GetRealisationError(parameter);
-    }
-
-    std::string Save(const std::string& elementName, bool state) const override;
-    bool Load(const std::string& text, bool state) override;
-
-private:
-    static double Lookup(const std::map<std::string, double>& map, const std::string& key);
-};
-
-// The ordered, owned chain of a realisation, plus the CAMs a new design no longer needs.
-class CamPtrArray : public XmlSerialize {
-public:
-    CamPtrArray() = default;
-    CamPtrArray(const CamPtrArray& other);
-    CamPtrArray& operator=(const CamPtrArray& other);
-
-    int GetSize() const { return int(m_cams.size()); }
-    BiquadCAM& GetAt(int index);
-    void Add(std::unique_ptr<BiquadCAM> cam) { m_cams.push_back(std::move(cam)); }
-    void RemoveAll();
-    CamPtrArray* GetNoLongerUsed() { return m_noLongerUsed.get(); }
-    CamPtrArray& NoLongerUsed();
-
-    std::string Save(const std::string& name, bool state) const override;
-    bool Load(const std::string& text, bool state) override;
-
-private:
-    std::vector<std::unique_ptr<BiquadCAM>> m_cams;
-    std::unique_ptr<CamPtrArray> m_noLongerUsed;
 };
 
 // ---------------------------------------------------------------- the instance

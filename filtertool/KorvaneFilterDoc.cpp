@@ -1,11 +1,16 @@
 #include "filtertool/KorvaneFilterDoc.h"
 
+#include "foundation/Version.h"
+
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 std::string Format(const char* pattern, const std::string& a) {
@@ -47,7 +52,9 @@ int CompareVersions(const std::string& a, const std::string& b) {
     return 0;
 }
 
-CKorvaneFilterDoc::CKorvaneFilterDoc() = default;
+CKorvaneFilterDoc::CKorvaneFilterDoc()
+    : m_programVersion(GetVersionTable(ProgramId::KorvaneFilter).FileVersion),
+      m_writerVersion(m_programVersion) {}
 
 void CKorvaneFilterDoc::SetPathName(const std::string& path) {
     m_pathName = path;
@@ -104,7 +111,7 @@ int CKorvaneFilterDoc::AddFilterInstance() {
 }
 
 bool CKorvaneFilterDoc::RemoveFilterInstance(int index) {
-    if (m_activeIndex == -1 || !IsValidIndex(index))
+    if (m_activeIndex == -1)
         return false;
     index = ResolveIndex(index);
     m_instances.RemoveAt(index);
@@ -251,18 +258,29 @@ bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path) {
     const int snapshotActive = m_activeIndex;
     const std::string snapshotWriter = m_writerVersion;
 
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        m_ui->ShowMessage(FileError("Can't open file %s, error = %u\n", path, errno),
+    // Only a regular file is a document: a folder opens as an empty stream, and reading a
+    // pipe or a device could wait for ever. Asked before opening, since opening a pipe for
+    // reading already waits for a writer.
+    struct stat st {};
+    int cause = 0;
+    if (::stat(path.c_str(), &st) != 0)
+        cause = errno;
+    else if (!S_ISREG(st.st_mode))
+        cause = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    std::ifstream file;
+    if (cause == 0) {
+        file.open(path, std::ios::binary);
+        if (!file)
+            cause = errno ? errno : EIO;
+    }
+    if (cause != 0) {
+        m_ui->ShowMessage(FileError("Can't open file %s, error = %u\n", path, cause),
                           MessageIcon::None);
         m_ready = true;
         return false;
     }
     std::string text;
-    file.seekg(0, std::ios::end);
-    std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size > std::streamoff(kMaxFileSize)) {
+    if (std::uintmax_t(st.st_size) > kMaxFileSize) {
         m_lastError = "File is too large to be a KorvaneFilter document.";
     } else {
         std::ostringstream content;

@@ -42,8 +42,6 @@ public:
 class CKorvaneFilterDoc : public XmlSerialize {
 public:
     static constexpr const char* kEarliestVersion = "2.4.2.0";
-    // The program's own file version, compared with "EarliestVersion" of every file read.
-    static constexpr const char* kDefaultProgramVersion = "2.6.0.7";
     // Documents are kilobytes; a larger file is refused before the reader spends its time on it.
     static constexpr std::size_t kMaxFileSize = 8u << 20;
 
@@ -51,6 +49,8 @@ public:
     ~CKorvaneFilterDoc() override = default;
 
     void SetUi(FilterDocUi* ui) { m_ui = ui ? ui : &m_silentUi; }
+    // The program's own file version (KorvaneFilter's "FileVersion"), written into every file
+    // and compared with the "EarliestVersion" of every file read; tests set another one.
     void SetProgramVersion(const std::string& version) { m_programVersion = version; }
     const std::string& GetProgramVersion() const { return m_programVersion; }
 
@@ -76,7 +76,8 @@ public:
 
     // --- instances. An index below 0 or above the count means the active instance; an index
     // equal to the count (or an active index outside the list) raises InvalidArgumentError,
-    // whose text the calling command shows. IsValidIndex lets callers check first.
+    // whose text the calling command shows (RemoveFilterInstance too). IsValidIndex lets
+    // callers check first.
     int GetInstanceCount() const { return m_instances.GetSize(); }
     int GetActiveIndex() const { return m_activeIndex; }
     bool IsValidIndex(int index) const;
@@ -137,8 +138,8 @@ private:
     FilterDocUi* m_ui = &m_silentUi;
     FilterInstanceArray m_instances;
     int m_activeIndex = 0;
-    std::string m_programVersion = kDefaultProgramVersion;
-    std::string m_writerVersion = kDefaultProgramVersion;
+    std::string m_programVersion;
+    std::string m_writerVersion;
     std::string m_lastError;
     std::string m_title = "DudurAva";
     std::string m_pathName;

@@ -1,10 +1,11 @@
 #include "filtertool/PolynomialTable.h"
 
+#include "foundation/Singleton.h"
+
 #include <cmath>
 
 PolynomialTable& PolynomialTable::Instance() {
-    static PolynomialTable table;
-    return table;
+    return Singleton<PolynomialTable>::Instance();
 }
 
 const Polynomial& PolynomialTable::PolynomialLocked(int n) {

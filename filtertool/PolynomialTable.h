@@ -1,5 +1,6 @@
 // PolynomialTable: the process-wide cache of Bessel polynomials theta_n(s), their roots and
-// |theta_n(jw)|^2, filled on first use of each order and kept until the program ends.
+// |theta_n(jw)|^2, filled on first use of each order and kept until the program ends. The one
+// instance is Singleton<PolynomialTable>, reached through Instance().
 #pragma once
 
 #include "filtertool/Polynomial.h"
@@ -10,6 +11,7 @@
 
 class PolynomialTable {
 public:
+    PolynomialTable() = default;
     static PolynomialTable& Instance();
 
     // theta_0 = 1, theta_1 = s + 1, theta_i = (2i - 1) theta_{i-1} + s^2 theta_{i-2}.
@@ -20,7 +22,6 @@ public:
     double FrequencyAtAttenuation(int n, double attenuationDb);
 
 private:
-    PolynomialTable() = default;
     const Polynomial& PolynomialLocked(int n);
     const std::vector<Complex>& RootsLocked(int n);
 

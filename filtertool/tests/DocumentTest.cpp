@@ -130,6 +130,13 @@ TEST_F(DocumentTest, RefusedFilesRestoreThePreviousDocument) {
     EXPECT_FALSE(doc.OnOpenDocument(Path("missing.fd2")));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0], "Can't open file " + Path("missing.fd2") + ", error = 2\n");
+    // A folder is no document (it would open as an empty stream).
+    ui.messages.clear();
+    fs::create_directories(dir / "folder.fd2");
+    EXPECT_FALSE(doc.OnOpenDocument(Path("folder.fd2")));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Can't open file " + Path("folder.fd2") + ", error = 21\n");
+    EXPECT_EQ(doc.GetInstanceName(), "kept");
 }
 
 TEST_F(DocumentTest, FailedSaveReportsAndKeepsTheDocument) {
@@ -245,6 +252,119 @@ TEST_F(DocumentTest, OldLineFormats) {
     EXPECT_GT(doc.GetFilter().GetTransferFunction().GetSectionCount(), 1);
 }
 
+// Every filter type of the older formats: which edge becomes which number, the high-pass
+// swap of a file with a line 22, codes out of range, and the plot modes.
+TEST_F(DocumentTest, OldLineFormatsOfEveryType) {
+    struct Row {
+        const char* tag;
+        std::vector<std::string> lines; // lines 2 to 24; missing ones are empty
+        int type, approximation;
+        double centre, ratio, bandwidth;
+        int magnitudeMode, phaseMode, delayMode;
+        bool autoClock;
+    } rows[] = {
+        // Low pass: corner C (1 kHz), stop edge A (2 kHz).
+        {"V100 ",
+         {"1", "2", "0", "1", "0", "0", "0", "40", "3", "0", "0",
+          "0", "0", "0", "0", "1", "0", "0", "0",  "0", "0"},
+         kLowPass,
+         kElliptic,
+         1000,
+         2,
+         250,
+         2,
+         0,
+         1,
+         true},
+        // High pass with a line 22: A and B, C and D change places, so the corner is C (1 kHz)
+        // and the stop edge A (0.5 kHz).
+        {"V014 ",
+         {"0.5", "0.5", "2", "1", "3", "0", "0", "30", "0", "1", "1", "0",
+          "1",   "0",   "0", "0", "0", "0", "0", "0",  "1", "x", "0"},
+         kHighPass,
+         kButterworth,
+         1000,
+         2,
+         250,
+         0,
+         2,
+         0,
+         false},
+        // Band stop: centre sqrt(B A), pass width D - C, stop width B - A.
+        {"V200 ",
+         {"1", "0.9", "1.1", "0.7", "1.4", "0", "0", "40", "4", "3", "0", "1", "0", "0", "1"},
+         kBandStop,
+         kBessel,
+         std::sqrt(990000.0),
+         3.5,
+         200,
+         1,
+         1,
+         1,
+         true},
+        // Codes out of range read as 0: a Butterworth low pass.
+        {"V200 ",
+         {"1", "2", "0", "1", "0", "0", "0", "40", "7", "-1"},
+         kLowPass,
+         kButterworth,
+         1000,
+         2,
+         250,
+         2,
+         2,
+         1,
+         true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.tag + r.lines[0] + " " + r.lines[1]);
+        std::string text = std::string(r.tag) + "KorvaneFilter\r\n";
+        for (const std::string& line : r.lines)
+            text += line + "\r\n";
+        ui.messages.clear();
+        ASSERT_TRUE(OpenText(text, "old.fd1"));
+        EXPECT_TRUE(ui.messages.empty());
+        const ApproximationData& a = doc.GetFilter().GetApproximationData();
+        EXPECT_EQ(a.FilterType, r.type);
+        EXPECT_EQ(a.FilterApproximationType, r.approximation);
+        EXPECT_NEAR(a.CenterFreq, r.centre, 1e-9);
+        EXPECT_NEAR(a.TransitionRatio, r.ratio, 1e-12);
+        EXPECT_NEAR(a.Bandwidth, r.bandwidth, 1e-9);
+        EXPECT_EQ(a.PassBandRipple, std::stod(r.lines[0]));
+        EXPECT_EQ(doc.GetMagnitudeScaleSettings().Mode, r.magnitudeMode);
+        EXPECT_EQ(doc.GetPhaseScaleSettings().Mode, r.phaseMode);
+        EXPECT_EQ(doc.GetDelayScaleSettings().Mode, r.delayMode);
+        EXPECT_EQ(doc.GetClockData().AutoClock, r.autoClock);
+        EXPECT_EQ(doc.GetInstanceCount(), 1);
+    }
+}
+
+// The front end's settings pages describe nested content indented by tabs; such a file reads
+// exactly like the writer's own form.
+TEST_F(DocumentTest, IndentedDocumentsReadLikeTheWritersForm) {
+    std::istringstream golden(ReadFile(kGolden));
+    std::string indented;
+    int depth = 0;
+    for (std::string line; std::getline(golden, line);) {
+        // Break the inline scale settings into one element per line first.
+        size_t split;
+        while ((split = line.find("><")) != std::string::npos && line[1] != '/' &&
+               line.find("</") > split) {
+            indented += std::string(depth++, '\t') + line.substr(0, split + 1) + "\n";
+            line = line.substr(split + 1);
+        }
+        if (line.rfind("</", 0) == 0)
+            --depth;
+        indented += std::string(std::max(depth, 0), '\t') + line + "\n";
+        if (line.find("</") == std::string::npos)
+            ++depth;
+    }
+    ASSERT_NE(indented.find("\t\t\t\t\t<Start>-90.000000</Start>\n"), std::string::npos);
+    ASSERT_TRUE(OpenText(indented));
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_TRUE(doc.OnSaveDocument(Path("again.fd2")));
+    EXPECT_EQ(ReadFile(Path("again.fd2")), ReadFile(kGolden));
+}
+
 TEST_F(DocumentTest, LinkStateTravelsOnlyWithTheStateFlag) {
     FilterInstance& instance = doc.GetFilterInstance();
     instance.instanceIndex = 3;
@@ -308,7 +428,8 @@ TEST_F(DocumentTest, InstanceAccessorsAndNames) {
     EXPECT_EQ(doc.GetInstances().MakeNameUnique(2), "abc0");
     EXPECT_EQ(doc.GetInstances().MakeNameUnique(9), "");
 
-    EXPECT_TRUE(doc.RemoveFilterInstance(0)); // before the active one
+    EXPECT_THROW(doc.RemoveFilterInstance(3), InvalidArgumentError); // equal to the count
+    EXPECT_TRUE(doc.RemoveFilterInstance(0));                        // before the active one
     EXPECT_EQ(doc.GetActiveIndex(), 0);
     EXPECT_EQ(doc.GetInstanceName(), "abc7");
     EXPECT_TRUE(doc.RemoveFilterInstance(-1)); // the active one
