@@ -15,7 +15,8 @@
 //
 // Writing (CAMgWriter.cpp): WriteCamText produces the module text;
 // WriteCamFile writes a .cam file (compressed, scrambled, with a renewed
-// approval mark when the type is approved).
+// approval mark of the module's own grade when the type is approved). The
+// header keeps MODULE_SOURCE: as the module text had it.
 //
 // The view is reached only through CamView (never included here). The CAM
 // owns everything in its lists; the view is borrowed.

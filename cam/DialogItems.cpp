@@ -203,7 +203,7 @@ int DialogItemList::ReadRadio(Stream& in) {
     item.name = in.Next();
     if (!in.IsKeyword(item.name) && owner)
         owner->SetIntVariable(item.name, 0);
-    item.description = in.IsKeyword(item.name) ? std::string() : in.Next();
+    item.description = in.Next(); // both parameters are read before they are checked
     if (in.IsKeyword(item.name) || in.IsKeyword(item.description))
         return Fail(in.reader, CamFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
                                          "\"Description\" Choice1 \"Choice2\"...\"Choicen\"",

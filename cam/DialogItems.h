@@ -11,6 +11,9 @@
 //   SARLUT: "Thr" "Thresholds" "0 to 3" 16 3.0 0.0 ["Tab 1" [...]]
 //   ENDDIALOGITEMLIST:
 //
+// Numbers are written so that they read back to the same double (CamRealText):
+// "%f" where six decimals hold the value, else the shortest "%g" form.
+//
 // A list must begin with RADIO: or VALUE:. Items keep their text order in
 // every list (read, copy and write), so a list survives any number of saves
 // and loads unchanged.
