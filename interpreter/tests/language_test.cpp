@@ -48,6 +48,8 @@ TEST(EvalxLanguage, TypesAndConversions) {
         {"return double(1) / 4;", "double 0.250000"},
         {"return bool(2) && true;", "bool true"},
         {"double x = -inf; return x < 0;", "bool true"},
+        // "%f" writes non-finite values as these words; the declarations stay valid
+        {"double a = nan; double b = -nan; double c = inf; return isnan(a) && isnan(b) && c > 1e308;", "bool true"},
         {"string s; int i; double d; bool b; return StrLen(s) + i + d;", "double 0.000000"},
     };
     RunTable(cases, std::size(cases));
