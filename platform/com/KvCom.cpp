@@ -300,13 +300,14 @@ std::string ProgramFolder() {
 // never agrees to unload does; objects created from them may outlive any caller.
 class ServerRegistry {
 public:
+    ServerRegistry() : programFolder_(ProgramFolder()) {}
     void SetFolder(const std::string& folder) {
         std::lock_guard<std::mutex> lock(mutex_);
         folder_ = folder;
     }
     std::string Folder() {
         std::lock_guard<std::mutex> lock(mutex_);
-        return folder_.empty() ? ProgramFolder() : folder_;
+        return folder_.empty() ? programFolder_ : folder_;
     }
     // The entry point of the library at path, or null when it cannot be loaded (*hr says why).
     KvDllGetClassObject EntryPoint(const std::string& path, HRESULT* hr) {
@@ -329,6 +330,7 @@ public:
 
 private:
     std::mutex mutex_;
+    const std::string programFolder_; // the running program does not move
     std::string folder_;
     std::map<std::string, KvDllGetClassObject> loaded_;
 };
