@@ -411,10 +411,20 @@ int CAMg::CAMParseCircuit() {
             if (id != kw::NETLIST)
                 return 1;
             auto net = std::make_unique<Netlist>(name, this);
+            const std::size_t recordedBefore = camReader->GetErrors().size();
             if (net->Read(*camReader) < 0) {
                 // The netlist parse keeps its own line list; the load report
-                // gets its messages as well.
-                RecordError(net->GetErrorText());
+                // gets its messages as well, except those that reading the
+                // netlist's lines has recorded already.
+                messageText += net->GetErrorText();
+                std::string recorded;
+                for (std::size_t k = recordedBefore; k < camReader->GetErrors().size(); ++k)
+                    recorded += camReader->GetErrors()[k].text;
+                std::string rest = net->GetErrorText();
+                if (rest.compare(0, recorded.size(), recorded) == 0)
+                    rest.erase(0, recorded.size());
+                if (!rest.empty())
+                    camReader->AddError(rest, -1);
                 return -1;
             }
             netlistList.push_back(std::move(net));

@@ -497,6 +497,16 @@ TEST(CamReader, ReportFileInTheLogFolder) {
     EXPECT_EQ(ReadBytes(path), cam.GetReadErrorText());
     EXPECT_NE(cam.GetReadErrorText().find("is illegal expected BITMAP:"), std::string::npos);
     unsetenv("XDG_DATA_HOME");
+
+    // A netlist cut off: each message once in the report, all in the message text.
+    Loaded cut =
+        LoadText(std::string(kHeader) + "CIRCUIT:\nNETLIST: \"n\"\nINPUT: a 1 0 left 0 0\n");
+    ASSERT_EQ(cut.result, -1);
+    const std::string report = cut.cam->GetReadErrorText();
+    const std::string premature = "Premature end of file reached, line 7. \n";
+    EXPECT_EQ(report.find(premature), report.rfind(premature)) << report;
+    EXPECT_NE(report.find("NETLIST: n  is not a correctly formatted"), std::string::npos) << report;
+    EXPECT_EQ(cut.cam->GetMessageText().find(premature), 0u) << cut.cam->GetMessageText();
 }
 
 TEST(CamReader, ModulesEmbeddedInOtherText) {
