@@ -90,12 +90,12 @@ std::string DoubleText(double v) {
 }
 
 // StrMakeF: one printf conversion, checked before it reaches the C library.
-struct FormatSpec {
-    std::string prefix, spec, suffix;
+struct FormatDirective {
+    std::string prefix, directive, suffix;
     char conversion = 0; // 0 when the format has no conversion
 };
 
-bool ParseFormat(std::string_view f, FormatSpec& out, std::string& why) {
+bool ParseFormat(std::string_view f, FormatDirective& out, std::string& why) {
     std::string* part = &out.prefix;
     for (std::size_t i = 0; i < f.size(); ++i) {
         if (f[i] != '%') {
@@ -135,7 +135,7 @@ bool ParseFormat(std::string_view f, FormatSpec& out, std::string& why) {
             return false;
         }
         out.conversion = f[j];
-        out.spec = std::string(f.substr(i, j - i + 1));
+        out.directive = std::string(f.substr(i, j - i + 1));
         part = &out.suffix;
         i = j;
     }
@@ -155,9 +155,9 @@ std::string Unpercent(const std::string& s) {
 // Formats one value: kind 'i' (int or bool), 'd' (double) or 's' (string).
 bool MakeF(Slot* a, BuiltinContext& c, char kind) {
     StrObj* fmt = a[0].s;
-    FormatSpec spec;
+    FormatDirective directive;
     std::string why;
-    if (!ParseFormat(fmt->View(), spec, why)) {
+    if (!ParseFormat(fmt->View(), directive, why)) {
         c.heap.Release(fmt);
         if (kind == 's')
             c.heap.Release(a[1].s);
@@ -165,7 +165,7 @@ bool MakeF(Slot* a, BuiltinContext& c, char kind) {
     }
     std::string body;
     char buf[512];
-    char conv = spec.conversion;
+    char conv = directive.conversion;
     bool intConv = conv && std::strchr("diouxXc", conv);
     bool dblConv = conv && std::strchr("fFeEgG", conv);
     if (!conv) {
@@ -178,15 +178,15 @@ bool MakeF(Slot* a, BuiltinContext& c, char kind) {
         std::size_t width = 0, prec = std::string::npos;
         bool left = false;
         std::size_t k = 1;
-        while (k < spec.spec.size() && std::strchr("-+ #0", spec.spec[k]))
-            left |= spec.spec[k++] == '-';
-        while (k < spec.spec.size() && std::isdigit(static_cast<unsigned char>(spec.spec[k])))
-            width = width * 10 + static_cast<std::size_t>(spec.spec[k++] - '0');
-        if (k < spec.spec.size() && spec.spec[k] == '.') {
+        while (k < directive.directive.size() && std::strchr("-+ #0", directive.directive[k]))
+            left |= directive.directive[k++] == '-';
+        while (k < directive.directive.size() && std::isdigit(static_cast<unsigned char>(directive.directive[k])))
+            width = width * 10 + static_cast<std::size_t>(directive.directive[k++] - '0');
+        if (k < directive.directive.size() && directive.directive[k] == '.') {
             prec = 0;
             ++k;
-            while (k < spec.spec.size() && std::isdigit(static_cast<unsigned char>(spec.spec[k])))
-                prec = prec * 10 + static_cast<std::size_t>(spec.spec[k++] - '0');
+            while (k < directive.directive.size() && std::isdigit(static_cast<unsigned char>(directive.directive[k])))
+                prec = prec * 10 + static_cast<std::size_t>(directive.directive[k++] - '0');
         }
         if (prec != std::string::npos && text.size() > prec)
             text.resize(prec);
@@ -202,20 +202,20 @@ bool MakeF(Slot* a, BuiltinContext& c, char kind) {
         std::int32_t v = kind == 'i' ? a[1].i : DoubleToInt(a[1].d);
         if (conv == 'c' && v == 0)
             v = ' '; // a NUL would end the text
-        std::snprintf(buf, sizeof buf, spec.spec.c_str(), v);
+        std::snprintf(buf, sizeof buf, directive.directive.c_str(), v);
         body = buf;
     } else if (dblConv) {
         double v = kind == 'i' ? static_cast<double>(a[1].i) : a[1].d;
-        int n = std::snprintf(buf, sizeof buf, spec.spec.c_str(), v);
+        int n = std::snprintf(buf, sizeof buf, directive.directive.c_str(), v);
         if (n < static_cast<int>(sizeof buf)) {
             body = buf;
         } else {
             body.resize(static_cast<std::size_t>(n) + 1);
-            std::snprintf(body.data(), body.size(), spec.spec.c_str(), v);
+            std::snprintf(body.data(), body.size(), directive.directive.c_str(), v);
             body.resize(static_cast<std::size_t>(n));
         }
     }
-    std::string text = Unpercent(spec.prefix) + body + Unpercent(spec.suffix);
+    std::string text = Unpercent(directive.prefix) + body + Unpercent(directive.suffix);
     StrObj* arg = kind == 's' ? a[1].s : nullptr;
     bool ok = Give(a, c, text);
     c.heap.Release(fmt);
