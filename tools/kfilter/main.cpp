@@ -92,6 +92,18 @@ void PrintFilter(const Filter& filter, const std::vector<double>& at) {
             std::printf("  zero %.12g %+.12gj rad/s\n", roots[k].real() + 0.0,
                         roots[k].imag() + 0.0); // no "-0"
     }
+    // The filter CAMs that would realise the sections in KD20, in chain order.
+    CamPtrArray cams;
+    cams.FromTransferFunction(tf);
+    for (int i = 0; i < cams.GetSize(); ++i) {
+        const BiquadCAM& cam = cams.GetAt(i);
+        std::printf("CAM %d: %s", i, cam.camType.empty() ? "(none)" : cam.camType.c_str());
+        for (const auto& [option, choice] : cam.options)
+            std::printf("  %s \"%s\"", option.c_str(), choice.c_str());
+        for (const auto& [parameter, value] : cam.requested)
+            std::printf("  %s %.10g", parameter.c_str(), value);
+        std::printf("\n");
+    }
     for (double hz : at)
         std::printf("|H| at %g Hz: %.6f dB\n", hz, tf.Magnitude(kTwoPi * hz, true));
 }
