@@ -102,7 +102,8 @@ public:
     // Appends the module text: MODULE: .. ENDMODULE: with the caller's first
     // array after the header and its second array before the end.
     // Trims the trailing white space of the equation texts in place, as
-    // the written form keeps them.
+    // the written form keeps them (the dialog equations keep one final line
+    // end, as they read back).
     void WriteCamText(LineArray& out, const LineArray& afterHeader, const LineArray& beforeEnd);
     // The MCUSTATE: element ("MCUSTATE:\n", the state text, "ENDMCUSTATE:\n").
     void WriteMcuState(LineArray& lines) const;

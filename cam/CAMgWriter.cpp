@@ -116,6 +116,11 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
 
     if (!dialogEquationsText.empty()) {
         TrimTrailingWhitespace(dialogEquationsText);
+        // The closing keyword goes on a line of its own, so the text reads
+        // back with a line end after its last line: the stored text gets
+        // the same (the bytes written are those of "\n%s\n" either way).
+        if (!dialogEquationsText.empty() && dialogEquationsText.back() != '\n')
+            dialogEquationsText += '\n';
         out.push_back(CamFormat("\n%s\n", "DIALOGEQUATIONS:"));
         out.push_back(dialogEquationsText);
         out.push_back(ClosingLine(dialogEquationsText, "\n%s\n", "ENDDIALOGEQUATIONS:"));
