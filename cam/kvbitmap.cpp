@@ -363,5 +363,11 @@ void InsertBitmapFile(const std::string& path, LineArray& lines) {
     kvbitmap picture("bitmap");
     if (picture.ReadBmpFile(path) != 0)
         throw KvError(picture.GetErrorText());
+    // The text form holds at most kMaxTextPixelBytes of pixels: a larger
+    // picture would give a definition that no reader accepts.
+    if (picture.GetBits().size() > static_cast<std::size_t>(kvbitmap::kMaxTextPixelBytes))
+        throw KvError(CamFormat("%s has %d bytes of pixel data; a CAM symbol holds at most %d\n",
+                                path.c_str(), static_cast<int>(picture.GetBits().size()),
+                                kvbitmap::kMaxTextPixelBytes));
     picture.CopyTextForm(lines);
 }

@@ -97,5 +97,6 @@ private:
 
 // Reads a .bmp file into a bitmap named "bitmap" and appends its text form to
 // the lines (the expansion of INSERT_BITMAP: by the definition-file tool).
-// Throws KvError carrying the bitmap's error text when the file cannot be read.
+// Throws KvError carrying the bitmap's error text when the file cannot be read,
+// and a text naming the size when its pixels exceed what the text form holds.
 void InsertBitmapFile(const std::string& path, LineArray& lines);

@@ -190,6 +190,9 @@ TEST(Bitmap, RefusesFilesItCannotRead) {
     }
     LineArray inserted;
     EXPECT_THROW(InsertBitmapFile(WriteFile("rgb2.bmp", MakeBmp(4, 4, 24, 0)), inserted), KvError);
+    // Pixels beyond what a CAM symbol's text form holds (50,000 bytes).
+    EXPECT_THROW(InsertBitmapFile(WriteFile("large.bmp", MakeBmp(252, 200)), inserted), KvError);
+    EXPECT_TRUE(inserted.empty());
     InsertBitmapFile(WriteFile("ok.bmp", MakeBmp(4, 4)), inserted);
     EXPECT_EQ(inserted.front(), "BEGIN_BITMAP_FILE_HEADER:\n");
 
