@@ -239,10 +239,16 @@ std::string Biquad::NumeratorToString(bool normalized, bool poleZero) const {
     if (!poleZero || IsConstant())
         return GetNumerator(normalized).ToString("S", false);
     Polynomial monic = m_numerator;
-    double x = monic.MakeMonic();
+    if (monic.Equals(Polynomial(0.0, 0.0, 0.0)))
+        return "0"; // a zero numerator has no leading factor; it is not the unity one
+    // The factors are monic, so the leading factor is the quotient of both leading
+    // coefficients (a high-pass section's denominator is not monic); a quotient that only
+    // rounds away from 1 writes no factor.
+    Polynomial denominator = m_denominator;
+    const std::string x = FormatG(monic.MakeMonic() / denominator.MakeMonic());
     std::string text;
-    if (x != 1.0)
-        text = FormatG(x);
+    if (x != "1")
+        text = x;
     Complex zeros[2];
     int count = GetZeros(zeros, 2);
     if (count > 0) {

@@ -105,6 +105,12 @@ TEST(Biquad, StandardFormAndTexts) {
     EXPECT_EQ(pz.NumeratorToString(false, true), "2 * (S - j)*(S + j)");
     EXPECT_EQ(pz.DenominatorToString(false, true), "(S + 1)*(S + 2)");
     EXPECT_EQ(pz.ToString(false, false), "  2*S^2 + 2\n-------------\nS^2 + 3*S + 2\n");
+    // 4 s / (2 s + 6) is 2 S / (S + 3).
+    Biquad highPass(Polynomial(0, 4, 0), Polynomial(0, 2, 6));
+    EXPECT_EQ(highPass.ToString(false, true), "2 * (S)\n-------\n(S + 3)\n");
+    Biquad zero(Polynomial(0, 0, 0), Polynomial(0, 1, 1));
+    EXPECT_EQ(zero.NumeratorToString(false, true), "0");
+    EXPECT_EQ(zero.NumeratorToString(false, false), "0");
 }
 
 TEST(Biquad, ResponseAndStability) {
