@@ -217,6 +217,10 @@ TEST(CamReader, RawSections) {
         {"DIALOGEQUATIONS:\nfirst\nENDDIALOGEQUATIONS:\nDIALOGEQUATIONS:\nsecond\n"
          "ENDDIALOGEQUATIONS:\n",
          "second\n", ""},
+        // Lines far longer than any line buffer are kept whole.
+        {"DIALOGEQUATIONS:\nx = " + std::string(4000, '1') + ";\nENDDIALOGEQUATIONS:\n" +
+             "SIMEQUATIONS:\ny = " + std::string(3000, '2') + ";\nENDSIMEQUATIONS:\n",
+         "x = " + std::string(4000, '1') + ";\n", "y = " + std::string(3000, '2') + ";"},
     };
     for (const Case& c : cases) {
         Loaded l = LoadText(Module(c.sections));

@@ -117,6 +117,17 @@ TEST(Netlist, Messages) {
     }
 }
 
+TEST(Netlist, LongBlockLinesStayWhole) {
+    CamVariableStore cam;
+    Netlist net("n", &cam);
+    const std::string line = " opamp OA1 " + std::string(600, 'n') + " out\n";
+    ASSERT_EQ(ReadNet(net, "SUBNET:\n" + line + " SUBNETOUTPUT: out\nENDSUBNET:\nENDNETLIST:\n"), 0)
+        << net.GetErrorText();
+    ASSERT_EQ(net.cells.size(), 1u);
+    EXPECT_EQ(net.cells[0].text, line + " SUBNETOUTPUT: out\n");
+    EXPECT_EQ(net.cells[0].subnetOutputs, (std::vector<std::string>{"out"}));
+}
+
 TEST(Netlist, CommentDoesNotEndTheText) {
     CamVariableStore cam;
     Netlist net("n", &cam);
