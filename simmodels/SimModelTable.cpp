@@ -84,85 +84,99 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {402591347, TableWave71},           // 71
     {49636945, PulseComparator72},      // 72
     {10029132, LossyIntegrator73},      // 73
-    {131142262, nullptr},
-    {112134663, nullptr},
-    {12945104, nullptr},
-    {133231015, nullptr}, // 74
-    {5729395, nullptr},
-    {2465270, nullptr},
-    {148408, nullptr},
-    {8416771, nullptr}, // 78
-    {1200667, nullptr},
-    {1190252, nullptr},
-    {2448506, nullptr},
-    {12010330, nullptr}, // 82
-    {29175564, nullptr},
-    {550405511, nullptr},
-    {32646465, nullptr},
-    {148148246, nullptr}, // 86
-    {188507188, nullptr},
-    {4244446, nullptr},
-    {21860278, nullptr},
-    {32642928, nullptr}, // 90
-    {282889316, nullptr},
-    {10027301, nullptr},
-    {11421118, nullptr},
-    {3239909, nullptr}, // 94
-    {998934, nullptr},
-    {2350527, nullptr},
-    {57591998, nullptr},
-    {64163487, nullptr}, // 98
-    {120382858, nullptr},
-    {2106794, nullptr},
-    {96410202, nullptr},
-    {80941735, nullptr}, // 102
-    {21062443, nullptr},
-    {26818363, nullptr},
-    {24376979, nullptr},
-    {33419808, nullptr}, // 106
-    {225702883, nullptr},
-    {19979507, nullptr},
-    {17943350, nullptr},
-    {7375829, nullptr}, // 110
-    {10391391, nullptr},
-    {211748837, nullptr},
-    {14752328, nullptr},
-    {12533839, nullptr}, // 114
-    {82255675, nullptr},
-    {2068627, nullptr},
-    {109200687, nullptr},
-    {5728256, nullptr}, // 118
-    {546964, nullptr},
-    {55020194, nullptr},
-    {28774974, nullptr},
-    {261056723, nullptr}, // 122
-    {11427023, nullptr},
-    {3242610, nullptr},
-    {546849, nullptr},
-    {145877683, nullptr}, // 126
-    {25599571, nullptr},
-    {128524726, nullptr},
-    {24719862, nullptr},
-    {30475976, nullptr}, // 130
-    {33425055, nullptr},
-    {453253620, nullptr},
-    {117037751, nullptr},
-    {420860, nullptr}, // 134
-    {598709851, nullptr},
-    {1083519024, nullptr},
-    {572286396, nullptr},
-    {167452174, nullptr}, // 138
-    {34927734, nullptr},
-    {26847912, nullptr},
-    {23496090, nullptr},
-    {250998239, nullptr}, // 142
-    {358302805, nullptr},
-    {114291399, nullptr},
-    {176628302, nullptr},
-    {34827947, nullptr}, // 146
-    {78836242, nullptr},
-    {49027, nullptr}, // 150
+    {131142262, nullptr},               // 74
+    {112134663, nullptr},               // 75
+    {12945104, nullptr},                // 76
+    {133231015, nullptr},               // 77
+    {5729395, nullptr},                 // 78
+    {2465270, nullptr},                 // 79
+    {148408, nullptr},                  // 80
+    {8416771, nullptr},                 // 81
+    {1200667, nullptr},                 // 82
+    {1190252, nullptr},                 // 83
+    {2448506, nullptr},                 // 84
+    {12010330, nullptr},                // 85
+    {29175564, nullptr},                // 86
+    {550405511, nullptr},               // 87
+    {32646465, nullptr},                // 88
+    {148148246, nullptr},               // 89
+    {188507188, nullptr},               // 90
+    {4244446, nullptr},                 // 91
+    {21860278, nullptr},                // 92
+    {32642928, nullptr},                // 93
+    {282889316, nullptr},               // 94
+    {10027301, nullptr},                // 95
+    {11421118, nullptr},                // 96
+    {3239909, nullptr},                 // 97
+    {998934, nullptr},                  // 98
+    {2350527, nullptr},                 // 99
+    {57591998, nullptr},                // 100
+    {64163487, nullptr},                // 101
+    {120382858, nullptr},               // 102
+    {2106794, nullptr},                 // 103
+    {96410202, nullptr},                // 104
+    {80941735, nullptr},                // 105
+    {21062443, nullptr},                // 106
+    {26818363, nullptr},                // 107
+    {24376979, nullptr},                // 108
+    {33419808, nullptr},                // 109
+    {225702883, nullptr},               // 110
+    {19979507, nullptr},                // 111
+    {17943350, nullptr},                // 112
+    {7375829, nullptr},                 // 113
+    {10391391, nullptr},                // 114
+    {211748837, nullptr},               // 115
+    {14752328, nullptr},                // 116
+    {12533839, nullptr},                // 117
+    {82255675, nullptr},                // 118
+    {2068627, nullptr},                 // 119
+    {109200687, nullptr},               // 120
+    {5728256, nullptr},                 // 121
+    {546964, nullptr},                  // 122
+    {55020194, nullptr},                // 123
+    {28774974, nullptr},                // 124
+    {261056723, nullptr},               // 125
+    {11427023, nullptr},                // 126
+    {3242610, nullptr},                 // 127
+    {546849, nullptr},                  // 128
+    {145877683, nullptr},               // 129
+    {25599571, nullptr},                // 130
+    {128524726, nullptr},               // 131
+    {24719862, nullptr},                // 132
+    {30475976, nullptr},                // 133
+    {33425055, nullptr},                // 134
+    {453253620, nullptr},               // 135
+    {117037751, nullptr},               // 136
+    {420860, nullptr},                  // 137
+    {598709851, nullptr},               // 138
+    {1083519024, nullptr},              // 139
+    {572286396, nullptr},               // 140
+    {167452174, nullptr},               // 141
+    {34927734, nullptr},                // 142
+    {26847912, nullptr},                // 143
+    {23496090, nullptr},                // 144
+    {250998239, nullptr},               // 145
+    {358302805, nullptr},               // 146
+    {114291399, nullptr},               // 147
+    {176628302, nullptr},               // 148
+    {34827947, nullptr},                // 149
+    {78836242, nullptr},                // 150
+    {49027, nullptr},                   // 151
 }};
+
+// Every id has its own hash: a row left out would leave a zero hash at the end of the table,
+// and two equal hashes would hide the later id from FindModelId.
+constexpr bool HashesCompleteAndDistinct() {
+    for (std::size_t i = 0; i < kModels.size(); ++i) {
+        if (kModels[i].hash == 0)
+            return false;
+        for (std::size_t j = i + 1; j < kModels.size(); ++j)
+            if (kModels[i].hash == kModels[j].hash)
+                return false;
+    }
+    return true;
+}
+static_assert(HashesCompleteAndDistinct());
 
 } // namespace
 
