@@ -138,6 +138,19 @@ TEST(BiquadModels, TransferFlagAndForms) {
          "CLOCKAPHASE1=1 filt1=2 CA1=1 CA2=1 CB1=1 C3=1 C4=2 Cpp=1 A1out_CLOCKA_1=0.25 "
          "Out_CLOCKA_1=0.5 Input1_CLOCKA_0=1 Input1_CLOCKA_1=0.75",
          "A1out 0.2500000000 Out 0.1666666667", "hq_bp_lppos_p1"},
+        {"rule B outside lq_bp: t from the phase (1)", 47,
+         "CLOCKAPHASE1=1 filt=2 isp=2 C1=1 C2=1 C3=1 C4=1 Cpp=1 CA1=1 CA2=1 CB1=1 CB2=1 "
+         "In_CLOCKA_0=0.5 In_CLOCKA_1=0.25 A1out_CLOCKA_1=1 Out_CLOCKA_1=0.5",
+         "A1out 1.0000000000 Out 0.5833333333"},
+        {"rule B outside lq_bp: t from the phase (0)", 47,
+         "CLOCKAPHASE1=0 filt=2 isp=2 C1=1 C2=1 C3=1 C4=1 Cpp=1 CA1=1 CA2=1 CB1=1 CB2=1 "
+         "In_CLOCKA_0=0.5 In_CLOCKA_1=0.25 A1out_CLOCKA_1=1 Out_CLOCKA_1=0.5",
+         "A1out 0.7500000000 Out 0.3750000000"},
+        {"high-Q form with the polarity correction", 19,
+         "CLOCKAPHASE1=1 filt=1 pol=2 isp=1 C1=1 C2=0.5 C3=1 C4=0.25 Cp=1 Cpp=1 CA1=1 CA2=1 CB1=1 "
+         "CB2=1 In_CLOCKA_0=0.5 In_CLOCKA_1=0.25 In_CLOCKA_2=0.5 A1out_CLOCKA_1=1 Out_CLOCKA_1=0.5 "
+         "Out_CLOCKA_2=0.25",
+         "A1out 1.0937500000 Out 0.5000000000", "hq_lp_p1"},
     });
 }
 
@@ -268,5 +281,33 @@ TEST(BiquadModels, ResonatorRunsFree) {
         a1prev = a1;
         a1 = Text(na1);
         out = Text(nout);
+    }
+}
+
+// Id 68 on a step input, phases alternating: the first-order stage and the biquad in high-Q
+// form against the recurrence worked out from the coefficients.
+TEST(BiquadModels, ThirdOrderStepResponse) {
+    const double cin = 1, cinp = 0.5, cout = 0.5, cint = 4, c1 = 1, c2 = 0.5, c3 = 1, c4 = 0.25,
+                 cp = 0.25, cpp = 0.5, ca = 4, cb = 4;
+    Feedback f(68, "Cin=1 Cinp=0.5 Cout=0.5 Cint=4 C1=1 C2=0.5 C3=1 C4=0.25 Cp=0.25 Cpp=0.5 "
+                   "CA1=2 CA2=2 CB=4");
+    double a0 = 0, a1 = 0, out = 0, inPrev = 0;
+    for (int step = 0; step < 80; ++step) {
+        const int ph = step % 2 == 0 ? 1 : 0;
+        const double in = step < 4 ? 0 : 1;
+        const double kp = cinp / cint, ki = ph ? cin / cint : 0, ko = ph ? cout / cint : 0;
+        const double na0 = Lim((a0 - (ki + kp) * in + kp * inPrev) / (ko + 1), 4);
+        const double k1 = ph ? c1 / ca : 0, k2 = ph ? c2 / ca : 0, k3 = ph ? c3 / cb : 0;
+        const double k4 = c4 / ca, k5 = cp / ca, k6 = cpp / cb;
+        const double nout = Lim(a1 * k3 + out - (na0 - a0) * k6, 4);
+        const double na1 = Lim(a1 - (k1 + k5) * na0 + k5 * a0 - (k2 + k4) * nout + k4 * out, 4);
+        ASSERT_EQ(f.Step("CLOCKAPHASE1=" + std::to_string(ph) + " In_CLOCKA_0=" +
+                         std::to_string(in) + " In_CLOCKA_1=" + std::to_string(inPrev)),
+                  "A0out " + V(na0) + " A1out " + V(na1) + " Out " + V(nout))
+            << "step " << step;
+        a0 = Text(na0);
+        a1 = Text(na1);
+        out = Text(nout);
+        inPrev = in;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace simtest;
 
 TEST(ComparatorModels, ComparatorWithHysteresis) {
@@ -55,6 +57,10 @@ TEST(ComparatorModels, ComparatorWithHysteresis) {
          "Out 5.0000000000 OutState 5.0000000000"},
         {"synch 2, edge 2, isp 1: OutState[2]", 43, r("synch=2 edge=2 In_CLOCKA_1=0.5").c_str(),
          "Out -5.0000000000 OutState 5.0000000000"},
+        {"id 43 synch 3 edge 2, isp 1: OutState[1]", 43,
+         "CLOCKAPHASE1=1 isp=1 pol=1 synch=3 edge=2 inputs=1 hyst=1 In_CLOCKA_1=1 "
+         "OutState_CLOCKA_1=-5 OutState_CLOCKA_2=5",
+         "Out -5.0000000000 OutState -5.0000000000"},
     });
 }
 
@@ -311,4 +317,42 @@ TEST(ComparatorModels, SampleAndHold) {
         {"isp 2 holds in phase 2", 67, r("mode=2 isp=2 CLOCKAPHASE1=0 Pause_CLOCKA_1=-5").c_str(),
          "Out 1.0000000000 Pause -5.0000000000 lastSample 0.0000000000"},
     });
+}
+
+// Id 13 on a constant input with the fixed 2 V reference: the quantiser decides in phase 1,
+// both integrators take their charge in phase 2 with the reference sign set by the last
+// decision; the mean of the decisions follows the input.
+TEST(ComparatorModels, ModulatorRuns) {
+    Feedback f(13, "pol=1 isp=1 extref=1 levelOut=1 C1=1 C2=1 C3=4 C4=1 C5=1 C6=4 "
+                   "In_CLOCKA_1=0.5 Ref_CLOCKA_0=9 Ref_CLOCKA_1=9");
+    const auto lim = [](double v) { return v > 3 ? 3 : v < -3 ? -3 : v; };
+    const auto text = [](double v) { return std::strtod(V(v).c_str(), nullptr); };
+    double out = 0, op1 = 0, op2 = 0, sum = 0;
+    int decisions = 0;
+    for (int step = 0; step < 400; ++step) {
+        const int ph = step % 2 == 0 ? 1 : 0;
+        double nout, nop1, nop2;
+        if (ph == 1) {
+            nop1 = op1;
+            nop2 = op2;
+            nout = op2 > 0 ? 3.3 : -3.3;
+        } else {
+            nout = out;
+            const double f = out > 0 ? -2.0 : 2.0;
+            nop1 = lim((0.5 * 1 + f * 1) / 4 + op1);
+            nop2 = lim((op1 * 1 + f * 1) / 4 + op2);
+        }
+        ASSERT_EQ(f.Step("CLOCKAPHASE1=" + std::to_string(ph)),
+                  "Out " + V(nout) + " OP1out " + V(nop1) + " OP2out " + V(nop2))
+            << "step " << step;
+        if (ph == 1 && step >= 200) {
+            sum += nout;
+            ++decisions;
+        }
+        out = nout;
+        op1 = text(nop1);
+        op2 = text(nop2);
+    }
+    // The feedback +-2 V balances the input 0.5 V: a quarter of the full scale on average.
+    EXPECT_NEAR(sum / decisions / 3.3, 0.25, 0.05);
 }

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,36 +232,71 @@ TEST(ResultText, NumbersAsPrintfWritesThem) {
             << Exact(v);
 }
 
-// Switches LC_NUMERIC to a locale with a decimal comma, making one with localedef when none is
-// installed; false when neither works.
-bool UseDecimalCommaLocale() {
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
-        if (std::setlocale(LC_NUMERIC, name))
-            return true;
-    const std::string dir = ::testing::TempDir() + "kd20sim-locales";
-    const std::string command = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
-                                "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    setenv("LOCPATH", dir.c_str(), 1);
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
+// LC_NUMERIC switched to a locale with a decimal comma for the life of the object, made with
+// localedef into a scratch folder of this process when none is installed. `active` is false
+// when neither works: no such locale and no locale sources (Debian package "locales") to make
+// one from.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale() {
+        for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
+            if (std::setlocale(LC_NUMERIC, name)) {
+                active = true;
+                return;
+            }
+        // Without the sources localedef cannot make one; do not even start it.
+        if (!std::getenv("I18NPATH") && access("/usr/share/i18n/locales/de_DE", R_OK) != 0)
+            return;
+        dir_ = ::testing::TempDir() + "kd20sim-locales-" + std::to_string(getpid());
+        const std::string command = "mkdir -p '" + dir_ + "' && localedef -i de_DE -f UTF-8 '" +
+                                    dir_ + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return;
+        if (const char* old = std::getenv("LOCPATH"))
+            oldLocPath_ = old;
+        setenv("LOCPATH", dir_.c_str(), 1);
+        active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    ~DecimalCommaLocale() {
+        std::setlocale(LC_NUMERIC, "C");
+        if (dir_.empty())
+            return;
+        if (oldLocPath_)
+            setenv("LOCPATH", oldLocPath_->c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+
+    bool active = false;
+
+private:
+    std::string dir_;
+    std::optional<std::string> oldLocPath_;
+};
 
 TEST(ResultText, SameTextUnderAnyProcessLocale) {
     // The simulator's process runs in the user's locale; the texts must not change with it.
-    if (!UseDecimalCommaLocale())
-        GTEST_SKIP() << "no locale with a decimal comma available";
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
-    const bool comma = std::string(probe) == "0,5";
-    const SimNumericInput in[] = {{"CLOCKAPHASE1", 1}, {"Cout", 3}, {"In_CLOCKA_2", -2.953125}};
-    const SimNumericInputs n{in, 3};
-    const SimTextInput t[] = {{"vtable_load", ";003;2;08;, 0.50000 -1.2500 2.00000"}};
-    const SimTextInputs texts{t, 1};
-    SimResultText r = Lib().execute(33, &n, &texts);
-    const std::string result = r.text ? r.text : "";
-    SimFreeResultText(&r);
-    std::setlocale(LC_NUMERIC, "C");
+    std::string result;
+    bool comma = false;
+    {
+        DecimalCommaLocale locale;
+        if (!locale.active)
+            GTEST_SKIP() << "no locale with a decimal comma available";
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+        comma = std::string(probe) == "0,5";
+        const SimNumericInput in[] = {{"CLOCKAPHASE1", 1}, {"Cout", 3}, {"In_CLOCKA_2", -2.953125}};
+        const SimNumericInputs n{in, 3};
+        const SimTextInput t[] = {{"vtable_load", ";003;2;08;, 0.50000 -1.2500 2.00000"}};
+        const SimTextInputs texts{t, 1};
+        SimResultText r = Lib().execute(33, &n, &texts);
+        result = r.text ? r.text : "";
+        SimFreeResultText(&r);
+    }
     ASSERT_TRUE(comma) << "the locale did not take effect";
     EXPECT_EQ(result, "Out -1.2500000000");
 }
@@ -278,4 +317,102 @@ TEST(Concurrency, CallsFromManyThreadsAgree) {
         th.join();
     for (const int f : failures)
         EXPECT_EQ(f, 0);
+}
+
+namespace {
+
+// Every name that a model of ids 0 to 73 reads, each with the same value.
+std::string AllInputs(const std::string& value) {
+    static const char* const kNodes[] = {
+        "In",       "In2",        "Input1",      "Input2",       "Input3",   "Input4",
+        "Control",  "Reference",  "Ref",         "Ctrl",         "Rin",      "X",
+        "Y",        "Out",        "A0out",       "A1out",        "A2out",    "OutA",
+        "OP1out",   "OP2out",     "OutState",    "count",        "nextcode", "thisbit",
+        "Sawtooth", "Pulse",      "Square",      "PulseA",       "SquareA",  "Triangle",
+        "Digital",  "Reset",      "ResetA",      "ClkB",         "Decay",    "VinX",
+        "InPast",   "Mid",        "Integrate",   "IntegrateOut", "Shift",    "COMPout",
+        "TriOut",   "SqOut",      "Vin",         "Invert",       "Select",   "Sample",
+        "Pause",    "lastSample", "whichOutput", "Out2",         "In_pos",   "In_neg",
+        "In_A_pos", "In_A_neg",   "In_B_pos",    "In_B_neg",     "In_C_pos", "In_C_neg",
+        "In_D_pos", "In_D_neg"};
+    static const char* const kParameters[] = {
+        "CLOCKAPHASE1", "CLOCKBPHASE1", "TZERO",    "sample_rate", "Cin",
+        "Cinp",         "Cout",         "Cint",     "Cint2",       "C0",
+        "C1",           "C2",           "C3",       "C4",          "C5",
+        "C6",           "C1a",          "C2a",      "C3a",         "C4a",
+        "Cp",           "Cpp",          "CB",       "CA1",         "CA2",
+        "CA3",          "CA4",          "CA5",      "CA6",         "CA7",
+        "CB1",          "CB2",          "CB3",      "CB4",         "CB5",
+        "CB6",          "CB7",          "Cin1",     "Cin1a",       "Cin2",
+        "CinA",         "CinB",         "CinC",     "CinD",        "CinP",
+        "CinN",         "ClevelP",      "ClevelN",  "Cout1",       "Cout1a",
+        "Cout1b",       "Cbias",        "C11",      "C12",         "Chigh",
+        "Clow",         "Cadd",         "Cfb",      "Cg1",         "Cg2",
+        "Ci1",          "Ci2",          "Ci3",      "Ci4",         "Ci5",
+        "Ci6",          "CoutAB",       "Chold",    "Cdecay",      "extC",
+        "G1",           "G2",           "G",        "Faa",         "A",
+        "vref",         "pol",          "isp",      "filt",        "filt1",
+        "pol2",         "ctrl",         "hold",     "stage",       "type",
+        "outp",         "mode",         "inv",      "res",         "in1",
+        "in2",          "in3",          "in4",      "reset",       "order",
+        "lpOpt",        "sqr",          "levelOut", "decay",       "rect",
+        "gaindelay",    "inputs",       "hyst",     "synch",       "edge",
+        "extref",       "cnt1",         "dual",     "ampgain",     "use",
+        "diff",         "chop",         "pin",      "mux"};
+    std::string all;
+    for (const char* node : kNodes)
+        for (const char* clock : {"A", "B"})
+            for (int k = 0; k < 3; ++k)
+                all += std::string(node) + "_CLOCK" + clock + "_" + std::to_string(k) + "=" +
+                       value + " ";
+    for (const char* name : kParameters)
+        all += std::string(name) + "=" + value + " ";
+    return all;
+}
+
+// The labels of a result text, and whether every value is a number, nan, inf or -inf.
+std::vector<std::string> Labels(const std::string& text, bool& wellFormed) {
+    std::vector<std::string> labels;
+    wellFormed = !text.empty() && text.front() != ' ' && text.back() != ' ';
+    std::size_t at = 0;
+    for (bool label = true; at <= text.size(); label = !label) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (label) {
+            labels.push_back(word);
+        } else {
+            char* rest = nullptr;
+            std::strtod(word.c_str(), &rest);
+            wellFormed = wellFormed && !word.empty() && *rest == '\0';
+        }
+        if (end == text.size()) {
+            wellFormed = wellFormed && !label; // the text ends with a value
+            break;
+        }
+        at = end + 1;
+    }
+    return labels;
+}
+
+} // namespace
+
+TEST(NonFiniteInputs, EveryModelWritesItsUsualLabels) {
+    // A NaN or an infinity in every input (options and flags then read as 0): no model fails,
+    // each writes the labels that it writes for all-zero inputs, with a number text for each.
+    const Texts texts{{"netlist", "phase1"},
+                      {"vtable_load", ";003;2;08;, 0.50000 -1.2500 2.00000"}};
+    for (int id = 0; id <= 73; ++id) {
+        bool zeroWellFormed = false;
+        const std::vector<std::string> expected =
+            Labels(Exec(id, AllInputs("0"), texts), zeroWellFormed);
+        ASSERT_TRUE(zeroWellFormed) << "id " << id;
+        for (const char* value : {"nan", "inf", "-inf"}) {
+            const std::string result = Exec(id, AllInputs(value), texts);
+            bool wellFormed = false;
+            EXPECT_EQ(Labels(result, wellFormed), expected) << "id " << id << " " << value;
+            EXPECT_TRUE(wellFormed) << "id " << id << " " << value << ": " << result;
+        }
+    }
 }

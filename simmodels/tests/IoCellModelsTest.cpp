@@ -83,12 +83,10 @@ TEST(IoCellModels, OutputMappings) {
         {"id 6 filtered settles", 7,
          "mode=2 sample_rate=100000 Faa=470 In_CLOCKA_0=1 A1out_CLOCKA_1=3 A2out_CLOCKA_1=-3",
          "Out_pos 2.5000000000 Out_neg 1.5000000000 A1out -1.0000000000 A2out 1.0000000000"},
+        // d is a little below 0 by rounding, so a is about -1e-16 and a * 0 - b * 0 is -0.
         {"id 6 filters 0 for a level above 99", 6,
          "mode=2 sample_rate=100000 Faa=470 In_CLOCKA_0=150 A1out_CLOCKA_1=0 A2out_CLOCKA_1=0",
-         "Out_pos 2.0000000000 Out_neg 2.0000000000 A1out -0.0000000000 A2out 0.0000000000"}, // a
-                                                                                              // is
-                                                                                              // -1e-16
-                                                                                              // here
+         "Out_pos 2.0000000000 Out_neg 2.0000000000 A1out -0.0000000000 A2out 0.0000000000"},
         {"id 8 input path", 8, "mode=1 mux=2 diff=1 In_B_pos_CLOCKA_0=1 In_B_neg_CLOCKA_0=0.75",
          "Out 0.2500000000 A1out 0.0000000000"},
         {"id 8 output to channel A", 8, "mode=2 mux=1 In_CLOCKA_0=2",

@@ -173,6 +173,17 @@ TEST(PeakModels, Rectifiers) {
         {"61 holds, limited", 61, "CLOCKAPHASE1=0 isp=1 Out_CLOCKA_1=-6", "Out -4.0000000000"},
         {"61 isp 2 holds in phase 1", 61,
          "CLOCKAPHASE1=1 isp=2 Out_CLOCKA_1=0.25 In_CLOCKA_0=1 Cin=1 Cout=1", "Out 0.2500000000"},
+        {"id 60 full wave pol 2, In[2] below 0 takes In[1]", 60,
+         "CLOCKAPHASE1=0 outp=2 rect=1 pol=2 In_CLOCKA_0=1 In_CLOCKA_1=-0.5 In_CLOCKA_2=-1 Cin=2 "
+         "Cout=1",
+         "Out -1.0000000000"},
+        {"id 59 half wave, pol and isp differ: computes in phase 1", 59,
+         "CLOCKAPHASE1=1 rect=2 pol=1 isp=2 In_CLOCKA_1=1 In_CLOCKA_2=0.5 Cin=1 Cint=1 Cout=1 "
+         "Out_CLOCKA_1=0",
+         "Out 0.5000000000"},
+        {"id 61 full wave blocks below 0", 61,
+         "CLOCKAPHASE1=1 rect=1 isp=1 In_CLOCKA_0=-1 In_CLOCKA_2=-0.5 Cin=1 Cout=1 Out_CLOCKA_1=2",
+         "Out 0.0000000000"},
     });
 }
 

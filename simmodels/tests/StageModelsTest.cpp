@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace simtest;
@@ -65,6 +67,14 @@ TEST(StageModels, FirstOrderStages) {
          "CLOCKAPHASE1=1 filt=2 Ctrl_CLOCKA_2=0.03515625 Cin=1 Cint=2 In_CLOCKA_0=1 "
          "In_CLOCKA_1=0.5 Out_CLOCKA_1=0.5",
          "Out 0.0833333333"},
+        {"id 18 other type, test false and pol 1: no coefficients", 18,
+         "CLOCKAPHASE1=0 filt=1 isp=1 pol=1 Cin=1 Cinp=1 Cout=1 Cint=2 In_CLOCKA_0=1 In_CLOCKA_1=1 "
+         "Out_CLOCKA_1=-4.5",
+         "Out -4.0000000000"},
+        {"id 45 type 3 in phase 2: parallel path only", 45,
+         "CLOCKAPHASE1=0 filt=3 isp=1 Cin=1 Cout=1 Cint=4 In_CLOCKA_0=1 In_CLOCKA_1=0.5 "
+         "Out_CLOCKA_1=0.5",
+         "Out 0.3750000000"},
     });
 }
 
@@ -122,6 +132,10 @@ TEST(StageModels, ControlledHighPassAndExternalCapacitor) {
          "CLOCKAPHASE1=1 hold=2 Y_CLOCKA_2=-1 X_CLOCKA_2=-0.01 X_CLOCKA_0=9 Cint=2 Cout=2 "
          "Out_CLOCKA_1=0.5",
          "Out 0.4600000000"},
+        {"id 22 type 2 in phase 2: parallel path only", 22,
+         "CLOCKAPHASE1=0 filt=2 Ctrl_CLOCKA_2=3 Cinp=64 Cout=127 In_CLOCKA_0=1 In_CLOCKA_1=0.5 "
+         "Out_CLOCKA_1=0.5 Mid_CLOCKA_1=0.25",
+         "Out 0.3740157480 Mid 0.2500000000"},
     });
 }
 
@@ -228,6 +242,18 @@ TEST(StageModels, IntegratorsWithDumpAndReset) {
          "outp=2 CLOCKAPHASE1=0 in1=1 in2=1 CinA=1 CinB=1 Cint=1 Cout=1 Input1_CLOCKA_1=0.5 "
          "Input2_CLOCKA_1=0.5 Out_CLOCKA_1=1",
          "Out 1.0000000000"},
+        {"id 55 reset 2 with Rin above 0", 55,
+         "CLOCKAPHASE1=0 CLOCKBPHASE1=1 reset=2 pol=1 isp=1 Rin_CLOCKB_2=0.5 Cin=1 Cint=1 "
+         "In_CLOCKA_1=1 Out_CLOCKA_1=2",
+         "Out 0.0000000000"},
+        {"id 55 reset 2 with Rin at 0 integrates", 55,
+         "CLOCKAPHASE1=0 CLOCKBPHASE1=1 reset=2 pol=1 isp=1 Rin_CLOCKB_2=0 Cin=1 Cint=2 "
+         "In_CLOCKA_1=1 Out_CLOCKA_1=2",
+         "Out 2.5000000000"},
+        {"id 63 outp 2 active in phase 2", 63,
+         "CLOCKAPHASE1=0 outp=2 in1=1 in2=1 in3=2 CinA=1 CinB=1 CinC=1 Cint=2 Cout=1 "
+         "Input1_CLOCKA_1=0.5 Input2_CLOCKA_1=0.25 Input3_CLOCKA_1=0.25 Out_CLOCKA_1=0.5",
+         "Out 0.6666666667"},
     });
 }
 
@@ -296,4 +322,61 @@ TEST(StageModels, ComparatorResetSequence) {
         EXPECT_EQ(f.Step("CLOCKAPHASE1=" + std::to_string(s.ph) + " CLOCKBPHASE1=" +
                          std::to_string(s.phB) + " Control_CLOCKB_2=" + std::to_string(s.control)),
                   s.expected);
+}
+
+// Id 21 (pol 1, isp 2: computes in phase 1) on a sine input: the external capacitor's state
+// VinX works on two-instant-old values and InPast delays In[2] by one more instant.
+TEST(StageModels, HighPassSequence) {
+    Feedback f(21, "pol=1 isp=2 lpOpt=2 Cin=1 Cout=0.5 Cint=2 extC=0.01453125");
+    const double r = 465 / (0.01453125 * 32000), ki = 1.0 / 2, ko = 0.5 / 2;
+    double in[3] = {0, 0, 0}; // present, one and two instants back
+    double vinx1 = 0, vinx2 = 0, out = 0, inPast1 = 0;
+    for (int step = 0; step < 60; ++step) {
+        const int ph = step % 2 == 0 ? 1 : 0;
+        in[2] = in[1];
+        in[1] = in[0];
+        in[0] = std::sin(step * 0.3);
+        double nvinx = vinx1, nout = out;
+        if (ph == 1) {
+            nvinx = (in[1] - inPast1 + vinx2) / (r + 1);
+            nout = (ki * nvinx + out) / (ko + 1);
+        }
+        nvinx = Lim(nvinx, 5);
+        nout = Lim(nout, 4);
+        char inputs[160];
+        std::snprintf(inputs, sizeof inputs,
+                      "CLOCKAPHASE1=%d In_CLOCKA_0=%.17g In_CLOCKA_1=%.17g In_CLOCKA_2=%.17g", ph,
+                      in[0], in[1], in[2]);
+        ASSERT_EQ(f.Step(inputs), "VinX " + V(nvinx) + " Out " + V(nout) + " InPast " + V(in[2]))
+            << "step " << step;
+        vinx2 = vinx1;
+        vinx1 = Text(nvinx);
+        out = Text(nout);
+        inPast1 = Text(in[2]);
+    }
+}
+
+// Id 22 as two cascaded stages (order 2, filt 1, isp 1): the state Mid is the first stage's
+// output and feeds the second stage at the next instant.
+TEST(StageModels, ControlledCascadeStepResponse) {
+    // Ctrl 1.5 V is code 64, so the integrating capacitor is 128.
+    Feedback f(22, "filt=1 isp=1 order=2 Cin=32 Cinp=0 Cout=16 Ctrl_CLOCKA_2=1.5");
+    const double d = 128;
+    double out = 0, mid = 0, inPrev = 0;
+    for (int step = 0; step < 40; ++step) {
+        const int ph = step % 2 == 0 ? 1 : 0;
+        const double in = step < 2 ? 0 : 1;
+        const double ki = ph ? 32 / d : 0, ko = ph ? 16 / d : 0;
+        const double e = 1 / (ko + 1);
+        const double midRaw = e * (mid - ki * in); // the second stage takes it unlimited
+        const double nmid = Lim(midRaw, 4);
+        const double nout = Lim(e * (out - ki * midRaw), 4);
+        ASSERT_EQ(f.Step("CLOCKAPHASE1=" + std::to_string(ph) + " In_CLOCKA_0=" +
+                         std::to_string(in) + " In_CLOCKA_1=" + std::to_string(inPrev)),
+                  "Out " + V(nout) + " Mid " + V(nmid))
+            << "step " << step;
+        out = Text(nout);
+        mid = Text(nmid);
+        inPrev = in;
+    }
 }

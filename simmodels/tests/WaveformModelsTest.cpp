@@ -104,6 +104,19 @@ TEST(WaveformModels, RelaxationOscillators) {
         {"29 5 V digital level", 29,
          "CLOCKAPHASE1=0 pol=1 Digital_CLOCKA_1=5 Triangle_CLOCKA_1=1 Square_CLOCKA_1=0.5",
          "Triangle 1.0000000000 Square 0.5000000000 Digital -5.0000000000"},
+        {"id 10 pol 2 rises while Digital is low", 10,
+         "CLOCKAPHASE1=1 pol=2 Digital_CLOCKA_1=-3.3 Triangle_CLOCKA_1=0.5 CinP=1 CinN=1 Cint=1 "
+         "Cint2=1 ClevelP=1 ClevelN=1 Cout=2",
+         "Triangle 1.5000000000 Square 1.0000000000 Digital -3.3000000000"},
+        {"id 29 pol 2, Digital low, triangle above: goes high", 29,
+         "CLOCKAPHASE1=0 pol=2 Digital_CLOCKA_1=-5 Triangle_CLOCKA_1=1 Square_CLOCKA_1=0.5",
+         "Triangle 1.0000000000 Square 0.5000000000 Digital 5.0000000000"},
+        {"id 29 pol 1, Digital low, triangle below: goes high", 29,
+         "CLOCKAPHASE1=0 pol=1 Digital_CLOCKA_1=0 Triangle_CLOCKA_1=-1 Square_CLOCKA_1=-0.5",
+         "Triangle -1.0000000000 Square -0.5000000000 Digital 5.0000000000"},
+        {"id 29 pol 2, Digital high, triangle below: goes low", 29,
+         "CLOCKAPHASE1=0 pol=2 Digital_CLOCKA_1=5 Triangle_CLOCKA_1=-1 Square_CLOCKA_1=0.5",
+         "Triangle -1.0000000000 Square 0.5000000000 Digital -5.0000000000"},
     });
 }
 
@@ -183,4 +196,35 @@ TEST(WaveformModels, VcoRunsFree) {
         a2 = Text(na2);
         comp = ncomp;
     }
+}
+
+// Id 10 run free (pol 1, default netlist): the ramp moves 1 V per phase 1 in the direction of
+// the digital output, the threshold follows it at +-1 V and the digital output flips in
+// phase 2 once the triangle has crossed the threshold.
+TEST(WaveformModels, RelaxationOscillatorRunsFree) {
+    Feedback f(10, "pol=1 CinP=1 CinN=1 Cint=1 Cint2=1 ClevelP=1 ClevelN=1 Cout=2");
+    double tri = 0, square = 0, digital = 0;
+    int flips = 0;
+    for (int step = 0; step < 60; ++step) {
+        const int ph = step % 2 == 0 ? 1 : 0;
+        double ntri = tri, nsquare = square, ndigital = digital;
+        if (ph == 1) {
+            const bool rising = digital > 0;
+            ntri = Lim(rising ? tri + 2.0 * 1 / 2 : tri - 2.0 * 1 / 2, 3);
+            nsquare = Lim(rising ? 2.0 * 1 / 2 : -2.0 * 1 / 2, 3);
+        } else if (digital > 0 && tri > square) {
+            ndigital = -3.3;
+        } else if (digital <= 0 && tri < square) {
+            ndigital = 3.3;
+        }
+        ASSERT_EQ(f.Step("CLOCKAPHASE1=" + std::to_string(ph)),
+                  "Triangle " + V(ntri) + " Square " + V(nsquare) + " Digital " + V(ndigital))
+            << "step " << step;
+        if (ndigital != digital)
+            ++flips;
+        tri = Text(ntri);
+        square = Text(nsquare);
+        digital = ndigital;
+    }
+    EXPECT_GE(flips, 4); // it oscillates
 }
