@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Keywords.h"
 #include "foundation/cStdioFileArray.h"
 
 class CamVariableStore;
