@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -30,8 +32,22 @@ Run Simcall(const std::string& args) {
     return r;
 }
 
+// A scratch folder of this process, removed when the tests end, so that runs side by side
+// never share a file.
+const std::string& ScratchDir() {
+    static const struct Dir {
+        std::string path = ::testing::TempDir() + "simcall-tests-" + std::to_string(getpid()) + "/";
+        Dir() { std::filesystem::create_directories(path); }
+        ~Dir() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } dir;
+    return dir.path;
+}
+
 std::string WriteFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ScratchDir() + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
