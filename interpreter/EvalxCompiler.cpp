@@ -24,7 +24,7 @@ struct CompileFailure {
 };
 
 struct Local {
-    std::string_view name;
+    std::uint32_t name; // number in the name table
     Type type;
     bool byRef;
     std::uint16_t slot;
@@ -64,6 +64,7 @@ bool IsNumeric(Type t) {
     return t == Type::Int || t == Type::Double || t == Type::Bool;
 }
 
+// Built once for all compiles (a thread-safe static): the first overload of each name.
 const std::unordered_map<std::string_view, int>& BuiltinIndex() {
     static const std::unordered_map<std::string_view, int> index = [] {
         std::unordered_map<std::string_view, int> m;
@@ -76,11 +77,20 @@ const std::unordered_map<std::string_view, int>& BuiltinIndex() {
     return index;
 }
 
+// What a name of the program stands for at global level, found once per distinct name.
+struct NameInfo {
+    std::int32_t global = -1;   // global variable index
+    std::int32_t function = -1; // program function index
+    std::int32_t builtin = -2;  // first overload; -1 none, -2 not looked up yet
+    const NamedConstant* constant = nullptr;
+    bool constantKnown = false;
+};
+
 class Compiler {
 public:
-    Compiler(const std::vector<Token>& tokens, const std::vector<std::string>& strings, Code& code,
-             const CompileOptions& options)
-        : t_(tokens), strings_(strings), code_(code), options_(options) {}
+    Compiler(const LexResult& lex, Code& code, const CompileOptions& options)
+        : lex_(lex), t_(lex.tokens), tok_(lex.tokens.data()), last_(lex.tokens.size() - 1),
+          code_(code), options_(options), names_(lex.names.Size()), stringConsts_(16) {}
 
     void CompileProgram() {
         code_.functions.clear();
@@ -89,7 +99,6 @@ public:
         code_.functions[0].line = 1;
         code_.functions[0].code.reserve(std::min<std::size_t>(t_.size() * 2, kMaxCode));
         code_.functions[0].positions.reserve(t_.size() / 4);
-        globals_.reserve(t_.size() / 8);
         code_.constants.reserve(t_.size() / 4);
         code_.constantTypes.reserve(t_.size() / 4);
         ScanSignatures();
@@ -118,9 +127,9 @@ public:
 private:
     // ------------------------------------------------------------ tokens and errors
 
-    const Token& Cur() const { return t_[p_]; }
-    const Token& Peek(std::size_t k) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
-    const Token& Advance() { return t_[p_ < t_.size() - 1 ? p_++ : p_]; }
+    const Token& Cur() const { return tok_[p_]; }
+    const Token& Peek(std::size_t k) const { return tok_[std::min(p_ + k, last_)]; }
+    const Token& Advance() { return tok_[p_ < last_ ? p_++ : p_]; }
     bool Accept(Tok k) {
         if (Cur().kind != k)
             return false;
@@ -128,11 +137,13 @@ private:
         return true;
     }
     void Expect(Tok k, const char* context) {
-        if (Cur().kind != k)
-            Fail(formulex::FMX_E_SYNTAX, Cur(),
-                 std::string("'") + TokText(k) + "' expected " + context + ", found " +
-                     Shown(Cur()));
+        if (Cur().kind != k) [[unlikely]]
+            ExpectFailed(k, context);
         Advance();
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void ExpectFailed(Tok k, const char* context) {
+        Fail(formulex::FMX_E_SYNTAX, Cur(),
+             std::string("'") + TokText(k) + "' expected " + context + ", found " + Shown(Cur()));
     }
     static std::string Shown(const Token& t) {
         if (t.kind == Tok::End)
@@ -153,20 +164,26 @@ private:
     struct Nest {
         Compiler& c;
         Nest(Compiler& compiler, const Token& at) : c(compiler) {
-            if (++c.nesting_ > c.options_.maxNesting)
-                c.Fail(formulex::FMX_E_STACK, at,
-                       "statements or expressions are nested too deeply");
+            if (++c.nesting_ > c.options_.maxNesting) [[unlikely]]
+                c.NestedTooDeeply(at);
         }
         ~Nest() { --c.nesting_; }
     };
+
+    [[noreturn, gnu::noinline, gnu::cold]] void NestedTooDeeply(const Token& at) {
+        Fail(formulex::FMX_E_STACK, at, "statements or expressions are nested too deeply");
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void TooLarge() {
+        Fail(formulex::FMX_OUTOFMEMORY, Cur(),
+             "the program is too large (a function has more than 65535 code words)");
+    }
 
     // ------------------------------------------------------------ emission
 
     Function& Fn() { return code_.functions[fs_.index]; }
     std::size_t Here() const { return code_.functions[fs_.index].code.size(); }
 
-    void Effect(Op op) {
-        const OpInfo& info = Info(op);
+    void Effect(const OpInfo& info) {
         if (info.pops >= 0) {
             fs_.depth -= info.pops;
             fs_.depth += info.pushes;
@@ -175,33 +192,32 @@ private:
         fs_.maxDepth = std::max(fs_.maxDepth, fs_.depth);
     }
 
-    void CheckSize() {
-        if (Fn().code.size() + 2 > kMaxCode)
-            Fail(formulex::FMX_OUTOFMEMORY, Cur(),
-                 "the program is too large (a function has more than 65535 code words)");
-    }
-
     void Emit(Op op) {
-        KV_ASSERT(Info(op).layout == Layout::NONE);
-        CheckSize();
-        fs_.lastOp = Here();
-        Fn().code.push_back(static_cast<std::uint16_t>(op));
-        Effect(op);
+        const OpInfo& info = Info(op);
+        KV_ASSERT(info.layout == Layout::NONE);
+        std::vector<std::uint16_t>& c = Fn().code;
+        if (c.size() + 2 > kMaxCode) [[unlikely]]
+            TooLarge();
+        fs_.lastOp = c.size();
+        c.push_back(static_cast<std::uint16_t>(op));
+        Effect(info);
     }
 
     void Emit(Op op, long operand) {
-        Layout layout = Info(op).layout;
-        KV_ASSERT(layout != Layout::NONE);
+        const OpInfo& info = Info(op);
+        KV_ASSERT(info.layout != Layout::NONE);
         // The encoder's guard: every operand fits its 16-bit field.
-        if (layout == Layout::IMM)
+        if (info.layout == Layout::IMM)
             KV_ASSERT(operand >= -32768 && operand <= 32767);
         else
             KV_ASSERT(operand >= 0 && operand <= 65535);
-        CheckSize();
-        fs_.lastOp = Here();
-        Fn().code.push_back(static_cast<std::uint16_t>(op));
-        Fn().code.push_back(static_cast<std::uint16_t>(operand & 0xFFFF));
-        Effect(op);
+        std::vector<std::uint16_t>& c = Fn().code;
+        if (c.size() + 2 > kMaxCode) [[unlikely]]
+            TooLarge();
+        fs_.lastOp = c.size();
+        c.push_back(static_cast<std::uint16_t>(op));
+        c.push_back(static_cast<std::uint16_t>(operand & 0xFFFF));
+        Effect(info);
     }
 
     // A jump whose target is patched later; returns the operand's offset.
@@ -272,17 +288,19 @@ private:
         fs_.lastConst = at0;
     }
 
-    void PushString(const std::string& v, const Token& at) {
-        auto it = stringConsts_.find(v);
-        std::size_t k;
-        if (it != stringConsts_.end())
-            k = it->second;
-        else {
+    // Equal string constants share one slot; the table's keys are the constants' own bytes.
+    void PushString(std::string_view v, const Token& at) {
+        std::uint32_t hash = NameTable::Hash(v);
+        bool added = false;
+        std::uint32_t id = stringConsts_.Add(v, hash, &added);
+        if (added) {
             Slot s;
             s.s = code_.NewConstantString(v);
-            k = stringConsts_[v] = AddConstant(s, Type::String, at);
+            // Point the entry at the copy: the text v may be a temporary.
+            stringConsts_.Rekey(id, s.s->View());
+            stringSlots_.push_back(static_cast<std::uint32_t>(AddConstant(s, Type::String, at)));
         }
-        Emit(Op::PUSH_KS, static_cast<long>(k));
+        Emit(Op::PUSH_KS, static_cast<long>(stringSlots_[id]));
     }
 
     // The value of the constant push that ends the code, if the code ends with one.
@@ -369,21 +387,38 @@ private:
 
     // ------------------------------------------------------------ variables
 
-    bool Resolve(std::string_view name, VarRef& out) {
+    static std::uint32_t NameOf(const Token& t) { return static_cast<std::uint32_t>(t.ival); }
+
+    std::int32_t BuiltinOf(std::uint32_t name) {
+        NameInfo& n = names_[name];
+        if (n.builtin == -2) {
+            auto b = BuiltinIndex().find(lex_.names.Name(name));
+            n.builtin = b == BuiltinIndex().end() ? -1 : b->second;
+        }
+        return n.builtin;
+    }
+
+    bool Resolve(const Token& name, VarRef& out) {
+        std::uint32_t id = NameOf(name);
         for (std::size_t i = fs_.locals.size(); i-- > 0;) {
             const Local& l = fs_.locals[i];
-            if (l.name == name) {
+            if (l.name == id) {
                 out = {l.byRef ? VarKind::Ref : VarKind::Local, l.type, l.slot, nullptr};
                 return true;
             }
         }
-        auto g = globals_.find(name);
-        if (g != globals_.end()) {
-            out = {VarKind::Global, code_.globals[g->second].type, g->second, nullptr};
+        NameInfo& n = names_[id];
+        if (n.global >= 0) {
+            auto g = static_cast<std::uint16_t>(n.global);
+            out = {VarKind::Global, code_.globals[g].type, g, nullptr};
             return true;
         }
-        if (const NamedConstant* c = FindConstant(name)) {
-            out = {VarKind::Constant, c->type, 0, c};
+        if (!n.constantKnown) {
+            n.constant = FindConstant(lex_.names.Name(id));
+            n.constantKnown = true;
+        }
+        if (n.constant) {
+            out = {VarKind::Constant, n.constant->type, 0, n.constant};
             return true;
         }
         return false;
@@ -391,7 +426,7 @@ private:
 
     VarRef MustResolve(const Token& name) {
         VarRef v;
-        if (!Resolve(name.text(), v))
+        if (!Resolve(name, v))
             Fail(formulex::FMX_E_UNDECLARED, name, "'" + std::string(name.text()) + "'");
         return v;
     }
@@ -442,13 +477,14 @@ private:
         Emit(op, v.index);
     }
 
-    std::uint16_t NewLocal(std::string_view name, Type type, bool byRef, const Token& at) {
+    std::uint16_t NewLocal(const Token& at, Type type, bool byRef) {
         Function& f = Fn();
         if (f.localCount >= kMaxIndex)
             Fail(formulex::FMX_OUTOFMEMORY, at,
                  "the program is too large (more than 65535 local variables)");
         std::uint16_t slot = f.localCount++;
-        f.localNames.emplace_back(name);
+        std::uint32_t name = NameOf(at);
+        f.localNames.emplace_back(lex_.names.Name(name));
         if (type == Type::String && !byRef)
             f.stringSlots.push_back(slot);
         fs_.locals.push_back({name, type, byRef, slot, fs_.scope});
@@ -511,11 +547,12 @@ private:
             if (!ok || t_[j].kind != Tok::RParen ||
                 t_[j + 1 < t_.size() ? j + 1 : j].kind != Tok::LBrace)
                 continue;
-            if (functions_.count(t_[i + 1].text()) || BuiltinIndex().count(t_[i + 1].text()))
+            std::uint32_t id = NameOf(t_[i + 1]);
+            if (names_[id].function >= 0 || BuiltinOf(id) >= 0)
                 continue; // the definition pass reports the second definition
             if (code_.functions.size() >= kMaxIndex || f.params.size() > kMaxParams)
                 continue; // reported by the definition pass
-            functions_[t_[i + 1].text()] = code_.functions.size();
+            names_[id].function = static_cast<std::int32_t>(code_.functions.size());
             code_.functions.push_back(std::move(f));
         }
     }
@@ -526,11 +563,11 @@ private:
     void FunctionDefinition() {
         Type ret = TypeOfKeyword(Advance().kind);
         const Token& name = Advance();
-        if (BuiltinIndex().count(name.text()))
+        if (BuiltinOf(NameOf(name)) >= 0)
             Fail(formulex::FMX_E_FUNCDEFINED, name,
                  "'" + std::string(name.text()) + "' is a built-in function");
-        auto it = functions_.find(name.text());
-        if (it != functions_.end() && code_.functions[it->second].defined)
+        std::int32_t known = names_[NameOf(name)].function;
+        if (known >= 0 && code_.functions[static_cast<std::size_t>(known)].defined)
             Fail(formulex::FMX_E_FUNCDEFINED, name, "'" + std::string(name.text()) + "'");
         Expect(Tok::LParen, "after the function name");
         std::vector<Param> params;
@@ -547,7 +584,7 @@ private:
                     Fail(formulex::FMX_E_SYNTAX, Cur(),
                          "parameter name expected, found " + Shown(Cur()));
                 for (const Token* other : paramTokens)
-                    if (other->text() == Cur().text())
+                    if (other->ival == Cur().ival)
                         Fail(formulex::FMX_E_REDECLARED, Cur(),
                              "parameter '" + std::string(Cur().text()) + "'");
                 paramTokens.push_back(&Cur());
@@ -563,9 +600,9 @@ private:
         if (Cur().kind != Tok::LBrace)
             Fail(formulex::FMX_E_SYNTAX, Cur(),
                  "'{' expected to begin the function body, found " + Shown(Cur()));
-        if (it == functions_.end())
+        if (known < 0)
             Fail(formulex::FMX_OUTOFMEMORY, name, "the program is too large (too many functions)");
-        std::size_t index = it->second;
+        std::size_t index = static_cast<std::size_t>(known);
         Function& f = code_.functions[index];
         f.defined = true;
         f.returnType = ret;
@@ -576,7 +613,7 @@ private:
         fs_.index = index;
         fs_.isMain = false;
         for (std::size_t i = 0; i < params.size(); ++i)
-            NewLocal(paramTokens[i]->text(), params[i].type, params[i].byRef, *paramTokens[i]);
+            NewLocal(*paramTokens[i], params[i].type, params[i].byRef);
         const Token& open = Cur();
         bool returns = Block(true);
         if (!returns) {
@@ -687,13 +724,13 @@ private:
                          "the program is too large (more than 65535 global variables)");
                 std::uint16_t g = static_cast<std::uint16_t>(code_.globals.size());
                 code_.globals.push_back({std::string(name.text()), type});
-                globals_[name.text()] = g;
+                names_[NameOf(name)].global = g;
                 if (init)
                     Emit(type == Type::String ? Op::STOREG_S : Op::STOREG, g);
             } else {
                 if (!init)
                     PushDefault(type, name);
-                std::uint16_t slot = NewLocal(name.text(), type, false, name);
+                std::uint16_t slot = NewLocal(name, type, false);
                 Emit(type == Type::String ? Op::STOREL_S : Op::STOREL, slot);
             }
             if (!Accept(Tok::Comma))
@@ -702,8 +739,9 @@ private:
     }
 
     void CheckNewName(const Token& name, bool global) {
+        std::uint32_t id = NameOf(name);
         if (global) {
-            if (globals_.count(name.text()))
+            if (names_[id].global >= 0)
                 Fail(formulex::FMX_E_REDECLARED, name, "'" + std::string(name.text()) + "'");
             return;
         }
@@ -711,13 +749,13 @@ private:
             const Local& l = fs_.locals[i];
             if (l.depth < fs_.scope)
                 break;
-            if (l.name == name.text())
+            if (l.name == id)
                 Fail(formulex::FMX_E_REDECLARED, name, "'" + std::string(name.text()) + "'");
         }
         // A function's outermost block may not hide one of its parameters.
         if (!fs_.isMain && fs_.scope == 1)
             for (const Local& l : fs_.locals)
-                if (l.depth == 0 && l.name == name.text())
+                if (l.depth == 0 && l.name == id)
                     Fail(formulex::FMX_E_PARAMDECLARED, name, "'" + std::string(name.text()) + "'");
     }
 
@@ -749,7 +787,7 @@ private:
         }
         if (name) {
             VarRef v;
-            if (Resolve(name->text(), v) && v.kind == VarKind::Local && v.type == Type::Int) {
+            if (Resolve(*name, v) && v.kind == VarKind::Local && v.type == Type::Int) {
                 Advance();
                 Advance();
                 Emit(incdec == Tok::PlusPlus ? Op::INCL : Op::DECL, v.index);
@@ -1318,9 +1356,14 @@ private:
             PushDouble(at.dval, at);
             return Type::Double;
         case Tok::StringLit: {
-            std::string text = strings_[static_cast<std::size_t>(Advance().ival)];
+            std::string_view first = StringValue(lex_, Advance());
+            if (Cur().kind != Tok::StringLit) {
+                PushString(first, at);
+                return Type::String;
+            }
+            std::string text(first);
             while (Cur().kind == Tok::StringLit) // "abc" "def" is one string, as in C
-                text += strings_[static_cast<std::size_t>(Advance().ival)];
+                text += StringValue(lex_, Advance());
             PushString(text, at);
             return Type::String;
         }
@@ -1360,12 +1403,12 @@ private:
     // call := name '(' [argument {',' argument}] ')'
     Type Call(const Token& name) {
         Advance(); // (
-        auto f = functions_.find(name.text());
-        if (f != functions_.end())
-            return CallFunction(name, f->second);
-        auto b = BuiltinIndex().find(name.text());
-        if (b != BuiltinIndex().end())
-            return CallBuiltin(name, b->second);
+        std::int32_t f = names_[NameOf(name)].function;
+        if (f >= 0)
+            return CallFunction(name, static_cast<std::size_t>(f));
+        std::int32_t b = BuiltinOf(NameOf(name));
+        if (b >= 0)
+            return CallBuiltin(name, b);
         Fail(formulex::FMX_E_NOFUNCTION, name, "'" + std::string(name.text()) + "'");
     }
 
@@ -1462,18 +1505,20 @@ private:
         return b.result;
     }
 
+    const LexResult& lex_;
     const std::vector<Token>& t_;
-    const std::vector<std::string>& strings_;
+    const Token* tok_;  // the token list: t_.data()
+    std::size_t last_;  // index of its End token
     Code& code_;
     const CompileOptions& options_;
+    std::vector<NameInfo> names_; // by name number
     std::size_t p_ = 0;
     unsigned nesting_ = 0;
     int globalStatements_ = 0;
     FnState fs_;
-    std::unordered_map<std::string_view, std::uint16_t> globals_;
-    std::unordered_map<std::string_view, std::size_t> functions_;
     std::unordered_map<std::int32_t, std::size_t> intConsts_;
-    std::unordered_map<std::string, std::size_t> stringConsts_;
+    NameTable stringConsts_;                // string constants by their text
+    std::vector<std::uint32_t> stringSlots_; // constant slot of each entry of stringConsts_
 };
 
 } // namespace
@@ -1485,13 +1530,12 @@ Status Compile(std::string_view text, Code& code, const CompileOptions& options)
         s.detail = "the program text is longer than 8 MB";
         return s;
     }
-    std::vector<Token> tokens;
-    std::vector<std::string> strings;
-    Status st = Lex(text, tokens, strings);
+    LexResult lex;
+    Status st = Lex(text, lex);
     if (!st.Ok())
         return st;
     try {
-        Compiler(tokens, strings, code, options).CompileProgram();
+        Compiler(lex, code, options).CompileProgram();
     } catch (const CompileFailure& f) {
         return f.status;
     } catch (const std::bad_alloc&) {

@@ -30,16 +30,69 @@ const char* TokText(Tok kind) {
     return "?";
 }
 
+std::uint32_t NameTable::Insert(std::size_t slot, std::string_view text, std::uint32_t hash,
+                                bool* added) {
+    std::uint32_t id = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back({text, hash});
+    slots_[slot] = id + 1;
+    if (entries_.size() * 2 > slots_.size())
+        Grow();
+    if (added)
+        *added = true;
+    return id;
+}
+
+void NameTable::Grow() {
+    std::vector<std::uint32_t> slots(slots_.size() * 2, 0);
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t id = 0; id < entries_.size(); ++id) {
+        std::size_t i = entries_[id].hash & mask;
+        while (slots[i] != 0)
+            i = (i + 1) & mask;
+        slots[i] = static_cast<std::uint32_t>(id + 1);
+    }
+    slots_.swap(slots);
+}
+
 namespace {
 
-bool IsIdentStart(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+// Character classes of the lexer, one table look-up per byte.
+enum : std::uint8_t {
+    kIdentStart = 1, // a-z A-Z _
+    kDigit = 2,      // 0-9
+    kHex = 4,        // 0-9 a-f A-F
+    kBlank = 8,      // blank \t \r \f \v (not the line end)
+};
+constexpr std::uint8_t kIdent = kIdentStart | kDigit;
+
+struct CharClasses {
+    std::uint8_t c[256] = {};
+    constexpr CharClasses() {
+        for (int i = 'a'; i <= 'z'; ++i)
+            c[i] |= kIdentStart;
+        for (int i = 'A'; i <= 'Z'; ++i)
+            c[i] |= kIdentStart;
+        c['_'] |= kIdentStart;
+        for (int i = '0'; i <= '9'; ++i)
+            c[i] |= kDigit | kHex;
+        for (int i = 'a'; i <= 'f'; ++i)
+            c[i] |= kHex;
+        for (int i = 'A'; i <= 'F'; ++i)
+            c[i] |= kHex;
+        c[' '] |= kBlank;
+        c['\t'] |= kBlank;
+        c['\r'] |= kBlank;
+        c['\f'] |= kBlank;
+        c['\v'] |= kBlank;
+    }
+};
+constexpr CharClasses kClasses;
+
+inline bool Is(char ch, std::uint8_t cls) {
+    return (kClasses.c[static_cast<unsigned char>(ch)] & cls) != 0;
 }
 bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
-}
-bool IsIdentChar(unsigned char c) {
-    return IsIdentStart(c) || IsDigit(c);
 }
 int HexValue(unsigned char c) {
     if (IsDigit(c))
@@ -50,16 +103,6 @@ int HexValue(unsigned char c) {
         return c - 'A' + 10;
     return -1;
 }
-
-struct Keyword {
-    const char* text;
-    Tok kind;
-};
-constexpr Keyword kKeywords[] = {
-#define EVALX_KW_ENTRY(name, text) {text, Tok::name},
-    EVALX_KEYWORDS(EVALX_KW_ENTRY)
-#undef EVALX_KW_ENTRY
-};
 
 // The punctuator at s[p] (longest match), its length in *n; Tok::End when none.
 Tok Punctuator(std::string_view s, std::size_t p, std::size_t* n) {
@@ -133,14 +176,55 @@ Tok Punctuator(std::string_view s, std::size_t p, std::size_t* n) {
     }
 }
 
-Tok KeywordOf(std::string_view word) {
-    // Keywords are lower case and 2 to 8 letters long; most names are not, so test cheaply first.
-    if (word.size() < 2 || word.size() > 8 || word[0] < 'b' || word[0] > 'w')
+// The keyword a name spells, or Tok::Ident: a switch on the length and the first letter,
+// then one comparison.
+Tok KeywordOf(const char* w, std::size_t n) {
+    auto is = [&](const char* kw, Tok t) { return std::memcmp(w, kw, n) == 0 ? t : Tok::Ident; };
+    switch (n) {
+    case 2:
+        return w[0] == 'i' ? is("if", Tok::KwIf) : w[0] == 'd' ? is("do", Tok::KwDo) : Tok::Ident;
+    case 3:
+        return w[0] == 'i' ? is("int", Tok::KwInt) : w[0] == 'f' ? is("for", Tok::KwFor) : Tok::Ident;
+    case 4:
+        switch (w[0]) {
+        case 'b':
+            return is("bool", Tok::KwBool);
+        case 'v':
+            return is("void", Tok::KwVoid);
+        case 'e':
+            return is("else", Tok::KwElse);
+        case 't':
+            return is("true", Tok::KwTrue);
+        default:
+            return Tok::Ident;
+        }
+    case 5:
+        switch (w[0]) {
+        case 'w':
+            return is("while", Tok::KwWhile);
+        case 'b':
+            return is("break", Tok::KwBreak);
+        case 'f':
+            return is("false", Tok::KwFalse);
+        default:
+            return Tok::Ident;
+        }
+    case 6:
+        switch (w[0]) {
+        case 'd':
+            return is("double", Tok::KwDouble);
+        case 's':
+            return is("string", Tok::KwString);
+        case 'r':
+            return is("return", Tok::KwReturn);
+        default:
+            return Tok::Ident;
+        }
+    case 8:
+        return w[0] == 'c' ? is("continue", Tok::KwContinue) : Tok::Ident;
+    default:
         return Tok::Ident;
-    for (const Keyword& k : kKeywords)
-        if (k.text[0] == word[0] && word == k.text)
-            return k.kind;
-    return Tok::Ident;
+    }
 }
 
 // digits [. digits] with at most 15 significant digits and 22 decimals: the mantissa and
@@ -181,11 +265,12 @@ bool FastDecimal(std::string_view text, double* value) {
 
 class Lexer {
 public:
-    Lexer(std::string_view text, std::vector<Token>& tokens, std::vector<std::string>& strings)
-        : s_(text), tokens_(tokens), strings_(strings) {}
+    Lexer(std::string_view text, LexResult& out)
+        : s_(text), tokens_(out.tokens), strings_(out.strings), names_(out.names) {}
 
     Status Run() {
         tokens_.clear();
+        strings_.clear();
         tokens_.reserve(s_.size() / 3 + 16);
         while (true) {
             if (!SkipSpaceAndComments())
@@ -215,64 +300,82 @@ private:
         return false;
     }
 
+    // The scanning loops keep their position in locals: a member would be stored on every
+    // byte, since the compiler cannot tell it apart from the text's characters.
     bool SkipSpaceAndComments() {
-        while (p_ < s_.size()) {
-            char c = s_[p_];
-            if (c == '\n') {
-                ++p_;
+        const char* s = s_.data();
+        const std::size_t n = s_.size();
+        std::size_t p = p_;
+        while (p < n) {
+            char c = s[p];
+            if (Is(c, kBlank)) {
+                ++p;
+            } else if (c == '\n') {
+                ++p;
                 ++line_;
-                lineStart_ = p_;
-            } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-                ++p_;
-            } else if (c == '/' && p_ + 1 < s_.size() && s_[p_ + 1] == '/') {
-                while (p_ < s_.size() && s_[p_] != '\n')
-                    ++p_;
-            } else if (c == '/' && p_ + 1 < s_.size() && s_[p_ + 1] == '*') {
+                lineStart_ = p;
+            } else if (c == '/' && p + 1 < n && s[p + 1] == '/') {
+                const void* nl = std::memchr(s + p, '\n', n - p);
+                p = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - s) : n;
+            } else if (c == '/' && p + 1 < n && s[p + 1] == '*') {
+                p_ = p;
                 std::uint32_t line = line_, col = Column();
-                p_ += 2;
-                while (p_ < s_.size() &&
-                       !(s_[p_] == '*' && p_ + 1 < s_.size() && s_[p_ + 1] == '/')) {
-                    if (s_[p_] == '\n') {
+                p += 2;
+                while (p < n && !(s[p] == '*' && p + 1 < n && s[p + 1] == '/')) {
+                    if (s[p] == '\n') {
                         ++line_;
-                        lineStart_ = p_ + 1;
+                        lineStart_ = p + 1;
                     }
-                    ++p_;
+                    ++p;
                 }
-                if (p_ >= s_.size())
+                if (p >= n) {
+                    p_ = p;
                     return Fail(formulex::FMX_E_SYNTAX, line, col, "comment is not closed");
-                p_ += 2;
+                }
+                p += 2;
             } else {
                 break;
             }
         }
+        p_ = p;
         return true;
     }
 
     bool Next() {
-        std::size_t start = p_;
-        std::uint32_t col = Column();
-        unsigned char c = static_cast<unsigned char>(s_[p_]);
-        Token t{};
-        t.kind = Tok::End;
+        const std::size_t start = p_;
+        const std::uint32_t col = Column();
+        const char* s = s_.data();
+        const std::size_t n = s_.size();
+        unsigned char c = static_cast<unsigned char>(s[start]);
+        Token& t = tokens_.emplace_back();
         t.line = line_;
         t.column = col;
-        if (IsIdentStart(c)) {
-            while (p_ < s_.size() && IsIdentChar(static_cast<unsigned char>(s_[p_])))
-                ++p_;
-            t.kind = KeywordOf(s_.substr(start, p_ - start));
-        } else if (IsDigit(c) || (c == '.' && p_ + 1 < s_.size() &&
-                                  IsDigit(static_cast<unsigned char>(s_[p_ + 1])))) {
+        t.start = s + start;
+        t.dval = 0;
+        if (Is(static_cast<char>(c), kIdentStart)) {
+            // The name's hash is made while it is read.
+            std::uint32_t h = NameTable::kHashSeed;
+            std::size_t p = start;
+            while (p < n && Is(s[p], kIdent)) {
+                h = (h ^ static_cast<unsigned char>(s[p])) * NameTable::kHashPrime;
+                ++p;
+            }
+            p_ = p;
+            t.kind = KeywordOf(s + start, p - start);
+            if (t.kind == Tok::Ident)
+                t.ival = static_cast<std::int32_t>(names_.Add({s + start, p - start}, h));
+        } else if (IsDigit(c) ||
+                   (c == '.' && start + 1 < n && IsDigit(static_cast<unsigned char>(s[start + 1])))) {
             if (!Number(t))
                 return false;
         } else if (c == '"') {
             if (!String(t))
                 return false;
         } else {
-            std::size_t n = 0;
-            t.kind = Punctuator(s_, p_, &n);
-            p_ += n;
+            std::size_t len = 0;
+            t.kind = Punctuator(s_, start, &len);
             if (t.kind == Tok::End) {
-                p_ -= n;
+                tokens_.pop_back();
                 char shown[16];
                 if (c >= 32 && c < 127)
                     std::snprintf(shown, sizeof shown, "'%c'", c);
@@ -281,10 +384,9 @@ private:
                 return Fail(formulex::FMX_E_SYNTAX, line_, col,
                             std::string("unexpected character ") + shown);
             }
+            p_ = start + len;
         }
-        t.start = s_.data() + start;
         t.length = static_cast<std::uint32_t>(p_ - start);
-        tokens_.push_back(t);
         return true;
     }
 
@@ -308,7 +410,7 @@ private:
             if (digits == 0)
                 return Fail(formulex::FMX_E_SYNTAX, line_, col,
                             "hexadecimal constant without digits");
-            if (p_ < s_.size() && IsIdentChar(static_cast<unsigned char>(s_[p_])))
+            if (p_ < s_.size() && Is(s_[p_], kIdent))
                 return Fail(formulex::FMX_E_SYNTAX, line_, col, "malformed number");
             t.kind = Tok::IntLit;
             t.ival = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
@@ -333,7 +435,7 @@ private:
                     ++p_;
             }
         }
-        if (p_ < s_.size() && IsIdentChar(static_cast<unsigned char>(s_[p_])))
+        if (p_ < s_.size() && Is(s_[p_], kIdent))
             return Fail(formulex::FMX_E_SYNTAX, line_, col, "malformed number");
         if (!isDouble) {
             std::uint64_t v = 0;
@@ -358,14 +460,27 @@ private:
     }
 
     // "..." with the escapes \n \t \r \a \b \f \v \\ \" \' \? and \xH or \xHH (not 0).
+    // A literal without escapes is its own value in the program text (ival -1); one with
+    // escapes is decoded into the string list.
     bool String(Token& t) {
         std::uint32_t line = line_, col = Column();
-        ++p_;
-        std::string value;
+        const char* s = s_.data();
+        std::size_t n = s_.size();
+        std::size_t q = p_ + 1;
+        while (q < n && s[q] != '"' && s[q] != '\\' && s[q] != '\n' && s[q] != '\0')
+            ++q;
+        if (q < n && s[q] == '"') {
+            p_ = q + 1;
+            t.kind = Tok::StringLit;
+            t.ival = -1;
+            return true;
+        }
+        std::string value(s + p_ + 1, q - p_ - 1);
+        p_ = q;
         while (true) {
-            if (p_ >= s_.size() || s_[p_] == '\n')
+            if (p_ >= n || s[p_] == '\n')
                 return Fail(formulex::FMX_E_SYNTAX, line, col, "string is not closed on its line");
-            char c = s_[p_];
+            char c = s[p_];
             if (c == '"') {
                 ++p_;
                 break;
@@ -378,9 +493,9 @@ private:
                 continue;
             }
             std::uint32_t ecol = Column();
-            if (p_ + 1 >= s_.size())
+            if (p_ + 1 >= n)
                 return Fail(formulex::FMX_E_ESCAPE, line_, ecol, "incomplete escape sequence");
-            char e = s_[p_ + 1];
+            char e = s[p_ + 1];
             p_ += 2;
             switch (e) {
             case 'n':
@@ -417,14 +532,13 @@ private:
                 value += '?';
                 break;
             case 'x': {
-                int v = 0, n = 0;
-                while (n < 2 && p_ < s_.size() &&
-                       HexValue(static_cast<unsigned char>(s_[p_])) >= 0) {
-                    v = v * 16 + HexValue(static_cast<unsigned char>(s_[p_]));
+                int v = 0, k = 0;
+                while (k < 2 && p_ < n && HexValue(static_cast<unsigned char>(s[p_])) >= 0) {
+                    v = v * 16 + HexValue(static_cast<unsigned char>(s[p_]));
                     ++p_;
-                    ++n;
+                    ++k;
                 }
-                if (n == 0 || v == 0)
+                if (k == 0 || v == 0)
                     return Fail(formulex::FMX_E_ESCAPE, line_, ecol,
                                 "\\x needs one or two hexadecimal digits, not 0");
                 value += static_cast<char>(v);
@@ -447,6 +561,7 @@ private:
     std::string_view s_;
     std::vector<Token>& tokens_;
     std::vector<std::string>& strings_;
+    NameTable& names_;
     std::size_t p_ = 0;
     std::size_t lineStart_ = 0;
     std::uint32_t line_ = 1;
@@ -455,8 +570,8 @@ private:
 
 } // namespace
 
-Status Lex(std::string_view text, std::vector<Token>& tokens, std::vector<std::string>& strings) {
-    return Lexer(text, tokens, strings).Run();
+Status Lex(std::string_view text, LexResult& out) {
+    return Lexer(text, out).Run();
 }
 
 } // namespace evalx
