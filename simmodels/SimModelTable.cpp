@@ -84,36 +84,36 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {402591347, TableWave71},           // 71
     {49636945, PulseComparator72},      // 72
     {10029132, LossyIntegrator73},      // 73
-    {131142262, nullptr},               // 74
-    {112134663, nullptr},               // 75
+    {131142262, SarConverter16},        // 74
+    {112134663, TableGain23},           // 75
     {12945104, nullptr},                // 76
     {133231015, nullptr},               // 77
-    {5729395, nullptr},                 // 78
-    {2465270, nullptr},                 // 79
-    {148408, nullptr},                  // 80
-    {8416771, nullptr},                 // 81
-    {1200667, nullptr},                 // 82
-    {1190252, nullptr},                 // 83
-    {2448506, nullptr},                 // 84
+    {5729395, Gain42},                  // 78
+    {2465270, TwoStage79},              // 79
+    {148408, ConstantSource80},         // 80
+    {8416771, Lag81},                   // 81
+    {1200667, Wire82},                  // 82
+    {1190252, Step83},                  // 83
+    {2448506, ThresholdSwitch84},       // 84
     {12010330, nullptr},                // 85
     {29175564, nullptr},                // 86
     {550405511, nullptr},               // 87
     {32646465, nullptr},                // 88
     {148148246, nullptr},               // 89
     {188507188, nullptr},               // 90
-    {4244446, nullptr},                 // 91
+    {4244446, DifferenceGain91},        // 91
     {21860278, nullptr},                // 92
     {32642928, nullptr},                // 93
     {282889316, nullptr},               // 94
     {10027301, nullptr},                // 95
-    {11421118, nullptr},                // 96
-    {3239909, nullptr},                 // 97
-    {998934, nullptr},                  // 98
-    {2350527, nullptr},                 // 99
+    {11421118, PolarityGain96},         // 96
+    {3239909, HoldingGain97},           // 97
+    {998934, InvertingGain98},          // 98
+    {2350527, TwoStage99},              // 99
     {57591998, nullptr},                // 100
     {64163487, nullptr},                // 101
     {120382858, nullptr},               // 102
-    {2106794, nullptr},                 // 103
+    {2106794, TrackHold103},            // 103
     {96410202, nullptr},                // 104
     {80941735, nullptr},                // 105
     {21062443, nullptr},                // 106
@@ -126,19 +126,19 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {7375829, nullptr},                 // 113
     {10391391, nullptr},                // 114
     {211748837, nullptr},               // 115
-    {14752328, nullptr},                // 116
-    {12533839, nullptr},                // 117
-    {82255675, nullptr},                // 118
-    {2068627, nullptr},                 // 119
+    {14752328, Sum116},                 // 116
+    {12533839, LossyIntegrator117},     // 117
+    {82255675, ResetIntegrator118},     // 118
+    {2068627, ContinuousSum119},        // 119
     {109200687, nullptr},               // 120
-    {5728256, nullptr},                 // 121
-    {546964, nullptr},                  // 122
-    {55020194, nullptr},                // 123
+    {5728256, Gain121},                 // 121
+    {546964, ConstantSource122},        // 122
+    {55020194, CrossingComparator123},  // 123
     {28774974, nullptr},                // 124
     {261056723, nullptr},               // 125
-    {11427023, nullptr},                // 126
-    {3242610, nullptr},                 // 127
-    {546849, nullptr},                  // 128
+    {11427023, PolarityGain126},        // 126
+    {3242610, HoldingGain127},          // 127
+    {546849, ConstantSource128},        // 128
     {145877683, nullptr},               // 129
     {25599571, nullptr},                // 130
     {128524726, nullptr},               // 131
@@ -147,7 +147,7 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {33425055, nullptr},                // 134
     {453253620, nullptr},               // 135
     {117037751, nullptr},               // 136
-    {420860, nullptr},                  // 137
+    {420860, ClockOutput137},           // 137
     {598709851, nullptr},               // 138
     {1083519024, nullptr},              // 139
     {572286396, nullptr},               // 140

@@ -91,4 +91,30 @@ std::string Sum62(const SimCall& c);
 std::string InvertingSum64(const SimCall& c);
 std::string ConstantSource66(const SimCall& c);
 
+// Ideal elements, sources, gains, sums, small integrators and comparators of the second share
+// (SimpleModels2.cpp).
+std::string ConstantSource80(const SimCall& c);
+std::string Lag81(const SimCall& c);
+std::string Wire82(const SimCall& c);
+std::string Step83(const SimCall& c);
+std::string ThresholdSwitch84(const SimCall& c);
+std::string TwoStage79(const SimCall& c);
+std::string TwoStage99(const SimCall& c);
+std::string DifferenceGain91(const SimCall& c);
+std::string PolarityGain96(const SimCall& c);
+std::string PolarityGain126(const SimCall& c);
+std::string HoldingGain97(const SimCall& c);
+std::string HoldingGain127(const SimCall& c);
+std::string InvertingGain98(const SimCall& c);
+std::string TrackHold103(const SimCall& c);
+std::string Sum116(const SimCall& c);
+std::string LossyIntegrator117(const SimCall& c);
+std::string ResetIntegrator118(const SimCall& c);
+std::string ContinuousSum119(const SimCall& c);
+std::string Gain121(const SimCall& c);
+std::string ConstantSource122(const SimCall& c);
+std::string CrossingComparator123(const SimCall& c);
+std::string ConstantSource128(const SimCall& c);
+std::string ClockOutput137(const SimCall& c);
+
 } // namespace kd20sim

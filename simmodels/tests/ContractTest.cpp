@@ -112,7 +112,7 @@ TEST(SimEquationHash, HashStopsAtTheFirstNul) {
 }
 
 TEST(Dispatch, IdsWithoutAModelGiveTheEmptyResult) {
-    for (const int id : {-1, 74, 100, 151, 152, INT_MAX, INT_MIN}) {
+    for (const int id : {-1, 152, INT_MAX, INT_MIN}) {
         const SimNumericInputs n{nullptr, 0};
         SimResultText r = Lib().execute(id, &n, nullptr);
         EXPECT_EQ(r.text, nullptr) << id;

@@ -1,0 +1,386 @@
+// Ideal elements and sources, gains, sums and small integrators and comparators of the
+// second share of models (ids 79 to 84, 91, 96 to 99, 103, 116 to 119, 121 to 123, 126 to 128,
+// 137). Members that differ only in their output limit share one function.
+#include "simmodels/SimModels.h"
+#include "simmodels/SimRules.h"
+
+namespace kd20sim {
+
+namespace {
+
+std::string Out(double value) {
+    return ResultText().Value("Out", value).Take();
+}
+
+// "Out" written with two blanks after it.
+std::string OutTwoBlanks(double value) {
+    return ResultText().Value("Out ", value).Take();
+}
+
+// Two inverting stages in series, the inner one limited like the output (79, 99).
+std::string TwoStage(const SimCall& call, double limit) {
+    double in0, cin, c2, c3, cout;
+    InputScan(call)
+        .Num("In_CLOCKA_0", in0)
+        .Num("Cin", cin)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("Cout", cout)
+        .Run();
+    const double v = Clamp(-in0 * cin / c2, limit);
+    return Out(Clamp(-v * c3 / cout, limit));
+}
+
+// Gain with a chosen polarity that is 0 in its off phase (96, 126). pol and isp outside 1 and
+// 2 define no stage: the output is 0.
+std::string PolarityGain(const SimCall& call, double limit) {
+    int ph, pol, isp;
+    double in0, in1, cin, cout;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Flag("pol", pol)
+        .Flag("isp", isp)
+        .Run();
+    if ((pol != 1 && pol != 2) || (isp != 1 && isp != 2))
+        return Out(0.0);
+    const double x = pol == 1 ? in1 : -in0;
+    const int off = (pol == 1) == (isp == 1) ? 1 : 0;
+    return Out(Clamp(ph == off ? 0.0 : x * cin / cout, limit));
+}
+
+// Inverting gain that holds its output in one phase, the held value limited too (97, 127).
+std::string HoldingGain(const SimCall& call, double limit) {
+    int ph, isp;
+    double in0, out1, cin, cout;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Flag("isp", isp)
+        .Run();
+    const int off = isp == 2 ? 1 : 0;
+    return Out(Clamp(ph == off ? out1 : -in0 * cin / cout, limit));
+}
+
+// The four selectable inputs of the summing stages.
+struct SumInputs {
+    double in0[4], in1[4], c[4];
+    int option[4];
+};
+
+// Term n (0 based) of a summing input: A and B by SumTermAB, C and D by SumTermCD.
+double Term(const SumInputs& s, int n) {
+    return n < 2 ? SumTermAB(s.option[n], s.c[n], s.in0[n], s.in1[n])
+                 : SumTermCD(s.option[n], s.c[n], s.in0[n], s.in1[n]);
+}
+
+InputScan& BindSum(InputScan& scan, SumInputs& s, int inputs) {
+    static constexpr SimName kIn0[] = {"Input1_CLOCKA_0", "Input2_CLOCKA_0", "Input3_CLOCKA_0",
+                                       "Input4_CLOCKA_0"};
+    static constexpr SimName kIn1[] = {"Input1_CLOCKA_1", "Input2_CLOCKA_1", "Input3_CLOCKA_1",
+                                       "Input4_CLOCKA_1"};
+    static constexpr SimName kCap[] = {"CinA", "CinB", "CinC", "CinD"};
+    static constexpr SimName kOption[] = {"in1", "in2", "in3", "in4"};
+    s = {};
+    for (int n = 0; n < inputs; ++n)
+        scan.Num(kIn0[n], s.in0[n]).Num(kIn1[n], s.in1[n]).Num(kCap[n], s.c[n]).Flag(
+            kOption[n], s.option[n]);
+    return scan;
+}
+
+// The comparator reference of the integrators and comparators with a 2 V internal level.
+double Reference(int selector, int zeroAt, double reference, double c1, double c2, double vref) {
+    if (selector == zeroAt)
+        return 0.0;
+    if (selector == zeroAt + 1)
+        return reference;
+    return InternalReference(c2, c1, vref, 2.0);
+}
+
+} // namespace
+
+std::string ConstantSource80(const SimCall& call) {
+    double c;
+    InputScan(call).Num("C", c).Run();
+    return OutTwoBlanks(c);
+}
+
+std::string Lag81(const SimCall& call) {
+    double time, in0, out1, g, tau, last;
+    InputScan(call)
+        .Num("currentSimulationTime", time)
+        .Num("In_CLOCKA_0", in0)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("G", g)
+        .Num("Tau", tau)
+        .Num("LastTime_CLOCKA_1", last)
+        .Run();
+    const double dt = time - last;
+    double out = out1;
+    if (dt > 0)
+        out = out1 + (in0 * g - out1) * dt / (dt + tau);
+    // The only label that begins with a blank: the text starts " LastTime ".
+    return " LastTime " + SimValueText(time, 10) + " Out " + SimValueText(Clamp(out, 4), 10);
+}
+
+std::string Wire82(const SimCall& call) {
+    double x, b, m;
+    InputScan(call).Num("In_X_CLOCKA_0", x).Num("B", b).Num("M", m).Run();
+    return ResultText().Value("Out_Y ", Clamp(x * m + b, 4)).Take();
+}
+
+std::string Step83(const SimCall& call) {
+    double time, initial, delay, final;
+    InputScan(call)
+        .Num("currentSimulationTime", time)
+        .Num("InitialValue", initial)
+        .Num("TimeDelay", delay)
+        .Num("FinalValue", final)
+        .Run();
+    return OutTwoBlanks(time < delay ? initial : final);
+}
+
+std::string ThresholdSwitch84(const SimCall& call) {
+    double in1, in2, thresholdInput, g1, g2, threshold;
+    InputScan(call)
+        .Num("Input1_CLOCKA_0", in1)
+        .Num("Input2_CLOCKA_0", in2)
+        .Num("Threshhold_Input_CLOCKA_0", thresholdInput)
+        .Num("G1", g1)
+        .Num("G2", g2)
+        .Num("Threshhold", threshold)
+        .Run();
+    return Out(Clamp(thresholdInput >= threshold ? in1 * g1 : in2 * g2, 4));
+}
+
+std::string TwoStage79(const SimCall& call) {
+    return TwoStage(call, 3.85);
+}
+
+std::string TwoStage99(const SimCall& call) {
+    return TwoStage(call, 3);
+}
+
+std::string DifferenceGain91(const SimCall& call) {
+    int ph, hold, isp;
+    double in0, in1, out1, cin, cout1, k;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout1", cout1)
+        .Flag("hold", hold)
+        .Flag("isp", isp)
+        .Num("K", k)
+        .Run();
+    const int p = isp == 1 ? 0 : 1;
+    if (hold == 1 && ph == p)
+        return Out(out1);
+    return Out(Clamp((in1 - in0) * cin / cout1, 3));
+}
+
+std::string PolarityGain96(const SimCall& call) {
+    return PolarityGain(call, 3);
+}
+
+std::string PolarityGain126(const SimCall& call) {
+    return PolarityGain(call, 1.5);
+}
+
+std::string HoldingGain97(const SimCall& call) {
+    return HoldingGain(call, 3);
+}
+
+std::string HoldingGain127(const SimCall& call) {
+    return HoldingGain(call, 1.5);
+}
+
+std::string InvertingGain98(const SimCall& call) {
+    double in0, cin, cout;
+    InputScan(call).Num("In_CLOCKA_0", in0).Num("Cin", cin).Num("Cout", cout).Run();
+    return Out(Clamp(-in0 * cin / cout, 3));
+}
+
+std::string TrackHold103(const SimCall& call) {
+    int ph, isp;
+    double in1, out1;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Flag("isp", isp)
+        .Run();
+    const bool track = (isp == 1 && ph != 1) || (isp == 2 && ph != 0);
+    return Out(Clamp(track ? in1 : out1, 3));
+}
+
+std::string Sum116(const SimCall& call) {
+    int ph, outp;
+    double cout;
+    SumInputs s;
+    InputScan scan(call);
+    BindSum(scan, s, 4).Flag("CLOCKAPHASE1", ph).Num("Cout", cout).Flag("outp", outp).Run();
+    const int off = outp == 2 ? 1 : 0;
+    if (ph == off)
+        return Out(0.0);
+    double sum = 0;
+    for (int n = 0; n < 4; ++n)
+        sum += Term(s, n);
+    return Out(Clamp(sum / cout, 3));
+}
+
+std::string LossyIntegrator117(const SimCall& call) {
+    int ph, outp;
+    double out1, cint, cout;
+    SumInputs s;
+    InputScan scan(call);
+    BindSum(scan, s, 3)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cint", cint)
+        .Num("Cout", cout)
+        .Flag("outp", outp)
+        .Run();
+    const bool active = (outp == 1 && ph != 0) || (outp == 2 && ph == 0);
+    if (!active)
+        return Out(Clamp(out1, 3));
+    double sum = 0;
+    for (int n = 0; n < 3; ++n)
+        sum += Term(s, n);
+    return Out(Clamp((out1 + sum / cint) / (1 + cout / cint), 3));
+}
+
+std::string ResetIntegrator118(const SimCall& call) {
+    int ph, phB, outp, ctrl, res;
+    double out1, control2, reference2, reset1, cint, c1, c2, vref;
+    SumInputs s;
+    InputScan scan(call);
+    BindSum(scan, s, 3)
+        .Flag("CLOCKAPHASE1", ph)
+        .Flag("CLOCKBPHASE1", phB)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Control_CLOCKB_2", control2)
+        .Num("Reference_CLOCKB_2", reference2)
+        .Num("Reset_CLOCKB_1", reset1)
+        .Num("Cint", cint)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Flag("outp", outp)
+        .Flag("ctrl", ctrl)
+        .Flag("res", res)
+        .Num("vref", vref)
+        .Run();
+    const int off = outp == 2 ? 1 : 0;
+    double out = out1, reset = reset1;
+    if (ph != off) {
+        if (phB != 0) {
+            const double r = Reference(ctrl, 2, reference2, c1, c2, vref);
+            reset = ComparatorLevel(control2 > r, res, 2.0);
+        }
+        if (ctrl != 1 && reset > 0) {
+            out = 0;
+        } else {
+            for (int n = 0; n < 3; ++n)
+                out += Term(s, n) / cint;
+        }
+        out = Clamp(out, 3);
+    }
+    return ResultText().Value("Out", out).Value("Reset", reset).Take();
+}
+
+std::string ContinuousSum119(const SimCall& call) {
+    int in3;
+    double i1, i2, i3, c1, c2, c3, cout;
+    InputScan(call)
+        .Num("Input1_CLOCKA_0", i1)
+        .Num("Input2_CLOCKA_0", i2)
+        .Num("Input3_CLOCKA_0", i3)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("Cout", cout)
+        .Flag("in3", in3)
+        .Run();
+    double out = -(c1 * i1 + c2 * i2) / cout;
+    if (in3 == 2)
+        out -= c3 * i3 / cout;
+    return Out(Clamp(out, 3));
+}
+
+std::string Gain121(const SimCall& call) {
+    int ph, outp;
+    double in0, cout1, cout1a, cout1b;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("Cout1", cout1)
+        .Num("Cout1a", cout1a)
+        .Num("Cout1b", cout1b)
+        .Flag("outp", outp)
+        .Run();
+    const int off = outp == 1 ? 1 : 0;
+    const double out = ph == off ? in0 : (cout1 + cout1a + cout1b) * in0 / cout1;
+    return Out(Clamp(out, 3));
+}
+
+std::string ConstantSource122(const SimCall& call) {
+    int pol;
+    InputScan(call).Flag("pol", pol).Run();
+    return Out(pol == 1 ? 2.0 : -2.0);
+}
+
+std::string ConstantSource128(const SimCall& call) {
+    int pol;
+    InputScan(call).Flag("pol", pol).Run();
+    return Out(pol == 1 ? 1.0 : -1.0);
+}
+
+std::string CrossingComparator123(const SimCall& call) {
+    int ph, inputs, isp, pol, hyst;
+    double in2, in2b, c1, c2, vref, state1, state2;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_2", in2)
+        .Num("In2_CLOCKA_2", in2b)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Flag("inputs", inputs)
+        .Flag("isp", isp)
+        .Flag("pol", pol)
+        .Flag("hyst", hyst)
+        .Num("vref", vref)
+        .Num("OutState_CLOCKA_1", state1)
+        .Num("OutState_CLOCKA_2", state2)
+        .Run();
+    const int compareAt = isp == 2 ? 0 : 1;
+    double state = state1, out;
+    if (ph == compareAt) {
+        const double h = (hyst == 1 || inputs == 3) ? 0.0 : 0.01;
+        const double r = Reference(inputs, 1, in2b, c1, c2, vref);
+        if (in2 - r > h)
+            state = 3.3;
+        else if (r - in2 > h)
+            state = -3.3;
+        const bool rising = state > 0 && state2 < 0;
+        out = rising == (pol == 1) ? 2.0 : -2.0;
+    } else {
+        out = pol == 1 ? -2.0 : 2.0;
+    }
+    return ResultText().Value("Out", out).Value("OutState", state).Take();
+}
+
+std::string ClockOutput137(const SimCall& call) {
+    int ph, use;
+    InputScan(call).Flag("CLOCKAPHASE1", ph).Flag("use", use).Run();
+    return use == 2 && ph != 0 ? "OUTCLK 5" : "OUTCLK 0";
+}
+
+} // namespace kd20sim
