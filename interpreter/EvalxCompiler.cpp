@@ -7,6 +7,8 @@
 #include "interpreter/EvalxLexer.h"
 #include "interpreter/FormulexCodes.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -183,18 +185,29 @@ private:
     Function& Fn() { return code_.functions[fs_.index]; }
     std::size_t Here() const { return code_.functions[fs_.index].code.size(); }
 
+    // The encoder's assertions fail through here, out of the way of the hot path.
+    [[noreturn, gnu::noinline, gnu::cold]] static void BrokenEncoding(const char* expr) {
+        std::fprintf(stderr, "%s: assertion failed: %s\n", __FILE__, expr);
+        std::abort();
+    }
+#define EVALX_ENCODER_ASSERT(expr)                                                                 \
+    do {                                                                                           \
+        if (!(expr)) [[unlikely]]                                                                  \
+            BrokenEncoding(#expr);                                                                 \
+    } while (0)
+
     void Effect(const OpInfo& info) {
         if (info.pops >= 0) {
             fs_.depth -= info.pops;
             fs_.depth += info.pushes;
         }
-        KV_ASSERT(fs_.depth >= 0);
+        EVALX_ENCODER_ASSERT(fs_.depth >= 0);
         fs_.maxDepth = std::max(fs_.maxDepth, fs_.depth);
     }
 
     void Emit(Op op) {
         const OpInfo& info = Info(op);
-        KV_ASSERT(info.layout == Layout::NONE);
+        EVALX_ENCODER_ASSERT(info.layout == Layout::NONE);
         std::vector<std::uint16_t>& c = Fn().code;
         if (c.size() + 2 > kMaxCode) [[unlikely]]
             TooLarge();
@@ -205,12 +218,12 @@ private:
 
     void Emit(Op op, long operand) {
         const OpInfo& info = Info(op);
-        KV_ASSERT(info.layout != Layout::NONE);
+        EVALX_ENCODER_ASSERT(info.layout != Layout::NONE);
         // The encoder's guard: every operand fits its 16-bit field.
         if (info.layout == Layout::IMM)
-            KV_ASSERT(operand >= -32768 && operand <= 32767);
+            EVALX_ENCODER_ASSERT(operand >= -32768 && operand <= 32767);
         else
-            KV_ASSERT(operand >= 0 && operand <= 65535);
+            EVALX_ENCODER_ASSERT(operand >= 0 && operand <= 65535);
         std::vector<std::uint16_t>& c = Fn().code;
         if (c.size() + 2 > kMaxCode) [[unlikely]]
             TooLarge();
@@ -501,17 +514,10 @@ private:
     // ------------------------------------------------------------ signatures
 
     // type name ( [type [&] name {, type [&] name}] ) {   at brace depth 0
+    // The lexer lists the places where the first three tokens fit.
     void ScanSignatures() {
-        int depth = 0;
-        for (std::size_t i = 0; i + 2 < t_.size(); ++i) {
+        for (std::uint32_t i : lex_.definitions) {
             Tok k = t_[i].kind;
-            if (k == Tok::LBrace)
-                ++depth;
-            else if (k == Tok::RBrace)
-                depth = std::max(0, depth - 1);
-            if (depth != 0 || !IsTypeKeyword(k) || t_[i + 1].kind != Tok::Ident ||
-                t_[i + 2].kind != Tok::LParen)
-                continue;
             Function f;
             f.name = std::string(t_[i + 1].text());
             f.returnType = TypeOfKeyword(k);

@@ -227,69 +227,132 @@ Tok KeywordOf(const char* w, std::size_t n) {
     }
 }
 
-// digits [. digits] with at most 15 significant digits and 22 decimals: the mantissa and
-// the power of ten are exact doubles, so one correctly rounded division gives the same
-// value as strtod. Most constants of the declarations the CAM code writes are like that.
-bool FastDecimal(std::string_view text, double* value) {
-    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (char c : text) {
-        if (c == '.') {
-            if (point)
-                return false;
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9')
-            return false; // an exponent: leave it to strtod
-        if (mantissa == 0 && c == '0') {
-            if (point)
-                ++decimals;
-            continue; // leading zeros are not significant
-        }
-        if (++digits > 15)
-            return false;
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-        if (point)
-            ++decimals;
-    }
-    if (decimals > 22)
-        return false;
-    *value = static_cast<double>(mantissa) / kPow10[decimals];
-    return true;
-}
-
 class Lexer {
 public:
     Lexer(std::string_view text, LexResult& out)
-        : s_(text), tokens_(out.tokens), strings_(out.strings), names_(out.names) {}
+        : s_(text), tokens_(out.tokens), strings_(out.strings), names_(out.names),
+          definitions_(out.definitions) {}
 
+    // One loop over the text. The position, line and line start live in locals: members
+    // would be stored on every byte, since the compiler cannot tell them apart from the
+    // text's characters. They are written back before Number and String run.
     Status Run() {
         tokens_.clear();
         strings_.clear();
+        definitions_.clear();
         tokens_.reserve(s_.size() / 3 + 16);
-        while (true) {
-            if (!SkipSpaceAndComments())
-                return status_;
-            if (p_ >= s_.size())
-                break;
-            if (!Next())
-                return status_;
+        const char* s = s_.data();
+        const std::size_t n = s_.size();
+        std::size_t p = 0, lineStart = 0;
+        std::uint32_t line = 1;
+        unsigned depth = 0; // of braces, for the definitions list
+        while (p < n) {
+            char c = s[p];
+            if (Is(c, kBlank)) {
+                ++p;
+                continue;
+            }
+            if (c == '\n') {
+                ++p;
+                ++line;
+                lineStart = p;
+                continue;
+            }
+            if (c == '/' && p + 1 < n && s[p + 1] == '/') {
+                const void* nl = std::memchr(s + p, '\n', n - p);
+                p = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - s) : n;
+                continue;
+            }
+            if (c == '/' && p + 1 < n && s[p + 1] == '*') {
+                std::uint32_t startLine = line;
+                auto col = static_cast<std::uint32_t>(p - lineStart + 1);
+                p += 2;
+                while (p < n && !(s[p] == '*' && p + 1 < n && s[p + 1] == '/')) {
+                    if (s[p] == '\n') {
+                        ++line;
+                        lineStart = p + 1;
+                    }
+                    ++p;
+                }
+                if (p >= n) {
+                    Fail(formulex::FMX_E_SYNTAX, startLine, col, "comment is not closed");
+                    return status_;
+                }
+                p += 2;
+                continue;
+            }
+            // A token.
+            const std::size_t start = p;
+            const auto col = static_cast<std::uint32_t>(p - lineStart + 1);
+            auto uc = static_cast<unsigned char>(c);
+            Token& t = tokens_.emplace_back();
+            t.line = line;
+            t.column = col;
+            t.start = s + start;
+            if (Is(c, kIdentStart)) {
+                // The name's hash is made while it is read.
+                std::uint32_t h = NameTable::kHashSeed;
+                while (p < n && Is(s[p], kIdent)) {
+                    h = (h ^ static_cast<unsigned char>(s[p])) * NameTable::kHashPrime;
+                    ++p;
+                }
+                t.kind = KeywordOf(s + start, p - start);
+                if (t.kind == Tok::Ident)
+                    t.ival = static_cast<std::int32_t>(names_.Add({s + start, p - start}, h));
+            } else if (IsDigit(uc) ||
+                       (c == '.' && p + 1 < n && IsDigit(static_cast<unsigned char>(s[p + 1])))) {
+                p_ = p, line_ = line, lineStart_ = lineStart;
+                if (!Number(t))
+                    return status_;
+                p = p_;
+            } else if (c == '"') {
+                p_ = p, line_ = line, lineStart_ = lineStart;
+                if (!String(t))
+                    return status_;
+                p = p_;
+            } else {
+                std::size_t len = 0;
+                t.kind = Punctuator(s_, p, &len);
+                if (t.kind == Tok::End) {
+                    char shown[16];
+                    if (uc >= 32 && uc < 127)
+                        std::snprintf(shown, sizeof shown, "'%c'", uc);
+                    else
+                        std::snprintf(shown, sizeof shown, "byte 0x%02X", uc);
+                    Fail(formulex::FMX_E_SYNTAX, line, col,
+                         std::string("unexpected character ") + shown);
+                    return status_;
+                }
+                p += len;
+                if (t.kind == Tok::LBrace)
+                    ++depth;
+                else if (t.kind == Tok::RBrace)
+                    depth = depth > 0 ? depth - 1 : 0;
+                else if (t.kind == Tok::LParen && depth == 0)
+                    NoteDefinition();
+            }
+            t.length = static_cast<std::uint32_t>(p - start);
         }
-        Token end{};
+        Token& end = tokens_.emplace_back();
         end.kind = Tok::End;
-        end.line = line_;
-        end.column = Column();
-        end.start = s_.data() + s_.size();
-        tokens_.push_back(end);
+        end.line = line;
+        end.column = static_cast<std::uint32_t>(p - lineStart + 1);
+        end.start = s + n;
         return status_;
     }
 
 private:
+    // A "(" at brace depth 0 after a type keyword and a name may begin a function definition.
+    void NoteDefinition() {
+        std::size_t k = tokens_.size();
+        if (k >= 3 && tokens_[k - 2].kind == Tok::Ident) {
+            Tok type = tokens_[k - 3].kind;
+            if (type == Tok::KwInt || type == Tok::KwDouble || type == Tok::KwString ||
+                type == Tok::KwBool || type == Tok::KwVoid)
+                definitions_.push_back(static_cast<std::uint32_t>(k - 3));
+        }
+    }
+
     std::uint32_t Column() const { return static_cast<std::uint32_t>(p_ - lineStart_ + 1); }
 
     bool Fail(std::uint32_t code, std::uint32_t line, std::uint32_t column, std::string detail) {
@@ -298,96 +361,6 @@ private:
         status_.column = column;
         status_.detail = std::move(detail);
         return false;
-    }
-
-    // The scanning loops keep their position in locals: a member would be stored on every
-    // byte, since the compiler cannot tell it apart from the text's characters.
-    bool SkipSpaceAndComments() {
-        const char* s = s_.data();
-        const std::size_t n = s_.size();
-        std::size_t p = p_;
-        while (p < n) {
-            char c = s[p];
-            if (Is(c, kBlank)) {
-                ++p;
-            } else if (c == '\n') {
-                ++p;
-                ++line_;
-                lineStart_ = p;
-            } else if (c == '/' && p + 1 < n && s[p + 1] == '/') {
-                const void* nl = std::memchr(s + p, '\n', n - p);
-                p = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - s) : n;
-            } else if (c == '/' && p + 1 < n && s[p + 1] == '*') {
-                p_ = p;
-                std::uint32_t line = line_, col = Column();
-                p += 2;
-                while (p < n && !(s[p] == '*' && p + 1 < n && s[p + 1] == '/')) {
-                    if (s[p] == '\n') {
-                        ++line_;
-                        lineStart_ = p + 1;
-                    }
-                    ++p;
-                }
-                if (p >= n) {
-                    p_ = p;
-                    return Fail(formulex::FMX_E_SYNTAX, line, col, "comment is not closed");
-                }
-                p += 2;
-            } else {
-                break;
-            }
-        }
-        p_ = p;
-        return true;
-    }
-
-    bool Next() {
-        const std::size_t start = p_;
-        const std::uint32_t col = Column();
-        const char* s = s_.data();
-        const std::size_t n = s_.size();
-        unsigned char c = static_cast<unsigned char>(s[start]);
-        Token& t = tokens_.emplace_back();
-        t.line = line_;
-        t.column = col;
-        t.start = s + start;
-        t.dval = 0;
-        if (Is(static_cast<char>(c), kIdentStart)) {
-            // The name's hash is made while it is read.
-            std::uint32_t h = NameTable::kHashSeed;
-            std::size_t p = start;
-            while (p < n && Is(s[p], kIdent)) {
-                h = (h ^ static_cast<unsigned char>(s[p])) * NameTable::kHashPrime;
-                ++p;
-            }
-            p_ = p;
-            t.kind = KeywordOf(s + start, p - start);
-            if (t.kind == Tok::Ident)
-                t.ival = static_cast<std::int32_t>(names_.Add({s + start, p - start}, h));
-        } else if (IsDigit(c) ||
-                   (c == '.' && start + 1 < n && IsDigit(static_cast<unsigned char>(s[start + 1])))) {
-            if (!Number(t))
-                return false;
-        } else if (c == '"') {
-            if (!String(t))
-                return false;
-        } else {
-            std::size_t len = 0;
-            t.kind = Punctuator(s_, start, &len);
-            if (t.kind == Tok::End) {
-                tokens_.pop_back();
-                char shown[16];
-                if (c >= 32 && c < 127)
-                    std::snprintf(shown, sizeof shown, "'%c'", c);
-                else
-                    std::snprintf(shown, sizeof shown, "byte 0x%02X", c);
-                return Fail(formulex::FMX_E_SYNTAX, line_, col,
-                            std::string("unexpected character ") + shown);
-            }
-            p_ = start + len;
-        }
-        t.length = static_cast<std::uint32_t>(p_ - start);
-        return true;
     }
 
     // number: digits [. digits] [e [+-] digits] | 0x hexdigits
@@ -416,45 +389,64 @@ private:
             t.ival = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
             return true;
         }
-        while (p_ < s_.size() && IsDigit(static_cast<unsigned char>(s_[p_])))
-            ++p_;
-        if (p_ < s_.size() && s_[p_] == '.') {
+        // One pass over digits [. digits]: the mantissa of the first 15 significant digits
+        // and the count of decimals, as FastDecimal makes them.
+        const char* d = s_.data();
+        const std::size_t n = s_.size();
+        std::size_t p = p_;
+        std::uint64_t mantissa = 0;
+        int digits = 0, decimals = 0;
+        while (p < n && IsDigit(static_cast<unsigned char>(d[p]))) {
+            if (mantissa != 0 || d[p] != '0') {
+                ++digits;
+                if (digits <= 15)
+                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(d[p] - '0');
+            }
+            ++p;
+        }
+        if (p < n && d[p] == '.') {
             isDouble = true;
-            ++p_;
-            while (p_ < s_.size() && IsDigit(static_cast<unsigned char>(s_[p_])))
-                ++p_;
+            ++p;
+            while (p < n && IsDigit(static_cast<unsigned char>(d[p]))) {
+                if (mantissa != 0 || d[p] != '0') {
+                    ++digits;
+                    if (digits <= 15)
+                        mantissa = mantissa * 10 + static_cast<std::uint64_t>(d[p] - '0');
+                }
+                ++decimals;
+                ++p;
+            }
         }
-        if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
-            std::size_t q = p_ + 1;
-            if (q < s_.size() && (s_[q] == '+' || s_[q] == '-'))
+        bool exponent = false;
+        if (p < n && (d[p] == 'e' || d[p] == 'E')) {
+            std::size_t q = p + 1;
+            if (q < n && (d[q] == '+' || d[q] == '-'))
                 ++q;
-            if (q < s_.size() && IsDigit(static_cast<unsigned char>(s_[q]))) {
-                isDouble = true;
-                p_ = q;
-                while (p_ < s_.size() && IsDigit(static_cast<unsigned char>(s_[p_])))
-                    ++p_;
+            if (q < n && IsDigit(static_cast<unsigned char>(d[q]))) {
+                isDouble = exponent = true;
+                p = q;
+                while (p < n && IsDigit(static_cast<unsigned char>(d[p])))
+                    ++p;
             }
         }
-        if (p_ < s_.size() && Is(s_[p_], kIdent))
+        p_ = p;
+        if (p_ < n && Is(d[p_], kIdent))
             return Fail(formulex::FMX_E_SYNTAX, line_, col, "malformed number");
-        if (!isDouble) {
-            std::uint64_t v = 0;
-            bool fits = true;
-            for (std::size_t i = start; i < p_ && fits; ++i) {
-                v = v * 10 + static_cast<std::uint64_t>(s_[i] - '0');
-                fits = v <= 2147483647ull;
-            }
-            if (fits) {
-                t.kind = Tok::IntLit;
-                t.ival = static_cast<std::int32_t>(v);
-                return true;
-            }
-            // Too large for an int: the constant is a double, as "%0.0f" writes big values.
+        if (!isDouble && digits <= 10 && mantissa <= 2147483647ull) {
+            t.kind = Tok::IntLit;
+            t.ival = static_cast<std::int32_t>(mantissa);
+            return true;
         }
+        // Too large for an int: the constant is a double, as "%0.0f" writes big values.
         t.kind = Tok::DoubleLit;
-        if (!FastDecimal(s_.substr(start, p_ - start), &t.dval)) {
-            std::string digits(s_.substr(start, p_ - start));
-            t.dval = std::strtod(digits.c_str(), nullptr);
+        if (!exponent && digits <= 15 && decimals <= 22) {
+            static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            t.dval = static_cast<double>(mantissa) / kPow10[decimals];
+        } else {
+            std::string text(s_.substr(start, p_ - start));
+            t.dval = std::strtod(text.c_str(), nullptr);
         }
         return true;
     }
@@ -562,6 +554,7 @@ private:
     std::vector<Token>& tokens_;
     std::vector<std::string>& strings_;
     NameTable& names_;
+    std::vector<std::uint32_t>& definitions_;
     std::size_t p_ = 0;
     std::size_t lineStart_ = 0;
     std::uint32_t line_ = 1;

@@ -162,6 +162,9 @@ struct LexResult {
     std::vector<Token> tokens; // always ends with one End token
     std::vector<std::string> strings;
     NameTable names; // of the Ident tokens
+    // Where a function definition may begin: the index of each type keyword at brace depth 0
+    // that a name and "(" follow, in order.
+    std::vector<std::uint32_t> definitions;
 };
 
 // Splits the text; on failure returns the status with the position of the bad token.
