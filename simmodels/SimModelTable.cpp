@@ -95,17 +95,17 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {1200667, Wire82},                  // 82
     {1190252, Step83},                  // 83
     {2448506, ThresholdSwitch84},       // 84
-    {12010330, nullptr},                // 85
-    {29175564, nullptr},                // 86
+    {12010330, Integrator85},           // 85
+    {29175564, TwoNodeStage86},         // 86
     {550405511, nullptr},               // 87
-    {32646465, nullptr},                // 88
+    {32646465, FirstOrder88},           // 88
     {148148246, nullptr},               // 89
     {188507188, nullptr},               // 90
     {4244446, DifferenceGain91},        // 91
     {21860278, nullptr},                // 92
-    {32642928, nullptr},                // 93
-    {282889316, nullptr},               // 94
-    {10027301, nullptr},                // 95
+    {32642928, FirstOrder93},           // 93
+    {282889316, Biquad94},              // 94
+    {10027301, ExternalIntegrator95},   // 95
     {11421118, PolarityGain96},         // 96
     {3239909, HoldingGain97},           // 97
     {998934, InvertingGain98},          // 98
@@ -118,14 +118,14 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {80941735, nullptr},                // 105
     {21062443, nullptr},                // 106
     {26818363, nullptr},                // 107
-    {24376979, nullptr},                // 108
+    {24376979, Oscillator108},          // 108
     {33419808, nullptr},                // 109
     {225702883, nullptr},               // 110
     {19979507, nullptr},                // 111
     {17943350, nullptr},                // 112
     {7375829, nullptr},                 // 113
     {10391391, nullptr},                // 114
-    {211748837, nullptr},               // 115
+    {211748837, TwoInputBiquad115},     // 115
     {14752328, Sum116},                 // 116
     {12533839, LossyIntegrator117},     // 117
     {82255675, ResetIntegrator118},     // 118
@@ -134,8 +134,8 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {5728256, Gain121},                 // 121
     {546964, ConstantSource122},        // 122
     {55020194, CrossingComparator123},  // 123
-    {28774974, nullptr},                // 124
-    {261056723, nullptr},               // 125
+    {28774974, FirstOrder124},          // 124
+    {261056723, Biquad125},             // 125
     {11427023, PolarityGain126},        // 126
     {3242610, HoldingGain127},          // 127
     {546849, ConstantSource128},        // 128

@@ -117,4 +117,17 @@ std::string CrossingComparator123(const SimCall& c);
 std::string ConstantSource128(const SimCall& c);
 std::string ClockOutput137(const SimCall& c);
 
+// Integrators, first-order sections, biquads and the oscillator of the second share
+// (FilterModels2.cpp).
+std::string Integrator85(const SimCall& c);
+std::string TwoNodeStage86(const SimCall& c);
+std::string FirstOrder88(const SimCall& c);
+std::string FirstOrder93(const SimCall& c);
+std::string FirstOrder124(const SimCall& c);
+std::string ExternalIntegrator95(const SimCall& c);
+std::string Biquad94(const SimCall& c);
+std::string Biquad125(const SimCall& c);
+std::string TwoInputBiquad115(const SimCall& c);
+std::string Oscillator108(const SimCall& c);
+
 } // namespace kd20sim

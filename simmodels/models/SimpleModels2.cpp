@@ -89,8 +89,10 @@ InputScan& BindSum(InputScan& scan, SumInputs& s, int inputs) {
     static constexpr SimName kOption[] = {"in1", "in2", "in3", "in4"};
     s = {};
     for (int n = 0; n < inputs; ++n)
-        scan.Num(kIn0[n], s.in0[n]).Num(kIn1[n], s.in1[n]).Num(kCap[n], s.c[n]).Flag(
-            kOption[n], s.option[n]);
+        scan.Num(kIn0[n], s.in0[n])
+            .Num(kIn1[n], s.in1[n])
+            .Num(kCap[n], s.c[n])
+            .Flag(kOption[n], s.option[n]);
     return scan;
 }
 

@@ -33,8 +33,7 @@ TEST(SimpleModels2, IdealElementsAndSources) {
          "currentSimulationTime=0.5 InitialValue=-1 TimeDelay=1 FinalValue=10",
          "Out  -1.0000000000"},
         {"step at the delay, unlimited", 83,
-         "currentSimulationTime=1 InitialValue=-1 TimeDelay=1 FinalValue=10",
-         "Out  10.0000000000"},
+         "currentSimulationTime=1 InitialValue=-1 TimeDelay=1 FinalValue=10", "Out  10.0000000000"},
         {"threshold equal selects input 1", 84,
          "Input1_CLOCKA_0=1 Input2_CLOCKA_0=2 Threshhold_Input_CLOCKA_0=0.5 Threshhold=0.5 G1=1.5 "
          "G2=0.5",
@@ -43,8 +42,8 @@ TEST(SimpleModels2, IdealElementsAndSources) {
          "Input1_CLOCKA_0=1 Input2_CLOCKA_0=2 Threshhold_Input_CLOCKA_0=0.25 Threshhold=0.5 "
          "G1=1.5 G2=0.5",
          "Out 1.0000000000"},
-        {"threshold switch limited", 84,
-         "Input1_CLOCKA_0=3 Threshhold_Input_CLOCKA_0=1 G1=2", "Out 4.0000000000"},
+        {"threshold switch limited", 84, "Input1_CLOCKA_0=3 Threshhold_Input_CLOCKA_0=1 G1=2",
+         "Out 4.0000000000"},
         {"threshold nan selects input 2", 84,
          "Input1_CLOCKA_0=1 Input2_CLOCKA_0=2 Threshhold_Input_CLOCKA_0=nan G1=1 G2=1",
          "Out 2.0000000000"},
@@ -90,7 +89,8 @@ TEST(SimpleModels2, Gains) {
          "Out 3.0000000000"},
         {"96 pol 1 isp 1 zero in phase 1", 96,
          "CLOCKAPHASE1=1 pol=1 isp=1 In_CLOCKA_1=0.5 Cin=2 Cout=1", "Out 0.0000000000"},
-        {"96 pol 1 isp 1", 96, "CLOCKAPHASE1=0 pol=1 isp=1 In_CLOCKA_1=0.5 In_CLOCKA_0=9 Cin=2 Cout=1",
+        {"96 pol 1 isp 1", 96,
+         "CLOCKAPHASE1=0 pol=1 isp=1 In_CLOCKA_1=0.5 In_CLOCKA_0=9 Cin=2 Cout=1",
          "Out 1.0000000000"},
         {"96 pol 1 isp 2", 96, "CLOCKAPHASE1=1 pol=1 isp=2 In_CLOCKA_1=0.5 Cin=2 Cout=1",
          "Out 1.0000000000"},
@@ -191,7 +191,8 @@ TEST(SimpleModels2, SumsAndIntegrators) {
 TEST(SimpleModels2, ResetIntegrator) {
     CheckCases({
         {"118 off step keeps both unlimited", 118,
-         "CLOCKAPHASE1=1 outp=2 Out_CLOCKA_1=5 Reset_CLOCKB_1=-7", "Out 5.0000000000 Reset -7.0000000000"},
+         "CLOCKAPHASE1=1 outp=2 Out_CLOCKA_1=5 Reset_CLOCKB_1=-7",
+         "Out 5.0000000000 Reset -7.0000000000"},
         {"118 ctrl 2 res 1 above resets", 118,
          "CLOCKAPHASE1=1 CLOCKBPHASE1=1 outp=1 ctrl=2 res=1 Control_CLOCKB_2=0.1 Out_CLOCKA_1=1 "
          "in1=1 Input1_CLOCKA_1=1 CinA=1 Cint=1",
