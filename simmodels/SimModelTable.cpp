@@ -86,8 +86,8 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {10029132, LossyIntegrator73},      // 73
     {131142262, SarConverter16},        // 74
     {112134663, TableGain23},           // 75
-    {12945104, nullptr},                // 76
-    {133231015, nullptr},               // 77
+    {12945104, FeedbackIntegrator76},   // 76
+    {133231015, SarConverter77},        // 77
     {5729395, Gain42},                  // 78
     {2465270, TwoStage79},              // 79
     {148408, ConstantSource80},         // 80
@@ -99,10 +99,10 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {29175564, TwoNodeStage86},         // 86
     {550405511, nullptr},               // 87
     {32646465, FirstOrder88},           // 88
-    {148148246, nullptr},               // 89
+    {148148246, SarConverter89},        // 89
     {188507188, nullptr},               // 90
     {4244446, DifferenceGain91},        // 91
-    {21860278, nullptr},                // 92
+    {21860278, Divider92},              // 92
     {32642928, FirstOrder93},           // 93
     {282889316, Biquad94},              // 94
     {10027301, ExternalIntegrator95},   // 95
@@ -112,19 +112,19 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {2350527, TwoStage99},              // 99
     {57591998, nullptr},                // 100
     {64163487, nullptr},                // 101
-    {120382858, nullptr},               // 102
+    {120382858, TableGain102},          // 102
     {2106794, TrackHold103},            // 103
     {96410202, nullptr},                // 104
     {80941735, nullptr},                // 105
-    {21062443, nullptr},                // 106
-    {26818363, nullptr},                // 107
+    {21062443, Multiplier106},          // 106
+    {26818363, MultiplierIntegrator107}, // 107
     {24376979, Oscillator108},          // 108
     {33419808, nullptr},                // 109
     {225702883, nullptr},               // 110
     {19979507, nullptr},                // 111
     {17943350, nullptr},                // 112
     {7375829, nullptr},                 // 113
-    {10391391, nullptr},                // 114
+    {10391391, CodedFeedbackIntegrator114}, // 114
     {211748837, TwoInputBiquad115},     // 115
     {14752328, Sum116},                 // 116
     {12533839, LossyIntegrator117},     // 117
@@ -139,11 +139,11 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {11427023, PolarityGain126},        // 126
     {3242610, HoldingGain127},          // 127
     {546849, ConstantSource128},        // 128
-    {145877683, nullptr},               // 129
-    {25599571, nullptr},                // 130
+    {145877683, SarConverter129},       // 129
+    {25599571, Divider130},             // 130
     {128524726, nullptr},               // 131
-    {24719862, nullptr},                // 132
-    {30475976, nullptr},                // 133
+    {24719862, Multiplier132},          // 132
+    {30475976, MultiplierIntegrator133}, // 133
     {33425055, nullptr},                // 134
     {453253620, nullptr},               // 135
     {117037751, nullptr},               // 136

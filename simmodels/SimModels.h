@@ -130,4 +130,18 @@ std::string Biquad125(const SimCall& c);
 std::string TwoInputBiquad115(const SimCall& c);
 std::string Oscillator108(const SimCall& c);
 
+// Coded-capacitor stages and converters of the second share (CodedModels2.cpp).
+std::string TableGain102(const SimCall& c);
+std::string FeedbackIntegrator76(const SimCall& c);
+std::string CodedFeedbackIntegrator114(const SimCall& c);
+std::string Divider92(const SimCall& c);
+std::string Multiplier106(const SimCall& c);
+std::string MultiplierIntegrator107(const SimCall& c);
+std::string Divider130(const SimCall& c);
+std::string Multiplier132(const SimCall& c);
+std::string MultiplierIntegrator133(const SimCall& c);
+std::string SarConverter77(const SimCall& c);
+std::string SarConverter89(const SimCall& c);
+std::string SarConverter129(const SimCall& c);
+
 } // namespace kd20sim

@@ -1,0 +1,273 @@
+// Stages whose capacitor is the code of a voltage, and the successive-approximation
+// converters, of the second share of models (ids 76, 77, 89, 92, 102, 106, 107, 114, 129, 130,
+// 132, 133).
+#include "simmodels/SimModels.h"
+#include "simmodels/SimRules.h"
+#include "simmodels/SimTable.h"
+
+#include <cmath>
+
+namespace kd20sim {
+
+namespace {
+
+std::string Out(double value) {
+    return ResultText().Value("Out", value).Take();
+}
+
+// The code of a voltage for the full scale r: v * 128 / r toward zero, limited to -127 .. 127.
+// A NaN gives 0.
+int Code(double v, double r) {
+    const double t = v * 128.0 / r;
+    if (std::isnan(t))
+        return 0;
+    if (t >= 127.0)
+        return 127;
+    if (t <= -127.0)
+        return -127;
+    return static_cast<int>(t);
+}
+
+// The magnitude of the 3 V code, at most 127: the feedback code of the integrators whose
+// feedback capacitor follows their own output (76, 114). A NaN gives 0.
+int MagnitudeCode(double v) {
+    const double t = std::fabs(std::trunc(v * 128.0 / 3.0));
+    if (std::isnan(t))
+        return 0;
+    return t > 127.0 ? 127 : static_cast<int>(t);
+}
+
+int32_t Wrap(int64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
+// Divider, multiplier and multiplying integrator over the code of Y (92, 106, 107 at a full
+// scale of 2.994 V; 130, 132, 133 at the full scale that "sarVoltage" chooses).
+enum class Coded { kDivider, kMultiplier, kIntegrator };
+struct CodedKind {
+    Coded kind;
+    double limit;
+    bool sarVoltage; // full scale 4 V with sarVoltage 2, else 3 V; without it 2.994 V
+};
+std::string CodedStage(const SimCall& call, const CodedKind& k) {
+    int ph, hold, sar = 0;
+    double x0, x1, x2, y2, out1, cin, cout, cint, extc, m;
+    InputScan scan(call);
+    scan.Flag("CLOCKAPHASE1", ph)
+        .Num("X_CLOCKA_0", x0)
+        .Num("X_CLOCKA_1", x1)
+        .Num("X_CLOCKA_2", x2)
+        .Num("Y_CLOCKA_2", y2)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Num("Cint", cint)
+        .Num("extC", extc)
+        .Num("M", m)
+        .Flag("hold", hold);
+    if (k.sarVoltage)
+        scan.Flag("sarVoltage", sar);
+    scan.Run();
+    if (ph == 0)
+        return Out(k.kind == Coded::kIntegrator ? out1 : 0.0);
+    const double fullScale = k.sarVoltage ? (sar == 2 ? 4.0 : 3.0) : 2.994;
+    const double g = 2.0 * Code(y2, fullScale);
+    const double x = hold == 2 ? x2 : (y2 > 0 ? x1 : x0);
+    double out;
+    switch (k.kind) {
+    case Coded::kDivider:
+        out = cin * x / g;
+        break;
+    case Coded::kMultiplier:
+        out = g * x / cout;
+        break;
+    default: {
+        const double e = cint + extc * 32000;
+        out = (out1 + g * x / e) / (1 + cout / e);
+        break;
+    }
+    }
+    return Out(Clamp(out, k.limit));
+}
+
+// The successive-approximation converters. 129 is the converter of id 16 with a full scale
+// of 3 or 4 V; 77 takes its previous level two steps back and reports bit 1 between the bit
+// steps; 89 starts on the phase that "isp" chooses, inverts the frame bit and has 3.3 V
+// levels.
+enum class Sar { k77, k89, k129 };
+std::string SarStep(const SimCall& call, Sar variant) {
+    int ph, phB, countB1, countB2, nextB1, nextB2, thisbitB2, isp = 0, sar = 0;
+    double inB2, prev;
+    InputScan scan(call);
+    scan.Flag("CLOCKAPHASE1", ph)
+        .Flag("CLOCKBPHASE1", phB)
+        .Num("In_CLOCKB_2", inB2)
+        .Num(variant == Sar::k77 ? SimName("Out_CLOCKB_2") : SimName("Out_CLOCKB_1"), prev)
+        .Flag("count_CLOCKB_1", countB1)
+        .Flag("count_CLOCKB_2", countB2)
+        .Flag("nextcode_CLOCKB_1", nextB1)
+        .Flag("nextcode_CLOCKB_2", nextB2)
+        .Flag("thisbit_CLOCKB_2", thisbitB2);
+    if (variant == Sar::k89)
+        scan.Flag("isp", isp);
+    if (variant == Sar::k129)
+        scan.Flag("sarVoltage", sar);
+    scan.Run();
+    const bool low = variant == Sar::k89;
+    const double step = variant == Sar::k129 && sar == 2 ? 4.0 / 128 : 3.0 / 128;
+    const int lastBit = ((low ? 3 : 4) < prev && prev < 100.5) ? 0 : 1;
+    const int startPhase = variant == Sar::k89 ? (isp == 1 ? 1 : 0) : 0;
+    const bool idle =
+        variant == Sar::k89 ? ph != startPhase && countB2 != 1 : ph == 0 && countB2 != 1;
+    int32_t count, nextcode = 0, thisbit = 0;
+    int frame, bit;
+    if (idle) {
+        count = 9;
+        frame = 0;
+        bit = variant == Sar::k77 && phB == 0 ? 1 : lastBit;
+    } else if (phB != 0) {
+        count = Wrap(int64_t{countB2} - 1);
+        frame = 1;
+        bit = lastBit;
+        if (count == 8) {
+            frame = 0;
+        } else if (count == 7) {
+            thisbit = 64;
+            bit = inB2 > 0 ? 1 : 0;
+            nextcode = bit ? 64 : -64;
+        } else {
+            thisbit = thisbitB2 / 2;
+            bit = nextB2 * step < inB2 ? 1 : 0;
+            nextcode = Wrap(bit ? int64_t{nextB2} + thisbit : int64_t{nextB2} - thisbit);
+        }
+    } else {
+        count = countB1;
+        nextcode = nextB1;
+        bit = variant == Sar::k77 ? 1 : lastBit;
+        frame = count != 8 ? 1 : 0;
+    }
+    if (variant == Sar::k89)
+        frame = 1 - frame;
+    double out;
+    if (low)
+        out = frame ? (bit ? 103.3 : 3.3) : (bit ? -3.3 : 100);
+    else
+        out = frame ? (bit ? 105 : 5) : (bit ? -5 : 100);
+    return ResultText()
+        .Value("Out", out)
+        .Integer("count", count)
+        .Integer("nextcode", nextcode)
+        .Integer("thisbit", thisbit)
+        .Take();
+}
+
+} // namespace
+
+std::string TableGain102(const SimCall& call) {
+    int ph, pol, hold, stage;
+    double in0, in1, in2, control2, out1, cout, vtable;
+    std::string_view table;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("Control_CLOCKA_2", control2)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("In_CLOCKA_2", in2)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cout", cout)
+        .Flag("pol", pol)
+        .Flag("hold", hold)
+        .Flag("stage", stage)
+        .Num("vtable", vtable)
+        .Text("vtable_load", table)
+        .Run();
+    if (ph == 0)
+        return Out(hold == 1 ? 0.0 : out1);
+    const int code = Code(control2, 2.994);
+    const int index = in2 > 0 ? code + 128 : code + 127;
+    const double n = Truncate(SimTableLookup(index, table));
+    double out;
+    if (pol == 1)
+        out = stage == 1 ? n * in1 / cout : n * in0 * n / cout / cout;
+    else
+        out = stage == 1 ? -in0 * n / cout : -in1 * n * n / cout / cout;
+    return Out(Clamp(out, 3));
+}
+
+std::string FeedbackIntegrator76(const SimCall& call) {
+    int ph;
+    double in1, out1, out2, cinput, cfb, cint, cin, cout;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Out_CLOCKA_2", out2)
+        .Num("Cinput", cinput)
+        .Num("Cfb", cfb)
+        .Num("Cint", cint)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Run();
+    if (ph == 0)
+        return Out(out1);
+    const double g = 2.0 * MagnitudeCode(out2);
+    const double v = Clamp(out1 * g / cout, 4);
+    return Out(Clamp((in1 * cinput - v * cfb) / cint + out1, 4));
+}
+
+std::string CodedFeedbackIntegrator114(const SimCall& call) {
+    int ph;
+    double in1, out1, out2, cin, cintA, cintB;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Out_CLOCKA_2", out2)
+        .Num("Cin", cin)
+        .Num("CintA", cintA)
+        .Num("CintB", cintB)
+        .Run();
+    if (ph == 0)
+        return Out(out1);
+    const double ci = Truncate(cintA + cintB);
+    const double cf = 2.0 * MagnitudeCode(out2);
+    return Out(Clamp((cin / ci * in1 + out1) / (1 + cf / ci), 4));
+}
+
+std::string Divider92(const SimCall& call) {
+    return CodedStage(call, {Coded::kDivider, 3, false});
+}
+
+std::string Multiplier106(const SimCall& call) {
+    return CodedStage(call, {Coded::kMultiplier, 3, false});
+}
+
+std::string MultiplierIntegrator107(const SimCall& call) {
+    return CodedStage(call, {Coded::kIntegrator, 3, false});
+}
+
+std::string Divider130(const SimCall& call) {
+    return CodedStage(call, {Coded::kDivider, 4, true});
+}
+
+std::string Multiplier132(const SimCall& call) {
+    return CodedStage(call, {Coded::kMultiplier, 4, true});
+}
+
+std::string MultiplierIntegrator133(const SimCall& call) {
+    return CodedStage(call, {Coded::kIntegrator, 4, true});
+}
+
+std::string SarConverter77(const SimCall& call) {
+    return SarStep(call, Sar::k77);
+}
+
+std::string SarConverter89(const SimCall& call) {
+    return SarStep(call, Sar::k89);
+}
+
+std::string SarConverter129(const SimCall& call) {
+    return SarStep(call, Sar::k129);
+}
+
+} // namespace kd20sim
