@@ -12,20 +12,43 @@
 namespace evalx {
 
 Code::~Code() {
-    for (StrObj* s : constantStrings_)
-        std::free(s);
+    for (void* b : blocks_)
+        std::free(b);
 }
 
 StrObj* Code::NewConstantString(std::string_view text) {
-    auto* s = static_cast<StrObj*>(std::malloc(sizeof(StrObj) + text.size() + 1));
-    if (!s)
-        throw std::bad_alloc();
+    // Whole StrObj units keep every string aligned as its header needs.
+    std::size_t need = (sizeof(StrObj) + text.size() + 1 + alignof(StrObj) - 1) /
+                       alignof(StrObj) * alignof(StrObj);
+    char* at;
+    if (blocks_.size() == blocks_.capacity()) // room first, so that a new block is never lost
+        blocks_.reserve(blocks_.size() * 2 + 4);
+    if (need > kBlockBytes / 4) {
+        at = static_cast<char*>(std::malloc(need));
+        if (!at)
+            throw std::bad_alloc();
+        blocks_.push_back(at);
+    } else {
+        if (need > left_) {
+            next_ = static_cast<char*>(std::malloc(kBlockBytes));
+            if (!next_) {
+                left_ = 0;
+                throw std::bad_alloc();
+            }
+            blocks_.push_back(next_);
+            left_ = kBlockBytes;
+        }
+        at = next_;
+        next_ += need;
+        left_ -= need;
+    }
+    auto* s = reinterpret_cast<StrObj*>(at);
     s->refs = -1; // constant: never freed by a run
     s->len = static_cast<std::uint32_t>(text.size());
     s->prev = s->next = nullptr;
-    std::memcpy(s->Data(), text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(s->Data(), text.data(), text.size());
     s->Data()[text.size()] = '\0';
-    constantStrings_.push_back(s);
     return s;
 }
 

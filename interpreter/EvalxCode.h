@@ -92,7 +92,12 @@ public:
     SourcePos PositionOf(std::size_t function, std::size_t offset) const;
 
 private:
-    std::vector<StrObj*> constantStrings_;
+    // Constant strings are carved out of blocks of kBlockBytes (a longer one gets a block of
+    // its own), so that a compile makes a few allocations, not one per string.
+    static constexpr std::size_t kBlockBytes = 4096;
+    std::vector<void*> blocks_; // malloc'ed, freed with the Code
+    char* next_ = nullptr;      // free space in the last block
+    std::size_t left_ = 0;
 };
 
 // Strings of one run. Reaching the byte limit makes New return null; the machine turns that

@@ -103,6 +103,7 @@ public:
         code_.functions[0].positions.reserve(t_.size() / 4);
         code_.constants.reserve(t_.size() / 4);
         code_.constantTypes.reserve(t_.size() / 4);
+        code_.globals.reserve(t_.size() / 8);
         ScanSignatures();
         fs_ = FnState{};
         bool any = false;
@@ -721,7 +722,7 @@ private:
             MarkPos(name);
             bool init = Accept(Tok::Assign);
             if (init) {
-                Type t = Expression();
+                Type t = Initialiser();
                 Convert(t, type, formulex::FMX_E_TYPE, name, "in the declaration of", name.text());
             }
             if (global) {
@@ -742,6 +743,23 @@ private:
             if (!Accept(Tok::Comma))
                 break;
         }
+    }
+
+    // An initialiser that is one constant, as in the declarations the CAM code writes
+    // ("= 0.750000;", "= -3;", "= \"text\";"), takes the short road to the code that
+    // Expression() emits for it. Near the nesting limit the long road keeps its error.
+    Type Initialiser() {
+        std::size_t k = Cur().kind == Tok::Minus ? 1 : 0;
+        Tok lit = Peek(k).kind;
+        Tok after = Peek(k + 1).kind;
+        if ((after == Tok::Semicolon || after == Tok::Comma) &&
+            nesting_ + 3 <= options_.maxNesting) {
+            if (lit == Tok::IntLit || lit == Tok::DoubleLit)
+                return k == 0 ? Primary() : Unary();
+            if (lit == Tok::StringLit && k == 0)
+                return Primary();
+        }
+        return Expression();
     }
 
     void CheckNewName(const Token& name, bool global) {
