@@ -572,7 +572,7 @@ const Builtin kBuiltins[] = {
          std::size_t count = Clip(a[2].i, v.size() - start);
          return GiveReleasing(a, c, v.substr(start, count), {s});
      },
-     "StrMid(s, start, count): the piece from start (0-based), clipped to the text"},
+     "StrMid(s, start, count): the count characters from start (0-based), clipped to the text"},
     {"StrLeft",
      S,
      2,

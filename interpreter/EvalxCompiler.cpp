@@ -44,6 +44,7 @@ struct Loop {
 // Per-function state while its body is compiled.
 struct FnState {
     std::size_t index = 0;
+    Function* fn = nullptr; // code_.functions[index]; the list does not move while bodies compile
     bool isMain = true;
     int depth = 0; // operand stack depth now
     int maxDepth = 0;
@@ -106,6 +107,7 @@ public:
         code_.globals.reserve(t_.size() / 8);
         ScanSignatures();
         fs_ = FnState{};
+        fs_.fn = &code_.functions[0];
         bool any = false;
         while (Cur().kind != Tok::End) {
             any = true;
@@ -183,8 +185,8 @@ private:
 
     // ------------------------------------------------------------ emission
 
-    Function& Fn() { return code_.functions[fs_.index]; }
-    std::size_t Here() const { return code_.functions[fs_.index].code.size(); }
+    Function& Fn() { return *fs_.fn; }
+    std::size_t Here() const { return fs_.fn->code.size(); }
 
     // The encoder's assertions fail through here, out of the way of the hot path.
     [[noreturn, gnu::noinline, gnu::cold]] static void BrokenEncoding(const char* expr) {
@@ -618,6 +620,7 @@ private:
         FnState saved = std::move(fs_);
         fs_ = FnState{};
         fs_.index = index;
+        fs_.fn = &code_.functions[index];
         fs_.isMain = false;
         for (std::size_t i = 0; i < params.size(); ++i)
             NewLocal(*paramTokens[i], params[i].type, params[i].byRef);

@@ -105,10 +105,9 @@ int HexValue(unsigned char c) {
 }
 
 // The punctuator at s[p] (longest match), its length in *n; Tok::End when none.
-Tok Punctuator(std::string_view s, std::size_t p, std::size_t* n) {
+inline Tok Punctuator(std::string_view s, std::size_t p, std::size_t* n) {
     char c = s[p];
     char c1 = p + 1 < s.size() ? s[p + 1] : '\0';
-    char c2 = p + 2 < s.size() ? s[p + 2] : '\0';
     *n = 1;
     auto two = [&](Tok t) {
         *n = 2;
@@ -155,7 +154,7 @@ Tok Punctuator(std::string_view s, std::size_t p, std::size_t* n) {
         return c1 == '=' ? two(Tok::PipeAssign) : c1 == '|' ? two(Tok::OrOr) : Tok::Pipe;
     case '<':
         if (c1 == '<') {
-            if (c2 == '=') {
+            if (p + 2 < s.size() && s[p + 2] == '=') {
                 *n = 3;
                 return Tok::ShlAssign;
             }
@@ -164,7 +163,7 @@ Tok Punctuator(std::string_view s, std::size_t p, std::size_t* n) {
         return c1 == '=' ? two(Tok::LessEq) : Tok::Less;
     case '>':
         if (c1 == '>') {
-            if (c2 == '=') {
+            if (p + 2 < s.size() && s[p + 2] == '=') {
                 *n = 3;
                 return Tok::ShrAssign;
             }
@@ -178,7 +177,7 @@ Tok Punctuator(std::string_view s, std::size_t p, std::size_t* n) {
 
 // The keyword a name spells, or Tok::Ident: a switch on the length and the first letter,
 // then one comparison.
-Tok KeywordOf(const char* w, std::size_t n) {
+inline Tok KeywordOf(const char* w, std::size_t n) {
     auto is = [&](const char* kw, Tok t) { return std::memcmp(w, kw, n) == 0 ? t : Tok::Ident; };
     switch (n) {
     case 2:
