@@ -100,7 +100,7 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {550405511, nullptr},               // 87
     {32646465, FirstOrder88},           // 88
     {148148246, SarConverter89},        // 89
-    {188507188, nullptr},               // 90
+    {188507188, Comparator90},          // 90
     {4244446, DifferenceGain91},        // 91
     {21860278, Divider92},              // 92
     {32642928, FirstOrder93},           // 93
@@ -110,12 +110,12 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {3239909, HoldingGain97},           // 97
     {998934, InvertingGain98},          // 98
     {2350527, TwoStage99},              // 99
-    {57591998, nullptr},                // 100
-    {64163487, nullptr},                // 101
+    {57591998, PolarityStage100},       // 100
+    {64163487, InputSelector101},       // 101
     {120382858, TableGain102},          // 102
     {2106794, TrackHold103},            // 103
-    {96410202, nullptr},                // 104
-    {80941735, nullptr},                // 105
+    {96410202, SampleHold104},          // 104
+    {80941735, ComparatorIntegrator105}, // 105
     {21062443, Multiplier106},          // 106
     {26818363, MultiplierIntegrator107}, // 107
     {24376979, Oscillator108},          // 108

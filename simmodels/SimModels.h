@@ -144,4 +144,11 @@ std::string SarConverter77(const SimCall& c);
 std::string SarConverter89(const SimCall& c);
 std::string SarConverter129(const SimCall& c);
 
+// The comparator and comparator-controlled stages with 2 V decisions (ComparatorModels2.cpp).
+std::string Comparator90(const SimCall& c);
+std::string PolarityStage100(const SimCall& c);
+std::string InputSelector101(const SimCall& c);
+std::string SampleHold104(const SimCall& c);
+std::string ComparatorIntegrator105(const SimCall& c);
+
 } // namespace kd20sim
