@@ -93,11 +93,47 @@ TEST_F(InterpretTest, DeclarationTextsOfTheCamCode) {
 }
 
 TEST_F(InterpretTest, DescribeErrorTable) {
-    EXPECT_EQ(Interpret::DescribeError(0x80080001u), "Formulex Stack error - Fatal");
-    EXPECT_EQ(Interpret::DescribeError(0x80080015u), "Math library function call error");
-    EXPECT_EQ(Interpret::DescribeError(0x8000FFFFu), "Unexpected Failure");
-    EXPECT_EQ(Interpret::DescribeError(0x80080009u), "Default error case.  Unknown error");
-    EXPECT_EQ(Interpret::DescribeError(1u), "Default error case.  Unknown error");
+    struct Row {
+        std::uint32_t code;
+        const char* text;
+    } rows[] = {
+        {0x80000008u, "Formulex interpreter failure - Fatal"},
+        {0x80004001u, "Not Implemented"},
+        {0x80004002u, "No such interface supported"},
+        {0x80004003u, "Invalid Pointer"},
+        {0x80004004u, "Operation Aborted"},
+        {0x80004005u, "Unspecified failure"},
+        {0x8000FFFFu, "Unexpected Failure"},
+        {0x80070005u, "General access denied error"},
+        {0x80070006u, "Invalid handle"},
+        {0x8007000Eu, "Failed to allocate necessary memory"},
+        {0x80070057u, "One or more arguments are invalid"},
+        {0x80080001u, "Formulex Stack error - Fatal"},
+        {0x80080002u, "Function argument has incorrect type"},
+        {0x80080003u, "Function not defined"},
+        {0x80080004u, "Function already defined previously"},
+        {0x80080005u, "Invalid file name or cannot access file"},
+        {0x80080006u, "Invalid expression"},
+        {0x80080007u, "Square root of negative number"},
+        {0x80080008u, "General syntax error"},
+        {0x80080009u, "Default error case.  Unknown error"},
+        {0x8008000Au, "File name is missing"},
+        {0x8008000Bu, "No code is available to execute at global scope"},
+        {0x8008000Cu, "Symbol was already declared previously"},
+        {0x8008000Du, "Symbol was not declared"},
+        {0x8008000Eu, "Parameter was declared in the function argument list"},
+        {0x8008000Fu, "Data type mismatch"},
+        {0x80080010u, "Return data type mismatch"},
+        {0x80080011u, "Some function path does not return a value"},
+        {0x80080012u, "Formulex data type mismatch - unexpected - fatal"},
+        {0x80080013u, "Cannot modify a variable that is passed by reference"},
+        {0x80080014u, "Unsupported or incomplete escape sequence exists in the string"},
+        {0x80080015u, "Math library function call error"},
+        {0x80080016u, "Default error case.  Unknown error"},
+        {1u, "Default error case.  Unknown error"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Interpret::DescribeError(r.code), r.text) << std::hex << r.code;
 }
 
 TEST_F(InterpretTest, MissingLibraryGivesTheCreationError) {
