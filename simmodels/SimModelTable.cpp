@@ -97,7 +97,7 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {2448506, ThresholdSwitch84},       // 84
     {12010330, Integrator85},           // 85
     {29175564, TwoNodeStage86},         // 86
-    {550405511, nullptr},               // 87
+    {550405511, SteppedTableGain87},    // 87
     {32646465, FirstOrder88},           // 88
     {148148246, SarConverter89},        // 89
     {188507188, Comparator90},          // 90
@@ -120,7 +120,7 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {26818363, MultiplierIntegrator107}, // 107
     {24376979, Oscillator108},          // 108
     {33419808, nullptr},                // 109
-    {225702883, nullptr},               // 110
+    {225702883, CounterGenerator110},   // 110
     {19979507, nullptr},                // 111
     {17943350, nullptr},                // 112
     {7375829, nullptr},                 // 113
@@ -130,7 +130,7 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {12533839, LossyIntegrator117},     // 117
     {82255675, ResetIntegrator118},     // 118
     {2068627, ContinuousSum119},        // 119
-    {109200687, nullptr},               // 120
+    {109200687, TableTransfer120},      // 120
     {5728256, Gain121},                 // 121
     {546964, ConstantSource122},        // 122
     {55020194, CrossingComparator123},  // 123
@@ -141,12 +141,12 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {546849, ConstantSource128},        // 128
     {145877683, SarConverter129},       // 129
     {25599571, Divider130},             // 130
-    {128524726, nullptr},               // 131
+    {128524726, TableGain131},          // 131
     {24719862, Multiplier132},          // 132
     {30475976, MultiplierIntegrator133}, // 133
     {33425055, nullptr},                // 134
-    {453253620, nullptr},               // 135
-    {117037751, nullptr},               // 136
+    {453253620, TriggeredGenerator135}, // 135
+    {117037751, TableTransfer136},      // 136
     {420860, ClockOutput137},           // 137
     {598709851, nullptr},               // 138
     {1083519024, nullptr},              // 139

@@ -151,4 +151,12 @@ std::string InputSelector101(const SimCall& c);
 std::string SampleHold104(const SimCall& c);
 std::string ComparatorIntegrator105(const SimCall& c);
 
+// Look-up-table models of the second share (TableModels2.cpp).
+std::string TableTransfer120(const SimCall& c);
+std::string TableTransfer136(const SimCall& c);
+std::string TableGain131(const SimCall& c);
+std::string CounterGenerator110(const SimCall& c);
+std::string TriggeredGenerator135(const SimCall& c);
+std::string SteppedTableGain87(const SimCall& c);
+
 } // namespace kd20sim
