@@ -93,7 +93,7 @@ class Compiler {
 public:
     Compiler(const LexResult& lex, Code& code, const CompileOptions& options)
         : lex_(lex), t_(lex.tokens), tok_(lex.tokens.data()), last_(lex.tokens.size() - 1),
-          code_(code), options_(options), names_(lex.names.Size()), stringConsts_(16) {}
+          code_(code), options_(options), names_(lex.names.Size()), stringConsts_(64) {}
 
     void CompileProgram() {
         code_.functions.clear();
