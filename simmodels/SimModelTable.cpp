@@ -119,11 +119,11 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {21062443, Multiplier106},          // 106
     {26818363, MultiplierIntegrator107}, // 107
     {24376979, Oscillator108},          // 108
-    {33419808, nullptr},                // 109
+    {33419808, PeakDetector109},        // 109
     {225702883, CounterGenerator110},   // 110
-    {19979507, nullptr},                // 111
-    {17943350, nullptr},                // 112
-    {7375829, nullptr},                 // 113
+    {19979507, SmoothingRectifier111},  // 111
+    {17943350, Rectifier112},           // 112
+    {7375829, HalfWave113},             // 113
     {10391391, CodedFeedbackIntegrator114}, // 114
     {211748837, TwoInputBiquad115},     // 115
     {14752328, Sum116},                 // 116
@@ -144,7 +144,7 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {128524726, TableGain131},          // 131
     {24719862, Multiplier132},          // 132
     {30475976, MultiplierIntegrator133}, // 133
-    {33425055, nullptr},                // 134
+    {33425055, PeakDetector109},        // 134
     {453253620, TriggeredGenerator135}, // 135
     {117037751, TableTransfer136},      // 136
     {420860, ClockOutput137},           // 137

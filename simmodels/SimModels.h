@@ -159,4 +159,10 @@ std::string CounterGenerator110(const SimCall& c);
 std::string TriggeredGenerator135(const SimCall& c);
 std::string SteppedTableGain87(const SimCall& c);
 
+// Rectifiers and the peak detector of the second share (PeakModels2.cpp).
+std::string Rectifier112(const SimCall& c);
+std::string SmoothingRectifier111(const SimCall& c);
+std::string HalfWave113(const SimCall& c);
+std::string PeakDetector109(const SimCall& c); // 109, 134
+
 } // namespace kd20sim
