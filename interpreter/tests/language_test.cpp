@@ -1,9 +1,12 @@
 // The EvalX language: types, conversions, operators, statements, functions, built-ins.
 #include "EvalxTestUtil.h"
+#include "interpreter/EvalxLexer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -206,6 +209,31 @@ TEST(EvalxLanguage, BuiltIns) {
         {"return LutTextGetSize(\"garbage\") + LutTextGetValue(0, \"\");", "double 0.000000"},
     };
     RunTable(cases, std::size(cases));
+}
+
+// The lexer finds keywords without the keyword table: every keyword of the table must come
+// out as its own token, and a longer or shorter word as a name.
+TEST(EvalxLanguage, KeywordsOfTheTable) {
+    struct Row {
+        evalx::Tok kind;
+        const char* text;
+    } rows[] = {
+#define EVALX_KW_ROW(name, text) {evalx::Tok::name, text},
+        EVALX_KEYWORDS(EVALX_KW_ROW)
+#undef EVALX_KW_ROW
+    };
+    auto first = [](const std::string& text) {
+        evalx::LexResult lex;
+        EXPECT_TRUE(evalx::Lex(text, lex).Ok()) << text;
+        return lex.tokens.front().kind;
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(first(r.text), r.kind) << r.text;
+        EXPECT_EQ(first(std::string(r.text) + "x"), evalx::Tok::Ident) << r.text;
+        EXPECT_EQ(first(std::string(r.text).substr(1)), evalx::Tok::Ident) << r.text;
+        EXPECT_EQ(first(std::string(r.text, std::strlen(r.text) - 1) + "_"), evalx::Tok::Ident)
+            << r.text;
+    }
 }
 
 // Number constants read exactly as the C library reads them.
