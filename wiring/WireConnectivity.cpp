@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kRuleCount = 10;
 
+// clang-format off
 // Message keys: 0 names none ("Invalid Connection."), 1..24 the texts below.
 constexpr const char* kMessages[] = {
     nullptr,
@@ -96,6 +97,8 @@ constexpr RuleRow kRuleRows[] = {
     {33, 33, {no,      no,      no,       no,       no,  no,  no,  no,  no,  no}},
     {34, 38, {no,      no,      no,       no,       no,  no,  no,  no,  no,  no}},
 };
+
+// clang-format on
 
 // The rows cover the types 0..38 once each, in order, and name only known messages.
 constexpr bool TableIsComplete() {

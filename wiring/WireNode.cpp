@@ -164,7 +164,7 @@ bool WireNode::RestoreFromVariables(const GenericVariableList& variables) {
 }
 
 std::unique_ptr<WireNode> MakeWireNodeFromVariables(const GenericVariableList& variables,
-                                                   GrafUtil* layer, WiringView* view) {
+                                                    GrafUtil* layer, WiringView* view) {
     if (!WireNode::IsNodeBlock(variables))
         return nullptr;
     auto node = std::make_unique<WireNode>(layer, 0.0, 0.0, WireNode::kDefaultSize);

@@ -139,4 +139,4 @@ private:
 // A node made from a saved contact block (NODE_CONTACT_TYPE) on the layer,
 // shown in the view; null for a block of another contact type.
 std::unique_ptr<WireNode> MakeWireNodeFromVariables(const GenericVariableList& variables,
-                                                   GrafUtil* layer, WiringView* view);
+                                                    GrafUtil* layer, WiringView* view);

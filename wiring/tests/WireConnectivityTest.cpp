@@ -19,12 +19,15 @@ const char* const kM12 = "Cannot connect a \"SAR Output\" contact to a CAM \"INP
 const char* const kM13 = "Cannot connect an \"SAR Output\" contact to a \"COMP1 INPUT\" contact.";
 const char* const kM14 =
     "Can only connect a single \"SAR Output\" contact to a single \"OUTPUT CELL INPUT\" contact.";
-const char* const kM15 = "Cannot connect a \"SAR Output\" contact to a \"INPUT CELL INPUT\" contact.";
+const char* const kM15 =
+    "Cannot connect a \"SAR Output\" contact to a \"INPUT CELL INPUT\" contact.";
 const char* const kM16 = "Cannot connect a \"SAR Output\" contact to a \"COMP2 INPUT\" contact.";
 const char* const kM17 = "Cannot connect a \"SAR Output\" contact to a \"SAR INPUT\" contact.";
 const char* const kM18 = "Cannot connect a \"SAR Output\" contact to a \"COMPBUS INPUT\" contact.";
-const char* const kM19 = "Cannot connect a \"SAR Output\" contact to a \"DIGITAL BUS INPUT\" contact.";
-const char* const kM20 = "Cannot connect a \"SAR Output\" contact to an \"OUTPUT CELL INPUT\" contact.";
+const char* const kM19 =
+    "Cannot connect a \"SAR Output\" contact to a \"DIGITAL BUS INPUT\" contact.";
+const char* const kM20 =
+    "Cannot connect a \"SAR Output\" contact to an \"OUTPUT CELL INPUT\" contact.";
 const char* const kM21 = "Cannot connect a \"SAR Output\" contact to a \"COMP2\" contact.";
 const char* const kM22 =
     "Cannot only connect a single \"SAR Output\" contact to an \"SAR Input\" contact.";
@@ -58,11 +61,32 @@ struct Case {
 
 // Contact types by name, as the rules are read.
 enum : int {
-    INPUT = 0, COMP1 = 1, OUTCELL_IN = 2, INCELL_IN = 3, COMP2 = 4, SAR_IN = 5, COMPBUS = 6,
-    DIGBUS_IN = 7, SPARE_IN = 8, OUTPUT = 10, INCELL_OUT = 11, VDC = 12, SAR = 13,
-    COMPARATOR = 14, COMPA = 15, DIGITAL_OUT = 16, SPARE_OUT = 17, PIN_IN = 20, PIN_NULL_IN = 21,
-    PIN_SPARE_IN = 26, PIN_OUT = 27, PIN_INCELL_OUT = 28, PIN_SPARE_OUT = 32, NODE = 33,
-    SPECIAL = 34, UNKNOWN = 39,
+    INPUT = 0,
+    COMP1 = 1,
+    OUTCELL_IN = 2,
+    INCELL_IN = 3,
+    COMP2 = 4,
+    SAR_IN = 5,
+    COMPBUS = 6,
+    DIGBUS_IN = 7,
+    SPARE_IN = 8,
+    OUTPUT = 10,
+    INCELL_OUT = 11,
+    VDC = 12,
+    SAR = 13,
+    COMPARATOR = 14,
+    COMPA = 15,
+    DIGITAL_OUT = 16,
+    SPARE_OUT = 17,
+    PIN_IN = 20,
+    PIN_NULL_IN = 21,
+    PIN_SPARE_IN = 26,
+    PIN_OUT = 27,
+    PIN_INCELL_OUT = 28,
+    PIN_SPARE_OUT = 32,
+    NODE = 33,
+    SPECIAL = 34,
+    UNKNOWN = 39,
 };
 
 class ConnectivityTest : public WiringTest {
@@ -80,12 +104,18 @@ protected:
 
     Drawable* OwnerOf(Place p) {
         switch (p) {
-        case A: return camA.get();
-        case B: return camB.get();
-        case PinA: return chipA.get();
-        case PinB: return chipB.get();
-        case Loose: return camLoose.get();
-        case NoOwner: return nullptr;
+        case A:
+            return camA.get();
+        case B:
+            return camB.get();
+        case PinA:
+            return chipA.get();
+        case PinB:
+            return chipB.get();
+        case Loose:
+            return camLoose.get();
+        case NoOwner:
+            return nullptr;
         }
         return nullptr;
     }
@@ -126,7 +156,8 @@ const Case kCases[] = {
     {"empty list", {}, kAllowed},
     {"CAM inputs only (R0)", {{INPUT}, {INPUT}, {INPUT}}, kAllowed},
     {"one output, many inputs (R0)", {{OUTPUT}, {INPUT}, {INPUT}, {COMP1}, {COMP2}}, kAllowed},
-    {"output with every in-chip input R0 allows", {{OUTPUT}, {OUTCELL_IN}, {INCELL_IN}, {SAR_IN}},
+    {"output with every in-chip input R0 allows",
+     {{OUTPUT}, {OUTCELL_IN}, {INCELL_IN}, {SAR_IN}},
      kAllowed},
     {"second output: single driver", {{OUTPUT}, {INPUT}, {OUTPUT}}, kM3},
     {"output and DC source: single driver", {{OUTPUT}, {VDC}}, kM3},
@@ -151,7 +182,8 @@ const Case kCases[] = {
     // R3 and R9: the SAR output.
     {"SAR alone", {{SAR}}, kAllowed},
     {"SAR to one output cell input (R3)", {{SAR}, {OUTCELL_IN}}, kAllowed},
-    {"SAR to two output cell inputs: R9's M20 after R3's M14", {{SAR}, {OUTCELL_IN}, {OUTCELL_IN}},
+    {"SAR to two output cell inputs: R9's M20 after R3's M14",
+     {{SAR}, {OUTCELL_IN}, {OUTCELL_IN}},
      kM20},
     {"SAR to one SAR input (R9)", {{SAR}, {SAR_IN}}, kAllowed},
     {"SAR to two SAR inputs (R9)", {{SAR}, {SAR_IN}, {SAR_IN}}, kM22},
@@ -164,9 +196,11 @@ const Case kCases[] = {
     {"SAR to output cell input and SAR input", {{SAR}, {OUTCELL_IN}, {SAR_IN}}, kM20},
     // R4 and R5: outside-chip outputs and the chip's input pins.
     {"output pin with every input pin (R4)",
-     {{PIN_OUT, PinA}, {PIN_IN, PinA}, {PIN_NULL_IN, PinA}, {PIN_SPARE_IN, PinA}}, kAllowed},
+     {{PIN_OUT, PinA}, {PIN_IN, PinA}, {PIN_NULL_IN, PinA}, {PIN_SPARE_IN, PinA}},
+     kAllowed},
     {"input-cell output pin with input pins (R5)",
-     {{PIN_INCELL_OUT, PinA}, {PIN_IN, PinB}, {PIN_IN, PinA}}, kAllowed},
+     {{PIN_INCELL_OUT, PinA}, {PIN_IN, PinB}, {PIN_IN, PinA}},
+     kAllowed},
     {"input pins only (R4)", {{PIN_IN, PinA}, {PIN_IN, PinB}}, kAllowed},
     {"spare outside output alone", {{PIN_SPARE_OUT, PinA}}, kInvalid},
     // R6, R7, R8.
@@ -177,7 +211,14 @@ const Case kCases[] = {
     {"digital output to digital bus (R7)", {{DIGITAL_OUT}, {DIGBUS_IN}}, kAllowed},
     {"digital output to a CAM input", {{DIGITAL_OUT}, {INPUT}}, kInvalid},
     {"COMPA to inputs 0..7 (R8)",
-     {{COMPA}, {INPUT}, {COMP1}, {OUTCELL_IN}, {INCELL_IN}, {COMP2}, {SAR_IN}, {COMPBUS},
+     {{COMPA},
+      {INPUT},
+      {COMP1},
+      {OUTCELL_IN},
+      {INCELL_IN},
+      {COMP2},
+      {SAR_IN},
+      {COMPBUS},
       {DIGBUS_IN}},
      kAllowed},
     {"COMPA to a spare input", {{COMPA}, {SPARE_IN}}, kInvalid},
@@ -196,8 +237,9 @@ const Case kCases[] = {
     {"CAMs on no chip", {{OUTPUT, Loose}, {INPUT, Loose}}, kOutside},
     {"CAM on no chip and a pin", {{INPUT, Loose}, {PIN_IN, PinA}}, kOutside},
     {"CAM on no chip and a CAM on a chip", {{INPUT, A}, {INPUT, Loose}}, kAcross},
-    {"first contact of no object: boundaries not checked", {{INPUT, NoOwner}, {INPUT, A},
-     {INPUT, B}}, kAllowed},
+    {"first contact of no object: boundaries not checked",
+     {{INPUT, NoOwner}, {INPUT, A}, {INPUT, B}},
+     kAllowed},
     {"a later contact of no object takes no part", {{INPUT, A}, {INPUT, NoOwner}}, kAllowed},
     {"boundaries before the driver check", {{OUTPUT, A}, {OUTPUT, B}}, kAcross},
 };
@@ -245,8 +287,7 @@ TEST_F(ConnectivityTest, SingleDriverCountsSelfDriversAndGeneratorProbes) {
         for (std::size_t i = 0; i < contacts.size(); ++i)
             if (row.drivers[i])
                 drivenBy[contacts[i]] = row.drivers[i];
-        EXPECT_EQ(Singleton<WireConnectivity>::Instance().CheckSingleDriver(contacts),
-                  row.expected)
+        EXPECT_EQ(Singleton<WireConnectivity>::Instance().CheckSingleDriver(contacts), row.expected)
             << row.what;
     }
 }
@@ -312,11 +353,17 @@ TEST_F(ConnectivityTest, MaxContactsLimit) {
         {"at the limit", &open, {{INPUT}, {INPUT}}, kAllowed},
         {"over it, no message", &open, {{INPUT}, {INPUT}, {INPUT}}, kInvalid},
         {"over it, worded", &worded, {{INPUT}, {INPUT}, {INPUT}}, "too many"},
-        {"generic refusal replaced by the limit's", &typed, {{INPUT}, {INPUT}, {COMP1}},
+        {"generic refusal replaced by the limit's",
+         &typed,
+         {{INPUT}, {INPUT}, {COMP1}},
          "too many"},
-        {"no driver: the limit's message", &typed, {{OUTPUT}, {OUTPUT}, {INPUT}, {INPUT}},
+        {"no driver: the limit's message",
+         &typed,
+         {{OUTPUT}, {OUTPUT}, {INPUT}, {INPUT}},
          "too many"},
-        {"a worded refusal with its driver stands", &typed, {{OUTPUT}, {INPUT}, {INPUT}},
+        {"a worded refusal with its driver stands",
+         &typed,
+         {{OUTPUT}, {INPUT}, {INPUT}},
          "one input"},
     };
     for (const Row& row : rows) {
@@ -331,8 +378,8 @@ TEST_F(ConnectivityTest, BuiltInTableHasOneDriverPerRule) {
     ASSERT_EQ(wc.GetRuleSets().size(), 1u);
     const ConnectivityRuleSet& rules = wc.GetCurrentRuleSet();
     ASSERT_EQ(rules.size(), 10u);
-    const int drivers[10] = {OUTPUT, INCELL_OUT, VDC, SAR, PIN_OUT, PIN_INCELL_OUT,
-                             COMPARATOR, DIGITAL_OUT, COMPA, SAR};
+    const int drivers[10] = {OUTPUT,         INCELL_OUT, VDC,         SAR,   PIN_OUT,
+                             PIN_INCELL_OUT, COMPARATOR, DIGITAL_OUT, COMPA, SAR};
     const int maxContacts[10] = {-1, -1, -1, 2, -1, -1, -1, -1, -1, 2};
     for (int r = 0; r < 10; ++r) {
         EXPECT_EQ(rules[r].maxContacts, maxContacts[r]) << "R" << r;
