@@ -104,7 +104,7 @@ public:
     DRect GetRect() const;
 
     // Wires (the index of Contact's form is not used).
-    bool AttachWire(Drawable* w, int index = -1) override;
+    bool AttachWire(Drawable* w, int index) override;
     int DetachWire(Drawable* w) override;
     bool CanAttachWire(Drawable* w) const override;
     const std::vector<WireInfo>& GetWireInfos() const { return m_wireInfos; }

@@ -97,6 +97,11 @@ TEST_F(WireNodeTest, AtMostThreeWiresEachOnce) {
     // With three wires: only an attached one can attach.
     EXPECT_TRUE(node.CanAttachWire(&w2));
     EXPECT_FALSE(node.CanAttachWire(&w1));
+    // The same through the contact's operations (a wire end holds a Contact).
+    Contact& asContact = node;
+    EXPECT_FALSE(asContact.AttachWire(&w1, -1));
+    EXPECT_EQ(asContact.DetachWire(&w1), 0);
+    EXPECT_TRUE(asContact.CanAttachWire(&w3));
     EXPECT_FALSE(node.AttachWire(nullptr, -1));
     EXPECT_EQ(node.DetachWire(nullptr), 0);
     EXPECT_EQ(node.GetWire(3), nullptr);
@@ -157,9 +162,9 @@ TEST_F(WireNodeTest, HighlightReachesTheWiresOnceAndOnlyOnChange) {
     node.SetView(&view);
     RecordingWire a, b;
     wire plain(nullptr, "plain"); // no highlight of its own
-    node.AttachWire(&a);
-    node.AttachWire(&plain);
-    node.AttachWire(&b);
+    node.AttachWire(&a, -1);
+    node.AttachWire(&plain, -1);
+    node.AttachWire(&b, -1);
 
     EXPECT_FALSE(node.SetHighlight(false)); // already off: nothing happens
     EXPECT_TRUE(view.areas.empty());
