@@ -148,20 +148,20 @@ constexpr std::array<SimModelEntry, kModelCount> kModels{{
     {453253620, TriggeredGenerator135}, // 135
     {117037751, TableTransfer136},      // 136
     {420860, ClockOutput137},           // 137
-    {598709851, nullptr},               // 138
-    {1083519024, nullptr},              // 139
-    {572286396, nullptr},               // 140
-    {167452174, nullptr},               // 141
-    {34927734, nullptr},                // 142
-    {26847912, nullptr},                // 143
-    {23496090, nullptr},                // 144
-    {250998239, nullptr},               // 145
-    {358302805, nullptr},               // 146
-    {114291399, nullptr},               // 147
-    {176628302, nullptr},               // 148
-    {34827947, nullptr},                // 149
-    {78836242, nullptr},                // 150
-    {49027, nullptr},                   // 151
+    {598709851, OutputCell138},         // 138
+    {1083519024, MuxCell139},           // 139
+    {572286396, InputOutputCell140},    // 140
+    {167452174, MuxCell141},            // 141
+    {34927734, InputOutputCell142},     // 142
+    {26847912, OutputCell143},          // 143
+    {23496090, DigitalOutputs144},      // 144
+    {250998239, TwoWayCell145},         // 145
+    {358302805, TwoWayCell146},         // 146
+    {114291399, PinPairCell147},        // 147
+    {176628302, PinPairCell148},        // 148
+    {34827947, SinglePinCell149},       // 149
+    {78836242, SinglePinPair150},       // 150
+    {49027, EmptyModel151},             // 151
 }};
 
 // Every id has its own hash: a row left out would leave a zero hash at the end of the table,

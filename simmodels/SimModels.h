@@ -165,4 +165,20 @@ std::string SmoothingRectifier111(const SimCall& c);
 std::string HalfWave113(const SimCall& c);
 std::string PeakDetector109(const SimCall& c); // 109, 134
 
+// I/O cells of the second share and the empty model (IoCellModels2.cpp).
+std::string OutputCell138(const SimCall& c);
+std::string MuxCell139(const SimCall& c);
+std::string InputOutputCell140(const SimCall& c);
+std::string MuxCell141(const SimCall& c);
+std::string InputOutputCell142(const SimCall& c);
+std::string OutputCell143(const SimCall& c);
+std::string DigitalOutputs144(const SimCall& c);
+std::string TwoWayCell145(const SimCall& c);
+std::string TwoWayCell146(const SimCall& c);
+std::string PinPairCell147(const SimCall& c);
+std::string PinPairCell148(const SimCall& c);
+std::string SinglePinCell149(const SimCall& c);
+std::string SinglePinPair150(const SimCall& c);
+std::string EmptyModel151(const SimCall& c);
+
 } // namespace kd20sim
