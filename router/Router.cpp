@@ -162,11 +162,6 @@ void Router::SetUpAuxRamMemoryMapTable() {}
 void Router::SetupInterCAB_IOCellRoutingCAB_Index() {}
 // Second family only.
 void Router::SetupInterCAB_IOCellRoutingIOCell_Index() {}
-// CAB placement is not built yet: every CAB keeps hardware location 0, which
-// resolves to no RAM bank of its own.
-void Router::vCabPlacement() {}
-// The KV642R2's own placement is not built yet either.
-void RouterKV642R2::vCabPlacement() {}
 void Router::ResetCurrentWicBranch() {
     vmCurrentWic = CurrentWicBranch();
 }

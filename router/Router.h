@@ -89,6 +89,21 @@ struct vBankBit {
     int BitAddress = 0;
 };
 
+// How vCabPlacement places the virtual CABs; KV20 and the KV642R2 differ only here.
+struct CabPlacementRules {
+    // A CAB with a CAM locked in position keeps its stored location; the records of
+    // the other CABs are cleared to 0 before placing.
+    bool honourLocks = true;
+    // Each CAM of a CAB placed by the passes or the fill learns its location
+    // (UpdateCAM_HW_Loc); the CAMs of locked CABs are not written.
+    bool updateCams = true;
+    // The chip's CAB records receive the final locations.
+    bool writeBack = true;
+    // The passes, in order; after them every CAB still unplaced takes the first free
+    // location 1 to 4.
+    const std::vector<CabPlacementPass>* passes = nullptr;
+};
+
 class Router {
 public:
     using vBitInfo = router::vBitInfo;
@@ -171,6 +186,8 @@ public:
     virtual void SetupInterCAB_IOCellRoutingIOCell_Index();
     virtual void ChipSpecificRouterSetup();
     virtual void SetChipType();
+    // Places the virtual CABs on the hardware locations 1 to 4 (vmCabs[n]->vtHWCabLoc,
+    // vmCabCompassCMCabNumCorrelation), writes them back to the CAMs and the chip.
     virtual void vCabPlacement();
     virtual void HandleUserDrawnWirenterconnections();
     virtual void ResetCurrentWicBranch();
@@ -188,6 +205,17 @@ public:
     virtual void vtCreateChipNodeNetList();
     void vCompleteRouting();
     void vDetermineCabRamBankBitValues();
+
+    // ---- Placement results -----------------------------------------------------
+    // Sets CamHWLocation of every CAM whose CAMCabNum (the CAB of its last sub-netlist
+    // handed in) is `cab`, once per sub-netlist record.
+    void UpdateCAM_HW_Loc(int cab, int location);
+    // "01", "11", "10", "00" for the location of virtual CAB 1 to 4; empty when the CAB
+    // is unplaced or the number is no CAB's.
+    std::string GetCabHwLocationCode(int cab) const;
+    // Where the components of one sub-netlist went: "\n\n", "Cab Location = CLxx"
+    // and "<CAM id> -> <chip id>" entries two to a line.
+    std::string GetSubNetListRoutesText(int subNetListId) const;
 
     // ---- Model state (written by the router; read by its steps, the dumps, the
     // tests and the other subsystems' queries) ---------------------------------
@@ -271,6 +299,10 @@ protected:
 
     // Checks the chip's CAB records before anything reads them.
     void CheckChipCabRecords();
+    // CAB placement under `rules` (RouterPlacement.cpp).
+    void PlaceCabs(const CabPlacementRules& rules);
+    void PlaceCab(int cab, int location, bool updateCams);
+    void CountPlacementWeights(bool onlyUnplaced);
     void CopyHardwareLocations();
     void Notify(RouterMessageKind kind, const std::string& text);
     void WriteDiagnosticsFile(const char* name, const std::string& text, bool append) const;

@@ -1,5 +1,5 @@
-// Site tags of the routing failures raised while the router reads its input. Every
-// tag ends the user's message "... be generated. (<tag>)", so each names one check.
+// Site tags of the routing failures. Every tag ends the user's message
+// "... be generated. (<tag>)", so each names one check.
 #pragma once
 
 namespace router::tags {
@@ -16,5 +16,12 @@ inline constexpr const char* kBitAddress = "BIT-ADDR";      // "bit" line bit ad
 inline constexpr const char* kWireShort = "WIC-SHORT";      // wire line of fewer than three tokens
 inline constexpr const char* kWireCab = "WIC-CAB";          // wire line CAB number not 0 to 4
 inline constexpr const char* kCabHwLoc = "CAB-HWLOC";       // chip CAB record location not 0 to 4
+
+// CAB placement.
+inline constexpr const char* kPlacementWireShort = "231223"; // wire line of fewer than three tokens
+inline constexpr const char* kPlacementUnplaced = "191733";  // a CAB left without a location
+inline constexpr const char* kCabLockTaken =
+    "CAB-LOCKTAKEN"; // two locked CABs stored at one hardware location
+
 
 } // namespace router::tags

@@ -136,6 +136,37 @@ public:
     std::vector<int> vmUsedClocks;
 };
 
+// Two-character code of a hardware CAB location: "01", "11", "10", "00" for 1 to 4
+// (users read them as "CL01" ...), empty for anything else. Locations 1 and 4 lie
+// on the chip's west side, 2 and 3 on its east side.
+inline const char* HwLocationCode(int location) {
+    switch (location) {
+    case 1:
+        return "01";
+    case 2:
+        return "11";
+    case 3:
+        return "10";
+    case 4:
+        return "00";
+    default:
+        return "";
+    }
+}
+
+// One pass of CAB placement: it fills `location` while that location is free, with
+// one of the unplaced virtual CABs that qualify.
+struct CabPlacementPass {
+    enum class Side {
+        Any,  // no side asked for: the highest virtual CAB number among the candidates
+        West, // vmWest > vmEast; the greatest vmWest, the lower CAB number on a tie
+        East, // vmEast > vmWest; the greatest vmEast, the lower CAB number on a tie
+    };
+    int location = 0;              // hardware location 1 to 4
+    bool needsOutputDrive = false; // candidates must have vmOutputCellDrives > 0
+    Side side = Side::Any;
+};
+
 // The chip's counter (second family), found by the sub-netlist pre-processing.
 struct CounterInfo {
     int CounterCab = 0;

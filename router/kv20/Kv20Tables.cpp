@@ -373,6 +373,27 @@ const std::vector<std::string>& Step3RouteLines() {
     return rows;
 }
 
+// Placement passes. CABs that drive an output cell go first, to the locations
+// beside the output cells (1 west, 2 east); then CABs fed from one side's input
+// cells go to that side, the outer locations (4, 3) before the inner ones.
+const std::vector<CabPlacementPass>& PlacementPasses() {
+    using Side = CabPlacementPass::Side;
+    static const std::vector<CabPlacementPass> passes = {
+        {1, true, Side::West}, {2, true, Side::East}, {1, true, Side::Any},
+        {2, true, Side::Any},  {4, false, Side::West}, {3, false, Side::East},
+        {1, false, Side::West}, {2, false, Side::East}};
+    return passes;
+}
+
+// The KV642R2 fills only locations 1 and 2 by rule.
+const std::vector<CabPlacementPass>& PlacementPassesKV642R2() {
+    using Side = CabPlacementPass::Side;
+    static const std::vector<CabPlacementPass> passes = {
+        {1, true, Side::West},  {2, true, Side::East},  {1, true, Side::Any},
+        {2, true, Side::Any},   {1, false, Side::West}, {2, false, Side::East}};
+    return passes;
+}
+
 const std::vector<std::string>& LocalInputsMapOrder() {
     return kLocalInputsMapOrder;
 }

@@ -80,6 +80,9 @@ TEST(ProbeFailures, BadInputLinesFailTheRoutingWithTheirTag) {
         {"wire receiving cab", "wire 1 1 out 9 1 in\n", router::tags::kWireCab},
         {"wire incomplete receiving cab", "wire 1 1 out 2 2 in 9\n", router::tags::kWireCab},
         {"cab location", "cab 2 locked 0 hwloc 7\n", router::tags::kCabHwLoc},
+        {"locked cab location", "cab 2 locked 1 hwloc 5\n", router::tags::kCabHwLoc},
+        {"locked cabs at one location", "cab 1 locked 1 hwloc 3\ncab 2 locked 1 hwloc 3\n",
+         router::tags::kCabLockTaken},
     };
     std::string folder = ScratchFolder();
     for (const FailureCase& c : cases) {
@@ -149,17 +152,37 @@ TEST(ProbeDiagnostics, UnsavedCircuitDumpsIntoTheCurrentFolder) {
     EXPECT_FALSE(fs::exists(folder / "RouterDiagnostics"));
 }
 
-// The KV642R2's router differs from KV20 only in CAB placement.
+// The KV642R2's router differs from KV20 only in CAB placement: on a circuit that
+// both place alike, only the CAMs' locations differ, which the KV642R2 does not
+// write back.
 TEST(ProbeFamilies, Kv642r2RoutesLikeKv20) {
     std::string input = ReadFile(kProbeDir + "/dumps.in");
     std::string kv642r2 = input;
     kv642r2.replace(kv642r2.find("part KV641R4"), 12, "part KV642R2");
     std::string folder = ScratchFolder();
-    ProbeRun a = RunProbe("--dumps --inputs", input, folder);
-    ProbeRun b = RunProbe("--dumps --inputs", kv642r2, folder);
+    ProbeRun a = RunProbe("--dumps --inputs --placement", input, folder);
+    ProbeRun b = RunProbe("--dumps --inputs --placement", kv642r2, folder);
     ASSERT_EQ(a.exitCode, 0);
     ASSERT_EQ(b.exitCode, 0);
-    EXPECT_EQ(a.output.substr(a.output.find('\n')), b.output.substr(b.output.find('\n')));
+    auto cam = [](const std::string& location) {
+        return "cam Inverter CAMCabNum 2 CamHWLocation " + location + "\n";
+    };
+    auto record = [](const std::string& location) {
+        return "chip cab 2 locked 0 hwloc " + location + "\n";
+    };
+    ASSERT_NE(a.output.find(cam("2")), std::string::npos) << a.output;
+    ASSERT_NE(b.output.find(cam("0")), std::string::npos) << b.output;
+    ASSERT_NE(a.output.find(record("2")), std::string::npos) << a.output;
+    ASSERT_NE(b.output.find(record("0")), std::string::npos) << b.output;
+    // Without the write-backs, the runs are equal.
+    auto same = [&](const std::string& text) {
+        std::string kept;
+        for (const std::string& line : Lines(text.substr(text.find('\n') + 1)))
+            if (line.rfind("chip cab ", 0) != 0 && line.rfind("cam Inverter ", 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
+    EXPECT_EQ(same(a.output), same(b.output));
 }
 
 TEST(ProbeTables, PrintsEveryTableWithItsSize) {

@@ -1,8 +1,8 @@
 // router-probe: a test driver of the router. It reads a small text file that plays
 // the chip's calling protocol (docs/router-probe.md), routes, and prints the result.
 //
-//   router-probe [--diagnostics] [--inputs] [--dumps] [--allrambits] [--tables]
-//                [--preprocess] FILE
+//   router-probe [--diagnostics] [--inputs] [--placement] [--dumps] [--allrambits]
+//                [--tables] [--preprocess] FILE
 #include "router/ChipTypes.h"
 #include "router/Router.h"
 #include "router/kv20/Kv20Tables.h"
@@ -70,8 +70,8 @@ struct ProbeInput {
 };
 
 struct ProbeOptions {
-    bool diagnostics = false, inputs = false, dumps = false, allRamBits = false, tables = false,
-         preprocess = false;
+    bool diagnostics = false, inputs = false, placement = false, dumps = false,
+         allRamBits = false, tables = false, preprocess = false;
     std::string file;
 };
 
@@ -245,6 +245,25 @@ void PrintInputs(const Router& r) {
             std::cout << "iocell " << Join(*l) << "\n";
 }
 
+// Where the CABs went, why, and what the chip and the sub-netlists learnt of it.
+void PrintPlacement(const Router& r, const ProbeChip& chip, int subNetLists) {
+    std::cout << "placement\n";
+    for (int cab = 1; cab <= 4; ++cab) {
+        const vCab& c = *r.vmCabs[cab - 1];
+        std::cout << "cab " << cab << " hwloc " << c.vtHWCabLoc << " code \""
+                  << r.GetCabHwLocationCode(cab) << "\" west " << c.vmWest << " east " << c.vmEast
+                  << " drives " << c.vmOutputCellDrives << "\n";
+    }
+    for (int location = 1; location <= 4; ++location)
+        std::cout << "location " << location << " cab "
+                  << r.vmCabCompassCMCabNumCorrelation[location] << "\n";
+    for (int cab = 1; cab <= 4; ++cab)
+        std::cout << "chip cab " << cab << " locked " << chip.cabs[cab].locked << " hwloc "
+                  << chip.cabs[cab].hwLoc << "\n";
+    for (int id = 1; id <= subNetLists; ++id)
+        std::cout << "routes " << id << " \"" << Escape(r.GetSubNetListRoutesText(id)) << "\"\n";
+}
+
 void PrintSection(const std::string& title, const std::string& text) {
     std::cout << "=== " << title << "\n" << text;
     if (!text.empty() && text.back() != '\n')
@@ -282,6 +301,8 @@ ProbeOptions ParseArguments(int argc, char** argv) {
             o.diagnostics = true;
         else if (a == "-inputs")
             o.inputs = true;
+        else if (a == "-placement")
+            o.placement = true;
         else if (a == "-dumps")
             o.dumps = true;
         else if (a == "-allrambits")
@@ -291,8 +312,8 @@ ProbeOptions ParseArguments(int argc, char** argv) {
         else if (a == "-preprocess")
             o.preprocess = true;
         else if (a == "-help" || a == "-h") {
-            std::cout << "usage: router-probe [--diagnostics] [--inputs] [--dumps] [--allrambits] "
-                         "[--tables] [--preprocess] FILE\n";
+            std::cout << "usage: router-probe [--diagnostics] [--inputs] [--placement] [--dumps] "
+                         "[--allrambits] [--tables] [--preprocess] FILE\n";
             std::exit(0);
         } else if (!a.empty() && a[0] == '-')
             Fail("unknown option " + std::string(argv[i]));
@@ -376,6 +397,8 @@ int main(int argc, char** argv) {
                   << cam.camHwLocation << "\n";
     if (options.inputs)
         PrintInputs(*router);
+    if (options.placement)
+        PrintPlacement(*router, input.chip, index);
     // Bits poked after the run, to check the packing of the image.
     for (const auto& [bank, bit] : input.setBits)
         router->SetRamBit(bank, bit);

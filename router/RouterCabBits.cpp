@@ -1,0 +1,35 @@
+// The CAB bits pass: the configuration bits of the four virtual CABs, CAB by CAB,
+// in the RAM banks of each CAB's hardware location.
+#include "router/Router.h"
+
+#include "router/RouterTrace.h"
+
+namespace router {
+
+// Built so far, per CAB: its bank pair, the clock selection with the SAR,
+// look-up-table and counter hooks, and the staging arrays copied into the image. The
+// other steps of the pass (the comparator-bus "LUT reset", the switches of the
+// implemented routes, the switch controllers, the SAR staging, the capacitor,
+// feedback, op-amp and comparator bits, the raw bit pairs and the list of every
+// mapped bit) are not built yet.
+void Router::vDetermineCabRamBankBitValues() {
+    RouterTraceScope trace("Router:vDetermineCabRamBankBitValues");
+    for (int cab = 1; cab <= 4; ++cab) {
+        int upper = 0, lower = 0;
+        DetermineCabRamBankNumbers(cab, upper, lower);
+        CabClockHooks hooks;
+        SetCabSelectedClksEtc(cab, hooks, upper, lower);
+        vmCabClockHooks[cab - 1] = hooks;
+
+        // Staged cells holding 1 reach the image; nothing is cleared.
+        vCab& record = *vmCabs[cab - 1];
+        for (int i = 0; i < kBitsPerBank; ++i)
+            if (record.vmUpperStaging[i] == 1)
+                SetRamBit(upper, i);
+        for (int i = 0; i < kBitsPerBank; ++i)
+            if (record.vmLowerStaging[i] == 1)
+                SetRamBit(lower, i);
+    }
+}
+
+} // namespace router
