@@ -188,9 +188,6 @@ bool Router::vCheckRecvngEndAssocNodesAvailability(wicImplementation&) {
 void Router::HandleUserDrawnWirenterconnections() {}
 // Core routing is not built yet: no route is made and no switch is closed.
 void Router::vCompleteRouting() {}
-// The CAB bits pass is not built yet: the staged and named bits of the CABs are not
-// written into the image.
-void Router::vDetermineCabRamBankBitValues() {}
 
 // ---- The routing run ---------------------------------------------------------
 

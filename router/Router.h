@@ -104,6 +104,14 @@ struct CabPlacementRules {
     const std::vector<CabPlacementPass>* passes = nullptr;
 };
 
+// What the clock selection of a CAB (SetCabSelectedClksEtc) tells the CAB bits pass.
+struct CabClockHooks {
+    bool SarPresent = false;
+    int SarSubNetListId = -1;
+    int CompClockFlag = 0;      // 1 when the comparator names a clock in its tokens 4 or 5
+    int CompClockSelection = 0; // 2: its second clock became SelClk2; 1: it equals SelClk1
+};
+
 class Router {
 public:
     using vBitInfo = router::vBitInfo;
@@ -217,6 +225,13 @@ public:
     // and "<CAM id> -> <chip id>" entries two to a line.
     std::string GetSubNetListRoutesText(int subNetListId) const;
 
+    // ---- Clock selection and hooks of one CAB (part of the CAB bits pass) ------
+    // Records the CAB's SAR, look-up table and counter for the later bit steps, sets
+    // the bits they imply, settles the comparator's clocks, chooses vmSelClk and sets
+    // the selected-clock bits in banks `upperBank`/`lowerBank`. `hooks` starts as a
+    // default CabClockHooks for every CAB.
+    void SetCabSelectedClksEtc(int cab, CabClockHooks& hooks, int upperBank, int lowerBank);
+
     // ---- Model state (written by the router; read by its steps, the dumps, the
     // tests and the other subsystems' queries) ---------------------------------
     bool vmExecuteFromPin = false;
@@ -253,6 +268,9 @@ public:
     bool vmCounterUsed = false;
     TokenArray* vmCounterTokens = nullptr;
     int vmCurrentCMCabID = 0, vmCurrentSubNetListID = 0;
+    // What SetCabSelectedClksEtc reported for virtual CAB n (element n - 1) in the CAB
+    // bits pass.
+    std::array<CabClockHooks, 4> vmCabClockHooks{};
     vIOCell* vmOutputCell1 = nullptr;
     vIOCell* vmOutputCell2 = nullptr;
     std::array<vCab*, 4> vmCabs{}; // vmCabs[n - 1] is virtual CAB n
@@ -303,6 +321,11 @@ protected:
     void PlaceCabs(const CabPlacementRules& rules);
     void PlaceCab(int cab, int location, bool updateCams);
     void CountPlacementWeights(bool onlyUnplaced);
+    // Clock selection steps (RouterClocks.cpp).
+    void SetCabDirectBit(int cab, std::string_view name);
+    void SetCabHookBits(int cab, CabClockHooks& hooks);
+    void SetCabComparatorClocks(int cab, CabClockHooks& hooks);
+    void SetCabSelectedClockBits(int cab);
     void CopyHardwareLocations();
     void Notify(RouterMessageKind kind, const std::string& text);
     void WriteDiagnosticsFile(const char* name, const std::string& text, bool append) const;
@@ -338,5 +361,15 @@ std::string RoutingFailureText(std::string_view tag);
 
 inline constexpr const char* kNoIOCellNetListText =
     "Apparently no IOCellNetList was sent to the Router.";
+// Shown by the clock selection of a CAB; the routing goes on.
+inline constexpr const char* kSarClockProblemText =
+    "There is a problem with SARclock. Please save your circuit to an kd2 file and contact "
+    "Korvane to report this error.";
+inline constexpr const char* kScClockProblemText =
+    "There is a problem with SCclock. Please save your circuit to an kd2 file and contact "
+    "Korvane to report this error.";
+inline constexpr const char* kCompClockProblemText =
+    "There is a problem with the comparator clock(s). Please save your circuit to an kd2 file "
+    "and contact Korvane to report this error.";
 
 } // namespace router

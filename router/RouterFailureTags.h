@@ -23,5 +23,10 @@ inline constexpr const char* kPlacementUnplaced = "191733";  // a CAB left witho
 inline constexpr const char* kCabLockTaken =
     "CAB-LOCKTAKEN"; // two locked CABs stored at one hardware location
 
+// Look-up-table hooks: the first family takes at most two overwrite addresses.
+inline constexpr const char* kLutSlot3Cap = "LUT-3CAP";   // third address names a capacitor
+inline constexpr const char* kLutSlot3Addr = "LUT-3ADDR"; // third address is "ADDRESS" ...
+inline constexpr const char* kLutSlot4Cap = "LUT-4CAP";   // fourth address names a capacitor
+inline constexpr const char* kLutSlot4Addr = "LUT-4ADDR"; // fourth address is "ADDRESS" ...
 
 } // namespace router::tags

@@ -83,6 +83,10 @@ TEST(ProbeFailures, BadInputLinesFailTheRoutingWithTheirTag) {
         {"locked cab location", "cab 2 locked 1 hwloc 5\n", router::tags::kCabHwLoc},
         {"locked cabs at one location", "cab 1 locked 1 hwloc 3\ncab 2 locked 1 hwloc 3\n",
          router::tags::kCabLockTaken},
+        {"third look-up capacitor", "cam c\nsubnetlist 1\nLUT l a b c1 c2 c3\nend\n",
+         router::tags::kLutSlot3Cap},
+        {"third look-up address", "cam c\nsubnetlist 1\nLUT l a b c1 c2 ADDRESS 1 2\nend\n",
+         router::tags::kLutSlot3Addr},
     };
     std::string folder = ScratchFolder();
     for (const FailureCase& c : cases) {

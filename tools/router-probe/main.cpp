@@ -1,8 +1,8 @@
 // router-probe: a test driver of the router. It reads a small text file that plays
 // the chip's calling protocol (docs/router-probe.md), routes, and prints the result.
 //
-//   router-probe [--diagnostics] [--inputs] [--placement] [--dumps] [--allrambits]
-//                [--tables] [--preprocess] FILE
+//   router-probe [--diagnostics] [--inputs] [--placement] [--clocks] [--dumps]
+//                [--allrambits] [--tables] [--preprocess] FILE
 #include "router/ChipTypes.h"
 #include "router/Router.h"
 #include "router/kv20/Kv20Tables.h"
@@ -70,7 +70,7 @@ struct ProbeInput {
 };
 
 struct ProbeOptions {
-    bool diagnostics = false, inputs = false, placement = false, dumps = false,
+    bool diagnostics = false, inputs = false, placement = false, clocks = false, dumps = false,
          allRamBits = false, tables = false, preprocess = false;
     std::string file;
 };
@@ -264,6 +264,31 @@ void PrintPlacement(const Router& r, const ProbeChip& chip, int subNetLists) {
         std::cout << "routes " << id << " \"" << Escape(r.GetSubNetListRoutesText(id)) << "\"\n";
 }
 
+std::string TokensOrNone(const TokenArray* tokens) {
+    return tokens ? "\"" + Join(*tokens) + "\"" : std::string("none");
+}
+
+// The selected clocks of every CAB and the SAR, look-up-table and counter hooks.
+void PrintClocks(const Router& r) {
+    std::cout << "clocks\n";
+    for (int cab = 1; cab <= 4; ++cab) {
+        const vCab& c = *r.vmCabs[cab - 1];
+        const CabClockHooks& h = r.vmCabClockHooks[cab - 1];
+        std::cout << "cab " << cab << " selclk " << c.vmSelClk[0] << " " << c.vmSelClk[1] << " "
+                  << c.vmSelClk[2] << " sar " << h.SarPresent << " sarsubnetlist "
+                  << h.SarSubNetListId << " compclock " << h.CompClockFlag << " compselection "
+                  << h.CompClockSelection << "\n";
+    }
+    std::cout << "sar " << TokensOrNone(r.vmSarTokens) << "\n";
+    std::cout << "lut used " << r.vmLutUsed << " subnetlist " << r.vmLutSubNetListId << " tokens "
+              << TokensOrNone(r.vmLutTokens) << "\n";
+    for (int slot = 1; slot <= 4; ++slot)
+        std::cout << "lut slot " << slot << " \"" << r.vmLutCapNames[slot] << "\" at "
+                  << r.vmLutAddressTokenIndex[slot] << "\n";
+    std::cout << "counter used " << r.vmCounterUsed << " tokens " << TokensOrNone(r.vmCounterTokens)
+              << "\n";
+}
+
 void PrintSection(const std::string& title, const std::string& text) {
     std::cout << "=== " << title << "\n" << text;
     if (!text.empty() && text.back() != '\n')
@@ -303,6 +328,8 @@ ProbeOptions ParseArguments(int argc, char** argv) {
             o.inputs = true;
         else if (a == "-placement")
             o.placement = true;
+        else if (a == "-clocks")
+            o.clocks = true;
         else if (a == "-dumps")
             o.dumps = true;
         else if (a == "-allrambits")
@@ -312,8 +339,8 @@ ProbeOptions ParseArguments(int argc, char** argv) {
         else if (a == "-preprocess")
             o.preprocess = true;
         else if (a == "-help" || a == "-h") {
-            std::cout << "usage: router-probe [--diagnostics] [--inputs] [--placement] [--dumps] "
-                         "[--allrambits] [--tables] [--preprocess] FILE\n";
+            std::cout << "usage: router-probe [--diagnostics] [--inputs] [--placement] [--clocks] "
+                         "[--dumps] [--allrambits] [--tables] [--preprocess] FILE\n";
             std::exit(0);
         } else if (!a.empty() && a[0] == '-')
             Fail("unknown option " + std::string(argv[i]));
@@ -399,6 +426,8 @@ int main(int argc, char** argv) {
         PrintInputs(*router);
     if (options.placement)
         PrintPlacement(*router, input.chip, index);
+    if (options.clocks)
+        PrintClocks(*router);
     // Bits poked after the run, to check the packing of the image.
     for (const auto& [bank, bit] : input.setBits)
         router->SetRamBit(bank, bit);
