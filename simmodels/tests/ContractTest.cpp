@@ -370,6 +370,85 @@ std::string AllInputs(const std::string& value) {
     return all;
 }
 
+// AllInputs and every further name that a model of ids 74 to 151 reads.
+std::string AllInputsOfTheSecondShare(const std::string& value) {
+    static const char* const kNodes[] = {
+        "LastTime", "Threshhold_Input", "In_X",       "Input",      "In1",     "In3",   "Out_pos",
+        "Out_neg",  "resetdetected",    "lastcount1", "lastcount2", "SampleA", "PauseA"};
+    static const char* const kParameters[] = {"C",
+                                              "Tau",
+                                              "B",
+                                              "M",
+                                              "InitialValue",
+                                              "TimeDelay",
+                                              "FinalValue",
+                                              "Threshhold",
+                                              "currentSimulationTime",
+                                              "Cinp2",
+                                              "xlow",
+                                              "topo",
+                                              "Q",
+                                              "K",
+                                              "Cinput",
+                                              "sarVoltage",
+                                              "CintA",
+                                              "CintB",
+                                              "Cbiasb",
+                                              "Coutb",
+                                              "rst",
+                                              "vtable",
+                                              "status",
+                                              "wires",
+                                              "chopgain",
+                                              "se_top",
+                                              "pol_top",
+                                              "se_bottom",
+                                              "pol_bottom",
+                                              "dout1",
+                                              "pol_dout1",
+                                              "dout2",
+                                              "pol_dout2",
+                                              "CLOCKCPHASE1",
+                                              "In3_CLOCKC_0"};
+    std::string all = AllInputs(value);
+    for (const char* node : kNodes)
+        for (const char* clock : {"A", "B"})
+            for (int k = 0; k < 3; ++k)
+                all += std::string(node) + "_CLOCK" + clock + "_" + std::to_string(k) + "=" +
+                       value + " ";
+    for (const char* name : kParameters)
+        all += std::string(name) + "=" + value + " ";
+    return all;
+}
+
+// The words of a result text split at blanks, with the values replaced by "#" where they read
+// as a number, nan, inf or -inf (and by "?" where they do not).
+std::vector<std::string> Shape(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    bool label = true;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (label) {
+            words.push_back(word);
+        } else {
+            char* rest = nullptr;
+            std::strtod(word.c_str(), &rest);
+            words.push_back(*rest == '\0' ? "#" : "?");
+        }
+        label = !label;
+        at = end;
+    }
+    return words;
+}
+
 // The labels of a result text, and whether every value is a number, nan, inf or -inf.
 std::vector<std::string> Labels(const std::string& text, bool& wellFormed) {
     std::vector<std::string> labels;
@@ -414,5 +493,35 @@ TEST(NonFiniteInputs, EveryModelWritesItsUsualLabels) {
             EXPECT_EQ(Labels(result, wellFormed), expected) << "id " << id << " " << value;
             EXPECT_TRUE(wellFormed) << "id " << id << " " << value << ": " << result;
         }
+    }
+}
+
+TEST(NonFiniteInputs, EveryModelOfTheSecondShareWritesItsUsualLabels) {
+    // Ids 74 to 151: a NaN or an infinity in every input gives the labels of the all-zero
+    // call (some of these texts begin with a blank, and some paths return no text), each with
+    // a number text.
+    const Texts texts{{"netlist", "phase1"},
+                      {"vtable_load", ";003;2;08;, 0.50000 -1.2500 2.00000"}};
+    for (int id = 74; id <= 151; ++id) {
+        const std::string zero = Exec(id, AllInputsOfTheSecondShare("0"), texts);
+        const std::vector<std::string> expected = Shape(zero);
+        for (const std::string& word : expected)
+            EXPECT_NE(word, "?") << "id " << id << ": " << zero;
+        for (const char* value : {"nan", "inf", "-inf"}) {
+            const std::string result = Exec(id, AllInputsOfTheSecondShare(value), texts);
+            EXPECT_EQ(Shape(result), expected) << "id " << id << " " << value << ": " << result;
+        }
+    }
+}
+
+TEST(Dispatch, EveryIdOfTheSecondShareHasAModel) {
+    const SimNumericInputs n{nullptr, 0};
+    for (int id = 74; id <= 151; ++id) {
+        SimResultText r = Lib().execute(id, &n, nullptr);
+        // Without inputs every model runs; only the cells whose mode 0 names no path (145 to
+        // 148 and 150) return the empty text.
+        const bool empty = (id >= 145 && id <= 148) || id == 150;
+        EXPECT_EQ(r.text == nullptr, empty) << id;
+        SimFreeResultText(&r);
     }
 }
