@@ -45,8 +45,8 @@ std::string Upper(std::string text) {
 
 // Second family: the bits set from a CAB's "CAB-NOL_SEL<j>" entry to route core clock
 // 0 to 5 to selected clock j, as offsets from the entry's bit address.
-constexpr int kNolSelOffsets[6][4] = {
-    {2, 3, -1, -1}, {0, 2, 3, -1}, {1, 2, 3, -1}, {0, 1, 2, 3}, {1, 3, -1, -1}, {0, 1, 3, -1}};
+constexpr int kNolSelOffsets[6][4] = {{2, 3, -1, -1}, {0, 2, 3, -1},  {1, 2, 3, -1},
+                                      {0, 1, 2, 3},   {1, 3, -1, -1}, {0, 1, 3, -1}};
 
 // Failure tags of the look-up table's third and fourth overwrite address.
 const char* LutSlotTag(int slot, bool address) {
@@ -76,7 +76,8 @@ void Router::SetCabSelectedClksEtc(int cab, CabClockHooks& hooks, int upperBank,
         } else if (vmChipFamily == "Nimb") {
             SetCabDirectBit(cab, "SARUSB2");
             vBankBit at;
-            if (GetCabMemoryMapBankBitAddress("Comparator", cab, at) && at.BitAddress + 17 < kBitsPerBank)
+            if (GetCabMemoryMapBankBitAddress("Comparator", cab, at) &&
+                at.BitAddress + 17 < kBitsPerBank)
                 SetRamBit(at.Bank, at.BitAddress + 17);
         }
     }
@@ -201,8 +202,8 @@ void Router::SetCabSelectedClockBits(int cab) {
             continue;
         if (vmChipFamily == "Zephan") {
             // The map names core clocks 0 to 3 only.
-            SetCabDirectBit(cab, "Select core clock " + IntToText(clock) + " as Selclk" +
-                                     IntToText(j));
+            SetCabDirectBit(cab,
+                            "Select core clock " + IntToText(clock) + " as Selclk" + IntToText(j));
         } else if (vmChipFamily == "Nimb") {
             vBankBit at;
             if (clock < 0 || clock > 5 ||

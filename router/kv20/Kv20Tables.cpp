@@ -379,8 +379,8 @@ const std::vector<std::string>& Step3RouteLines() {
 const std::vector<CabPlacementPass>& PlacementPasses() {
     using Side = CabPlacementPass::Side;
     static const std::vector<CabPlacementPass> passes = {
-        {1, true, Side::West}, {2, true, Side::East}, {1, true, Side::Any},
-        {2, true, Side::Any},  {4, false, Side::West}, {3, false, Side::East},
+        {1, true, Side::West},  {2, true, Side::East},  {1, true, Side::Any},
+        {2, true, Side::Any},   {4, false, Side::West}, {3, false, Side::East},
         {1, false, Side::West}, {2, false, Side::East}};
     return passes;
 }
@@ -389,8 +389,8 @@ const std::vector<CabPlacementPass>& PlacementPasses() {
 const std::vector<CabPlacementPass>& PlacementPassesKV642R2() {
     using Side = CabPlacementPass::Side;
     static const std::vector<CabPlacementPass> passes = {
-        {1, true, Side::West},  {2, true, Side::East},  {1, true, Side::Any},
-        {2, true, Side::Any},   {1, false, Side::West}, {2, false, Side::East}};
+        {1, true, Side::West}, {2, true, Side::East},  {1, true, Side::Any},
+        {2, true, Side::Any},  {1, false, Side::West}, {2, false, Side::East}};
     return passes;
 }
 

@@ -33,8 +33,8 @@ struct ClockCase {
     std::vector<std::string> lines; // one sub-netlist, id 1, in virtual CAB 1 at location 1
     std::array<int, 3> selClk;
     CabClockHooks hooks;
-    std::vector<NamedBit> bits;    // image bits set, and no others
-    std::vector<NamedBit> staged;  // staging bits set, and no others
+    std::vector<NamedBit> bits;   // image bits set, and no others
+    std::vector<NamedBit> staged; // staging bits set, and no others
     std::vector<const char*> warnings;
     std::vector<const char*> tags;
     std::vector<std::pair<std::string, int>> lutSlots = {}; // name and token position, slots 1..
@@ -42,6 +42,8 @@ struct ClockCase {
 
 const char* const kSel = "Select core clock ";
 
+// One row per case, laid out by hand.
+// clang-format off
 const ClockCase kCases[] = {
     {"used clocks fill what is unassigned", "Zephan",
      {"dynswitch2 s a b clock0 phase1", "dynswitch2 t c d clock2 phase1",
@@ -127,6 +129,7 @@ const ClockCase kCases[] = {
     {"second family: a counter sets nothing", "Nimb", {"counter k x step resetCOMP r"},
      {-1, -1, -1}, {}, {}, {}, {}, {}},
 };
+// clang-format on
 
 class ClockSelection : public ::testing::TestWithParam<ClockCase> {};
 
@@ -195,22 +198,21 @@ TEST_P(ClockSelection, ChoosesClocksAndSetsHookBits) {
         lut = lut || line.rfind("LUT", 0) == 0;
     EXPECT_EQ(router.vmLutUsed, lut);
     for (int slot = 1; slot <= 4; ++slot) {
-        std::pair<std::string, int> want =
-            static_cast<std::size_t>(slot) <= c.lutSlots.size() ? c.lutSlots[slot - 1]
-                                                                 : std::pair{std::string(), 0};
+        std::pair<std::string, int> want = static_cast<std::size_t>(slot) <= c.lutSlots.size()
+                                               ? c.lutSlots[slot - 1]
+                                               : std::pair{std::string(), 0};
         EXPECT_EQ(router.vmLutCapNames[slot], want.first) << "slot " << slot;
         EXPECT_EQ(router.vmLutAddressTokenIndex[slot], want.second) << "slot " << slot;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, ClockSelection, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rules, ClockSelection, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 struct ClockFixture : ::testing::Test {
     FakeChip chip;

@@ -25,6 +25,8 @@ struct PlacementCase {
     std::vector<std::string> tags;  // failures reported
 };
 
+// One row per case, laid out by hand.
+// clang-format off
 const PlacementCase kCases[] = {
     {"nothing to weigh keeps the order", 0, {}, {}, {}, {}, {0, 1, 2, 3, 4}, {}, {0, 1, 2, 3, 4}, {}},
     {"input cells pull west and east", 0, {}, {},
@@ -80,6 +82,7 @@ const PlacementCase kCases[] = {
      {"3:opamp c o3 i3", "4:opamp d o4 i4"}, {"0 0 InputCell1 3 1 i3", "0 0 InputCell4 4 2 i4"},
      {0, 3, 4, 1, 2}, {0, 0, 0}, {}, {}},
 };
+// clang-format on
 
 class Placement : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -168,10 +171,9 @@ TEST_F(PlacementFixture, ShortOrBadStoredWireLinesAreFailuresAndSkipped) {
     EXPECT_EQ(router->vmCabs[0]->vtHWCabLoc, 1);
     EXPECT_TRUE(router->RoutingFailed());
     RoutingResult result = router->vtRoute(); // the run places again and reports again
-    EXPECT_EQ(result.failureTags,
-              (std::vector<std::string>{tags::kPlacementWireShort, tags::kWireCab, tags::kWireCab,
-                                        tags::kPlacementWireShort, tags::kWireCab,
-                                        tags::kWireCab}));
+    EXPECT_EQ(result.failureTags, (std::vector<std::string>{
+                                      tags::kPlacementWireShort, tags::kWireCab, tags::kWireCab,
+                                      tags::kPlacementWireShort, tags::kWireCab, tags::kWireCab}));
 }
 
 TEST_F(PlacementFixture, CamsLearnTheLocationOfTheirLastCab) {
