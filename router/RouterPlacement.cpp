@@ -191,12 +191,14 @@ void Router::UpdateCAM_HW_Loc(int cab, int location) {
 }
 
 std::string Router::GetCabHwLocationCode(int cab) const {
+    RouterTraceScope trace("Router:GetCabHwLocationCode");
     if (cab < 1 || cab > 4)
         return std::string();
     return HwLocationCode(vmCabs[cab - 1]->vtHWCabLoc);
 }
 
 std::string Router::GetSubNetListRoutesText(int subNetListId) const {
+    RouterTraceScope trace("Router:GetSubNetListRoutesText");
     std::string text = "\n\n";
     std::string code;
     int column = 0;
