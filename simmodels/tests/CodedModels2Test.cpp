@@ -624,3 +624,47 @@ TEST(CodedModels2, ConverterWithTheOlderLevel) {
     for (const auto& [inputs, expected] : steps)
         EXPECT_EQ(f.Step(inputs), expected) << inputs;
 }
+
+TEST(CodedModels2, CodedFeedbackIntegratorSettles) {
+    Feedback f(114, "Cin=8 CintA=16 CintB=0 In_CLOCKA_1=1");
+    const std::pair<const char*, const char*> steps[] = {
+        {"CLOCKAPHASE1=1", "Out 0.5000000000"}, {"CLOCKAPHASE1=0", "Out 0.5000000000"},
+        {"CLOCKAPHASE1=1", "Out 0.2758620690"}, {"CLOCKAPHASE1=0", "Out 0.2758620690"},
+        {"CLOCKAPHASE1=1", "Out 0.3266787659"}, {"CLOCKAPHASE1=0", "Out 0.3266787659"},
+        {"CLOCKAPHASE1=1", "Out 0.3149252442"}, {"CLOCKAPHASE1=0", "Out 0.3149252442"},
+        {"CLOCKAPHASE1=1", "Out 0.3104477121"}, {"CLOCKAPHASE1=0", "Out 0.3104477121"},
+        {"CLOCKAPHASE1=1", "Out 0.3087419856"}, {"CLOCKAPHASE1=0", "Out 0.3087419856"},
+        {"CLOCKAPHASE1=1", "Out 0.3080921850"}, {"CLOCKAPHASE1=0", "Out 0.3080921850"},
+        {"CLOCKAPHASE1=1", "Out 0.3078446419"}, {"CLOCKAPHASE1=0", "Out 0.3078446419"},
+    };
+    for (const auto& [inputs, expected] : steps)
+        EXPECT_EQ(f.Step(inputs), expected) << inputs;
+}
+
+TEST(CodedModels2, FeedbackIntegratorOverSeveralSteps) {
+    Feedback f(76, "Cinput=1 Cfb=1 Cint=8 Cout=64 In_CLOCKA_1=0.5");
+    const std::pair<const char*, const char*> steps[] = {
+        {"CLOCKAPHASE1=1", "Out 0.0625000000"}, {"CLOCKAPHASE1=0", "Out 0.0625000000"},
+        {"CLOCKAPHASE1=1", "Out 0.1245117188"}, {"CLOCKAPHASE1=0", "Out 0.1245117188"},
+        {"CLOCKAPHASE1=1", "Out 0.1845798493"}, {"CLOCKAPHASE1=0", "Out 0.1845798493"},
+        {"CLOCKAPHASE1=1", "Out 0.2420327440"}, {"CLOCKAPHASE1=0", "Out 0.2420327440"},
+        {"CLOCKAPHASE1=1", "Out 0.2950783399"}, {"CLOCKAPHASE1=0", "Out 0.2950783399"},
+        {"CLOCKAPHASE1=1", "Out 0.3437465427"}, {"CLOCKAPHASE1=0", "Out 0.3437465427"},
+    };
+    for (const auto& [inputs, expected] : steps)
+        EXPECT_EQ(f.Step(inputs), expected) << inputs;
+}
+
+TEST(CodedModels2, MultiplyingIntegratorOverSeveralSteps) {
+    Feedback f(133, "sarVoltage=2 Y_CLOCKA_2=0.5 X_CLOCKA_1=0.01 Cint=16 extC=0 Cout=1");
+    const std::pair<const char*, const char*> steps[] = {
+        {"CLOCKAPHASE1=1", "Out 0.0188235294"}, {"CLOCKAPHASE1=0", "Out 0.0188235294"},
+        {"CLOCKAPHASE1=1", "Out 0.0365397924"}, {"CLOCKAPHASE1=0", "Out 0.0365397924"},
+        {"CLOCKAPHASE1=1", "Out 0.0532139223"}, {"CLOCKAPHASE1=0", "Out 0.0532139223"},
+        {"CLOCKAPHASE1=1", "Out 0.0689072210"}, {"CLOCKAPHASE1=0", "Out 0.0689072210"},
+        {"CLOCKAPHASE1=1", "Out 0.0836773845"}, {"CLOCKAPHASE1=0", "Out 0.0836773845"},
+        {"CLOCKAPHASE1=1", "Out 0.0975787148"}, {"CLOCKAPHASE1=0", "Out 0.0975787148"},
+    };
+    for (const auto& [inputs, expected] : steps)
+        EXPECT_EQ(f.Step(inputs), expected) << inputs;
+}

@@ -734,3 +734,32 @@ TEST(FilterModels2, TwoNodeStageOverSeveralSteps) {
     for (const auto& [inputs, expected] : steps)
         EXPECT_EQ(f.Step(inputs), expected) << inputs;
 }
+
+TEST(FilterModels2, IntegratorOverSeveralSteps) {
+    Feedback f(85, "filt=1 isp=1 Cin=1 Cint=4 Cout=0.5 In_CLOCKA_0=-1 In_CLOCKA_1=-1");
+    const std::pair<const char*, const char*> steps[] = {
+        {"CLOCKAPHASE1=1", "Out 0.2222222222"}, {"CLOCKAPHASE1=0", "Out 0.2222222222"},
+        {"CLOCKAPHASE1=1", "Out 0.4197530864"}, {"CLOCKAPHASE1=0", "Out 0.4197530864"},
+        {"CLOCKAPHASE1=1", "Out 0.5953360768"}, {"CLOCKAPHASE1=0", "Out 0.5953360768"},
+        {"CLOCKAPHASE1=1", "Out 0.7514098460"}, {"CLOCKAPHASE1=0", "Out 0.7514098460"},
+        {"CLOCKAPHASE1=1", "Out 0.8901420853"}, {"CLOCKAPHASE1=0", "Out 0.8901420853"},
+        {"CLOCKAPHASE1=1", "Out 1.0134596314"}, {"CLOCKAPHASE1=0", "Out 1.0134596314"},
+    };
+    for (const auto& [inputs, expected] : steps)
+        EXPECT_EQ(f.Step(inputs), expected) << inputs;
+}
+
+TEST(FilterModels2, ExternalCapacitorIntegratorRunsIntoItsLimit) {
+    Feedback f(95, "pol=1 isp=2 Cin=1 Cint=2 Cout=0 extC=0.0000625 In_CLOCKA_1=1");
+    const std::pair<const char*, const char*> steps[] = {
+        {"CLOCKAPHASE1=1", "Out 0.2500000000"}, {"CLOCKAPHASE1=0", "Out 0.2500000000"},
+        {"CLOCKAPHASE1=1", "Out 0.5000000000"}, {"CLOCKAPHASE1=0", "Out 0.5000000000"},
+        {"CLOCKAPHASE1=1", "Out 0.7500000000"}, {"CLOCKAPHASE1=0", "Out 0.7500000000"},
+        {"CLOCKAPHASE1=1", "Out 1.0000000000"}, {"CLOCKAPHASE1=0", "Out 1.0000000000"},
+        {"CLOCKAPHASE1=1", "Out 1.2500000000"}, {"CLOCKAPHASE1=0", "Out 1.2500000000"},
+        {"CLOCKAPHASE1=1", "Out 1.5000000000"}, {"CLOCKAPHASE1=0", "Out 1.5000000000"},
+        {"CLOCKAPHASE1=1", "Out 1.7500000000"}, {"CLOCKAPHASE1=0", "Out 1.7500000000"},
+    };
+    for (const auto& [inputs, expected] : steps)
+        EXPECT_EQ(f.Step(inputs), expected) << inputs;
+}

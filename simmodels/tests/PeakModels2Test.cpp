@@ -268,3 +268,19 @@ TEST(PeakModels2, PeakTrackedThenDecayedAtEachClockBStart) {
     for (const auto& [inputs, expected] : steps)
         EXPECT_EQ(f.Step(inputs), expected) << inputs;
 }
+
+TEST(PeakModels2, SmoothingRectifierOverSeveralSteps) {
+    Feedback f(
+        111,
+        "rect=1 pol=1 isp=1 Cin=1 Cint=4 Cout=1 In_CLOCKA_0=-0.8 In_CLOCKA_1=0.8 In_CLOCKA_2=1");
+    const std::pair<const char*, const char*> steps[] = {
+        {"CLOCKAPHASE1=1", "Out 0.1600000000"}, {"CLOCKAPHASE1=0", "Out 0.1600000000"},
+        {"CLOCKAPHASE1=1", "Out 0.2880000000"}, {"CLOCKAPHASE1=0", "Out 0.2880000000"},
+        {"CLOCKAPHASE1=1", "Out 0.3904000000"}, {"CLOCKAPHASE1=0", "Out 0.3904000000"},
+        {"CLOCKAPHASE1=1", "Out 0.4723200000"}, {"CLOCKAPHASE1=0", "Out 0.4723200000"},
+        {"CLOCKAPHASE1=1", "Out 0.5378560000"}, {"CLOCKAPHASE1=0", "Out 0.5378560000"},
+        {"CLOCKAPHASE1=1", "Out 0.5902848000"}, {"CLOCKAPHASE1=0", "Out 0.5902848000"},
+    };
+    for (const auto& [inputs, expected] : steps)
+        EXPECT_EQ(f.Step(inputs), expected) << inputs;
+}

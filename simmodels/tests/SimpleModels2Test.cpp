@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace simtest;
 
@@ -291,4 +292,19 @@ TEST(SimpleModels2, CrossingComparatorOverSeveralSteps) {
     for (const auto& s : steps)
         EXPECT_EQ(f.Step("CLOCKAPHASE1=" + std::to_string(s.ph) + " In_CLOCKA_2=" + V(s.in2)),
                   s.expected);
+}
+
+TEST(SimpleModels2, LossyIntegratorOverSeveralSteps) {
+    Feedback f(117, "outp=1 in1=1 in2=2 in3=1 CinA=1 CinB=0.5 Cint=4 Cout=1 Input1_CLOCKA_1=1 "
+                    "Input2_CLOCKA_0=-0.5");
+    const std::pair<const char*, const char*> steps[] = {
+        {"CLOCKAPHASE1=1", "Out 0.2500000000"}, {"CLOCKAPHASE1=0", "Out 0.2500000000"},
+        {"CLOCKAPHASE1=1", "Out 0.4500000000"}, {"CLOCKAPHASE1=0", "Out 0.4500000000"},
+        {"CLOCKAPHASE1=1", "Out 0.6100000000"}, {"CLOCKAPHASE1=0", "Out 0.6100000000"},
+        {"CLOCKAPHASE1=1", "Out 0.7380000000"}, {"CLOCKAPHASE1=0", "Out 0.7380000000"},
+        {"CLOCKAPHASE1=1", "Out 0.8404000000"}, {"CLOCKAPHASE1=0", "Out 0.8404000000"},
+        {"CLOCKAPHASE1=1", "Out 0.9223200000"}, {"CLOCKAPHASE1=0", "Out 0.9223200000"},
+    };
+    for (const auto& [inputs, expected] : steps)
+        EXPECT_EQ(f.Step(inputs), expected) << inputs;
 }
