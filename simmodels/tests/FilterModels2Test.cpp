@@ -749,7 +749,7 @@ TEST(FilterModels2, IntegratorOverSeveralSteps) {
         EXPECT_EQ(f.Step(inputs), expected) << inputs;
 }
 
-TEST(FilterModels2, ExternalCapacitorIntegratorRunsIntoItsLimit) {
+TEST(FilterModels2, ExternalCapacitorIntegratorRamps) {
     Feedback f(95, "pol=1 isp=2 Cin=1 Cint=2 Cout=0 extC=0.0000625 In_CLOCKA_1=1");
     const std::pair<const char*, const char*> steps[] = {
         {"CLOCKAPHASE1=1", "Out 0.2500000000"}, {"CLOCKAPHASE1=0", "Out 0.2500000000"},
