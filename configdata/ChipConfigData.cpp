@@ -41,16 +41,16 @@ void CheckChipType(int chipType) {
         throw KvError("Unknown chip type " + std::to_string(chipType) + " for configuration data.");
 }
 
+// "0x%02X" of a byte.
 std::string Hex(std::uint8_t b) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", b);
-    return text;
+    static const char kDigits[] = "0123456789ABCDEF";
+    return {'0', 'x', kDigits[b >> 4], kDigits[b & 0x0F]};
 }
 
+// "%2d" of a count or address (0 to 256).
 std::string Dec2(int v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%2d", v);
-    return text;
+    std::string text = std::to_string(v);
+    return text.size() < 2 ? " " + text : text;
 }
 
 ConfigDataEnvironment& Env() {
@@ -141,6 +141,7 @@ void ChipConfigData::StartBuild() {
     imagePos = 0;
     bankCounter = byteCounter = 0;
     commentText.clear();
+    commentText.reserve(16384);
     // A stream without CRC leaves its bytes here; they belong to no later check.
     checkInput.clear();
 }

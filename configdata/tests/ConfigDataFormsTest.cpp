@@ -12,6 +12,8 @@
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 
+#include "configdata/tests/GoldenCases.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -104,21 +106,43 @@ std::string Render(const Bytes& stream, const ChipConfigSettings& s, int code, i
 
 } // namespace
 
+// The golden stream builds, with the file settings of one golden file.
+ChipConfigData BuildGolden(ChipConfigInputs (*inputs)(), int configType, bool zeroSkipping,
+                           bool crc, bool dummy, int header, int trailer) {
+    ChipConfigSettings s = golden::Settings(configType, zeroSkipping, crc);
+    s[ChipConfigSettings::includeDummyBytes] = dummy;
+    s[ChipConfigSettings::headerByteCount] = header;
+    s[ChipConfigSettings::trailerByteCount] = trailer;
+    ChipConfigData data(s);
+    data.BuildFromInputs(golden::ImageA(), inputs());
+    return data;
+}
+
 TEST_F(ConfigForms, GoldenFilesOfEveryForm) {
-    const Bytes a = ParseHex(Golden("kv641_zs_crc.stream"));
-    const Bytes b = ParseHex(Golden("kv642_dyn_zs.stream"));
+    // kv641_zs_crc and kv642_dyn_zs of the stream tests.
+    const ChipConfigData single = BuildGolden(golden::InputsA, 0, true, true, true, 5, 1);
+    const ChipConfigData first = BuildGolden(golden::InputsA, 0, true, true, true, 3, 2);
+    const ChipConfigData second = BuildGolden(golden::InputsC, 1, true, false, true, 3, 2);
+    const ChipConfigData noDummy = BuildGolden(golden::InputsC, 1, true, false, false, 5, 1);
+    ASSERT_EQ(single.GetStream(), ParseHex(Golden("kv641_zs_crc.stream")));
+    ASSERT_EQ(second.GetStream(), ParseHex(Golden("kv642_dyn_zs.stream")));
     for (int code = 0; code < kConfigFormatCount; ++code) {
         SCOPED_TRACE(code);
+        std::string file;
         int address = 0;
-        EXPECT_EQ(Render(a, FileSettings(true, 5, 1), code, address, true, true),
-                  Golden(std::string("form_single.") + kExtensions[code]));
+        single.WriteToFile(file, code, address, true, true);
+        EXPECT_EQ(file, Golden(std::string("form_single.") + kExtensions[code]));
+
+        file.clear();
         address = 0x100;
-        std::string two = Render(a, FileSettings(true, 3, 2), code, address, true, false);
-        two += Render(b, FileSettings(true, 3, 2), code, address, false, true);
-        EXPECT_EQ(two, Golden(std::string("form_two.") + kExtensions[code]));
+        first.WriteToFile(file, code, address, true, false);
+        second.WriteToFile(file, code, address, false, true);
+        EXPECT_EQ(file, Golden(std::string("form_two.") + kExtensions[code]));
+
+        file.clear();
         address = 0;
-        EXPECT_EQ(Render(b, FileSettings(false, 5, 1), code, address, true, true),
-                  Golden(std::string("form_nodummy.") + kExtensions[code]));
+        noDummy.WriteToFile(file, code, address, true, true);
+        EXPECT_EQ(file, Golden(std::string("form_nodummy.") + kExtensions[code]));
     }
 }
 
