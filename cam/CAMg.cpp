@@ -191,18 +191,19 @@ std::string CAMg::GetLookupTableDeclarations() const {
     GetStringVariable(LookUpTableName, requested);
     GetStringVariable(LookUpTableName + "_load", load);
     double lower = -10000.0, upper = 10000.0;
-    if (const Dialog_LookupTable* first = GetFirstLookupTable();
-        first && !first->lowerLimits.empty() && !first->upperLimits.empty()) {
-        lower = first->lowerLimits[0];
-        upper = first->upperLimits[0];
+    if (const Dialog_LookupTable* first = GetFirstLookupTable()) {
+        if (!first->lowerLimits.empty())
+            lower = first->lowerLimits[0];
+        if (!first->upperLimits.empty())
+            upper = first->upperLimits[0];
     }
     const int size = LutTextGetSize(requested);
     for (int i = 0; i < size; ++i) {
         const double value = LutTextGetValue(i, requested);
         LutTextSetValue(i, requested, std::min(std::max(value, lower), upper));
     }
-    return CamFormat("string %s = \"", LookUpTableName.c_str()) + requested + "\";\n" +
-           CamFormat("string %s_load = \"", LookUpTableName.c_str()) + load + "\";\n";
+    return DeclareString(LookUpTableName, requested) +
+           DeclareString(LookUpTableName + "_load", load);
 }
 
 namespace {

@@ -255,6 +255,80 @@ public:
     virtual void RestoreDerivedState(const GenericVariableList& state,
                                      GenericVariableList& variables) {}
     virtual std::string GetExtraDeclarations() { return " "; }
+    // The orientation text of an IO cell ("left", ...); a CAM has none.
+    virtual std::string GetOrientationText() const { return {}; }
+
+    // ---- Equation declarations (CamEquations.cpp) -----------------------------------
+    // Every script text handed to the interpreter carries its own declarations
+    // (nothing survives from one evaluation to the next). The forms:
+    //   DeclareDouble  "double N = V;\n", V with "%0.<d>f", d = 6 - trunc(log10 V)
+    //                  (not below 0) for V > 0, else 6
+    //   DeclareInt     "int N = V;\n"
+    //   DeclareString  "string N = \"V\";\n", V in the script's own escapes
+    // The *Into forms also record the value in the list (recordOnly: only there).
+    static std::string DeclareDouble(double value, const std::string& name);
+    static std::string DeclareInt(int value, const std::string& name);
+    static std::string DeclareString(const std::string& name, const std::string& value);
+    static void DeclareDoubleInto(double value, const std::string& name, std::string& text,
+                                  GenericVariableList& list, bool recordOnly);
+    static void DeclareIntInto(int value, const std::string& name, std::string& text,
+                               GenericVariableList& list, bool recordOnly);
+    static void DeclareStringInto(const std::string& name, const std::string& value,
+                                  std::string& text, GenericVariableList& list, bool recordOnly);
+    // The declarations in front of the dialog equations (clocks, GBW_MHz,
+    // firstTime, coreChoppingOn, the dialog items of every list, the look-up
+    // table, the netlist flags), headed by "int NumberOfParameters = n; \n".
+    // Sets firstTime, coreChoppingOn, the current items' variables and their
+    // ".used_at_least_once" marks. requested: the clamped requested values.
+    std::string BuildDialogDeclarations(const GenericVariableList& requested);
+    // The declarations of a simulation run; sets parameterDeclarationCount.
+    std::string BuildParameterDeclarations();
+    std::string DeclareCapacitors();
+    std::string DeclareDialogItems();
+    std::string DeclareCounters();
+    std::string DeclareNetlistNodes();
+    int GetParameterDeclarationCount() const { return parameterDeclarationCount; }
+    // "\n\nCaps:" and the capacitors of the current netlist, four to a line.
+    std::string GetCapacitorListText() const;
+    // Whether op-amp chopping can run from the current netlist's chopping
+    // clock; the reason is appended to message when it cannot.
+    bool CanChopFromChipClock(std::string& message) const;
+    bool IsOpampChoppingAvailable() const {
+        std::string reason;
+        return CanChopFromChipClock(reason);
+    }
+
+    // ---- Dialog-equation run (CamDialogRun.cpp) ---------------------------------------
+    // Runs the dialog equations, and again while that brings the requested
+    // values of the current dialog into their limits (at most five runs nested
+    // in the process). Returns 0.
+    int runDialogEquations();
+    // One evaluation: declarations + DIALOGEQUATIONS: text through Interpret,
+    // failures reported (equation_error.txt in the Log folder, the message
+    // box, the view's text window), the reply applied. 1 when the reply was
+    // "ERROR", else 0.
+    int SetupAndExecuteDialogEquations(const GenericVariableList& requested);
+    // Each value item of the current list clamped into its limit variables
+    // (values[N]); the excess of each item outside them (violations[N]).
+    int ClampRequestedValues(GenericVariableList& values, GenericVariableList& violations) const;
+    double GetClampedRequestedValue(const std::string& name) const;
+    // Appends the text (wrapped at 80 columns) to the file of that name in the
+    // Log folder; returns the full path.
+    std::string AppendToLogFile(const std::string& fileName, const std::string& text) const;
+    const std::string& GetDialogDeclarationsText() const { return dialogDeclarationsText; }
+    const std::string& GetDialogProgramText() const { return dialogProgramText; }
+
+    // ---- Dialog-equation reply (CamDialogReply.cpp) -----------------------------------
+    // Applies the reply: dialog item list, values, limits, capacitors,
+    // counters, look-up tables, symbol, netlist, notes, code group,
+    // substitutions, the simulation flag. Keywords are removed from the
+    // reply as they are applied.
+    void ParseDialogEquationReply(std::string& reply);
+    static std::string ReadSubstituteToken(std::string& reply, int position);
+    static std::string ReadLookupTableText(const std::string& text);
+    const std::vector<std::string>& GetSubstitutionList() const { return substitutionList; }
+    const std::string& GetCurrentDialogName() const { return myCurrentDialogName; }
+    const std::string& GetCurrentMcuGroup() const { return myCurrentMcuGroup; }
 
     // Equality of the definition content (variables, items, netlists,
     // symbols, notes, revision history, raw sections); for round-trip checks.
@@ -350,4 +424,9 @@ private:
     int minimumStepRequested = 0;
     CamView* ownerView = nullptr;
     CamType camType;
+    std::string dialogDeclarationsText;    // of the last dialog-equation run
+    std::string dialogProgramText;         // declarations + script of that run
+    std::vector<std::string> substitutionList; // SUBSTITUTE: pairs (from, to)
+    std::string parameterDeclarations;
+    int parameterDeclarationCount = 0;
 };

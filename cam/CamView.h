@@ -33,4 +33,19 @@ public:
 
     // The chip the view treats as active (used when a CAM has no owner chip).
     virtual chip* GetActiveChip() const { return nullptr; }
+
+    // Dialog equations. The chip a CAM outside any chip takes its chip data
+    // from: the chip under the mouse cursor, else the first chip of the design.
+    virtual chip* GetChipForDialogEquations() const { return nullptr; }
+    // The gain-bandwidth (MHz) that the chip's power data holds under the key
+    // ("gbw_00", "gbw_11"); false when it holds none.
+    virtual bool GetChipGbw(const chip& c, const std::string& key, double& gbwMHz) const {
+        return false;
+    }
+    // The equation-display switch (Ctrl+Alt+F10): show every program text
+    // before it runs.
+    virtual bool IsEquationDisplayOn() const { return false; }
+    // Shows a long text (a program, an error report) modally and returns when
+    // the user closed it; ownedByView: the window belongs to the view.
+    virtual void DisplayText(const std::string& text, bool ownedByView) {}
 };

@@ -1,0 +1,451 @@
+// The declarations that a CAM writes in front of its scripts: the dialog
+// equations' program text, the parameter declarations of a simulation run,
+// the capacitor listing, and the chopping test they read.
+#include "cam/CamEquations.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "cam/CAMg.h"
+#include "cam/CamText.h"
+#include "circuit/ClockedVariableSet.h"
+#include "circuit/chip.h"
+
+// ---------------------------------------------------------------- text services
+
+std::string EscapeScriptString(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += c;
+            break;
+        default:
+            if (u < 0x20 || u == 0x7F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02X", u);
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+std::string WrapTextAtColumn(const std::string& text, int column) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 64);
+    int count = 0;
+    for (char c : text) {
+        if (c == '\n') {
+            out += c;
+            count = 0;
+            continue;
+        }
+        ++count;
+        if (count > column && std::isspace(static_cast<unsigned char>(c))) {
+            out += '\n';
+            count = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool AppendTextToFile(const std::string& path, const std::string& text) {
+    if (path.empty())
+        return false;
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    if (!file)
+        return false;
+    file << WrapTextAtColumn(text, 80);
+    return static_cast<bool>(file);
+}
+
+// ---------------------------------------------------------------- declaration forms
+
+std::string CAMg::DeclareDouble(double value, const std::string& name) {
+    int decimals = 6;
+    if (value > 0.0) {
+        const double l = std::log10(value);
+        if (std::isfinite(l)) {
+            decimals = 6 - static_cast<int>(std::trunc(l));
+            if (decimals < 0)
+                decimals = 0;
+        }
+    }
+    return "double " + name + " = " + CamFormat("%0.*f", decimals, value) + ";\n";
+}
+
+std::string CAMg::DeclareInt(int value, const std::string& name) {
+    return "int " + name + " = " + CamFormat("%d", value) + ";\n";
+}
+
+std::string CAMg::DeclareString(const std::string& name, const std::string& value) {
+    return CamFormat("string %s = \"", name.c_str()) + EscapeScriptString(value) + "\";\n";
+}
+
+void CAMg::DeclareDoubleInto(double value, const std::string& name, std::string& text,
+                             GenericVariableList& list, bool recordOnly) {
+    if (!recordOnly)
+        text += DeclareDouble(value, name);
+    list.SetDouble(name, value);
+}
+
+void CAMg::DeclareIntInto(int value, const std::string& name, std::string& text,
+                          GenericVariableList& list, bool recordOnly) {
+    if (!recordOnly)
+        text += DeclareInt(value, name);
+    list.SetInt(name, value);
+}
+
+void CAMg::DeclareStringInto(const std::string& name, const std::string& value, std::string& text,
+                             GenericVariableList& list, bool recordOnly) {
+    if (!recordOnly)
+        text += DeclareString(name, value);
+    list.SetText(name, value);
+}
+
+// ---------------------------------------------------------------- chopping
+
+bool CAMg::CanChopFromChipClock(std::string& message) const {
+    const Netlist* net = FindNetlistByName(myCurrentNetlistName);
+    if (!net)
+        return false;
+    if (net->chopperClock < 0 || net->chopperClock > 3) {
+        message = "Not available in the CAM netlist";
+        return false;
+    }
+    static const char* const prefixes[] = {"clocka", "clockb", "clockc", "clockd"};
+    int assignment = 0;
+    GetIntVariable(std::string(prefixes[net->chopperClock]) + "_chipClock_assignment", assignment);
+    if (assignment < 0 || assignment > 3) {
+        message += "Only available for chip clocks 0 - 3";
+        return false;
+    }
+    // Without a chip there is no divisor to judge by.
+    const chip* c = GetOwnerChip();
+    if (!c)
+        return false;
+    const double divisor =
+        c->IsNimb() ? c->GetNimbClockDivisor(assignment) : c->GetZephanClockDivisor(assignment);
+    if (std::fmod(divisor, 4.0) != 0.0) {
+        message += "The chip clock divisor must be divisible by 4";
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- dialog equations
+
+namespace {
+
+// The object type of the IO cells (circuit/), which derive from CAMg.
+constexpr int kIoCellObjectType = 11;
+
+bool HasVariable(const CAMg& cam, const std::string& name) {
+    return cam.GetVariables().IndexOf(name) != 0;
+}
+
+} // namespace
+
+// Declarations of the dialog-equation program, in this order: clocks, GBW,
+// (IO cells) orientation, firstTime, coreChoppingOn, radios of the other lists,
+// radios of the current list, values of the other lists, values of the
+// current list, the look-up table, the netlist flags; the count of them heads
+// the text. "declared" keeps the names already written, so an item that
+// several lists share is declared once.
+std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) {
+    dialogProgramText.clear();
+    std::string text;
+    int count = 0;
+    GenericVariableList declared;
+    if (GetObjectType() == kObjectCam) {
+        static const char* const names[] = {"clocka", "clockb", "clockc", "clockd"};
+        for (int k = 0; k < 4; ++k)
+            text += DeclareDouble(clockFrequencies[k], names[k]);
+        count = 4;
+    }
+    double gbw = 0.0;
+    GetDoubleVariable("GBW_MHz", gbw);
+    text += CamFormat("double GBW_MHz = %f;\n", gbw);
+    ++count;
+    if (GetObjectType() == kIoCellObjectType) {
+        text += "string Orientation = \"" + EscapeScriptString(GetOrientationText()) + "\";\n";
+        ++count;
+    }
+    int firstTime = 0;
+    if (GetIntVariable("firstTime", firstTime)) {
+        text += " int firstTime = 0;\n";
+    } else {
+        text += " int firstTime = 1;\n";
+        SetIntVariable("firstTime", 0);
+    }
+    ++count;
+    declared.SetInt("firstTime", 0);
+
+    std::string reason;
+    const int chopping = CanChopFromChipClock(reason) && opampChoppingRequested ? 1 : 0;
+    text += CamFormat(" int coreChoppingOn = %d;\n", chopping);
+    SetIntVariable("coreChoppingOn", chopping);
+    declared.SetInt("coreChoppingOn", chopping);
+
+    int known = 0;
+    double knownDouble = 0.0;
+    for (const auto& list : dialogItemLists)
+        for (const Dialog_Radio& radio : list->radios) {
+            if (currentDialogItemList.HasItem(radio.name))
+                continue;
+            int value = radio.selectedIndex;
+            if (HasVariable(*this, radio.name + ".used_at_least_once"))
+                GetIntVariable(radio.name, value);
+            if (!declared.GetInt(radio.name, known)) {
+                ++count;
+                text += DeclareInt(value + 1, radio.name);
+                declared.SetInt(radio.name, radio.selectedIndex);
+            }
+        }
+    for (const Dialog_Radio& radio : currentDialogItemList.radios) {
+        ++count;
+        text += DeclareInt(radio.selectedIndex + 1, radio.name);
+        declared.SetInt(radio.name, radio.selectedIndex);
+        SetIntVariable(radio.name, radio.selectedIndex);
+        SetIntVariable(radio.name + ".used_at_least_once", 1);
+    }
+    for (const auto& list : dialogItemLists)
+        for (const Dialog_Value& item : list->values) {
+            if (currentDialogItemList.HasItem(item.name))
+                continue;
+            double v = item.value;
+            if (HasVariable(*this, item.name + ".used_at_least_once"))
+                GetDoubleVariable(item.name, v);
+            double upper = 0.0, lower = 0.0;
+            const bool hasUpper = GetDoubleVariable(item.name + "_upper_limit", upper);
+            const bool hasLower = GetDoubleVariable(item.name + "_lower_limit", lower);
+            // A range narrower than this is a fixed value, never a limit.
+            if (!(hasUpper && hasLower && upper - lower <= 1e-05)) {
+                if (hasUpper && item.value > upper)
+                    v = upper;
+                else if (hasLower && item.value < lower)
+                    v = lower;
+            }
+            if (!declared.GetDouble(item.name, knownDouble)) {
+                ++count;
+                text += DeclareDouble(v, item.name);
+                declared.SetDouble(item.name, item.value);
+            }
+        }
+    for (const Dialog_Value& item : currentDialogItemList.values) {
+        double v = item.value;
+        if (HasVariable(*this, item.name + ".used_at_least_once"))
+            GetDoubleVariable(item.name, v);
+        else
+            requested.GetDouble(item.name, v);
+        if (!declared.GetDouble(item.name, knownDouble)) {
+            ++count;
+            text += DeclareDouble(v, item.name);
+            declared.SetDouble(item.name, item.value);
+            SetDoubleVariable(item.name, item.value);
+            SetIntVariable(item.name + ".used_at_least_once", 1);
+        }
+    }
+    if (!LookUpTableName.empty()) {
+        text += GetLookupTableDeclarations();
+        count += 2;
+        declared.SetInt(LookUpTableName, 1);
+    }
+    for (const auto& net : netlistList) {
+        int available = 0;
+        GetIntVariable(net->GetName() + "_available", available);
+        text += DeclareInt(available, net->GetName() + "_available");
+        ++count;
+    }
+    dialogDeclarationsText = CamFormat("int NumberOfParameters = %d; \n", count) + text;
+    return dialogDeclarationsText;
+}
+
+// ---------------------------------------------------------------- simulation declarations
+
+namespace {
+
+// The text without its "//" comment.
+std::string StripLineComment(const std::string& line) {
+    const std::size_t p = line.find("//");
+    return p == std::string::npos ? line : line.substr(0, p);
+}
+
+// The names that follow each occurrence of word in the netlist lines: every
+// occurrence is deleted and the blank- or tab-separated token after it (at
+// most 99 characters) is taken, in order, duplicates included.
+std::vector<std::string> NamesAfterWord(const std::string& netlistText, const std::string& word) {
+    std::vector<std::string> names;
+    LineArray lines;
+    Netlist::SplitLines(netlistText, lines);
+    ip_parse parser;
+    for (const std::string& raw : lines) {
+        std::string line = StripLineComment(raw);
+        for (std::size_t p = line.find(word); p != std::string::npos; p = line.find(word)) {
+            line.erase(p, word.size());
+            int position = static_cast<int>(p);
+            char buffer[100];
+            parser.GetToken(line, position, buffer, sizeof buffer);
+            names.push_back(buffer);
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+std::string CAMg::DeclareCapacitors() {
+    std::string text;
+    std::set<std::string> seen;
+    for (const auto& net : netlistList)
+        for (const std::string& name : NamesAfterWord(net->GetText(), "cap")) {
+            if (!seen.insert(name).second)
+                continue;
+            double value = 0.0;
+            GetDoubleVariable(name, value);
+            text += CamFormat("double %s = %f;\n", name.c_str(), value);
+            ++parameterDeclarationCount;
+        }
+    return text;
+}
+
+std::string CAMg::DeclareDialogItems() {
+    std::string text;
+    std::set<std::string> radios, values;
+    for (const auto& list : dialogItemLists) {
+        for (const Dialog_Radio& radio : list->radios) {
+            if (!radios.insert(radio.name).second)
+                continue;
+            int value = 0;
+            GetIntVariable(radio.name, value);
+            text += CamFormat("int %s = %d;\n", radio.name.c_str(), value + 1);
+            ++parameterDeclarationCount;
+        }
+        for (const Dialog_Value& item : list->values) {
+            if (!values.insert(item.name).second)
+                continue;
+            double value = 0.0;
+            GetDoubleVariable(item.name, value);
+            text += CamFormat("double %s = %f;\n", item.name.c_str(), value);
+            ++parameterDeclarationCount;
+        }
+    }
+    return text;
+}
+
+std::string CAMg::DeclareCounters() {
+    std::string text;
+    std::set<std::string> seen;
+    const std::string word = camParser->GetKeywordText(kw::COUNTER_WORD);
+    for (const auto& net : netlistList)
+        for (const std::string& name : NamesAfterWord(net->GetText(), word)) {
+            if (!seen.insert(name).second)
+                continue;
+            int value = 0;
+            GetIntVariable(name, value);
+            text += CamFormat("int %s = %d;\n", name.c_str(), value);
+            ++parameterDeclarationCount;
+        }
+    return text;
+}
+
+std::string CAMg::DeclareNetlistNodes() {
+    std::vector<std::string> nodes;
+    auto collect = [&](const std::string& itemText) {
+        const std::string node = camParser->GetFirstToken(itemText);
+        for (const std::string& known : nodes)
+            if (known == node)
+                return;
+        nodes.push_back(node);
+    };
+    for (const auto& net : netlistList) {
+        for (const Netlist::Input& in : net->inputs)
+            collect(in.text);
+        for (const Netlist::Output& out : net->outputs)
+            collect(out.text);
+    }
+    std::string text;
+    for (const std::string& node : nodes)
+        if (!FindContactByName(node))
+            ClockedVariableSet(node, 0.0).WriteDeclarations(text, clockInUse, 0, 3);
+    return text;
+}
+
+std::string CAMg::BuildParameterDeclarations() {
+    parameterDeclarationCount = 0;
+    const std::string caps = DeclareCapacitors();
+    const std::string items = DeclareDialogItems();
+    const std::string counters = DeclareCounters();
+    const std::string netlist =
+        " string netlist = \"" + EscapeScriptString(myCurrentNetlistName) + "\";\n";
+    const std::string nodes = DeclareNetlistNodes();
+    const std::string who =
+        " string who_I_am  = \"" +
+        EscapeScriptString(GetModuleId() + " " + GetModuleVersion() + " " + GetModuleName()) +
+        "\";\n";
+    parameterDeclarationCount += 2;
+    std::string lookup;
+    if (!LookUpTableName.empty()) {
+        GenericVariableList recorded;
+        std::string load;
+        GetStringVariable(LookUpTableName + "_load", load);
+        DeclareStringInto(LookUpTableName + "_load", load, lookup, recorded, false);
+        ++parameterDeclarationCount;
+    }
+    const std::string loaf = CamFormat("int loafvar%d = 100.00000000;\n", 0);
+    ++parameterDeclarationCount;
+    parameterDeclarations =
+        caps + items + counters + netlist + nodes + who + loaf + GetExtraDeclarations() + lookup;
+    return parameterDeclarations;
+}
+
+// ---------------------------------------------------------------- capacitor listing
+
+std::string CAMg::GetCapacitorListText() const {
+    std::string text = "\n\nCaps:";
+    const Netlist* net = FindNetlistByName(myCurrentNetlistName);
+    if (!net)
+        return text;
+    std::set<std::string> listed;
+    int counter = 0;
+    for (const std::string& name : NamesAfterWord(net->GetText(), "cap")) {
+        if (name == "CompPreCharge" || !listed.insert(name).second)
+            continue;
+        if (counter == 0) {
+            text += "\n     ";
+            counter = 3;
+        } else {
+            --counter;
+        }
+        double value = 0.0;
+        GetDoubleVariable(name, value);
+        // Truncated toward zero; a value beyond the int range is shown at its end.
+        const double whole = std::trunc(std::isfinite(value) ? value : 0.0);
+        const int shown = whole >= 2147483647.0    ? 2147483647
+                          : whole <= -2147483648.0 ? -2147483647 - 1
+                                                   : static_cast<int>(whole);
+        text += CamFormat("%s = %d   ", name.c_str(), shown);
+    }
+    return text;
+}

@@ -1,0 +1,19 @@
+// Text services of the CAM's scripts: string literals of the script language
+// and the text files (traffic dump, error reports) that the equation runs append to.
+#pragma once
+
+#include <string>
+
+// The text as the body of a script string literal (docs/evalx.md): backslash,
+// double quote, line ends and the other control characters written as
+// escapes ("\\", "\"", "\n", "\r", "\xHH"); a tab and every other byte stay.
+// A text without such characters comes back unchanged.
+std::string EscapeScriptString(const std::string& text);
+
+// Inserts "\n" before a white-space character once more than column
+// characters have passed since the last line break (the count restarts there).
+std::string WrapTextAtColumn(const std::string& text, int column);
+
+// Appends the text, wrapped at column 80, to the file (created when missing);
+// a file that cannot be opened is skipped silently. True when written.
+bool AppendTextToFile(const std::string& path, const std::string& text);
