@@ -6,6 +6,7 @@
 #include "foundation/Singleton.h"
 #include "router/ChipTypes.h"
 #include "router/RouterFailureTags.h"
+#include "router/RouterNimb.h"
 #include "router/RouterTrace.h"
 #include "router/kv20/Kv20Tables.h"
 
@@ -306,7 +307,7 @@ std::unique_ptr<Router> CreateRouterForChip(RouterChip& chip, RouterOptions opti
     case RouterClass::RouterKV642R2:
         return std::make_unique<RouterKV642R2>(&chip, std::move(options));
     case RouterClass::RouterNimb:
-        return nullptr;
+        return std::make_unique<RouterNimb>(&chip, std::move(options));
     }
     return nullptr;
 }

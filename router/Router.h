@@ -350,9 +350,9 @@ public:
     void vCabPlacement() override;
 };
 
-// Creates the router of the chip's type (chip types 0 to 8). Returns null for the
-// second family's types, whose router is not part of this library yet, and for an
-// unknown type.
+// Creates the router of the chip's type: KV20 or RouterKV642R2 for the first family's
+// types 0 to 8, RouterNimb (router/RouterNimb.h) for the second family's 9 to 12.
+// Returns null for an unknown type.
 std::unique_ptr<Router> CreateRouterForChip(RouterChip& chip, RouterOptions options);
 std::unique_ptr<Router> CreateRouterForChip(RouterChip& chip); // options of the environment
 

@@ -102,8 +102,8 @@ TEST(NimbTables, RoutingMatrixFieldsCoverBank2BitsOnce) {
         EXPECT_EQ(first, expectedStart);
         expectedStart += 4;
         ASSERT_EQ(settings.size(), 7u) << first;
-        std::string cell = settings[0]->ConnectionName.substr(
-            0, settings[0]->ConnectionName.find('-'));
+        std::string cell =
+            settings[0]->ConnectionName.substr(0, settings[0]->ConnectionName.find('-'));
         bool left = std::count(nimb::LeftIOCells().begin(), nimb::LeftIOCells().end(), cell) > 0;
         EXPECT_EQ(left, first >= 32) << cell;
         std::set<std::vector<int>> combinations;

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "router/Router.h"
 #include "router/RouterFailureTags.h"
+#include "router/RouterNimb.h"
 
 #include <gtest/gtest.h>
 
@@ -273,8 +274,10 @@ TEST(RouterFactory, PicksTheRouterOfTheChipType) {
     }
     chip.type = 4;
     EXPECT_NE(dynamic_cast<RouterKV642R2*>(CreateRouterForChip(chip, options).get()), nullptr);
-    chip.type = 9;
-    EXPECT_EQ(CreateRouterForChip(chip, options), nullptr);
+    for (int type : {9, 12}) {
+        chip.type = type;
+        EXPECT_NE(dynamic_cast<RouterNimb*>(CreateRouterForChip(chip, options).get()), nullptr);
+    }
     chip.type = 13;
     EXPECT_EQ(CreateRouterForChip(chip, options), nullptr);
 }

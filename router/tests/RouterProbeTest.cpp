@@ -89,23 +89,36 @@ TEST(ProbeFailures, BadInputLinesFailTheRoutingWithTheirTag) {
          router::tags::kLutSlot3Addr},
     };
     std::string folder = ScratchFolder();
+    // The input checks are the same for the second family's router, which takes all
+    // four look-up-table addresses and has no placement of its own yet.
+    std::vector<std::pair<std::string, FailureCase>> runs;
     for (const FailureCase& c : cases) {
-        std::string input = std::string("part KV641R4\ncam lut\nsubnetlist 4\nLUT l a b\nend\n"
-                                        "lut 255 255\niocell OutputCell1 x\n") +
+        runs.push_back({"KV641R4", c});
+        std::string tag = c.tag;
+        if (tag.rfind("LUT-", 0) != 0 && tag != router::tags::kCabLockTaken)
+            runs.push_back({"KV672R4", c});
+    }
+    for (const auto& [part, c] : runs) {
+        std::string input = "part " + part +
+                            "\ncam lut\nsubnetlist 4\nLUT l a b\nend\n"
+                            "lut 255 255\niocell OutputCell1 x\n" +
                             c.input;
         ProbeRun run = RunProbe("", input, folder);
-        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.output;
-        EXPECT_NE(run.output.find("result -1 failed\n"), std::string::npos) << c.name;
+        EXPECT_EQ(run.exitCode, 0) << part << " " << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("result -1 failed\n"), std::string::npos)
+            << part << " " << c.name;
         std::string message =
             "message error: KorvaneDesigner2 is unable to route this circuit. A null "
             "configuration bitstream will\\n be generated. (" +
             std::string(c.tag) + ")\n";
-        EXPECT_NE(run.output.find(message), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find(message), std::string::npos)
+            << part << " " << c.name << "\n"
+            << run.output;
         auto lines = Lines(run.output);
         auto image = std::find(lines.begin(), lines.end(), "image");
-        ASSERT_EQ(lines.end() - image, 25) << c.name;
+        ASSERT_EQ(lines.end() - image, 25) << part << " " << c.name;
         for (auto it = image + 1; it != lines.end(); ++it)
-            EXPECT_EQ(it->substr(3), std::string(64, '0')) << c.name;
+            EXPECT_EQ(it->substr(3), std::string(64, '0')) << part << " " << c.name;
     }
 }
 
@@ -142,6 +155,29 @@ TEST(ProbeDiagnostics, SwitchWritesDumpsBesideTheCircuitAndOnlyThen) {
     EXPECT_EQ(routes[1], "Step 2 Routes ");
     EXPECT_EQ(routes[3], "3,2,:,GI-H1,RGIM-Out,OA1In,:,RGIM_GI-H1,SS2,SS10,");
     EXPECT_EQ(routes[4], "");
+}
+
+// The second family's router writes its own route index; its first rows match the
+// first family's.
+TEST(ProbeDiagnostics, SecondFamilyWritesItsIndexedRoutes) {
+    fs::path root = fs::path(ScratchFolder()) / "router-nimb-diagnostics";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    ProbeRun run = RunProbe("--diagnostics",
+                            "part KV672R4\ncircuit " + (root / "circuit.kd2").string() +
+                                "\niocell IOCell1 x\n",
+                            root.string());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    auto routes = Lines(ReadFile((root / "RouterDiagnostics" / "IndexedRoutes.txt").string()));
+    ASSERT_EQ(routes.size(), 3u + 2u * 143u + 4u + 2u * 64u);
+    EXPECT_EQ(routes[1], "Step 2 Routes ");
+    EXPECT_EQ(routes[3], "3,2,:,GI-H1,RGIM-Out,OA1In,:,RGIM_GI-H1,SS2,SS10,");
+    EXPECT_EQ(routes[4], "");
+    EXPECT_EQ(routes[3 + 2 * 143 + 2], "Step 3 Routes ");
+    EXPECT_EQ(routes.back(), "");
+    EXPECT_EQ(routes[routes.size() - 2], "2,0,:,CompOut,GlobalOutH2,:,SSGoutC2,");
+    auto bits = Lines(ReadFile((root / "RouterDiagnostics" / "AllRamBits.txt").string()));
+    EXPECT_EQ(bits.size(), 2u + 6144u);
 }
 
 TEST(ProbeDiagnostics, UnsavedCircuitDumpsIntoTheCurrentFolder) {
@@ -189,40 +225,88 @@ TEST(ProbeFamilies, Kv642r2RoutesLikeKv20) {
     EXPECT_EQ(same(a.output), same(b.output));
 }
 
-TEST(ProbeTables, PrintsEveryTableWithItsSize) {
-    ProbeRun run = RunProbeOnFile("--tables", kProbeDir + "/packing.in");
-    ASSERT_EQ(run.exitCode, 0);
-    auto lines = Lines(run.output);
-    auto section = [&](const std::string& title) {
-        auto start = std::find(lines.begin(), lines.end(), "=== " + title);
-        auto end = std::find(start, lines.end(), "=== end");
-        return std::vector<std::string>(start == lines.end() ? start : start + 1, end);
+struct TableSection {
+    const char* title;
+    std::size_t size;
+    const char* first;
+    const char* last;
+};
+
+struct FamilyTables {
+    const char* probeFile; // a case of probe/ whose part number is of the family
+    std::vector<TableSection> sections;
+    std::size_t step2, step3;
+};
+
+// With a probe file, --tables prints the tables of the part's family and the
+// router's IndexedRoutes.txt.
+TEST(ProbeTables, PrintsEveryTableOfThePartsFamilyWithItsSize) {
+    const FamilyTables families[] = {
+        {"packing.in",
+         {{"ChipNodeNetList 630", 630, "OA1In C8_TP C8_USB_StaticOn_OA1In",
+           "LGIM-Out C1_LSB_secondaryNode C1_LSB_secondaryNode_LGIM-Out"},
+          {"CabMemoryMap 426", 426, "1 255 Select core clock 3 as Selclk1", "0 0 C8"},
+          {"Step2Routes 192", 192, "3 2 : GI-H1  RGIM-Out OA1In : RGIM_GI-H1 SS2 SS10",
+           "2 3 : NegRef  CompIn2 : SS7aux"},
+          {"Step3Routes 76", 76, "2 0 : GI-H1  GI-V1 : RGIM_GI-H1 RGIM_GI-V1",
+           "2 0 : CompOut  GlobalOutH2 : SS31"}},
+         192, 76},
+        {"nimb_no_iocells.in",
+         {{"ChipNodeNetList 438", 438, "OA1In C8_TP C8_USB_StaticOn_OA1In",
+           "LGIM-Out C1_LSB_secondaryNode C1_LSB_secondaryNode_LGIM-Out"},
+          {"Step2Routes 143", 143, "3 2 : GI-H1  RGIM-Out OA1In : RGIM_GI-H1 SS2 SS10",
+           "2 3 : NegRef  CompIn2 : SS7aux"},
+          {"Step3Routes 64", 64, "2 0 : GI-H1  GI-V1 : RGIM_GI-H1 RGIM_GI-V1",
+           "2 0 : CompOut  GlobalOutH2 : SSGoutC2"},
+          {"RoutingMatrixConnections 112", 112, "2 44 990001 IOCell1-LeftLocalIn1-LI_A",
+           "2 16 990111 IOCellChopper-GHW6"}},
+         143, 64},
     };
-    const struct {
-        const char* title;
-        std::size_t size;
-        const char* first;
-        const char* last;
-    } tables[] = {
-        {"ChipNodeNetList 630", 630, "OA1In C8_TP C8_USB_StaticOn_OA1In",
-         "LGIM-Out C1_LSB_secondaryNode C1_LSB_secondaryNode_LGIM-Out"},
-        {"CabMemoryMap 426", 426, "1 255 Select core clock 3 as Selclk1", "0 0 C8"},
-        {"Step2Routes 192", 192, "3 2 : GI-H1  RGIM-Out OA1In : RGIM_GI-H1 SS2 SS10",
-         "2 3 : NegRef  CompIn2 : SS7aux"},
-        {"Step3Routes 76", 76, "2 0 : GI-H1  GI-V1 : RGIM_GI-H1 RGIM_GI-V1",
-         "2 0 : CompOut  GlobalOutH2 : SS31"},
-    };
-    for (const auto& t : tables) {
-        auto rows = section(t.title);
-        ASSERT_EQ(rows.size(), t.size) << t.title;
-        EXPECT_EQ(rows.front(), t.first);
-        EXPECT_EQ(rows.back(), t.last);
+    for (const FamilyTables& family : families) {
+        ProbeRun run = RunProbeOnFile("--tables", kProbeDir + "/" + family.probeFile);
+        ASSERT_EQ(run.exitCode, 0) << family.probeFile;
+        auto lines = Lines(run.output);
+        auto section = [&](const std::string& title) {
+            auto start = std::find(lines.begin(), lines.end(), "=== " + title);
+            auto end = std::find(start, lines.end(), "=== end");
+            return std::vector<std::string>(start == lines.end() ? start : start + 1, end);
+        };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                    return l.rfind("=== ", 0) == 0 && l != "=== end";
+                                }),
+                  static_cast<long>(family.sections.size() + 1))
+            << family.probeFile;
+        for (const TableSection& t : family.sections) {
+            auto rows = section(t.title);
+            ASSERT_EQ(rows.size(), t.size) << t.title;
+            EXPECT_EQ(rows.front(), t.first);
+            EXPECT_EQ(rows.back(), t.last);
+        }
+        auto indexed = section("IndexedRoutes.txt");
+        // A blank line before and after each heading (two before the second) and after
+        // every route.
+        EXPECT_EQ(std::count(indexed.begin(), indexed.end(), std::string()),
+                  static_cast<long>(1 + 1 + family.step2 + 2 + 1 + family.step3))
+            << family.probeFile;
+        EXPECT_EQ(std::count(indexed.begin(), indexed.end(), "Step 3 Routes "), 1);
+        ASSERT_GE(indexed.size(), 4u);
+        EXPECT_EQ(indexed[3], "3,2,:,GI-H1,RGIM-Out,OA1In,:,RGIM_GI-H1,SS2,SS10,");
     }
-    auto indexed = section("IndexedRoutes.txt");
-    // A blank line before and after each heading (two before the second) and after
-    // every route.
-    EXPECT_EQ(std::count(indexed.begin(), indexed.end(), std::string()), 1 + 1 + 192 + 2 + 1 + 76);
-    EXPECT_EQ(std::count(indexed.begin(), indexed.end(), "Step 3 Routes "), 1);
+}
+
+// Without a probe file, --tables prints both families' tables.
+TEST(ProbeTables, WithoutAFilePrintsBothFamilies) {
+    ProbeRun run = RunProbeOnFile("--tables", "");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto lines = Lines(run.output);
+    auto at = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    EXPECT_LT(at("=== ChipNodeNetList 630"), at("family Nimb"));
+    EXPECT_LT(at("family Nimb"), at("=== ChipNodeNetList 438"));
+    EXPECT_LT(at("=== ChipNodeNetList 438"), at("=== RoutingMatrixConnections 112"));
+    EXPECT_LT(at("=== RoutingMatrixConnections 112"), static_cast<long>(lines.size()));
 }
 
 TEST(ProbeInputErrors, BadProbeFilesAreRejectedWithTheirLine) {

@@ -6,6 +6,7 @@
 #include "router/ChipTypes.h"
 #include "router/Router.h"
 #include "router/kv20/Kv20Tables.h"
+#include "router/nimb/NimbTables.h"
 
 #include <cstdio>
 #include <fstream>
@@ -296,24 +297,42 @@ void PrintSection(const std::string& title, const std::string& text) {
     std::cout << "=== end\n";
 }
 
-void PrintTables() {
-    auto lines = [](const std::vector<std::string>& rows) {
-        std::string text;
-        for (const std::string& row : rows)
-            text += row + "\n";
-        return text;
-    };
+std::string Lines(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows)
+        text += row + "\n";
+    return text;
+}
+
+// The fixed tables of one family, as its router is set up from them.
+void PrintTables(std::string_view family) {
+    if (family == "Nimb") {
+        const auto& nodes = nimb::ChipNodeNetListLines();
+        PrintSection("ChipNodeNetList " + std::to_string(nodes.size()), Lines(nodes));
+        PrintSection("Step2Routes " + std::to_string(nimb::Step2RouteLines().size()),
+                     Lines(nimb::Step2RouteLines()));
+        PrintSection("Step3Routes " + std::to_string(nimb::Step3RouteLines().size()),
+                     Lines(nimb::Step3RouteLines()));
+        std::string matrix;
+        for (const nimb::RoutingMatrixConnectionSTRC& c : nimb::RoutingMatrixConnections())
+            matrix += std::to_string(c.Bank) + " " + std::to_string(c.FirstBitAddress) + " " +
+                      std::to_string(c.BitPattern) + " " + c.ConnectionName + "\n";
+        PrintSection("RoutingMatrixConnections " +
+                         std::to_string(nimb::RoutingMatrixConnections().size()),
+                     matrix);
+        return;
+    }
     const auto& nodes = kv20::ChipNodeNetListLines();
-    PrintSection("ChipNodeNetList " + std::to_string(nodes.size()), lines(nodes));
+    PrintSection("ChipNodeNetList " + std::to_string(nodes.size()), Lines(nodes));
     std::string map;
     for (const vBitInfo& e : kv20::CabMemoryMap())
         map += std::to_string(e.Bank) + " " + std::to_string(e.BitAddress) + " " + e.Description +
                "\n";
     PrintSection("CabMemoryMap " + std::to_string(kv20::CabMemoryMap().size()), map);
     PrintSection("Step2Routes " + std::to_string(kv20::Step2RouteLines().size()),
-                 lines(kv20::Step2RouteLines()));
+                 Lines(kv20::Step2RouteLines()));
     PrintSection("Step3Routes " + std::to_string(kv20::Step3RouteLines().size()),
-                 lines(kv20::Step3RouteLines()));
+                 Lines(kv20::Step3RouteLines()));
 }
 
 ProbeOptions ParseArguments(int argc, char** argv) {
@@ -359,32 +378,22 @@ ProbeOptions ParseArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     ProbeOptions options = ParseArguments(argc, argv);
     if (options.file.empty()) {
-        PrintTables();
+        PrintTables("Zephan");
+        std::cout << "family Nimb\n";
+        PrintTables("Nimb");
         return 0;
     }
     ProbeInput input = ReadInput(options.file);
-    const ChipTypeInfo* info = FindChipType(input.chip.type);
     RecordingRouterNotifier notifier;
     RouterOptions routerOptions;
     routerOptions.diagnostics = options.diagnostics;
     routerOptions.circuitPath = input.circuitPath;
     routerOptions.notifier = &notifier;
 
-    std::unique_ptr<Router> router;
-    if (options.preprocess) {
-        // Only the input side runs, under the rules of the part's family; the
-        // component and node-tree building it includes is common to both families.
-        router = std::make_unique<Router>(&input.chip, routerOptions);
-        router->vmChipFamily = std::string(info->family);
-    } else {
-        router = CreateRouterForChip(input.chip, routerOptions);
-        if (!router)
-            Fail("the router of the " + std::string(info->family) + " family (part " +
-                     input.chip.partNumber +
-                     ") is not available yet; --preprocess runs its "
-                     "input side only",
-                 3);
-    }
+    // --preprocess uses the same router; it stops after the inputs.
+    std::unique_ptr<Router> router = CreateRouterForChip(input.chip, routerOptions);
+    if (!router)
+        Fail("no router for part " + input.chip.partNumber, 3);
     std::cout << "part " << input.chip.partNumber << " family " << router->vmChipFamily << "\n";
 
     // The chip's calling protocol: sub-netlists with their look-up values, the
@@ -452,7 +461,7 @@ int main(int argc, char** argv) {
     if (options.allRamBits)
         PrintSection("AllRamBits.txt", router->FormatAllRamBits());
     if (options.tables) {
-        PrintTables();
+        PrintTables(router->vmChipFamily);
         PrintSection("IndexedRoutes.txt", router->FormatIndexedRoutes());
     }
     return 0;
