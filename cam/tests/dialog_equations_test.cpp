@@ -2,6 +2,7 @@
 // bin/libFormulex.so, the reply keywords and every message on the way.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,10 @@
 #include "cam/CamEquations.h"
 #include "cam/CamView.h"
 #include "cam/tests/TestSupport.h"
+#include "circuit/ChipData.h"
+#include "circuit/chip.h"
 #include "foundation/RtfMessage.h"
+#include "foundation/Singleton.h"
 #include "interpreter/client/Interpret.h"
 #include "platform/com/KvCom.h"
 
@@ -29,6 +33,12 @@ public:
         shown.push_back({text, ownedByView});
     }
     bool IsEquationDisplayOn() const override { return equationDisplay; }
+    chip* GetChipForDialogEquations() const override { return designChip; }
+    bool GetChipGbw(const chip& c, const std::string& key, double& gbw) const override {
+        gbw = key == "gbw_00" ? 4.0 : key == "gbw_11" ? 1.25 : -1.0;
+        return true;
+    }
+    chip* designChip = nullptr;
     struct Shown {
         std::string text;
         bool owned;
@@ -42,6 +52,12 @@ std::string ReadFile(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string CamFormatForTest(const char* format, int value) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
 }
 
 int CountOf(const std::string& text, const std::string& word) {
@@ -432,34 +448,36 @@ TEST_F(DialogEquationsTest, FailedScriptIsReportedAndTheRunGoesOn) {
 
 TEST_F(DialogEquationsTest, LimitLoopCountsItsEvaluations) {
     struct Row {
+        const char* items;
         const char* script;
         int evaluations;
     } rows[] = {
         // Inside its limits: one evaluation.
-        {"return \"DIALOGITEMS: a\";", 1},
+        {"VALUE: \"G\" \"G\" 5 \"0 to 10\"", "return \"DIALOGITEMS: a\";", 1},
         // 2 above the limit 10 and the script moves nothing: one evaluation.
-        {"return \"DIALOGITEMS: a VALUE: G x\";", 1},
+        {"VALUE: \"G\" \"G\" 12 \"0 to 10\"", "return \"DIALOGITEMS: a VALUE: G x\";", 1},
         // The limit moves to 11: the excess shrinks to 1, two more evaluations.
-        {"return \"DIALOGITEMS: a PLIMITS: G 0 11\";", 3},
+        {"VALUE: \"G\" \"G\" 12 \"0 to 10\"", "return \"DIALOGITEMS: a PLIMITS: G 0 11\";", 3},
+        // One of two items comes inside: a second evaluation, then a nested
+        // run for the other, which stays outside.
+        {"VALUE: \"A\" \"A\" 12 \"0 to 10\"\nVALUE: \"B\" \"B\" 12 \"0 to 10\"",
+         "return \"DIALOGITEMS: a PLIMITS: A 0 20\";", 3},
     };
-    const int values[] = {5, 12, 12};
-    for (int k = 0; k < 3; ++k) {
-        auto cam = LoadText("DIALOGITEMS:\nDIALOGITEMLIST: \"a\"\nVALUE: \"G\" \"G\" " +
-                            std::to_string(values[k]) +
-                            " \"0 to 10\"\nENDDIALOGITEMLIST:\nENDDIALOGITEMS:\n"
-                            "DIALOGEQUATIONS:\n" +
-                            rows[k].script + "\nENDDIALOGEQUATIONS:\n");
+    int k = 0;
+    for (const Row& r : rows) {
+        auto cam = LoadText(std::string("DIALOGITEMS:\nDIALOGITEMLIST: \"a\"\n") + r.items +
+                            "\nENDDIALOGITEMLIST:\nENDDIALOGITEMS:\nDIALOGEQUATIONS:\n" + r.script +
+                            "\nENDDIALOGEQUATIONS:\n");
         ASSERT_TRUE(cam->SelectDialogItemList("a"));
-        const std::string traffic = (scratch / ("traffic" + std::to_string(k) + ".txt")).string();
+        const std::string traffic = (scratch / ("traffic" + std::to_string(++k) + ".txt")).string();
         cam->SetStringVariable("traffic_dump_file_name", traffic);
         cam->SetIntVariable("traffic_save_status", 1);
         cam->runDialogEquations();
         const std::string dump = ReadFile(traffic);
         EXPECT_EQ(CountOf(dump, "****************Equation Run Input Parameter**********\n"),
-                  rows[k].evaluations)
-            << rows[k].script;
-        EXPECT_EQ(CountOf(dump, "****************Equation Run Results**********\n"),
-                  rows[k].evaluations);
+                  r.evaluations)
+            << r.script;
+        EXPECT_EQ(CountOf(dump, "****************Equation Run Results**********\n"), r.evaluations);
     }
 }
 
@@ -477,6 +495,76 @@ TEST_F(DialogEquationsTest, TrafficFileHoldsTheInputAndTheReply) {
                                    "DIALOGITEMS: default CIRCUIT: noninverting CAPACITOR: Cin 20 "
                                    "CAPACITOR: Cf 10 VALUE: Gain 2.000",
                                    80));
+}
+
+TEST_F(DialogEquationsTest, GainBandwidthOfTheChip) {
+    Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
+    auto cam = Load("SwitchedCapGain.cam");
+    cam->SetDoubleVariable("GBW_MHz", 3.5);
+    cam->runDialogEquations(); // no chip in the design: the value stays
+    EXPECT_NE(cam->GetDialogDeclarationsText().find("double GBW_MHz = 3.500000;\n"),
+              std::string::npos);
+    chip design(0, 0, 0);
+    view.designChip = &design;
+    cam->runDialogEquations();
+    EXPECT_EQ(DoubleVar(*cam, "GBW_MHz"), 1.25); // "gbw_11" without the power-mode flag
+    design.PowerMode = 1;
+    cam->runDialogEquations();
+    EXPECT_NE(cam->GetDialogDeclarationsText().find("double GBW_MHz = 4.000000;\n"),
+              std::string::npos);
+}
+
+TEST_F(DialogEquationsTest, ChoppingNeedsAChipClockDivisibleByFour) {
+    Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
+    auto filter = Load("TwoNetlistFilter.cam");
+    chip owner(0, 0, 0);
+    filter->SetOwner(&owner);
+    filter->SetCurrentNetlistName("highspeed");
+    filter->SetIntVariable("clocka_chipClock_assignment", 2);
+    filter->SetOpampChopping(true);
+    struct Row {
+        double divisor;
+        bool available;
+        const char* message;
+    } rows[] = {
+        {6, false, "The chip clock divisor must be divisible by 4"},
+        {8, true, ""},
+    };
+    for (const Row& r : rows) {
+        owner.SetZephanClockDivisor(2, r.divisor);
+        std::string message;
+        EXPECT_EQ(filter->CanChopFromChipClock(message), r.available) << r.divisor;
+        EXPECT_EQ(message, r.message);
+        EXPECT_NE(filter->BuildDialogDeclarations({}).find(
+                      CamFormatForTest(" int coreChoppingOn = %d;\n", r.available ? 1 : 0)),
+                  std::string::npos);
+    }
+    filter->SetOwner(nullptr);
+}
+
+// A run that starts further runs (here from the program window a run shows)
+// nests at most five deep.
+TEST_F(DialogEquationsTest, RunsNestFiveDeep) {
+    class NestingView : public RecordingView {
+    public:
+        void DisplayText(const std::string& text, bool owned) override {
+            ++shownCount;
+            if (cam)
+                cam->runDialogEquations();
+        }
+        CAMg* cam = nullptr;
+        int shownCount = 0;
+    } nesting;
+    auto cam = std::make_unique<CAMg>("cam", &nesting);
+    ASSERT_EQ(cam->LoadCAMFromFile(kData + "SwitchedCapGain.cam"), 0);
+    nesting.equationDisplay = true;
+    nesting.cam = cam.get();
+    cam->runDialogEquations();
+    EXPECT_EQ(nesting.shownCount, 5);
+    // Afterwards a run is admitted again.
+    nesting.cam = nullptr;
+    cam->runDialogEquations();
+    EXPECT_EQ(nesting.shownCount, 6);
 }
 
 // ---------------------------------------------------------------- reply keywords
