@@ -18,6 +18,13 @@
 // approval mark of the module's own grade when the type is approved). The
 // header keeps MODULE_SOURCE: as the module text had it.
 //
+// Dialog equations: CamEquations.cpp writes the declarations in front of the
+// CAM's scripts (the interpreter keeps nothing between evaluations),
+// CamDialogRun.cpp evaluates the DIALOGEQUATIONS: text through Interpret and
+// reports failures (equation_error.txt in the Log folder, a message through
+// the MessageSink, the error text through CamView::DisplayText),
+// CamDialogReply.cpp applies the script's reply.
+//
 // The view is reached only through CamView (never included here). The CAM
 // owns everything in its lists; the view is borrowed.
 #pragma once
@@ -424,8 +431,8 @@ private:
     int minimumStepRequested = 0;
     CamView* ownerView = nullptr;
     CamType camType;
-    std::string dialogDeclarationsText;    // of the last dialog-equation run
-    std::string dialogProgramText;         // declarations + script of that run
+    std::string dialogDeclarationsText;        // of the last dialog-equation run
+    std::string dialogProgramText;             // declarations + script of that run
     std::vector<std::string> substitutionList; // SUBSTITUTE: pairs (from, to)
     std::string parameterDeclarations;
     int parameterDeclarationCount = 0;
