@@ -481,6 +481,43 @@ TEST_F(DialogEquationsTest, LimitLoopCountsItsEvaluations) {
     }
 }
 
+TEST_F(DialogEquationsTest, RequestedValuesClampedIntoTheirLimits) {
+    auto cam = LoadText("DIALOGITEMS:\nDIALOGITEMLIST: \"a\"\n"
+                        "VALUE: \"Hi\" \"Hi\" 12.75 \"0 to 10\"\n"
+                        "VALUE: \"Lo\" \"Lo\" -3.5 \"-1 to 10\"\n"
+                        "VALUE: \"In\" \"In\" 5 \"0 to 10\"\n"
+                        "VALUE: \"Free\" \"Free\" 99 \"any\"\n"
+                        "ENDDIALOGITEMLIST:\nENDDIALOGITEMS:\n");
+    ASSERT_TRUE(cam->SelectDialogItemList("a"));
+    GenericVariableList values, violations;
+    values.SetDouble("Old", 1.0); // the lists are added to, never emptied
+    EXPECT_EQ(cam->ClampRequestedValues(values, violations), 1);
+    struct Row {
+        const char* name;
+        double value;
+        double excess; // -1: none
+        double clamped;
+    } rows[] = {
+        {"Hi", 10, 2, 10},
+        {"Lo", -1, 2, -1},
+        {"In", 5, -1, 5},
+        {"Free", 99, -1, 99},
+    };
+    for (const Row& r : rows) {
+        double v = 0, x = -1;
+        EXPECT_TRUE(values.GetDouble(r.name, v));
+        EXPECT_EQ(v, r.value) << r.name;
+        violations.GetDouble(r.name, x);
+        EXPECT_EQ(x, r.excess) << r.name;
+        EXPECT_EQ(cam->GetClampedRequestedValue(r.name), r.clamped) << r.name;
+    }
+    EXPECT_EQ(values.GetCount(), 5);
+    EXPECT_EQ(cam->GetClampedRequestedValue("none"), 1e19);
+    EXPECT_EQ(cam->AppendToLogFile("note.txt", "text"),
+              (scratch / "Korvane" / "Log" / "note.txt").string());
+    EXPECT_EQ(LogFile("note.txt"), "text");
+}
+
 TEST_F(DialogEquationsTest, TrafficFileHoldsTheInputAndTheReply) {
     auto cam = Load("SwitchedCapGain.cam");
     const std::string traffic = (scratch / "traffic.txt").string();
