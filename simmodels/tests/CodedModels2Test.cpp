@@ -103,6 +103,10 @@ TEST(CodedModels2, EveryBranchOfOneStep) {
          "CLOCKAPHASE1=1 In_CLOCKA_1=0 Out_CLOCKA_1=1 Out_CLOCKA_2=-9 Cinput=1 Cfb=1 Cint=1000 "
          "Cout=1000",
          "Out 0.9997460000"},
+        {"76 a far-out Out[2] caps the code at 127", 76,
+         "CLOCKAPHASE1=1 In_CLOCKA_1=0 Out_CLOCKA_1=1 Out_CLOCKA_2=1e300 Cinput=1 Cfb=1 "
+         "Cint=1000 Cout=1000",
+         "Out 0.9997460000"},
         {"76 output limited", 76,
          "CLOCKAPHASE1=1 In_CLOCKA_1=9 Out_CLOCKA_1=1 Cinput=1 Cint=1 Cout=1", "Out 4.0000000000"},
         {"114 off phase unlimited", 114, "CLOCKAPHASE1=0 Out_CLOCKA_1=5", "Out 5.0000000000"},

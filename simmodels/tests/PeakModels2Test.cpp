@@ -217,6 +217,10 @@ TEST(PeakModels2, EveryBranchOfOneStep) {
          "Decay_CLOCKA_1=-3.3 In_CLOCKA_1=0 CinB=0.05 CoutAB=1 Out_CLOCKA_1=1 Chold=1 Cdecay=1 "
          "Cin=3 Cout=3",
          "Out 0.5000000000 Decay 3.3000000000 ClkB 1"},
+        {"109 a fed-back ClkB of 0.5 reads as 0 and starts a decay", 109,
+         "CLOCKAPHASE1=1 CLOCKBPHASE1=1 ClkB_CLOCKA_1=0.5 isp=1 pol=1 decaystop=1 "
+         "Decay_CLOCKA_1=3.3 CinB=0.05 CoutAB=1 Out_CLOCKA_1=1 Chold=1 Cdecay=1 Cin=3 Cout=3",
+         "Out 0.5000000000 Decay 3.3000000000 ClkB 1"},
         {"109 no decay while clock B stays in phase 1", 109,
          "CLOCKAPHASE1=1 CLOCKBPHASE1=1 ClkB_CLOCKA_1=1 isp=1 pol=1 decaystop=1 Decay_CLOCKA_1=3.3 "
          "CinB=0.05 CoutAB=1 Out_CLOCKA_1=1 Chold=1 Cdecay=1 Cin=3 Cout=3",
