@@ -24,9 +24,10 @@ inline Polarity PolarityRule(int pol, int isp, double in0, double in1) {
     return {inverted ? -in0 : in1, inverted == (isp == 2) ? 1 : 0};
 }
 
-// The 8-bit code of a voltage: v * 128 / 3 toward zero, limited to -127 .. 127. A NaN gives 0.
-inline int CodeFromVoltage(double v) {
-    const double t = v * 128.0 / 3.0;
+// The 8-bit code of a voltage for the full scale r (3 V on most models): v * 128 / r toward
+// zero, limited to -127 .. 127. A NaN gives 0.
+inline int CodeFromVoltage(double v, double fullScale = 3.0) {
+    const double t = v * 128.0 / fullScale;
     if (std::isnan(t))
         return 0;
     if (t >= 127.0)

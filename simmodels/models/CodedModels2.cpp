@@ -15,18 +15,8 @@ std::string Out(double value) {
     return ResultText().Value("Out", value).Take();
 }
 
-// The code of a voltage for the full scale r: v * 128 / r toward zero, limited to -127 .. 127.
-// A NaN gives 0.
-int Code(double v, double r) {
-    const double t = v * 128.0 / r;
-    if (std::isnan(t))
-        return 0;
-    if (t >= 127.0)
-        return 127;
-    if (t <= -127.0)
-        return -127;
-    return static_cast<int>(t);
-}
+// The code of a voltage for the full scale r.
+int Code(double v, double r) { return CodeFromVoltage(v, r); }
 
 // The magnitude of the 3 V code, at most 127: the feedback code of the integrators whose
 // feedback capacitor follows their own output (76, 114). A NaN gives 0.

@@ -22,14 +22,7 @@ int32_t Wrap(int64_t value) {
 // The table index of a voltage v with the sign input s at the full scale r: the code of v
 // (toward zero, limited to -127 .. 127, a NaN gives 0) plus 128 when s is above 0, else 127.
 int TableIndex(double v, double s, double r) {
-    const double t = v * 128.0 / r;
-    int code = 0;
-    if (t >= 127.0)
-        code = 127;
-    else if (t <= -127.0)
-        code = -127;
-    else if (!std::isnan(t))
-        code = static_cast<int>(t);
+    const int code = CodeFromVoltage(v, r);
     return s > 0 ? code + 128 : code + 127;
 }
 
