@@ -148,6 +148,8 @@ public:
     void GetConfigurationBytes(std::uint8_t* bytes) const; // writes exactly 768 bytes
     std::array<std::uint8_t, kConfigurationBytes> GetConfigurationBytes() const;
     void SetRamBit(int bank, int bitAddress); // asserts 0 <= bank < 24, 0 <= bit < 256
+    // Writes 0 or 1 into a cell; a cell outside the image is not written.
+    void StoreRamBit(int bank, int bitAddress, int value);
     void ClearRamImage();
 
     // ---- Failure report ------------------------------------------------------
@@ -184,6 +186,20 @@ public:
 
     // ---- Steps and element operations (virtual table order) ------------------
     // Operations that later work fills do nothing yet and say so where defined.
+    // Stores the five-bit decoder code of `node` (a node an LSB switch bank connects
+    // to) into cells bitAddress to bitAddress + 4 of `bank`, least significant digit
+    // first; a node without a code writes nothing.
+    virtual void SetLSB_Decoder_Control_CodeBits(std::string_view node, int bank,
+                                                 int bitAddress);
+    // The comparator's bits from its paired CAM "comp" line, in the 15 cells from its
+    // map entry (in `upperBank` or `lowerBank` by the entry's half); records the bank
+    // and address in `comp`. The clock values come from SetCabSelectedClksEtc; the
+    // type word and the third bank are not used by the first family.
+    virtual void SetCompBits(std::string_view type, vtComponent& comp, int compClockFlag,
+                             int compClockSelection, int upperBank, int lowerBank,
+                             int thirdBank);
+    // Stages the three cells from the op-amp's map entry in CAB `cab`.
+    virtual void SetOpAmpBits(vtComponent& opAmp, int cab);
     virtual void SetLutBits();
     virtual void SetOscillatorStartUpBits(vCab& cab);
     virtual void SetRouterMatrixBits();

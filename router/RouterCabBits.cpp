@@ -7,11 +7,12 @@
 namespace router {
 
 // Built so far, per CAB: its bank pair, the clock selection with the SAR,
-// look-up-table and counter hooks, and the staging arrays copied into the image. The
+// look-up-table and counter hooks, the oscillator start-up, op-amp and comparator
+// bits of the chip components, and the staging arrays copied into the image. The
 // other steps of the pass (the comparator-bus "LUT reset", the switches of the
-// implemented routes, the switch controllers, the SAR staging, the capacitor,
-// feedback, op-amp and comparator bits, the raw bit pairs and the list of every
-// mapped bit) are not built yet.
+// implemented routes, the switch controllers with their LSB decoder codes, the SAR
+// staging, the capacitor and feedback bits, the SAR mode of an unused comparator,
+// the raw bit pairs and the list of every mapped bit) are not built yet.
 void Router::vDetermineCabRamBankBitValues() {
     RouterTraceScope trace("Router:vDetermineCabRamBankBitValues");
     for (int cab = 1; cab <= 4; ++cab) {
@@ -20,6 +21,22 @@ void Router::vDetermineCabRamBankBitValues() {
         CabClockHooks hooks;
         SetCabSelectedClksEtc(cab, hooks, upper, lower);
         vmCabClockHooks[cab - 1] = hooks;
+
+        // Chip components, in array order. (The capacitor and feedback-switch bits
+        // of this walk, and the SAR mode bit of a comparator no CAM uses, are still
+        // to come.)
+        vCab& cabRecord = *vmCabs[cab - 1];
+        if (ComponentArray* components = vtWhichComponentArray(kKindChip, cab))
+            for (auto& component : *components) {
+                vtComponent& c = *component;
+                if (cabRecord.vmOscillatorStartUp)
+                    SetOscillatorStartUpBits(cabRecord);
+                if (c.vtType == "opamp" && !c.vtAssociatedInstanceID.empty())
+                    SetOpAmpBits(c, cab);
+                if (c.vtType == "comp" && !c.vtAssociatedInstanceID.empty())
+                    SetCompBits("comp", c, hooks.CompClockFlag, hooks.CompClockSelection, upper,
+                                lower, lower);
+            }
 
         // Staged cells holding 1 reach the image; nothing is cleared.
         vCab& record = *vmCabs[cab - 1];

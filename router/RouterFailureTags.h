@@ -29,4 +29,10 @@ inline constexpr const char* kLutSlot3Addr = "LUT-3ADDR"; // third address is "A
 inline constexpr const char* kLutSlot4Cap = "LUT-4CAP";   // fourth address names a capacitor
 inline constexpr const char* kLutSlot4Addr = "LUT-4ADDR"; // fourth address is "ADDRESS" ...
 
+// Element bits.
+inline constexpr const char* kCompBitsShort =
+    "COMPBITS-SHORT"; // paired "comp" line without its token 4
+inline constexpr const char* kLutAddressShort =
+    "LUT-ADDRSHORT"; // "ADDRESS" overwrite address without its bank and byte
+
 } // namespace router::tags

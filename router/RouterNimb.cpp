@@ -102,6 +102,11 @@ bool RouterNimb::GetAuxRamMemoryMapBankBitAddress(std::string_view name, vBankBi
 
 // The second family's look-up-table and counter bits are not built yet.
 void RouterNimb::SetLutBits() {}
+// The second family's decoder, comparator and op-amp bits follow its own CAB map,
+// which is not built yet: they set nothing.
+void RouterNimb::SetLSB_Decoder_Control_CodeBits(std::string_view, int, int) {}
+void RouterNimb::SetCompBits(std::string_view, vtComponent&, int, int, int, int, int) {}
+void RouterNimb::SetOpAmpBits(vtComponent&, int) {}
 // Oscillator start-up bits are not built yet.
 void RouterNimb::SetOscillatorStartUpBits(vCab&) {}
 // The second family's RAM banks per CAB location come with its memory maps, which are

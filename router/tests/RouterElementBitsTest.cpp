@@ -1,0 +1,295 @@
+// The element bits of the first family: decoder control codes, comparator, op-amps,
+// each a table of inputs with the exact bits, named from the CAB memory map, that
+// they must set.
+#include "TestSupport.h"
+#include "router/Router.h"
+#include "router/RouterFailureTags.h"
+#include "router/RouterNimb.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace router;
+using router::test::FakeCam;
+using router::test::FakeChip;
+
+namespace {
+
+class TestRouter : public KV20 {
+public:
+    using KV20::KV20;
+    using Router::vmFailureTags;
+};
+
+constexpr int kUpper = 3, kLower = 2; // banks of hardware location 1
+
+using Cells = std::set<std::pair<int, int>>;
+
+Cells ImageCells(const Router& router) {
+    Cells cells;
+    for (int bank = 0; bank < kRamBanks; ++bank)
+        for (int bit = 0; bit < kBitsPerBank; ++bit)
+            if (router.vmRamImage[bank][bit])
+                cells.insert({bank, bit});
+    return cells;
+}
+
+// The cells of the named entries of CAB 1 (at location 1).
+Cells NamedCells(Router& router, const std::vector<std::string>& names) {
+    Cells cells;
+    for (const std::string& name : names) {
+        vBankBit at;
+        EXPECT_TRUE(router.GetCabMemoryMapBankBitAddress(name, 1, at)) << name;
+        cells.insert({at.Bank, at.BitAddress});
+    }
+    return cells;
+}
+
+vtComponent* ChipComponent(Router& router, int cab, const std::string& id) {
+    for (auto& c : *router.vtWhichComponentArray(kKindChip, cab))
+        if (c->vtInstanceID == id)
+            return c.get();
+    return nullptr;
+}
+
+struct ElementBits : ::testing::Test {
+    FakeChip chip;
+    RecordingRouterNotifier notifier;
+    std::unique_ptr<TestRouter> router;
+    void SetUp() override {
+        RouterOptions options;
+        options.notifier = &notifier;
+        router = std::make_unique<TestRouter>(&chip, options);
+        router->vmCabs[0]->vtHWCabLoc = 1;
+    }
+};
+
+// ---- Decoder control codes ------------------------------------------------------
+
+struct DecoderCase {
+    const char* node;
+    int bank, bitAddress;
+    std::vector<int> cells; // the five cells from bitAddress; empty: nothing written
+};
+
+// clang-format off
+const DecoderCase kDecoderCases[] = {
+    {"LI-N1", 5, 230, {1, 0, 1, 1, 1}},
+    {"LGIM-Out", 2, 0, {1, 1, 1, 1, 1}},
+    {"OA1Out", 3, 100, {1, 1, 0, 0, 1}},
+    {"PosRef", 0, 10, {0, 0, 1, 0, 1}},
+    {"RB2", 0, 10, {0, 0, 1, 0, 1}},
+    {"LI-NW2", 23, 251, {1, 0, 0, 1, 0}},
+    {"CompIn1", 4, 20, {}},
+    {"li-n1", 4, 20, {}},
+};
+// clang-format on
+
+TEST_F(ElementBits, DecoderCodesAreStoredLeastSignificantDigitFirst) {
+    for (const DecoderCase& c : kDecoderCases) {
+        router->ClearRamImage();
+        router->SetLSB_Decoder_Control_CodeBits(c.node, c.bank, c.bitAddress);
+        Cells expected;
+        for (std::size_t i = 0; i < c.cells.size(); ++i)
+            if (c.cells[i])
+                expected.insert({c.bank, c.bitAddress + static_cast<int>(i)});
+        EXPECT_EQ(ImageCells(*router), expected) << c.node;
+    }
+}
+
+TEST_F(ElementBits, DecoderCodesClearTheirZeroDigitsAndStayInsideTheImage) {
+    vBankBit at;
+    ASSERT_TRUE(router->GetCabMemoryMapBankBitAddress("C3_LSB", 1, at));
+    for (int i = 0; i < 5; ++i)
+        router->SetRamBit(at.Bank, at.BitAddress + 11 + i);
+    router->SetLSB_Decoder_Control_CodeBits("OA1Out", at.Bank, at.BitAddress + 11);
+    EXPECT_EQ(ImageCells(*router), (Cells{{at.Bank, at.BitAddress + 11},
+                                          {at.Bank, at.BitAddress + 12},
+                                          {at.Bank, at.BitAddress + 15}}));
+    router->ClearRamImage();
+    router->SetLSB_Decoder_Control_CodeBits("LGIM-Out", 5, 253); // cells 253 to 255 only
+    router->SetLSB_Decoder_Control_CodeBits("LGIM-Out", 24, 0);
+    router->SetLSB_Decoder_Control_CodeBits("LGIM-Out", -1, 0);
+    EXPECT_EQ(ImageCells(*router), (Cells{{5, 253}, {5, 254}, {5, 255}}));
+}
+
+// ---- Comparator -------------------------------------------------------------------
+
+struct CompCase {
+    const char* name;
+    const char* line; // the paired CAM "comp" line
+    int clockFlag, clockSelection;
+    std::vector<std::string> bits; // comparator cells set, by map name
+};
+
+const char* const kPowerUp = "Comp<14> Local Power Up";
+
+// clang-format off
+const CompCase kCompCases[] = {
+    {"zero crossing and inverted output", "comp k o i clock1 clock3 hyst2 ZC invertOut", 1, 1,
+     {"Comp", "Comp<5> Positive output invert", "Comp<6> Negative output invert",
+      "Comp<2> Hysteresis 1", kPowerUp}},
+    {"clock 2 trigger", "comp k o i clock1 clock3 hyst2 ZC invertOut", 1, 2,
+     {"Comp", "Comp<5> Positive output invert", "Comp<6> Negative output invert",
+      "Comp<2> Hysteresis 1", "Comp<10> Clock 2 trigger", kPowerUp}},
+    {"a node in token 4 gives two inputs", "comp k o i ki2 clock3 hyst2 ZC invertOut", 0, 0,
+     {"Comp", "Comp<5> Positive output invert", "Comp<6> Negative output invert",
+      "Comp<0> Dual Input Mode", kPowerUp}},
+    {"two inputs read the hysteresis from token 7", "comp k o i ki2 clock3 x hyst1", 0, 0,
+     {"Comp<1> Hysteresis 0", "Comp<0> Dual Input Mode", kPowerUp}},
+    {"none in any case is one input", "comp k o i NoNe clock1 hyst3", 0, 0,
+     {"Comp<1> Hysteresis 0", "Comp<2> Hysteresis 1", kPowerUp}},
+    {"hysteresis 38", "comp k o i clock0 phase2 38", 0, 0, {"Comp<1> Hysteresis 0", kPowerUp}},
+    {"hysteresis 74", "comp k o i clock0 phase2 74", 0, 0, {"Comp<2> Hysteresis 1", kPowerUp}},
+    {"hysteresis 110", "comp k o i clock0 phase2 110", 0, 0,
+     {"Comp<1> Hysteresis 0", "Comp<2> Hysteresis 1", kPowerUp}},
+    {"hysteresis hyst1", "comp k o i clock0 phase2 hyst1", 0, 0,
+     {"Comp<1> Hysteresis 0", kPowerUp}},
+    {"hysteresis hyst3", "comp k o i clock0 phase2 hyst3", 0, 0,
+     {"Comp<1> Hysteresis 0", "Comp<2> Hysteresis 1", kPowerUp}},
+    {"other hysteresis values give none", "comp k o i clock0 phase2 39", 0, 0, {kPowerUp}},
+    {"a line without hysteresis", "comp k o i clock0", 0, 0, {kPowerUp}},
+    {"every option", "comp k o i clock0 phase1 hyst0 synchNeg synchronous synch2 SAR", 1, 0,
+     {"Comp<12> Trigger invert", "Comp<9>", "Comp<11> Phase 2 trigger", "Comp<4> SAR Mode",
+      "Comp<8>", kPowerUp}},
+    {"options before token 5 are not options", "comp ZC SAR phase1 clock0 hyst0", 0, 0,
+     {kPowerUp}},
+    {"phase detect from token 7 on powers down", "comp k o i clock0 phase2 hyst0 PD", 0, 0,
+     {"Comp<3> Phase Detect"}},
+    {"phase detect in token 5 keeps the power", "comp k o i clock0 PD hyst0", 0, 0,
+     {"Comp<3> Phase Detect", kPowerUp}},
+    {"clock flag 2 sets Comp<7>", "comp k o i clock0 phase2 hyst0", 2, 0, {"Comp<7>", kPowerUp}},
+};
+// clang-format on
+
+TEST_F(ElementBits, ComparatorLinesSetTheirBlockCells) {
+    vtComponent* comp = ChipComponent(*router, 1, "Comp");
+    ASSERT_NE(comp, nullptr);
+    for (const CompCase& c : kCompCases) {
+        router->ClearRamImage();
+        TokenArray tokens = SplitIntoTokens(c.line, " ");
+        comp->vtTokens = &tokens;
+        comp->vtRamBank = comp->vtBitAddress = -7;
+        router->SetCompBits("comp", *comp, c.clockFlag, c.clockSelection, kUpper, kLower, 0);
+        EXPECT_EQ(ImageCells(*router), NamedCells(*router, c.bits)) << c.name;
+        EXPECT_EQ(comp->vtRamBank, kLower) << c.name;
+        EXPECT_EQ(comp->vtBitAddress, 240) << c.name;
+        comp->vtTokens = nullptr;
+    }
+    EXPECT_TRUE(router->vmFailureTags.empty());
+}
+
+TEST_F(ElementBits, ComparatorHysteresisCellsAreStoredAndShortLinesFail) {
+    vtComponent* comp = ChipComponent(*router, 1, "Comp");
+    ASSERT_NE(comp, nullptr);
+    for (int offset = 0; offset < 15; ++offset)
+        router->SetRamBit(kLower, 240 + offset);
+    TokenArray tokens = SplitIntoTokens("comp k o i clock0 phase2 hyst1 PD", " ");
+    comp->vtTokens = &tokens;
+    router->SetCompBits("comp", *comp, 0, 0, kUpper, kLower, 0);
+    Cells expected;
+    for (int offset = 0; offset < 15; ++offset)
+        if (offset != 8) // hysteresis bit 1 cleared; everything else left set
+            expected.insert({kLower, 240 + offset});
+    EXPECT_EQ(ImageCells(*router), expected);
+
+    router->ClearRamImage();
+    tokens = SplitIntoTokens("comp k o i", " ");
+    router->SetCompBits("comp", *comp, 0, 0, kUpper, kLower, 0);
+    comp->vtTokens = nullptr;
+    router->SetCompBits("comp", *comp, 0, 0, kUpper, kLower, 0);
+    EXPECT_TRUE(ImageCells(*router).empty());
+    EXPECT_EQ(router->vmFailureTags,
+              (std::vector<std::string>{tags::kCompBitsShort, tags::kCompBitsShort}));
+}
+
+TEST_F(ElementBits, AComparatorWithoutAMapEntrySetsNothing) {
+    vtComponent comp;
+    comp.vtInstanceID = "Comp2";
+    TokenArray tokens = SplitIntoTokens("comp k o i clock0 phase2 hyst3 ZC", " ");
+    comp.vtTokens = &tokens;
+    router->SetCompBits("comp", comp, 0, 0, kUpper, kLower, 0);
+    EXPECT_TRUE(ImageCells(*router).empty());
+    EXPECT_EQ(comp.vtRamBank, 0);
+}
+
+// ---- Op-amps ------------------------------------------------------------------------
+
+struct OpAmpCase {
+    const char* id;
+    std::vector<std::string> staged; // lower-half entries staged
+};
+
+const OpAmpCase kOpAmpCases[] = {
+    {"OA1", {"OA1", "Op1Prog<1> Idd programming state - MSB", "Op1Prog<2> Local Power Up"}},
+    {"OA2", {"OA2", "Op2Prog<1> Idd programming state - MSB", "Op2Prog<2> Local Power Up"}},
+    {"OA3", {}},
+};
+
+TEST_F(ElementBits, OpAmpsStageTheirThreeCells) {
+    for (const OpAmpCase& c : kOpAmpCases)
+        for (int cab = 1; cab <= 4; ++cab) {
+            vCab& record = *router->vmCabs[cab - 1];
+            record.vmUpperStaging.fill(0);
+            record.vmLowerStaging.fill(0);
+            vtComponent opAmp;
+            opAmp.vtInstanceID = c.id;
+            router->SetOpAmpBits(opAmp, cab);
+            std::set<int> expected, staged;
+            for (const std::string& name : c.staged)
+                for (const vBitInfo& entry : router->vmCabMemoryMap)
+                    if (entry.Description == name) {
+                        EXPECT_EQ(entry.Bank, 0) << name;
+                        expected.insert(entry.BitAddress);
+                        break;
+                    }
+            for (int bit = 0; bit < kBitsPerBank; ++bit) {
+                EXPECT_EQ(record.vmUpperStaging[bit], 0) << c.id;
+                if (record.vmLowerStaging[bit])
+                    staged.insert(bit);
+            }
+            EXPECT_EQ(staged, expected) << c.id << " cab " << cab;
+        }
+    EXPECT_TRUE(ImageCells(*router).empty());
+}
+
+// ---- In the CAB bits pass --------------------------------------------------------
+
+TEST_F(ElementBits, TheCabPassSetsThePairedComparatorAndOpAmp) {
+    FakeCam cam;
+    router->vtSubNetList({"opamp a1 x y", "comp k ko ki clock1 phase1 hyst2 ZC"}, 1, 1, &cam);
+    router->vIOCellNetList({"OutputCell1 line"});
+    RoutingResult result = router->vtRoute();
+    ASSERT_TRUE(result.ok());
+    int location = router->vmCabs[0]->vtHWCabLoc;
+    ASSERT_EQ(location, 1);
+    Cells expected = NamedCells(*router, {"OA1", "Op1Prog<1> Idd programming state - MSB",
+                                          "Op1Prog<2> Local Power Up", "Comp", "Comp<8>",
+                                          "Comp<2> Hysteresis 1", kPowerUp,
+                                          "Select core clock 1 as Selclk1"});
+    EXPECT_EQ(ImageCells(*router), expected);
+    vtComponent* comp = ChipComponent(*router, 1, "Comp");
+    EXPECT_EQ(comp->vtRamBank, kLower);
+    EXPECT_EQ(comp->vtBitAddress, 240);
+}
+
+TEST(SecondFamilyElementBits, SetNothingUntilItsMapIsBuilt) {
+    RouterNimb router(nullptr);
+    router.vmCabMemoryMap.push_back(vBitInfo{0, 40, "Comp"});
+    router.vmCabMemoryMap.push_back(vBitInfo{0, 60, "OA1"});
+    vtComponent comp;
+    comp.vtInstanceID = "Comp";
+    TokenArray tokens = SplitIntoTokens("comp k o i clock0 phase2 hyst3 ZC", " ");
+    comp.vtTokens = &tokens;
+    router.SetCompBits("comp", comp, 0, 0, 3, 2, 0);
+    router.SetLSB_Decoder_Control_CodeBits("LGIM-Out", 2, 0);
+    vtComponent opAmp;
+    opAmp.vtInstanceID = "OA1";
+    router.SetOpAmpBits(opAmp, 1);
+    EXPECT_TRUE(ImageCells(router).empty());
+    for (int bit = 0; bit < kBitsPerBank; ++bit)
+        EXPECT_EQ(router.vmCabs[0]->vmLowerStaging[bit], 0);
+}
+
+} // namespace
