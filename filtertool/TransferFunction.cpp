@@ -288,71 +288,67 @@ void BandStopSplit(const Polynomial& p, double w0, double b, Polynomial& kept, P
 }
 } // namespace
 
-void TransferFunction::LowPassTransform(double wc, double gainDb) {
-    for (auto& s : m_sections) {
+namespace {
+using SectionList = std::vector<std::unique_ptr<Biquad>>;
+using PolyMap = void (*)(Polynomial& p, bool second, double wc);
+using PolySplit = void (*)(const Polynomial& p, double w0, double b, Polynomial& kept,
+                           Polynomial& given);
+
+// Low pass and high pass map each polynomial of a section in place.
+void MapSections(SectionList& sections, PolyMap map, double wc) {
+    for (auto& s : sections) {
         if (s->IsConstant())
             continue;
         bool second = s->IsSecondOrder();
-        LowPassPoly(s->NumeratorRef(), second, wc);
-        LowPassPoly(s->DenominatorRef(), second, wc);
+        map(s->NumeratorRef(), second, wc);
+        map(s->DenominatorRef(), second, wc);
     }
+}
+
+// Band pass and band stop double the order: a first-order section becomes a
+// second-order one, with `lead` the coefficient that goes to s^2 and s^0 and
+// `middle` the one scaled by the bandwidth; a second-order section splits in
+// two, the second half appended after all the sections.
+void SplitSections(SectionList& sections, bool stop, PolySplit split, double w0, double b) {
+    SectionList added;
+    for (auto& s : sections) {
+        if (s->IsConstant())
+            continue;
+        if (s->IsFirstOrder()) {
+            for (Polynomial* p : {&s->NumeratorRef(), &s->DenominatorRef()}) {
+                double p0 = p->Coefficient(0), p1 = p->Coefficient(1);
+                double lead = stop ? p0 : p1, middle = stop ? p1 : p0;
+                *p = Polynomial(lead, middle * b, lead * w0 * w0);
+            }
+            continue;
+        }
+        auto n = s->CreateNew();
+        split(Polynomial(s->Numerator()), w0, b, s->NumeratorRef(), n->NumeratorRef());
+        split(Polynomial(s->Denominator()), w0, b, s->DenominatorRef(), n->DenominatorRef());
+        added.push_back(std::move(n));
+    }
+    for (auto& n : added)
+        sections.push_back(std::move(n));
+}
+} // namespace
+
+void TransferFunction::LowPassTransform(double wc, double gainDb) {
+    MapSections(m_sections, LowPassPoly, wc);
     SpreadGain(gainDb);
 }
 
 void TransferFunction::HighPassTransform(double wc, double gainDb) {
-    for (auto& s : m_sections) {
-        if (s->IsConstant())
-            continue;
-        bool second = s->IsSecondOrder();
-        HighPassPoly(s->NumeratorRef(), second, wc);
-        HighPassPoly(s->DenominatorRef(), second, wc);
-    }
+    MapSections(m_sections, HighPassPoly, wc);
     SpreadGain(gainDb);
 }
 
 void TransferFunction::BandPassTransform(double w0, double b, double gainDb) {
-    std::vector<std::unique_ptr<Biquad>> added;
-    for (auto& s : m_sections) {
-        if (s->IsConstant())
-            continue;
-        if (s->IsFirstOrder()) {
-            for (Polynomial* p : {&s->NumeratorRef(), &s->DenominatorRef()}) {
-                double p0 = p->Coefficient(0), p1 = p->Coefficient(1);
-                *p = Polynomial(p1, p0 * b, p1 * w0 * w0);
-            }
-            continue;
-        }
-        auto n = s->CreateNew();
-        BandPassSplit(Polynomial(s->Numerator()), w0, b, s->NumeratorRef(), n->NumeratorRef());
-        BandPassSplit(Polynomial(s->Denominator()), w0, b, s->DenominatorRef(),
-                      n->DenominatorRef());
-        added.push_back(std::move(n));
-    }
-    for (auto& n : added)
-        m_sections.push_back(std::move(n));
+    SplitSections(m_sections, false, BandPassSplit, w0, b);
     SpreadGain(gainDb);
 }
 
 void TransferFunction::BandStopTransform(double w0, double b, double gainDb) {
-    std::vector<std::unique_ptr<Biquad>> added;
-    for (auto& s : m_sections) {
-        if (s->IsConstant())
-            continue;
-        if (s->IsFirstOrder()) {
-            for (Polynomial* p : {&s->NumeratorRef(), &s->DenominatorRef()}) {
-                double p0 = p->Coefficient(0), p1 = p->Coefficient(1);
-                *p = Polynomial(p0, p1 * b, p0 * w0 * w0);
-            }
-            continue;
-        }
-        auto n = s->CreateNew();
-        BandStopSplit(Polynomial(s->Numerator()), w0, b, s->NumeratorRef(), n->NumeratorRef());
-        BandStopSplit(Polynomial(s->Denominator()), w0, b, s->DenominatorRef(),
-                      n->DenominatorRef());
-        added.push_back(std::move(n));
-    }
-    for (auto& n : added)
-        m_sections.push_back(std::move(n));
+    SplitSections(m_sections, true, BandStopSplit, w0, b);
     SpreadGain(gainDb);
 }
 
