@@ -197,93 +197,78 @@ bool NumbersOk(std::initializer_list<double> positive, double ap, double as) {
 }
 } // namespace
 
-bool Filter::SetLowPass(double fc, double ap, double fs, double as) {
-    if (!NumbersOk({fc, fs}, ap, as)) {
-        m_errorText = kBadNumbers;
-        return false;
-    }
-    if (!(fc < fs)) {
-        m_errorText = "Corner frequency must be less than stop band frequency.";
-        return false;
-    }
-    if (!(ap < as)) {
-        m_errorText = kRippleAboveAttenuation;
-        return false;
-    }
-    ApproximationData& a = m_approximation;
-    a.FilterType = kLowPass;
-    a.CenterFreq = fc;
+namespace {
+// A condition of a Set call and the text shown when it does not hold.
+struct Condition {
+    bool holds;
+    const char* failure;
+};
+
+// The text of the first condition that does not hold, in the order given;
+// null when they all hold.
+const char* FirstFailure(std::initializer_list<Condition> conditions) {
+    for (const Condition& c : conditions)
+        if (!c.holds)
+            return c.failure;
+    return nullptr;
+}
+
+void SetCommon(ApproximationData& a, int type, double centre, double ap, double as, double ratio) {
+    a.FilterType = type;
+    a.CenterFreq = centre;
     a.PassBandRipple = ap;
-    a.TransitionRatio = fs / fc;
     a.StopBandAttenuation = as;
+    a.TransitionRatio = ratio;
+}
+} // namespace
+
+bool Filter::SetLowPass(double fc, double ap, double fs, double as) {
+    if (const char* failure = FirstFailure(
+            {{NumbersOk({fc, fs}, ap, as), kBadNumbers},
+             {fc < fs, "Corner frequency must be less than stop band frequency."},
+             {ap < as, kRippleAboveAttenuation}})) {
+        m_errorText = failure;
+        return false;
+    }
+    SetCommon(m_approximation, kLowPass, fc, ap, as, fs / fc);
     return true;
 }
 
 bool Filter::SetHighPass(double fc, double ap, double fs, double as) {
-    if (!NumbersOk({fc, fs}, ap, as)) {
-        m_errorText = kBadNumbers;
+    if (const char* failure = FirstFailure(
+            {{NumbersOk({fc, fs}, ap, as), kBadNumbers},
+             {fc > fs, "Corner frequency must be greater than stop band frequency."},
+             {ap < as, kRippleAboveAttenuation}})) {
+        m_errorText = failure;
         return false;
     }
-    if (!(fc > fs)) {
-        m_errorText = "Corner frequency must be greater than stop band frequency.";
-        return false;
-    }
-    if (!(ap < as)) {
-        m_errorText = kRippleAboveAttenuation;
-        return false;
-    }
-    ApproximationData& a = m_approximation;
-    a.FilterType = kHighPass;
-    a.CenterFreq = fc;
-    a.PassBandRipple = ap;
-    a.TransitionRatio = fc / fs;
-    a.StopBandAttenuation = as;
+    SetCommon(m_approximation, kHighPass, fc, ap, as, fc / fs);
     return true;
 }
 
 bool Filter::SetBandPass(double centre, double passWidth, double ap, double stopWidth, double as) {
-    if (!NumbersOk({centre, passWidth, stopWidth}, ap, as)) {
-        m_errorText = kBadNumbers;
+    if (const char* failure = FirstFailure(
+            {{NumbersOk({centre, passWidth, stopWidth}, ap, as), kBadNumbers},
+             {ap < as, kRippleAboveAttenuation},
+             {passWidth < stopWidth, "Pass band width must be less than stop band width."}})) {
+        m_errorText = failure;
         return false;
     }
-    if (!(ap < as)) {
-        m_errorText = kRippleAboveAttenuation;
-        return false;
-    }
-    if (!(passWidth < stopWidth)) {
-        m_errorText = "Pass band width must be less than stop band width.";
-        return false;
-    }
-    ApproximationData& a = m_approximation;
-    a.FilterType = kBandPass;
-    a.CenterFreq = centre;
-    a.PassBandRipple = ap;
-    a.StopBandAttenuation = as;
-    a.Bandwidth = passWidth;
-    a.TransitionRatio = stopWidth / passWidth;
+    SetCommon(m_approximation, kBandPass, centre, ap, as, stopWidth / passWidth);
+    m_approximation.Bandwidth = passWidth;
     return true;
 }
 
 bool Filter::SetBandStop(double centre, double passWidth, double ap, double stopWidth, double as) {
-    if (!NumbersOk({centre, passWidth, stopWidth}, ap, as)) {
-        m_errorText = kBadNumbers;
+    if (const char* failure = FirstFailure(
+            {{NumbersOk({centre, passWidth, stopWidth}, ap, as), kBadNumbers},
+             {ap < as, kRippleAboveAttenuation},
+             {passWidth > stopWidth, "Pass band width must be greater than stop band width."}})) {
+        m_errorText = failure;
         return false;
     }
-    if (!(ap < as)) {
-        m_errorText = kRippleAboveAttenuation;
-        return false;
-    }
-    if (!(passWidth > stopWidth)) {
-        m_errorText = "Pass band width must be greater than stop band width.";
-        return false;
-    }
-    ApproximationData& a = m_approximation;
-    a.FilterType = kBandStop;
-    a.CenterFreq = centre;
-    a.PassBandRipple = ap;
-    a.StopBandAttenuation = as;
-    a.Bandwidth = stopWidth;
-    a.TransitionRatio = passWidth / stopWidth;
+    SetCommon(m_approximation, kBandStop, centre, ap, as, passWidth / stopWidth);
+    m_approximation.Bandwidth = stopWidth;
     return true;
 }
 
