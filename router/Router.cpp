@@ -149,14 +149,18 @@ void Router::vtCreateChipNodeNetList() {
 
 // ---- Operations that belong to the second family or to later routing steps ----
 
-// Look-up-table bits are set by the CAB bits pass, which is not built yet.
-void Router::SetLutBits() {}
 // Second family only.
 void Router::SetOscillatorStartUpBits(vCab&) {}
 // Second family only.
 void Router::SetRouterMatrixBits() {}
-// The chip-level (aux) bits pass is not built yet: no chip-level bit is set.
-void Router::DetermineAuxRamBankBitValues() {}
+// Of the chip-level (aux) bits pass only the look-up table is built. Its names are
+// found among the mapped bits (vmAllRamBits), which the CAB bits pass and this pass
+// are still to list, so in a run it only checks the overwrite addresses.
+void Router::DetermineAuxRamBankBitValues() {
+    RouterTraceScope trace("Router:DetermineAuxRamBankBitValues");
+    if (vmLutUsed)
+        SetLutBits();
+}
 // The first family has no auxiliary map of its own.
 void Router::SetUpAuxRamMemoryMapTable() {}
 // Second family only.

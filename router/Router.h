@@ -200,6 +200,9 @@ public:
                              int thirdBank);
     // Stages the three cells from the op-amp's map entry in CAB `cab`.
     virtual void SetOpAmpBits(vtComponent& opAmp, int cab);
+    // The chip's look-up-table bits: enable, source, fast clock and the two overwrite
+    // addresses. An "ADDRESS" overwrite address without its bank and byte tokens is a
+    // routing failure and leaves its slot as it was.
     virtual void SetLutBits();
     virtual void SetOscillatorStartUpBits(vCab& cab);
     virtual void SetRouterMatrixBits();
@@ -344,6 +347,8 @@ protected:
     void SetCabSelectedClockBits(int cab);
     void CopyHardwareLocations();
     void Notify(RouterMessageKind kind, const std::string& text);
+    // Reads the bank and byte tokens after "ADDRESS" of overwrite slot `slot` (1, 2).
+    void ReadLutAddressSlot(int slot);
     void WriteDiagnosticsFile(const char* name, const std::string& text, bool append) const;
 
     RouterOptions vmOptions;

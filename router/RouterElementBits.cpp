@@ -7,6 +7,11 @@
 //     comp  <id> <out> <in> <4: clock or second input> <5> <6> <7> ...   options from 5 on
 //     LUT   <id> <2: "fromSAR"/"fromCounter"> <3: clock word> <4: overwrite addresses ...>
 //
+// The look-up table's two overwrite addresses are 13-bit fields of the chip-level
+// bits: a 5-bit byte number from "LUT_first_address<0>" and an 8-bit bank number from
+// "LUT_first_address<5>" (likewise "LUT_second_address"), found through
+// GetAuxRamMemoryMapBankBitAddress.
+//
 // A comparator whose token 4 is no clock word ("clock0" to "clock3") and not "none"
 // in any case has two inputs; its hysteresis is token 7 instead of token 6. A paired
 // comparator line without token 4 is a routing failure.
@@ -150,6 +155,64 @@ void Router::SetOpAmpBits(vtComponent& opAmp, int cab) {
             staging[entry.BitAddress + i] = 1;
         return;
     }
+}
+
+void Router::ReadLutAddressSlot(int slot) {
+    const TokenArray* t = vmLutTokens;
+    std::size_t p = static_cast<std::size_t>(vmLutAddressTokenIndex[slot]);
+    if (!t || vmLutAddressTokenIndex[slot] < 0 || t->size() < p + 3) {
+        ReportRoutingFailure(tags::kLutAddressShort);
+        return;
+    }
+    vmLutCapBank[slot] = TextToInt((*t)[p + 1]);
+    vmLutCapByteAddr[slot] = TextToInt((*t)[p + 2]);
+}
+
+void Router::SetLutBits() {
+    RouterTraceScope trace("Router:SetLutBits");
+    auto set = [&](const std::string& name) {
+        vBankBit at;
+        if (GetAuxRamMemoryMapBankBitAddress(name, at) && InImage(at.Bank, at.BitAddress))
+            SetRamBit(at.Bank, at.BitAddress);
+    };
+    // The low `width` bits of `value`, lowest first, from the named entry on; -1
+    // stores all ones.
+    auto store = [&](const char* name, int value, int width) {
+        vBankBit at;
+        if (!GetAuxRamMemoryMapBankBitAddress(name, at))
+            return;
+        for (int i = 0; i < width; ++i)
+            StoreRamBit(at.Bank, at.BitAddress + i, (value >> i) & 1);
+    };
+
+    set("LUT_en");
+    static const TokenArray kNoLine;
+    const TokenArray& t = vmLutTokens ? *vmLutTokens : kNoLine;
+    // A line too short for its source or clock word sets neither.
+    if (t.size() >= 3) {
+        if (t[2] == "fromCounter")
+            set("LUT counter select");
+        else if (t[2] == "fromSAR")
+            set("SAR_rd_en_enable");
+    }
+    if (t.size() >= 4)
+        set("fast clock select - " + t[3]);
+
+    // Overwrite addresses: "ADDRESS" <bank> <byte> is read here; a capacitor keeps
+    // the byte and bank the CAB bits pass captured; an empty first slot stays -1 and
+    // an empty second slot repeats the first.
+    if (vmLutCapNames[1] == "ADDRESS")
+        ReadLutAddressSlot(1);
+    store("LUT_first_address<5>", vmLutCapBank[1], 8);
+    store("LUT_first_address<0>", vmLutCapByteAddr[1], 5);
+    if (vmLutCapNames[2] == "ADDRESS") {
+        ReadLutAddressSlot(2);
+    } else if (vmLutCapNames[2].empty()) {
+        vmLutCapBank[2] = vmLutCapBank[1];
+        vmLutCapByteAddr[2] = vmLutCapByteAddr[1];
+    }
+    store("LUT_second_address<5>", vmLutCapBank[2], 8);
+    store("LUT_second_address<0>", vmLutCapByteAddr[2], 5);
 }
 
 } // namespace router

@@ -274,6 +274,124 @@ TEST_F(ElementBits, TheCabPassSetsThePairedComparatorAndOpAmp) {
     EXPECT_EQ(comp->vtBitAddress, 240);
 }
 
+// ---- Look-up table ----------------------------------------------------------------
+
+struct Capture {
+    int slot, byte, bank; // what the CAB bits pass captured for a capacitor
+};
+
+struct LutCase {
+    const char* name;
+    const char* line;
+    std::vector<Capture> captured;
+    std::vector<std::string> bits; // single bits set, by name
+    int firstBank, firstByte, secondBank, secondByte;
+    std::vector<const char*> tags;
+};
+
+// clang-format off
+const LutCase kLutCases[] = {
+    {"no overwrite address stores all ones", "LUT l fromSAR clock2", {},
+     {"LUT_en", "SAR_rd_en_enable", "fast clock select - clock2"}, -1, -1, -1, -1, {}},
+    {"an empty second address repeats the first", "LUT l fromCounter clock0 ADDRESS 3 7", {},
+     {"LUT_en", "LUT counter select", "fast clock select - clock0"}, 3, 7, 3, 7, {}},
+    {"two addresses", "LUT l x clock1 ADDRESS 3 7 ADDRESS 10 31", {},
+     {"LUT_en", "fast clock select - clock1"}, 3, 7, 10, 31, {}},
+    {"a capacitor keeps its capture", "LUT l x clock3 C5 ADDRESS 2 4", {{1, 12, 5}},
+     {"LUT_en", "fast clock select - clock3"}, 5, 12, 2, 4, {}},
+    {"two capacitors", "LUT l x clock3 C5 C6", {{1, 12, 5}, {2, 20, 4}},
+     {"LUT_en", "fast clock select - clock3"}, 5, 12, 4, 20, {}},
+    {"fields keep the low bits", "LUT l x clock1 ADDRESS 300 40", {},
+     {"LUT_en", "fast clock select - clock1"}, 300 & 255, 40 & 31, 300 & 255, 40 & 31, {}},
+    {"an address without its numbers", "LUT l x clock1 ADDRESS", {},
+     {"LUT_en", "fast clock select - clock1"}, -1, -1, -1, -1, {tags::kLutAddressShort}},
+    {"an address without its byte", "LUT l x clock1 ADDRESS 3", {},
+     {"LUT_en", "fast clock select - clock1"}, -1, -1, -1, -1, {tags::kLutAddressShort}},
+    {"a second address without its byte", "LUT l x clock1 C5 ADDRESS 9", {{1, 12, 5}},
+     {"LUT_en", "fast clock select - clock1"}, 5, 12, -1, -1, {tags::kLutAddressShort}},
+    {"a short line sets only the enable", "LUT l", {}, {"LUT_en"}, -1, -1, -1, -1, {}},
+    {"a clock word without a bit", "LUT l fromSAR clock9", {}, {"LUT_en", "SAR_rd_en_enable"},
+     -1, -1, -1, -1, {}},
+};
+// clang-format on
+
+// Where the test places the look-up table's chip-level bits (bank 1).
+const std::vector<vBitInfo> kLutAuxBits = {
+    {1, 10, "LUT_en"},
+    {1, 11, "LUT counter select"},
+    {1, 12, "SAR_rd_en_enable"},
+    {1, 20, "fast clock select - clock0"},
+    {1, 21, "fast clock select - clock1"},
+    {1, 22, "fast clock select - clock2"},
+    {1, 23, "fast clock select - clock3"},
+    {1, 100, "LUT_first_address<0>"},
+    {1, 105, "LUT_first_address<5>"},
+    {1, 120, "LUT_second_address<0>"},
+    {1, 125, "LUT_second_address<5>"},
+};
+
+TEST_F(ElementBits, LookUpTableLinesSetTheirChipBits) {
+    for (const LutCase& c : kLutCases) {
+        FakeChip lutChip;
+        TestRouter lut(&lutChip);
+        FakeCam cam;
+        lut.vtSubNetList({c.line}, 1, 1, &cam);
+        lut.vmCabs[0]->vtHWCabLoc = 1;
+        CabClockHooks hooks;
+        lut.SetCabSelectedClksEtc(1, hooks, kUpper, kLower);
+        for (const Capture& k : c.captured) {
+            lut.vmLutCapByteAddr[k.slot] = k.byte;
+            lut.vmLutCapBank[k.slot] = k.bank;
+        }
+        lut.ClearRamImage();
+        lut.vmAllRamBits = kLutAuxBits;
+        lut.SetLutBits();
+
+        Cells expected;
+        for (const std::string& name : c.bits)
+            for (const vBitInfo& entry : kLutAuxBits)
+                if (entry.Description == name)
+                    expected.insert({entry.Bank, entry.BitAddress});
+        auto field = [&](int from, int value, int width) {
+            for (int i = 0; i < width; ++i)
+                if ((value >> i) & 1)
+                    expected.insert({1, from + i});
+        };
+        field(105, c.firstBank, 8);
+        field(100, c.firstByte, 5);
+        field(125, c.secondBank, 8);
+        field(120, c.secondByte, 5);
+        EXPECT_EQ(ImageCells(lut), expected) << c.name;
+        EXPECT_EQ(lut.vmFailureTags, std::vector<std::string>(c.tags.begin(), c.tags.end()))
+            << c.name;
+    }
+}
+
+TEST_F(ElementBits, LookUpTableFieldsClearTheirZeroBits) {
+    FakeCam cam;
+    router->vtSubNetList({"LUT l x clock1 ADDRESS 3 7"}, 1, 1, &cam);
+    CabClockHooks hooks;
+    router->SetCabSelectedClksEtc(1, hooks, kUpper, kLower);
+    router->ClearRamImage();
+    router->vmAllRamBits = kLutAuxBits;
+    for (int bit = 100; bit < 113; ++bit)
+        router->SetRamBit(1, bit);
+    router->SetLutBits();
+    // Bank field 00000011 from bit 105, byte field 7 (1 1 1 0 0) from bit 100.
+    const int first[13] = {1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(router->vmRamImage[1][100 + i], first[i]) << i;
+}
+
+TEST_F(ElementBits, TheRunChecksTheOverwriteAddresses) {
+    FakeCam cam;
+    router->vtSubNetList({"LUT l x clock1 C5 ADDRESS 9"}, 1, 1, &cam);
+    router->vIOCellNetList({"OutputCell1 line"});
+    RoutingResult result = router->vtRoute();
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.failureTags, (std::vector<std::string>{tags::kLutAddressShort}));
+}
+
 TEST(SecondFamilyElementBits, SetNothingUntilItsMapIsBuilt) {
     RouterNimb router(nullptr);
     router.vmCabMemoryMap.push_back(vBitInfo{0, 40, "Comp"});
