@@ -365,8 +365,7 @@ private:
     bool ReadNextLine(std::string& line);
     int ReadNextKeywordLine(std::string& line, std::string& token);
     using BlockHandler = std::function<int(int id, const std::string& name)>;
-    using IllegalMessage = std::function<std::string(const std::string& token)>;
-    int ReadBlockSection(int closingId, const BlockHandler& block, const IllegalMessage& illegal);
+    int ReadBlockSection(int closingId, const BlockHandler& block, const char* takes);
     int CAMParseSymbol();
     int CAMParseBitmap(const std::string& name);
     int CAMParseCircuit();

@@ -319,8 +319,9 @@ int CAMg::LoadCAMSections() {
 // A line with a wrong argument count is reported and skipped (the load goes
 // on); the closing keyword ends the section; `block` reads one block keyword
 // of the section (1 = not a keyword of this section, 0 read, -1 failed).
-int CAMg::ReadBlockSection(int closingId, const BlockHandler& block,
-                           const IllegalMessage& illegal) {
+// A token that is not of the section is reported with `takes`, the words
+// after "is illegal" that name what the section takes.
+int CAMg::ReadBlockSection(int closingId, const BlockHandler& block, const char* takes) {
     std::string line;
     while (ReadNextLine(line)) {
         std::vector<std::string> tokens = camParser->Tokenize(line);
@@ -341,7 +342,8 @@ int CAMg::ReadBlockSection(int closingId, const BlockHandler& block,
         if (result < 0)
             return -1;
         if (result > 0) {
-            RecordError(illegal(tokens[0]));
+            RecordError(CamFormat("File %s Token %s is illegal%s\n",
+                                  camReader->GetSourceText().c_str(), tokens[0].c_str(), takes));
             return -1;
         }
     }
@@ -367,11 +369,7 @@ int CAMg::CAMParseSymbol() {
             compositeDrawing.reset();
             return 0;
         },
-        [this](const std::string& token) {
-            return CamFormat("File %s Token %s is illegal expected %s, %s or %s\n",
-                             camReader->GetSourceText().c_str(), token.c_str(),
-                             "BITMAP:", "LINEDRAWING:", "ENDSYMBOL:");
-        });
+        " expected BITMAP:, LINEDRAWING: or ENDSYMBOL:");
 }
 
 int CAMg::ReadNextKeywordLine(std::string& line, std::string& token) {
@@ -430,11 +428,7 @@ int CAMg::CAMParseCircuit() {
             netlistList.push_back(std::move(net));
             return 0;
         },
-        [this](const std::string& token) {
-            return CamFormat("File %s Token %s is illegal expected %s or %s\n",
-                             camReader->GetSourceText().c_str(), token.c_str(),
-                             "ENDCIRCUIT:", "NETLIST:");
-        });
+        " expected ENDCIRCUIT: or NETLIST:");
 }
 
 int CAMg::CAMParseDialogItems() {
@@ -451,11 +445,7 @@ int CAMg::CAMParseDialogItems() {
             dialogItemLists.push_back(std::move(list));
             return 0;
         },
-        [this](const std::string& token) {
-            return CamFormat("File %s Token %s is illegal.  Expected %s or %s\n",
-                             camReader->GetSourceText().c_str(), token.c_str(),
-                             "ENDDIALOGITEMS:", "DIALOGITEMLIST:");
-        });
+        ".  Expected ENDDIALOGITEMS: or DIALOGITEMLIST:");
 }
 
 int CAMg::CAMParseNotes() {
@@ -464,11 +454,7 @@ int CAMg::CAMParseNotes() {
         [this](int id, const std::string& name) {
             return id == kw::NOTETEXT ? CAMParseNoteText(name) : 1;
         },
-        [this](const std::string& token) {
-            return CamFormat("File %s Token %s is illegal expected %s or %s\n",
-                             camReader->GetSourceText().c_str(), token.c_str(),
-                             "ENDNOTES:", "NOTETEXT:");
-        });
+        " expected ENDNOTES: or NOTETEXT:");
 }
 
 int CAMg::CAMParseRevisionHistory() {
@@ -477,11 +463,7 @@ int CAMg::CAMParseRevisionHistory() {
         [this](int id, const std::string& version) {
             return id == kw::IP_REVISION_ENTRY ? CAMParseRevisionEntry(version) : 1;
         },
-        [this](const std::string& token) {
-            return CamFormat("File %s Token %s is illegal expected %s or %s\n",
-                             camReader->GetSourceText().c_str(), token.c_str(),
-                             "END_IP_REVISION_HISTORY:", "IP_REVISION_ENTRY:");
-        });
+        " expected END_IP_REVISION_HISTORY: or IP_REVISION_ENTRY:");
 }
 
 // ---------------------------------------------------------------- raw sections
