@@ -189,15 +189,13 @@ public:
     // Stores the five-bit decoder code of `node` (a node an LSB switch bank connects
     // to) into cells bitAddress to bitAddress + 4 of `bank`, least significant digit
     // first; a node without a code writes nothing.
-    virtual void SetLSB_Decoder_Control_CodeBits(std::string_view node, int bank,
-                                                 int bitAddress);
+    virtual void SetLSB_Decoder_Control_CodeBits(std::string_view node, int bank, int bitAddress);
     // The comparator's bits from its paired CAM "comp" line, in the 15 cells from its
     // map entry (in `upperBank` or `lowerBank` by the entry's half); records the bank
     // and address in `comp`. The clock values come from SetCabSelectedClksEtc; the
     // type word and the third bank are not used by the first family.
     virtual void SetCompBits(std::string_view type, vtComponent& comp, int compClockFlag,
-                             int compClockSelection, int upperBank, int lowerBank,
-                             int thirdBank);
+                             int compClockSelection, int upperBank, int lowerBank, int thirdBank);
     // Stages the three cells from the op-amp's map entry in CAB `cab`.
     virtual void SetOpAmpBits(vtComponent& opAmp, int cab);
     // The chip's look-up-table bits: enable, source, fast clock and the two overwrite

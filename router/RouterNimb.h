@@ -41,11 +41,9 @@ public:
     void vtCreateChipNodeNetList() override;
 
     // ---- Steps of the second family still to be built: each says so where defined.
-    void SetLSB_Decoder_Control_CodeBits(std::string_view node, int bank,
-                                         int bitAddress) override;
+    void SetLSB_Decoder_Control_CodeBits(std::string_view node, int bank, int bitAddress) override;
     void SetCompBits(std::string_view type, vtComponent& comp, int compClockFlag,
-                     int compClockSelection, int upperBank, int lowerBank,
-                     int thirdBank) override;
+                     int compClockSelection, int upperBank, int lowerBank, int thirdBank) override;
     void SetOpAmpBits(vtComponent& opAmp, int cab) override;
     void SetLutBits() override;
     void SetOscillatorStartUpBits(vCab& cab) override;

@@ -264,10 +264,10 @@ TEST_F(ElementBits, TheCabPassSetsThePairedComparatorAndOpAmp) {
     ASSERT_TRUE(result.ok());
     int location = router->vmCabs[0]->vtHWCabLoc;
     ASSERT_EQ(location, 1);
-    Cells expected = NamedCells(*router, {"OA1", "Op1Prog<1> Idd programming state - MSB",
-                                          "Op1Prog<2> Local Power Up", "Comp", "Comp<8>",
-                                          "Comp<2> Hysteresis 1", kPowerUp,
-                                          "Select core clock 1 as Selclk1"});
+    Cells expected =
+        NamedCells(*router, {"OA1", "Op1Prog<1> Idd programming state - MSB",
+                             "Op1Prog<2> Local Power Up", "Comp", "Comp<8>", "Comp<2> Hysteresis 1",
+                             kPowerUp, "Select core clock 1 as Selclk1"});
     EXPECT_EQ(ImageCells(*router), expected);
     vtComponent* comp = ChipComponent(*router, 1, "Comp");
     EXPECT_EQ(comp->vtRamBank, kLower);
