@@ -1,4 +1,5 @@
 // Gains, sums, track-and-hold and the constant source: the models whose rule fits a few lines.
+#include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 
@@ -50,17 +51,7 @@ std::string Multiplier25(const SimCall& call) {
 }
 
 std::string Cascade41(const SimCall& call) {
-    double in0, cin, c2, c3, cout;
-    InputScan(call)
-        .Num("In_CLOCKA_0", in0)
-        .Num("Cin", cin)
-        .Num("C2", c2)
-        .Num("C3", c3)
-        .Num("Cout", cout)
-        .Run();
-    // The first stage saturates before the second sees it.
-    const double a = Clamp(-in0 * cin / c2, 4);
-    return Out(Clamp(-a * c3 / cout, 4));
+    return Out(CascadeGain(call, 4));
 }
 
 std::string Gain42(const SimCall& call) {
@@ -80,22 +71,7 @@ std::string Gain42(const SimCall& call) {
 }
 
 std::string DifferenceGain44(const SimCall& call) {
-    int ph, hold, isp;
-    double in0, in1, out1, cin, cout1;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin)
-        .Num("Cout1", cout1)
-        .Flag("hold", hold)
-        .Flag("isp", isp)
-        .Run();
-    const int hp = isp == 1 ? 0 : 1;
-    if (hold == 1 && ph == hp)
-        return Out(out1);
-    return Out(Clamp((in1 - in0) * cin / cout1, 4));
+    return Out(DifferenceGain(call, 4));
 }
 
 std::string SampledGain49(const SimCall& call) {
@@ -115,37 +91,15 @@ std::string SampledGain49(const SimCall& call) {
 }
 
 std::string HoldGain50(const SimCall& call) {
-    int ph, isp;
-    double in0, out1, cin, cout;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin)
-        .Num("Cout", cout)
-        .Flag("isp", isp)
-        .Run();
-    const int hp = isp == 2 ? 1 : 0;
-    return Out(Clamp(ph == hp ? out1 : -in0 * cin / cout, 4));
+    return Out(HoldingGain(call, 4));
 }
 
 std::string InvertingGain51(const SimCall& call) {
-    double in0, cin, cout;
-    InputScan(call).Num("In_CLOCKA_0", in0).Num("Cin", cin).Num("Cout", cout).Run();
-    return Out(Clamp(-in0 * cin / cout, 4));
+    return Out(InvertingGain(call, 4));
 }
 
 std::string TrackHold54(const SimCall& call) {
-    int ph, isp;
-    double in1, out1;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1)
-        .Flag("isp", isp)
-        .Run();
-    const bool track = (isp == 1 && ph != 1) || (isp == 2 && ph != 0);
-    return Out(Clamp(track ? in1 : out1, 4));
+    return Out(TrackHold(call, 4));
 }
 
 std::string Sum62(const SimCall& call) {

@@ -1,6 +1,7 @@
 // Ideal elements and sources, gains, sums and small integrators and comparators of the
 // second share of models (ids 79 to 84, 91, 96 to 99, 103, 116 to 119, 121 to 123, 126 to 128,
 // 137). Members that differ only in their output limit share one function.
+#include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 
@@ -15,20 +16,6 @@ std::string Out(double value) {
 // "Out" written with two blanks after it.
 std::string OutTwoBlanks(double value) {
     return ResultText().Value("Out ", value).Take();
-}
-
-// Two inverting stages in series, the inner one limited like the output (79, 99).
-std::string TwoStage(const SimCall& call, double limit) {
-    double in0, cin, c2, c3, cout;
-    InputScan(call)
-        .Num("In_CLOCKA_0", in0)
-        .Num("Cin", cin)
-        .Num("C2", c2)
-        .Num("C3", c3)
-        .Num("Cout", cout)
-        .Run();
-    const double v = Clamp(-in0 * cin / c2, limit);
-    return Out(Clamp(-v * c3 / cout, limit));
 }
 
 // Gain with a chosen polarity that is 0 in its off phase (96, 126). pol and isp outside 1 and
@@ -50,22 +37,6 @@ std::string PolarityGain(const SimCall& call, double limit) {
     const double x = pol == 1 ? in1 : -in0;
     const int off = (pol == 1) == (isp == 1) ? 1 : 0;
     return Out(Clamp(ph == off ? 0.0 : x * cin / cout, limit));
-}
-
-// Inverting gain that holds its output in one phase, the held value limited too (97, 127).
-std::string HoldingGain(const SimCall& call, double limit) {
-    int ph, isp;
-    double in0, out1, cin, cout;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin)
-        .Num("Cout", cout)
-        .Flag("isp", isp)
-        .Run();
-    const int off = isp == 2 ? 1 : 0;
-    return Out(Clamp(ph == off ? out1 : -in0 * cin / cout, limit));
 }
 
 // The four selectable inputs of the summing stages.
@@ -162,31 +133,15 @@ std::string ThresholdSwitch84(const SimCall& call) {
 }
 
 std::string TwoStage79(const SimCall& call) {
-    return TwoStage(call, 3.85);
+    return Out(CascadeGain(call, 3.85));
 }
 
 std::string TwoStage99(const SimCall& call) {
-    return TwoStage(call, 3);
+    return Out(CascadeGain(call, 3));
 }
 
 std::string DifferenceGain91(const SimCall& call) {
-    int ph, hold, isp;
-    double in0, in1, out1, cin, cout1, k;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin)
-        .Num("Cout1", cout1)
-        .Flag("hold", hold)
-        .Flag("isp", isp)
-        .Num("K", k)
-        .Run();
-    const int p = isp == 1 ? 0 : 1;
-    if (hold == 1 && ph == p)
-        return Out(out1);
-    return Out(Clamp((in1 - in0) * cin / cout1, 3));
+    return Out(DifferenceGain(call, 3));
 }
 
 std::string PolarityGain96(const SimCall& call) {
@@ -198,30 +153,19 @@ std::string PolarityGain126(const SimCall& call) {
 }
 
 std::string HoldingGain97(const SimCall& call) {
-    return HoldingGain(call, 3);
+    return Out(HoldingGain(call, 3));
 }
 
 std::string HoldingGain127(const SimCall& call) {
-    return HoldingGain(call, 1.5);
+    return Out(HoldingGain(call, 1.5));
 }
 
 std::string InvertingGain98(const SimCall& call) {
-    double in0, cin, cout;
-    InputScan(call).Num("In_CLOCKA_0", in0).Num("Cin", cin).Num("Cout", cout).Run();
-    return Out(Clamp(-in0 * cin / cout, 3));
+    return Out(InvertingGain(call, 3));
 }
 
 std::string TrackHold103(const SimCall& call) {
-    int ph, isp;
-    double in1, out1;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1)
-        .Flag("isp", isp)
-        .Run();
-    const bool track = (isp == 1 && ph != 1) || (isp == 2 && ph != 0);
-    return Out(Clamp(track ? in1 : out1, 3));
+    return Out(TrackHold(call, 3));
 }
 
 std::string Sum116(const SimCall& call) {

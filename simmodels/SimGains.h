@@ -1,0 +1,83 @@
+// The gain stages that both shares of models of KD20.sim build alike and that differ only in
+// their output limit (4 V in the first share, 3 V or 3.85 V in the second). Each returns the
+// output value; the caller writes it. Internal to the library.
+#pragma once
+
+#include "simmodels/SimContract.h"
+
+namespace kd20sim {
+
+// Two inverting stages in series; the first saturates at the same limit before the second
+// sees it (41, 79, 99).
+inline double CascadeGain(const SimCall& call, double limit) {
+    double in0, cin, c2, c3, cout;
+    InputScan(call)
+        .Num("In_CLOCKA_0", in0)
+        .Num("Cin", cin)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("Cout", cout)
+        .Run();
+    const double v = Clamp(-in0 * cin / c2, limit);
+    return Clamp(-v * c3 / cout, limit);
+}
+
+// Difference gain (In[1] - In[0]) that, with hold 1, keeps its last output unlimited in the
+// phase opposite to isp (44, 91).
+inline double DifferenceGain(const SimCall& call, double limit) {
+    int ph, hold, isp;
+    double in0, in1, out1, cin, cout1;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout1", cout1)
+        .Flag("hold", hold)
+        .Flag("isp", isp)
+        .Run();
+    const int hp = isp == 1 ? 0 : 1;
+    if (hold == 1 && ph == hp)
+        return out1;
+    return Clamp((in1 - in0) * cin / cout1, limit);
+}
+
+// Inverting gain that holds its output in one phase, the held value limited too (50, 97, 127).
+inline double HoldingGain(const SimCall& call, double limit) {
+    int ph, isp;
+    double in0, out1, cin, cout;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Flag("isp", isp)
+        .Run();
+    const int hp = isp == 2 ? 1 : 0;
+    return Clamp(ph == hp ? out1 : -in0 * cin / cout, limit);
+}
+
+// Continuous inverting gain -In[0] * Cin / Cout (51, 98).
+inline double InvertingGain(const SimCall& call, double limit) {
+    double in0, cin, cout;
+    InputScan(call).Num("In_CLOCKA_0", in0).Num("Cin", cin).Num("Cout", cout).Run();
+    return Clamp(-in0 * cin / cout, limit);
+}
+
+// Track-and-hold: follows In[1] outside the phase of isp and holds its output in it (54, 103).
+inline double TrackHold(const SimCall& call, double limit) {
+    int ph, isp;
+    double in1, out1;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Flag("isp", isp)
+        .Run();
+    const bool track = (isp == 1 && ph != 1) || (isp == 2 && ph != 0);
+    return Clamp(track ? in1 : out1, limit);
+}
+
+} // namespace kd20sim
