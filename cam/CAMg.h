@@ -373,6 +373,8 @@ private:
     int CAMParseNotes();
     int CAMParseRevisionHistory();
     int ReadRawSection(const std::string& closing, bool& found, int& endLine);
+    enum class RawReport { LastToken, KeywordOnly };
+    bool ReadRawSectionReporting(const char* closing, RawReport report, int& first, int& endLine);
     int CAMParseDialogEquations(ip_parse& parser);
     int CAMParseSimEquations(ip_parse& parser);
     int CAMParseMcuProgrammable(ip_parse& parser);

@@ -490,17 +490,31 @@ int CAMg::ReadRawSection(const std::string& closing, bool& found, int& endLine) 
     return firstTokenLine;
 }
 
+// Reads a raw section to its closing keyword (ReadRawSection). When the
+// keyword is missing, the load report names it: with RawReport::LastToken
+// (the text sections) after the last token read, with KeywordOnly (the C code
+// sections) alone. Returns whether
+// the keyword was found; first and endLine as ReadRawSection gives them.
+bool CAMg::ReadRawSectionReporting(const char* closing, RawReport report, int& first,
+                                   int& endLine) {
+    bool found;
+    first = ReadRawSection(closing, found, endLine);
+    if (found)
+        return true;
+    if (report == RawReport::LastToken)
+        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
+                              camReader->GetSourceText().c_str(), lastRawToken.c_str(), closing));
+    else
+        RecordError(
+            CamFormat("File %s:  Expected token %s.", camReader->GetSourceText().c_str(), closing));
+    return false;
+}
+
 int CAMg::CAMParseDialogEquations(ip_parse& parser) {
     dialogEquationsText.clear();
-    bool found;
-    int endLine;
-    int first = ReadRawSection("ENDDIALOGEQUATIONS:", found, endLine);
-    if (!found) {
-        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
-                              camReader->GetSourceText().c_str(), lastRawToken.c_str(),
-                              "ENDDIALOGEQUATIONS:"));
+    int first, endLine;
+    if (!ReadRawSectionReporting("ENDDIALOGEQUATIONS:", RawReport::LastToken, first, endLine))
         return -1;
-    }
     dialogEquationsText = JoinLines(first, endLine);
     return 0;
 }
@@ -508,15 +522,9 @@ int CAMg::CAMParseDialogEquations(ip_parse& parser) {
 int CAMg::CAMParseSimEquations(ip_parse& parser) {
     simEquationsText.clear();
     const int opening = camReader->GetRelativeLineNumber();
-    bool found;
-    int endLine;
-    ReadRawSection("ENDSIMEQUATIONS:", found, endLine);
-    if (!found) {
-        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
-                              camReader->GetSourceText().c_str(), lastRawToken.c_str(),
-                              "ENDSIMEQUATIONS:"));
+    int first, endLine;
+    if (!ReadRawSectionReporting("ENDSIMEQUATIONS:", RawReport::LastToken, first, endLine))
         return -1;
-    }
     simEquationsText = TrimBlanks(JoinLines(opening + 1, endLine));
     return 0;
 }
@@ -525,15 +533,9 @@ int CAMg::CAMParseSimEquations(ip_parse& parser) {
 // ENDCCODE:) and written back as it was read.
 int CAMg::CAMParseMcuProgrammable(ip_parse& parser) {
     const int opening = camReader->GetRelativeLineNumber();
-    bool found;
-    int endLine;
-    ReadRawSection("ENDCCODE:", found, endLine);
-    if (!found) {
-        const std::string message = CamFormat("File %s:  Expected token %s.",
-                                              camReader->GetSourceText().c_str(), "ENDCCODE:");
-        RecordError(message);
+    int first, endLine;
+    if (!ReadRawSectionReporting("ENDCCODE:", RawReport::KeywordOnly, first, endLine))
         return -1;
-    }
     cCodeText = JoinLines(opening + 1, endLine);
     hasCCode = true;
     return 0;
@@ -541,14 +543,12 @@ int CAMg::CAMParseMcuProgrammable(ip_parse& parser) {
 
 int CAMg::CAMParseMcuState(ip_parse& parser) {
     const int opening = camReader->GetRelativeLineNumber();
-    bool found;
-    int endLine;
-    ReadRawSection("ENDMCUSTATE:", found, endLine);
+    int first, endLine;
+    const bool found =
+        ReadRawSectionReporting("ENDMCUSTATE:", RawReport::KeywordOnly, first, endLine);
     hasMcuState = true;
     if (!found) {
         mcuStateText.clear();
-        RecordError(CamFormat("File %s:  Expected token %s.", camReader->GetSourceText().c_str(),
-                              "ENDMCUSTATE:"));
         return -1;
     }
     mcuStateText = JoinLines(opening + 1, endLine);
@@ -565,29 +565,17 @@ std::vector<std::string> LinesOf(const cStdioFileArray& reader, int first, int e
 } // namespace
 
 int CAMg::CAMParseNoteText(const std::string& name) {
-    bool found;
-    int endLine;
-    int first = ReadRawSection("ENDNOTETEXT:", found, endLine);
-    if (!found) {
-        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
-                              camReader->GetSourceText().c_str(), lastRawToken.c_str(),
-                              "ENDNOTETEXT:"));
+    int first, endLine;
+    if (!ReadRawSectionReporting("ENDNOTETEXT:", RawReport::LastToken, first, endLine))
         return -1;
-    }
     noteList.push_back(ipNote{name, LinesOf(*camReader, first, endLine)});
     return 0;
 }
 
 int CAMg::CAMParseRevisionEntry(const std::string& version) {
-    bool found;
-    int endLine;
-    int first = ReadRawSection("END_IP_REVISION_ENTRY:", found, endLine);
-    if (!found) {
-        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
-                              camReader->GetSourceText().c_str(), lastRawToken.c_str(),
-                              "END_IP_REVISION_ENTRY:"));
+    int first, endLine;
+    if (!ReadRawSectionReporting("END_IP_REVISION_ENTRY:", RawReport::LastToken, first, endLine))
         return -1;
-    }
     InsertRevisionEntry(ipRevisionHistoryEntry{version, LinesOf(*camReader, first, endLine)});
     return 0;
 }
