@@ -223,10 +223,10 @@ void SetCommon(ApproximationData& a, int type, double centre, double ap, double 
 } // namespace
 
 bool Filter::SetLowPass(double fc, double ap, double fs, double as) {
-    if (const char* failure = FirstFailure(
-            {{NumbersOk({fc, fs}, ap, as), kBadNumbers},
-             {fc < fs, "Corner frequency must be less than stop band frequency."},
-             {ap < as, kRippleAboveAttenuation}})) {
+    if (const char* failure =
+            FirstFailure({{NumbersOk({fc, fs}, ap, as), kBadNumbers},
+                          {fc < fs, "Corner frequency must be less than stop band frequency."},
+                          {ap < as, kRippleAboveAttenuation}})) {
         m_errorText = failure;
         return false;
     }
@@ -235,10 +235,10 @@ bool Filter::SetLowPass(double fc, double ap, double fs, double as) {
 }
 
 bool Filter::SetHighPass(double fc, double ap, double fs, double as) {
-    if (const char* failure = FirstFailure(
-            {{NumbersOk({fc, fs}, ap, as), kBadNumbers},
-             {fc > fs, "Corner frequency must be greater than stop band frequency."},
-             {ap < as, kRippleAboveAttenuation}})) {
+    if (const char* failure =
+            FirstFailure({{NumbersOk({fc, fs}, ap, as), kBadNumbers},
+                          {fc > fs, "Corner frequency must be greater than stop band frequency."},
+                          {ap < as, kRippleAboveAttenuation}})) {
         m_errorText = failure;
         return false;
     }
