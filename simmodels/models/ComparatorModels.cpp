@@ -1,6 +1,7 @@
 // Models that turn on a comparison: comparators with hysteresis, second-order modulators,
 // the successive-approximation converter on clock B, the comparator-controlled gain and input
 // selector, and the comparator-triggered sample-and-hold.
+#include "simmodels/SimControlledStages.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 
@@ -10,6 +11,9 @@
 namespace kd20sim {
 
 namespace {
+
+// Ids 52, 53 and 67: internal reference +-3 V, decisions +-5 V, outputs limited to 4 V.
+constexpr ControlLevels kControl{3.0, 5.0, 4.0};
 
 // The comparator of ids 43 and 72: threshold selector `inputs`, reference input In2 and the
 // internal reference C2*V/C1, with the hysteresis band of `hyst`.
@@ -38,13 +42,6 @@ double HysteresisState(const Hysteresis& h, double in, double reference, double 
     if (band < threshold - in)
         return low;
     return previous;
-}
-
-// The comparator decisions of ids 52, 53 and 67: +-5 by the first-form threshold and `inv`.
-double ControlLevel(int ctrl, int inv, double control1, double reference1, double c1, double c2,
-                    double vref) {
-    const double threshold = ThresholdFirst(ctrl, reference1, InternalReference(c2, c1, vref));
-    return ComparatorLevel(control1 > threshold, inv, 5);
 }
 
 // Integer arithmetic of the converter registers, wrapping like the 32-bit registers they are.
@@ -292,125 +289,22 @@ std::string SarConverter16(const SimCall& call) {
 }
 
 std::string PolarityStage52(const SimCall& call) {
-    int ph, ctrl, inv, outp, type;
-    double control1, reference1, in0, in1, invert1, out1, cin, cout, cint, c1, c2, vref;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("Control_CLOCKA_1", control1)
-        .Num("Reference_CLOCKA_1", reference1)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Invert_CLOCKA_1", invert1)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin)
-        .Num("Cout", cout)
-        .Num("Cint", cint)
-        .Num("C1", c1)
-        .Num("C2", c2)
-        .Num("vref", vref)
-        .Flag("ctrl", ctrl)
-        .Flag("inv", inv)
-        .Flag("outp", outp)
-        .Flag("type", type)
-        .Run();
-    const int hp = outp == 2 ? 1 : 0;
-    double out, iv;
-    if (ph == hp) {
-        out = type == 1 ? 0 : out1;
-        iv = ControlLevel(ctrl, inv, control1, reference1, c1, c2, vref);
-    } else {
-        iv = invert1;
-        const double x = invert1 > 0 ? -in0 : in1;
-        out = type == 1 ? cin * x / cout : (out1 * cint + cin * x) / (cint + cout);
-        out = Clamp(out, 4);
-    }
-    return ResultText().Value("Out", out).Value("Invert", iv).Take();
+    const ControlledOutput r = PolarityStage(call, kControl);
+    return ResultText().Value("Out", r.out).Value("Invert", r.state).Take();
 }
 
 std::string InputSelector53(const SimCall& call) {
-    int ph, ctrl, inv, outp, type;
-    double control1, reference1, i10, i11, i20, i21, select1, out1;
-    double cin1, cin2, cout, cint, c1, c2, g1, g2, vref;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("Control_CLOCKA_1", control1)
-        .Num("Reference_CLOCKA_1", reference1)
-        .Num("Input1_CLOCKA_0", i10)
-        .Num("Input1_CLOCKA_1", i11)
-        .Num("Input2_CLOCKA_0", i20)
-        .Num("Input2_CLOCKA_1", i21)
-        .Num("Select_CLOCKA_1", select1)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin1", cin1)
-        .Num("Cin2", cin2)
-        .Num("Cout", cout)
-        .Num("Cint", cint)
-        .Num("C1", c1)
-        .Num("C2", c2)
-        .Num("G1", g1)
-        .Num("G2", g2)
-        .Num("vref", vref)
-        .Flag("ctrl", ctrl)
-        .Flag("inv", inv)
-        .Flag("outp", outp)
-        .Flag("type", type)
-        .Run();
-    const int hp = outp == 2 ? 1 : 0;
-    double out, sel;
-    if (ph == hp) {
-        out = type == 1 ? 0 : out1;
-        sel = ControlLevel(ctrl, inv, control1, reference1, c1, c2, vref);
-    } else {
-        sel = select1;
-        double u1 = 0, u2 = 0;
-        if (select1 > 0)
-            u1 = g1 > 0 ? i11 : -i10;
-        else
-            u2 = g2 > 0 ? i21 : -i20;
-        out = type == 1 ? (u1 * cin1 + u2 * cin2) / cout
-                        : (out1 * cint + u1 * cin1 + u2 * cin2) / (cint + cout);
-        out = Clamp(out, 4);
-    }
-    return ResultText().Value("Out", out).Value("Select", sel).Take();
+    const ControlledOutput r = InputSelector(call, kControl);
+    return ResultText().Value("Out", r.out).Value("Select", r.state).Take();
 }
 
 std::string SampleHold67(const SimCall& call) {
-    int ph, mode, ctrl, inv, isp;
-    double in0, in1, control1, reference1, out1, sample1, pause1, lastSample1, c1, c2, vref;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Control_CLOCKA_1", control1)
-        .Num("Reference_CLOCKA_1", reference1)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Sample_CLOCKA_1", sample1)
-        .Num("Pause_CLOCKA_1", pause1)
-        .Num("lastSample_CLOCKA_1", lastSample1)
-        .Num("C1", c1)
-        .Num("C2", c2)
-        .Num("vref", vref)
-        .Flag("mode", mode)
-        .Flag("ctrl", ctrl)
-        .Flag("inv", inv)
-        .Flag("isp", isp)
-        .Run();
-    const int hp = isp == 2 ? 0 : 1;
-    const double a = ph == hp ? (mode == 1 ? sample1 : pause1)
-                              : ControlLevel(ctrl, inv, control1, reference1, c1, c2, vref);
-    if (mode == 1) {
-        double ls, out;
-        if (a > 0) {
-            ls = in0;
-            out = out1;
-        } else {
-            ls = lastSample1;
-            out = Clamp(lastSample1, 4);
-        }
-        return ResultText().Value("Out", out).Value("Sample", a).Value("lastSample", ls).Take();
-    }
-    const double out = (a > 0 || ph != hp) ? out1 : Clamp(in1, 4);
-    return ResultText().Value("Out", out).Value("Pause", a).Value("lastSample", 0.0).Take();
+    const SampleHoldOutput r = SampleHold(call, kControl);
+    return ResultText()
+        .Value("Out", r.out)
+        .Value(r.mode == 1 ? "Sample" : "Pause", r.decision)
+        .Value("lastSample", r.lastSample)
+        .Take();
 }
 
 } // namespace kd20sim
