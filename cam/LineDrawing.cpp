@@ -34,6 +34,19 @@ bool IsCoordinate(const ip_parse& parser, const std::string& token) {
     return parser.GetKeywordId(token) < 0 && IsIntegerInRange(token, -500, 500);
 }
 
+// The messages shared by both item kinds (both speak of POLYLINE:, a text
+// item's as well).
+std::string YMissingText(const std::string& name) {
+    return CamFormat("%s %s  incorrect format. %s x, y pairs must be matched. Y is missing.\n",
+                     "POLYLINE:", name.c_str(), "POLYLINE:");
+}
+
+std::string NotEndOfItemText(const std::string& name, const std::string& token) {
+    return CamFormat("%s %s  Unexpected Token %s. Only %s, %s or %s are legal at this point\n",
+                     "POLYLINE:", name.c_str(), token.c_str(),
+                     "ENDLINEDRAWING:", "POLYLINE:", "TEXT:");
+}
+
 } // namespace
 
 LineDrawing::LineDrawing(CAMg* o, const std::string& n) : name(n), owner(o) {}
@@ -98,9 +111,7 @@ int LineDrawing::ReadPolyLine(cStdioFileArray& reader, ip_parse& parser, std::st
         int x = std::atoi(token.c_str());
         token = NextToken(reader, parser);
         if (!IsCoordinate(parser, token))
-            return Fail(reader, CamFormat("%s %s  incorrect format. %s x, y pairs must be matched. "
-                                          "Y is missing.\n",
-                                          "POLYLINE:", name.c_str(), "POLYLINE:"));
+            return Fail(reader, YMissingText(name));
         item.points.emplace_back(x, std::atoi(token.c_str()));
         token = NextToken(reader, parser);
     }
@@ -109,10 +120,7 @@ int LineDrawing::ReadPolyLine(cStdioFileArray& reader, ip_parse& parser, std::st
                                       "given\n",
                                       "POLYLINE:", name.c_str(), int(item.points.size())));
     if (!IsEndOfItem(token))
-        return Fail(reader, CamFormat("%s %s  Unexpected Token %s. Only %s, %s or %s are legal at "
-                                      "this point\n",
-                                      "POLYLINE:", name.c_str(), token.c_str(),
-                                      "ENDLINEDRAWING:", "POLYLINE:", "TEXT:"));
+        return Fail(reader, NotEndOfItemText(name, token));
     polyLines.push_back(item);
     return 0;
 }
@@ -129,9 +137,7 @@ int LineDrawing::ReadPolyText(cStdioFileArray& reader, ip_parse& parser, std::st
     PolyText item;
     if (!ParseColor(reader, parser, reader.GetCurrentLine(), item.color))
         return -1;
-    const std::string yMissing = CamFormat("%s %s  incorrect format. %s x, y pairs must be "
-                                           "matched. Y is missing.\n",
-                                           "POLYLINE:", name.c_str(), "POLYLINE:");
+    const std::string yMissing = YMissingText(name);
     std::string x = NextToken(reader, parser);
     if (parser.GetKeywordId(x) >= 0)
         return Fail(reader, formatMessage);
@@ -150,10 +156,7 @@ int LineDrawing::ReadPolyText(cStdioFileArray& reader, ip_parse& parser, std::st
     item.text = NextToken(reader, parser);
     token = NextToken(reader, parser);
     if (!IsEndOfItem(token))
-        return Fail(reader, CamFormat("%s %s  Unexpected Token %s. Only %s, %s or %s are legal at "
-                                      "this point\n",
-                                      "POLYLINE:", name.c_str(), token.c_str(),
-                                      "ENDLINEDRAWING:", "POLYLINE:", "TEXT:"));
+        return Fail(reader, NotEndOfItemText(name, token));
     texts.push_back(item);
     return 0;
 }
