@@ -366,6 +366,8 @@ private:
     int ReadNextKeywordLine(std::string& line, std::string& token);
     using BlockHandler = std::function<int(int id, const std::string& name)>;
     int ReadBlockSection(int closingId, const BlockHandler& block, const char* takes);
+    std::string DeclareDoubleParameter(const std::string& name);
+    std::string DeclareIntParameter(const std::string& name, int offset);
     int CAMParseSymbol();
     int CAMParseBitmap(const std::string& name);
     int CAMParseCircuit();

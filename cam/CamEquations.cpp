@@ -315,17 +315,31 @@ std::vector<std::string> NamesAfterWord(const std::string& netlistText, const st
 
 } // namespace
 
+// One parameter declaration of a simulation run, from the CAM's variable of
+// that name (0 when it has none); counted in parameterDeclarationCount.
+std::string CAMg::DeclareDoubleParameter(const std::string& name) {
+    double value = 0.0;
+    GetDoubleVariable(name, value);
+    ++parameterDeclarationCount;
+    return CamFormat("double %s = %f;\n", name.c_str(), value);
+}
+
+// As DeclareDoubleParameter; `offset` is added to the value (a radio button
+// group's script value counts from 1).
+std::string CAMg::DeclareIntParameter(const std::string& name, int offset) {
+    int value = 0;
+    GetIntVariable(name, value);
+    ++parameterDeclarationCount;
+    return CamFormat("int %s = %d;\n", name.c_str(), value + offset);
+}
+
 std::string CAMg::DeclareCapacitors() {
     std::string text;
     std::set<std::string> seen;
     for (const auto& net : netlistList)
         for (const std::string& name : NamesAfterWord(net->GetText(), "cap")) {
-            if (!seen.insert(name).second)
-                continue;
-            double value = 0.0;
-            GetDoubleVariable(name, value);
-            text += CamFormat("double %s = %f;\n", name.c_str(), value);
-            ++parameterDeclarationCount;
+            if (seen.insert(name).second)
+                text += DeclareDoubleParameter(name);
         }
     return text;
 }
@@ -335,20 +349,12 @@ std::string CAMg::DeclareDialogItems() {
     std::set<std::string> radios, values;
     for (const auto& list : dialogItemLists) {
         for (const Dialog_Radio& radio : list->radios) {
-            if (!radios.insert(radio.name).second)
-                continue;
-            int value = 0;
-            GetIntVariable(radio.name, value);
-            text += CamFormat("int %s = %d;\n", radio.name.c_str(), value + 1);
-            ++parameterDeclarationCount;
+            if (radios.insert(radio.name).second)
+                text += DeclareIntParameter(radio.name, 1);
         }
         for (const Dialog_Value& item : list->values) {
-            if (!values.insert(item.name).second)
-                continue;
-            double value = 0.0;
-            GetDoubleVariable(item.name, value);
-            text += CamFormat("double %s = %f;\n", item.name.c_str(), value);
-            ++parameterDeclarationCount;
+            if (values.insert(item.name).second)
+                text += DeclareDoubleParameter(item.name);
         }
     }
     return text;
@@ -360,12 +366,8 @@ std::string CAMg::DeclareCounters() {
     const std::string word = camParser->GetKeywordText(kw::COUNTER_WORD);
     for (const auto& net : netlistList)
         for (const std::string& name : NamesAfterWord(net->GetText(), word)) {
-            if (!seen.insert(name).second)
-                continue;
-            int value = 0;
-            GetIntVariable(name, value);
-            text += CamFormat("int %s = %d;\n", name.c_str(), value);
-            ++parameterDeclarationCount;
+            if (seen.insert(name).second)
+                text += DeclareIntParameter(name, 0);
         }
     return text;
 }
