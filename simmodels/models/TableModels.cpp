@@ -3,6 +3,7 @@
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 #include "simmodels/SimTable.h"
+#include "simmodels/SimTableStages.h"
 
 #include <cstdint>
 
@@ -10,10 +11,8 @@ namespace kd20sim {
 
 namespace {
 
-// The table index of a voltage: entries 0 .. 127 at or below 0 V, 128 .. 255 above.
-int TableIndex(int code, double sign) {
-    return sign > 0 ? code + 128 : code + 127;
-}
+// The table stages of this share: 3 V full scale and level, outputs limited to 4 V.
+constexpr TableScale kTableScale{3.0, false, 3.0, 4.0};
 
 // A table entry as an output level: 3 * (T - Cbias) / Cout in volts.
 double TableLevel(std::string_view table, int index, double cbias, double cout) {
@@ -30,57 +29,11 @@ int32_t NextCount(int32_t count, int32_t last) {
 } // namespace
 
 std::string TableGain23(const SimCall& call) {
-    int ph, pol, hold, stage;
-    double in0, in1, in2, control2, out1, cout;
-    std::string_view table;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("In_CLOCKA_2", in2)
-        .Num("Control_CLOCKA_2", control2)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cout", cout)
-        .Flag("pol", pol)
-        .Flag("hold", hold)
-        .Flag("stage", stage)
-        .Text("vtable_load", table)
-        .Run();
-    double out;
-    if (ph != 0) {
-        const int index = TableIndex(CodeFromVoltage(control2), in2);
-        // The entries are capacitor ratios, used as whole numbers.
-        const double x = Truncate(SimTableLookup(index, table));
-        if (pol == 1)
-            out = stage == 1 ? x * in1 / cout : x * in0 * x / cout / cout;
-        else
-            out = stage == 1 ? -x * in0 / cout : -x * in1 * x / cout / cout;
-        out = Clamp(out, 4);
-    } else {
-        out = hold == 1 ? 0 : out1;
-    }
-    return ResultText().Value("Out", out).Take();
+    return ResultText().Value("Out", TableGainStage(call, kTableScale)).Take();
 }
 
 std::string TableTransfer33(const SimCall& call) {
-    int ph, hold;
-    double in2, out1, cbias, cout;
-    std::string_view table;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_2", in2)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cbias", cbias)
-        .Num("Cout", cout)
-        .Flag("hold", hold)
-        .Text("vtable_load", table)
-        .Run();
-    double out;
-    if (ph != 0)
-        out = Clamp(TableLevel(table, TableIndex(CodeFromVoltage(in2), in2), cbias, cout), 4);
-    else
-        out = hold == 1 ? 0 : out1;
-    return ResultText().Value("Out", out).Take();
+    return ResultText().Value("Out", TableTransferStage(call, kTableScale)).Take();
 }
 
 std::string TableWave58(const SimCall& call) {

@@ -4,6 +4,7 @@
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 #include "simmodels/SimTable.h"
+#include "simmodels/SimTableStages.h"
 
 #include <cmath>
 
@@ -17,13 +18,6 @@ std::string Out(double value) {
 
 int32_t Wrap(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-
-// The table index of a voltage v with the sign input s at the full scale r: the code of v
-// (toward zero, limited to -127 .. 127, a NaN gives 0) plus 128 when s is above 0, else 127.
-int TableIndex(double v, double s, double r) {
-    const int code = CodeFromVoltage(v, r);
-    return s > 0 ? code + 128 : code + 127;
 }
 
 // The next position of a sequence of cnt1 + 1 positions.
@@ -49,71 +43,19 @@ double TriggerState(int ctrl, int hyst, double control2, double reference2, doub
     return state1;
 }
 
-// Table transfer functions (120 at 2 V, full scale 2.994 V, limit 3; 136 at 3 V, full scale by
-// "sarVoltage", limit 4).
-std::string TableTransfer(const SimCall& call, bool threeVolt) {
-    int ph, hold, sar = 0;
-    double in2, out1, cbias, cout, vtable;
-    std::string_view table;
-    InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_2", in2)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cbias", cbias)
-        .Num("Cout", cout)
-        .Flag("hold", hold)
-        .Num("vtable", vtable)
-        .Text("vtable_load", table);
-    if (threeVolt)
-        scan.Flag("sarVoltage", sar);
-    scan.Run();
-    if (ph == 0)
-        return Out(hold == 1 ? 0.0 : out1);
-    const double fullScale = threeVolt ? (sar == 2 ? 4.0 : 3.0) : 2.994;
-    const double level = threeVolt ? 3.0 : 2.0;
-    const double t = SimTableLookup(TableIndex(in2, in2, fullScale), table);
-    return Out(Clamp((level * t - level * cbias) / cout, threeVolt ? 4 : 3));
-}
-
 } // namespace
 
 std::string TableTransfer120(const SimCall& call) {
-    return TableTransfer(call, false);
+    // 2 V levels at a 2.994 V full scale, limited to 3 V.
+    return Out(TableTransferStage(call, {2.994, false, 2.0, 3.0}));
 }
 
 std::string TableTransfer136(const SimCall& call) {
-    return TableTransfer(call, true);
+    return Out(TableTransferStage(call, {3.0, true, 3.0, 4.0}));
 }
 
 std::string TableGain131(const SimCall& call) {
-    int ph, pol, hold, stage, sar;
-    double in0, in1, in2, control2, out1, cout, vtable;
-    std::string_view table;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("In_CLOCKA_2", in2)
-        .Num("Control_CLOCKA_2", control2)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cout", cout)
-        .Flag("pol", pol)
-        .Flag("hold", hold)
-        .Flag("stage", stage)
-        .Flag("sarVoltage", sar)
-        .Num("vtable", vtable)
-        .Text("vtable_load", table)
-        .Run();
-    if (ph == 0)
-        return Out(hold == 1 ? 0.0 : out1);
-    const double fullScale = sar == 2 ? 4.0 : 3.0;
-    const double g = Truncate(SimTableLookup(TableIndex(control2, in2, fullScale), table));
-    double out;
-    if (pol == 1)
-        out = stage == 1 ? g * in1 / cout : g * in0 * g / cout / cout;
-    else
-        out = stage == 1 ? -in0 * g / cout : -in1 * g * g / cout / cout;
-    return Out(Clamp(out, 4));
+    return Out(TableGainStage(call, {3.0, true, 3.0, 4.0}));
 }
 
 std::string CounterGenerator110(const SimCall& call) {
