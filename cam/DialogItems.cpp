@@ -16,6 +16,14 @@ bool IsItemKeyword(const std::string& token) {
     return token == "VALUE:" || token == "RADIO:" || token == "LUT:" || token == "SARLUT:";
 }
 
+// The first item of that name, or null.
+template <class Item> Item* FindNamed(std::vector<Item>& items, const std::string& name) {
+    for (Item& item : items)
+        if (item.name == name)
+            return &item;
+    return nullptr;
+}
+
 } // namespace
 
 // The token stream of one list: the tokenizer's stream over the line reader,
@@ -372,29 +380,26 @@ int DialogItemList::HasItem(const std::string& itemName) const {
 }
 
 int DialogItemList::SetRequestedValue(const std::string& itemName, double value) {
-    for (Dialog_Value& item : values)
-        if (item.name == itemName) {
-            item.value = value;
-            return 0;
-        }
+    if (Dialog_Value* item = FindNamed(values, itemName)) {
+        item->value = value;
+        return 0;
+    }
     return -1;
 }
 
 int DialogItemList::SetRadioSelection(const std::string& itemName, int index) {
-    for (Dialog_Radio& item : radios)
-        if (item.name == itemName) {
-            item.selectedIndex = index;
-            return 0;
-        }
+    if (Dialog_Radio* item = FindNamed(radios, itemName)) {
+        item->selectedIndex = index;
+        return 0;
+    }
     return -1;
 }
 
 int DialogItemList::SetRealizedText(const std::string& itemName, const std::string& text) {
-    for (Dialog_Value& item : values)
-        if (item.name == itemName) {
-            item.realizedText = text;
-            return 0;
-        }
+    if (Dialog_Value* item = FindNamed(values, itemName)) {
+        item->realizedText = text;
+        return 0;
+    }
     return -1;
 }
 
@@ -412,11 +417,10 @@ int DialogItemList::SetLimitsText(const std::string& itemName, const std::string
             return 1;
         }
     }
-    for (Dialog_Value& item : values)
-        if (item.name == itemName) {
-            item.limitsText = text;
-            return 0;
-        }
+    if (Dialog_Value* item = FindNamed(values, itemName)) {
+        item->limitsText = text;
+        return 0;
+    }
     return -1;
 }
 
