@@ -339,6 +339,17 @@ int FindInNames(const std::vector<Netlist::Cell>& cells, const std::string& node
     return found;
 }
 
+int AppendNames(const std::vector<Netlist::Cell>& cells, std::vector<std::string>& names,
+                bool outputs) {
+    int added = 0;
+    for (const Netlist::Cell& cell : cells)
+        for (const std::string& n : outputs ? cell.subnetOutputs : cell.subnetInputs) {
+            names.push_back(n);
+            ++added;
+        }
+    return added;
+}
+
 } // namespace
 
 int Netlist::FindCellsBySubnetOutput(const std::string& node, std::vector<int>& positions) const {
@@ -371,21 +382,9 @@ int Netlist::FindCellsContaining(const std::string& word, std::vector<int>& posi
 }
 
 int Netlist::CollectSubnetInputNames(std::vector<std::string>& names) const {
-    int added = 0;
-    for (const Cell& cell : cells)
-        for (const std::string& n : cell.subnetInputs) {
-            names.push_back(n);
-            ++added;
-        }
-    return added;
+    return AppendNames(cells, names, false);
 }
 
 int Netlist::CollectSubnetOutputNames(std::vector<std::string>& names) const {
-    int added = 0;
-    for (const Cell& cell : cells)
-        for (const std::string& n : cell.subnetOutputs) {
-            names.push_back(n);
-            ++added;
-        }
-    return added;
+    return AppendNames(cells, names, true);
 }
