@@ -20,6 +20,20 @@ std::string RunningVersion(const CamView* view) {
     return view ? view->GetProgramVersion() : CamView().GetProgramVersion();
 }
 
+// Reads one block of a section with the block's own reader (`read`: < 0
+// failed) and keeps it in `list`; a failed block's error text goes to the
+// load report.
+template <class Block, class Read>
+int KeepBlock(std::unique_ptr<Block> block, Read read, std::vector<std::unique_ptr<Block>>& list,
+              std::string& report) {
+    if (read(*block) < 0) {
+        report += block->GetErrorText();
+        return -1;
+    }
+    list.push_back(std::move(block));
+    return 0;
+}
+
 } // namespace
 
 void CAMg::RecordError(const std::string& message) {
@@ -360,14 +374,13 @@ int CAMg::CAMParseSymbol() {
                 return CAMParseBitmap(name);
             if (id != kw::LINEDRAWING)
                 return 1;
-            auto drawing = std::make_unique<LineDrawing>(this, name);
-            if (drawing->readPolyLineTextFromASCIIFile(*camReader) < 0) {
-                messageText += drawing->GetErrorText();
-                return -1;
-            }
-            lineDrawingList.push_back(std::move(drawing));
-            compositeDrawing.reset();
-            return 0;
+            const int read = KeepBlock(
+                std::make_unique<LineDrawing>(this, name),
+                [this](LineDrawing& d) { return d.readPolyLineTextFromASCIIFile(*camReader); },
+                lineDrawingList, messageText);
+            if (read == 0)
+                compositeDrawing.reset();
+            return read;
         },
         " expected BITMAP:, LINEDRAWING: or ENDSYMBOL:");
 }
@@ -437,13 +450,10 @@ int CAMg::CAMParseDialogItems() {
         [this](int id, const std::string& name) {
             if (id != kw::DIALOGITEMLIST)
                 return 1;
-            auto list = std::make_unique<DialogItemList>(this, name);
-            if (list->ReadItems(*camReader) < 0) {
-                messageText += list->GetErrorText();
-                return -1;
-            }
-            dialogItemLists.push_back(std::move(list));
-            return 0;
+            return KeepBlock(
+                std::make_unique<DialogItemList>(this, name),
+                [this](DialogItemList& list) { return list.ReadItems(*camReader); },
+                dialogItemLists, messageText);
         },
         ".  Expected ENDDIALOGITEMS: or DIALOGITEMLIST:");
 }
