@@ -1,5 +1,5 @@
-// The gain stages that both shares of models of KD20.sim build alike and that differ only in
-// their output limit (4 V in the first share, 3 V or 3.85 V in the second). Each returns the
+// The gain stages and the integrator that both shares of models of KD20.sim build alike and
+// that differ only in their output limit (4 V in the first share, 3 V or 3.85 V in the second). Each returns the
 // output value; the caller writes it. Internal to the library.
 #pragma once
 
@@ -78,6 +78,32 @@ inline double TrackHold(const SimCall& call, double limit) {
         .Run();
     const bool track = (isp == 1 && ph != 1) || (isp == 2 && ph != 0);
     return Clamp(track ? in1 : out1, limit);
+}
+
+// Lossy integrator with an external capacitor: each unit of extC adds 32000 to Cint. It holds
+// its output in the phase where isp equals pol (73, 95).
+inline double ExternalIntegrator(const SimCall& call, double limit) {
+    int ph, pol, isp;
+    double in0, in1, out1, cin, cout, cint, extC;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Num("Cint", cint)
+        .Num("extC", extC)
+        .Flag("pol", pol)
+        .Flag("isp", isp)
+        .Run();
+    const int hp = isp == pol ? 1 : 0;
+    if (ph == hp)
+        return out1; // held unlimited
+    const double c = cint + extC * 32000;
+    const double ki = cin / c, ko = cout / c;
+    const double out = pol == 1 ? (out1 + ki * in1) / (ko + 1) : (out1 - ki * in0) / (ko + 1);
+    return Clamp(out, limit);
 }
 
 } // namespace kd20sim

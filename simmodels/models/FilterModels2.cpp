@@ -1,5 +1,6 @@
 // Switched-capacitor integrators, first-order sections, biquads and the two-integrator
 // oscillator of the second share of models (ids 85, 86, 88, 93 to 95, 108, 115, 124, 125).
+#include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 
@@ -248,28 +249,7 @@ std::string FirstOrder124(const SimCall& call) {
 }
 
 std::string ExternalIntegrator95(const SimCall& call) {
-    int ph, pol, isp;
-    double in0, in1, out1, cin, cout, cint, extc;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin)
-        .Num("Cout", cout)
-        .Num("Cint", cint)
-        .Flag("pol", pol)
-        .Flag("isp", isp)
-        .Num("extC", extc)
-        .Run();
-    const int p = isp == pol ? 1 : 0;
-    if (ph == p)
-        return Out(out1);
-    const double e = cint + extc * 32000;
-    const double b = cin / e;
-    const double c = cout / e;
-    const double out = pol == 1 ? (out1 + b * in1) / (1 + c) : (out1 - b * in0) / (1 + c);
-    return Out(Clamp(out, 3));
+    return Out(ExternalIntegrator(call, 3));
 }
 
 std::string Biquad94(const SimCall& call) {

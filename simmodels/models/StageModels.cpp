@@ -1,6 +1,7 @@
 // One switched-capacitor integrator: first-order stages, the voltage-controlled stage, the
 // high-pass stage and the integrators with an external capacitor, a multiplier, a dump or a
 // reset.
+#include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 
@@ -260,27 +261,7 @@ std::string HighPass21(const SimCall& call) {
 }
 
 std::string LossyIntegrator73(const SimCall& call) {
-    int ph, pol, isp;
-    double in0, in1, out1, cin, cout, cint, extC;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin)
-        .Num("Cout", cout)
-        .Num("Cint", cint)
-        .Num("extC", extC)
-        .Flag("pol", pol)
-        .Flag("isp", isp)
-        .Run();
-    const int hp = isp == pol ? 1 : 0;
-    if (ph == hp)
-        return Out(out1);
-    const double c = cint + extC * 32000;
-    const double ki = cin / c, ko = cout / c;
-    const double out = pol == 1 ? (out1 + ki * in1) / (ko + 1) : (out1 - ki * in0) / (ko + 1);
-    return Out(Clamp(out, 4));
+    return Out(ExternalIntegrator(call, 4));
 }
 
 std::string MultiplierIntegrator26(const SimCall& call) {
