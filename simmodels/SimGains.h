@@ -1,4 +1,4 @@
-// The gain stages and the integrator that both shares of models of KD20.sim build alike and
+// The gain stages, the half-wave rectifier and the integrator that both shares of models of KD20.sim build alike and
 // that differ only in their output limit (4 V in the first share, 3 V or 3.85 V in the second). Each returns the
 // output value; the caller writes it. Internal to the library.
 #pragma once
@@ -78,6 +78,28 @@ inline double TrackHold(const SimCall& call, double limit) {
         .Run();
     const bool track = (isp == 1 && ph != 1) || (isp == 2 && ph != 0);
     return Clamp(track ? in1 : out1, limit);
+}
+
+// Half-wave rectifying inverting gain: 0 when In[2] is on the blocked side (below 0 for
+// rect 1, above 0 otherwise); in the phase of isp it holds its output, limited too (61, 113).
+inline double HalfWave(const SimCall& call, double limit) {
+    int ph, rect, isp;
+    double in0, in2, out1, cin, cout;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_2", in2)
+        .Num("Out_CLOCKA_1", out1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Flag("rect", rect)
+        .Flag("isp", isp)
+        .Run();
+    const int hp = isp == 2 ? 1 : 0;
+    if (ph == hp)
+        return Clamp(out1, limit);
+    const bool blocked = rect == 1 ? in2 < 0 : in2 > 0;
+    return Clamp(blocked ? 0.0 : -in0 * cin / cout, limit);
 }
 
 // Lossy integrator with an external capacitor: each unit of extC adds 32000 to Cint. It holds

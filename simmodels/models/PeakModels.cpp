@@ -1,5 +1,6 @@
 // Peak detectors (stepped charge with linear or exponential decay, tracking with charge
 // sharing on clock B) and rectifiers.
+#include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 
@@ -224,25 +225,7 @@ std::string RectifierGain60(const SimCall& call) {
 }
 
 std::string HalfWave61(const SimCall& call) {
-    int ph, rect, isp;
-    double in0, in2, out1, cin, cout;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_2", in2)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin)
-        .Num("Cout", cout)
-        .Flag("rect", rect)
-        .Flag("isp", isp)
-        .Run();
-    const int hp = isp == 2 ? 1 : 0;
-    double out = out1;
-    if (ph != hp) {
-        const bool blocked = (rect != 1 && in2 > 0) || (rect == 1 && in2 < 0);
-        out = blocked ? 0 : -in0 * cin / cout;
-    }
-    return ResultText().Value("Out", Clamp(out, 4)).Take();
+    return ResultText().Value("Out", HalfWave(call, 4)).Take();
 }
 
 } // namespace kd20sim

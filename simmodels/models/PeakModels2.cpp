@@ -1,5 +1,6 @@
 // Rectifiers and the peak detector with a clocked decay of the second share of models (ids
 // 109, 111 to 113, 134).
+#include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 
@@ -67,23 +68,7 @@ std::string SmoothingRectifier111(const SimCall& call) {
 }
 
 std::string HalfWave113(const SimCall& call) {
-    int ph, rect, isp;
-    double in0, in2, out1, cin, cout;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_2", in2)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin)
-        .Num("Cout", cout)
-        .Flag("rect", rect)
-        .Flag("isp", isp)
-        .Run();
-    const int off = isp == 2 ? 1 : 0;
-    if (ph == off)
-        return Out(Clamp(out1, 3));
-    const bool blocked = rect == 1 ? in2 < 0 : in2 > 0;
-    return Out(Clamp(blocked ? 0.0 : -in0 * cin / cout, 3));
+    return Out(HalfWave(call, 3));
 }
 
 std::string PeakDetector109(const SimCall& call) {
