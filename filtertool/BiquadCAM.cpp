@@ -303,9 +303,7 @@ bool CamPtrArray::EqualsArray(const CamPtrArray& other) const {
 }
 
 std::string CamPtrArray::Save(const std::string& name, bool state) const {
-    std::string text = "<" + name + ">\n";
-    for (const auto& c : m_cams)
-        text += c->Save("CamGuids", state);
+    std::string text = "<" + name + ">\n" + SaveRepeated("CamGuids", state, m_cams);
     if (m_noLongerUsed)
         text += m_noLongerUsed->Save("NoLongerUsedCams", state);
     return text + "</" + name + ">\n";
@@ -317,15 +315,7 @@ bool CamPtrArray::Load(const std::string& text, bool state) {
     std::string unused = GetElementText("NoLongerUsedCams");
     if (!unused.empty() && !NoLongerUsed().Load(unused, state))
         ok = false;
-    for (std::string c = GetElementText("CamGuids"); !c.empty(); c = GetElementText("CamGuids")) {
-        if (GetSize() >= kMaxRepeated) {
-            ok = false;
-            break;
-        }
-        auto cam = std::make_unique<BiquadCAM>();
-        if (!cam->Load(c, state))
-            ok = false;
-        m_cams.push_back(std::move(cam));
-    }
+    if (!LoadRepeated("CamGuids", state, m_cams))
+        ok = false;
     return ok;
 }

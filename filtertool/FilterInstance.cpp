@@ -353,25 +353,14 @@ std::string FilterInstanceArray::MakeNameUnique(int index) {
 }
 
 std::string FilterInstanceArray::Save(const std::string& name, bool state) const {
-    std::string text = "<" + name + ">\n";
-    for (const auto& instance : m_instances)
-        text += instance->Save("FilterInstance", state);
-    return text + "</" + name + ">\n";
+    return "<" + name + ">\n" + SaveRepeated("FilterInstance", state, m_instances) + "</" + name +
+           ">\n";
 }
 
 bool FilterInstanceArray::Load(const std::string& text, bool state) {
     bool ok = XmlSerialize::Load(text, state);
     m_instances.clear();
-    for (std::string t = GetElementText("FilterInstance"); !t.empty();
-         t = GetElementText("FilterInstance")) {
-        if (GetSize() >= kMaxRepeated) {
-            ok = false;
-            break;
-        }
-        auto instance = std::make_unique<FilterInstance>();
-        if (!instance->Load(t, state))
-            ok = false;
-        m_instances.push_back(std::move(instance));
-    }
+    if (!LoadRepeated("FilterInstance", state, m_instances))
+        ok = false;
     return ok && !m_instances.empty();
 }

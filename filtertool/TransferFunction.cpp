@@ -387,10 +387,7 @@ void TransferFunction::BalanceSectionGains() {
 // ---------------------------------------------------------------- saving
 
 std::string TransferFunction::Save(const std::string& name, bool state) const {
-    std::string text = "<" + name + ">\n";
-    for (const auto& s : m_sections)
-        text += s->Save("Biquad", state);
-    return text + "</" + name + ">\n";
+    return "<" + name + ">\n" + SaveRepeated("Biquad", state, m_sections) + "</" + name + ">\n";
 }
 
 bool TransferFunction::Load(const std::string& text, bool state) {

@@ -15,7 +15,9 @@
 //    read as before.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class XmlSerialize {
 public:
@@ -65,6 +67,32 @@ public:
     }
 
     const std::string& GetKeptText() const { return m_elementText; }
+
+    // The element texts of `items` one after the other, each under `element`.
+    template <class Item>
+    static std::string SaveRepeated(const std::string& element, bool state,
+                                    const std::vector<std::unique_ptr<Item>>& items) {
+        std::string text;
+        for (const auto& item : items)
+            text += item->Save(element, state);
+        return text;
+    }
+    // Reads every `element` of the kept text into a new Item appended to `items`, at most
+    // kMaxRepeated; false when an item's Load fails or the limit cuts the list short.
+    template <class Item>
+    bool LoadRepeated(const std::string& element, bool state,
+                      std::vector<std::unique_ptr<Item>>& items) {
+        bool ok = true;
+        for (std::string t = GetElementText(element); !t.empty(); t = GetElementText(element)) {
+            if (int(items.size()) >= kMaxRepeated)
+                return false;
+            auto item = std::make_unique<Item>();
+            if (!item->Load(t, state))
+                ok = false;
+            items.push_back(std::move(item));
+        }
+        return ok;
+    }
 
 protected:
     std::string m_elementText;
