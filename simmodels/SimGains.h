@@ -1,4 +1,5 @@
-// The gain stages, the half-wave rectifier and the integrator that both shares of models of KD20.sim build alike and
+// The gain and summing stages, constant sources, the half-wave rectifier and the integrator
+// that both shares of models of KD20.sim build alike and
 // that differ only in their output limit (4 V in the first share, 3 V or 3.85 V in the second). Each returns the
 // output value; the caller writes it. Internal to the library.
 #pragma once
@@ -78,6 +79,51 @@ inline double TrackHold(const SimCall& call, double limit) {
         .Run();
     const bool track = (isp == 1 && ph != 1) || (isp == 2 && ph != 0);
     return Clamp(track ? in1 : out1, limit);
+}
+
+// Gain that follows In[0] in the phase of outp and amplifies by (Cout1 + Cout1a + Cout1b) / Cout1
+// in the other (42, 121).
+inline double FollowerGain(const SimCall& call, double limit) {
+    int ph, outp;
+    double in0, cout1, cout1a, cout1b;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("Cout1", cout1)
+        .Num("Cout1a", cout1a)
+        .Num("Cout1b", cout1b)
+        .Flag("outp", outp)
+        .Run();
+    const int hp = outp == 1 ? 1 : 0;
+    const double out = ph == hp ? in0 : (cout1 + cout1a + cout1b) * in0 / cout1;
+    return Clamp(out, limit);
+}
+
+// Continuous inverting sum of inputs 1 and 2, and of input 3 when in3 is 2 (64, 119).
+inline double InvertingSum(const SimCall& call, double limit) {
+    int in3;
+    double i1, i2, i3, c1, c2, c3, cout;
+    InputScan(call)
+        .Num("Input1_CLOCKA_0", i1)
+        .Num("Input2_CLOCKA_0", i2)
+        .Num("Input3_CLOCKA_0", i3)
+        .Num("C1", c1)
+        .Num("C2", c2)
+        .Num("C3", c3)
+        .Num("Cout", cout)
+        .Flag("in3", in3)
+        .Run();
+    double out = -(i1 * c1 + i2 * c2) / cout;
+    if (in3 == 2)
+        out -= i3 * c3 / cout;
+    return Clamp(out, limit);
+}
+
+// Constant source of +level for pol 1, else -level (66, 122, 128).
+inline double ConstantLevel(const SimCall& call, double level) {
+    int pol;
+    InputScan(call).Flag("pol", pol).Run();
+    return pol == 1 ? level : -level;
 }
 
 // Half-wave rectifying inverting gain: 0 when In[2] is on the blocked side (below 0 for

@@ -55,19 +55,7 @@ std::string Cascade41(const SimCall& call) {
 }
 
 std::string Gain42(const SimCall& call) {
-    int ph, outp;
-    double in0, cout1, cout1a, cout1b;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("Cout1", cout1)
-        .Num("Cout1a", cout1a)
-        .Num("Cout1b", cout1b)
-        .Flag("outp", outp)
-        .Run();
-    const int hp = outp == 1 ? 1 : 0;
-    const double out = ph == hp ? in0 : (cout1 + cout1a + cout1b) * in0 / cout1;
-    return Out(Clamp(out, 4));
+    return Out(FollowerGain(call, 4));
 }
 
 std::string DifferenceGain44(const SimCall& call) {
@@ -135,28 +123,11 @@ std::string Sum62(const SimCall& call) {
 }
 
 std::string InvertingSum64(const SimCall& call) {
-    int in3;
-    double i1, i2, i3, c1, c2, c3, cout;
-    InputScan(call)
-        .Num("Input1_CLOCKA_0", i1)
-        .Num("Input2_CLOCKA_0", i2)
-        .Num("Input3_CLOCKA_0", i3)
-        .Num("C1", c1)
-        .Num("C2", c2)
-        .Num("C3", c3)
-        .Num("Cout", cout)
-        .Flag("in3", in3)
-        .Run();
-    double out = -(i1 * c1 + i2 * c2) / cout;
-    if (in3 == 2)
-        out -= i3 * c3 / cout;
-    return Out(Clamp(out, 4));
+    return Out(InvertingSum(call, 4));
 }
 
 std::string ConstantSource66(const SimCall& call) {
-    int pol;
-    InputScan(call).Flag("pol", pol).Run();
-    return Out(pol == 1 ? 3.0 : -3.0);
+    return Out(ConstantLevel(call, 3.0));
 }
 
 } // namespace kd20sim

@@ -243,50 +243,19 @@ std::string ResetIntegrator118(const SimCall& call) {
 }
 
 std::string ContinuousSum119(const SimCall& call) {
-    int in3;
-    double i1, i2, i3, c1, c2, c3, cout;
-    InputScan(call)
-        .Num("Input1_CLOCKA_0", i1)
-        .Num("Input2_CLOCKA_0", i2)
-        .Num("Input3_CLOCKA_0", i3)
-        .Num("C1", c1)
-        .Num("C2", c2)
-        .Num("C3", c3)
-        .Num("Cout", cout)
-        .Flag("in3", in3)
-        .Run();
-    double out = -(c1 * i1 + c2 * i2) / cout;
-    if (in3 == 2)
-        out -= c3 * i3 / cout;
-    return Out(Clamp(out, 3));
+    return Out(InvertingSum(call, 3));
 }
 
 std::string Gain121(const SimCall& call) {
-    int ph, outp;
-    double in0, cout1, cout1a, cout1b;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("Cout1", cout1)
-        .Num("Cout1a", cout1a)
-        .Num("Cout1b", cout1b)
-        .Flag("outp", outp)
-        .Run();
-    const int off = outp == 1 ? 1 : 0;
-    const double out = ph == off ? in0 : (cout1 + cout1a + cout1b) * in0 / cout1;
-    return Out(Clamp(out, 3));
+    return Out(FollowerGain(call, 3));
 }
 
 std::string ConstantSource122(const SimCall& call) {
-    int pol;
-    InputScan(call).Flag("pol", pol).Run();
-    return Out(pol == 1 ? 2.0 : -2.0);
+    return Out(ConstantLevel(call, 2.0));
 }
 
 std::string ConstantSource128(const SimCall& call) {
-    int pol;
-    InputScan(call).Flag("pol", pol).Run();
-    return Out(pol == 1 ? 1.0 : -1.0);
+    return Out(ConstantLevel(call, 1.0));
 }
 
 std::string CrossingComparator123(const SimCall& call) {
