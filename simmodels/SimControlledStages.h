@@ -138,8 +138,7 @@ inline SampleHoldOutput SampleHold(const SimCall& call, const ControlLevels& lev
         .Flag("isp", isp)
         .Run();
     const int hp = isp == 2 ? 0 : 1;
-    const double a =
-        c.ph == hp ? (mode == 1 ? sample1 : pause1) : ControlDecision(levels, c);
+    const double a = c.ph == hp ? (mode == 1 ? sample1 : pause1) : ControlDecision(levels, c);
     if (mode == 1) {
         if (a > 0)
             return {mode, a, out1, in0};

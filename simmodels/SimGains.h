@@ -1,7 +1,7 @@
 // The gain and summing stages, constant sources, the half-wave rectifier and the integrator
-// that both shares of models of KD20.sim build alike and
-// that differ only in their output limit (4 V in the first share, 3 V or 3.85 V in the second). Each returns the
-// output value; the caller writes it. Internal to the library.
+// that both shares of models of KD20.sim build alike: the members differ only in their output
+// limit (4 V in the first share, 3 V, 3.85 V or 1.5 V in the second) or, for the sources, their
+// level. Each returns the output value; the caller writes it. Internal to the library.
 #pragma once
 
 #include "simmodels/SimContract.h"
