@@ -62,6 +62,19 @@ inline double ThresholdSecond(int selector, double reference, double internal) {
     return internal;
 }
 
+// The reference of the stages with a 2 V internal level (the second share's comparators and
+// comparator-controlled integrators): `zeroAt` gives 0 V, the next value the reference input,
+// any other value the internal reference C2 * (+-2) / C1. zeroAt 1 is the first threshold
+// form, zeroAt 2 the second.
+inline double Reference2V(int selector, int zeroAt, double reference, double c1, double c2,
+                          double vref) {
+    if (selector == zeroAt)
+        return 0.0;
+    if (selector == zeroAt + 1)
+        return reference;
+    return InternalReference(c2, c1, vref, 2.0);
+}
+
 // Hysteresis band of `hyst`: 1 none, 2 10 mV, 3 20 mV, any other 40 mV.
 inline double HysteresisBand(int hyst) {
     switch (hyst) {

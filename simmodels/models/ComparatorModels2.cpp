@@ -11,16 +11,6 @@ namespace {
 // Ids 100, 101 and 104: internal reference +-2 V, decisions +-2 V, outputs limited to 3 V.
 constexpr ControlLevels kControl{2.0, 2.0, 3.0};
 
-// The reference of the comparator-controlled stages: `zeroAt` gives 0 V, the next value the
-// reference input, any other value the internal reference C2 * (+-2) / C1.
-double Reference(int selector, int zeroAt, double reference, double c1, double c2, double vref) {
-    if (selector == zeroAt)
-        return 0.0;
-    if (selector == zeroAt + 1)
-        return reference;
-    return InternalReference(c2, c1, vref, 2.0);
-}
-
 // The decision of the stages on a control input: +-2 by the inversion option.
 double Decision(double control, double reference, int inv) {
     return ComparatorLevel(control > reference, inv, 2.0);
@@ -51,7 +41,7 @@ std::string Comparator90(const SimCall& call) {
     const double h = (hyst == 1 || inputs == 3) ? 0.0 : 0.01;
     double state = state1;
     if (ph == p) {
-        const double r = Reference(inputs, 1, in2, c1, c2, vref);
+        const double r = Reference2V(inputs, 1, in2, c1, c2, vref);
         if (in1 - r > h)
             state = pol == 1 ? 2.0 : -2.0;
         else if (r - in1 > h)
@@ -114,7 +104,7 @@ std::string ComparatorIntegrator105(const SimCall& call) {
         out = out1;
         reset = reset1;
     } else {
-        reset = phB != 0 ? Decision(control2, Reference(ctrl, 2, reference2, c1, c2, vref), res)
+        reset = phB != 0 ? Decision(control2, Reference2V(ctrl, 2, reference2, c1, c2, vref), res)
                          : reset1;
         out = (ctrl != 1 && reset > 0) ? 0.0 : p.x * cin / cint + out1;
         out = Clamp(out, 3);

@@ -67,15 +67,6 @@ InputScan& BindSum(InputScan& scan, SumInputs& s, int inputs) {
     return scan;
 }
 
-// The comparator reference of the integrators and comparators with a 2 V internal level.
-double Reference(int selector, int zeroAt, double reference, double c1, double c2, double vref) {
-    if (selector == zeroAt)
-        return 0.0;
-    if (selector == zeroAt + 1)
-        return reference;
-    return InternalReference(c2, c1, vref, 2.0);
-}
-
 } // namespace
 
 std::string ConstantSource80(const SimCall& call) {
@@ -228,7 +219,7 @@ std::string ResetIntegrator118(const SimCall& call) {
     double out = out1, reset = reset1;
     if (ph != off) {
         if (phB != 0) {
-            const double r = Reference(ctrl, 2, reference2, c1, c2, vref);
+            const double r = Reference2V(ctrl, 2, reference2, c1, c2, vref);
             reset = ComparatorLevel(control2 > r, res, 2.0);
         }
         if (ctrl != 1 && reset > 0) {
@@ -279,7 +270,7 @@ std::string CrossingComparator123(const SimCall& call) {
     double state = state1, out;
     if (ph == compareAt) {
         const double h = (hyst == 1 || inputs == 3) ? 0.0 : 0.01;
-        const double r = Reference(inputs, 1, in2b, c1, c2, vref);
+        const double r = Reference2V(inputs, 1, in2b, c1, c2, vref);
         if (in2 - r > h)
             state = 3.3;
         else if (r - in2 > h)
