@@ -89,6 +89,20 @@ inline double HysteresisBand(int hyst) {
     }
 }
 
+// The restart comparator of the table waveform generators (71, 87, 135): +5 when Control[2]
+// is above the second-form threshold (internal reference C2 * (+-3) / C1) by more than the
+// band of `hyst`, -5 when below it by more, else the previous state.
+inline double TriggerState(int ctrl, int hyst, double control2, double reference2, double c1,
+                           double c2, double vref, double state1) {
+    const double band = HysteresisBand(hyst);
+    const double threshold = ThresholdSecond(ctrl, reference2, InternalReference(c2, c1, vref));
+    if (control2 - threshold > band)
+        return 5.0;
+    if (threshold - control2 > band)
+        return -5.0;
+    return state1;
+}
+
 // A comparator level of +-L: L when above and `sense` is 1, -L when above otherwise, and the
 // opposite when not above.
 inline double ComparatorLevel(bool above, int sense, double level) {

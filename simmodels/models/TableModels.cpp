@@ -105,13 +105,7 @@ std::string TableWave71(const SimCall& call) {
         which = which1;
         if (ctrl != 1) {
             // The restart comparator with hysteresis; Reset pulses on its rising edge.
-            const double band = HysteresisBand(hyst);
-            const double threshold =
-                ThresholdSecond(ctrl, reference2, InternalReference(c2, c1, vref));
-            if (control2 - threshold > band)
-                st = 5;
-            else if (band < threshold - control2)
-                st = -5;
+            st = TriggerState(ctrl, hyst, control2, reference2, c1, c2, vref, state1);
             if (st > 0 && state2 < 0)
                 rst = 5;
         }

@@ -25,24 +25,6 @@ int32_t NextCount(int32_t count, int32_t cnt1) {
     return count == cnt1 ? 0 : Wrap(int64_t{count} + 1);
 }
 
-// The comparator of the triggered generators (87, 135): the new state +-5 with hysteresis.
-double TriggerState(int ctrl, int hyst, double control2, double reference2, double c1, double c2,
-                    double vref, double state1) {
-    const double h = HysteresisBand(hyst);
-    double r;
-    if (ctrl == 2)
-        r = 0.0;
-    else if (ctrl == 3)
-        r = reference2;
-    else
-        r = InternalReference(c2, c1, vref);
-    if (control2 - r > h)
-        return 5.0;
-    if (r - control2 > h)
-        return -5.0;
-    return state1;
-}
-
 } // namespace
 
 std::string TableTransfer120(const SimCall& call) {
