@@ -1,0 +1,139 @@
+// The serial port list over a scratch /dev and /sys, the port-name refusal and
+// the port check's status texts.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "configdata/SerialPorts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PortTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("kv_ports_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        roots.dev = (root / "dev").string();
+        roots.sys = (root / "sys").string();
+        fs::create_directories(roots.dev);
+        fs::create_directories(root / "sys/class/tty");
+        fs::create_directories(root / "sys/devices");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // A tty class entry whose device link points at devices/<devicePath>.
+    void AddPort(const std::string& name, const std::string& devicePath, bool node = true) {
+        fs::path dev = root / "sys/devices" / devicePath;
+        fs::create_directories(dev);
+        fs::create_directories(root / "sys/class/tty" / name);
+        if (!devicePath.empty())
+            fs::create_directory_symlink(dev, root / "sys/class/tty" / name / "device");
+        if (node)
+            std::ofstream(fs::path(roots.dev) / name).put('x');
+    }
+    void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text << "\n"; }
+
+    fs::path root;
+    PortRoots roots;
+};
+
+TEST_F(PortTree, ListsPortsWithADeviceAndANode) {
+    AddPort("ttyS0", "pnp0/00:05");
+    AddPort("ttyS1", "platform/serial8250");               // placeholder port
+    AddPort("ttyUSB0", "pci0/usb1/1-2/1-2:1.0/ttyUSB0");
+    Write(root / "sys/devices/pci0/usb1/1-2/product", "FT232R USB UART");
+    AddPort("ttyACM0", "pci0/usb1/1-3/1-3:1.0", false);     // no node in /dev
+    fs::create_directories(root / "sys/class/tty/tty1");    // a console: no device
+    std::ofstream(fs::path(roots.dev) / "tty1").put('x');
+
+    std::vector<SSerInfo> list;
+    EnumerateSerialPorts(list, false, roots);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].portName, "ttyS0");
+    EXPECT_EQ(list[0].devicePath, roots.dev + "/ttyS0");
+    EXPECT_FALSE(list[0].isUsb);
+    EXPECT_EQ(list[0].friendlyName, "ttyS0");
+    EXPECT_EQ(list[0].description, "ttyS0");
+    EXPECT_EQ(list[1].portName, "ttyUSB0");
+    EXPECT_TRUE(list[1].isUsb);
+    EXPECT_EQ(list[1].friendlyName, "FT232R USB UART (ttyUSB0)");
+    EXPECT_EQ(list[1].description, "FT232R USB UART");
+
+    EXPECT_TRUE(IsPortListed("ttyUSB0", list));
+    EXPECT_TRUE(IsPortListed("/dev/ttyUSB0", list));
+    EXPECT_FALSE(IsPortListed("ttyS1", list));
+    EXPECT_FALSE(IsPortListed("../ttyUSB0", list));
+
+    // Files in a scratch /dev are no tty devices: every port counts as busy.
+    EnumerateSerialPorts(list, true, roots);
+    EXPECT_TRUE(list.empty());
+
+    // A missing tree gives an empty list.
+    EnumerateSerialPorts(list, false, PortRoots{roots.dev, (root / "nothing").string()});
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(PortTree, PortNamesOutsideDevAreRefused) {
+    fs::create_directory_symlink("/etc", fs::path(roots.dev) / "ttyEscape");
+    fs::create_directory_symlink(fs::path(roots.dev) / "ttyS0", fs::path(roots.dev) / "ttyAlias");
+    struct Case {
+        std::string name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"ttyS0", true},           {"/dev/ttyUSB0", true},    {"ttyAlias", true},
+        {"/etc/passwd", false},    {"../etc/passwd", false},  {"ttyS0/../../x", false},
+        {"/dev/../etc/tty", false}, {"/tmp/ttyS0", false},    {"COM1", false},
+        {"sda", false},            {"tty", false},            {"", false},
+        {"ttyEscape", false},      {"/dev/ttyS0 ", false},    {"tty.x", false},
+    };
+    for (const Case& c : cases) {
+        auto path = SerialPortDevicePath(c.name, roots);
+        EXPECT_EQ(path.has_value(), c.accepted) << c.name;
+        if (path) {
+            EXPECT_EQ(fs::path(*path).parent_path().string(), roots.dev) << c.name;
+        }
+    }
+    // A refused name is never opened: it is simply not found.
+    EXPECT_EQ(CheckPort("/etc/passwd", roots), kPortNotFound);
+    EXPECT_EQ(LastPortError(), ENOENT);
+}
+
+TEST(PortStatus, CheckAndTexts) {
+    PortRoots none{"/nonexistent-korvane-dev", "/nonexistent-korvane-sys"};
+    EXPECT_EQ(CheckPort("ttyS0", none), kPortNotFound);
+
+    struct Case {
+        int error, status;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, kPortAvailable, "Port is available and ready for use."},
+        {ENOENT, kPortNotFound,
+         "Port not found.\r\n\r\nPossible solutions:\r\nEnsure port name is correct.\r\n"
+         "Ensure port is installed correctly."},
+        {EBUSY, kPortInUse,
+         "Port is already in use.\r\n\r\nPossible solution:\r\n"
+         "Close all other programs that may access this port."},
+        {EACCES, kPortInUse,
+         "Port is already in use.\r\n\r\nPossible solution:\r\n"
+         "Close all other programs that may access this port."},
+        {EIO, kPortOtherError,
+         "Unrecognized port error.\r\n\r\nSystem error message (" + std::to_string(EIO) +
+             "):\r\n" + std::strerror(EIO)},
+    };
+    for (const Case& c : cases) {
+        SetLastPortError(c.error);
+        EXPECT_EQ(PortStatusOf(c.error), c.status) << c.error;
+        EXPECT_EQ(GetPortStatusText(), c.text) << c.error;
+    }
+    EXPECT_EQ(GetPortStatusName(4), "");
+}
+
+} // namespace

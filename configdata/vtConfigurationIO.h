@@ -1,0 +1,122 @@
+// vtConfigurationIO: the serial link to a development board. It reads the
+// board's version text, asks which chips the board carries and sends a chip's
+// configuration stream (or a KHF file's stream), all over a SerialTransport.
+//
+// Every command is framed by STX and ETX; each framing and command character is
+// written on its own:
+//
+//   version query     02 '#' 03                 reply: text ... 00
+//   chip-type query   02 'T' 03                 reply: "641R4|542R4|END" ... 00
+//   status query      02 '?' 03                 reply: one ASCII digit '0'..'3'
+//   download          02 L n n n n <text> 03    then the status query
+//
+//   L      '0' first chip of a download, '1' a later chip or a KHF file's stream
+//          (download types 1..4 give 'A'..'D', 5..8 give 'a'..'d')
+//   nnnn   length of <text> as four upper-case hex digits ("%04X")
+//   <text> the stream packed from bits into bytes, each byte as two upper-case
+//          hex digits; a chip's stream is framed: "0000000000" <stream> "00"
+//
+//   status  0 configured, 1 (or no reply) not configured, 2 checksum mismatch,
+//           3 the board's serial write timed out, anything else: not a board
+//
+// Pauses: 50 ms between the length and the text, 500 ms before the status
+// query. Time-outs (ms): 1000 for reads and writes after an open, reply texts
+// in at most 52 reads 10 ms apart, 200 for the status byte. Every read is
+// bounded, so a board that answers nothing or garbage gives a message, never a
+// hang. A failed download raises a KvError with the text to show.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "configdata/SerialTransport.h"
+
+struct SerialTimeouts {
+    std::uint32_t readInterval = 0;
+    std::uint32_t readMultiplier = 0;
+    std::uint32_t readConstant = 1000;
+    std::uint32_t writeMultiplier = 0;
+    std::uint32_t writeConstant = 1000;
+};
+
+class vtConfigurationIO {
+public:
+    static constexpr std::uint8_t STX = 0x02;
+    static constexpr std::uint8_t ETX = 0x03;
+    static constexpr std::uint8_t kVersionQuery = '#';
+    static constexpr std::uint8_t kChipTypeQuery = 'T';
+    static constexpr std::uint8_t kStatusQuery = '?';
+
+    // The transport outlives the object.
+    explicit vtConfigurationIO(SerialTransport& transport);
+    virtual ~vtConfigurationIO();
+    vtConfigurationIO(const vtConfigurationIO&) = delete;
+    vtConfigurationIO& operator=(const vtConfigurationIO&) = delete;
+
+    // Where "Configuring <chip>" and "For Help, Press f1" go (the status bar).
+    std::function<void(const std::string&)> statusText;
+
+    // True when the port is open and ready. An open, healthy port of the same
+    // name is reused as it is (a changed baud rate takes effect after a close).
+    bool OpenPort(const std::string& portName, const std::string& baudText, bool quiet);
+    void ClosePort();
+    bool IsPortOpen() const { return transport.IsOpen(); }
+
+    // Writes; true when every byte went out without an error.
+    bool WriteBytes(const std::uint8_t* bytes, std::size_t count, std::size_t& written);
+    // Reads up to count bytes within the read time-out; false when the read
+    // failed. buffer[0] is 0 when nothing came.
+    bool ReadBytes(std::uint8_t* buffer, std::size_t count, std::size_t& received);
+    // The board's reply text up to its NUL, at most maxChars characters.
+    std::string ReadReplyLine(std::size_t maxChars = 255);
+    // The status digit of a download minus '0'; -1 when no byte came.
+    int ReadStatus();
+
+    // The board's version text ("" when the port cannot be opened). The port stays open.
+    std::string ReadBoardVersion(const std::string& portName, const std::string& baudText, bool quiet);
+    // The part numbers of the board's chips, in the reverse order of its reply.
+    const std::vector<std::string>& GetBoardChipTypes(const std::string& portName,
+                                                      const std::string& baudText, bool quiet);
+
+    // Bits (one int 0/1 each, most significant first) packed into bytes; text
+    // form: two upper-case hex digits a byte. Framed: five zero bytes before, one behind.
+    static std::string PackBits(bool textForm, const std::vector<int>& bits, bool framed);
+
+    // The download command of one text; throws KvError with the text to show.
+    void SendConfiguration(const std::string& chipName, const std::string& portName,
+                           const std::string& baudText, int downloadType, const std::string& text,
+                           bool firstChip, int chipType, int boardType);
+    // One chip's stream over the serial port (framed). With memory-image bits
+    // and a display, the diagnostic text is shown before sending.
+    void ShowTransmitData(const std::string& chipName, const std::string& portName,
+                          const std::string& baudText, int downloadType,
+                          const std::vector<int>& streamBits, bool firstChip, int chipType,
+                          int boardType, const std::vector<int>& ramBits = {},
+                          const std::function<void(const std::string&)>& display = {});
+    // A KHF file's stream (unframed, letter '1', no chip name).
+    void DownloadFileData(const std::string& portName, const std::string& baudText,
+                          const std::vector<int>& streamBits);
+
+    // The text of the diagnostic window: the non-zero bytes of the memory image
+    // and every transmitted byte (the framing zeros included).
+    static std::string BuildTransmitDiagnostic(const std::string& chipName,
+                                               const std::vector<int>& ramBits,
+                                               const std::string& text);
+
+    // Every byte written to the board by the last download command, in order.
+    const std::vector<std::uint8_t>& TransmittedBytes() const { return transmitted; }
+    const SerialTimeouts& Timeouts() const { return timeouts; }
+
+private:
+    bool WriteByte(std::uint8_t b);
+    void Info(const std::string& text, bool quiet);
+
+    SerialTransport& transport;
+    SerialTimeouts timeouts;
+    std::string lastPortName;
+    bool lastWriteError = false;
+    std::vector<std::string> chipTypeList;
+    std::vector<std::uint8_t> transmitted;
+};
