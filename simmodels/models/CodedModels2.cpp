@@ -3,6 +3,7 @@
 // 132, 133).
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
+#include "simmodels/SimSar.h"
 #include "simmodels/SimTable.h"
 
 #include <cmath>
@@ -80,11 +81,9 @@ std::string CodedStage(const SimCall& call, const CodedKind& k) {
     return Out(Clamp(out, k.limit));
 }
 
-// The successive-approximation converters. 129 is the converter of id 16 with a full scale
-// of 3 or 4 V; 77 takes its previous level two steps back and reports bit 1 between the bit
-// steps; 89 starts on the phase that "isp" chooses, inverts the frame bit and has 3.3 V
-// levels.
-enum class Sar { k77, k89, k129 };
+} // namespace
+
+// Defined here beside its other members 77, 89 and 129; 16 calls it from ComparatorModels.cpp.
 std::string SarStep(const SimCall& call, Sar variant) {
     int ph, phB, countB1, countB2, nextB1, nextB2, thisbitB2, isp = 0, sar = 0;
     double inB2, prev;
@@ -150,8 +149,6 @@ std::string SarStep(const SimCall& call, Sar variant) {
         .Integer("thisbit", thisbit)
         .Take();
 }
-
-} // namespace
 
 std::string TableGain102(const SimCall& call) {
     int ph, pol, hold, stage;

@@ -4,6 +4,7 @@
 #include "simmodels/SimControlledStages.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
+#include "simmodels/SimSar.h"
 
 #include <array>
 #include <cstdint>
@@ -42,11 +43,6 @@ double HysteresisState(const Hysteresis& h, double in, double reference, double 
     if (band < threshold - in)
         return low;
     return previous;
-}
-
-// Integer arithmetic of the converter registers, wrapping like the 32-bit registers they are.
-int32_t Wrap(int64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
 // The modulator of id 34 by its netlist; `known` false for a netlist of neither form.
@@ -235,57 +231,7 @@ std::string Modulator34(const SimCall& call) {
 }
 
 std::string SarConverter16(const SimCall& call) {
-    int ph, phB, countB1, countB2, nextB1, nextB2, thisbitB2;
-    double inB2, outB1;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Flag("CLOCKBPHASE1", phB)
-        .Num("In_CLOCKB_2", inB2)
-        .Num("Out_CLOCKB_1", outB1)
-        .Flag("count_CLOCKB_1", countB1)
-        .Flag("count_CLOCKB_2", countB2)
-        .Flag("nextcode_CLOCKB_1", nextB1)
-        .Flag("nextcode_CLOCKB_2", nextB2)
-        .Flag("thisbit_CLOCKB_2", thisbitB2)
-        .Run();
-    // The output packs the busy flag and the latest bit: 105 busy/1, 5 busy/0, -5 idle/1,
-    // 100 idle/0; 5 and 100 (the only values in 4 .. 100.5) carry bit 0.
-    const int lastBit = (4 < outB1 && outB1 < 100.5) ? 0 : 1;
-    int32_t count, nextcode = 0, thisbit = 0;
-    int busy, bit;
-    if (ph == 0 && countB2 != 1) {
-        count = 9;
-        busy = 0;
-        bit = lastBit;
-    } else if (phB != 0) {
-        count = Wrap(int64_t{countB2} - 1);
-        busy = 1;
-        bit = lastBit;
-        if (count == 8) {
-            busy = 0;
-        } else if (count == 7) {
-            // The sign step.
-            thisbit = 64;
-            bit = inB2 > 0 ? 1 : 0;
-            nextcode = bit ? 64 : -64;
-        } else {
-            thisbit = thisbitB2 / 2;
-            bit = nextB2 * 0.0234375 < inB2 ? 1 : 0;
-            nextcode = Wrap(bit ? int64_t{nextB2} + thisbit : int64_t{nextB2} - thisbit);
-        }
-    } else {
-        count = countB1;
-        nextcode = nextB1;
-        bit = lastBit;
-        busy = count != 8 ? 1 : 0;
-    }
-    const double out = busy ? (bit ? 105 : 5) : (bit ? -5 : 100);
-    return ResultText()
-        .Value("Out", out)
-        .Integer("count", count)
-        .Integer("nextcode", nextcode)
-        .Integer("thisbit", thisbit)
-        .Take();
+    return SarStep(call, Sar::k16);
 }
 
 std::string PolarityStage52(const SimCall& call) {
