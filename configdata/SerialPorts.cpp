@@ -19,7 +19,7 @@ namespace {
 int lastPortError = 0;
 
 bool IsPortComponent(const std::string& name) {
-    if (name.size() < 4 || name.compare(0, 3, "tty") != 0)
+    if (name.size() < 4 || name.size() > 40 || name.compare(0, 3, "tty") != 0)
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||

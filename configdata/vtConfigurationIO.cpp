@@ -1,5 +1,6 @@
 #include "configdata/vtConfigurationIO.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -113,8 +114,10 @@ bool vtConfigurationIO::ReadBytes(std::uint8_t* buffer, std::size_t count, std::
     if (count == 0)
         return true;
     buffer[0] = 0;
-    // Reads return at once when the interval time-out is "all ones".
-    int wait = timeouts.readInterval == 0xFFFFFFFFu ? 0 : int(timeouts.readConstant);
+    // The total time-out bounds the wait for the first byte; with both total
+    // values 0 a read returns at once with what has arrived.
+    int wait = int(std::min<std::uint64_t>(
+        std::uint64_t(timeouts.readConstant) + std::uint64_t(timeouts.readMultiplier) * count, 60000));
     long n = transport.Read(buffer, count, wait);
     if (n < 0)
         return false;
@@ -299,8 +302,6 @@ void vtConfigurationIO::SendConfiguration(const std::string& chipName, const std
     }
     WriteByte(ETX);
     timeouts.readConstant = 200;
-    // The status is read with the interval time-out of a normal read.
-    timeouts.readInterval = 0;
 
     int status = ReadStatus();
     if (status == 0) {

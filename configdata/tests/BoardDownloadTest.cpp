@@ -133,6 +133,12 @@ TEST_F(BoardTest, QueriesAreFramedOneByteAtATime) {
               "\nAlso please check serial cable connection.");
     EXPECT_EQ(board.readWaits.size(), 52u);
     EXPECT_EQ(board.opens, 1); // the open port was reused
+
+    // Garbage without an end: cut at 255 characters, still at most 52 reads.
+    board.readWaits.clear();
+    board.replies['#'].push_back(Bytes(600, '~'));
+    EXPECT_EQ(io.ReadBoardVersion("ttyS0", "57600", false), std::string(255, '~'));
+    EXPECT_LE(board.readWaits.size(), 52u);
     EXPECT_TRUE(sink.shown.empty());
 }
 
