@@ -142,6 +142,22 @@ int CheckPort(const std::string& portName, const PortRoots& roots) {
     return PortStatusOf(lastPortError);
 }
 
+void ScanPorts(std::vector<std::string>& names, const PortRoots& roots,
+               const std::function<void(const std::string&)>& progress) {
+    names.clear();
+    std::vector<SSerInfo> list;
+    EnumerateSerialPorts(list, false, roots);
+    for (const SSerInfo& info : list) {
+        if (progress)
+            progress("Checking for " + info.portName + " . . . ");
+        bool found = CheckPort(info.portName, roots) != kPortNotFound;
+        if (found)
+            names.push_back(info.portName);
+        if (progress)
+            progress(info.portName + (found ? " found." : " not found."));
+    }
+}
+
 int LastPortError() { return lastPortError; }
 void SetLastPortError(int error) { lastPortError = error; }
 

@@ -9,6 +9,7 @@
 // roots are injectable so that the tests can build a scratch /dev and /sys.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ bool IsPortListed(const std::string& portName, const std::vector<SSerInfo>& list
 // Tries to open the port exclusively and closes it again; sets the last port
 // error (0 or an errno value) and returns its PortStatus. Never throws.
 int CheckPort(const std::string& portName, const PortRoots& roots = {});
+// Empties names and fills it with the listed ports that exist (available, in
+// use or another error all count as present), telling the callback, when
+// given, "Checking for <name> . . . " and then "<name> found." or "<name> not found.".
+void ScanPorts(std::vector<std::string>& names, const PortRoots& roots = {},
+               const std::function<void(const std::string&)>& progress = {});
 // The errno value of the last check, and its PortStatus.
 int LastPortError();
 void SetLastPortError(int error);

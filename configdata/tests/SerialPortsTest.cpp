@@ -74,6 +74,16 @@ TEST_F(PortTree, ListsPortsWithADeviceAndANode) {
     EnumerateSerialPorts(list, true, roots);
     EXPECT_TRUE(list.empty());
 
+    // The scan: a file standing in for a device counts as present (another error).
+    std::vector<std::string> names;
+    std::vector<std::string> told;
+    fs::remove(fs::path(roots.dev) / "ttyS0");
+    fs::create_directory(fs::path(roots.dev) / "ttyS0"); // opening fails with EISDIR
+    ScanPorts(names, roots, [&](const std::string& t) { told.push_back(t); });
+    EXPECT_EQ(names, (std::vector<std::string>{"ttyS0", "ttyUSB0"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"Checking for ttyS0 . . . ", "ttyS0 found.",
+                                              "Checking for ttyUSB0 . . . ", "ttyUSB0 found."}));
+
     // A missing tree gives an empty list.
     EnumerateSerialPorts(list, false, PortRoots{roots.dev, (root / "nothing").string()});
     EXPECT_TRUE(list.empty());
