@@ -1,6 +1,7 @@
 // Stages whose capacitor is the code of a voltage, and the successive-approximation
 // converters, of the second share of models (ids 76, 77, 89, 92, 102, 106, 107, 114, 129, 130,
 // 132, 133).
+#include "simmodels/SimCoded.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 #include "simmodels/SimSar.h"
@@ -32,14 +33,9 @@ int32_t Wrap(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
-// Divider, multiplier and multiplying integrator over the code of Y (92, 106, 107 at a full
-// scale of 2.994 V; 130, 132, 133 at the full scale that "sarVoltage" chooses).
-enum class Coded { kDivider, kMultiplier, kIntegrator };
-struct CodedKind {
-    Coded kind;
-    double limit;
-    bool sarVoltage; // full scale 4 V with sarVoltage 2, else 3 V; without it 2.994 V
-};
+} // namespace
+
+// Defined here beside its members 92 to 133; 17, 25 and 26 call it from their own files.
 std::string CodedStage(const SimCall& call, const CodedKind& k) {
     int ph, hold, sar = 0;
     double x0, x1, x2, y2, out1, cin, cout, cint, extc, m;
@@ -61,7 +57,7 @@ std::string CodedStage(const SimCall& call, const CodedKind& k) {
     scan.Run();
     if (ph == 0)
         return Out(k.kind == Coded::kIntegrator ? out1 : 0.0);
-    const double fullScale = k.sarVoltage ? (sar == 2 ? 4.0 : 3.0) : 2.994;
+    const double fullScale = k.sarVoltage ? (sar == 2 ? 4.0 : 3.0) : k.fullScale;
     const double g = 2.0 * Code(y2, fullScale);
     const double x = hold == 2 ? x2 : (y2 > 0 ? x1 : x0);
     double out;
@@ -80,8 +76,6 @@ std::string CodedStage(const SimCall& call, const CodedKind& k) {
     }
     return Out(Clamp(out, k.limit));
 }
-
-} // namespace
 
 // Defined here beside its other members 77, 89 and 129; 16 calls it from ComparatorModels.cpp.
 std::string SarStep(const SimCall& call, Sar variant) {
@@ -222,27 +216,27 @@ std::string CodedFeedbackIntegrator114(const SimCall& call) {
 }
 
 std::string Divider92(const SimCall& call) {
-    return CodedStage(call, {Coded::kDivider, 3, false});
+    return CodedStage(call, {Coded::kDivider, 3, false, 2.994});
 }
 
 std::string Multiplier106(const SimCall& call) {
-    return CodedStage(call, {Coded::kMultiplier, 3, false});
+    return CodedStage(call, {Coded::kMultiplier, 3, false, 2.994});
 }
 
 std::string MultiplierIntegrator107(const SimCall& call) {
-    return CodedStage(call, {Coded::kIntegrator, 3, false});
+    return CodedStage(call, {Coded::kIntegrator, 3, false, 2.994});
 }
 
 std::string Divider130(const SimCall& call) {
-    return CodedStage(call, {Coded::kDivider, 4, true});
+    return CodedStage(call, {Coded::kDivider, 4, true, 3.0});
 }
 
 std::string Multiplier132(const SimCall& call) {
-    return CodedStage(call, {Coded::kMultiplier, 4, true});
+    return CodedStage(call, {Coded::kMultiplier, 4, true, 3.0});
 }
 
 std::string MultiplierIntegrator133(const SimCall& call) {
-    return CodedStage(call, {Coded::kIntegrator, 4, true});
+    return CodedStage(call, {Coded::kIntegrator, 4, true, 3.0});
 }
 
 std::string SarConverter77(const SimCall& call) {

@@ -1,4 +1,6 @@
-// Gains, sums, track-and-hold and the constant source: the models whose rule fits a few lines.
+// Gains, sums, track-and-hold and the constant source of the first share: the models whose
+// rule fits a few lines. Their rules are shared with the second share (SimGains.h, SimCoded.h).
+#include "simmodels/SimCoded.h"
 #include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
@@ -11,43 +13,14 @@ std::string Out(double value) {
     return ResultText().Value("Out", value).Take();
 }
 
-// The divider (17) and the multiplier (25) share their inputs: X over or times the code of Y.
-struct QuantisedY {
-    int ph, hold;
-    double x0, x1, x2, y2, c;
-    int n;
-    double x;
-};
-QuantisedY ReadQuantisedY(const SimCall& call, const SimName& capacitor) {
-    QuantisedY q{};
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", q.ph)
-        .Num("X_CLOCKA_0", q.x0)
-        .Num("X_CLOCKA_1", q.x1)
-        .Num("X_CLOCKA_2", q.x2)
-        .Num("Y_CLOCKA_2", q.y2)
-        .Num(capacitor, q.c)
-        .Flag("hold", q.hold)
-        .Run();
-    q.n = CodeFromVoltage(q.y2);
-    q.x = q.hold == 2 ? q.x2 : (q.y2 > 0 ? q.x1 : q.x0);
-    return q;
-}
-
 } // namespace
 
 std::string Divider17(const SimCall& call) {
-    const QuantisedY q = ReadQuantisedY(call, "Cin");
-    if (q.ph == 0)
-        return Out(0.0);
-    return Out(Clamp(q.c * q.x / (2.0 * q.n), 4));
+    return CodedStage(call, {Coded::kDivider, 4, false, 3.0});
 }
 
 std::string Multiplier25(const SimCall& call) {
-    const QuantisedY q = ReadQuantisedY(call, "Cout");
-    if (q.ph == 0)
-        return Out(0.0);
-    return Out(Clamp(2.0 * q.n * q.x / q.c, 4));
+    return CodedStage(call, {Coded::kMultiplier, 4, false, 3.0});
 }
 
 std::string Cascade41(const SimCall& call) {

@@ -2,6 +2,7 @@
 // high-pass stage and the integrators with an external capacitor, a multiplier, a dump or a
 // reset.
 #include "simmodels/SimGains.h"
+#include "simmodels/SimCoded.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 
@@ -265,26 +266,7 @@ std::string LossyIntegrator73(const SimCall& call) {
 }
 
 std::string MultiplierIntegrator26(const SimCall& call) {
-    int ph, hold;
-    double x0, x1, x2, y2, out1, cout, cint, extC;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("X_CLOCKA_0", x0)
-        .Num("X_CLOCKA_1", x1)
-        .Num("X_CLOCKA_2", x2)
-        .Num("Y_CLOCKA_2", y2)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cout", cout)
-        .Num("Cint", cint)
-        .Num("extC", extC)
-        .Flag("hold", hold)
-        .Run();
-    if (ph == 0)
-        return Out(out1);
-    const int n = CodeFromVoltage(y2);
-    const double x = hold == 2 ? x2 : (y2 > 0 ? x1 : x0);
-    const double c = cint + extC * 32000;
-    return Out(Clamp((out1 + 2.0 * n * x / c) / (cout / c + 1), 4));
+    return CodedStage(call, {Coded::kIntegrator, 4, false, 3.0});
 }
 
 std::string IntegrateDump24(const SimCall& call) {
