@@ -17,9 +17,6 @@ std::string Out(double value) {
     return ResultText().Value("Out", value).Take();
 }
 
-// The code of a voltage for the full scale r.
-int Code(double v, double r) { return CodeFromVoltage(v, r); }
-
 // The magnitude of the 3 V code, at most 127: the feedback code of the integrators whose
 // feedback capacitor follows their own output (76, 114). A NaN gives 0.
 int MagnitudeCode(double v) {
@@ -58,7 +55,7 @@ std::string CodedStage(const SimCall& call, const CodedKind& k) {
     if (ph == 0)
         return Out(k.kind == Coded::kIntegrator ? out1 : 0.0);
     const double fullScale = k.sarVoltage ? (sar == 2 ? 4.0 : 3.0) : k.fullScale;
-    const double g = 2.0 * Code(y2, fullScale);
+    const double g = 2.0 * CodeFromVoltage(y2, fullScale);
     const double x = hold == 2 ? x2 : (y2 > 0 ? x1 : x0);
     double out;
     switch (k.kind) {
@@ -164,7 +161,7 @@ std::string TableGain102(const SimCall& call) {
         .Run();
     if (ph == 0)
         return Out(hold == 1 ? 0.0 : out1);
-    const int code = Code(control2, 2.994);
+    const int code = CodeFromVoltage(control2, 2.994);
     const int index = in2 > 0 ? code + 128 : code + 127;
     const double n = Truncate(SimTableLookup(index, table));
     double out;

@@ -1,8 +1,8 @@
 // One switched-capacitor integrator: first-order stages, the voltage-controlled stage, the
 // high-pass stage and the integrators with an external capacitor, a multiplier, a dump or a
 // reset.
-#include "simmodels/SimGains.h"
 #include "simmodels/SimCoded.h"
+#include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 
