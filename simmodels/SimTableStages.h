@@ -1,7 +1,7 @@
 // The table stages that both shares of models of KD20.sim build alike: the table transfer
-// function (33, 120, 136) and the table-controlled gain (23, 131). The members differ only in
-// their scale, given as a TableScale. Each function returns the output value; the caller
-// writes it. Internal to the library.
+// function (33, 120, 136) and the table-controlled gain (23, 102, 131). The members differ
+// only in their scale, given as a TableScale. Each function returns the output value; the
+// caller writes it. Internal to the library.
 #pragma once
 
 #include "simmodels/SimContract.h"

@@ -5,7 +5,7 @@
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 #include "simmodels/SimSar.h"
-#include "simmodels/SimTable.h"
+#include "simmodels/SimTableStages.h"
 
 #include <cmath>
 
@@ -142,34 +142,8 @@ std::string SarStep(const SimCall& call, Sar variant) {
 }
 
 std::string TableGain102(const SimCall& call) {
-    int ph, pol, hold, stage;
-    double in0, in1, in2, control2, out1, cout, vtable;
-    std::string_view table;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("Control_CLOCKA_2", control2)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("In_CLOCKA_2", in2)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cout", cout)
-        .Flag("pol", pol)
-        .Flag("hold", hold)
-        .Flag("stage", stage)
-        .Num("vtable", vtable)
-        .Text("vtable_load", table)
-        .Run();
-    if (ph == 0)
-        return Out(hold == 1 ? 0.0 : out1);
-    const int code = CodeFromVoltage(control2, 2.994);
-    const int index = in2 > 0 ? code + 128 : code + 127;
-    const double n = Truncate(SimTableLookup(index, table));
-    double out;
-    if (pol == 1)
-        out = stage == 1 ? n * in1 / cout : n * in0 * n / cout / cout;
-    else
-        out = stage == 1 ? -in0 * n / cout : -in1 * n * n / cout / cout;
-    return Out(Clamp(out, 3));
+    // A 2.994 V full scale, limited to 3 V (the level is not used by a gain).
+    return Out(TableGainStage(call, {2.994, false, 2.0, 3.0}));
 }
 
 std::string FeedbackIntegrator76(const SimCall& call) {
