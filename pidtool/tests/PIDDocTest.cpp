@@ -1,0 +1,354 @@
+#include "pidtool/PIDDoc.h"
+
+#include "foundation/RtfMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class PIDDocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kpd_test_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        InstallMessageSink(&sink);
+    }
+    void TearDown() override {
+        InstallMessageSink(nullptr);
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+    RecordingMessageSink sink;
+};
+
+// A design with a value other than the default in every stored field.
+void FillNonDefault(CPIDDoc& doc) {
+    doc.SetControllerType(1);
+    doc.SetRequestedConstants(2.5, 0.125, 3.75);
+    doc.SetOutputFilter(1, 0.002, 0.7071, 0);
+    doc.SetSignalPathClock(250.0);
+    doc.SetMasterClock(12000.0);
+    doc.SetPvScaling({1, 1, -1.5, 2.5, -2.0, 2.0, -3.3, 3.3});
+    doc.SetSpScaling({1, 0, -1.0, 1.25, -3.0, 3.0, -3.3, 3.3});
+    doc.SetSetPoint(1, 1.2);
+    doc.SetOffsetCompensation(-0.05);
+    doc.SetContinuousDownload(true);
+    doc.SetLinkedCircuitPath(std::string(300, 'c') + "/pid.kd2"); // a two-byte-prefix string
+    doc.SetNoAutoUpdate(1, 0, 1);
+    PidSavedGuids& g = doc.Guids();
+    g.TargetChip = "{11111111-2222-3333-4444-555555555555}";
+    g.OutputCell = "out";
+    g.SummingStage = "sum";
+    g.ErrorStage = "err";
+    g.Integrator = "int";
+    g.DerivativeStage = "der";
+    g.OutputFilter = "filt";
+    g.Hold = "hold";
+    g.SetPointSource = "sp";
+    g.OffsetSource = "offs";
+    g.PvInputCell = "pv";
+}
+
+} // namespace
+
+TEST_F(PIDDocTest, NewDocumentHasTheDefaults) {
+    CPIDDoc doc;
+    doc.SetLinkedCircuitPath("/home/u/a.kd2");
+    doc.SetTargetChipType(4);
+    FillNonDefault(doc);
+    doc.SetLinkedCircuitPath("/home/u/a.kd2");
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.GetControllerType(), 3);
+    EXPECT_EQ(doc.GetRequestedP(), 1.0);
+    EXPECT_EQ(doc.GetRequestedI(), 1.0);
+    EXPECT_EQ(doc.GetRequestedD(), 0.25);
+    EXPECT_EQ(doc.GetOutputFilterType(), 2);
+    EXPECT_EQ(doc.GetOutputFilterConstant(), 1000.0);
+    EXPECT_EQ(doc.GetOutputFilterSecondParam(), 1.0);
+    EXPECT_EQ(doc.GetOutputFilterConstantUnit(), 1);
+    EXPECT_EQ(doc.GetSignalPathClock(), 100.0);
+    EXPECT_EQ(doc.GetMasterClock(), 16000.0);
+    EXPECT_EQ(doc.GetPvScaling(), InputScaling{});
+    EXPECT_EQ(doc.GetSpScaling(), InputScaling{});
+    EXPECT_EQ(doc.GetSetPointInternal(), 0);
+    EXPECT_EQ(doc.GetSetPointVoltage(), 0.0);
+    EXPECT_FALSE(doc.HasOffsetCompensation());
+    EXPECT_FALSE(doc.GetContinuousDownload());
+    EXPECT_FALSE(doc.HasOutputFilter());
+    EXPECT_TRUE(doc.HasIntegralTerm());
+    EXPECT_TRUE(doc.HasDerivativeTerm());
+    EXPECT_EQ(doc.Guids(), PidSavedGuids{});
+    // New keeps the circuit link and the target chip type.
+    EXPECT_EQ(doc.GetLinkedCircuitPath(), "/home/u/a.kd2");
+    EXPECT_EQ(doc.GetTargetChipType(), 4);
+    EXPECT_FALSE(doc.NeedsCircuitFileDialog());
+}
+
+TEST_F(PIDDocTest, NewDocumentSavesTheGoldenFile) {
+    CPIDDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    const fs::path path = dir / "new.kpd";
+    doc.SetModifiedFlag();
+    ASSERT_TRUE(doc.OnSaveDocument(path.string()));
+    EXPECT_FALSE(doc.IsModified());
+    const std::string golden = ReadAll(fs::path(KV_TEST_DATA_DIR) / "tests/data/new_document.kpd");
+    ASSERT_EQ(golden.size(), 185u);
+    EXPECT_EQ(ReadAll(path), golden);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(PIDDocTest, NonDefaultDesignRoundTrips) {
+    CPIDDoc doc;
+    FillNonDefault(doc);
+    const fs::path path = dir / "design.kpd";
+    ASSERT_TRUE(doc.OnSaveDocument(path.string()));
+
+    CPIDDoc back;
+    back.SetTargetChipType(7);
+    ASSERT_TRUE(back.OnOpenDocument(path.string()));
+    EXPECT_EQ(back.Serialize(), doc.Serialize());
+    EXPECT_EQ(back.Guids(), doc.Guids());
+    EXPECT_EQ(back.GetLinkedCircuitPath(), doc.GetLinkedCircuitPath());
+    EXPECT_EQ(back.GetRequestedI(), 0.125);
+    EXPECT_EQ(back.GetOutputFilterSecondParam(), 0.7071);
+    // Not stored: the Invert flags, the realised ranges, the target chip type.
+    EXPECT_EQ(back.GetPvScaling().Invert, 0);
+    EXPECT_EQ(back.GetPvScaling().RangeMin, -1.5);
+    EXPECT_EQ(back.GetSpScaling().RangeMax, 1.25);
+    EXPECT_EQ(back.GetTargetChipType(), 7);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(PIDDocTest, StringPrefixForms) {
+    struct Case {
+        std::size_t length;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {0, std::string("\x00", 1)},
+        {254, "\xFE"},
+        {255, std::string("\xFF\xFF\x00", 3)},
+        {0xFFFD, "\xFF\xFD\xFF"},
+        {0xFFFE, std::string("\xFF\xFF\xFF\xFE\xFF\x00\x00", 7)},
+    };
+    for (const Case& c : cases) {
+        CPIDDoc doc;
+        doc.SetLinkedCircuitPath(std::string(c.length, 'x'));
+        const std::string bytes = doc.Serialize();
+        EXPECT_EQ(bytes.substr(161, c.prefix.size()), c.prefix) << c.length;
+        CPIDDoc back;
+        ASSERT_TRUE(back.Deserialize(bytes)) << c.length;
+        EXPECT_EQ(back.GetLinkedCircuitPath().size(), c.length);
+    }
+}
+
+TEST_F(PIDDocTest, WideStringIsReadAsUtf8) {
+    CPIDDoc doc;
+    std::string bytes = doc.Serialize();
+    // Field 25 (at byte 161): 0xFF, marker 0xFFFE, then three 16-bit characters "a", U+00E9, U+20AC.
+    const std::string wide("\xFF\xFE\xFF\x03" "a\x00\xE9\x00\xAC\x20", 10);
+    bytes.replace(161, 1, wide);
+    CPIDDoc back;
+    ASSERT_TRUE(back.Deserialize(bytes));
+    EXPECT_EQ(back.GetLinkedCircuitPath(), "a\xC3\xA9\xE2\x82\xAC");
+}
+
+TEST_F(PIDDocTest, BadFilesGiveTheirMessages) {
+    CPIDDoc good;
+    FillNonDefault(good);
+    const std::string bytes = good.Serialize();
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"empty.kpd", ""},
+        {"short.kpd", bytes.substr(0, 100)},
+        {"nolastguid.kpd", bytes.substr(0, bytes.size() - 1)},
+        {"hugelength.kpd", bytes.substr(0, 161) + std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7)},
+        {"twomarkers.kpd", bytes.substr(0, 161) + std::string("\xFF\xFE\xFF\xFF\xFE\xFF\x00", 7)},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = dir / c.name;
+        WriteAll(path, c.content);
+        CPIDDoc doc;
+        doc.SetRequestedConstants(9, 9, 9);
+        sink.shown.clear();
+        EXPECT_FALSE(doc.OnOpenDocument(path.string())) << c.name;
+        ASSERT_EQ(sink.shown.size(), 1u) << c.name;
+        EXPECT_EQ(sink.shown[0].text, "Unexpected file format.") << c.name;
+        EXPECT_EQ(sink.shown[0].caption, "KorvanePID");
+        EXPECT_EQ(sink.shown[0].type, unsigned(kMbIconExclamation));
+        EXPECT_EQ(doc.GetRequestedP(), 9.0) << c.name; // a failed open changes nothing
+    }
+}
+
+TEST_F(PIDDocTest, EveryTruncationIsRefused) {
+    CPIDDoc good;
+    FillNonDefault(good);
+    const std::string bytes = good.Serialize();
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        CPIDDoc doc;
+        EXPECT_FALSE(doc.Deserialize(std::string_view(bytes).substr(0, n))) << n;
+        EXPECT_EQ(doc.Serialize(), CPIDDoc().Serialize()) << n;
+    }
+}
+
+TEST_F(PIDDocTest, FileErrorsGiveTheirMessages) {
+    const fs::path folder = dir / "folder.kpd";
+    fs::create_directories(folder);
+    struct Case {
+        fs::path path;
+        std::string text;
+    };
+    const Case cases[] = {
+        {dir / "missing.kpd",
+         "missing.kpd\nCannot find this file.\nPlease verify that the correct path and file name are given."},
+        {dir / "nofolder" / "x.kpd",
+         "x.kpd\nCannot find this file.\nPlease verify that the correct path and file name are given."},
+        {folder, "Failed to open document."},
+        {"/dev/null", "Failed to open document."},
+    };
+    for (const Case& c : cases) {
+        CPIDDoc doc;
+        sink.shown.clear();
+        EXPECT_FALSE(doc.OnOpenDocument(c.path.string())) << c.path;
+        ASSERT_EQ(sink.shown.size(), 1u) << c.path;
+        EXPECT_EQ(sink.shown[0].text, c.text) << c.path;
+    }
+}
+
+TEST_F(PIDDocTest, SuppressErrorBoxesShowsNothing) {
+    CPIDDoc doc;
+    doc.SetSuppressErrorBoxes(true);
+    EXPECT_FALSE(doc.OnOpenDocument((dir / "missing.kpd").string()));
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(PIDDocTest, FailedSaveOverAFolderKeepsIt) {
+    const fs::path path = dir / "taken.kpd";
+    fs::create_directories(path);
+    WriteAll(path / "inside", "old bytes");
+    CPIDDoc doc;
+    doc.SetModifiedFlag();
+    EXPECT_FALSE(doc.OnSaveDocument(path.string()));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ReadAll(path / "inside"), "old bytes");
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_NE(sink.shown[0].text.find("taken.kpd"), std::string::npos);
+    std::size_t left = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
+        ++left;
+    EXPECT_EQ(left, 1u); // no temporary file stays behind
+}
+
+TEST_F(PIDDocTest, FailedSaveKeepsTheOldFile) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder";
+    const fs::path path = dir / "keep.kpd";
+    WriteAll(path, "old bytes");
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    CPIDDoc doc;
+    doc.SetModifiedFlag();
+    EXPECT_FALSE(doc.OnSaveDocument(path.string()));
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ReadAll(path), "old bytes");
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_NE(sink.shown[0].text.find("keep.kpd"), std::string::npos);
+}
+
+TEST_F(PIDDocTest, FailureTexts) {
+    struct Case {
+        DocFailure failure;
+        bool saving;
+        std::string text;
+    };
+    const Case cases[] = {
+        {DocFailure::FormatError, false, "Unexpected file format."},
+        {DocFailure::DiskFull, true, "Destination disk drive is full."},
+        {DocFailure::AccessDenied, false, "Unable to read from a.kpd, it is opened by someone else."},
+        {DocFailure::AccessDenied, true, "Unable to write to a.kpd, it is read-only or opened by someone else."},
+        {DocFailure::Generic, false, "Failed to open document."},
+        {DocFailure::Generic, true, "Failed to save document."},
+        {DocFailure::UserCancelled, true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DocFailureText(c.failure, c.saving, "a.kpd"), c.text);
+}
+
+TEST(PIDDocNames, Tables) {
+    EXPECT_STREQ(ChipTypeName(-1), "<No Chip>");
+    EXPECT_STREQ(ChipTypeName(4), "KV642R2");
+    EXPECT_STREQ(ChipTypeName(10), "KV572R4");
+    EXPECT_STREQ(ChipTypeName(11), "<No Chip>");
+    EXPECT_STREQ(ControllerTypeName(3), "PID");
+    EXPECT_STREQ(FilterTypeName(1), "Biquadratic");
+    EXPECT_STREQ(FilterUnitName(2), "rad/s (Wo)");
+}
+
+TEST(PIDDocNames, SuggestedCircuitFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"motor.kpd", "motor.kd2"}, {"MOTOR.KPD", "MOTOR.kd2"}, {"Untitled", "Untitled.kd2"},
+        {"ab", "ab.kd2"}, {".kpd", ".kd2"},
+    };
+    for (const auto& [title, name] : cases)
+        EXPECT_EQ(SuggestedCircuitFileName(title), name);
+}
+
+TEST(PIDDocClocks, FindClockDividers) {
+    struct Case {
+        double master, requested, realised;
+        int larger, smaller;
+    };
+    const Case cases[] = {
+        {16000, 100, 100, 160, 1},
+        {16000, 3000, 4000, 4, 1},
+        {16000, 20000, 16000, 1, 1},
+    };
+    for (const Case& c : cases) {
+        double requested = c.requested;
+        int larger = 0, smaller = 0;
+        CPIDDoc::FindClockDividers(c.master, requested, larger, smaller);
+        EXPECT_DOUBLE_EQ(requested, c.realised) << c.requested;
+        EXPECT_EQ(larger, c.larger) << c.requested;
+        EXPECT_EQ(smaller, c.smaller) << c.requested;
+    }
+    CPIDDoc doc;
+    EXPECT_DOUBLE_EQ(doc.RealizedSignalPathClock(), 100.0);
+}
+
+TEST(PIDDocCommands, SaveAsAsksAgain) {
+    CPIDDoc doc;
+    EXPECT_TRUE(doc.NeedsCircuitFileDialog());
+    doc.SetLinkedCircuitPath("/c/a.kd2");
+    EXPECT_FALSE(doc.NeedsCircuitFileDialog());
+    doc.OnFileSaveAs();
+    EXPECT_TRUE(doc.NeedsCircuitFileDialog());
+    doc.OnFileSave();
+    EXPECT_FALSE(doc.NeedsCircuitFileDialog());
+}
