@@ -1,4 +1,4 @@
-// KorvanePID's design document: the specification of one PID controller, the
+// KorvanePID's design document: the design values of one PID controller, the
 // path of the KD20 circuit it is built in, and its .kpd file (a stream of
 // fixed-width little-endian fields with no header; see docs/file-formats.md).
 // Model code only: the KD20 side of open and save (opening and saving the
