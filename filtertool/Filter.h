@@ -1,5 +1,5 @@
-// A filter of KorvaneFilter: its specification (ApproximationData) and the transfer function
-// designed from it. Specifications hold hertz and decibels; the design works in rad/s.
+// A filter of KorvaneFilter: its requirements (ApproximationData) and the transfer function
+// designed from it. Requirements hold hertz and decibels; the design works in rad/s.
 //
 // Setters and the design step report failure by returning false and keeping an English
 // message in the error text (GetErrorText); success does not clear it.
@@ -62,7 +62,7 @@ public:
 
     bool Validate(bool repair) { return m_approximation.Validate(repair); }
 
-    // The specification fields under the names the front end uses on the filter itself.
+    // The requirement fields (ApproximationData) under the names the front end uses on the filter itself.
     int& FilterApproximationType = m_approximation.FilterApproximationType;
     int& FilterType = m_approximation.FilterType;
     double& CenterFreq = m_approximation.CenterFreq;
@@ -99,7 +99,7 @@ public:
     TransferFunction& SetCustomTransferFunction(const TransferFunction& tf);
 
     // The order the design would choose for `approximation` (doubled for the band types);
-    // -1 for a custom filter or an invalid specification.
+    // -1 for a custom filter or invalid requirements.
     int GetPoleCount(int approximation);
     bool Design();
     // Design with an explicit prototype order instead of the estimate (the test driver's

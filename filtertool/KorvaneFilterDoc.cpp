@@ -1,16 +1,16 @@
 #include "filtertool/KorvaneFilterDoc.h"
 
+#include "foundation/FileRead.h"
 #include "foundation/Version.h"
+#include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
-#include <sys/stat.h>
 
 namespace {
 std::string Format(const char* pattern, const std::string& a) {
@@ -258,36 +258,20 @@ bool CKorvaneFilterDoc::OnOpenDocument(const std::string& path) {
     const int snapshotActive = m_activeIndex;
     const std::string snapshotWriter = m_writerVersion;
 
-    // Only a regular file is a document: a folder opens as an empty stream, and reading a
-    // pipe or a device could wait for ever. Asked before opening, since opening a pipe for
-    // reading already waits for a writer.
-    struct stat st {};
-    int cause = 0;
-    if (::stat(path.c_str(), &st) != 0)
-        cause = errno;
-    else if (!S_ISREG(st.st_mode))
-        cause = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    std::ifstream file;
-    if (cause == 0) {
-        file.open(path, std::ios::binary);
-        if (!file)
-            cause = errno ? errno : EIO;
-    }
-    if (cause != 0) {
-        m_ui->ShowMessage(FileError("Can't open file %s, error = %u\n", path, cause),
+    // Only a regular file is a document (a folder, pipe or device is refused unread).
+    const FileReadResult file = ReadRegularFile(path, kMaxFileSize);
+    if (file.status == FileReadResult::Status::CannotOpen ||
+        file.status == FileReadResult::Status::NotAFile) {
+        m_ui->ShowMessage(FileError("Can't open file %s, error = %u\n", path, file.error),
                           MessageIcon::None);
         m_ready = true;
         return false;
     }
     std::string text;
-    if (std::uintmax_t(st.st_size) > kMaxFileSize) {
+    if (file.status == FileReadResult::Status::TooLarge)
         m_lastError = "File is too large to be a KorvaneFilter document.";
-    } else {
-        std::ostringstream content;
-        content << file.rdbuf();
-        text = content.str();
-        text = text.substr(0, text.find('\0')); // the file is a C string
-    }
+    else
+        text = file.data.substr(0, file.data.find('\0')); // the file is a C string
 
     bool loaded = m_lastError.empty() && Load(text, false);
     if (!loaded && m_lastError.empty() && GetInstanceCount() > 0) {
@@ -319,24 +303,10 @@ bool CKorvaneFilterDoc::OnSaveDocument(const std::string& path) {
     m_ready = false;
     const std::string text = Save("KorvaneFilterDoc", false);
     m_ready = true;
-    // Write beside the old file and rename over it, so that a failed save keeps the old one.
-    const std::string temporary = path + ".tmp~";
-    int cause = 0;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            cause = errno ? errno : EIO;
-        else {
-            out.write(text.data(), std::streamsize(text.size()));
-            out.flush();
-            if (!out)
-                cause = errno ? errno : EIO;
-        }
-    }
-    if (cause == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
-        cause = errno ? errno : EIO;
-    if (cause != 0) {
-        std::remove(temporary.c_str());
+    // Written beside the old file and renamed over it: a failed save keeps the old one.
+    const FileResult saved = WriteFileAtomically(path, text);
+    if (!saved) {
+        const int cause = saved.errorNumber ? saved.errorNumber : EIO;
         m_ui->ShowMessage(FileError("Can't save file %s, error = %u\n", path, cause),
                           MessageIcon::None);
         return false;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "foundation/Compression.h"
+#include "foundation/FileRead.h"
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -32,46 +32,6 @@ bool IsZlibHeader(const unsigned char* data, std::size_t length) {
         return false;
     unsigned cmf = data[0], flg = data[1];
     return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
-}
-
-enum class FileRead { Ok, CannotOpen, TooLarge };
-
-// Reads a regular file whole. A folder, a device or a pipe is no file to read
-// (reading a pipe could block for ever), and a file beyond the size bound is
-// refused before anything is read.
-FileRead ReadWholeFile(const std::string& path, std::string& data) {
-    struct stat st {};
-    // Asked before opening: opening a pipe for reading waits for a writer.
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return FileRead::CannotOpen;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return FileRead::CannotOpen;
-    FileRead result = FileRead::Ok;
-    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        result = FileRead::CannotOpen;
-    } else if (static_cast<unsigned long long>(st.st_size) > cStdioFileArray::kMaxFileSize) {
-        result = FileRead::TooLarge;
-    } else {
-        data.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = std::fread(data.data(), 1, data.size(), f);
-        data.resize(got);
-        // The file may have grown since fstat; read what follows, within the bound.
-        char more[4096];
-        std::size_t n = 0;
-        while (result == FileRead::Ok && (n = std::fread(more, 1, sizeof more, f)) > 0) {
-            if (data.size() + n > cStdioFileArray::kMaxFileSize)
-                result = FileRead::TooLarge;
-            else
-                data.append(more, n);
-        }
-        if (result == FileRead::Ok && std::ferror(f))
-            result = FileRead::CannotOpen;
-    }
-    std::fclose(f);
-    if (result != FileRead::Ok)
-        data.clear();
-    return result;
 }
 
 } // namespace
@@ -108,17 +68,18 @@ int cStdioFileArray::Open(const std::string& path) {
     m_errors.clear();
     m_errorText.clear();
 
-    std::string data;
-    switch (ReadWholeFile(path, data)) {
-    case FileRead::Ok:
+    FileReadResult file = ReadRegularFile(path, kMaxFileSize);
+    switch (file.status) {
+    case FileReadResult::Status::Ok:
         break;
-    case FileRead::TooLarge:
+    case FileReadResult::Status::TooLarge:
         m_errorText += Format("File %s is too large to be read.\n", path);
         return -1;
     default:
         m_errorText += Format("Can't open file %s. Is path name correct?\n", path);
         return -1;
     }
+    const std::string& data = file.data;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data.data());
     if (LooksCompressed(bytes, data.size())) {
         unsigned char head[2] = {0, 0};

@@ -361,14 +361,17 @@ HRESULT Program::GetIDsOfNames(const OLECHAR* const* names, UINT count, DISPID* 
 HRESULT Program::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) {
     UINT n = params ? params->cArgs : 0;
     auto arg = [&](UINT i) -> VARIANT* { return &params->rgvarg[n - 1 - i]; };
-    auto wantArgs = [&](UINT count) { return n == count; };
+    // One argument of the given type, or the dispatch error that says why not.
+    auto oneArgOf = [&](VARTYPE vt) -> HRESULT {
+        if (n != 1)
+            return DISP_E_BADPARAMCOUNT;
+        return arg(0)->vt == vt ? S_OK : DISP_E_TYPEMISMATCH;
+    };
     switch (id) {
     case DISPID_PROGRAM_TEXT:
         if (flags & DISPATCH_PROPERTYPUT) {
-            if (!wantArgs(1))
-                return DISP_E_BADPARAMCOUNT;
-            if (arg(0)->vt != VT_BSTR)
-                return DISP_E_TYPEMISMATCH;
+            if (HRESULT hr = oneArgOf(VT_BSTR); FAILED(hr))
+                return hr;
             return put_Text(arg(0)->bstrVal);
         }
         if (!result)
@@ -377,10 +380,8 @@ HRESULT Program::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* resu
         return get_Text(&result->bstrVal);
     case DISPID_PROGRAM_LOADFILE:
     case DISPID_PROGRAM_SAVEFILE:
-        if (!wantArgs(1))
-            return DISP_E_BADPARAMCOUNT;
-        if (arg(0)->vt != VT_BSTR)
-            return DISP_E_TYPEMISMATCH;
+        if (HRESULT hr = oneArgOf(VT_BSTR); FAILED(hr))
+            return hr;
         return id == DISPID_PROGRAM_LOADFILE ? LoadFile(arg(0)->bstrVal)
                                              : SaveFile(arg(0)->bstrVal);
     case DISPID_PROGRAM_COMPILE:
@@ -393,10 +394,8 @@ HRESULT Program::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* resu
         return hr;
     }
     case DISPID_PROGRAM_EXECUTEDIRECT: {
-        if (!wantArgs(1))
-            return DISP_E_BADPARAMCOUNT;
-        if (arg(0)->vt != VT_BSTR)
-            return DISP_E_TYPEMISMATCH;
+        if (HRESULT hr = oneArgOf(VT_BSTR); FAILED(hr))
+            return hr;
         VARIANT scratch;
         VariantInit(&scratch);
         HRESULT hr = ExecuteDirect(arg(0)->bstrVal, result ? result : &scratch);
@@ -405,10 +404,8 @@ HRESULT Program::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* resu
     }
     case DISPID_PROGRAM_STEPLIMIT:
         if (flags & DISPATCH_PROPERTYPUT) {
-            if (!wantArgs(1))
-                return DISP_E_BADPARAMCOUNT;
-            if (arg(0)->vt != VT_I4)
-                return DISP_E_TYPEMISMATCH;
+            if (HRESULT hr = oneArgOf(VT_I4); FAILED(hr))
+                return hr;
             return put_StepLimit(arg(0)->lVal);
         }
         if (!result)

@@ -1,15 +1,13 @@
 #include "pidtool/PIDDoc.h"
 
+#include "foundation/FileRead.h"
 #include "foundation/RtfMessage.h"
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <utility>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -190,44 +188,21 @@ DocFailure FailureFromErrno(int err) {
 // Reads a regular file of at most kMaxKpdFileSize bytes. A folder, pipe or
 // device is refused without reading from it.
 std::optional<std::string> ReadKpdBytes(const std::string& path, DocFailure& failure) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        failure = FailureFromErrno(errno);
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    FileReadResult file = ReadRegularFile(path, kMaxKpdFileSize);
+    switch (file.status) {
+    case FileReadResult::Status::Ok:
+        return std::move(file.data);
+    case FileReadResult::Status::CannotOpen:
+        failure = FailureFromErrno(file.error);
+        break;
+    case FileReadResult::Status::NotAFile:
         failure = DocFailure::Generic;
-        return std::nullopt;
-    }
-    if (static_cast<uint64_t>(st.st_size) > kMaxKpdFileSize) {
-        ::close(fd);
+        break;
+    case FileReadResult::Status::TooLarge:
         failure = DocFailure::FormatError;
-        return std::nullopt;
+        break;
     }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            failure = FailureFromErrno(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        if (bytes.size() > kMaxKpdFileSize) {
-            ::close(fd);
-            failure = DocFailure::FormatError;
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return bytes;
+    return std::nullopt;
 }
 
 } // namespace

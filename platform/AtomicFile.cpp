@@ -23,7 +23,7 @@ struct TempFileList {
 };
 
 FileResult Fail(const std::string& what, const std::string& path, int err) {
-    return FileResult{false, what + " \"" + path + "\": " + std::strerror(err)};
+    return FileResult{false, what + " \"" + path + "\": " + std::strerror(err), err};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -86,7 +86,7 @@ FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) 
     std::string name =
         target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
     if (name.empty())
-        return FileResult{false, "Cannot save \"" + path + "\": it names a folder."};
+        return FileResult{false, "Cannot save \"" + path + "\": it names a folder.", EISDIR};
 
     std::string temp;
     const int fd = CreateSibling(folder, name, temp);

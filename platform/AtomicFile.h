@@ -10,6 +10,7 @@
 struct FileResult {
     bool ok = true;
     std::string error; // a sentence naming the file and the reason; empty when ok
+    int errorNumber = 0; // the errno of the failure where one caused it, else 0
     explicit operator bool() const { return ok; }
 };
 

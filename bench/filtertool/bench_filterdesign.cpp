@@ -1,4 +1,4 @@
-// Filter design: the view redesigns on every edit, and a sweep over specifications designs
+// Filter design: the view redesigns on every edit, and a sweep over requirements designs
 // thousands of filters. The headline case designs 10,000 elliptic band-pass filters of
 // order 8 (four prototype sections, eight band-pass sections each).
 #include "filtertool/Filter.h"
@@ -16,10 +16,10 @@ Filter EllipticBandPass() {
 void BM_EllipticBandPass10000(benchmark::State& state) {
     Filter f = EllipticBandPass();
     if (f.GetPoleCount(kElliptic) != 8)
-        state.SkipWithError("specification does not give order 8");
+        state.SkipWithError("requirements do not give order 8");
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
-            f.CenterFreq = 10000 + i; // a fresh specification each time
+            f.CenterFreq = 10000 + i; // fresh requirements each time
             benchmark::DoNotOptimize(f.Design());
         }
     }

@@ -1,4 +1,4 @@
-// Prototypes, frequency transformations, gain balancing, the specification and the design.
+// Prototypes, frequency transformations, gain balancing, the filter requirements and the design.
 #include "filtertool/Filter.h"
 #include "filtertool/Prototypes.h"
 
@@ -129,7 +129,7 @@ TEST(Transforms, GainSpreadAndBalance) {
     EXPECT_EQ(two.GetBiquad(2).GetGain(), 3);
 }
 
-TEST(Specification, SettersAndMessages) {
+TEST(Requirements, SettersAndMessages) {
     const std::string badNumbers =
         "Frequency values must be greater than zero.  Pass band ripple and stop "
         "band attenuation must be greater than or equal to zero.";
@@ -189,7 +189,7 @@ TEST(Specification, SettersAndMessages) {
     EXPECT_EQ(f.GetErrorText(), "Invalid Filter Parameters.");
 }
 
-TEST(Specification, ValidateAndDefaults) {
+TEST(Requirements, ValidateAndDefaults) {
     ApproximationData a;
     EXPECT_EQ(a.TransitionRatio, 4);
     EXPECT_EQ(a.PassBandRipple, 3.010029995662);

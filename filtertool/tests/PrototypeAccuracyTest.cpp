@@ -308,9 +308,9 @@ TEST(PrototypeAccuracy, BesselMatchesPolynomialRoots) {
     }
 }
 
-// Every approximation and type over a grid of specifications: the designed filter meets its
+// Every approximation and type over a grid of requirements: the designed filter meets its
 // band edges, uses the estimated order, and no coefficient is lost to the root finder.
-TEST(DesignGrid, EdgesMeetTheSpecification) {
+TEST(DesignGrid, EdgesMeetTheRequirements) {
     const double ratios[] = {1.1, 1.5, 2.0, 3.0, 6.0};
     const double ripples[] = {0.1, 1.0, 3.010029995662};
     const double attenuations[] = {20.0, 45.0, 70.0};
@@ -495,7 +495,7 @@ TEST(DesignGrid, ExplicitOrdersMatchTheExactDesign) {
             }
 }
 
-// A wide sweep of specifications: every design that the estimate allows succeeds, and none
+// A wide sweep of requirements: every design that the estimate allows succeeds, and none
 // loses a coefficient to the root finder or the square roots of the transformations.
 TEST(DesignGrid, NoNumericFailureAnywhere) {
     int designs = 0;

@@ -12,20 +12,11 @@
 #include <set>
 
 using namespace router;
+using router::test::Golden;
+using router::test::JoinLines;
 using router::test::ReadFile;
 
 namespace {
-
-std::string Golden(const char* name) {
-    return ReadFile(std::string(KV_TEST_DATA_DIR) + "/golden/" + name);
-}
-
-std::string JoinLines(const std::vector<std::string>& rows) {
-    std::string text;
-    for (const auto& row : rows)
-        text += row + "\n";
-    return text;
-}
 
 std::string MatrixText() {
     std::string text;

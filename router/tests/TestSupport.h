@@ -45,6 +45,19 @@ inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A reviewed dump in router/tests/golden/.
+inline std::string Golden(const char* name) {
+    return ReadFile(std::string(KV_TEST_DATA_DIR) + "/golden/" + name);
+}
+
+// The rows of a table as the text of its dump, one "\n"-ended line each.
+inline std::string JoinLines(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const auto& row : rows)
+        text += row + "\n";
+    return text;
+}
+
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

@@ -4,7 +4,7 @@
 //   kfilter show FILE.fd2 [--at ...]  print every filter instance of a document
 //   kfilter convert IN OUT.fd2        open a document (also the old line formats), save as .fd2
 //
-// Design options (defaults: the tool's default specification):
+// Design options (defaults: the tool's default requirements):
 //   --approx butterworth|chebyshev|inverse-chebyshev|elliptic|bessel
 //   --type lowpass|highpass|bandpass|bandstop
 //   --fc HZ          corner (low/high pass) or centre (band types)
