@@ -32,6 +32,16 @@ void CAMg::Init() {
     defaultBitmap->ReadTextFromLines(kvbitmap::DefaultBitmapText());
     moduleTypeText = camParser->GetKeywordText(kw::TYPE_STANDARD);
     currentDialogItemList = DialogItemList(this, "A dialogitemlist");
+    mcuCode = NewCamMcuCode();
+}
+
+std::string CAMg::GetModuleFolderPath(char separator) const {
+    return myLibrary + separator + GetModuleId();
+}
+
+void CAMg::SelectMcuGroup(const std::string& name) {
+    myCurrentMcuGroup = name;
+    mcuCode->SelectVariableList(name);
 }
 
 void CAMg::WriteDefaultSymbolBitmapText(LineArray& lines) {
@@ -496,7 +506,8 @@ bool CAMg::SameDefinition(const CAMg& o, std::string* why) const {
         return fail("dialog equations");
     if (simEquationsText != o.simEquationsText)
         return fail("simulation equations");
-    if (cCodeText != o.cCodeText || mcuStateText != o.mcuStateText || hasMcuState != o.hasMcuState)
+    if (!(mcuProgrammable == o.mcuProgrammable) || GetMcuStateText() != o.GetMcuStateText() ||
+        hasMcuState != o.hasMcuState)
         return fail("C code sections");
     if (minimumStepRequested != o.minimumStepRequested)
         return fail("step mode");

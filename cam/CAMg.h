@@ -34,10 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "cam/CamMcuCode.h"
 #include "cam/CamType.h"
 #include "cam/CamVariableStore.h"
 #include "cam/DialogItems.h"
 #include "cam/LineDrawing.h"
+#include "cam/McuProgrammable.h"
 #include "cam/Netlist.h"
 #include "cam/kvbitmap.h"
 #include "circuit/ClockedVariableSet.h"
@@ -180,9 +182,18 @@ public:
     }
     const std::string& GetDialogEquationsText() const { return dialogEquationsText; }
     const std::string& GetSimEquationsText() const { return simEquationsText; }
-    const std::string& GetCCodeText() const { return cCodeText; }
-    const std::string& GetMcuStateText() const { return mcuStateText; }
+    // The C code description (the CCODE: section) and the C code state (variable
+    // lists and enable states, the MCUSTATE: block).
+    const McuProgrammable& GetMcuProgrammable() const { return mcuProgrammable; }
+    CamMcuCode& GetMcuCode() { return *mcuCode; }
+    const CamMcuCode& GetMcuCode() const { return *mcuCode; }
+    // The saved text of the enable states (between MCUSTATE: and ENDMCUSTATE:).
+    std::string GetMcuStateText() const { return mcuCode->GetMethodState(false).Save(); }
+    // Whether the CAM's text carried an MCUSTATE: block (a .cam file writes it back then).
     bool HasMcuState() const { return hasMcuState; }
+    // The library name, the separator and the module id: with "_" the key of the
+    // CAM's type in the C function bank, with a backslash in the generated files.
+    std::string GetModuleFolderPath(char separator) const;
     int GetMinimumStepRequested() const { return minimumStepRequested; }
     const kvbitmap& GetDefaultBitmap() const { return *defaultBitmap; }
     // The text form of the built-in default symbol bitmap.
@@ -336,6 +347,9 @@ public:
     const std::vector<std::string>& GetSubstitutionList() const { return substitutionList; }
     const std::string& GetCurrentDialogName() const { return myCurrentDialogName; }
     const std::string& GetCurrentMcuGroup() const { return myCurrentMcuGroup; }
+    // Keeps the code group name and makes its variable list the current one (the
+    // dialog equations' CODEGROUP: reply, and a circuit being restored).
+    void SelectMcuGroup(const std::string& name);
 
     // Equality of the definition content (variables, items, netlists,
     // symbols, notes, revision history, raw sections); for round-trip checks.
@@ -420,10 +434,9 @@ private:
     std::string myCurrentDialogName;
     std::string dialogEquationsText;
     std::string simEquationsText;
-    // The C code sections, kept verbatim until the C code generator reads them.
-    std::string cCodeText;
-    std::string mcuStateText;
-    bool hasCCode = false;
+    // The C code sections.
+    McuProgrammable mcuProgrammable;
+    std::unique_ptr<CamMcuCode> mcuCode;
     bool hasMcuState = false;
     std::unique_ptr<kvbitmap> defaultBitmap;
     IRect symbolRect{};

@@ -4,9 +4,11 @@
 #include <cstdlib>
 
 #include "cam/CAMg.h"
+
 #include "cam/CamText.h"
 #include "cam/CamView.h"
 #include "cam/LutText.h"
+#include "foundation/Singleton.h"
 #include "foundation/Version.h"
 #include "platform/Folders.h"
 
@@ -539,30 +541,37 @@ int CAMg::CAMParseSimEquations(ip_parse& parser) {
     return 0;
 }
 
-// The C code description is kept verbatim (lines between CCODE: and
-// ENDCCODE:) and written back as it was read.
+// The C code description: read through the CAM's tokenizer (positioned after
+// the CCODE: line); on success the function bank learns the CAM type's
+// functions and the C code state builds its variable lists from it.
 int CAMg::CAMParseMcuProgrammable(ip_parse& parser) {
-    const int opening = camReader->GetRelativeLineNumber();
-    int first, endLine;
-    if (!ReadRawSectionReporting("ENDCCODE:", RawReport::KeywordOnly, first, endLine))
+    parser.ResetStream();
+    const bool ok = mcuProgrammable.ReadCCode(*camReader, parser);
+    parser.ResetStream();
+    if (!ok) {
+        messageText += mcuProgrammable.GetErrorText();
         return -1;
-    cCodeText = JoinLines(opening + 1, endLine);
-    hasCCode = true;
+    }
+    auto& env = Singleton<McuCodeEnvironment>::Instance();
+    if (env.registerFunctions)
+        env.registerFunctions(GetModuleFolderPath('_'), mcuProgrammable);
+    mcuCode->Build(mcuProgrammable);
     return 0;
 }
 
+// The enable states: the lines between MCUSTATE: and ENDMCUSTATE: replace the
+// whole state map; without the closing keyword the map becomes empty.
 int CAMg::CAMParseMcuState(ip_parse& parser) {
     const int opening = camReader->GetRelativeLineNumber();
     int first, endLine;
     const bool found =
         ReadRawSectionReporting("ENDMCUSTATE:", RawReport::KeywordOnly, first, endLine);
     hasMcuState = true;
-    if (!found) {
-        mcuStateText.clear();
-        return -1;
-    }
-    mcuStateText = JoinLines(opening + 1, endLine);
-    return 1;
+    McuMethodState state;
+    if (found)
+        state.Load(JoinLines(opening + 1, endLine));
+    mcuCode->SetMethodState(state);
+    return found ? 1 : -1;
 }
 
 namespace {

@@ -73,7 +73,7 @@ void CAMg::WriteNotesAndHistory(LineArray& out, bool notes) const {
 }
 
 void CAMg::WriteMcuState(LineArray& lines) const {
-    lines.push_back("MCUSTATE:\n" + mcuStateText + "ENDMCUSTATE:\n");
+    lines.push_back("MCUSTATE:\n" + GetMcuStateText() + "ENDMCUSTATE:\n");
 }
 
 void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const LineArray& beforeEnd) {
@@ -109,8 +109,7 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
 
     out.push_back(
         CamFormat("\n%s  %s\n ", "SIMSTEP:", minimumStepRequested ? "MINSTEP:" : "FROMCLOCK:"));
-    if (hasCCode)
-        out.push_back("CCODE:\n" + cCodeText + "ENDCCODE:\n");
+    mcuProgrammable.WriteCCode(out);
     for (const auto& list : dialogItemLists)
         list->WriteText(out);
 

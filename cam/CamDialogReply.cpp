@@ -179,7 +179,7 @@ void CAMg::ParseDialogEquationReply(std::string& reply) {
     if (in.Take("NOTES:"))
         myCurrentNotesName = in.Token();
     if (in.Take("CODEGROUP:") || in.Take("MCUGROUP:"))
-        myCurrentMcuGroup = in.Token();
+        SelectMcuGroup(in.Token());
 
     // 15. Netlist substitutions; the current netlist is read again with them.
     substitutionList.clear();

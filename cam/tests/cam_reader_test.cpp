@@ -373,7 +373,9 @@ TEST(CamReader, TestModulesContent) {
     EXPECT_EQ(merged.GetPolyLines().size(), 2u);
     ASSERT_EQ(merged.GetTexts().size(), 3u);
     EXPECT_EQ(merged.GetTexts()[2].text, "second");
-    EXPECT_NE(symbols.GetCCodeText().find("write(0x12);"), std::string::npos);
+    const McuProgrammable& code = symbols.GetMcuProgrammable();
+    ASSERT_EQ(code.GetFunctionCount(), 1);
+    EXPECT_EQ(code.GetFunction(0).body, "  /* body kept as written */\n  write(0x12);\n");
 }
 
 // Every test module reads, writes compressed, and reads back to an equal CAM;
