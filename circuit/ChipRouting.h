@@ -11,7 +11,8 @@
 //   3. for every ordinary CAM (object type 6) on the chip, in the modules' order:
 //      ClearRouterIndices; for n = 1, 2, ... while GetChosenSubNetlist(n) gives
 //      one: a new index from the chip (chip::NewRouterIndex, recorded in the CAM),
-//      the CAM's CAB of sub-netlist n (0: not handed in), vtSubNetList, and
+//      the CAM's CAB of sub-netlist n (0: not handed in; any other number is,
+//      and the router checks it), vtSubNetList, and
 //      vLutValues when the sub-netlist has look-up values;
 //   4. for every other module on the chip (the IO cells, object type 11) the same
 //      enumeration, the lines appended to one IO-cell line list; vIOCellNetList
@@ -45,6 +46,13 @@ public:
     virtual int GetCabOfSubNetlist(int n) const = 0;
     // The module's wire-interconnection lines (the router line form).
     virtual LineArray getMyRoutes() = 0;
+    // What a router reads of a CAM and writes back to it: its current netlist name
+    // ("myCurrentNetlistName"), its virtual CAB number 1 to 4 ("CAMCabNum", set when
+    // its sub-netlist is handed in) and the hardware CAB location 1 to 4 of that CAB
+    // ("CamHWLocation", set by CAB placement).
+    virtual std::string GetCurrentNetlistName() const = 0;
+    virtual void SetCAMCabNum(int cab) = 0;
+    virtual void SetCamHWLocation(int location) = 0;
 };
 
 // The modules placed on a chip, in the CAM registry's order.

@@ -399,8 +399,10 @@ RouteChipResult chip::RouteChip(const RoutingServices& services) {
                 break;
             int index = NewRouterIndex(m->GetDrawable());
             m->AddRouterIndex(index);
+            // A sub-netlist without a CAB is not handed in; any other CAB number is,
+            // and the router reports one outside 1 to 4.
             int cab = m->GetCabOfSubNetlist(n);
-            if (cab < 1 || cab > kCabsPerChip)
+            if (cab == 0)
                 continue;
             m_router->vtSubNetList(lines, cab, index, *m);
             ++result.subNetlists;

@@ -189,10 +189,35 @@ bool Router::vAugmentRecvngEndAssocNodes(wicImplementation&) {
 bool Router::vCheckRecvngEndAssocNodesAvailability(wicImplementation&) {
     return false;
 }
+
+// Not built yet: the first family's branch, checks, claims and crossover.
+void Router::HandleCurrentWicBranch(int, int, int, int, int, std::string, int, int, std::string,
+                                    int) {}
+bool Router::vAugmentSourceEndAssocNodes(std::string, std::string, int, int, int, int) {
+    return false;
+}
+bool Router::vCheckSourceEndAssocNodesAvailability(std::string, std::string, int, int, int, int) {
+    return false;
+}
+bool Router::vAugmentRecvngEndAssocNodes(std::string, int, int, std::string, int, int, std::string,
+                                         int) {
+    return false;
+}
+bool Router::vCheckRecvngEndAssocNodesAvailability(std::string, int, int, std::string, int,
+                                                   std::string) {
+    return false;
+}
+bool Router::vGlobalCrossover(int, int, int, int) {
+    return false;
+}
+void Router::vConnectOutputCell(int, int, std::string, int) {}
+
 // Wire interconnections are not routed yet: the stored lines stay as received.
 void Router::HandleUserDrawnWirenterconnections() {}
 // Core routing is not built yet: no route is made and no switch is closed.
-void Router::vCompleteRouting() {}
+int Router::vCompleteRouting() {
+    return 0;
+}
 
 // ---- The routing run ---------------------------------------------------------
 
@@ -222,7 +247,7 @@ void Router::CopyHardwareLocations() {
             t->vtHWCabLoc = vmCabs[v - 1]->vtHWCabLoc;
 }
 
-RoutingResult Router::vtRoute() {
+int Router::vtRoute() {
     RouterTraceScope trace("Router:vtRoute");
     CheckChipCabRecords();
     vCabPlacement();
@@ -251,7 +276,22 @@ RoutingResult Router::vtRoute() {
     }
     result.failureTags = vmFailureTags;
     result.messages = vmMessages;
-    return result;
+    vmRoutingResult = result;
+    return result.code;
+}
+
+RoutingResult Router::Route() {
+    vtRoute();
+    return vmRoutingResult;
+}
+
+std::string Router::GetFailureText() const {
+    return vmFailureTags.empty() ? std::string() : RoutingFailureText(vmFailureTags.front());
+}
+
+void Router::KeepChip(std::unique_ptr<RouterChip> chip) {
+    vmChip = chip.get();
+    vmOwnedChip = std::move(chip);
 }
 
 // ---- Image -------------------------------------------------------------------

@@ -15,14 +15,20 @@
 //     bits: 7......0 15.....8 ... 255..248 | bank 1 ...  bank 23 255..248
 //
 // Failures: a routing step that cannot do its work calls ReportRoutingFailure with
-// its site tag; the user is told once per router through the RouterNotifier, the
-// run goes on, and vtRoute ends with an all-zero image and the code -1. Input that
-// would index outside the image (bad bank, bit, CAB or location numbers) is such a
-// failure, never a write.
+// its site tag (router/RouterFailureTags.h); the user is told once per router
+// through the RouterNotifier, the run goes on, and vtRoute ends with an all-zero
+// image and the code -1. Input that would index outside the image (bad bank, bit,
+// CAB or location numbers) is such a failure, never a write.
+//
+// The chip reaches a router through its own interface, ChipRouter
+// (circuit/ChipRouting.h), which Router implements: the chip's modules are handed
+// in as RoutableModule and become the router's RouterCam through a small adapter
+// the router keeps.
 //
 // Token positions are counted from 0 throughout (token 0 is a line's type word).
 #pragma once
 
+#include "circuit/ChipRouting.h"
 #include "router/RouterInterfaces.h"
 #include "router/RouterModel.h"
 #include "router/RouterTokens.h"
@@ -30,6 +36,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,7 +119,7 @@ struct CabClockHooks {
     int CompClockSelection = 0; // 2: its second clock became SelClk2; 1: it equals SelClk1
 };
 
-class Router {
+class Router : public ChipRouter {
 public:
     using vBitInfo = router::vBitInfo;
     using ComponentArray = std::vector<std::unique_ptr<vtComponent>>;
@@ -122,7 +129,7 @@ public:
     // chip-specific set-up. `chip` is not owned and may be null (a router without a
     // chip, as the benchmarks and table tests use).
     explicit Router(RouterChip* chip, RouterOptions options = {});
-    virtual ~Router();
+    ~Router() override;
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
@@ -131,18 +138,31 @@ public:
     // the chip-wide sub-netlist id and the CAM (not owned, may be null).
     void vtSubNetList(const std::vector<std::string>& lines, int cab, int subNetListId,
                       RouterCam* cam);
+    // The same from the chip: the module is the CAM; the router keeps one RouterCam
+    // adapter per module for the rest of its life.
+    void vtSubNetList(const LineArray& lines, int cab, int subNetListId,
+                      RoutableModule& module) override;
     // Look-up values of the sub-netlist just handed in, 8 bits each, written from
     // bank 16 bit 0 on; at most 256 values fit.
-    void vLutValues(const std::vector<int>& values);
+    void vLutValues(const std::vector<int>& values) override;
     // All IO-cell netlist lines of the chip at once.
-    void vIOCellNetList(const std::vector<std::string>& lines);
+    void vIOCellNetList(const std::vector<std::string>& lines) override;
     // One wire-interconnection line: "<cab> <camId> <source node>" followed by
     // receiving ends "<cab> <camId> <node>". A line with the source end of a stored
     // line adds its new receiving ends to that line.
-    void vtWireInterConnections(const std::string& line);
+    void vtWireInterConnections(const std::string& line) override;
 
     // ---- The routing run -------------------------------------------------------
-    RoutingResult vtRoute();
+    // Runs every step once: 0 when the routing succeeded, -1 when a step reported a
+    // routing failure (the image is then all zero). GetRoutingResult says why.
+    int vtRoute() override;
+    // vtRoute, then what it reported.
+    RoutingResult Route();
+    const RoutingResult& GetRoutingResult() const { return vmRoutingResult; }
+    // The message of the first failure reported, "" when none was.
+    std::string GetFailureText() const override;
+    // Keeps the chip adapter the router was made with (vmChip) for its lifetime.
+    void KeepChip(std::unique_ptr<RouterChip> chip);
 
     // ---- The image -----------------------------------------------------------
     void GetConfigurationBytes(std::uint8_t* bytes) const; // writes exactly 768 bytes
@@ -214,22 +234,71 @@ public:
     // Places the virtual CABs on the hardware locations 1 to 4 (vmCabs[n]->vtHWCabLoc,
     // vmCabCompassCMCabNumCorrelation), writes them back to the CAMs and the chip.
     virtual void vCabPlacement();
+    // Routes every branch of every wire line in three passes (RouterWires.cpp): the
+    // CAB sources of output cells, the branches into CABs and input cells, the
+    // input cells into output and input cells.
     virtual void HandleUserDrawnWirenterconnections();
     virtual void ResetCurrentWicBranch();
     // The second family's forms of the wire-interconnection operations; a
     // first-family router answers false.
     virtual bool TryWic(wicImplementation& candidate);
     virtual bool HandleCurrentWicBranch();
+    // The first family's branch: an output-cell receiving end by its table, any
+    // other by its candidate list, tried right multiplexers first.
+    virtual void HandleCurrentWicBranch(int RecvngEndLocation, int SourceEndLocation,
+                                        int SourceType, int SourceKind, int RecvngEndCab,
+                                        std::string RecvngEndNode, int RecvngEndCamId,
+                                        int SourceEndCab, std::string SourceEndNode,
+                                        int SourceEndCamId);
     virtual bool vAugmentSourceEndAssocNodes(wicImplementation& candidate, std::string a,
                                              std::string b);
+    // First family: claims the source end's global output or wire (RouterWireClaims.cpp).
+    virtual bool vAugmentSourceEndAssocNodes(std::string name, std::string SourceEndNode,
+                                             int SourceEndCamId, int SourceEndCab,
+                                             int SourceEndLocation, int RecvngEndLocation);
     virtual bool vCheckSourceEndAssocNodesAvailability(wicImplementation& candidate, std::string a,
                                                        std::string b);
+    // First family: whether the source end's global output or wire is free for it.
+    virtual bool vCheckSourceEndAssocNodesAvailability(std::string name, std::string SourceEndNode,
+                                                       int SourceEndCamId, int SourceEndCab,
+                                                       int SourceEndLocation,
+                                                       int RecvngEndLocation);
     virtual bool vAugmentRecvngEndAssocNodes(wicImplementation& candidate);
+    // First family: claims the receiving end's associated node, multiplexer and
+    // reference marks.
+    virtual bool vAugmentRecvngEndAssocNodes(std::string name, int SourceType, int RecvngEndCab,
+                                             std::string RecvngEndNode, int RecvngEndCamId,
+                                             int SourceEndCab, std::string SourceEndNode,
+                                             int SourceEndCamId);
     virtual bool vCheckRecvngEndAssocNodesAvailability(wicImplementation& candidate);
+    // First family: whether a global input still finds a multiplexer in the CAB.
+    virtual bool vCheckRecvngEndAssocNodesAvailability(std::string name, int SourceType,
+                                                       int RecvngEndCab, std::string RecvngEndNode,
+                                                       int RecvngEndCamId,
+                                                       std::string SourceEndNode);
+    // Ties horizontal wire h to vertical wire v (kind H2V drives v, V2H drives h)
+    // through the `side` multiplexer of the CAB where they cross; true when made.
+    virtual bool vGlobalCrossover(int kind, int h, int v, int side);
     virtual void vtIndexRoutes();
     virtual void vtCreateChipNodeNetList();
-    void vCompleteRouting();
-    void vDetermineCabRamBankBitValues();
+    // Core routing (RouterCoreRouting.cpp): 0 when every CAB was processed, -1 when
+    // a failure stopped it.
+    int vCompleteRouting();
+    int vCoreRoutingStep1(int cab, std::vector<std::string>& associatedNodes,
+                          std::vector<std::string>& routeSwitches,
+                          std::vector<std::string>& connectedNodes, int& nodesLeft);
+    int vCoreRoutingStep2and3(int step, int cab, std::vector<std::string>& associatedNodes,
+                              std::vector<std::string>& routeSwitches,
+                              std::vector<std::string>& connectedNodes, int& nodesLeft);
+    // 0 when the candidate switches may be closed with those of the CAB, -1 when two
+    // switches of one exclusion group would be.
+    int vCheckForIllegalConnection(int cab, const std::vector<std::string>& candidates);
+    // The CAB bits pass (RouterCabBits.cpp); returns 0.
+    int vDetermineCabRamBankBitValues();
+    // Routes an input cell to output cell 14 or 15 over a horizontal wire crossed
+    // onto one of the cell's vertical wires.
+    void vConnectOutputCell(int SourceEndLocation, int cellCode, std::string SourceEndNode,
+                            int SourceEndCamId);
 
     // ---- Placement results -----------------------------------------------------
     // Sets CamHWLocation of every CAM whose CAMCabNum (the CAB of its last sub-netlist
@@ -300,6 +369,8 @@ public:
     std::vector<vBitInfo> vmAllRamBits;
     std::array<std::array<int, kBitsPerBank>, kRamBanks> vmRamImage{};
     TokenizedNetList vmTWireInterConnectionsACSA;
+    // Every branch the wire interconnections handled, in order, with what it took.
+    std::vector<WicChoice> vmWicChoices;
     std::array<ComponentArray, 4> vmChipComponentArray, vmIPModComponentArray;
     std::array<NodeTreeArray, 4> vmIPModNodeTreeArray, vmChipNodeTreeArray;
     std::vector<std::unique_ptr<vtIPMSubNetList>> vmIPMSubNetLists;
@@ -345,6 +416,20 @@ protected:
     void SetCabSelectedClockBits(int cab);
     void CopyHardwareLocations();
     void Notify(RouterMessageKind kind, const std::string& text);
+    // Wire interconnections (RouterWires.cpp).
+    int WicLocationOfCab(int cab) const;
+    void HandleOutputCellBranch(vIOCell& cell, int cellCode, int SourceEndLocation, int SourceKind,
+                                const std::string& SourceEndNode, int SourceEndCamId,
+                                int SourceEndCab);
+    bool GlobalRouteToOutputCell(const char* name, int cellCode, int SourceEndLocation,
+                                 const std::string& SourceEndNode, int SourceEndCamId,
+                                 int SourceEndCab);
+    // Chip-level bits (RouterAuxBits.cpp).
+    void SetAuxCounterBits(const std::vector<vBitInfo>& aux);
+    void SetIOCellLineBits(const TokenArray& line, const std::vector<vBitInfo>& aux,
+                           int& cornerCode);
+    // Core routing diagnostics: the RequiredRoutes.txt text of this run.
+    void LogRequiredRoutes(const std::string& text);
     // Reads the bank and byte tokens after "ADDRESS" of overwrite slot `slot` (1, 2).
     void ReadLutAddressSlot(int slot);
     void WriteDiagnosticsFile(const char* name, const std::string& text, bool append) const;
@@ -352,6 +437,12 @@ protected:
     RouterOptions vmOptions;
     std::vector<std::string> vmFailureTags;
     std::vector<RouterMessage> vmMessages;
+    RoutingResult vmRoutingResult;
+    std::string vmRequiredRoutesText;
+    std::string vmIllegalConnectionText;
+    // The chip adapter and the RouterCam adapters of the chip's modules.
+    std::unique_ptr<RouterChip> vmOwnedChip;
+    std::map<RoutableModule*, std::unique_ptr<RouterCam>> vmModuleCams;
 };
 
 // The first family's routers. KV20 routes every first-family part number but the

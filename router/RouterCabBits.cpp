@@ -2,6 +2,7 @@
 // in the RAM banks of each CAB's hardware location.
 #include "router/Router.h"
 
+#include "router/RouterFailureTags.h"
 #include "router/RouterTrace.h"
 
 namespace router {
@@ -13,7 +14,7 @@ namespace router {
 // implemented routes, the switch controllers with their LSB decoder codes, the SAR
 // staging, the capacitor and feedback bits, the SAR mode of an unused comparator,
 // the raw bit pairs and the list of every mapped bit) are not built yet.
-void Router::vDetermineCabRamBankBitValues() {
+int Router::vDetermineCabRamBankBitValues() {
     RouterTraceScope trace("Router:vDetermineCabRamBankBitValues");
     for (int cab = 1; cab <= 4; ++cab) {
         int upper = 0, lower = 0;
@@ -47,6 +48,7 @@ void Router::vDetermineCabRamBankBitValues() {
             if (record.vmLowerStaging[i] == 1)
                 SetRamBit(lower, i);
     }
+    return 0;
 }
 
 } // namespace router

@@ -1,38 +1,94 @@
-// Site tags of the routing failures. Every tag ends the user's message
-// "... be generated. (<tag>)", so each names one check.
+// Site tags of the routing failures, the one list of every tag of both families.
+//
+// A tag ends the user's message "... be generated. (<tag>)", so each names one
+// check. Every tag is six digits; a new check takes a number not in this list.
+// A check that can be met at several places (a wire line of fewer than three
+// tokens) keeps its one tag wherever it is found first.
 #pragma once
 
 namespace router::tags {
 
-inline constexpr const char* kSubNetListCab = "SNL-CAB"; // sub-netlist CAB number not 1 to 4
+// ---- Inputs: sub-netlists, "bit" lines and wire lines ---------------------------
+inline constexpr const char* kSubNetListCab = "021405"; // sub-netlist CAB number not 1 to 4
 inline constexpr const char* kComponentShort =
-    "SNL-SHORT"; // component line lacks tokens its type needs
-inline constexpr const char* kCounterShort = "PRE-COUNTER"; // "counter" line too short
-inline constexpr const char* kCompShort = "PRE-COMP";       // "comp" line too short
-inline constexpr const char* kSarShort = "PRE-SAR";         // "SAR" line too short
-inline constexpr const char* kBitShort = "BIT-SHORT";       // "bit" line too short
-inline constexpr const char* kBitBank = "BIT-BANK";         // "bit" line bank not 0 to 23
-inline constexpr const char* kBitAddress = "BIT-ADDR";      // "bit" line bit address not 0 to 255
-inline constexpr const char* kWireShort = "WIC-SHORT";      // wire line of fewer than three tokens
-inline constexpr const char* kWireCab = "WIC-CAB";          // wire line CAB number not 0 to 4
-inline constexpr const char* kCabHwLoc = "CAB-HWLOC";       // chip CAB record location not 0 to 4
+    "021412";                                          // component line lacks tokens its type needs
+inline constexpr const char* kCounterShort = "021418"; // "counter" line too short
+inline constexpr const char* kCompShort = "021423";    // "comp" line too short
+inline constexpr const char* kSarShort = "021431";     // "SAR" line too short
+inline constexpr const char* kBitShort = "021437";     // "bit" line too short
+inline constexpr const char* kBitBank = "021442";      // "bit" line bank not 0 to 23
+inline constexpr const char* kBitAddress = "021448";   // "bit" line bit address not 0 to 255
+inline constexpr const char* kWireShort = "231223";    // wire line of fewer than three tokens
+inline constexpr const char* kWireCab = "021454";      // wire line CAB number not 0 to 4
 
-// CAB placement.
-inline constexpr const char* kPlacementWireShort = "231223"; // wire line of fewer than three tokens
-inline constexpr const char* kPlacementUnplaced = "191733";  // a CAB left without a location
-inline constexpr const char* kCabLockTaken =
-    "CAB-LOCKTAKEN"; // two locked CABs stored at one hardware location
+// ---- CAB placement ----------------------------------------------------------------
+inline constexpr const char* kCabHwLoc = "031107";          // chip CAB record location not 0 to 4
+inline constexpr const char* kPlacementUnplaced = "191733"; // a CAB left without a location
+inline constexpr const char* kCabLockTaken = "031115"; // two locked CABs stored at one location
 
-// Look-up-table hooks: the first family takes at most two overwrite addresses.
-inline constexpr const char* kLutSlot3Cap = "LUT-3CAP";   // third address names a capacitor
-inline constexpr const char* kLutSlot3Addr = "LUT-3ADDR"; // third address is "ADDRESS" ...
-inline constexpr const char* kLutSlot4Cap = "LUT-4CAP";   // fourth address names a capacitor
-inline constexpr const char* kLutSlot4Addr = "LUT-4ADDR"; // fourth address is "ADDRESS" ...
+// ---- Look-up-table hooks: the first family takes at most two overwrite addresses --
+inline constexpr const char* kLutSlot3Cap = "041009";  // third address names a capacitor
+inline constexpr const char* kLutSlot3Addr = "041016"; // third address is "ADDRESS" ...
+inline constexpr const char* kLutSlot4Cap = "041022";  // fourth address names a capacitor
+inline constexpr const char* kLutSlot4Addr = "041027"; // fourth address is "ADDRESS" ...
 
-// Element bits.
-inline constexpr const char* kCompBitsShort =
-    "COMPBITS-SHORT"; // paired "comp" line without its token 4
-inline constexpr const char* kLutAddressShort =
-    "LUT-ADDRSHORT"; // "ADDRESS" overwrite address without its bank and byte
+// ---- Element bits -------------------------------------------------------------------
+inline constexpr const char* kCompBitsShort = "051320";   // paired "comp" line without token 4
+inline constexpr const char* kLutAddressShort = "051334"; // "ADDRESS" without its bank and byte
+inline constexpr const char* kLutCapNotCaptured =
+    "051341"; // overwrite address names a capacitor the CAB bits never met
+inline constexpr const char* kLutLineShort = "051347"; // "LUT" line without its source or clock
+
+// ---- CAB bits -----------------------------------------------------------------------
+inline constexpr const char* kSwitchNameShort = "091210"; // switch name of fewer than four parts
+inline constexpr const char* kSwitchLineShort =
+    "091216"; // dynamic switch line without its clock or mode token
+inline constexpr const char* kFeedbackLineShort =
+    "091223"; // feedback switch line without its clock or mode token
+
+// ---- Chip-level (aux) bits -----------------------------------------------------------
+inline constexpr const char* kCornerFrequency =
+    "081005"; // IO-cell corner frequency not in the table (code 0 is used)
+inline constexpr const char* kAuxCounterShort = "081012"; // counter line too short for its bits
+inline constexpr const char* kInputMuxShort = "081019";   // input multiplexer line too short
+inline constexpr const char* kIOCellLineShort = "081026"; // IO-cell line without its values
+
+// ---- Core routing ---------------------------------------------------------------------
+inline constexpr const char* kCoreCabMismatch = "011338"; // node tree of another CAB
+inline constexpr const char* kCoreRightGim = "251918";    // right multiplexer has another input
+inline constexpr const char* kCoreGimRouted = "251130";   // multiplexer output routed elsewhere
+inline constexpr const char* kCoreLeftGim = "251153";     // left multiplexer has another input
+inline constexpr const char* kCoreGimMissing = "251210";  // global input without a multiplexer
+inline constexpr const char* kCoreUnconnected = "281643"; // routed node misses an associated node
+inline constexpr const char* kCoreRetryFailed = "011717"; // the emulated input did not help
+inline constexpr const char* kCoreRetryUnconnected = "281644"; // retry misses an associated node
+inline constexpr const char* kCoreNodeNetList = "121237";      // chip node netlist line missing
+inline constexpr const char* kCoreBankUsed = "122114";  // nodes left while the node's bank is used
+inline constexpr const char* kCoreInputMode = "011042"; // input node while the mode is not 1 or 2
+inline constexpr const char* kCoreStep3Illegal = "151336"; // step 3 switches break a group
+inline constexpr const char* kCoreRouteRow = "281648";     // route row missing or too short
+// Not a failure: written to IllegalConnectionRejected.txt in diagnostics mode.
+inline constexpr const char* kCoreIllegalRejected = "171911";
+
+// ---- Wire interconnections (first family) ---------------------------------------------
+inline constexpr const char* kWicCamIdOutsideCab = "061208";    // CAM id with source CAB 0
+inline constexpr const char* kWicOutputCell2NoInput = "061215"; // no input of output cell 2 fits
+inline constexpr const char* kWicOutputCell1NoInput = "061221"; // no input of output cell 1 fits
+inline constexpr const char* kWicGlobalRouteToCell = "061229";  // global route to an output cell
+inline constexpr const char* kWicCompToOutputCell2 = "061236";  // comparator to output cell 2
+inline constexpr const char* kWicOutputCellDriven = "061243";   // input cell into a driven cell
+inline constexpr const char* kWicNoCandidate = "061250";        // no candidate of a branch fitted
+inline constexpr const char* kWicOutputCellNoWire =
+    "061257"; // input cell to output cell: no free wire combination
+inline constexpr const char* kWicSecondSource = "061304";  // a second source into a driven cell
+inline constexpr const char* kWicNoMultiplexer = "071112"; // receiving CAB has no multiplexer free
+inline constexpr const char* kWicInputCellToInputCell =
+    "071119"; // input cell to input cell: no wire free, or a cell wired to itself
+
+// ---- Second family: steps not built yet ----------------------------------------------
+inline constexpr const char* kNimbPlacementNotBuilt = "291401"; // CAB placement
+inline constexpr const char* kNimbWiresNotBuilt = "291408";     // wire interconnections
+inline constexpr const char* kNimbCabBitsNotBuilt = "291415";   // CAB element bits
+inline constexpr const char* kNimbAuxBitsNotBuilt = "291422";   // chip-level bits
 
 } // namespace router::tags

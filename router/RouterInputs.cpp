@@ -36,7 +36,27 @@ void AppendSarLines(TokenizedNetList& lines, const std::string& input, const std
     AppendSplit(lines, "capCompPreCharge");
 }
 
+// A module of the chip as the router's CAM.
+class ModuleCam : public RouterCam {
+public:
+    explicit ModuleCam(RoutableModule& module) : module_(module) {}
+    std::string GetCurrentNetlistName() const override { return module_.GetCurrentNetlistName(); }
+    void SetCAMCabNum(int cab) override { module_.SetCAMCabNum(cab); }
+    void SetCamHWLocation(int location) override { module_.SetCamHWLocation(location); }
+
+private:
+    RoutableModule& module_;
+};
+
 } // namespace
+
+void Router::vtSubNetList(const LineArray& lines, int cab, int subNetListId,
+                          RoutableModule& module) {
+    std::unique_ptr<RouterCam>& cam = vmModuleCams[&module];
+    if (!cam)
+        cam = std::make_unique<ModuleCam>(module);
+    vtSubNetList(lines, cab, subNetListId, cam.get());
+}
 
 void Router::vtSubNetList(const std::vector<std::string>& lines, int cab, int subNetListId,
                           RouterCam* cam) {

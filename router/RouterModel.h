@@ -197,6 +197,62 @@ struct AuxRamBit {
     int Value = 0;
 };
 
+// The router's integer codes of locations, source types and kinds, crossovers,
+// sides, owner tags and output-cell inputs (plain ints, used as such in the model
+// fields and the candidate records).
+struct vEnums {
+    enum : int {
+        UNASSIGNED = 0,
+        CL01 = 1, // hardware CAB locations: top left, top right, bottom right, bottom left
+        CL11 = 2,
+        CL10 = 3,
+        CL00 = 4,
+        INPUTCELL1 = 7, // first family: input cells 1 to 4 are 7 to 10
+        INPUTCELL2 = 8,
+        INPUTCELL3 = 9,
+        INPUTCELL4 = 10,
+        OUTPUTCELL1 = 14,
+        OUTPUTCELL2 = 15,
+        AUXILIARYCELL = 16,
+        IOCELL1 = 17, // second family: IO cells 1 to 7 are 17 to 23
+        IOCELLCHOPPER = 24,
+        SOURCE_INPUTCELL = 25, // source types
+        SOURCE_CAB = 26,
+        SOURCE_IOCELL = 29,
+        OPAMP1 = 30, // source kinds
+        OPAMP2 = 31,
+        COMP = 32,
+        SAR = 33,
+        OWNER_RIGHT = 44, // crossover owner tag: 44 + location (right), 48 + location (left)
+        OWNER_LEFT = 48,
+        VL1 = 53, // output-cell inputs
+        VL2 = 54,
+        VL3 = 55,
+        VL4 = 56,
+        VL5 = 57,
+        VL6 = 59,
+        VL7 = 60,
+        VG1 = 62,
+        VG2 = 63,
+        POSREF = 68,
+        NEGREF = 69,
+        LEFT = 75, // crossover sides
+        RIGHT = 76,
+        H2V = 79, // crossover kinds
+        V2H = 80,
+        OTHER = 82,
+    };
+};
+
+// What the wire interconnections did with one branch, for the test driver and the
+// diagnostics: the pass, the branch as "<source> -> <receiving end>" and the choice
+// ("LI-E1", "GlobalOutH1 GI-V2 H2V 3 2 RIGHT", "OutputCell2 VL1", "none", ...).
+struct WicChoice {
+    int pass = 0;
+    std::string branch;
+    std::string choice;
+};
+
 // The wire-interconnection branch being routed.
 struct CurrentWicBranch {
     int RecvngEndLocation = 0;

@@ -2,6 +2,7 @@
 // second family's steps that are still to come.
 #include "router/RouterNimb.h"
 
+#include "router/RouterFailureTags.h"
 #include "router/RouterTrace.h"
 
 namespace router {
@@ -97,28 +98,40 @@ bool RouterNimb::GetAuxRamMemoryMapBankBitAddress(std::string_view name, vBankBi
 }
 
 // ---- Second-family steps still to be built --------------------------------------
-// Each does nothing (or answers no) and sets no bit, so a run of a second-family chip
-// goes through every step in order and yields only what the built steps set.
+// A step that is not built yet reports a routing failure with its own tag whenever
+// it would have work to do, so a second-family chip never routes to an image that
+// lacks what the missing steps would set. The table builders leave their tables
+// empty.
 
 // The second family's look-up-table and counter bits are not built yet.
-void RouterNimb::SetLutBits() {}
+void RouterNimb::SetLutBits() {
+    ReportRoutingFailure(tags::kNimbCabBitsNotBuilt);
+}
 // The second family's decoder, comparator and op-amp bits follow its own CAB map,
-// which is not built yet: they set nothing.
-void RouterNimb::SetLSB_Decoder_Control_CodeBits(std::string_view, int, int) {}
-void RouterNimb::SetCompBits(std::string_view, vtComponent&, int, int, int, int, int) {}
-void RouterNimb::SetOpAmpBits(vtComponent&, int) {}
-// Oscillator start-up bits are not built yet.
-void RouterNimb::SetOscillatorStartUpBits(vCab&) {}
+// which is not built yet.
+void RouterNimb::SetLSB_Decoder_Control_CodeBits(std::string_view, int, int) {
+    ReportRoutingFailure(tags::kNimbCabBitsNotBuilt);
+}
+void RouterNimb::SetCompBits(std::string_view, vtComponent&, int, int, int, int, int) {
+    ReportRoutingFailure(tags::kNimbCabBitsNotBuilt);
+}
+void RouterNimb::SetOpAmpBits(vtComponent&, int) {
+    ReportRoutingFailure(tags::kNimbCabBitsNotBuilt);
+}
+void RouterNimb::SetOscillatorStartUpBits(vCab&) {
+    ReportRoutingFailure(tags::kNimbCabBitsNotBuilt);
+}
 // The second family's RAM banks per CAB location come with its memory maps, which are
-// not built yet: no CAB has banks (0, 0), and with the CAB map still empty no CAB bit
-// is looked up or set.
+// not built yet: no CAB has banks (0, 0).
 void RouterNimb::DetermineCabRamBankNumbers(int, int& upperBank, int& lowerBank) {
     RouterTraceScope trace("RouterNimb:DetermineCabRamBankNumbers");
     upperBank = 0;
     lowerBank = 0;
 }
 // The chip-level (aux) bits pass of the second family is not built yet.
-void RouterNimb::DetermineAuxRamBankBitValues() {}
+void RouterNimb::DetermineAuxRamBankBitValues() {
+    ReportRoutingFailure(tags::kNimbAuxBitsNotBuilt);
+}
 // The second family's CAB memory map is not built yet: vmCabMemoryMap stays empty.
 void RouterNimb::SetUpCabMemoryMapTable() {}
 // The second family's aux memory map is not built yet: vmAuxMemoryMap stays empty.
@@ -128,11 +141,16 @@ void RouterNimb::SetUpAuxRamMemoryMapTable() {}
 void RouterNimb::SetupInterCAB_IOCellRoutingCAB_Index() {}
 void RouterNimb::SetupInterCAB_IOCellRoutingIOCell_Index() {}
 // The second family's CAB placement is not built yet: every CAB stays unplaced
-// (location 0), and neither the chip nor the CAMs learn a location.
-void RouterNimb::vCabPlacement() {}
+// (location 0), neither the chip nor the CAMs learn a location, and the run fails.
+void RouterNimb::vCabPlacement() {
+    ReportRoutingFailure(tags::kNimbPlacementNotBuilt);
+}
 // The second family's wire interconnections are not built yet: no branch is routed
 // and no routing-matrix connection gets a driving node.
-void RouterNimb::HandleUserDrawnWirenterconnections() {}
+void RouterNimb::HandleUserDrawnWirenterconnections() {
+    if (!vmTWireInterConnectionsACSA.empty())
+        ReportRoutingFailure(tags::kNimbWiresNotBuilt);
+}
 // The candidate checks and claims are not built yet: every candidate is refused.
 bool RouterNimb::TryWic(wicImplementation&) {
     return false;
@@ -140,6 +158,9 @@ bool RouterNimb::TryWic(wicImplementation&) {
 bool RouterNimb::HandleCurrentWicBranch() {
     return false;
 }
+// The first family's form of the branch does nothing in the second family.
+void RouterNimb::HandleCurrentWicBranch(int, int, int, int, int, std::string, int, int, std::string,
+                                        int) {}
 bool RouterNimb::vAugmentSourceEndAssocNodes(wicImplementation&, std::string, std::string) {
     return false;
 }

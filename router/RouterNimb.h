@@ -40,7 +40,8 @@ public:
     void vtIndexRoutes() override;
     void vtCreateChipNodeNetList() override;
 
-    // ---- Steps of the second family still to be built: each says so where defined.
+    // ---- Steps of the second family still to be built: each reports a routing
+    // failure with its own tag where it has work (RouterNimb.cpp).
     void SetLSB_Decoder_Control_CodeBits(std::string_view node, int bank, int bitAddress) override;
     void SetCompBits(std::string_view type, vtComponent& comp, int compClockFlag,
                      int compClockSelection, int upperBank, int lowerBank, int thirdBank) override;
@@ -58,6 +59,15 @@ public:
     void HandleUserDrawnWirenterconnections() override;
     bool TryWic(wicImplementation& candidate) override;
     bool HandleCurrentWicBranch() override;
+    void HandleCurrentWicBranch(int RecvngEndLocation, int SourceEndLocation, int SourceType,
+                                int SourceKind, int RecvngEndCab, std::string RecvngEndNode,
+                                int RecvngEndCamId, int SourceEndCab, std::string SourceEndNode,
+                                int SourceEndCamId) override;
+    // The first family's forms of the checks and claims are kept.
+    using Router::vAugmentRecvngEndAssocNodes;
+    using Router::vAugmentSourceEndAssocNodes;
+    using Router::vCheckRecvngEndAssocNodesAvailability;
+    using Router::vCheckSourceEndAssocNodesAvailability;
     bool vAugmentSourceEndAssocNodes(wicImplementation& candidate, std::string a,
                                      std::string b) override;
     bool vCheckSourceEndAssocNodesAvailability(wicImplementation& candidate, std::string a,

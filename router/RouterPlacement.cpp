@@ -125,7 +125,7 @@ void Router::CountPlacementWeights(bool onlyUnplaced) {
     for (const auto& line : vmTWireInterConnectionsACSA) {
         const TokenArray& t = *line;
         if (t.size() < 3) {
-            ReportRoutingFailure(tags::kPlacementWireShort);
+            ReportRoutingFailure(tags::kWireShort);
             continue;
         }
         bool west = t[2] == "InputCell1" || t[2] == "InputCell2";

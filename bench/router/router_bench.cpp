@@ -70,7 +70,7 @@ void BM_RouteFourFullCabs(benchmark::State& state) {
         router.vIOCellNetList({"iocell InputCell1 in", "iocell OutputCell1 out"});
         router.vtWireInterConnections("1 1 out1 2 2 in1");
         router.vtWireInterConnections("2 2 out2 3 3 in1 4 4 in2");
-        RoutingResult result = router.vtRoute();
+        RoutingResult result = router.Route();
         auto bytes = router.GetConfigurationBytes();
         benchmark::DoNotOptimize(result.code);
         benchmark::DoNotOptimize(bytes.data());

@@ -71,6 +71,9 @@ public:
         return n >= 1 && n <= static_cast<int>(m_cabs.size()) ? m_cabs[n - 1] : 0;
     }
     LineArray getMyRoutes() override { return m_routes; }
+    std::string GetCurrentNetlistName() const override { return "Netlist"; }
+    void SetCAMCabNum(int) override {}
+    void SetCamHWLocation(int) override {}
     std::vector<int> indices;
 
 private:

@@ -233,7 +233,7 @@ TEST_F(ClockFixture, TheLastCabWithAHookWinsAndEachCabUsesItsOwnBanks) {
                          &a);
     router->vtSubNetList({"LUT l2 a b C2", "SAR s o i clock2 clock0"}, 3, 2, &b);
     router->vIOCellNetList({"OutputCell1 line"});
-    RoutingResult result = router->vtRoute();
+    RoutingResult result = router->Route();
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(router->vmLutSubNetListId, 2);
     EXPECT_EQ(router->vmLutCapNames[1], "C2");

@@ -195,7 +195,7 @@ TEST_F(RouterFixture, FailuresAreShownOnceAndClearTheImage) {
     router->ReportRoutingFailure("FIRST");
     router->ReportRoutingFailure("SECOND");
     router->vIOCellNetList({"iocell line"});
-    RoutingResult result = router->vtRoute();
+    RoutingResult result = router->Route();
     EXPECT_EQ(result.code, -1);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.failureTags, (std::vector<std::string>{"FIRST", "SECOND"}));
@@ -208,7 +208,7 @@ TEST_F(RouterFixture, FailuresAreShownOnceAndClearTheImage) {
 }
 
 TEST_F(RouterFixture, MissingIOCellNetListIsAWarningAtTheEndOfTheRun) {
-    RoutingResult result = router->vtRoute();
+    RoutingResult result = router->Route();
     EXPECT_EQ(result.code, 0);
     ASSERT_EQ(result.messages.size(), 1u);
     EXPECT_EQ(result.messages[0].kind, RouterMessageKind::Warning);

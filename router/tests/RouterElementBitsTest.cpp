@@ -260,7 +260,7 @@ TEST_F(ElementBits, TheCabPassSetsThePairedComparatorAndOpAmp) {
     FakeCam cam;
     router->vtSubNetList({"opamp a1 x y", "comp k ko ki clock1 phase1 hyst2 ZC"}, 1, 1, &cam);
     router->vIOCellNetList({"OutputCell1 line"});
-    RoutingResult result = router->vtRoute();
+    RoutingResult result = router->Route();
     ASSERT_TRUE(result.ok());
     int location = router->vmCabs[0]->vtHWCabLoc;
     ASSERT_EQ(location, 1);
@@ -387,7 +387,7 @@ TEST_F(ElementBits, TheRunChecksTheOverwriteAddresses) {
     FakeCam cam;
     router->vtSubNetList({"LUT l x clock1 C5 ADDRESS 9"}, 1, 1, &cam);
     router->vIOCellNetList({"OutputCell1 line"});
-    RoutingResult result = router->vtRoute();
+    RoutingResult result = router->Route();
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.failureTags, (std::vector<std::string>{tags::kLutAddressShort}));
 }

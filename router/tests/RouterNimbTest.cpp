@@ -2,6 +2,7 @@
 // the routing run.
 #include "router/RouterNimb.h"
 #include "TestSupport.h"
+#include "router/RouterFailureTags.h"
 
 #include <gtest/gtest.h>
 
@@ -131,8 +132,8 @@ TEST(RouterNimbMatrix, SetsTheSelectorBitsOfClaimedConnections) {
     }
 }
 
-// The run calls every step in order; the routing matrix is set after core routing,
-// and a failure still ends with a clear image.
+// The run calls every step in order; the steps still to come report their own
+// failure tags, so the run fails with one message and a clear image.
 TEST(RouterNimbRun, RunsTheBuiltStepsInOrder) {
     {
         FakeChip chip;
@@ -143,22 +144,13 @@ TEST(RouterNimbRun, RunsTheBuiltStepsInOrder) {
         r->vtSubNetList({"opamp OA1 out in", "cap C1 in out 12"}, 2, 1, &cam);
         r->vIOCellNetList({"IOCell1 line"});
         r->vtWireInterConnections("2 1 out 3 4 in");
-        RoutingResult result = r->vtRoute();
-        EXPECT_EQ(result.code, 0);
-        EXPECT_TRUE(result.messages.empty());
-        EXPECT_TRUE(SetBits(*r).empty()); // no branch used a routing matrix
+        RoutingResult result = r->Route();
+        EXPECT_EQ(result.code, -1);
+        EXPECT_EQ(result.failureTags, (std::vector<std::string>{tags::kNimbPlacementNotBuilt,
+                                                                tags::kNimbWiresNotBuilt}));
+        EXPECT_EQ(result.messages.size(), 1u);
+        EXPECT_TRUE(SetBits(*r).empty());
         EXPECT_EQ(cam.camCabNum, 2);
-    }
-    {
-        FakeChip chip;
-        auto r = MakeNimb(chip);
-        ASSERT_TRUE(r);
-        r->vIOCellNetList({"IOCell1 line"});
-        Claim(*r, "IOCell3-GHW5");
-        EXPECT_EQ(r->vtRoute().code, 0);
-        EXPECT_EQ(SetBits(*r), (std::set<std::pair<int, int>>{{2, 29}, {2, 30}}));
-        auto bytes = r->GetConfigurationBytes();
-        EXPECT_EQ(bytes[2 * 32 + 3], 0x60); // bits 29 and 30: byte 3 of bank 2, bits 5 and 6
     }
     {
         FakeChip chip;
@@ -168,7 +160,7 @@ TEST(RouterNimbRun, RunsTheBuiltStepsInOrder) {
         r->vIOCellNetList({"IOCell1 line"});
         Claim(*r, "IOCell3-GHW5");
         r->ReportRoutingFailure("T");
-        RoutingResult result = r->vtRoute();
+        RoutingResult result = r->Route();
         EXPECT_EQ(result.code, -1);
         EXPECT_EQ(notifier.messages.size(), 1u);
         EXPECT_TRUE(SetBits(*r).empty());

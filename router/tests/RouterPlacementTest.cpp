@@ -108,7 +108,7 @@ TEST_P(Placement, PlacesByTheRules) {
     router->vIOCellNetList({"OutputCell1 line"});
     for (const std::string& w : c.wires)
         router->vtWireInterConnections(w);
-    RoutingResult result = router->vtRoute();
+    RoutingResult result = router->Route();
 
     for (int cab = 1; cab <= 4; ++cab) {
         EXPECT_EQ(router->vmCabs[cab - 1]->vtHWCabLoc, c.expected[cab]) << "CAB " << cab;
@@ -170,10 +170,10 @@ TEST_F(PlacementFixture, ShortOrBadStoredWireLinesAreFailuresAndSkipped) {
     router->vCabPlacement();
     EXPECT_EQ(router->vmCabs[0]->vtHWCabLoc, 1);
     EXPECT_TRUE(router->RoutingFailed());
-    RoutingResult result = router->vtRoute(); // the run places again and reports again
-    EXPECT_EQ(result.failureTags, (std::vector<std::string>{
-                                      tags::kPlacementWireShort, tags::kWireCab, tags::kWireCab,
-                                      tags::kPlacementWireShort, tags::kWireCab, tags::kWireCab}));
+    RoutingResult result = router->Route(); // the run places again and reports again
+    EXPECT_EQ(result.failureTags,
+              (std::vector<std::string>{tags::kWireShort, tags::kWireCab, tags::kWireCab,
+                                        tags::kWireShort, tags::kWireCab, tags::kWireCab}));
 }
 
 TEST_F(PlacementFixture, CamsLearnTheLocationOfTheirLastCab) {

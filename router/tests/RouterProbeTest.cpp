@@ -21,8 +21,8 @@ const std::string kProbeDir = std::string(KV_TEST_DATA_DIR) + "/probe";
 // parallel processes, and other test programs share the temporary folder too.
 std::string ScratchFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("router-") + info->test_suite_name() + "-" + info->name() +
-                       "-" + std::to_string(::getpid());
+    std::string name = std::string("router-") + info->test_suite_name() + "-" + info->name() + "-" +
+                       std::to_string(::getpid());
     std::replace(name.begin(), name.end(), '/', '_');
     fs::path folder = fs::path(testing::TempDir()) / name;
     fs::create_directories(folder);
@@ -95,7 +95,10 @@ TEST(ProbeFailures, BadInputLinesFailTheRoutingWithTheirTag) {
     for (const FailureCase& c : cases) {
         runs.push_back({"KV641R4", c});
         std::string tag = c.tag;
-        if (tag.rfind("LUT-", 0) != 0 && tag != router::tags::kCabLockTaken)
+        bool firstFamilyOnly = tag == router::tags::kLutSlot3Cap ||
+                               tag == router::tags::kLutSlot3Addr ||
+                               tag == router::tags::kCabLockTaken;
+        if (!firstFamilyOnly)
             runs.push_back({"KV672R4", c});
     }
     for (const auto& [part, c] : runs) {
@@ -111,9 +114,8 @@ TEST(ProbeFailures, BadInputLinesFailTheRoutingWithTheirTag) {
             "message error: KorvaneDesigner2 is unable to route this circuit. A null "
             "configuration bitstream will\\n be generated. (" +
             std::string(c.tag) + ")\n";
-        EXPECT_NE(run.output.find(message), std::string::npos)
-            << part << " " << c.name << "\n"
-            << run.output;
+        EXPECT_NE(run.output.find(message), std::string::npos) << part << " " << c.name << "\n"
+                                                               << run.output;
         auto lines = Lines(run.output);
         auto image = std::find(lines.begin(), lines.end(), "image");
         ASSERT_EQ(lines.end() - image, 25) << part << " " << c.name;
@@ -250,7 +252,8 @@ TEST(ProbeTables, PrintsEveryTableOfThePartsFamilyWithItsSize) {
            "2 3 : NegRef  CompIn2 : SS7aux"},
           {"Step3Routes 76", 76, "2 0 : GI-H1  GI-V1 : RGIM_GI-H1 RGIM_GI-V1",
            "2 0 : CompOut  GlobalOutH2 : SS31"}},
-         192, 76},
+         192,
+         76},
         {"nimb_no_iocells.in",
          {{"ChipNodeNetList 438", 438, "OA1In C8_TP C8_USB_StaticOn_OA1In",
            "LGIM-Out C1_LSB_secondaryNode C1_LSB_secondaryNode_LGIM-Out"},
@@ -260,7 +263,8 @@ TEST(ProbeTables, PrintsEveryTableOfThePartsFamilyWithItsSize) {
            "2 0 : CompOut  GlobalOutH2 : SSGoutC2"},
           {"RoutingMatrixConnections 112", 112, "2 44 990001 IOCell1-LeftLocalIn1-LI_A",
            "2 16 990111 IOCellChopper-GHW6"}},
-         143, 64},
+         143,
+         64},
     };
     for (const FamilyTables& family : families) {
         ProbeRun run = RunProbeOnFile("--tables", kProbeDir + "/" + family.probeFile);

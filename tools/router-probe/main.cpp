@@ -421,7 +421,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    RoutingResult result = router->vtRoute();
+    RoutingResult result = router->Route();
     std::cout << "result " << result.code << (result.ok() ? " routed" : " failed") << "\n";
     for (const RouterMessage& m : notifier.messages)
         std::cout << "message " << (m.kind == RouterMessageKind::Error ? "error" : "warning")
