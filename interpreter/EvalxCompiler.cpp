@@ -344,6 +344,13 @@ private:
 
     // ------------------------------------------------------------ types and conversions
 
+    // The value of a void call used where a value is needed: one error wherever it is used
+    // (an operand, a condition, an initialiser, an assignment, an argument, a returned value).
+    void RequireValue(Type t, const Token& at, std::string_view what) {
+        if (t == Type::Void)
+            Fail(formulex::FMX_E_EXPRESSION, at, std::string(what) + " has no value");
+    }
+
     // Implicit conversion of the value on top from one type to another; fails with code.
     // what and name describe the place for the error text ("in the assignment to", "x").
     void Convert(Type from, Type to, std::uint32_t code, const Token& at, const char* what,
@@ -357,6 +364,7 @@ private:
                 place += " " + std::to_string(argument) + " of";
             if (!name.empty())
                 place += " '" + std::string(name) + "'";
+            RequireValue(from, at, "the expression" + (place.empty() ? "" : " " + place));
             Fail(code, at,
                  std::string("cannot convert ") + TypeName(from) + " to " + TypeName(to) +
                      (place.empty() ? "" : " " + place));
@@ -392,10 +400,12 @@ private:
             Emit(Op::D2B);
             return;
         }
+        RequireValue(t, at, "the condition");
         Fail(formulex::FMX_E_TYPE, at, std::string("a condition cannot be of type ") + TypeName(t));
     }
     void ToBoolValue(Type t, const Token& at) {
-        if (t == Type::String || t == Type::Void)
+        RequireValue(t, at, "a logical operand");
+        if (t == Type::String)
             Fail(formulex::FMX_E_TYPE, at,
                  std::string("a logical operand cannot be of type ") + TypeName(t));
         Convert(t, Type::Bool, formulex::FMX_E_TYPE, at, "");
@@ -1048,8 +1058,7 @@ private:
             }
             const Token& at = Cur();
             Type t = Expression();
-            if (t == Type::Void)
-                Fail(formulex::FMX_E_EXPRESSION, at, "the returned expression has no value");
+            RequireValue(t, at, "the returned expression");
             Emit(Op::RETM, static_cast<long>(t));
         } else if (Cur().kind == Tok::Semicolon) {
             if (f.returnType != Type::Void)
@@ -1111,8 +1120,7 @@ private:
         std::size_t toElse = EmitJump(Op::JMPF);
         const Token& atA = Cur();
         Type a = Expression();
-        if (a == Type::Void)
-            Fail(formulex::FMX_E_EXPRESSION, atA, "a branch of '?:' has no value");
+        RequireValue(a, atA, "a branch of '?:'");
         std::size_t fixA = Here();
         Emit(Op::NOP); // becomes I2D when the other branch is a double
         std::size_t toEnd = EmitJump(Op::JMP);
@@ -1121,6 +1129,7 @@ private:
         Expect(Tok::Colon, "in '?:'");
         const Token& at = Cur();
         Type b = Ternary();
+        RequireValue(b, at, "a branch of '?:'");
         Type result = a;
         if (a != b) {
             if (!IsNumeric(a) || !IsNumeric(b))
@@ -1136,8 +1145,6 @@ private:
             } else
                 result = Type::Int; // int and bool
         }
-        if (result == Type::Void)
-            Fail(formulex::FMX_E_EXPRESSION, at, "'?:' branches have no value");
         PatchHere(toEnd);
         return result;
     }
@@ -1171,8 +1178,8 @@ private:
                  std::string("'") + TokText(op) + "' between " + TypeName(l) + " and " +
                      TypeName(r));
         };
-        if (l == Type::Void || r == Type::Void)
-            Fail(formulex::FMX_E_EXPRESSION, at, "an operand has no value");
+        RequireValue(l, at, "an operand");
+        RequireValue(r, at, "an operand");
         if (l == Type::String || r == Type::String) {
             if (l != r)
                 mismatch();
@@ -1261,6 +1268,7 @@ private:
         case Tok::Minus: {
             Advance();
             Type t = Unary();
+            RequireValue(t, at, "the operand of '-'");
             if (!IsNumeric(t))
                 Fail(formulex::FMX_E_TYPE, at, std::string("'-' on ") + TypeName(t));
             if (t == Type::Bool)
@@ -1281,6 +1289,7 @@ private:
         case Tok::Plus: {
             Advance();
             Type t = Unary();
+            RequireValue(t, at, "the operand of '+'");
             if (!IsNumeric(t))
                 Fail(formulex::FMX_E_TYPE, at, std::string("'+' on ") + TypeName(t));
             return t == Type::Bool ? Type::Int : t;
@@ -1295,6 +1304,7 @@ private:
         case Tok::Tilde: {
             Advance();
             Type t = Unary();
+            RequireValue(t, at, "the operand of '~'");
             if (t != Type::Int && t != Type::Bool)
                 Fail(formulex::FMX_E_TYPE, at, std::string("'~' on ") + TypeName(t));
             Emit(Op::BNOT);
@@ -1328,6 +1338,7 @@ private:
     }
 
     void Cast(Type from, Type to, const Token& at) {
+        RequireValue(from, at, "the cast operand");
         if (to == Type::Void || to == Type::String || from == Type::String || from == Type::Void) {
             if (from == to && to == Type::String)
                 return;
@@ -1503,8 +1514,7 @@ private:
             while (true) {
                 const Token& at = Cur();
                 Type t = Expression();
-                if (t == Type::Void)
-                    Fail(formulex::FMX_E_ARGTYPE, at, "the argument has no value");
+                RequireValue(t, at, "the argument");
                 if (n == 4)
                     Fail(formulex::FMX_E_ARGTYPE, at,
                          "too many arguments for '" + std::string(name.text()) + "'");
