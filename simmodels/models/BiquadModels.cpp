@@ -26,6 +26,7 @@ struct BiquadSettings {
     TransferRule rule;
     bool polarityCorrection;
     double limit;
+    bool secondInput = false; // the member has the second input's term k0 (id 39)
 };
 
 // The inputs of one biquad step, already gathered by the member.
@@ -33,7 +34,7 @@ struct BiquadInputs {
     int ph, filt, isp, pol;
     double in0, in1, in2, out1, out2, a1out1;
     double c1, c2, c3, c4, cp, cpp, ca, cb;
-    double k0Term; // the second input's charge C0*u (id 39), 0 otherwise
+    double k0Term; // the second input's charge C0*u (members with a second input)
     std::string_view netlist;
 };
 
@@ -76,7 +77,9 @@ std::string BiquadStep(const BiquadSettings& s, const BiquadInputs& b) {
         if (TypeIn(s, s.f1, b.filt))
             k1 = b.c1 / b.ca;
         k2 = b.c2 / b.ca;
-        k0 = b.k0Term / b.ca;
+        // Only where there is a second input: 0/CA of an empty bank would be NaN, not 0.
+        if (s.secondInput)
+            k0 = b.k0Term / b.ca;
     }
     const bool correct = s.polarityCorrection && b.filt == 1 && b.pol == 2;
     double a1, out;
@@ -269,7 +272,8 @@ std::string Biquad39(const SimCall& call) {
                                       {},
                                       TransferRule::C,
                                       false,
-                                      4};
+                                      4,
+                                      true};
     BiquadInputs b{};
     double ca1, ca2, c0, in21, in22;
     int pol2;

@@ -154,6 +154,28 @@ TEST(BiquadModels, TransferFlagAndForms) {
     });
 }
 
+// An empty first bank (CA 0) with t = 0: C1/CA and C2/CA are infinite and the first integrator
+// clamps to the member's limit; the output sees only the direct path (k6 = Cpp/CB). Only id 39
+// has a second input, so no other member may turn 0/CA into NaN.
+TEST(BiquadModels, EmptyFirstBankClampsInsteadOfNan) {
+    const char* inputs = "CLOCKAPHASE1=0 filt=4 CA1=0 C1=1 C2=1 In_CLOCKA_1=1 Out_CLOCKA_1=1 "
+                         "CB1=1 CB2=1 Cpp=1 isp=1 pol=1";
+    CheckCases({
+        {"id 14, limit 3", 14, inputs, "A1out -3.0000000000 Out 1.5000000000"},
+        {"id 36, limit 3", 36, inputs, "A1out -3.0000000000 Out 1.5000000000"},
+        {"id 19", 19, inputs, "A1out -4.0000000000 Out 1.5000000000"},
+        {"id 35", 35, inputs, "A1out -4.0000000000 Out 1.5000000000"},
+        {"id 47", 47, inputs, "A1out -4.0000000000 Out 1.5000000000"},
+        {"id 48", 48, inputs, "A1out -4.0000000000 Out 1.5000000000"},
+        {"id 20: CB is CB1 alone", 20, inputs, "A1out -4.0000000000 Out 2.0000000000"},
+        {"id 94, as id 35 with limit 3", 94, inputs, "A1out -3.0000000000 Out 1.5000000000"},
+        {"positive input and output: the other limit", 35,
+         "CLOCKAPHASE1=0 filt=4 CA1=0 C1=1 C2=1 In_CLOCKA_1=-1 Out_CLOCKA_1=-1 CB1=1 CB2=1 "
+         "isp=1 pol=1",
+         "A1out 4.0000000000 Out -1.0000000000"},
+    });
+}
+
 TEST(BiquadModels, ThirdOrderAndResonators) {
     CheckCases({
         {"third order phase 1", 68,
