@@ -288,6 +288,34 @@ TEST(EvalxLanguage, StringsSurviveEveryRoad) {
     RunTable(cases, std::size(cases));
 }
 
+// Strings compare byte by byte as unsigned bytes; where one is a prefix of the other, the
+// shorter is less. Every operator on every pair.
+TEST(EvalxLanguage, StringComparisonWithPrefixesAndHighBytes) {
+    static const struct {
+        const char* a;
+        const char* b;
+        int order; // -1: a < b, 0: equal, 1: a > b
+    } pairs[] = {
+        {"ab", "abc", -1}, {"abc", "ab", 1},  {"", "a", -1},     {"a", "", 1},   {"", "", 0},
+        {"abc", "abc", 0}, {"abd", "abc", 1}, {"a\xff", "ab", 1}, {"a", "b", -1}, {"B", "a", -1},
+    };
+    static const struct {
+        const char* op;
+        bool (*holds)(int order);
+    } ops[] = {
+        {"<", [](int o) { return o < 0; }},   {"<=", [](int o) { return o <= 0; }},
+        {">", [](int o) { return o > 0; }},   {">=", [](int o) { return o >= 0; }},
+        {"==", [](int o) { return o == 0; }}, {"!=", [](int o) { return o != 0; }},
+    };
+    for (const auto& p : pairs)
+        for (const auto& op : ops) {
+            const std::string program = std::string("return \"") + p.a + "\" " + op.op + " \"" +
+                                        p.b + "\";";
+            EXPECT_EQ(RunText(program), op.holds(p.order) ? "bool true" : "bool false")
+                << program;
+        }
+}
+
 // A dialog-equation program as the CAM code builds it: declarations, then the script, which
 // answers with a reply text that the CAM parses.
 TEST(EvalxLanguage, DialogEquationProgram) {
