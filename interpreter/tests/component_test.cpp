@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -46,6 +48,27 @@ TEST_F(FormulexComponent, ResultVariantsByType) {
     VariantClear(&v);
     ASSERT_EQ(Run("int x = 1;", &v), S_OK);
     EXPECT_EQ(v.vt, VT_EMPTY);
+}
+
+// With its library in the server folder, only the class of the table is served; the library
+// agrees to be unloaded once no object of it is alive.
+TEST_F(FormulexComponent, OnlyItsClassIsServedAndItUnloadsWhenNoObjectLives) {
+    CLSID other = CLSID_Program;
+    other.Data4[7] ^= 1;
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CoCreateInstance(other, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, &object),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(object, nullptr);
+
+    const std::string path = std::string(KV_BINARY_DIR) + "/bin/libFormulex.so";
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    auto canUnloadNow = reinterpret_cast<HRESULT (*)()>(dlsym(library, "DllCanUnloadNow"));
+    ASSERT_NE(canUnloadNow, nullptr);
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    program.Reset();
+    EXPECT_EQ(canUnloadNow(), S_OK);
+    dlclose(library);
 }
 
 TEST_F(FormulexComponent, FailureLeavesTheVariantAndReportsErrorInfo) {

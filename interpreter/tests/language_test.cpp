@@ -50,6 +50,15 @@ TEST(EvalxLanguage, TypesAndConversions) {
         {"int i = true; return i + 1;", "int 2"},
         {"double d = false; return d;", "double 0.000000"},
         {"return (int)3.99 + int(2.5);", "int 5"},
+        // the same conversions of values known only at run time
+        {"double d = 0.5; bool b = d; return b;", "bool true"},
+        {"double d = -0.0; bool b = d; return b;", "bool false"},
+        {"int i = -3; bool b = i; return b;", "bool true"},
+        {"int i = 0; bool b = i; return b;", "bool false"},
+        {"double d = -2.9; int i = d; return i;", "int -2"},
+        {"double d = 1e30; int i = d; return i;", "int 2147483647"},
+        {"int i = 7; double d = i; return d / 2;", "double 3.500000"},
+        {"bool b = true; double d = b; return d;", "double 1.000000"},
         {"return double(1) / 4;", "double 0.250000"},
         {"return bool(2) && true;", "bool true"},
         {"double x = -inf; return x < 0;", "bool true"},
@@ -152,6 +161,11 @@ TEST(EvalxLanguage, FunctionsByValueAndByReference) {
         {"bool pos(double x) { return x > 0; } return pos(-1);", "bool false"},
         {"void nothing() { } nothing(); return 1;", "int 1"},
         {"int loop(int n) { while (true) { if (n > 3) return n; n++; } } return loop(0);", "int 4"},
+        {"int spin(int n) { for (;;) { if (n > 3) return n; n++; } } return spin(0);", "int 4"},
+        // A call before the definition knows which parameters are references.
+        {"int k = 1; bump(k); bump(k); return k; void bump(int& n) { n = n + 1; }", "int 3"},
+        {"string s = \"a\"; add(s, \"b\"); return s; void add(string& t, string u) { t += u; }",
+         "string ab"},
         {"int sign(int x) { if (x < 0) return -1; else return 1; } return sign(-5);", "int -1"},
     };
     RunTable(cases, std::size(cases));
@@ -168,6 +182,10 @@ TEST(EvalxLanguage, BuiltIns) {
          "\"xyz\");",
          "string ffab  |x"},
         {"return StrMakeF(\"%d\", 2.9);", "string 2"},
+        {"return StrMakeF(\"%.1f\", 3) + StrMakeF(\"|%e\", 1);", "string 3.0|1.000000e+00"},
+        {"return StrMakeF(\"[%-12.10s]\", \"abcdefghijklmnop\") + StrMakeF(\"[%11s]\", \"ab\");",
+         "string [abcdefghij  ][         ab]"},
+        {"return StrMakeF(\"[%12.11f]\", 0.5);", "string [0.50000000000]"},
         {"return StrFixed(2.0 / 3, 3);", "string 0.667"},
         {"return sqrt(16) + pow(2, 10) + fabs(-1.5) + abs(-2.5);", "double 1032.000000"},
         {"return abs(-7) + min(3, 4) + max(3, 4);", "int 14"},
@@ -183,6 +201,10 @@ TEST(EvalxLanguage, BuiltIns) {
          "4);",
          "double 10.570796"},
         {"return isnan(nan) && isinf(inf) && !isnan(1.0);", "bool true"},
+        // a NaN or infinite argument is carried through, not a domain error
+        {"double x = nan; return isnan(sin(x)) && isnan(pow(x, 2)) && isnan(sqrt(x)) && "
+         "isinf(exp(inf)) && isinf(log(inf));",
+         "bool true"},
         {"return StrLen(\"hello\") + StrFind(\"hello\", \"l\") + StrFindFrom(\"hello\", \"l\", 3) "
          "+ StrFind(\"a\", \"z\");",
          "int 9"},
@@ -281,6 +303,9 @@ TEST(EvalxLanguage, StringsSurviveEveryRoad) {
          "string G12345"},
         {"string s = \"abc\"; return (s == \"abc\" ? s : \"no\") + (s < \"abd\" ? \"<\" : \">\");",
          "string abc<"},
+        {"void put(string& t, string v) { string kept = t = v; t = \"x\"; t = kept + t; }\n"
+         "string a = \"1\"; put(a, StrMake(2)); return a;",
+         "string 2x"},
         {"string s = \"q\"; int i = 0; do { s = StrUpper(s) + StrLower(s); i++; if (i == 2) "
          "continue; } while (i < 3); return s;",
          "string QQQQqqqq"},

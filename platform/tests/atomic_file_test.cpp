@@ -34,6 +34,18 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.kd2"}));
 }
 
+TEST_F(AtomicFileTest, ANewFileGetsTheUsualPermissionsLessTheUmask) {
+    for (const mode_t mask : {022, 077, 0}) {
+        const mode_t old = ::umask(mask);
+        const std::string path = Path("new" + std::to_string(mask) + ".kd2");
+        ASSERT_TRUE(WriteFileAtomically(path, "x"));
+        ::umask(old);
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+    }
+}
+
 TEST_F(AtomicFileTest, WritesThroughASymbolicLink) {
     WriteFile(Path("real.ini"), "old");
     std::filesystem::create_symlink(Path("real.ini"), Path("link.ini"));

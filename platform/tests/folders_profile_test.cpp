@@ -64,6 +64,22 @@ TEST_F(FoldersTest, FallBackToTheHomeFolder) {
     EXPECT_EQ(Folders::ConfigFolder(), "/home/ann/.config/Korvane/");
 }
 
+TEST_F(FoldersTest, OnlyAbsolutePathsFromTheEnvironment) {
+    EnvGuard env;
+    env.Set("TMPDIR", "/var/tmp");
+    EXPECT_EQ(Folders::TempFolder(), "/var/tmp/");
+    env.Set("TMPDIR", "relative");
+    EXPECT_EQ(Folders::TempFolder(), "/tmp/");
+    env.Set("TMPDIR", nullptr);
+    EXPECT_EQ(Folders::TempFolder(), "/tmp/");
+    // A HOME that is not absolute is not a home folder: the user's entry is asked.
+    env.Set("HOME", "relative/home");
+    const std::string home = Folders::HomeFolder();
+    EXPECT_EQ(home.front(), '/') << home;
+    env.Set("HOME", nullptr);
+    EXPECT_EQ(Folders::HomeFolder(), home);
+}
+
 TEST_F(FoldersTest, ProgramFolderAndLibraries) {
     const std::string exeFolder = Folders::ProgramFolder();
     EXPECT_EQ(exeFolder.back(), '/');
@@ -138,7 +154,27 @@ TEST_F(ProfileTest, TwoWritersKeepEachOthersEntries) {
     Profile reader(Path("p.ini"));
     EXPECT_EQ(reader.GetProfileInt("CamBrowser", "Column0", 0), 80);
     EXPECT_EQ(reader.GetProfileInt("CheckSheet", "Tab", 0), 2);
+    // Each change reads the file first, so a delete by one keeps what the other wrote since.
+    ASSERT_TRUE(first.WriteProfileInt("Late", "One", 1));
     ASSERT_TRUE(second.DeleteSection("CamBrowser"));
+    ASSERT_TRUE(first.WriteProfileInt("Late", "Two", 2));
+    ASSERT_TRUE(second.DeleteEntry("CheckSheet", "Tab"));
     reader.Reload();
     EXPECT_EQ(reader.GetProfileInt("CamBrowser", "Column0", 0), 0);
+    EXPECT_EQ(reader.GetProfileInt("CheckSheet", "Tab", 0), 0);
+    EXPECT_EQ(reader.GetProfileInt("Late", "One", 0), 1);
+    EXPECT_EQ(reader.GetProfileInt("Late", "Two", 0), 2);
+}
+
+TEST_F(ProfileTest, ABinaryEntryIsWholeHexPairsOrNothing) {
+    Profile profile(Path("p.ini"));
+    static const struct {
+        const char* text;
+        bool valid;
+    } rows[] = {{"2C00", true}, {"2c0f", true}, {"2C0", false}, {"2C0G", false},
+                {"G12C", false}, {"2C 00", false}, {"", true}};
+    for (const auto& r : rows) {
+        ASSERT_TRUE(profile.WriteProfileString("S", "blob", r.text));
+        EXPECT_EQ(profile.GetProfileBinary("S", "blob").has_value(), r.valid) << r.text;
+    }
 }

@@ -92,3 +92,56 @@ TEST_F(IniFileTest, IgnoredMessagesKeepTheOtherKeys) {
     EXPECT_EQ(ReadFile(Path("KD20.ini")), "[Settings]\nCAM=1\nIgnoreMessageBox=1 3 9 \n");
     KDMsgBox::ClearIgnoredMessages();
 }
+
+TEST_F(IniFileTest, TheFirstOfARepeatedKeyOrSectionCounts) {
+    IniFile ini;
+    ini.SetAutoSave(false);
+    ini.FromText("[S]\nk=1\nK=2\n[s]\nk=3\nother=4\n");
+    EXPECT_EQ(ini.GetString("S", "k", ""), "1");
+    EXPECT_EQ(ini.GetInt("s", "K", 0), 1);
+    // A second section of the name is never read.
+    EXPECT_EQ(ini.GetString("S", "other", "none"), "none");
+    EXPECT_EQ(ini.GetKeys("S"), (std::vector<std::string>{"k", "K"}));
+    // Writing replaces the first occurrence, in its own spelling, and nothing else.
+    ASSERT_TRUE(ini.WriteString("s", "K", "9"));
+    EXPECT_EQ(ini.ToText(), "[S]\nk=9\nK=2\n[s]\nk=3\nother=4\n");
+    // Deleting it lets the next one of the name count.
+    ASSERT_TRUE(ini.DeleteKey("S", "k"));
+    EXPECT_EQ(ini.GetString("S", "k", ""), "2");
+    ASSERT_TRUE(ini.DeleteSection("S"));
+    EXPECT_EQ(ini.ToText(), "[s]\nk=3\nother=4\n");
+    EXPECT_EQ(ini.GetString("S", "other", "none"), "4");
+}
+
+TEST_F(IniFileTest, IntegersAndBufferSizesAtTheirLimits) {
+    static const struct {
+        const char* value;
+        int expected;
+    } rows[] = {
+        {"12", 12},
+        {"-345x", -345},
+        {"+7", 7},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"99999999999999999999", 2147483647},
+        {"-2147483647", -2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999", -2147483647 - 1},
+        {"x1", 0},
+        {"", 0},
+        {"- 1", 0},
+    };
+    IniFile ini;
+    ini.SetAutoSave(false);
+    for (const auto& r : rows) {
+        ASSERT_TRUE(ini.WriteString("S", "n", r.value));
+        EXPECT_EQ(ini.GetInt("S", "n", 99), r.expected) << r.value;
+    }
+    ASSERT_TRUE(ini.WriteString("S", "t", "abc"));
+    EXPECT_EQ(ini.GetString("S", "t", "", 1), "");
+    EXPECT_EQ(ini.GetString("S", "t", "", 2), "a");
+    EXPECT_EQ(ini.GetString("S", "t", "", 3), "ab");
+    EXPECT_EQ(ini.GetString("S", "t", "", 4), "abc");
+    EXPECT_EQ(ini.GetString("S", "none", "default", 4), "def"); // the default is cut as well
+}

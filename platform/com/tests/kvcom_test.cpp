@@ -21,6 +21,19 @@ TEST(KvComStrings, BytesSurviveTheRoundTrip) {
     SysFreeString(nullptr);
 }
 
+TEST(KvComStrings, ZeroFilledWithoutTextAndBytesBelow256Only) {
+    BSTR s = SysAllocStringLen(nullptr, 3);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(SysStringLen(s), 3u);
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_EQ(s[i], 0) << i;
+    s[0] = 255;
+    s[1] = 256;
+    s[2] = 0x20AC;
+    EXPECT_EQ(TextFromBstr(s, 3), "\xFF??");
+    SysFreeString(s);
+}
+
 TEST(KvComVariant, ClearFreesAndCopyDuplicates) {
     VARIANT a, b;
     VariantInit(&a);
@@ -45,6 +58,16 @@ TEST(KvComErrorInfo, IsTakenOncePerThread) {
     EXPECT_EQ(none, nullptr);
 }
 
+TEST(KvComErrorInfo, CarriesTheInterfaceIdOfTheFailure) {
+    KvReportError(E_FAIL, IID_IDispatch, "Formulex", "went wrong");
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+    GUID guid{};
+    EXPECT_EQ(info->GetGUID(&guid), S_OK);
+    EXPECT_EQ(GuidToString(guid), GuidToString(IID_IDispatch));
+    info->Release();
+}
+
 TEST(KvComCreate, UnknownClassAndMissingLibraryAreNotRegistered) {
     IDispatch* object = reinterpret_cast<IDispatch*>(1);
     CLSID other = kProgramClass;
@@ -67,6 +90,22 @@ TEST(KvComCreate, UnknownClassAndMissingLibraryAreNotRegistered) {
 
 TEST(KvComGuid, RegistryForm) {
     EXPECT_EQ(GuidToString(kProgramClass), "{2D8C5F40-71AE-4E3B-A9C6-0F5B3E82D711}");
+}
+
+// The interface ids keep the values that every COM component and client uses.
+TEST(KvComGuid, WellKnownInterfaceIds) {
+    static const struct {
+        const IID& iid;
+        const char* text;
+    } rows[] = {
+        {IID_IUnknown, "{00000000-0000-0000-C000-000000000046}"},
+        {IID_IClassFactory, "{00000001-0000-0000-C000-000000000046}"},
+        {IID_IDispatch, "{00020400-0000-0000-C000-000000000046}"},
+        {IID_IErrorInfo, "{1CF2B120-547D-101B-8E65-08002B2BD119}"},
+        {IID_ICreateErrorInfo, "{22F03340-547D-101B-8E65-08002B2BD119}"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(GuidToString(r.iid), r.text);
 }
 
 } // namespace
