@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "cam/CAMManager.h"
 #include "cam/CamText.h"
 #include "cam/CamView.h"
 #include "cam/LutText.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
+#include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/Version.h"
 
@@ -22,7 +24,17 @@ CAMg::CAMg(const std::string& name, CamView* view, int objectType) : ownerView(v
     Init();
 }
 
-CAMg::~CAMg() = default;
+// The CAM gives its chip resources back and leaves the registry (whose
+// observers hear of it) before its parts go.
+CAMg::~CAMg() {
+    deallocateAllChipResourcesThatI_Use();
+    if (Singleton<CAMManager>::Exists()) {
+        CAMManager& registry = Singleton<CAMManager>::Instance();
+        if (registry.Contains(this))
+            registry.Remove(this);
+    }
+    contactList.clear();
+}
 
 void CAMg::Init() {
     SetPosition(DPoint(-10, -10));
@@ -254,6 +266,8 @@ DPoint CAMg::MoveTo(const DPoint& sheetPoint) {
     if (!symbolRect.IsRectEmpty())
         symbolRect = IRect{symbolRect.left + dx, symbolRect.top + dy, symbolRect.right + dx,
                            symbolRect.bottom + dy};
+    if (contactsMade)
+        PositionContacts();
     return previous;
 }
 
@@ -333,29 +347,6 @@ void CAMg::Invalidate() {
 }
 
 // ---------------------------------------------------------------- contacts
-
-Contact* CAMg::FindContactByName(const std::string& name) const {
-    for (const auto& contact : contactList)
-        if (contact->GetName() == name)
-            return contact.get();
-    return nullptr;
-}
-
-void CAMg::AddContact(std::unique_ptr<Contact> contact) {
-    contactList.push_back(std::move(contact));
-    contactsMade = 1;
-}
-
-void CAMg::DeleteContacts() {
-    contactList.clear();
-    contactsMade = 0;
-}
-
-void CAMg::SetHighlight(int state) {
-    highlightState = state;
-    for (const auto& contact : contactList)
-        contact->SetHighlight(state != 0);
-}
 
 void CAMg::UnlockCab() {
     if (lockedInPresentCab) {

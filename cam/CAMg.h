@@ -25,6 +25,19 @@
 // the MessageSink, the error text through CamView::DisplayText),
 // CamDialogReply.cpp applies the script's reply.
 //
+// In a chip (CamPlacement.cpp): PlaceMeInChip allocates the shopping lists
+// of the current netlist (one per sub-netlist, NetlistRouterText.cpp) in the
+// chip's CABs through ComponentManager and keeps the placement record
+// (placedInChip, placedChipId, placedNetlistName, cabList and the lists
+// held); the router reaches a placed CAM as a RoutableModule (sub-netlist
+// lines, CABs, wire-interconnection lines, its netlist name and the CAB it
+// was given). The contacts are made from the pin lines of the
+// current netlist (CamContacts.cpp) and keep their object ids across a
+// rebuild and a save and load (the "<pin>.unique_id" variables).
+//
+// The parameter dialog runs through CamDialogRunner (cam/CamServices.h);
+// tests install a scripted one.
+//
 // The view is reached only through CamView (never included here). The CAM
 // owns everything in its lists; the view is borrowed.
 #pragma once
@@ -42,7 +55,9 @@
 #include "cam/McuProgrammable.h"
 #include "cam/Netlist.h"
 #include "cam/kvbitmap.h"
+#include "circuit/ChipRouting.h"
 #include "circuit/ClockedVariableSet.h"
+#include "circuit/ComponentType.h"
 #include "circuit/Drawable.h"
 #include "foundation/GenericVariable.h"
 #include "foundation/Geometry.h"
@@ -53,7 +68,7 @@ class CamView;
 class Contact;
 class chip;
 
-class CAMg : public Drawable, public CamVariableStore {
+class CAMg : public Drawable, public CamVariableStore, public RoutableModule {
 public:
     struct ipNote {
         std::string name;
@@ -201,8 +216,9 @@ public:
 
     // Names and accessors of the instance.
     const std::string& GetUserVisibleInstanceName() const { return UserVisibleInstanceName; }
+    std::string GetInstanceNameForNetlists() const override { return UserVisibleInstanceName; }
     void SetUserVisibleInstanceName(const std::string& n) { UserVisibleInstanceName = n; }
-    const std::string& GetCurrentNetlistName() const { return myCurrentNetlistName; }
+    std::string GetCurrentNetlistName() const override { return myCurrentNetlistName; }
     void SetCurrentNetlistName(const std::string& n) { myCurrentNetlistName = n; }
     const std::string& GetCurrentSymbolNames() const { return myCurrentSymbolNames; }
     void SetCurrentSymbolNames(const std::string& n);
@@ -237,13 +253,101 @@ public:
     // The symbol rectangle in sheet units, widened for the contact sides.
     DRect GetBounds() const;
 
-    // ---- Contacts -----------------------------------------------------------------
+    // ---- Contacts (CamContacts.cpp) --------------------------------------------------
     const std::vector<std::unique_ptr<Contact>>& GetContacts() const { return contactList; }
     Contact* FindContactByName(const std::string& name) const;
     void AddContact(std::unique_ptr<Contact> contact);
+    // Deletes every contact; their ids are remembered, so that the next rebuild
+    // gives each pin its contact's id back (wires and probes refer to it).
     void DeleteContacts();
     // Passes the highlight state to every contact.
     void SetHighlight(int state);
+    // Creates the contacts of the current netlist's pin lines (inputs, then
+    // outputs), or re-places the existing ones. Nothing for a hidden CAM.
+    virtual void SetUpContacts();
+    // Creates or updates the contact of one pin line
+    //   name flag1 flag2 side x y [clock ...]
+    // (side "top", "bottom", "right", else left; x, y in symbol pixels), keeps
+    // its id in the variable "<name>.unique_id" and places it on the symbol.
+    void setUpContactFromIpString(const std::string& pinLine, double sizeFactor, int contactType);
+    // Places every contact on the symbol's edge of its side.
+    void PositionContacts();
+    void PositionContact(Contact& contact);
+    // Removes the "<pin>.unique_id" variables of the pins (of all netlists)
+    // that the given netlist does not have.
+    void PruneUniqueIdVariables(const Netlist* net);
+    // The contact type of a pin line keyword of the current netlist (-1: keep
+    // the type of the line before); IO cells map their own keywords.
+    virtual int ContactTypeOfPinKeyword(int keywordId) const;
+    // True when every contact is ready for a simulation step: driving contacts
+    // (types 10..19, 27..32) always, an input when something drives it or a
+    // signal source is linked to it.
+    bool AreAllContactsReady() const;
+
+    // ---- Symbol (CamContacts.cpp) -----------------------------------------------------
+    // The bitmap of the current symbol names, else the default picture.
+    const kvbitmap* GetSymbolBitmap();
+    // Lays the symbol out at the zoom (-1: the view's): the prepared size is
+    // the bitmap's size x zoom x symbol scale (rounded half away from zero),
+    // the symbol rectangle is recorded at the CAM's position and the composite
+    // line drawing rebuilt. Nothing when already laid out at that zoom and not
+    // forced. The pixels are painted by the drawing code.
+    void SetUpSymbol(int force, double zoom);
+    int GetPreparedSymbolWidth() const { return preparedWidth; }
+    int GetPreparedSymbolHeight() const { return preparedHeight; }
+    // Deletes and rebuilds the contacts, then lays the symbol out again.
+    void RebuildSymbolAndContacts();
+
+    // ---- Placement in a chip (CamPlacement.cpp) --------------------------------------
+    // Allocates the current netlist's shopping lists in the chip (check-only:
+    // only asks; the placement record is left as it was). True when every
+    // list found a CAB; a refusal leaves the CAM unplaced.
+    virtual bool PlaceMeInChip(chip* c, bool checkOnly = false);
+    // As PlaceMeInChip, list n into the n-th given CAB only (a saved placement).
+    virtual bool PlaceAtCabs(chip* c, const std::vector<int>& cabs);
+    // Whether the chip can take the current netlist (the CAM's own holdings in
+    // this chip count as free).
+    virtual bool canChipAccomodateThisNetlist(chip* c, bool checkOnly = false);
+    virtual void deallocateAllChipResourcesThatI_Use();
+    virtual bool IsPlacedInChip() const { return placedInChip != 0; }
+    // Copies of the current netlist's shopping lists 1, 2, ... up to the first
+    // missing or empty one.
+    ShoppingListArray CollectShoppingLists();
+    // The CAB of shopping list i (0-based); 0 without CABs or outside them.
+    int GetCabOfShoppingList(int i) const;
+    // The router cell numbers and CABs of the cells that hold the node;
+    // returns the count. A cell without a router number is reported in the
+    // message text and left out.
+    int GetCellsOfNode(std::vector<int>& numbers, std::vector<int>& cabs, const std::string& node);
+    // The wire-interconnection lines: each connected contact's net line, then
+    // the nets between the CAM's own cells. Empty for a CAM that is not placed.
+    LineArray getMyRoutes() override;
+    void AddInternalRoutes(LineArray& lines);
+    // The net line of a DC voltage source's contact: "0 0 vsource_<name> " and
+    // the line without its first three tokens (the line itself when the first
+    // sub-netlist has no "vsource" line).
+    std::string MakeDcSourceRouteLine(const std::string& line);
+    virtual void AddRouterCellNumber(int number) { routerCellNumbers.push_back(number); }
+    virtual void ClearRouterCellNumbers() { routerCellNumbers.clear(); }
+
+    // ---- The router's view (RoutableModule) -----------------------------------------
+    Drawable& GetDrawable() override { return *this; }
+    void ClearRouterIndices() override { ClearRouterCellNumbers(); }
+    void AddRouterIndex(int index) override { AddRouterCellNumber(index); }
+    bool GetChosenSubNetlist(int n, LineArray& lines, bool& hasLut,
+                             std::vector<int>& lutValues) override;
+    int GetCabOfSubNetlist(int n) const override { return GetCabOfShoppingList(n - 1); }
+    void SetCAMCabNum(int cab) override { CAMCabNum = cab; }
+    void SetCamHWLocation(int location) override { CamHWLocation = location; }
+
+    // ---- Parameter dialog (CamPlacement.cpp) -----------------------------------------
+    // Runs the parameter dialog through the installed CamDialogRunner: backup
+    // first, the backup restored on cancel, the CAM placed again in its chip
+    // and its symbol and contacts rebuilt. The dialog's result: 1 OK, 2 cancel,
+    // 5 settings kept that do not fit the chip.
+    int DoModal();
+    void SaveDialogBackup();
+    void RestoreFromDialogBackup();
 
     // Releases the CAB lock: when the CAM is locked in its present CAB, the
     // chip's lock count and that of every CAB in cabList fall by one; then
@@ -267,6 +371,39 @@ public:
     }
     void ReloadClockDownCounters();
     virtual int ScaleClockPeriods(int factor);
+
+    // ---- Instance state (CamBlock.cpp) ------------------------------------------------
+    // The instance keys (myName, vTopCoordinate, vLeftCoordinate, LookUpTableName,
+    // OriginalCAMbPath, OwnerChipObjectid, myCurrentMcuGroup, myCurrentNotesName,
+    // myCurrentDialogName, myCurrentSymbolNames, myCurrentNetlistName,
+    // UserVisibleInstanceName, opampChoppingRequested, chip, xcenter, ycenter) set in
+    // the list in this order; also sets "camObjectId" in the variables. A plain CAM
+    // without an instance name gets a unique one first.
+    void SaveInstanceState(GenericVariableList& state);
+    // Takes the instance keys back (a missing key keeps its member, but for the
+    // chopping flag and the instance name, which fall back to off and empty).
+    void RestoreInstanceState(const GenericVariableList& state);
+    // A plain CAM (object type 6) whose instance name is empty or taken by
+    // another CAM of its chip gets the first free name made from it.
+    void EnsureUniqueInstanceName();
+
+    // ---- Queries (CamQueries.cpp) -----------------------------------------------------
+    // Sub-netlist n (1-based) of the current netlist: its router lines and the
+    // CAM's hardware location; 0 (and nothing) when there is none.
+    virtual int GetSubNetlist(int n, LineArray& lines, int& hardwareLocation);
+    // The shopping list of sub-netlist n of the current netlist, or null.
+    virtual const ShoppingList* GetShoppingList(int n);
+    Netlist* GetCurrentNetlist() const { return FindNetlistByName(myCurrentNetlistName); }
+    bool NetlistUsesClock(int clockId) const;
+    // The CAB of the shopping list whose sub-netlist names the word; 0 when
+    // the CAM has no chip with a router or no sub-netlist names it.
+    int GetSubNetlistValueOfLine(const std::string& word);
+    // Sets "<netlist>_available" for every netlist: 1 off any chip, else
+    // whether the chip can take it. The current netlist stays.
+    void SetNetlistAvailability();
+    std::string GetDialogItemsText() const;
+    // One double per requested value of the current dialog items (caller owns).
+    std::unique_ptr<GenericVariableList> CollectRequestedValues() const;
 
     // ---- Hooks that derived classes (IO cells) replace ------------------------------
     virtual void SaveDerivedState(GenericVariableList& state, GenericVariableList& variables) {}
@@ -362,6 +499,7 @@ public:
     int CAMCabNum = -1;
     bool positionFromCentre = false;
     std::vector<int> cabList;
+    ShoppingListArray allocatedShoppingLists; // parallel to cabList
     std::vector<int> routerCellNumbers;
     std::string placedNetlistName;
     int placedInChip = 0;
@@ -440,6 +578,13 @@ private:
     bool hasMcuState = false;
     std::unique_ptr<kvbitmap> defaultBitmap;
     IRect symbolRect{};
+    int preparedWidth = 0, preparedHeight = 0;
+    bool symbolPrepared = false;
+    double symbolZoom = 1.0;
+    double symbolScale = 1.0;
+    std::vector<int> releasedContactIds; // ids of the contacts DeleteContacts removed
+    GenericVariableList dialogBackupVariables;
+    GenericVariableList dialogBackupState;
     int contactsMade = 0;
     int highlightState = 0;
     std::vector<ipClockDownCounter> clockDownCounters;

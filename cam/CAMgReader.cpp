@@ -183,6 +183,8 @@ int CAMg::LoadCAMFromCStringSubArray() {
     int result = LoadCAMHeader();
     if (currentDialogItemList.GetName().empty())
         SelectDialogItemList("default");
+    if (result == 0)
+        SetUpSymbol(1, -1.0);
     if (result == 0 && positionFromCentre) {
         DPoint half((symbolRect.right - symbolRect.left) / 2.0,
                     (symbolRect.bottom - symbolRect.top) / 2.0);

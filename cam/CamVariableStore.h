@@ -37,6 +37,10 @@ public:
     GenericVariableList& GetVariables() { return CAMg_generic_variables; }
     const GenericVariableList& GetVariables() const { return CAMg_generic_variables; }
 
+    // The instance name that the router text of the netlists carries after
+    // the IO-cell words (empty for a store that is no placed CAM).
+    virtual std::string GetInstanceNameForNetlists() const { return {}; }
+
     // The look-up-table item read last names the table of the CAM.
     const std::string& GetLookUpTableName() const { return LookUpTableName; }
     void SetLookUpTableName(const std::string& name) { LookUpTableName = name; }

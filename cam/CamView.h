@@ -28,6 +28,9 @@ public:
     }
     virtual DPoint WorldToDevice(const DPoint& world, bool withScrollOrigin) const { return world; }
     virtual DPoint SnapToPixel(const DPoint& world) const { return world; }
+    // The factor by which the coordinates of the circuit being read are
+    // multiplied (1.0 for current files).
+    virtual double GetFileCoordinateScale() const { return 1.0; }
     // Repaints that area of the sheet (sheet units).
     virtual void InvalidateSheetRect(const DRect& area) {}
 
@@ -48,4 +51,16 @@ public:
     // Shows a long text (a program, an error report) modally and returns when
     // the user closed it; ownedByView: the window belongs to the view.
     virtual void DisplayText(const std::string& text, bool ownedByView) {}
+
+    // Contacts: the simulated values stored for a contact id move to another
+    // id (a pin's contact was made anew under a stored id); the CAM's contacts
+    // were made anew (the view's wires follow their end contacts, the design
+    // rules re-bind their object ids).
+    virtual void RekeySimulationSamples(int oldId, int newId) {}
+    virtual void OnContactsRebuilt() {}
+
+    // The parameter dialog of a CAM closed with that result (1 OK, 2 cancel,
+    // 5 kept unfit): the document is marked modified and the oscilloscope
+    // traces stale unless it was cancelled.
+    virtual void OnCamDialogClosed(int result) {}
 };

@@ -87,6 +87,9 @@ void Netlist::Clear() {
     clockRatios.clear();
     dependences.clear();
     chopperClock = 4;
+    subnetLines.clear();
+    lutLoadValues.reset();
+    shoppingList.reset();
 }
 
 void Netlist::SplitLines(const std::string& source, LineArray& lines) {

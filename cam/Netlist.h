@@ -25,11 +25,20 @@
 //
 // Errors: every message is appended to the netlist's error text (never
 // cleared); the readers return -1.
+//
+// Router text (NetlistRouterText.cpp): BuildSubnetText(n) makes the lines that
+// the chip's router receives for sub-netlist n, with the placed CAM's values
+// filled in (chip clocks, capacitor and counter values, realised IO-cell values,
+// the instance name); GetShoppingList(n) counts the resources named in those
+// lines. The netlist owns the lines, the look-up-table load values and the
+// shopping list made last; each build replaces them, Clear() drops them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "circuit/ComponentType.h"
 #include "foundation/Keywords.h"
 #include "foundation/cStdioFileArray.h"
 
@@ -92,6 +101,26 @@ public:
     CamVariableStore* GetOwner() const { return owner; }
     void SetOwner(CamVariableStore* o) { owner = o; }
 
+    // ---- router text and shopping lists (NetlistRouterText.cpp) ----
+    // Builds the router lines of sub-netlist n (1-based, text order): the
+    // "INPUT:" and "OUTPUT:" lines of the terminals, "SUBNET:", the block's
+    // component lines rewritten, "ENDSUBNET:". 0 (only the header lines kept)
+    // when there is no sub-netlist n. The look-up-table load values are dropped
+    // first and made anew when a line uses a look-up table.
+    int BuildSubnetText(int n);
+    // The load values of the owner's look-up table ("<table>_load"); 1.
+    int LoadLutValues();
+    // Keeps the lines strictly between the first "SUBNET:" and the next
+    // "ENDSUBNET:" (each without its leading white space); 1.
+    static int KeepSubnetBody(LineArray& lines);
+    // The resources that sub-netlist n needs, counted in its router text. Owned
+    // by the netlist until the next call or Clear().
+    const ShoppingList* GetShoppingList(int n);
+    const LineArray& GetSubnetLines() const { return subnetLines; }
+    // The load values of the last build; none when no line used a table.
+    const std::optional<std::vector<int>>& GetLutLoadValues() const { return lutLoadValues; }
+    int GetCellCount() const { return static_cast<int>(cells.size()); }
+
     bool HasTerminal(const std::string& terminal) const;
     int FindCellsBySubnetOutput(const std::string& node, std::vector<int>& positions) const;
     int FindCellsBySubnetInput(const std::string& node, std::vector<int>& positions) const;
@@ -121,4 +150,7 @@ private:
     std::string errorText;
     CamVariableStore* owner = nullptr;
     std::string text;
+    LineArray subnetLines;
+    std::optional<std::vector<int>> lutLoadValues;
+    std::optional<ShoppingList> shoppingList;
 };

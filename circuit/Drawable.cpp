@@ -48,6 +48,10 @@ int Drawable::MapOldIdToThis(int oldId) {
     return m_objectId;
 }
 
+bool Drawable::TakeOverFreeId(int id) {
+    return id == m_objectId || Singleton<ObjectRegistry>::Instance().MoveOntoFreeId(this, id);
+}
+
 void Drawable::TellObjectsToUpdateReferenceIds(int objectType) {
     ObjectRegistry& registry = Singleton<ObjectRegistry>::Instance();
     std::vector<int> ids;

@@ -87,6 +87,9 @@ public:
     // now means this object's id and returns the id. A claimed id
     // (ClaimIdForOldId) is taken over by this object instead.
     int MapOldIdToThis(int oldId);
+    // Takes over an id that no object holds or claims (ObjectRegistry::
+    // MoveOntoFreeId); false when it is taken.
+    bool TakeOverFreeId(int id);
 
     // Calls UpdateReferenceIds on every live object of that type (id order).
     static void TellObjectsToUpdateReferenceIds(int objectType);

@@ -83,6 +83,24 @@ bool ObjectRegistry::MoveOntoClaimedId(Drawable* object, int claimedId) {
     return true;
 }
 
+bool ObjectRegistry::MoveOntoFreeId(Drawable* object, int id) {
+    if (id < kFirstId || id > kLastId || m_slots[id] != nullptr || m_claimed[id])
+        return false;
+    int old = object->m_objectId;
+    if (Get(old) != object)
+        return false;
+    m_slots[old] = nullptr;
+    m_slots[id] = object;
+    object->m_objectId = id;
+    if (old < m_searchFrom)
+        m_searchFrom = old;
+    std::replace(m_readObjects.begin(), m_readObjects.end(), old, id);
+    for (auto& [stored, now] : m_xref)
+        if (now == old)
+            now = id;
+    return true;
+}
+
 void ObjectRegistry::RecordTranslation(int oldId, int newId) {
     if (m_translating && oldId >= 1)
         m_xref[oldId] = newId;

@@ -47,6 +47,10 @@ public:
     bool IsClaimed(int id) const;
     // Moves a registered object onto a claimed id; false when the id is not claimed.
     bool MoveOntoClaimedId(Drawable* object, int claimedId);
+    // Moves a registered object onto an id that no object holds and nobody has
+    // claimed (an object made anew takes back the id of the one it replaces);
+    // false, and nothing changes, otherwise.
+    bool MoveOntoFreeId(Drawable* object, int id);
 
     // Cross-reference of the read in progress (ignored outside a translation).
     void RecordTranslation(int oldId, int newId);

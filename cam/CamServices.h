@@ -1,0 +1,88 @@
+// CamServices: what a CAM asks of the subsystems built after it, as small
+// interfaces that the program installs and tests replace.
+//
+//   CamDialogRunner        runs a CAM's parameter dialog modally (the Qt dialog
+//                          of the CAM user interface); the default accepts the
+//                          parameters at once: it runs the dialog equations and
+//                          answers OK, as the dialog does when a CAM's
+//                          acceptParametersSilently flag is set.
+//   CamSimulationServices  the compiled models (bin/KD20.sim and a CAM's own
+//                          ".sim" library, bound by the simulator), the run's
+//                          options and the step-trace window; the default has
+//                          no compiled models, so every step is interpreted.
+//
+// Both live in Singleton<CamServices>; an empty slot means the default.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CAMg;
+class GenericVariableList;
+
+// The parameter dialog's results.
+enum CamDialogResult : int {
+    kCamDialogOk = 1,
+    kCamDialogCancel = 2,
+    kCamDialogKeepUnfit = 5, // the user keeps settings that do not fit the chip
+};
+
+class CamDialogRunner {
+public:
+    virtual ~CamDialogRunner() = default;
+    // Shows the CAM's parameter dialog and returns when it closed.
+    virtual int RunModal(CAMg& cam) = 0;
+};
+
+// Accepts the parameters without showing anything: the dialog equations run
+// once and the result is OK.
+class SilentCamDialogRunner : public CamDialogRunner {
+public:
+    int RunModal(CAMg& cam) override;
+};
+
+// A compiled model as the simulator bound it: the model's id in its library
+// (below 0: none) and the library's step entry, opaque to the CAM.
+struct CamCompiledModel {
+    int id = -1;
+    std::uintptr_t entry = 0;
+    bool IsCompiled() const { return id >= 0 && entry != 0; }
+};
+
+class CamSimulationServices {
+public:
+    virtual ~CamSimulationServices() = default;
+    // The CAM's compiled model (looked up once per CAM type by the simulator).
+    virtual CamCompiledModel LookupModel(const CAMg& cam) = 0;
+    // One model step over the CAM's named values; the model's result text
+    // ("" when the model cannot run).
+    virtual std::string ExecuteModel(const CamCompiledModel& model,
+                                     const GenericVariableList& values) = 0;
+    // The run's option "Run Only Interpreted Sim equations (even if compiled
+    // are available)".
+    virtual bool RunOnlyInterpreted() const = 0;
+    // Shows a step's text in the "Text Display" window with its buttons STEP
+    // and RUN; true when the user chose RUN (stop showing for this run).
+    virtual bool DisplayStepText(const std::string& text) = 0;
+};
+
+// No compiled models, interpreted steps only, no step window (as RUN).
+class InterpretedOnlySimulationServices : public CamSimulationServices {
+public:
+    CamCompiledModel LookupModel(const CAMg&) override { return {}; }
+    std::string ExecuteModel(const CamCompiledModel&, const GenericVariableList&) override {
+        return {};
+    }
+    bool RunOnlyInterpreted() const override { return true; }
+    bool DisplayStepText(const std::string&) override { return true; }
+};
+
+struct CamServices {
+    std::unique_ptr<CamDialogRunner> dialogRunner;
+    std::unique_ptr<CamSimulationServices> simulation;
+
+    // The installed ones, else the defaults.
+    static CamDialogRunner& DialogRunner();
+    static CamSimulationServices& Simulation();
+};

@@ -1,0 +1,224 @@
+// The router text of a sub-netlist and the shopping list counted from it.
+//
+// Router lines of sub-netlist n, in this order (every line begins with "\n"
+// or a blank and ends with "\n"):
+//
+//   "\nINPUT:  <input text>"        one per input, in the order of `inputs`
+//   "\nOUTPUT:  <output text>"      one per output
+//   "\nSUBNET:  \n"
+//   " w1 w2 ... [values]\n"         one per line of the cell's block
+//   "\nENDSUBNET:  \n"
+//
+// A block line is copied word by word; the words of the table in BuildLine
+// are replaced or completed by the placed CAM's values.
+#include <cmath>
+#include <set>
+
+#include "cam/CamText.h"
+#include "cam/CamVariableStore.h"
+#include "cam/LutText.h"
+#include "cam/Netlist.h"
+#include "foundation/ip_parse.h"
+
+namespace {
+
+// Words of the router text are at most 99 characters (longer ones are cut).
+constexpr int kWordBuffer = 100;
+
+// The value truncated toward zero, saturated to the int range (0 for NaN).
+int TruncToInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    const double whole = std::trunc(value);
+    if (whole >= 2147483647.0)
+        return 2147483647;
+    if (whole <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(whole);
+}
+
+// The words of one line, read as the router text reads them: the shared
+// tokenizer, blank and tab, words cut to 99 characters, "//" ends the line.
+std::vector<std::string> WordsOf(const ip_parse& parser, const std::string& line) {
+    std::vector<std::string> words;
+    int position = 0;
+    for (std::string word; parser.NextToken(line, position, word);)
+        words.push_back(word.substr(0, kWordBuffer - 1));
+    return words;
+}
+
+// The lines of a cell's text; a last piece without its line end is dropped.
+std::vector<std::string> CellLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+bool IsIoCellWord(const std::string& w) {
+    return w == "KV20inputCell" || w == "KV20outputCell" || w == "KV20inputMux" ||
+           w == "KVx7Type1" || w == "KVx7Type2";
+}
+
+} // namespace
+
+int Netlist::BuildSubnetText(int n) {
+    subnetLines.clear();
+    lutLoadValues.reset();
+    for (const Input& input : inputs)
+        subnetLines.push_back(CamFormat("\n%s  ", "INPUT:") + input.text);
+    for (const Output& output : outputs)
+        subnetLines.push_back(CamFormat("\n%s  ", "OUTPUT:") + output.text);
+    subnetLines.push_back(CamFormat("\n%s  \n", "SUBNET:"));
+    if (n < 1 || n > static_cast<int>(cells.size()))
+        return 0;
+
+    ip_parse parser;
+    auto intVariable = [&](const std::string& name, int missing) {
+        int value = missing;
+        if (owner)
+            owner->GetIntVariable(name, value);
+        return value;
+    };
+    auto doubleVariable = [&](const std::string& name, double missing) {
+        double value = missing;
+        if (owner)
+            owner->GetDoubleVariable(name, value);
+        return value;
+    };
+    auto realizedNumber = [&](const std::string& name) {
+        std::string text;
+        if (owner)
+            owner->GetStringVariable(name, text);
+        return TruncToInt(CamAtof(text));
+    };
+    const std::string instance = owner ? owner->GetInstanceNameForNetlists() : std::string();
+
+    for (const std::string& source : CellLines(cells[n - 1].text)) {
+        const std::vector<std::string> words = WordsOf(parser, source);
+        std::string line, capacitor, counter;
+        bool counterMark = false, inputCell = false, outputCell = false, lut = false;
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const std::string& w = words[k];
+            if (w == "LUT" || w == "reserveLUT") {
+                line += " LUT";
+                lut = true;
+            } else if (w == "cap") {
+                line += " cap";
+                if (k + 1 < words.size()) {
+                    capacitor = words[++k];
+                    line += " " + capacitor;
+                }
+            } else if (w == "counter") {
+                line += " counter";
+                counterMark = true;
+                counter = k + 1 < words.size() ? words[k + 1] : std::string();
+            } else if (w.size() == 6 && w.compare(0, 5, "clock") == 0 && w[5] >= 'A' &&
+                       w[5] <= 'F') {
+                const char letter = static_cast<char>('a' + (w[5] - 'A'));
+                line += CamFormat(" clock%d", intVariable(std::string("clock") + letter +
+                                                              "_chipClock_assignment",
+                                                          0));
+            } else if (IsIoCellWord(w)) {
+                // The word, a blank, a blank and " <instance> ".
+                line += w + "  " + CamFormat(" %s ", instance.c_str());
+                if (w == "KV20inputCell")
+                    inputCell = true;
+                else if (w == "KV20outputCell")
+                    outputCell = true;
+                else if (w == "KVx7Type1" || w == "KVx7Type2")
+                    inputCell = false;
+            } else {
+                line += " " + w;
+            }
+        }
+        if (!capacitor.empty())
+            line += CamFormat(" %d", TruncToInt(doubleVariable(capacitor, -1.0)));
+        if (inputCell)
+            line += CamFormat(" %d %d", realizedNumber("G_realizedString"),
+                              realizedNumber("Faa_realizedString"));
+        if (outputCell)
+            line += CamFormat(" %d ", realizedNumber("Faa_realizedString"));
+        if (counterMark) // a counter without its variable counts 0
+            line += CamFormat(" %d ", intVariable(counter, 0));
+        if (lut)
+            LoadLutValues();
+        subnetLines.push_back(line + "\n");
+    }
+    subnetLines.push_back(CamFormat("\n%s  \n", "ENDSUBNET:"));
+    return 1;
+}
+
+int Netlist::LoadLutValues() {
+    std::string text;
+    if (owner)
+        owner->GetStringVariable(owner->GetLookUpTableName() + "_load", text);
+    std::vector<int> values;
+    const int size = LutTextGetSize(text);
+    values.reserve(size > 0 ? size : 0);
+    for (int i = 0; i < size; ++i)
+        values.push_back(TruncToInt(LutTextGetValue(i, text)));
+    lutLoadValues = std::move(values);
+    return 1;
+}
+
+int Netlist::KeepSubnetBody(LineArray& lines) {
+    ip_parse parser(nullptr, " \t\r\n");
+    LineArray kept;
+    bool inBody = false;
+    for (const std::string& line : lines) {
+        const std::size_t first = line.find_first_not_of(" \t\r\n");
+        const std::string trimmed = first == std::string::npos ? std::string() : line.substr(first);
+        const std::string word = parser.GetFirstToken(trimmed);
+        if (!inBody) {
+            inBody = word == "SUBNET:";
+            continue;
+        }
+        if (word == "ENDSUBNET:")
+            break;
+        kept.push_back(trimmed);
+    }
+    lines.swap(kept);
+    return 1;
+}
+
+// Resource words of the router text (exact case):
+//   opamp comp cap counter CABbus ComparatorBus choppercell LUT lut   1 each
+//   SAR                      1 SAR, 1 cap, 1 cap, 1 comp
+//   swapFromSAR swapFromLUT  1 swap
+//   clock0 .. clock5         1 clock1 .. clock6, once per list, not after a
+//                            look-up-table word of the same line
+const ShoppingList* Netlist::GetShoppingList(int n) {
+    shoppingList.emplace(ShoppingList::kDefaultName);
+    ShoppingList& list = *shoppingList;
+    BuildSubnetText(n);
+    static const std::set<std::string> kSingles = {"opamp", "comp",         "cap",        "counter",
+                                                   "CABbus", "ComparatorBus", "choppercell"};
+    ip_parse parser;
+    std::set<std::string> countedClocks;
+    for (const std::string& line : subnetLines) {
+        bool lutMark = false;
+        for (const std::string& w : WordsOf(parser, line)) {
+            if (kSingles.count(w)) {
+                list.AddComponent(w, 1);
+            } else if (w == "LUT" || w == "lut") {
+                list.AddComponent(w, 1);
+                lutMark = true;
+            } else if (w == "SAR") {
+                list.AddComponent("SAR", 1);
+                list.AddComponent("cap", 1);
+                list.AddComponent("cap", 1);
+                list.AddComponent("comp", 1);
+            } else if (w == "swapFromSAR" || w == "swapFromLUT") {
+                list.AddComponent("swap", 1);
+            } else if (w.size() == 6 && w.compare(0, 5, "clock") == 0 && w[5] >= '0' &&
+                       w[5] <= '5') {
+                if (!lutMark && countedClocks.insert(w).second)
+                    list.AddComponent(std::string("clock") + static_cast<char>(w[5] + 1), 1);
+            }
+        }
+    }
+    list.SortClocksFirst();
+    return &list;
+}
