@@ -44,6 +44,10 @@ public:
 double BandEdgeFromCenter(double centre, double width);
 
 class Filter : public XmlSerialize {
+    // Declared before the reference fields below, which bind to its members: members are
+    // constructed in the order of declaration.
+    ApproximationData m_approximation;
+
 public:
     // Designs larger than this are refused: they do not fit any chip and a hostile file could
     // otherwise ask for millions of sections.
@@ -62,7 +66,8 @@ public:
 
     bool Validate(bool repair) { return m_approximation.Validate(repair); }
 
-    // The requirement fields (ApproximationData) under the names the front end uses on the filter itself.
+    // The requirement fields (ApproximationData) under the names the front end uses on the filter
+    // itself.
     int& FilterApproximationType = m_approximation.FilterApproximationType;
     int& FilterType = m_approximation.FilterType;
     double& CenterFreq = m_approximation.CenterFreq;
@@ -114,6 +119,5 @@ private:
     int EstimateOrder(int approximation, double wp, double ws) const;
 
     std::string m_errorText;
-    ApproximationData m_approximation;
     TransferFunction m_transferFunction;
 };

@@ -203,6 +203,31 @@ TEST(Requirements, ValidateAndDefaults) {
     EXPECT_TRUE(a.Validate(false));
 }
 
+// The filter's requirement fields are references into its ApproximationData, bound while the
+// filter is constructed: they must name the constructed object (the sanitizer build traps a
+// binding made before it exists), in every construction and in copies.
+TEST(Requirements, FieldsOfTheFilterNameItsApproximationData) {
+    Filter f;
+    ApproximationData& a = f.GetApproximationData();
+    EXPECT_EQ(&f.FilterApproximationType, &a.FilterApproximationType);
+    EXPECT_EQ(&f.FilterType, &a.FilterType);
+    EXPECT_EQ(&f.CenterFreq, &a.CenterFreq);
+    EXPECT_EQ(&f.PassBandRipple, &a.PassBandRipple);
+    EXPECT_EQ(&f.TransitionRatio, &a.TransitionRatio);
+    EXPECT_EQ(&f.StopBandAttenuation, &a.StopBandAttenuation);
+    EXPECT_EQ(&f.Bandwidth, &a.Bandwidth);
+    EXPECT_EQ(&f.PassBandGain, &a.PassBandGain);
+    EXPECT_EQ(f.TransitionRatio, 4);
+    f.CenterFreq = 1234;
+    Filter copy(f);
+    EXPECT_EQ(&copy.CenterFreq, &copy.GetApproximationData().CenterFreq);
+    EXPECT_EQ(copy.CenterFreq, 1234);
+    Filter assigned;
+    assigned = f;
+    EXPECT_EQ(&assigned.CenterFreq, &assigned.GetApproximationData().CenterFreq);
+    EXPECT_EQ(assigned.CenterFreq, 1234);
+}
+
 TEST(Design, OrdersFailuresAndCustomFilters) {
     Filter f;
     f.GetApproximationData().TransitionRatio = 2;
