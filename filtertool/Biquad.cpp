@@ -29,6 +29,18 @@ Polynomial Biquad::PolyFromRoots(const Complex* z, int kind) {
     return Unity();
 }
 
+namespace {
+// b^2 - 4ac. Where the two products nearly cancel (roots close together), their rounding
+// errors are added back (recovered exactly by fma), so that the difference keeps its digits.
+double Discriminant(double a, double b, double c) {
+    double p = b * b, q = 4.0 * a * c;
+    double d = p - q;
+    if (3.0 * std::fabs(d) >= p + q)
+        return d;
+    return d + (std::fma(b, b, -p) - std::fma(4.0 * a, c, -q));
+}
+} // namespace
+
 int Biquad::QuadraticRoots(const Polynomial& p, Complex* out, int capacity) {
     if (p.GetOrder() != 2)
         return -1;
@@ -39,15 +51,24 @@ int Biquad::QuadraticRoots(const Polynomial& p, Complex* out, int capacity) {
         if (capacity < 2 || !out)
             return -1;
         double m = -c1 / (2.0 * c2);
-        double d = c1 * c1 - 4.0 * c0 * c2;
-        double e = std::sqrt(std::fabs(d)) / (2.0 * c2);
+        double d = Discriminant(c2, c1, c0);
         if (d < 0) {
+            double e = std::sqrt(-d) / (2.0 * c2);
             out[0] = Complex(m, e);
             out[1] = Complex(m, -e);
-        } else {
-            out[0] = Complex(m + e, 0.0);
-            out[1] = Complex(m - e, 0.0);
+            return 2;
         }
+        // m + e and m - e (e = sqrt(d)/(2 c2)) without the cancellation of the smaller one:
+        // q = -(c1 + sign(c1) sqrt(d))/2 adds numbers of one sign, and the roots are q/c2
+        // and c0/q. q/c2 is m - e when c1 is non-negative (its sign bit clear), else m + e.
+        double q = -(c1 + std::copysign(std::sqrt(d), c1)) / 2.0;
+        if (q == 0.0) { // c1 = d = 0: a double root at 0
+            out[0] = out[1] = Complex(m, 0.0);
+            return 2;
+        }
+        bool minusFirst = !std::signbit(c1);
+        out[minusFirst ? 1 : 0] = Complex(q / c2, 0.0);
+        out[minusFirst ? 0 : 1] = Complex(c0 / q, 0.0);
         return 2;
     }
     if (capacity < 1 || !out)

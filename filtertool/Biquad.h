@@ -34,7 +34,9 @@ public:
 
     // kind 1: s - Re z[0]; kind 2: (s - z[0])(s - conj z[0]); else 1. Always order 2.
     static Polynomial PolyFromRoots(const Complex* z, int kind);
-    // The roots of c0 + c1 s + c2 s^2 by the quadratic rule; -1 when the polynomial is not of
+    // The roots of c0 + c1 s + c2 s^2 by the quadratic rule (m + e first, then m - e), taken
+    // in a form that loses no digits: neither the smaller of two real roots far apart nor
+    // the discriminant of roots close together cancels. -1 when the polynomial is not of
     // order 2 or the capacity is too small.
     static int QuadraticRoots(const Polynomial& p, Complex* out, int capacity);
     static std::string RootsToCString(const Complex* roots, int count);

@@ -2,6 +2,7 @@
 
 #include "filtertool/Prototypes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -175,8 +176,10 @@ double Filter::GetUpperInnerEdge() const {
     return BandEdgeFromCenter(m_approximation.CenterFreq, m_approximation.Bandwidth);
 }
 
+// The lower edge is the upper one minus the width; it is taken as centre^2 / upper, the same
+// number, which keeps its digits when the width is much larger than the centre.
 double Filter::GetLowerInnerEdge() const {
-    return GetUpperInnerEdge() - m_approximation.Bandwidth;
+    return m_approximation.CenterFreq * m_approximation.CenterFreq / GetUpperInnerEdge();
 }
 
 double Filter::GetUpperOuterEdge() const {
@@ -185,7 +188,7 @@ double Filter::GetUpperOuterEdge() const {
 }
 
 double Filter::GetLowerOuterEdge() const {
-    return GetUpperOuterEdge() - m_approximation.Bandwidth * m_approximation.TransitionRatio;
+    return m_approximation.CenterFreq * m_approximation.CenterFreq / GetUpperOuterEdge();
 }
 
 namespace {
@@ -304,12 +307,19 @@ int Filter::EstimateOrder(int approximation, double wp, double ws) const {
     case kElliptic:
         return EstimateEllipticOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws);
     case kBessel: {
-        int n = EstimateBesselOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws, 16);
-        return n < 0 ? 16 : n;
+        int n =
+            EstimateBesselOrder(a.PassBandRipple, wp, a.StopBandAttenuation, ws, kMaxBesselOrder);
+        return n < 0 ? kMaxBesselOrder : n;
     }
     default:
         return 0;
     }
+}
+
+int Filter::MaxPrototypeOrder(int approximation) const {
+    bool band = m_approximation.FilterType == kBandPass || m_approximation.FilterType == kBandStop;
+    int most = band ? kMaxPoles / 2 : kMaxPoles;
+    return approximation == kBessel ? std::min(most, kMaxBesselOrder) : most;
 }
 
 namespace {
@@ -335,7 +345,7 @@ int Filter::GetPoleCount(int approximation) {
     double wp = kTwoPi * (band ? a.Bandwidth : a.CenterFreq);
     double ws = wp * a.TransitionRatio;
     int n = EstimateOrder(approximation, wp, ws);
-    if (n < 0 || n > kMaxOrder)
+    if (n < 0 || n > MaxPrototypeOrder(approximation))
         return -1;
     return band ? 2 * n : n;
 }
@@ -371,13 +381,18 @@ bool Filter::DesignWithOrder(int order) {
     double bandPassWidth = kTwoPi * b, bandStopWidth = kTwoPi * b * r;
 
     int n = order >= 1 ? order : EstimateOrder(a.FilterApproximationType, wp, ws);
-    // The elliptic prototype refuses orders above its estimate; an explicit order asks for
-    // the attenuation that order reaches.
+    // The elliptic prototype refuses orders above its estimate; an explicit order above it
+    // asks for the attenuation that order reaches. Where even that attenuation leaves the
+    // range of doubles, the order cannot be built.
     double ellipticAs = as;
-    while (order >= 1 && a.FilterApproximationType == kElliptic && ellipticAs < 400.0 &&
-           EstimateEllipticOrder(ap, wp, ellipticAs, ws) < n)
-        ellipticAs += 10.0;
-    if (n < 0 || n > kMaxOrder) { // R = 1 asks for an infinite order
+    bool ellipticBeyondRange = false;
+    if (order >= 1 && a.FilterApproximationType == kElliptic &&
+        EstimateEllipticOrder(ap, wp, as, ws) < n) {
+        ellipticAs = EllipticAttenuationOfOrder(n, ap, wp, ws);
+        ellipticBeyondRange = !(EstimateEllipticOrder(ap, wp, ellipticAs, ws) >= n);
+    }
+    // R = 1 asks for an infinite order; see MaxPrototypeOrder for the other limits.
+    if (n < 0 || n > MaxPrototypeOrder(a.FilterApproximationType) || ellipticBeyondRange) {
         m_errorText = kInvalidParameters;
         return false;
     }

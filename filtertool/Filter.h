@@ -49,9 +49,14 @@ class Filter : public XmlSerialize {
     ApproximationData m_approximation;
 
 public:
-    // Designs larger than this are refused: they do not fit any chip and a hostile file could
-    // otherwise ask for millions of sections.
-    static constexpr int kMaxOrder = 100;
+    // Limits of a design (docs/kfilter.md). Memory: a design holds at most kMaxPoles poles
+    // (1000 sections, as many as a custom transfer function read from a document), so that a
+    // damaged document of many instances cannot ask for millions of sections. Precision: a
+    // Bessel prototype above kMaxBesselOrder, whose roots double precision no longer finds
+    // to its digits, and an elliptic order whose attenuation leaves the range of doubles are
+    // refused as well.
+    static constexpr int kMaxPoles = 2000;
+    static constexpr int kMaxBesselOrder = 16;
 
     Filter() = default;
     Filter(const Filter& other);
@@ -117,6 +122,8 @@ public:
 private:
     bool CheckCodes();
     int EstimateOrder(int approximation, double wp, double ws) const;
+    // The largest prototype order of `approximation` for the current filter type.
+    int MaxPrototypeOrder(int approximation) const;
 
     std::string m_errorText;
     TransferFunction m_transferFunction;

@@ -265,8 +265,17 @@ std::vector<Complex> ComplexPolynomial::FindRoots(double tol, int maxIterations)
     if (n == 2) {
         if (c[2] == Complex(0))
             return {-c[0] / c[1], Complex(0)};
+        // (-c1 + root)/(2 c2) first, then (-c1 - root)/(2 c2), each taken without
+        // cancellation: q = -(c1 + s root)/2 with the sign s that adds c1 and s root in the
+        // same direction; the roots are q/c2 and c0/q.
         Complex root = std::sqrt(c[1] * c[1] - 4.0 * c[2] * c[0]);
-        return {(-c[1] + root) / (2.0 * c[2]), (-c[1] - root) / (2.0 * c[2])};
+        bool plus = (std::conj(c[1]) * root).real() >= 0.0; // s = +1: q/c2 is the "-" root
+        Complex q = -(c[1] + (plus ? root : -root)) / 2.0;
+        if (q == Complex(0))
+            return {Complex(0), Complex(0)}; // c1 = 0 and c0 = 0: a double root at 0
+        if (plus)
+            return {c[0] / q, q / c[2]};
+        return {q / c[2], c[0] / q};
     }
 
     std::vector<Complex> roots(n, Complex(0));

@@ -5,12 +5,18 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 double Epsilon(double ap) {
     return std::sqrt(std::pow(10.0, ap / 10.0) - 1.0);
+}
+
+// 10^(db/10) - 1, with expm1 so that a tiny ripple keeps its digits.
+double PowerRatioMinusOne(double db) {
+    return std::expm1(db * 2.302585092994046 / 10.0);
 }
 
 int Ceiling(double x) {
@@ -66,18 +72,29 @@ double CarlsonRF(double x, double y, double z) {
     return std::nan("");
 }
 
+// The modulus whose nome is q1, k1 = 4 sqrt(q1) prod ((1 + q1^(2m)) / (1 + q1^(2m-1)))^4.
+double ModulusOfNome(double q1) {
+    double k1 = 4.0 * std::sqrt(q1);
+    for (int m = 1; m < 30; ++m) {
+        double f = (1.0 + std::pow(q1, 2 * m)) / (1.0 + std::pow(q1, 2 * m - 1));
+        k1 *= f * f * f * f;
+    }
+    return k1;
+}
+
+// The nome q = exp(-pi K'/K) of the modulus k, taken exactly: its four-term series in the
+// modulus loses digits for narrow transition bands, and those digits move every pole and zero.
+double NomeOf(double k) {
+    return std::exp(-kPi * EllipticIntegralKComplement(k) / EllipticIntegralK(k));
+}
+
 // The imaginary argument (in units of pi/(2K)) of the elliptic poles: pi/2 * v0 with
 // v0 = F(atan(1/eps), k1') / (n K(k1)), where k1 is the modulus of nome q^n (the degree
 // equation). The familiar ln((10^(Ap/20) + 1)/(10^(Ap/20) - 1)) / (2n) is its limit for k1 -> 0
 // and misplaces the poles of low orders and narrow transition bands.
 double EllipticPoleArgument(int n, double q, double ap) {
     const double pi = 3.14159265358979323846;
-    double q1 = std::pow(q, n);
-    double k1 = 4.0 * std::sqrt(q1);
-    for (int m = 1; m < 30; ++m) {
-        double f = (1.0 + std::pow(q1, 2 * m)) / (1.0 + std::pow(q1, 2 * m - 1));
-        k1 *= f * f * f * f;
-    }
+    double k1 = ModulusOfNome(std::pow(q, n));
     double phi = std::atan(1.0 / Epsilon(ap));
     double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
     // F(phi, k1') = sin(phi) R_F(cos^2, 1 - k1'^2 sin^2, 1), with 1 - k1'^2 sin^2 written
@@ -156,9 +173,7 @@ EllipticTransferFunction::EllipticTransferFunction(int n, double ap, double as, 
     if (n == 0)
         return;
     double k = wp / ws;
-    // The nome q = exp(-pi K'/K) taken exactly: its four-term series in the modulus loses
-    // digits for narrow transition bands, and those digits move every pole and zero.
-    double q = std::exp(-kPi * EllipticIntegralK(std::sqrt(1.0 - k * k)) / EllipticIntegralK(k));
+    double q = NomeOf(k);
     double q4 = std::pow(q, 0.25);
     double lambda = EllipticPoleArgument(n, q, ap);
 
@@ -252,8 +267,15 @@ int EstimateInverseChebyshevOrder(double ap, double wp, double as, double ws) {
     return ChebyshevOrder(ap, wp, as, ws);
 }
 
-double EllipticIntegralK(double k) {
-    double a = 1.0, b = std::sqrt(1.0 - k * k);
+namespace {
+// pi / (2 AGM(1, b)): the complete elliptic integral of the first kind of the modulus whose
+// complement is b. Taking b itself, instead of forming it from the modulus, keeps every digit
+// of a complement that is tiny (a modulus near 1) or a modulus that is tiny (its complement
+// near 1): sqrt(1 - k1^2) rounds to 1 once k1 is below 1e-8, and the digits of K' with it.
+double KFromComplement(double b) {
+    if (b == 0.0)
+        return std::numeric_limits<double>::infinity(); // K(1) diverges
+    double a = 1.0;
     for (int step = 0; step < 99; ++step) {
         double an = (a + b) / 2.0, bn = std::sqrt(a * b), cn = (a - b) / 2.0;
         a = an;
@@ -264,11 +286,37 @@ double EllipticIntegralK(double k) {
     return kPi / (2.0 * a);
 }
 
+// sqrt(1 - k^2), written (1 - k)(1 + k) so that a k near 1 keeps its digits.
+double Complement(double k) {
+    return std::sqrt((1.0 - k) * (1.0 + k));
+}
+
+// The selectivity k1 = eps_p / eps_s of an elliptic filter.
+double Discrimination(double ap, double as) {
+    return std::sqrt(PowerRatioMinusOne(ap) / PowerRatioMinusOne(as));
+}
+} // namespace
+
+double EllipticIntegralK(double k) {
+    return KFromComplement(Complement(k));
+}
+
+double EllipticIntegralKComplement(double k) {
+    return KFromComplement(k);
+}
+
 int EstimateEllipticOrder(double ap, double wp, double as, double ws) {
     double k = wp / ws;
-    double k1 = std::sqrt((std::pow(10.0, ap / 10.0) - 1.0) / (std::pow(10.0, as / 10.0) - 1.0));
-    return Ceiling(EllipticIntegralK(k) * EllipticIntegralK(std::sqrt(1.0 - k1 * k1)) /
-                   (EllipticIntegralK(k1) * EllipticIntegralK(std::sqrt(1.0 - k * k))));
+    double k1 = Discrimination(ap, as);
+    return Ceiling(EllipticIntegralK(k) * EllipticIntegralKComplement(k1) /
+                   (EllipticIntegralK(k1) * EllipticIntegralKComplement(k)));
+}
+
+double EllipticAttenuationOfOrder(int n, double ap, double wp, double ws) {
+    // The degree equation: the selectivity k1 = eps_p / eps_s that order n reaches is the
+    // modulus of the nome q^n.
+    double k1 = ModulusOfNome(std::pow(NomeOf(wp / ws), n));
+    return 10.0 * std::log10(1.0 + PowerRatioMinusOne(ap) / (k1 * k1));
 }
 
 int EstimateBesselOrder(double ap, double wp, double as, double ws, int limit) {

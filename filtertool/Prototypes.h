@@ -35,12 +35,20 @@ public:
 };
 
 // Order estimates: the ceiling of the classic order formulas. A result that is not a finite
-// number (ws = wp, or As <= Ap) comes back as -1.
+// number (ws = wp, As <= Ap, or 10^(As/10) beyond the range of doubles) comes back as -1.
+// The elliptic one takes K' of the selectivity k1 = eps_p/eps_s from k1 itself: K of
+// sqrt(1 - k1^2) loses every digit once 1 - k1^2 rounds to 1 (from about 125 dB on).
 int EstimateButterworthOrder(double ap, double wp, double as, double ws);
 int EstimateChebyshevOrder(double ap, double wp, double as, double ws);
 int EstimateInverseChebyshevOrder(double ap, double wp, double as, double ws);
 int EstimateEllipticOrder(double ap, double wp, double as, double ws);
+// The smallest stop-band attenuation (dB) that the elliptic prototype of order n reaches:
+// EstimateEllipticOrder of it gives n again. Infinite where it leaves the range of doubles.
+double EllipticAttenuationOfOrder(int n, double ap, double wp, double ws);
 // The first order up to `limit` whose attenuation at ws/wp exceeds As; -1 when none does.
 int EstimateBesselOrder(double ap, double wp, double as, double ws, int limit);
-// Complete elliptic integral of the first kind K(k) by the arithmetic-geometric mean.
+// Complete elliptic integral of the first kind K(k) by the arithmetic-geometric mean, and
+// K'(k) = K(sqrt(1 - k^2)) taken from k directly (no digit of a tiny k is lost). K(1) and
+// K'(0) are infinite.
 double EllipticIntegralK(double k);
+double EllipticIntegralKComplement(double k);

@@ -1,5 +1,6 @@
 #include "filtertool/TransferFunction.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -95,22 +96,77 @@ const Biquad& TransferFunction::GetBiquad(int index) const {
     return *m_sections[index];
 }
 
-Complex TransferFunction::Evaluate(double w) const {
+namespace {
+// The product of the section responses at w as mantissa * 2^exponent. A design of hundreds of
+// sections has partial products beyond the range of doubles (the high-Q sections come first
+// and each peaks near the pass band; deep in the stop band every section attenuates). The
+// plain product is taken first: a partial product that overflowed stays infinite or not a
+// number, and one that underflowed could only come back to 2^-600 through thousands of dB of
+// gain, so a product within [2^-600, 2^600] is exact. Otherwise the product is taken again
+// with the mantissa brought back near 1 every few sections; scaling by powers of two is exact.
+inline Complex Rescaled(Complex h, int& exponent) {
+    double a = std::max(std::fabs(h.real()), std::fabs(h.imag()));
+    if ((a > 0x1p-64 && a < 0x1p64) || !(a > 0.0) || !std::isfinite(a))
+        return h; // in range, or zero, infinite or not a number: nothing to scale
+    int k = 0;
+    std::frexp(a, &k);
+    exponent += k;
+    return Complex(std::ldexp(h.real(), -k), std::ldexp(h.imag(), -k));
+}
+
+// Eight sections between checks: after a check the mantissa is below 2^64, and eight
+// responses of up to 2^110 each still leave the product in range.
+constexpr size_t kSectionsPerCheck = 8;
+
+template <typename Sections> Complex ProductAt(const Sections& sections, double w, int& exponent) {
+    exponent = 0;
     Complex h(1.0, 0.0);
-    for (const auto& s : m_sections)
+    for (const auto& s : sections)
         h *= s->Response(w);
+    double a = std::max(std::fabs(h.real()), std::fabs(h.imag()));
+    if (a > 0x1p-600 && a < 0x1p600)
+        return h;
+    h = Complex(1.0, 0.0);
+    int e = 0;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        h *= sections[i]->Response(w);
+        if ((i + 1) % kSectionsPerCheck == 0)
+            h = Rescaled(h, e);
+    }
+    h = Rescaled(h, e);
+    exponent = e;
     return h;
 }
 
+double Scale(double x, int exponent) {
+    return exponent == 0 ? x : std::ldexp(x, exponent);
+}
+} // namespace
+
+Complex TransferFunction::Evaluate(double w) const {
+    int e = 0;
+    Complex h = ProductAt(m_sections, w, e);
+    return Complex(Scale(h.real(), e), Scale(h.imag(), e));
+}
+
+// In decibels from the scaled product, so that a deep stop band or a large gain of a long
+// cascade keeps its value where |H| itself is beyond the range of doubles.
 double TransferFunction::Magnitude(double w, bool inDecibels) const {
-    double m = std::abs(Evaluate(w));
-    return inDecibels ? 20.0 * std::log10(m) : m;
+    int e = 0;
+    double a = std::abs(ProductAt(m_sections, w, e));
+    double m = Scale(a, e);
+    if (!inDecibels)
+        return m;
+    if (e == 0 || (std::isnormal(m) && std::isfinite(m)))
+        return 20.0 * std::log10(m);
+    return 20.0 * (std::log10(a) + e * 0.30102999566398120);
 }
 
 double TransferFunction::Phase(double w, bool inRadians, bool wholeProduct) const {
     double a = 0.0;
     if (wholeProduct) {
-        Complex h = Evaluate(w);
+        int e = 0;
+        Complex h = ProductAt(m_sections, w, e); // the angle ignores the power of two
         a = std::atan2(h.imag(), h.real());
     } else {
         for (const auto& s : m_sections)
@@ -352,23 +408,46 @@ void TransferFunction::BandStopTransform(double w0, double b, double gainDb) {
     SpreadGain(gainDb);
 }
 
+namespace {
+// F.gain times the largest coefficient of F.numerator (the larger of p0 and p1, then p2 when
+// that is not smaller), F the standard form of the section.
+double GainLevel(const Biquad& s) {
+    BiquadStandardForm f = s.GetStandardForm();
+    const Polynomial& n = f.numerator;
+    double m = std::max(n.Coefficient(0), n.Coefficient(1));
+    if (n.Coefficient(2) >= m)
+        m = n.Coefficient(2);
+    return f.gain * m;
+}
+} // namespace
+
 void TransferFunction::BalanceSectionGains() {
     double product = 1.0;
     int k = 0;
     for (const auto& s : m_sections) {
         if (!s->IsStable())
             continue;
-        BiquadStandardForm f = s->GetStandardForm();
-        const Polynomial& n = f.numerator;
-        double m = std::max(n.Coefficient(0), n.Coefficient(1));
-        if (n.Coefficient(2) >= m)
-            m = n.Coefficient(2);
-        product *= f.gain * m;
+        product *= GainLevel(*s);
         ++k;
     }
     if (k == 0)
         return;
     double mean = std::pow(product, 1.0 / double(k));
+    // Hundreds of sections can take the product beyond the range of doubles although the
+    // mean is an ordinary number: take the mean from the logarithms then.
+    if (k > 1 && product != 0.0 && !(std::isnormal(product) && std::isfinite(product))) {
+        double logs = 0.0;
+        bool negative = false;
+        for (const auto& s : m_sections) {
+            if (!s->IsStable())
+                continue;
+            double level = GainLevel(*s);
+            logs += std::log(std::fabs(level));
+            negative ^= level < 0.0;
+        }
+        // pow of a negative product to 1/k is not a number; so is its mean here.
+        mean = negative ? std::nan("") : std::exp(logs / double(k));
+    }
     for (auto& s : m_sections) {
         if (!s->IsStable())
             continue;

@@ -151,7 +151,7 @@ int Design(const std::map<std::string, std::string>& options) {
         else if (key == "gain")
             ok = ParseNumber(value, gain);
         else if (key == "order")
-            ok = ParseNumber(value, order) && order >= 1 && order <= Filter::kMaxOrder;
+            ok = ParseNumber(value, order) && order >= 1 && order <= Filter::kMaxPoles;
         else if (key == "at")
             at = ParseList(value, ok);
         else if (key == "save")
