@@ -1,0 +1,210 @@
+// CompoundWire: the wire the user sees and edits on the sheet (object type 5).
+//
+// A polyline in world units between two end objects, each a contact of a CAM,
+// IO cell or chip, or a wire node. The wire keeps its two end ids and a route
+// method; its router (wiring/WireRouter.h) computes the polyline whenever the
+// wire is created, loaded, moved or told to reroute. Every compound wire
+// belongs to one net (WireMeshManager, by index in the net id), which gives it
+// its colour and label.
+//
+// Point list: with n points, points[0] touches the end-0 contact, points[1] is
+// the exit point outside the end-0 owner, points[n-2] the exit of end 1 and
+// points[n-1] the end-1 contact point. Segment i joins points[i] and
+// points[i+1]; the first and last segments are the stubs, segments 1..n-3 the
+// interior ones. A routed wire has at least 4 points; below 4 points the wire
+// is never hit, shows no handles and is not invalidated.
+//
+// Ownership: the sheet's wire list owns the wires (WireSheet::GetWires); the
+// destructor leaves the net, detaches from both end contacts and unlinks the
+// wire from the sheet. The router is owned; the sheet's obstacle list is not.
+//
+// Hit tests take device pixels of the wiring layer (with the scroll origin);
+// everything else is world units.
+//
+// Parts in other files: routing, joining and splitting in
+// CompoundWireRouting.cpp; the circuit-file block in CompoundWireBlock.cpp.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/wire.h"
+#include "wiring/WireNode.h"
+#include "wiring/WireRouter.h"
+#include "wiring/WireSheet.h"
+
+class cStdioFileArray;
+
+class CompoundWire : public wire, public HighlightableWire {
+public:
+    static constexpr int kDefaultRouteMethod = 2;
+    static constexpr double kHandleSize = 0.35;   // side of a segment handle's square
+    static constexpr double kObstacleHalf = 0.45; // half side of a point's obstacle square
+    static constexpr const char* kBlockName = "KV20_compound_wire";
+
+    // A wire on the layer over the sheet's obstacle list (both may be null and
+    // set later: SetGrafUtil, SetOwnerView).
+    CompoundWire(const std::string& name, GrafUtil* layer, const AvoidanceList* obstacles);
+    ~CompoundWire() override;
+
+    const char* GetRuntimeClass() const override { return "CompoundWire"; }
+    void Invalidate() override;
+    // The wire itself when HitTest accepts the device point, else null.
+    Drawable* ObjectAtPoint(int x, int y) override { return HitTest(x, y) ? this : nullptr; }
+    // Appends the wire's block (only when both end objects exist).
+    void saveCircuitVariables(LineArray& lines) override;
+    // Maps the stored chip, driver and end ids after a read or paste.
+    void UpdateReferenceIds() override;
+    // The tooltip: design-rule text, the net's name and its driver.
+    std::string GetInfoText() override;
+
+    // ---- drawing and hit tests ------------------------------------------------
+    // Reroutes first when asked and needed, then draws (nothing while the
+    // edit flag is set or without points).
+    virtual void Display(bool reroute, bool exclusiveOr);
+    // 1 when the device point lies on the wire (within 2 pixels of a vertex,
+    // or within the hit tolerance of a segment); the hit point is kept.
+    virtual int HitTest(int x, int y);
+    // The device rectangle of the bounds, grown by 1 pixel.
+    virtual IRect GetDeviceBounds() const;
+    // Draws (shown) or erases the handles of the interior segments.
+    void TrackPoint(bool shown, bool exclusiveOr);
+    // 1 on the handle of a horizontal interior segment, 2 of a vertical one,
+    // else 0 (strictly inside the 0.35 square).
+    int FindSegmentAt(int x, int y);
+    DPoint GetHitPoint() const { return m_hitPoint; }
+
+    // ---- state ------------------------------------------------------------------
+    void SetOwnerView(const AvoidanceList* obstacles) { m_avoidanceObjects = obstacles; }
+    const AvoidanceList* GetAvoidanceList() const { return m_avoidanceObjects; }
+    void SetEditFlag(bool suppress) { m_suppressDisplay = suppress; }
+    bool GetEditMode() const { return m_handlesShown; }
+    // Erases, stores and redraws when the value changes.
+    void SetHighlight(bool on) override;
+    bool IsHighlighted() const { return m_highlighted; }
+    // Clears the highlight flag without redrawing (the net's recolouring).
+    void ClearHighlightFlag() { m_highlighted = false; }
+    // Stores the colour and recolours the end nodes; returns the previous one.
+    KvColour SetColour(KvColour colour);
+    // The attach result of the end whose id is objectId (end 0 first).
+    void SetEndAttached(int objectId, int value);
+    void SetEndAttachedAt(int end, int value);
+    int GetEndAttached(int end) const { return m_endAttached[end == 0 ? 0 : 1]; }
+    bool IsRouted() const { return m_routed; }
+    bool IsEndDragActive() const { return m_endDragActive; }
+    bool IsMergeResult() const { return m_isMergeResult; }
+    bool IsNodeSegmentVertical() const { return m_nodeSegmentVertical; }
+    int GetChipId() const { return m_chipId; }
+    void SetChipId(int id) { m_chipId = id; }
+    int GetDriverContactId() const { return m_driverContactId; }
+    void SetDriverContactId(int id) { m_driverContactId = id; }
+    CompoundWire* GetEndPartner() const { return m_endPartner; }
+    int GetEndPartnerId() const;
+    // The partner wires of a segment drag at the end-0 / end-1 nodes (set by
+    // the segment drag of the editing code).
+    void SetDragPartner(int end, CompoundWire* partner) {
+        m_dragPartner[end == 0 ? 0 : 1] = partner;
+    }
+    int GetDragPartnerId(int end) const;
+    WireRouter* GetRouter() const { return m_router.get(); }
+
+    // ---- geometry -----------------------------------------------------------------
+    // The world bounds of the points, from the first point on.
+    void UpdateBounds();
+    const DRect& GetBounds() const { return m_bounds; }
+    // Moves every point and the bounds.
+    void MoveBy(const DPoint& offset);
+    // The sum of points[1]..points[n-2] and their number (0 below 3 points).
+    DPoint SumInteriorPoints(int& count) const;
+    // The squares (0.45 about each interior point) that the wire adds to the
+    // sheet's obstacle list, head first; none for a wire of only its stubs.
+    const std::vector<AvoidanceObject>& BuildAvoidanceObjects();
+    // False below 4 points, else the router's IsRouteStillValid.
+    bool IsRoutedPathValid();
+    // The base's cached device rectangle: the bounds' device rectangle,
+    // normalised, grown by 5 pixels.
+    void RefreshDeviceRect();
+    IRect GetCachedDeviceRect() const;
+
+    // ---- routing, joining, splitting (CompoundWireRouting.cpp) ---------------------
+    // 0, 1 or 2; other values are refused. Returns the previous method; does
+    // not reroute.
+    int SetRouteMethod(int method);
+    int GetRouteMethod() const { return m_routeMethod; }
+    // Routes the wire afresh; true when the router found a path.
+    bool Reroute();
+    // Exchanges the end ids when end 0 faces left or end 1 faces right.
+    void OrientEnds();
+    // Trims a node end lying on the partner, then joins straight runs.
+    void TidyRoute(bool routed);
+    // Whether the segment a-b lies along an interior segment of this wire; j
+    // is the end of the overlap (kNoPoint when the whole segment lies on it).
+    bool FindCollinearOverlap(const DPoint& a, const DPoint& b, DPoint& j) const;
+    // Called on the wire that ends at the node: joins the node's two other
+    // wires into one and returns it (null when the node has only one other).
+    CompoundWire* MergeAtNode(WireNode* node);
+    // Called on the wire the node sits on: cuts it at the node; returns the
+    // new piece (which runs from the old end 0 to the node).
+    CompoundWire* Split(WireNode* node);
+    // Moves the node onto the point of this wire nearest to p.
+    void PlaceNodeOnWire(const DPoint& p, WireNode* node);
+    bool IsOnChipPinNet() const;
+    void SaveRoutingState(CompoundWire* other, int targetFlag);
+    void RestoreRoutingState(CompoundWire* other);
+    // End drag: Prepare, any number of DragEnd, then EndEndDrag (the new piece
+    // of the split partner, or null).
+    void PrepareEndDrag(int end);
+    void DragEnd(int end, bool redraw);
+    CompoundWire* EndEndDrag(int end, bool findPartner);
+    // Reroute command: PrepareReroute, Reroute, FinishReroute.
+    void PrepareReroute();
+    void FinishReroute();
+
+    // ---- circuit-file block (CompoundWireBlock.cpp) ---------------------------------
+    // Reads a block from lines start..end-1 (indexes of the array); start moves
+    // behind what was read. 0, or -1 on failure.
+    virtual int ReloadFromLines(const LineArray& lines, int& start, int end);
+    // Reads the variable block from the line source; -1 on failure.
+    virtual int Load(cStdioFileArray& source);
+    // The variables the writer writes, in their order.
+    GenericVariableList ToVariables() const;
+    // The errors of the last failed ReloadFromLines.
+    const std::string& GetReadErrors() const { return m_readErrors; }
+
+private:
+    void DrawPolyline(GrafUtil& layer, KvColour colour, int penStyle);
+    KvColour DrawColour() const;
+    WireNode* EndNode(int end) const;
+    void MoveNodeTo(WireNode* node, const DPoint& p);
+    bool TidyNodeEnd(int end);
+
+    bool m_suppressDisplay = false;
+    bool m_segmentDragStarted = false;
+    std::unique_ptr<WireRouter> m_router;
+    int m_routeMethod = kDefaultRouteMethod;
+    int m_savedRouteMethod = kDefaultRouteMethod;
+    bool m_highlighted = false;
+    bool m_fallbackActive = false;
+    bool m_endDragActive = false;
+    const AvoidanceList* m_avoidanceObjects = nullptr; // the sheet's, not owned
+    std::vector<AvoidanceObject> m_ownAvoidanceObjects;
+    CompoundWire* m_endPartner = nullptr;
+    std::array<CompoundWire*, 2> m_dragPartner{nullptr, nullptr};
+    std::array<int, 2> m_endAttached{0, 0};
+    bool m_handlesShown = false;
+    bool m_endDragPrepared = false;
+    DPoint m_hitPoint{0, 0};
+    bool m_routed = true;
+    WireNode* m_rerouteNode = nullptr;
+    bool m_mergedForReroute = false;
+    bool m_isMergeResult = false;
+    DRect m_bounds{};
+    bool m_nodeSegmentVertical = false;
+    std::array<int, 3> m_pendingHandOver{-1, -1, -1}; // colour, route method, target flag
+    int m_chipId = -1;
+    int m_driverContactId = -1;
+    bool m_referencesUpdated = false;
+    std::string m_readErrors;
+};

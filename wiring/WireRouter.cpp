@@ -1,0 +1,522 @@
+#include "wiring/WireRouter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cam/CAMg.h"
+#include "circuit/Contact.h"
+#include "circuit/ObjectRegistry.h"
+#include "circuit/chip.h"
+#include "wiring/CompoundWire.h"
+#include "wiring/WireNode.h"
+#include "wiring/WireSheet.h"
+
+// ---- helpers -------------------------------------------------------------------
+
+DPoint ContactCentre(const Contact& c) {
+    if (const auto* node = dynamic_cast<const WireNode*>(&c))
+        return node->GetPosition();
+    return c.GetRect().CenterPoint();
+}
+
+DRect ContactRectangle(const Contact& c) {
+    if (const auto* node = dynamic_cast<const WireNode*>(&c))
+        return node->GetRect();
+    DRect r = c.GetRect();
+    r.NormalizeRect();
+    return r;
+}
+
+bool OwnerBounds(const Drawable& owner, DRect& bounds) {
+    if (const auto* cam = dynamic_cast<const CAMg*>(&owner))
+        bounds = cam->GetBounds();
+    else if (const auto* c = dynamic_cast<const chip*>(&owner))
+        bounds = c->GetSheetRect();
+    else
+        return false;
+    bounds.NormalizeRect();
+    return !bounds.IsRectNull();
+}
+
+namespace {
+
+void Grow(DRect& r, double dx, double dy) {
+    r.left -= dx;
+    r.right += dx;
+    r.top -= dy;
+    r.bottom += dy;
+}
+
+// The widening of an IO cell's exit rectangle on each side, by contact type:
+// the in-chip contacts 0.2, the outside-chip contacts (20..28, 30..32) 0.75.
+double IoCellWidening(int contactType) {
+    switch (contactType) {
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+    case 11:
+    case 16:
+        return 0.2;
+    default:
+        break;
+    }
+    if ((contactType >= 20 && contactType <= 28) || (contactType >= 30 && contactType <= 32))
+        return 0.75;
+    return 0.0;
+}
+
+DPoint Toward(const DPoint& from, double dx, double dy) {
+    return DPoint(from.x + dx, from.y + dy);
+}
+
+} // namespace
+
+// ---- WireRouter ----------------------------------------------------------------
+
+void WireRouter::ComputeEndAnchors(int end, DPoint& contactPoint, DPoint& exitPoint) {
+    Contact* contact = m_wire ? m_wire->GetEndContact(end) : nullptr;
+    if (!contact)
+        return;
+    m_wire->SetEndAttachedAt(end, contact->AttachWire(m_wire, -1) ? 1 : 0);
+    GrafUtil& layer = WiringLayer();
+    if (contact->GetContactType() == kNodeContactType) {
+        contactPoint = exitPoint = layer.SnapToPixel(ContactCentre(*contact));
+        return;
+    }
+    DPoint centre = ContactCentre(*contact);
+    contactPoint = exitPoint = centre;
+    DPoint pixel = layer.GetPixelSize();
+    DRect c = ContactRectangle(*contact);
+    DRect o;
+    Drawable* owner = m_wire->GetEndOwner(end);
+    if (owner && OwnerBounds(*owner, o)) {
+        if (owner->GetObjectType() == kObjectIOCell) {
+            double widen = IoCellWidening(contact->GetContactType());
+            o.left -= widen;
+            o.right += widen;
+        }
+    } else {
+        Grow(c, 2 * pixel.x, 2 * pixel.y);
+        o = c;
+        Grow(o, 2 * pixel.x, 2 * pixel.y);
+    }
+    Grow(o, pixel.x, pixel.y);
+    const std::string& side = contact->GetOrientation();
+    if (side == "top") {
+        contactPoint.y = c.top;
+        exitPoint.y = o.top;
+    } else if (side == "bottom") {
+        contactPoint.y = c.bottom;
+        exitPoint.y = o.bottom;
+    } else if (side == "right") {
+        contactPoint.x = c.right;
+        exitPoint.x = o.right;
+    } else if (side == "left") {
+        contactPoint.x = c.left;
+        exitPoint.x = o.left;
+    }
+    contactPoint = layer.SnapToPixel(contactPoint);
+    exitPoint = layer.SnapToPixel(exitPoint);
+}
+
+void WireRouter::ComputeStartPoints() {
+    ComputeEndAnchors(0, m_startContactPoint, m_startExitPoint);
+}
+
+void WireRouter::ComputeEndPoints() {
+    ComputeEndAnchors(1, m_endContactPoint, m_endExitPoint);
+}
+
+bool WireRouter::RouteWire(CompoundWire* wire, std::vector<DPoint>& points) {
+    m_routingWholeWire = true;
+    m_wire = wire;
+    bool result = false;
+    if (wire && wire->CheckEnds() == 1) {
+        ComputeStartPoints();
+        ComputeEndPoints();
+        result = Route(m_startExitPoint, m_endExitPoint, points);
+        points.insert(points.begin(), {m_startContactPoint, m_startExitPoint});
+        points.push_back(m_endExitPoint);
+        points.push_back(m_endContactPoint);
+    }
+    m_routingWholeWire = false;
+    return result;
+}
+
+bool WireRouter::IsRouteStillValid(CompoundWire* wire, const std::vector<DPoint>& points) {
+    m_wire = wire;
+    std::size_t n = points.size();
+    if (!wire || n < 2)
+        return false;
+    ComputeStartPoints();
+    ComputeEndPoints();
+    if (!PointsCoincide(m_startExitPoint, points[1]) ||
+        !PointsCoincide(m_endExitPoint, points[n - 2])) {
+        m_startExitPoint = points[1];
+        m_endExitPoint = points[n - 2];
+        return false;
+    }
+    if (n < 4 || wire->GetRouteMethod() == 0)
+        return false;
+    for (std::size_t i = 1; i + 2 < n; ++i)
+        if (FreeLength(wire, points[i], points[i + 1]) < PointDistance(points[i], points[i + 1]))
+            return false;
+    return true;
+}
+
+double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint& p2) {
+    const double length = PointDistance(p1, p2);
+    const AvoidanceList* list = wire ? wire->GetAvoidanceList() : nullptr;
+    if (!list || list->empty())
+        return length;
+    const bool vertical = p1.x == p2.x;
+    const double slope = vertical ? 0.0 : (p2.y - p1.y) / (p2.x - p1.x);
+    const int net = wire->GetMeshIndex();
+    const bool onPinNet = wire->IsOnChipPinNet();
+    Drawable* wireOwner = wire->GetOwner();
+    int excluded[5] = {wire->GetEndPartnerId(), wire->GetDragPartnerId(0),
+                       wire->GetDragPartnerId(1), wire->GetEndId(0), wire->GetEndId(1)};
+
+    double result = length;
+    DRect previous;
+    int previousId = 0;
+    for (const AvoidanceObject& record : *list) {
+        DRect r = record.rect;
+        const int t = record.objectId;
+        Drawable* x = GetObjectById(t);
+        bool skip = false;
+        if (x && net != -1 && x->GetMeshIndex() == net)
+            skip = true;
+        else if (!onPinNet && (!x || x->GetObjectType() != kObjectChip) &&
+                 (!x || !x->GetOwner() || x->GetOwner() != wireOwner))
+            skip = true;
+        else if (t != 0 &&
+                 std::find(std::begin(excluded), std::end(excluded), t) != std::end(excluded))
+            skip = true;
+        if (!skip && x && x->GetObjectType() == kObjectCompoundWire && t == previousId) {
+            bool lineUp = (vertical && CoordsEqual(r.left, previous.left, 0, 2)) ||
+                          (!vertical && slope == 0.0 && CoordsEqual(r.top, previous.top, 1, 2));
+            if (lineUp) {
+                r = DRect(std::min(r.left, previous.left), std::min(r.top, previous.top),
+                          std::max(r.right, previous.right), std::max(r.bottom, previous.bottom));
+            } else {
+                skip = true;
+            }
+        }
+        previous = r;
+        previousId = t;
+        if (skip)
+            continue;
+        if (r.PtInRect(p1))
+            return 0.0;
+        if (vertical) {
+            if (!(r.left < p1.x && p1.x < r.right))
+                continue;
+            if (p2.y > p1.y) {
+                if (p1.y <= r.top && r.top <= p2.y)
+                    result = std::min(result, r.top - p1.y);
+            } else if (p2.y <= r.bottom && r.bottom <= p1.y) {
+                result = std::min(result, p1.y - r.bottom);
+            }
+        } else {
+            if (slope != 0.0)
+                return 0.0;
+            if (!(r.top < p1.y && p1.y < r.bottom))
+                continue;
+            if (p2.x > p1.x) {
+                if (p1.x <= r.left && r.left <= p2.x)
+                    result = std::min(result, r.left - p1.x);
+            } else if (p2.x <= r.right && r.right <= p1.x) {
+                result = std::min(result, p1.x - r.right);
+            }
+        }
+    }
+    return result;
+}
+
+// ---- StraightLineRouter --------------------------------------------------------
+
+bool StraightLineRouter::Route(const DPoint&, const DPoint&, std::vector<DPoint>&) {
+    return true;
+}
+
+// ---- HorizVertRouter -----------------------------------------------------------
+
+bool HorizVertRouter::StartFacesAway(const DPoint& s, const DPoint& e) const {
+    Contact* c = m_wire ? m_wire->GetEndContact(0) : nullptr;
+    if (!c)
+        return false;
+    const std::string& side = c->GetOrientation();
+    return (e.x <= s.x && side == "right") || (e.x > s.x && side == "left");
+}
+
+HorizVertRouter::EndInfo HorizVertRouter::MeasureEnd(int end, const DPoint& exit) {
+    EndInfo info;
+    if (!m_routingWholeWire || !m_wire)
+        return info;
+    Drawable* owner = m_wire->GetEndOwner(end);
+    DRect bounds;
+    if (!owner || !OwnerBounds(*owner, bounds))
+        return info;
+    info.height = bounds.Height();
+    info.width = bounds.Width();
+    Contact* contact = m_wire->GetEndContact(end);
+    if (!contact || !IsChipPinContactType(contact->GetContactType()))
+        return info;
+    chip* c = dynamic_cast<chip*>(owner);
+    if (!c)
+        c = dynamic_cast<chip*>(owner->GetOwner());
+    if (!c)
+        return info;
+    WireSheet* sheet = GetActiveWireSheet();
+    DRect outline = c->GetSheetRect();
+    outline.NormalizeRect();
+    double typeText = sheet ? sheet->ChipTypeTextHeight(*c) : 0.0;
+    double nameLabel = sheet ? sheet->ChipNameLabelHeight(*c) : 0.0;
+    info.upperMargin = outline.top - typeText - 0.9;
+    info.lowerMargin = outline.bottom + nameLabel + 0.9;
+    info.isPin = true;
+    info.preferUpper = FreeLength(m_wire, exit, DPoint(exit.x, info.upperMargin)) <
+                       FreeLength(m_wire, exit, DPoint(exit.x, info.lowerMargin));
+    return info;
+}
+
+bool HorizVertRouter::MoveIsFree(const DPoint& from, const DPoint& to) {
+    return FreeLength(m_wire, from, to) >= PointDistance(from, to);
+}
+
+bool HorizVertRouter::Route(const DPoint& s, const DPoint& e, std::vector<DPoint>& points) {
+    if ((CoordsEqual(s.x, e.x, 0, 0) || CoordsEqual(s.y, e.y, 1, 0)) &&
+        FreeLength(m_wire, s, e) == PointDistance(s, e))
+        return true;
+    const bool endIsRight = e.x - s.x > 0;
+    const bool endIsBelow = e.y - s.y > 0;
+    int g = m_horizontalFirst ? 2 : 1;
+    if (m_routingWholeWire && StartFacesAway(s, e))
+        g = 1;
+    const EndInfo start = MeasureEnd(0, s);
+    const EndInfo endInfo = MeasureEnd(1, e);
+    const DPoint pixel = WiringLayer().GetPixelSize();
+
+    std::vector<DPoint> local;
+    DPoint endMoved = e, pinCorner = e;
+    int attempt = -1; // the attempt that succeeded: 0, or i + 1 after fallback i
+    if (StaircaseRoute(s, e, g, local)) {
+        attempt = 0;
+    } else {
+        bool blocked[4] = {false, false, false, false};
+        bool used[4] = {false, false, false, false};
+        // The sideways moves of the end (case 2) and of the start (case 3),
+        // with the further vertical move of a pin end; false when blocked.
+        auto endSideways = [&](DPoint& eMoved, DPoint& corner) {
+            DPoint from = eMoved;
+            double step = endInfo.isPin ? 0.9 : 2 * pixel.x + endInfo.width / 2;
+            eMoved.x += endIsRight ? step : -step;
+            eMoved.Sync();
+            if (!MoveIsFree(from, eMoved))
+                return false;
+            if (endInfo.isPin) {
+                corner = eMoved;
+                eMoved.y =
+                    endInfo.preferUpper ? endInfo.upperMargin - 0.9 : endInfo.lowerMargin + 0.9;
+                eMoved.Sync();
+                if (!MoveIsFree(corner, eMoved))
+                    return false;
+                used[2] = true;
+            }
+            return true;
+        };
+        auto startSideways = [&](DPoint& sMoved, std::vector<DPoint>& list) {
+            DPoint from = sMoved;
+            double step = start.isPin ? 0.9 : 2 * pixel.x + start.width / 2;
+            sMoved.x += endIsRight ? -step : step;
+            sMoved.Sync();
+            if (!MoveIsFree(from, sMoved))
+                return false;
+            list.push_back(sMoved);
+            if (start.isPin) {
+                DPoint corner = sMoved;
+                sMoved.y = start.preferUpper ? start.upperMargin - 0.9 : start.lowerMargin + 0.9;
+                sMoved.Sync();
+                if (!MoveIsFree(corner, sMoved))
+                    return false;
+                list.push_back(sMoved);
+                used[3] = true;
+            }
+            return true;
+        };
+        for (int i = 0; i < 5 && attempt < 0; ++i) {
+            const int kind = i % 4;
+            if (blocked[kind])
+                continue;
+            DPoint sMoved = s, eMoved = e, corner = e;
+            local.clear();
+            bool free = true;
+            switch (kind) {
+            case 0: {
+                if (endInfo.isPin) {
+                    eMoved.y = endInfo.preferUpper ? endInfo.upperMargin : endInfo.lowerMargin;
+                } else {
+                    double step = ((i + 4) / 4) * (2 * pixel.y + endInfo.height / 2);
+                    eMoved.y += endIsBelow ? step : -step;
+                }
+                eMoved.Sync();
+                free = MoveIsFree(e, eMoved);
+                break;
+            }
+            case 1: {
+                if (start.isPin) {
+                    sMoved.y = start.preferUpper ? start.upperMargin : start.lowerMargin;
+                } else {
+                    double step = ((i + 3) / 4) * (2 * pixel.y + start.height / 2);
+                    sMoved.y += endIsBelow ? -step : step;
+                }
+                sMoved.Sync();
+                free = MoveIsFree(s, sMoved);
+                local.push_back(sMoved);
+                break;
+            }
+            case 2: {
+                free = endSideways(eMoved, corner);
+                if (free && endInfo.isPin && used[2] && !used[3])
+                    free = startSideways(sMoved, local);
+                break;
+            }
+            case 3: {
+                free = startSideways(sMoved, local);
+                if (free && start.isPin && used[3] && !used[2])
+                    free = endSideways(eMoved, corner);
+                break;
+            }
+            }
+            if (!free) {
+                blocked[kind] = true;
+                continue;
+            }
+            if (StaircaseRoute(sMoved, eMoved, g, local)) {
+                attempt = i + 1;
+                endMoved = eMoved;
+                pinCorner = corner;
+            }
+        }
+        if (attempt < 0)
+            return false;
+    }
+    if (attempt != 0 && (attempt % 2 == 1 || (start.isPin && endInfo.isPin))) {
+        local.push_back(endMoved);
+        if (endInfo.isPin)
+            local.push_back(pinCorner);
+    }
+    points.insert(points.end(), local.begin(), local.end());
+    return true;
+}
+
+bool HorizVertRouter::StaircaseRoute(const DPoint& p1, const DPoint& p2, int g,
+                                     std::vector<DPoint>& out) {
+    const bool goRight = p2.x - p1.x > 0;
+    const bool goDown = p2.y - p1.y > 0;
+    DPoint c = p1, q = p1, t = p2;
+    if (g == 2) {
+        double run = FreeLength(m_wire, p1, DPoint(p2.x, p1.y));
+        q = Toward(q, goRight ? run : -run, 0);
+        t = DPoint(p1.x, t.y);
+    } else {
+        double run = FreeLength(m_wire, p1, DPoint(p1.x, p2.y));
+        q = Toward(q, 0, goDown ? run : -run);
+        t = DPoint(t.x, p1.y);
+    }
+    std::vector<DPoint> corners;
+    GrafUtil& layer = WiringLayer();
+    for (int turn = 0; turn < 10; ++turn) {
+        if (PointsCoincide(c, p2)) {
+            out.insert(out.end(), corners.begin(), corners.end());
+            return true;
+        }
+        double h = 0;
+        if (g == 1) {
+            c = VerticalStep(q, t, h);
+            q = Toward(c, goRight ? h : -h, 0);
+            t = DPoint(c.x, p2.y);
+            g = 2;
+        } else {
+            c = HorizontalStep(q, t, h);
+            q = Toward(c, 0, goDown ? h : -h);
+            t = DPoint(p2.x, c.y);
+            g = 1;
+        }
+        if (c != p1 && c != p2) {
+            c = layer.SnapToPixel(c);
+            corners.push_back(c);
+        }
+    }
+    return false;
+}
+
+DPoint HorizVertRouter::VerticalStep(const DPoint& p, const DPoint& t, double& run) {
+    const double pixelY = WiringLayer().GetPixelSize().y;
+    double best = 0;
+    DPoint b = p, r = p;
+    if (CoordsEqual(r.y, t.y, 1, 1)) {
+        double free = FreeLength(m_wire, r, DPoint(t.x, r.y));
+        if (free == std::fabs(r.x - t.x)) {
+            best = free;
+            b = r;
+        }
+    } else {
+        while (!CoordsEqual(r.y, t.y, 1, 1)) {
+            double free = FreeLength(m_wire, r, DPoint(t.x, r.y));
+            if (free == std::fabs(r.x - t.x)) {
+                best = free;
+                b = r;
+                break;
+            }
+            if (free >= best) {
+                best = free;
+                b = r;
+            }
+            double ny =
+                t.y > r.y ? std::min(r.y + 2 * pixelY, t.y) : std::max(r.y - 2 * pixelY, t.y);
+            DPoint next(r.x, ny);
+            if (FreeLength(m_wire, r, next) == 0)
+                break;
+            r = next;
+        }
+    }
+    run = best;
+    return b;
+}
+
+DPoint HorizVertRouter::HorizontalStep(const DPoint& p, const DPoint& t, double& run) {
+    const double pixelX = WiringLayer().GetPixelSize().x;
+    double best = 0;
+    DPoint b = p, r = p;
+    if (CoordsEqual(r.x, t.x, 0, 1)) {
+        double free = FreeLength(m_wire, r, DPoint(r.x, t.y));
+        if (free == std::fabs(r.y - t.y)) {
+            best = free;
+            b = r;
+        }
+    } else {
+        while (!CoordsEqual(r.x, t.x, 0, 1)) {
+            double free = FreeLength(m_wire, r, DPoint(r.x, t.y));
+            if (free == std::fabs(r.y - t.y)) {
+                best = free;
+                b = r;
+                break;
+            }
+            if (free >= best) {
+                best = free;
+                b = r;
+            }
+            double nx =
+                t.x > r.x ? std::min(r.x + 2 * pixelX, t.x) : std::max(r.x - 2 * pixelX, t.x);
+            DPoint next(nx, r.y);
+            if (FreeLength(m_wire, r, next) == 0)
+                break;
+            r = next;
+        }
+    }
+    run = best;
+    return b;
+}

@@ -1,0 +1,105 @@
+// The wire routers: the polyline of a compound wire between its two end
+// contacts, in world units (y grows downward).
+//
+//   WireRouter          the abstract base: the four anchor points of a route,
+//                       RouteWire (the whole wire), FreeLength (the obstacle
+//                       probe) and IsRouteStillValid.
+//   StraightLineRouter  route method 0: one straight segment between the exits.
+//   HorizVertRouter     route methods 1 and 2: an orthogonal path around the
+//                       sheet's obstacles (CAMs, chip bands, other wires) with
+//                       at most 10 turns and at most 5 fallback attempts.
+//
+// A compound wire owns one router (CompoundWire::SetRouteMethod). A route is:
+//
+//   contact point 0, exit point 0, <corners of Route>, exit point 1, contact point 1
+//
+// The obstacles come from the wire's pointer to the sheet's obstacle list
+// (WireSheet::GetAvoidanceObjects); pixel sizes and snapping from the wiring
+// layer (WiringLayer). Routing runs synchronously on the user-interface thread.
+#pragma once
+
+#include <vector>
+
+#include "foundation/Geometry.h"
+
+class CompoundWire;
+class Contact;
+class Drawable;
+
+class WireRouter {
+public:
+    virtual ~WireRouter() = default;
+
+    // Appends the corner points between two exit points; true when a path was
+    // found (called only from RouteWire).
+    virtual bool Route(const DPoint& start, const DPoint& end, std::vector<DPoint>& points) = 0;
+
+    // Routes the whole wire into points (which the caller has emptied): the
+    // anchor points of both ends around the corners of Route. A wire whose ends
+    // do not both resolve is not routed (points untouched, false). A failed
+    // Route still yields the four anchor points.
+    bool RouteWire(CompoundWire* wire, std::vector<DPoint>& points);
+    // Whether the points are still a good route: the exits match the contacts'
+    // current positions and no interior segment runs into an obstacle. Always
+    // false for a straight-routed wire and below 4 points. On an exit mismatch
+    // the router keeps the exits of the existing route.
+    bool IsRouteStillValid(CompoundWire* wire, const std::vector<DPoint>& points);
+    // The distance that can be travelled from p1 toward p2 before the first
+    // obstacle of the wire's obstacle list (the whole length when none is in
+    // the way; 0 from inside an obstacle, and 0 for a diagonal segment as soon
+    // as one obstacle counts).
+    double FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint& p2);
+
+    // Fill the contact and exit points of end 0 / end 1 (and record the end
+    // contact's attach result in the wire).
+    void ComputeStartPoints();
+    void ComputeEndPoints();
+
+    DPoint m_startContactPoint{0, 0};
+    DPoint m_endContactPoint{0, 0};
+    DPoint m_startExitPoint{0, 0};
+    DPoint m_endExitPoint{0, 0};
+    bool m_routingWholeWire = false;
+    CompoundWire* m_wire = nullptr; // not owned
+
+protected:
+    void ComputeEndAnchors(int end, DPoint& contactPoint, DPoint& exitPoint);
+};
+
+class StraightLineRouter : public WireRouter {
+public:
+    bool Route(const DPoint& start, const DPoint& end, std::vector<DPoint>& points) override;
+};
+
+class HorizVertRouter : public WireRouter {
+public:
+    explicit HorizVertRouter(int horizontalFirst) : m_horizontalFirst(horizontalFirst) {}
+    bool Route(const DPoint& start, const DPoint& end, std::vector<DPoint>& points) override;
+
+    int m_horizontalFirst; // 1: the first leg is horizontal
+
+private:
+    // What Route measures of one end (used only while the whole wire is routed).
+    struct EndInfo {
+        double height = 0.5;
+        double width = 0.5;
+        double upperMargin = 0.0;
+        double lowerMargin = 0.0;
+        bool isPin = false;
+        bool preferUpper = false;
+    };
+    EndInfo MeasureEnd(int end, const DPoint& exit);
+    bool StartFacesAway(const DPoint& s, const DPoint& e) const;
+    bool StaircaseRoute(const DPoint& p1, const DPoint& p2, int g, std::vector<DPoint>& out);
+    DPoint VerticalStep(const DPoint& p, const DPoint& t, double& run);
+    DPoint HorizontalStep(const DPoint& p, const DPoint& t, double& run);
+    bool MoveIsFree(const DPoint& from, const DPoint& to);
+};
+
+// Helpers of the routers and wires: a contact's centre and rectangle (a wire
+// node's own square, else the contact's rectangle), and the bounding
+// rectangle of a contact's owner (a CAM's or IO cell's bounds, a chip's
+// outline); false when the owner has none.
+DPoint ContactCentre(const Contact& c);
+DRect ContactRectangle(const Contact& c);
+bool OwnerBounds(const Drawable& owner, DRect& bounds);

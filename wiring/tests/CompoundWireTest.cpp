@@ -1,0 +1,278 @@
+// Compound wires and their routers: hit tests and handles, bounds, obstacles,
+// routes (straight, around a CAM, fallbacks, enclosed contacts), FreeLength,
+// route methods, end orientation, and merge and split at a node.
+#include "wiring/tests/TestSheet.h"
+
+#include <cmath>
+
+#include "circuit/chip.h"
+
+namespace {
+
+// 10 pixels per sheet unit: a device point is the world point times 10.
+int Px(double world) {
+    return static_cast<int>(std::lround(world * 10));
+}
+
+std::vector<DPoint> Pts(std::initializer_list<std::pair<double, double>> list) {
+    std::vector<DPoint> out;
+    for (auto [x, y] : list)
+        out.push_back(DPoint(x, y));
+    return out;
+}
+
+void ExpectPoints(const std::vector<DPoint>& got, const std::vector<DPoint>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << "point " << i;
+        EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << "point " << i;
+    }
+}
+
+class CompoundWireTest : public SheetTest {
+protected:
+    void SetUp() override {
+        SheetTest::SetUp();
+        chipA = std::make_unique<chip>(0, 0.0, 0.0);
+        // Two CAMs side by side on one row; contacts 0.4 wide, centred on the
+        // symbol's right and left edges.
+        left = MakeCam(10, 10, 4, 4, chipA.get());
+        right = MakeCam(30, 10, 4, 4, chipA.get());
+        out = AddContact(left, "OUT", 14.2, 12, "right", 10);
+        in = AddContact(right, "IN", 29.8, 12, "left", 0);
+    }
+    void TearDown() override {
+        SheetTest::TearDown();
+        chipA.reset();
+    }
+
+    std::unique_ptr<chip> chipA;
+    CAMg* left = nullptr;
+    CAMg* right = nullptr;
+    Contact* out = nullptr;
+    Contact* in = nullptr;
+};
+
+TEST_F(CompoundWireTest, NewWireDefaultsAndCustomColourKept) {
+    Singleton<WireColours>::Instance().customWireColour = 0x123456;
+    CompoundWire w("Routing Wire", &sheet->layer, nullptr);
+    EXPECT_EQ(w.GetObjectType(), kObjectCompoundWire);
+    EXPECT_EQ(w.GetColor(), 0xFFCC33u);
+    EXPECT_EQ(w.GetRouteMethod(), 2);
+    EXPECT_EQ(w.GetMeshIndex(), -1);
+    EXPECT_EQ(w.GetChipId(), -1);
+    EXPECT_TRUE(w.IsRouted());
+    EXPECT_NE(dynamic_cast<HorizVertRouter*>(w.GetRouter()), nullptr);
+    EXPECT_EQ(dynamic_cast<HorizVertRouter*>(w.GetRouter())->m_horizontalFirst, 1);
+    // A new wire leaves the user's custom colour alone.
+    EXPECT_EQ(Singleton<WireColours>::Instance().customWireColour, 0x123456u);
+    Singleton<WireColours>::Reset();
+    EXPECT_EQ(Singleton<WireColours>::Instance().customWireColour, 0xFFFFFFu);
+}
+
+TEST_F(CompoundWireTest, TwoContactsOnOneRowRouteAsOneStraightSegment) {
+    CompoundWire* w = MakeWire(out, in, chipA.get());
+    EXPECT_TRUE(w->IsRouted());
+    // contact, exit (the CAM's bounds widened by 1.5 x 0.4, plus one pixel), exit, contact
+    ExpectPoints(w->GetPoints(), Pts({{14.4, 12}, {14.7, 12}, {29.3, 12}, {29.6, 12}}));
+    EXPECT_EQ(w->GetEndAttached(0), 1);
+    EXPECT_EQ(w->GetEndAttached(1), 1);
+    EXPECT_EQ(out->GetCachedConnection(), w);
+    EXPECT_TRUE(w->IsRoutedPathValid());
+}
+
+TEST_F(CompoundWireTest, EndsAreExchangedWhenEndZeroFacesLeft) {
+    CompoundWire* w = MakeWire(in, out, chipA.get());
+    EXPECT_EQ(w->GetEndId(0), out->GetObjectId());
+    EXPECT_EQ(w->GetEndId(1), in->GetObjectId());
+    ExpectPoints(w->GetPoints(), Pts({{14.4, 12}, {14.7, 12}, {29.3, 12}, {29.6, 12}}));
+    // Saving stores the exchanged ends.
+    GenericVariableList v = w->ToVariables();
+    int side1 = 0;
+    ASSERT_TRUE(v.GetInt("Side1OfWire", side1));
+    EXPECT_EQ(side1, out->GetObjectId());
+}
+
+TEST_F(CompoundWireTest, RouteGoesAroundACamBetweenTheEnds) {
+    CAMg* middle = MakeCam(20, 10, 4, 4, chipA.get());
+    AddObstacle(*middle, DRect(20, 10, 24, 14));
+    CompoundWire* w = MakeWire(out, in, chipA.get());
+    EXPECT_TRUE(w->IsRouted());
+    // The first attempt runs into the CAM; moving the end up by 2 pixels and
+    // half its CAM's height (the first fallback) clears it.
+    ExpectPoints(
+        w->GetPoints(),
+        Pts({{14.4, 12}, {14.7, 12}, {20, 12}, {20, 9.8}, {29.3, 9.8}, {29.3, 12}, {29.6, 12}}));
+    EXPECT_TRUE(w->IsRoutedPathValid());
+}
+
+TEST_F(CompoundWireTest, EnclosedContactKeepsItsFourAnchorPoints) {
+    CAMg* cage = MakeCam(25, 0, 20, 30, chipA.get());
+    AddObstacle(*cage, DRect(25, 0, 45, 30));
+    CompoundWire* w = MakeWire(out, in, chipA.get());
+    EXPECT_FALSE(w->IsRouted());
+    ExpectPoints(w->GetPoints(), Pts({{14.4, 12}, {14.7, 12}, {29.3, 12}, {29.6, 12}}));
+    // An unrouted wire shows no handles.
+    w->TrackPoint(true, true);
+    EXPECT_FALSE(w->GetEditMode());
+}
+
+TEST_F(CompoundWireTest, WireWithoutResolvableEndsIsNotRouted) {
+    auto* w = new CompoundWire("", &sheet->layer, sheet->GetAvoidanceObjects());
+    sheet->AppendWire(w);
+    w->ConnectEnd(out, 0);
+    w->SetEndId(1, 64999); // no such object
+    EXPECT_FALSE(w->Reroute());
+    EXPECT_TRUE(w->GetPoints().empty());
+    EXPECT_EQ(w->HitTest(Px(14.4), Px(12)), 0);
+}
+
+TEST_F(CompoundWireTest, FreeLengthTable) {
+    CAMg* block = MakeCam(5, -1, 2, 2, chipA.get());
+    chip otherChip(0, 200.0, 0.0);
+    CAMg* foreign = MakeCam(5, 3, 2, 2, &otherChip);
+    AddObstacle(*block, DRect(5, -1, 7, 1));
+    AddObstacle(*foreign, DRect(5, 3, 7, 5));
+    CompoundWire w("", &sheet->layer, sheet->GetAvoidanceObjects());
+    w.SetOwner(chipA.get());
+    WireRouter& r = *w.GetRouter();
+    struct Row {
+        const char* what;
+        DPoint from, to;
+        double expected;
+    } rows[] = {
+        {"nothing in the way", {0, -5}, {10, -5}, 10},
+        {"stops at the left edge", {0, 0}, {10, 0}, 5},
+        {"going left stops at the right edge", {10, 0}, {0, 0}, 3},
+        {"vertical down stops at the top edge", {6, -5}, {6, 5}, 4},
+        {"vertical up stops at the bottom edge", {6, 2}, {6, -5}, 1},
+        {"from strictly inside: 0", {6, 0}, {10, 0}, 0},
+        {"on the right edge going right is outside", {7, 0}, {10, 0}, 3},
+        {"a CAM of another chip does not count", {0, 4}, {10, 4}, 10},
+        {"diagonal with an obstacle anywhere: 0", {0, -20}, {1, -19}, 0},
+    };
+    for (const Row& row : rows)
+        EXPECT_NEAR(r.FreeLength(&w, row.from, row.to), row.expected, 1e-9) << row.what;
+}
+
+TEST_F(CompoundWireTest, FreeLengthSkipsTheWiresOwnNet) {
+    CompoundWire other("", &sheet->layer, nullptr);
+    other.SetOwner(chipA.get());
+    other.SetMeshIndex(4);
+    sheet->fixed.push_back({DRect(5, -1, 7, 1), other.GetObjectId()});
+    sheet->BuildObjectRectList();
+    CompoundWire w("", &sheet->layer, sheet->GetAvoidanceObjects());
+    w.SetOwner(chipA.get());
+    EXPECT_DOUBLE_EQ(w.GetRouter()->FreeLength(&w, DPoint(0, 0), DPoint(10, 0)), 5);
+    w.SetMeshIndex(4);
+    EXPECT_DOUBLE_EQ(w.GetRouter()->FreeLength(&w, DPoint(0, 0), DPoint(10, 0)), 10);
+}
+
+TEST_F(CompoundWireTest, HitTestsTable) {
+    CompoundWire* w = MakeWire(out, in, chipA.get());
+    w->GetPoints() = Pts({{10, 10}, {11, 10}, {11, 20}, {21, 20}, {22, 20}});
+    struct Row {
+        const char* what;
+        int x, y;
+        int hit;
+        DPoint hitPoint;
+    } rows[] = {
+        {"within 2 pixels of a vertex: the vertex", Px(11) + 2, Px(20) + 2, 1, {11, 20}},
+        {"on a vertical segment: its exact x", Px(11) + 1, Px(15), 1, {11, 15}},
+        {"on a horizontal segment: its exact y", Px(16), Px(20) + 1, 1, {16, 20}},
+        {"off the wire", Px(16), Px(18), 0, {0, 0}},
+        {"past the free end, within 0.2 of the line", Px(22) + 3, Px(20), 0, {0, 0}},
+        {"at the last point", Px(22), Px(20), 1, {22, 20}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(w->HitTest(row.x, row.y), row.hit) << row.what;
+        if (row.hit) {
+            EXPECT_NEAR(w->GetHitPoint().x, row.hitPoint.x, 1e-9) << row.what;
+            EXPECT_NEAR(w->GetHitPoint().y, row.hitPoint.y, 1e-9) << row.what;
+            EXPECT_EQ(w->ObjectAtPoint(row.x, row.y), w) << row.what;
+        }
+    }
+    w->GetPoints().resize(3);
+    EXPECT_EQ(w->HitTest(Px(10), Px(10)), 0);
+}
+
+TEST_F(CompoundWireTest, HandlesOnInteriorStraightSegmentsOnly) {
+    CompoundWire* w = MakeWire(out, in, chipA.get());
+    // stub, vertical, horizontal, slanted, stub
+    w->GetPoints() = Pts({{10, 10}, {11, 10}, {11, 20}, {21, 20}, {25, 24}, {26, 24}});
+    struct Row {
+        const char* what;
+        double x, y; // world
+        int segment;
+    } rows[] = {
+        {"vertical handle", 11, 15, 2},          {"horizontal handle", 16, 20, 1},
+        {"slanted segment has none", 23, 22, 0}, {"stub has none", 10.5, 10, 0},
+        {"inside the square", 16.1, 20.1, 1},    {"on the square's edge is outside", 16.175, 20, 0},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(w->FindSegmentAt(static_cast<int>(std::lround(row.x * 10)),
+                                   static_cast<int>(std::lround(row.y * 10))),
+                  row.segment)
+            << row.what;
+}
+
+TEST_F(CompoundWireTest, BoundsStartFromTheFirstPoint) {
+    CompoundWire w("", &sheet->layer, nullptr);
+    w.GetPoints() = Pts({{150, 120}, {160, 120}, {160, 130}});
+    w.UpdateBounds();
+    EXPECT_EQ(w.GetBounds(), DRect(150, 120, 160, 130));
+    w.MoveBy(DPoint(1, 2));
+    EXPECT_EQ(w.GetBounds(), DRect(151, 122, 161, 132));
+    EXPECT_NEAR(w.GetPoints()[2].y, 132, 1e-12);
+    int n = 0;
+    DPoint sum = w.SumInteriorPoints(n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(sum, DPoint(161, 122));
+}
+
+TEST_F(CompoundWireTest, ObstacleSquaresOfTheInteriorPoints) {
+    CompoundWire w("", &sheet->layer, nullptr);
+    w.GetPoints() = Pts({{0, 0}, {1, 0}, {1, 0.1}, {2, 0}});
+    EXPECT_TRUE(w.BuildAvoidanceObjects().empty()) << "a wire of only its stubs";
+    w.GetPoints() = Pts({{0, 0}, {1, 0}, {1, 5}, {4, 5}, {5, 5}});
+    const auto& own = w.BuildAvoidanceObjects();
+    ASSERT_EQ(own.size(), 3u);
+    // Head first: the last interior point comes first.
+    EXPECT_EQ(own[0].rect, DRect(3.55, 4.55, 4.45, 5.45));
+    EXPECT_EQ(own[2].rect, DRect(0.55, -0.45, 1.45, 0.45));
+    EXPECT_EQ(own[0].objectId, w.GetObjectId());
+}
+
+TEST_F(CompoundWireTest, TooltipOfAWireWithoutDriver) {
+    CompoundWire* w = MakeWire(in, out, chipA.get());
+    std::string text = w->GetInfoText();
+    EXPECT_EQ(text, "Wire :\n\nThis wire is not active.  Connect to a valid output contact "
+                    "before simulation.");
+}
+
+TEST_F(CompoundWireTest, RouteMethodChanges) {
+    CompoundWire* w = MakeWire(out, in, chipA.get());
+    WireRouter* before = w->GetRouter();
+    EXPECT_EQ(w->SetRouteMethod(2), 2) << "the current method changes nothing";
+    EXPECT_EQ(w->GetRouter(), before);
+    EXPECT_EQ(w->SetRouteMethod(7), 2) << "other values are refused";
+    EXPECT_EQ(w->GetRouter(), before);
+    DPoint exit = before->m_startExitPoint;
+    EXPECT_EQ(w->SetRouteMethod(0), 2);
+    EXPECT_NE(dynamic_cast<StraightLineRouter*>(w->GetRouter()), nullptr);
+    EXPECT_EQ(w->GetRouter()->m_startExitPoint, exit) << "the exits are handed over";
+    EXPECT_FALSE(w->IsRoutedPathValid()) << "a straight wire is always routed afresh";
+    EXPECT_EQ(w->SetRouteMethod(1), 0);
+    auto* hv = dynamic_cast<HorizVertRouter*>(w->GetRouter());
+    ASSERT_NE(hv, nullptr);
+    EXPECT_EQ(hv->m_horizontalFirst, 0);
+}
+
+TEST_F(CompoundWireTest, StraightRouterJoinsTheExits) {
+    Contact* low = AddContact(right, "LOW", 29.8, 13.5, "left", 0);
+    CompoundWire* w = MakeWire(out, low, chipA.get(), 0);
+    EXPECT_TRUE(w->IsRouted());
+    ExpectPoints(w->GetPoints(), Pts({{14.4, 12}, {14.7, 12}, {29.3, 13.5}, {29.6, 13.5}}));
+}
+
+} // namespace
