@@ -68,3 +68,24 @@ function(kv_add_subfolders)
         endif()
     endforeach()
 endfunction()
+
+# kv_add_ui_test(NAME SOURCES ... [LIBS ...])
+#   A GoogleTest executable of UI code: its main (foundation/ui/tests/
+#   QtTestMain.cpp) makes the QApplication, offscreen unless a platform is set.
+function(kv_add_ui_test name)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    kv_folder_label(label)
+    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/foundation/ui/tests/QtTestMain.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} foundation_ui Qt6::Test GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+        KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label}
+                                             AUTOMOC ON)
+    gtest_discover_tests(${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES LABELS "${label};gui" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 120)
+endfunction()

@@ -59,11 +59,23 @@ struct FontSpec {
 inline constexpr int kBackgroundTransparent = 1;
 inline constexpr int kBackgroundOpaque = 2;
 
-// A bitmap that the target knows how to draw (a QImage on the Qt side).
+// Pixels that model code made (a CAM symbol): 0xAARRGGBB values, row after
+// row from the top. generation changes whenever the pixels change, so that a
+// target may cache what it made of them.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    unsigned generation = 0;
+};
+
+// A bitmap that the target knows how to draw: a target-owned handle (a QImage
+// on the Qt side) or, when pixels is set, the model's own pixels.
 struct BitmapRef {
     const void* handle = nullptr;
     int width = 0;
     int height = 0;
+    const RgbImage* pixels = nullptr;
 };
 
 // Fill kinds of DrawRect and DrawCircle.

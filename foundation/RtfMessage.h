@@ -20,6 +20,7 @@ enum MessageBoxType : unsigned {
     kMbIconQuestion = 0x20,
     kMbIconExclamation = 0x30,
     kMbIconInformation = 0x40,
+    kMbDefButton2 = 0x100, // the second button is the default (No of Yes/No)
 };
 
 // The button that closed the box.

@@ -1,0 +1,55 @@
+// HtmlDlgBase: the base of the suite's HTML dialogs, a dialog with an embedded
+// web view (Qt WebEngine).
+//
+// PlaceBrowserAt puts the browser where a placeholder widget stands in the
+// dialog's layout, hides the placeholder and loads the blank page; once it has
+// loaded, OnDocumentComplete runs, and the derived dialog writes its page with
+// WriteDocument. The page talks back with console messages of the form
+// "kvevent:<name>:<argument>", which arrive in OnPageEvent; RunScript runs a
+// script in the page and hands its result to a callback.
+//
+// Qt WebEngine refuses to start as root without Chromium's sandbox switched
+// off: PrepareWebEngine (called before the QApplication exists) passes
+// --no-sandbox only when the program runs as root.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QWebEngineView;
+class QVariant;
+
+void PrepareWebEngine();
+
+class HtmlDlgBase : public QDialog {
+    Q_OBJECT
+public:
+    explicit HtmlDlgBase(QWidget* parent = nullptr);
+
+    QWebEngineView* Browser() const { return m_browser; }
+    void PlaceBrowserAt(QWidget* placeholder);
+    // Replaces the page's contents with the HTML text.
+    void WriteDocument(const std::string& html);
+    void RunScript(const QString& script, std::function<void(const QVariant&)> callback = {});
+    // True once the written document has loaded.
+    bool IsDocumentWritten() const { return m_written; }
+
+signals:
+    void documentWritten();
+
+protected:
+    // The blank page has loaded: write the document now.
+    virtual void OnDocumentComplete() {}
+    virtual void OnPageEvent(const QString& name, const QString& argument) {}
+
+private:
+    friend class HtmlDlgPage;
+    void LoadFinished(bool ok);
+
+    QWebEngineView* m_browser = nullptr;
+    bool m_blankPending = false;
+    bool m_writePending = false;
+    bool m_written = false;
+};

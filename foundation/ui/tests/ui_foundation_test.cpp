@@ -1,0 +1,321 @@
+#include "foundation/ui/CommandTable.h"
+#include "foundation/ui/HtmlDlgBase.h"
+#include "foundation/ui/KDMsgBoxDialog.h"
+#include "foundation/ui/ListControls.h"
+#include "foundation/ui/QtGrafTarget.h"
+#include "foundation/ui/UiFeedback.h"
+
+#include "platform/Profile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up.
+template <class F> bool WaitUntil(F condition, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition() && t.elapsed() < ms)
+        QTest::qWait(20);
+    return condition();
+}
+
+MessageRequest Box(unsigned type, const std::string& key = "") {
+    MessageRequest r;
+    r.text = WrapPlainTextAsRtf("The file \"a.kd2\" is read only.");
+    r.caption = "KorvaneDesigner2";
+    r.type = type;
+    r.suppressionKey = key;
+    return r;
+}
+
+// Presses the button of the box with the text once the box is up.
+void PressLater(const QString& text, bool tickDontShow = false) {
+    QTimer::singleShot(0, [text, tickDontShow] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<KDMsgBoxDialog*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            if (tickDontShow)
+                box->findChild<QCheckBox*>()->setChecked(true);
+            for (QPushButton* b : box->findChildren<QPushButton*>()) {
+                QString t = b->text();
+                t.remove('&');
+                if (t == text) {
+                    b->click();
+                    return;
+                }
+            }
+            box->reject();
+        }
+    });
+}
+
+} // namespace
+
+TEST(TestModeFeedback, RecordsBoxesAndAnswersFromTheScript) {
+    TestModeFeedback t;
+    t.SetScript({"# comment", "no", "", "yes dontshow", "file /tmp/x.kd2", "cancel"});
+    EXPECT_EQ(t.ShowMessage(Box(kMbYesNo | kMbIconQuestion)).button, kIdNo);
+    const MessageReply second = t.ShowMessage(Box(kMbYesNo, "12"));
+    EXPECT_EQ(second.button, kIdYes);
+    EXPECT_TRUE(second.dontShowAgain);
+    // A box without a scripted answer takes its default button; file lines wait.
+    FileDialogRequest f;
+    f.title = "Open";
+    EXPECT_EQ(t.AskFileName(f), std::optional<std::string>("/tmp/x.kd2"));
+    EXPECT_EQ(t.AskFileName(f), std::nullopt);
+    EXPECT_EQ(t.ShowMessage(Box(kMbYesNo | kMbDefButton2)).button, kIdNo);
+    EXPECT_EQ(t.ShowMessage(Box(kMbOkCancel)).button, kIdOk);
+    t.StatusText("Preparing document for printer...");
+    EXPECT_TRUE(t.PlaySound("KDdata/ERROR.WAV"));
+    t.Beep();
+    const std::vector<std::string> r = t.Records();
+    ASSERT_EQ(r.size(), 9u);
+    EXPECT_EQ(r[0], "box KorvaneDesigner2|24|The file \"a.kd2\" is read only. -> no");
+    EXPECT_EQ(r[1], "box KorvaneDesigner2|4|The file \"a.kd2\" is read only. -> yes dontshow");
+    EXPECT_EQ(r[2], "file Open| -> /tmp/x.kd2");
+    EXPECT_EQ(r[3], "file Open| -> cancel");
+    EXPECT_EQ(r[6], "status Preparing document for printer...");
+    EXPECT_EQ(r[7], "sound KDdata/ERROR.WAV");
+    EXPECT_EQ(r[8], "beep");
+}
+
+TEST(TestModeFeedback, InstalledFeedbackAnswersTheModelsMessages) {
+    TestModeFeedback t;
+    t.SetScript({"cancel"});
+    InstallUiFeedback(&t);
+    EXPECT_EQ(ShowMessageBox("Could not overwrite the file.", nullptr, kMbOkCancel), kIdCancel);
+    EXPECT_EQ(ShowRtfMessage("plain", nullptr, nullptr, kMbOk, false, ""), kIdOk);
+    InstallUiFeedback(nullptr);
+    ASSERT_EQ(t.Records().size(), 2u);
+    EXPECT_EQ(t.Records()[0], "box KorvaneDesigner2|1|Could not overwrite the file. -> cancel");
+}
+
+TEST(TestModeFeedback, RunDialogPressesTheNamedButton) {
+    TestModeFeedback t;
+    t.SetScript({"dialog Second", "dialog Missing"});
+    QDialog d;
+    d.setWindowTitle("Welcome");
+    auto* layout = new QVBoxLayout(&d);
+    auto* first = new QPushButton("&First", &d);
+    auto* second = new QPushButton("&Second", &d);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    QObject::connect(first, &QPushButton::clicked, &d, [&] { d.done(10); });
+    QObject::connect(second, &QPushButton::clicked, &d, [&] { d.done(11); });
+    EXPECT_EQ(t.RunDialog(d), 11);
+    EXPECT_EQ(t.RunDialog(d), QDialog::Rejected);
+    EXPECT_EQ(t.RunDialog(d), QDialog::Rejected); // no script left
+    const auto r = t.Records();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], "dialog Welcome -> Second");
+    EXPECT_EQ(r[1], "dialog Welcome -> reject (no button Missing)");
+    EXPECT_EQ(r[2], "dialog Welcome -> reject");
+}
+
+TEST(KDMsgBoxDialog, ButtonsIconAndRichText) {
+    MessageRequest r = Box(kMbYesNo | kMbIconQuestion | kMbDefButton2, "7");
+    r.text = RtfHeader() + "\\cf10\\b Red\\b0\\cf1  text" + std::string(kRtfClosing);
+    {
+        KDMsgBoxDialog box(r);
+        EXPECT_EQ(box.windowTitle(), "KorvaneDesigner2");
+        EXPECT_EQ(box.Browser()->toPlainText(), "Red text");
+        QStringList texts;
+        for (QPushButton* b : box.findChildren<QPushButton*>()) {
+            QString t = b->text();
+            t.remove('&');
+            texts << t;
+            if (t == "No")
+                EXPECT_TRUE(b->isDefault());
+        }
+        EXPECT_EQ(texts, (QStringList{"Yes", "No"}));
+        ASSERT_NE(box.findChild<QCheckBox*>(), nullptr);
+    }
+    {
+        KDMsgBoxDialog box(r);
+        PressLater("Yes", true);
+        box.exec();
+        EXPECT_EQ(box.Reply().button, kIdYes);
+        EXPECT_TRUE(box.Reply().dontShowAgain);
+    }
+    {
+        // Escape on Yes/No answers No; on OK/Cancel, Cancel; on OK alone, OK.
+        for (auto [type, expected] : {std::pair{unsigned(kMbYesNo), int(kIdNo)},
+                                      std::pair{unsigned(kMbOkCancel), int(kIdCancel)},
+                                      std::pair{unsigned(kMbOk), int(kIdOk)}}) {
+            KDMsgBoxDialog box(Box(type));
+            QTimer::singleShot(0, &box, [&box] { box.reject(); });
+            box.exec();
+            EXPECT_EQ(box.Reply().button, expected) << type;
+            EXPECT_EQ(box.findChild<QCheckBox*>(), nullptr);
+        }
+    }
+}
+
+TEST(QtGrafTarget, LayerDrawsIntoTheBackBufferAndXorTwiceRestores) {
+    RecordingGrafTarget window; // the layer's window services
+    GrafUtil layer(&window, &window);
+    GrafBackBuffer buffer;
+    GrafTarget* t = buffer.Begin(QSize(100, 80));
+    buffer.Fill(kColourBlack);
+    layer.PushDC(t);
+    layer.SelectPen(0x0000FF);   // red
+    layer.SelectBrush(0x00FF00); // green
+    const IRect r = layer.DrawRect(DRect(1, 1, 3, 3), kShapeBoth);
+    layer.PushDC(nullptr);
+    buffer.End();
+    const QImage& img = buffer.Image();
+    EXPECT_EQ(r, (IRect{10, 10, 30, 30}));
+    EXPECT_EQ(img.pixelColor(10, 10), QColor(255, 0, 0)); // outline
+    EXPECT_EQ(img.pixelColor(29, 29), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(20, 20), QColor(0, 255, 0)); // fill
+    EXPECT_EQ(img.pixelColor(30, 30), QColor(0, 0, 0));   // right and bottom exclusive
+
+    QImage copy = img;
+    XorOverlay overlay;
+    OverlayShape band{OverlayShape::Rect, IRect{5, 5, 60, 50}, kColourWhite};
+    overlay.Toggle(band);
+    overlay.DrawInto(copy);
+    EXPECT_NE(copy, img);
+    overlay.DrawInto(copy); // drawing twice restores the picture
+    EXPECT_EQ(copy, img);
+    overlay.Toggle(band); // toggling again removes the shape
+    EXPECT_TRUE(overlay.IsEmpty());
+}
+
+TEST(QtGrafTarget, ModelPixelsAreDrawnScaled) {
+    RgbImage pixels;
+    pixels.width = 2;
+    pixels.height = 2;
+    pixels.pixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    GrafBackBuffer buffer;
+    GrafTarget* t = buffer.Begin(QSize(20, 20));
+    buffer.Fill(kColourBlack);
+    BitmapRef ref;
+    ref.width = 2;
+    ref.height = 2;
+    ref.pixels = &pixels;
+    t->DrawBitmap(ref, IRect{0, 0, 8, 8}, false, 0);
+    buffer.End();
+    EXPECT_EQ(buffer.Image().pixelColor(1, 1), QColor(255, 0, 0));
+    EXPECT_EQ(buffer.Image().pixelColor(6, 1), QColor(0, 255, 0));
+    EXPECT_EQ(buffer.Image().pixelColor(1, 6), QColor(0, 0, 255));
+    EXPECT_EQ(buffer.Image().pixelColor(9, 9), QColor(0, 0, 0));
+}
+
+TEST(CommandTable, WithoutHandlerDisabledRouterFirst) {
+    CommandTable table;
+    table.DefineAll(
+        {{33020, "Zoom &In\tI", "I"}, {33028, "&Write Configuration Data\tCtrl+W", "Ctrl+W"}});
+    EXPECT_EQ(table.Action(33020)->text(), "Zoom &In");
+    EXPECT_EQ(table.Action(33020)->shortcut(), QKeySequence("I"));
+    EXPECT_FALSE(table.Action(33028)->isEnabled()); // a later issue's command
+    EXPECT_FALSE(table.Execute(33028));
+    int zoomed = 0;
+    bool enabled = true;
+    table.SetHandler(
+        33020, [&] { ++zoomed; }, [&] { return CommandState{enabled}; });
+    EXPECT_TRUE(table.Execute(33020));
+    enabled = false;
+    table.UpdateStates();
+    EXPECT_FALSE(table.Action(33020)->isEnabled());
+    EXPECT_FALSE(table.Execute(33020));
+    EXPECT_EQ(zoomed, 1);
+    int routed = 0;
+    table.SetRouter([&](int id) { return id == 33028 && ++routed; });
+    EXPECT_TRUE(table.Execute(33028));
+    EXPECT_EQ(routed, 1);
+    EXPECT_EQ(CommandTable::PlainText("Zoom &In\tI"), "Zoom In");
+}
+
+TEST(CAutoSizeListCtrl, KeepsFractionsAndSavesLayout) {
+    QTemporaryDir dir;
+    Profile profile((dir.path() + "/p.ini").toStdString());
+    CAutoSizeListCtrl list;
+    list.resize(400, 200);
+    list.SetColumns({"Chip", "CAM", "Issue"}, {1, 1, 2});
+    list.show();
+    QApplication::processEvents();
+    list.FitColumns();
+    const int w = list.viewport()->width();
+    EXPECT_NEAR(list.columnWidth(2), w / 2, 2);
+    list.SaveState(profile, "CheckSheet\\DesignRulePage");
+    EXPECT_EQ(profile.GetProfileInt("CheckSheet\\DesignRulePage", "ColWidth2", -1), 50);
+    EXPECT_EQ(profile.GetProfileInt("CheckSheet\\DesignRulePage", "ColIndex1", -1), 1);
+    profile.WriteProfileInt("CheckSheet\\DesignRulePage", "ColWidth0", 60);
+    profile.WriteProfileInt("CheckSheet\\DesignRulePage", "ColWidth1", 20);
+    profile.WriteProfileInt("CheckSheet\\DesignRulePage", "ColWidth2", 20);
+    profile.WriteProfileInt("CheckSheet\\DesignRulePage", "ColIndex0", 2);
+    profile.WriteProfileInt("CheckSheet\\DesignRulePage", "ColIndex2", 0);
+    CAutoSizeListCtrl other;
+    other.resize(400, 200);
+    other.SetColumns({"Chip", "CAM", "Issue"}, {1, 1, 1});
+    EXPECT_TRUE(other.LoadState(profile, "CheckSheet\\DesignRulePage"));
+    EXPECT_NEAR(other.ColumnFractions()[0], 0.6, 1e-9);
+    EXPECT_EQ(other.header()->visualIndex(0), 2);
+    EXPECT_EQ(other.header()->visualIndex(2), 0);
+    EXPECT_FALSE(other.LoadState(profile, "Missing"));
+    EXPECT_EQ(list.EmptyText(), "No items to show.");
+}
+
+namespace {
+class ProbeHtmlDialog : public HtmlDlgBase {
+public:
+    ProbeHtmlDialog() {
+        auto* layout = new QVBoxLayout(this);
+        placeholder = new QLabel("placeholder", this);
+        layout->addWidget(placeholder);
+        PlaceBrowserAt(placeholder);
+    }
+    QLabel* placeholder;
+    QStringList events;
+    bool completed = false;
+
+protected:
+    void OnDocumentComplete() override {
+        completed = true;
+        WriteDocument("<html><body><p id='a' class='selected'>x</p>"
+                      "<script>console.log('kvevent:dblclick:KV642R4');</script></body></html>");
+    }
+    void OnPageEvent(const QString& name, const QString& argument) override {
+        events << name + "=" + argument;
+    }
+};
+} // namespace
+
+TEST(HtmlDlgBase, BlankPageThenDocumentAndPageEvents) {
+    ProbeHtmlDialog d;
+    d.resize(300, 200);
+    d.show();
+    QSignalSpy written(&d, &HtmlDlgBase::documentWritten);
+    ASSERT_TRUE(written.wait(20000));
+    EXPECT_TRUE(d.completed);
+    EXPECT_FALSE(d.placeholder->isVisible());
+    QString cls;
+    bool done = false;
+    d.RunScript("document.getElementById('a').className", [&](const QVariant& v) {
+        cls = v.toString();
+        done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return done; }));
+    EXPECT_EQ(cls, "selected");
+    ASSERT_TRUE(WaitUntil([&] { return !d.events.isEmpty(); }));
+    EXPECT_EQ(d.events.front(), "dblclick=KV642R4");
+}
