@@ -2,6 +2,8 @@
 // unless the environment names another platform.
 #include "foundation/ui/HtmlDlgBase.h"
 
+#include "foundation/ui/GuardedApplication.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     PrepareWebEngine();
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -142,8 +142,9 @@ TEST(KDMsgBoxDialog, ButtonsIconAndRichText) {
             QString t = b->text();
             t.remove('&');
             texts << t;
-            if (t == "No")
+            if (t == "No") {
                 EXPECT_TRUE(b->isDefault());
+            }
         }
         EXPECT_EQ(texts, (QStringList{"Yes", "No"}));
         ASSERT_NE(box.findChild<QCheckBox*>(), nullptr);
@@ -231,7 +232,7 @@ TEST(CommandTable, WithoutHandlerDisabledRouterFirst) {
     int zoomed = 0;
     bool enabled = true;
     table.SetHandler(
-        33020, [&] { ++zoomed; }, [&] { return CommandState{enabled}; });
+        33020, [&] { ++zoomed; }, [&] { return CommandState{enabled, false, std::nullopt}; });
     EXPECT_TRUE(table.Execute(33020));
     enabled = false;
     table.UpdateStates();

@@ -1,0 +1,379 @@
+#include "app/ui/CKD20App.h"
+
+#include "app/ui/CKD20Doc.h"
+#include "app/ui/CKD20View.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/KD20Commands.h"
+#include "app/ui/StartupDialogs.h"
+
+#include "configdata/ChipConfigData.h"
+#include "foundation/RtfMessage.h"
+#include "foundation/Singleton.h"
+#include "foundation/Version.h"
+#include "foundation/ui/CommandTable.h"
+#include "foundation/ui/GuardedApplication.h"
+#include "foundation/ui/SplashScreen.h"
+#include "foundation/ui/UiFeedback.h"
+#include "platform/AtomicFile.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Profile.h"
+#include "router/Router.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStatusBar>
+
+#include <ctime>
+#include <filesystem>
+
+using namespace kd20;
+
+namespace {
+
+CKD20App* g_app = nullptr;
+constexpr const char* kCaption = "KorvaneDesigner2";
+
+// The router's messages: a box captioned "KorvaneDesigner2" with OK.
+class BoxRouterNotifier : public router::RouterNotifier {
+public:
+    void Notify(const router::RouterMessage& message) override {
+        ShowMessageBox(message.text, kCaption,
+                       kMbOk |
+                           (message.kind == router::RouterMessageKind::Error ? kMbIconStop
+                                                                             : kMbIconExclamation));
+    }
+};
+BoxRouterNotifier g_routerNotifier;
+
+std::tm LocalNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return tm;
+}
+
+} // namespace
+
+static void InitKD20Resources() {
+    Q_INIT_RESOURCE(kd20);
+}
+
+CKD20App::CKD20App() {
+    InitKD20Resources();
+    g_app = this;
+}
+
+CKD20App::~CKD20App() {
+    if (g_app == this)
+        g_app = nullptr;
+    if (CKD20View::GetActiveView() == View())
+        CKD20View::SetActiveView(nullptr);
+    InstallUiFeedback(nullptr);
+}
+
+CKD20App* CKD20App::Instance() {
+    return g_app;
+}
+
+CKD20View* CKD20App::View() const {
+    return m_frame ? m_frame->GetView() : nullptr;
+}
+
+std::string CKD20App::GetProgramFolder() const {
+    return Folders::ProgramFolder();
+}
+std::string CKD20App::GetCircuitsFolder() const {
+    return Folders::CircuitsFolder();
+}
+std::string CKD20App::GetLogFolder() const {
+    return Folders::LogFolder();
+}
+std::string CKD20App::GetLibrariesFolder() const {
+    return Folders::LibrariesFolder();
+}
+std::string CKD20App::GetLastFolder() const {
+    return m_docManager->GetLastFolder();
+}
+void CKD20App::SetLastFolder(const std::string& folder) {
+    m_docManager->SetLastFolder(folder);
+}
+
+// Step 1: the services of the program.
+void CKD20App::InitServices() {
+    SelectProgramVersion(ProgramId::KD20);
+    QApplication::setApplicationName(QString::fromStdString(GetAppProductName()));
+    QApplication::setOrganizationName("Korvane");
+    m_testMode = TestModeFromEnvironment();
+    InstallUiFeedback(m_testMode.get()); // null: the real dialogs
+    m_profile = std::make_unique<Profile>();
+    m_docManager = std::make_unique<DocumentManager>(*m_profile);
+    LoadIgnoredMessages(Folders::KD20IniPath());
+}
+
+// What the model code asks of the program.
+void CKD20App::InstallModelServices() {
+    router::RouterEnvironment& env = Singleton<router::RouterEnvironment>::Instance();
+    env.routerDiagnostics = m_commandLine.routerdiagnostics;
+    env.activeDocumentPath = [this] { return m_doc ? m_doc->GetPathName() : std::string(); };
+    env.notifier = &g_routerNotifier;
+
+    ConfigDataEnvironment& config = Singleton<ConfigDataEnvironment>::Instance();
+    config.chipPreference = [this] {
+        ChipPreference p;
+        p.useCRC16 = m_preferences.chip.useCRC16;
+        p.fifthValue = m_preferences.chip.offsetNullingDefault;
+        return p;
+    };
+    config.iniPath = [] { return Folders::KD20IniPath(); };
+}
+
+bool CKD20App::InitInstance(const std::vector<std::string>& args) {
+    InitServices();
+    m_commandLine = CommandLineParser{};
+    m_commandLine.Parse(args);
+
+    // Steps 3 and 4: the folders, and the error logs of the last run.
+    for (const std::string& f : {Folders::LogFolder(), Folders::RecoveryFolder(),
+                                 Folders::DataFolder(), Folders::CircuitsFolder()})
+        Folders::EnsureFolder(f);
+    DeleteErrorLogs(Folders::LogFolder());
+
+    // Step 5: the crash catch (the crash report comes with the crash reporting).
+    GuardedApplication::SetCatching(!m_commandLine.nocrashhandler);
+
+    // Step 6: registration of the automation service (not built yet): end here.
+    if (m_commandLine.regserver || m_commandLine.unregserver)
+        return false;
+
+    m_preferences.LoadAll(Folders::KD20IniPath());
+    InstallModelServices();
+
+    // Step 8: the recovery offer.
+    const std::string recovery = Folders::RecoveryFolder() + "Recover.kd2";
+    bool openRecovery = false;
+    if (!m_commandLine.runAutomated && std::filesystem::exists(recovery)) {
+        m_recoveryPresent = true;
+        const int answer =
+            ShowMessageBox("KorvaneDesigner2 has detected a recovery file.\n\nOpen the recovery?",
+                           kCaption, kMbYesNo | kMbIconQuestion);
+        openRecovery = answer == kIdYes;
+    }
+
+    // Step 9: the splash screen.
+    if (m_commandLine.showSplash)
+        ShowSplashScreen();
+
+    // Steps 11 and 12: document, frame and view; the default-chip flag.
+    AddDocumentTemplate();
+    SetPlaceDefaultChips(!m_commandLine.runAutomated);
+
+    // Step 13: the shell command. The recovery opens as an untitled document,
+    // so that Save asks for a name instead of writing into the Recovery folder.
+    bool ok = true;
+    if (openRecovery) {
+        ok = m_doc->OpenAsUntitled(recovery);
+        m_recoveryOpened = ok;
+        if (!ok)
+            ok = m_doc->OnFileNew();
+    } else if (m_commandLine.shellCommand == ShellCommand::FileOpen) {
+        ok = m_doc->OpenDocumentFile(m_commandLine.fileName);
+    } else {
+        ok = m_doc->OnFileNew();
+    }
+    if (!ok) {
+        HideSplashScreen();
+        return false;
+    }
+
+    // Step 14.
+    SetPlaceDefaultChips(true);
+    HideSplashScreen(m_frame.get());
+
+    // Step 15.
+    FinishMainWindow();
+
+    // Step 18: the recovery file moves aside under a time-stamped name.
+    if (m_recoveryPresent)
+        MoveRecoveryAside(Folders::RecoveryFolder(), LocalNow());
+    m_initialised = true;
+    return true;
+}
+
+void CKD20App::AddDocumentTemplate() {
+    m_commands = std::make_unique<CommandTable>();
+    m_commands->DefineAll(CommandSpecs());
+    m_doc = std::make_unique<CKD20Doc>(*m_profile, *m_docManager);
+    m_frame = std::make_unique<CMainFrame>(*m_commands, *m_profile);
+    m_frame->SetDocument(m_doc.get());
+    m_doc->SetView(m_frame->GetView());
+    m_doc->showMainWindow = [this] {
+        m_frame->show();
+        m_frame->raise();
+        m_frame->activateWindow();
+    };
+    CKD20View::SetActiveView(m_frame->GetView());
+    BindCommands();
+}
+
+void CKD20App::BindCommands() {
+    CommandTable& c = *m_commands;
+    c.SetHandler(ID_FILE_NEW, [this] { m_doc->OnFileNew(); });
+    c.SetHandler(ID_FILE_OPEN, [this] { m_doc->OnFileOpen(); });
+    c.SetHandler(ID_FILE_SAVE, [this] { m_doc->DoFileSave(); });
+    c.SetHandler(ID_FILE_SAVE_AS, [this] { m_doc->DoSave(std::string()); });
+    c.SetHandler(ID_APP_EXIT, [this] { m_frame->close(); });
+    c.SetHandler(ID_APP_ABOUT, [this] {
+        CAboutDlg about(m_frame.get());
+        Feedback().RunDialog(about);
+    });
+    for (int i = 0; i < 4; ++i)
+        c.SetHandler(ID_FILE_MRU_FILE1 + i, [this, i] { OpenRecentFile(i); });
+    c.SetHandler(ID_ZOOM_IN, [this] { View()->ZoomIn(); });
+    c.SetHandler(ID_ZOOM_OUT, [this] { View()->ZoomOut(); });
+    c.SetHandler(ID_REFRESH, [this] {
+        View()->setFocus();
+        View()->InvalidateSheet();
+    });
+    c.SetHandler(ID_REVERT, [this] {
+        if (ShowMessageBox("Lose all changes since the last save?", kCaption,
+                           kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes)
+            m_doc->RevertToSaved();
+    });
+    c.SetHandler(
+        ID_SHOW_WELCOME_PAGE,
+        [this] { SetShowStartupPopup(*m_profile, !GetShowStartupPopup(*m_profile)); },
+        [this] {
+            return CommandState{true, GetShowStartupPopup(*m_profile), std::nullopt};
+        });
+    // Undo and redo do not exist in the system: disabled with their texts.
+    c.SetHandler(
+        ID_EDIT_UNDO, [] {},
+        [] {
+            return CommandState{false, false, QString("Undo Unavailable")};
+        });
+    c.SetHandler(
+        ID_EDIT_REDO, [] {},
+        [] {
+            return CommandState{false, false, QString("Redo Unavailable")};
+        });
+    connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
+    c.UpdateStates();
+}
+
+void CKD20App::OpenRecentFile(int index) {
+    const std::vector<std::string> files = m_doc->GetRecentFiles();
+    if (index < static_cast<int>(files.size()))
+        m_doc->OpenDocumentFile(files[index]);
+}
+
+void CKD20App::RebuildMenus() {
+    m_frame->BuildMenuBar();
+    m_commands->UpdateStates();
+}
+
+void CKD20App::FinishMainWindow() {
+    RebuildMenus();
+    const int showCmd = m_frame->RestoreWindowPlacement();
+    if (!m_commandLine.runAutomated) {
+        m_frame->show();
+        m_frame->ShowWithCommand(showCmd);
+        if (GetShowStartupPopup(*m_profile) &&
+            m_commandLine.shellCommand == ShellCommand::FileNew && !m_recoveryOpened)
+            ShowStartupChoice();
+    }
+    m_frame->setAcceptDrops(true);
+}
+
+void CKD20App::ShowStartupChoice() {
+    int result = 0;
+    {
+        StartupDialog dialog(*m_profile, m_frame.get());
+        result = Feedback().RunDialog(dialog);
+    }
+    if (result != QDialog::Accepted)
+        return;
+    switch (GetUserChipChoice(*m_profile)) {
+    case 1:
+        ShowMessageBox("The tutorial is not installed with this version of KorvaneDesigner2.",
+                       kCaption, kMbOk | kMbIconInformation);
+        break;
+    case 2: {
+        const int current = m_preferences.chip.defaultChipType;
+        ChipSelectionDlg chooser(current, m_frame.get());
+        if (Feedback().RunDialog(chooser) == QDialog::Accepted &&
+            chooser.GetChipType() != current) {
+            m_preferences.chip.defaultChipType = chooser.GetChipType();
+            QMetaObject::invokeMethod(
+                this, [this] { m_commands->Execute(ID_FILE_NEW); }, Qt::QueuedConnection);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool CKD20App::IsMainWindowVisible() const {
+    return m_frame && m_frame->isVisible();
+}
+
+void CKD20App::SetMainWindowVisible(bool visible) {
+    if (!m_frame)
+        return;
+    if (visible) {
+        m_frame->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        m_frame->show();
+        m_frame->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        if (View())
+            View()->InvalidateSheet();
+    } else {
+        m_frame->hide();
+    }
+}
+
+void CKD20App::PostCloseRequest(int choice) {
+    if (!m_frame)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, choice] { OnCloseRequest(choice); }, Qt::QueuedConnection);
+}
+
+void CKD20App::OnCloseRequest(int choice) {
+    if (!m_frame)
+        return;
+    if (choice == 0) {
+        m_doc->SetModifiedFlag(false);
+    } else if (choice == -1) {
+        if (FileIsReadOnly(m_doc->GetPathName()))
+            m_doc->showMainWindow();
+        if (m_doc->IsModified() && !m_doc->DoFileSave())
+            return; // the save failed or was cancelled: the program keeps running
+    }
+    m_frame->close();
+}
+
+int CKD20App::Run() {
+    int code = QApplication::exec();
+    if (std::optional<std::string> escaped = GuardedApplication::TakeEscapedException()) {
+        // The crash report and recovery come with the crash reporting; until
+        // then the failure is shown and the program ends.
+        if (crashDialog)
+            crashDialog(*escaped);
+        else
+            ShowMessageBox("KorvaneDesigner2 has stopped because of an unexpected error:\n\n" +
+                               *escaped,
+                           kCaption, kMbOk | kMbIconStop);
+        code = GuardedApplication::kEscapedExceptionCode;
+    }
+    return code;
+}
+
+int CKD20App::ExitInstance() {
+    if (m_initialised) {
+        m_preferences.SaveAll(Folders::KD20IniPath());
+        SaveIgnoredMessages(Folders::KD20IniPath());
+    }
+    DeleteTempFiles();
+    return 0;
+}

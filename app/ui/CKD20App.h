@@ -1,0 +1,97 @@
+// CKD20App: KD20's application object. It runs the start-up sequence
+// (services, command line, folders, crash catch, recovery offer, splash, the
+// document, frame and view, the first document, the window placement, the
+// start-up choice), the main loop under the crash catch, the close request of
+// automation and the shut-down, and installs what the model code asks of the
+// program (the message sink, the program version, the router's and the
+// configuration data's environments, the chips' services).
+//
+// Folders follow platform/Folders.h: the program folder holds the read-only
+// files, the log, recovery and data folders and the default circuits folder lie
+// in the user's data folder, KD20.ini and the profile in the config folder.
+#pragma once
+
+#include "app/Preferences.h"
+#include "app/ShellRules.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKD20Doc;
+class CKD20View;
+class CMainFrame;
+class CommandTable;
+class DocumentManager;
+class Profile;
+class TestModeFeedback;
+class UiFeedback;
+
+class CKD20App : public QObject {
+    Q_OBJECT
+public:
+    CKD20App();
+    ~CKD20App() override;
+
+    static CKD20App* Instance();
+
+    // The start-up sequence; false ends the program (ExitInstance still runs).
+    bool InitInstance(const std::vector<std::string>& args);
+    // The main loop under the crash catch; returns the exit code.
+    int Run();
+    int ExitInstance();
+
+    // Folders (each ends in "/").
+    std::string GetProgramFolder() const;
+    std::string GetCircuitsFolder() const;
+    std::string GetLogFolder() const;
+    std::string GetLibrariesFolder() const;
+    std::string GetLastFolder() const;
+    void SetLastFolder(const std::string& folder);
+
+    void ShowStartupChoice();
+    bool IsMainWindowVisible() const;
+    void SetMainWindowVisible(bool visible);
+    // Posts the close request (thread message 0x421) to the main thread.
+    void PostCloseRequest(int choice);
+    void OnCloseRequest(int choice);
+
+    const CommandLineParser& CommandLine() const { return m_commandLine; }
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    CKD20Doc* Document() const { return m_doc.get(); }
+    CKD20View* View() const;
+    CommandTable& Commands() const { return *m_commands; }
+    Profile& GetProfile() const { return *m_profile; }
+    Preferences& GetPreferences() { return m_preferences; }
+    bool RecoveryWasOpened() const { return m_recoveryOpened; }
+    // The test mode's recorder when the environment asked for it, else null.
+    TestModeFeedback* TestMode() const { return m_testMode.get(); }
+
+    // What the later parts install (each may stay empty): the crash dialog of
+    // the crash reporting, the automation registration, the CAM library index.
+    std::function<void(const std::string& text)> crashDialog;
+
+private:
+    void InitServices();
+    void InstallModelServices();
+    void AddDocumentTemplate();
+    void BindCommands();
+    void FinishMainWindow();
+    void RebuildMenus();
+    void OpenRecentFile(int index);
+
+    CommandLineParser m_commandLine;
+    std::unique_ptr<Profile> m_profile;
+    std::unique_ptr<DocumentManager> m_docManager;
+    std::unique_ptr<CommandTable> m_commands;
+    std::unique_ptr<CKD20Doc> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<TestModeFeedback> m_testMode;
+    Preferences m_preferences;
+    bool m_recoveryOpened = false;
+    bool m_recoveryPresent = false;
+    bool m_initialised = false;
+};

@@ -1,0 +1,63 @@
+#include "foundation/ui/GuardedApplication.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+bool g_catching = true;
+std::optional<std::string> g_escaped;
+
+std::string Demangle(const char* name) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(name, nullptr, nullptr, &status),
+                                             std::free);
+    return status == 0 && d ? std::string(d.get()) : std::string(name);
+}
+
+} // namespace
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void GuardedApplication::SetCatching(bool on) {
+    g_catching = on;
+}
+
+bool GuardedApplication::IsCatching() {
+    return g_catching;
+}
+
+std::optional<std::string> GuardedApplication::TakeEscapedException() {
+    std::optional<std::string> e = std::move(g_escaped);
+    g_escaped.reset();
+    return e;
+}
+
+std::string GuardedApplication::DescribeCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return Demangle(typeid(e).name()) + ": " + e.what();
+    } catch (...) {
+        const std::type_info* t = abi::__cxa_current_exception_type();
+        return t ? "Unknown C++ Exception (" + Demangle(t->name()) + ")"
+                 : std::string("Unknown C++ Exception");
+    }
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    if (!g_catching)
+        return QApplication::notify(receiver, event);
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        if (!g_escaped)
+            g_escaped = DescribeCurrentException();
+        exit(kEscapedExceptionCode);
+        return true;
+    }
+}

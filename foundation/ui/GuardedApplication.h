@@ -1,0 +1,31 @@
+// GuardedApplication: the QApplication of the suite's programs, with the crash
+// catch around every event handler. While catching is on (the programs switch
+// it off with their "nocrashhandler" switch), an exception that escapes a
+// handler is not let through Qt (which cannot unwind through its event loop):
+// its description is kept and the event loop ends with kEscapedExceptionCode,
+// so that the program's main loop reports it and ends.
+//
+// The description names the exception's type and its text ("KvError: ...");
+// anything that is no std::exception gives "Unknown C++ Exception" with the
+// type's name when the run time knows it.
+#pragma once
+
+#include <QApplication>
+
+#include <optional>
+#include <string>
+
+class GuardedApplication : public QApplication {
+public:
+    static constexpr int kEscapedExceptionCode = 3;
+
+    GuardedApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    static void SetCatching(bool on);
+    static bool IsCatching();
+    // The description of the exception that ended the loop; cleared.
+    static std::optional<std::string> TakeEscapedException();
+    // The description of the exception being handled (call inside catch).
+    static std::string DescribeCurrentException();
+};

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds KD20 and starts it on an example circuit. Installs the Debian packages
+# it lacks (scripts/packages.txt).
+#   scripts/run.sh                 opens the first example of examples/
+#   scripts/run.sh path/to/x.kd2   opens that circuit
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bash scripts/install-deps.sh
+cmake --preset default
+cmake --build --preset default -j "$(nproc)" --target KD20
+circuit="${1:-}"
+if [ -z "$circuit" ]; then
+    circuit="$(ls examples/*.kd2 2>/dev/null | head -n 1 || true)"
+fi
+if [ -n "$circuit" ]; then
+    exec build/bin/KD20 "$circuit"
+fi
+exec build/bin/KD20
