@@ -1,0 +1,162 @@
+#include "app/ui/SheetPainter.h"
+
+#include "cam/CAMg.h"
+#include "cam/LineDrawing.h"
+#include "cam/kvbitmap.h"
+#include "circuit/ChipTypes.h"
+#include "circuit/Contact.h"
+#include "circuit/chip.h"
+
+#include <cmath>
+
+namespace {
+
+unsigned long long Checksum(const kvbitmap& b) {
+    unsigned long long h = 1469598103934665603ull;
+    for (std::uint8_t v : b.GetBits())
+        h = (h ^ v) * 1099511628211ull;
+    for (std::uint8_t v : b.GetInfo())
+        h = (h ^ v) * 1099511628211ull;
+    return h ^ (static_cast<unsigned long long>(b.GetWidth()) << 32) ^ b.GetHeight();
+}
+
+// One pixel in the direction of the offset (one in x when there is none), so
+// that a line includes its end pixel.
+DPoint PixelStepToward(const DPoint& from, const DPoint& to, const GrafUtil& layer) {
+    const DPoint px = layer.GetPixelSize();
+    double sx = to.x > from.x ? px.x : to.x < from.x ? -px.x : 0.0;
+    double sy = to.y > from.y ? px.y : to.y < from.y ? -px.y : 0.0;
+    if (sx == 0.0 && sy == 0.0)
+        sx = px.x;
+    return DPoint(sx, sy);
+}
+
+} // namespace
+
+RgbImage SymbolImageOf(const kvbitmap& bitmap) {
+    RgbImage image;
+    const int w = bitmap.GetWidth();
+    const int h = std::abs(bitmap.GetHeight());
+    const std::vector<std::uint8_t>& bits = bitmap.GetBits();
+    const std::vector<std::uint8_t>& info = bitmap.GetInfo();
+    const size_t stride = (static_cast<size_t>(w) + 3) / 4 * 4;
+    if (w <= 0 || h <= 0 || bits.size() < stride * h)
+        return image;
+    image.width = w;
+    image.height = h;
+    image.pixels.resize(static_cast<size_t>(w) * h);
+    const bool bottomUp = bitmap.GetHeight() > 0;
+    for (int y = 0; y < h; ++y) {
+        const size_t row = bottomUp ? static_cast<size_t>(h - 1 - y) : static_cast<size_t>(y);
+        for (int x = 0; x < w; ++x) {
+            const size_t entry = 40 + 4 * static_cast<size_t>(bits[row * stride + x]);
+            std::uint32_t argb = 0xFF000000;
+            if (entry + 2 < info.size())
+                argb |= (std::uint32_t(info[entry + 2]) << 16) |
+                        (std::uint32_t(info[entry + 1]) << 8) | info[entry];
+            image.pixels[static_cast<size_t>(y) * w + x] = argb;
+        }
+    }
+    return image;
+}
+
+const RgbImage& SheetPainter::ImageOf(const kvbitmap& bitmap) {
+    Cached& c = m_images[&bitmap];
+    const unsigned long long sum = Checksum(bitmap);
+    if (c.image.pixels.empty() || c.checksum != sum) {
+        const unsigned generation = c.image.generation + 1;
+        c.image = SymbolImageOf(bitmap);
+        c.image.generation = generation;
+        c.checksum = sum;
+    }
+    return c.image;
+}
+
+void SheetPainter::DrawChip(chip& c, GrafUtil& layer) {
+    int l = 0, t = 0, r = 0, b = 0;
+    c.GetDeviceRect(l, t, r, b);
+    if (r <= l || b <= t)
+        return;
+    const bool active = c.IsActive() && m_display.activeChipColours;
+    const KvColour border = m_display.colours[active ? kActiveChipBorder : kInactiveChipBorder];
+    const KvColour text = m_display.colours[active ? kActiveChipText : kInactiveChipText];
+    const KvColour background = m_display.colours[kUnselectedChipBackground];
+    const DRect outline = layer.DeviceToWorldRect(IRect{l, t, r, b});
+    const BrushSpec oldBrush = layer.SelectBrush(background);
+    const PenSpec oldPen = layer.SelectPen(border, 1);
+    layer.DrawRect(outline, kShapeBoth);
+    // The top band and the three thin sides.
+    const int band = std::max(2, c.GetBandThickness());
+    layer.SelectBrush(border);
+    layer.DrawRect(layer.DeviceToWorldRect(IRect{l, t, r, t + band}), kShapeFill);
+    for (const IRect& side : {IRect{l, t, l + 2, b}, IRect{r - 2, t, r, b}, IRect{l, b - 2, r, b}})
+        layer.DrawRect(layer.DeviceToWorldRect(side), kShapeFill);
+    // The part name above the outline, the chip's name below it.
+    layer.SelectPen(text, 1);
+    const int oldMode = layer.SetBackgroundMode(kBackgroundTransparent);
+    const std::string part = GetChipTypeName(c.GetChipType());
+    const DPoint partSize = layer.MeasureText(part, 2.0 / 3.0);
+    layer.DrawTextAt(part, DPoint(outline.left, outline.top - partSize.y), 2.0 / 3.0);
+    layer.DrawTextAt(c.GetName(), DPoint(outline.left, outline.bottom + 0.1), 1.0);
+    layer.SetBackgroundMode(oldMode);
+    layer.SelectPenEx(oldPen);
+    layer.SelectBrushEx(oldBrush);
+}
+
+void SheetPainter::DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin,
+                                   GrafUtil& layer) {
+    const double zoom = layer.GetZoom();
+    const DPoint o = layer.SnapToPixel(origin);
+    for (const LineDrawing::PolyLine& line : drawing.GetPolyLines()) {
+        if (line.points.size() < 2)
+            continue;
+        layer.SelectPen(line.color.GetColorRef(), std::max(1, static_cast<int>(zoom)));
+        auto at = [&](const std::pair<int, int>& p) {
+            const DPoint d = layer.DeviceToWorld(p.first, p.second, false);
+            return layer.SnapToPixel(DPoint(o.x + zoom * d.x, o.y + zoom * d.y));
+        };
+        const DPoint first = at(line.points.front());
+        layer.MoveTo(first);
+        for (size_t i = 1; i < line.points.size(); ++i) {
+            const DPoint p = at(line.points[i]);
+            layer.LineTo(p + PixelStepToward(first, p, layer));
+        }
+    }
+    const int oldMode = layer.SetBackgroundMode(kBackgroundTransparent);
+    for (const LineDrawing::PolyText& text : drawing.GetTexts()) {
+        layer.SelectPen(text.color.GetColorRef(), 1);
+        const DPoint d = layer.DeviceToWorld(text.x, text.y, false);
+        layer.DrawTextInRect(text.text, DPoint(o.x + zoom * d.x, o.y + zoom * d.y),
+                             0.25 * text.height, 3);
+    }
+    layer.SetBackgroundMode(oldMode);
+}
+
+void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
+    const IRect symbol = cam.GetSymbolExtent();
+    if (symbol.IsRectEmpty())
+        return;
+    if (const kvbitmap* bitmap = cam.GetSymbolBitmap()) {
+        const RgbImage& image = ImageOf(*bitmap);
+        if (!image.pixels.empty()) {
+            BitmapRef ref;
+            ref.width = image.width;
+            ref.height = image.height;
+            ref.pixels = &image;
+            layer.GetTarget()->DrawBitmap(ref, symbol, false, 0);
+        }
+    }
+    const PenSpec oldPen = layer.GetCurrentPen();
+    const BrushSpec oldBrush = layer.GetCurrentBrush();
+    const DRect world = layer.DeviceToWorldRect(symbol);
+    DrawLineDrawing(cam.GetLineDrawing(), world.TopLeft(), layer);
+    for (const auto& contact : cam.GetContacts()) {
+        const KvColour colour =
+            contact->IsHighlighted() ? m_display.colours[kSelectedItemColour] : KvColour(0xC0C0C0);
+        layer.SelectPen(colour, 1);
+        layer.SelectBrush(colour);
+        layer.DrawRect(contact->GetRect(), kShapeBoth);
+    }
+    layer.SelectPenEx(oldPen);
+    layer.SelectBrushEx(oldBrush);
+}
