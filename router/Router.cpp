@@ -153,14 +153,6 @@ void Router::vtCreateChipNodeNetList() {
 void Router::SetOscillatorStartUpBits(vCab&) {}
 // Second family only.
 void Router::SetRouterMatrixBits() {}
-// Of the chip-level (aux) bits pass only the look-up table is built. Its names are
-// found among the mapped bits (vmAllRamBits), which the CAB bits pass and this pass
-// are still to list, so in a run it only checks the overwrite addresses.
-void Router::DetermineAuxRamBankBitValues() {
-    RouterTraceScope trace("Router:DetermineAuxRamBankBitValues");
-    if (vmLutUsed)
-        SetLutBits();
-}
 // The first family has no auxiliary map of its own.
 void Router::SetUpAuxRamMemoryMapTable() {}
 // Second family only.
@@ -188,35 +180,6 @@ bool Router::vAugmentRecvngEndAssocNodes(wicImplementation&) {
 }
 bool Router::vCheckRecvngEndAssocNodesAvailability(wicImplementation&) {
     return false;
-}
-
-// Not built yet: the first family's branch, checks, claims and crossover.
-void Router::HandleCurrentWicBranch(int, int, int, int, int, std::string, int, int, std::string,
-                                    int) {}
-bool Router::vAugmentSourceEndAssocNodes(std::string, std::string, int, int, int, int) {
-    return false;
-}
-bool Router::vCheckSourceEndAssocNodesAvailability(std::string, std::string, int, int, int, int) {
-    return false;
-}
-bool Router::vAugmentRecvngEndAssocNodes(std::string, int, int, std::string, int, int, std::string,
-                                         int) {
-    return false;
-}
-bool Router::vCheckRecvngEndAssocNodesAvailability(std::string, int, int, std::string, int,
-                                                   std::string) {
-    return false;
-}
-bool Router::vGlobalCrossover(int, int, int, int) {
-    return false;
-}
-void Router::vConnectOutputCell(int, int, std::string, int) {}
-
-// Wire interconnections are not routed yet: the stored lines stay as received.
-void Router::HandleUserDrawnWirenterconnections() {}
-// Core routing is not built yet: no route is made and no switch is closed.
-int Router::vCompleteRouting() {
-    return 0;
 }
 
 // ---- The routing run ---------------------------------------------------------

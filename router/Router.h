@@ -200,6 +200,9 @@ public:
     std::string FormatComponentArrays(int kind) const;
     std::string FormatAllRamBits() const;
     std::string FormatIndexedRoutes() const;
+    // The RequiredRoutes.txt text of the last core routing (appended to the file in
+    // diagnostics mode).
+    const std::string& FormatRequiredRoutes() const { return vmRequiredRoutesText; }
     void DumpNodeTreeArrays(int kind);
     void DumpComponentArrays(int kind);
     void DumpAllRamBits();
@@ -416,7 +419,14 @@ protected:
     void SetCabSelectedClockBits(int cab);
     void CopyHardwareLocations();
     void Notify(RouterMessageKind kind, const std::string& text);
-    // Wire interconnections (RouterWires.cpp).
+    // CAB bits (RouterCabBits.cpp).
+    void SetSwitchBankBits(int cab, const std::string& switchName, int upperBank, int lowerBank);
+    void SetCapacitorBits(int cab, vtComponent& capacitor, const CabClockHooks& hooks,
+                          int upperBank, int lowerBank);
+    void SetFeedbackSwitchBits(int cab, vtComponent& feedbackSwitch, int upperBank, int lowerBank);
+    // Wire interconnections (RouterWires.cpp, RouterWireClaims.cpp).
+    // The CAM node tree of CAB 1 to 4 with this node name and sub-netlist id, or null.
+    vtNodeTree* FindCamNodeTree(int cab, const std::string& node, int camId);
     int WicLocationOfCab(int cab) const;
     void HandleOutputCellBranch(vIOCell& cell, int cellCode, int SourceEndLocation, int SourceKind,
                                 const std::string& SourceEndNode, int SourceEndCamId,
@@ -426,8 +436,7 @@ protected:
                                  int SourceEndCab);
     // Chip-level bits (RouterAuxBits.cpp).
     void SetAuxCounterBits(const std::vector<vBitInfo>& aux);
-    void SetIOCellLineBits(const TokenArray& line, const std::vector<vBitInfo>& aux,
-                           int& cornerCode);
+    void SetIOCellLineBits(const TokenArray& line, const std::vector<vBitInfo>& aux);
     // Core routing diagnostics: the RequiredRoutes.txt text of this run.
     void LogRequiredRoutes(const std::string& text);
     // Reads the bank and byte tokens after "ADDRESS" of overwrite slot `slot` (1, 2).
@@ -438,6 +447,7 @@ protected:
     std::vector<std::string> vmFailureTags;
     std::vector<RouterMessage> vmMessages;
     RoutingResult vmRoutingResult;
+    int vmWicLogPass = 0; // the wire pass running, for vmWicChoices
     std::string vmRequiredRoutesText;
     std::string vmIllegalConnectionText;
     // The chip adapter and the RouterCam adapters of the chip's modules.

@@ -188,7 +188,9 @@ void Router::SetLutBits() {
     set("LUT_en");
     static const TokenArray kNoLine;
     const TokenArray& t = vmLutTokens ? *vmLutTokens : kNoLine;
-    // A line too short for its source or clock word sets neither.
+    // The line names its source and its clock; without them the table cannot run.
+    if (t.size() < 4)
+        ReportRoutingFailure(tags::kLutLineShort);
     if (t.size() >= 3) {
         if (t[2] == "fromCounter")
             set("LUT counter select");
@@ -201,8 +203,16 @@ void Router::SetLutBits() {
     // Overwrite addresses: "ADDRESS" <bank> <byte> is read here; a capacitor keeps
     // the byte and bank the CAB bits pass captured; an empty first slot stays -1 and
     // an empty second slot repeats the first.
+    // A capacitor name that the CAB bits never met (no capacitor of the table's
+    // sub-netlist has it) has no byte to overwrite.
+    auto checkCaptured = [&](int slot) {
+        const std::string& name = vmLutCapNames[slot];
+        if (!name.empty() && name != "ADDRESS" && vmLutCapBank[slot] == -1)
+            ReportRoutingFailure(tags::kLutCapNotCaptured);
+    };
     if (vmLutCapNames[1] == "ADDRESS")
         ReadLutAddressSlot(1);
+    checkCaptured(1);
     store("LUT_first_address<5>", vmLutCapBank[1], 8);
     store("LUT_first_address<0>", vmLutCapByteAddr[1], 5);
     if (vmLutCapNames[2] == "ADDRESS") {
@@ -211,6 +221,7 @@ void Router::SetLutBits() {
         vmLutCapBank[2] = vmLutCapBank[1];
         vmLutCapByteAddr[2] = vmLutCapByteAddr[1];
     }
+    checkCaptured(2);
     store("LUT_second_address<5>", vmLutCapBank[2], 8);
     store("LUT_second_address<0>", vmLutCapByteAddr[2], 5);
 }

@@ -244,6 +244,33 @@ struct vEnums {
     };
 };
 
+// The name of an output cell's selected-input code: "VL1" to "VL7", "VG1", "VG2", or
+// "none" for any other code (0 while the cell is undriven).
+inline const char* OutputCellInputName(int code) {
+    switch (code) {
+    case vEnums::VL1:
+        return "VL1";
+    case vEnums::VL2:
+        return "VL2";
+    case vEnums::VL3:
+        return "VL3";
+    case vEnums::VL4:
+        return "VL4";
+    case vEnums::VL5:
+        return "VL5";
+    case vEnums::VL6:
+        return "VL6";
+    case vEnums::VL7:
+        return "VL7";
+    case vEnums::VG1:
+        return "VG1";
+    case vEnums::VG2:
+        return "VG2";
+    default:
+        return "none";
+    }
+}
+
 // What the wire interconnections did with one branch, for the test driver and the
 // diagnostics: the pass, the branch as "<source> -> <receiving end>" and the choice
 // ("LI-E1", "GlobalOutH1 GI-V2 H2V 3 2 RIGHT", "OutputCell2 VL1", "none", ...).

@@ -225,6 +225,117 @@ std::vector<vBitInfo> BuildCabMemoryMap() {
 }
 
 // ---------------------------------------------------------------------------
+// Chip-level (aux) map: banks 1 and 0 hold the IO cells, the input multiplexer,
+// the input cells' global-wire connections, the look-up table, the counter, the
+// clocks and the power-up bits. Runs count down from their first bit address; the
+// texts are the chip's own, typing slips and trailing blanks included.
+
+// The sixteen entries of an input cell, from Routeout down to the cell's own entry.
+std::vector<string> InputCellNames(int cell, const string& side) {
+    string c = "InputCell" + S(cell);
+    return {c + " Routeout_" + side, c + " Routein_" + side + " ",
+            c + " FSET_" + side + "<5> +256KHz corner frequency",
+            c + " FSET_" + side + "<4> +128KHz corner frequency",
+            c + " FSET_" + side + "<3> +64KHZ corner frequency",
+            c + " FSET_" + side + "<2> +32KHZ corner frequency",
+            c + " FSET_" + side + "<1> +16KHz corner frequency",
+            c + " FSET_" + side + "<0> +8KHz corner frequency",
+            c + " Chop_mode_" + side + " Enable offset correction",
+            // The chip's own text for input cell 3 has "conSEcts".
+            c + " Diff_mode_" + side +
+                (side == "SE" ? " 0 conSEcts VMR to Vin-" : " 0 connects VMR to Vin-"),
+            c + " PWRUPAMP_" + side + " Amplifier power up",
+            c + " PWRUPLPF_" + side + " Filter power up.", c + " Bypass_mode_" + side + " Bypass",
+            c + " gain_" + side + "<2> 2x gain", c + " gain_" + side + "<1> 2x gain", c};
+}
+
+// The twenty-three entries of an output cell, from BIAS_W<1> down to the cell's own.
+std::vector<string> OutputCellNames(int cell) {
+    string c = "OutputCell" + S(cell);
+    std::vector<string> names = {
+        c + " BIAS_W<1> Diff2sing MSB bias bit",   c + " BIAS_W<0> Diff2sing LSB bias bit",
+        c + " FSET_W<5> +256KHz corner frequency", c + " FSET_W<4> +128KHz corner frequency",
+        c + " FSET_W<3> +64KHZ corner frequency",  c + " FSET_W<2> +32KHZ corner frequency",
+        c + " FSET_W<1> +16KHz corner frequency",  c + " FSET_W<0> +8KHz corner frequency"};
+    for (int k = 8; k >= 2; --k)
+        names.push_back(c + " IPSEL_W<" + S(k) + "> VL" + S(k - 1) + " -> sub cell inputs");
+    names.push_back(c + " IPSEL_W<1> VG2 -> sub cell inputs");
+    names.push_back(c + " IPSEL_W<0> VG1 -> sub cell inputs");
+    for (const char* n : {" Filter_bypass_W input -> diff2single drivers",
+                          " Bypass_W input -> output", " DigMod_W Activate digital output mode",
+                          " FilterMod_W Power up filter", " PWRUP1_W Power up Diff2sing1"})
+        names.push_back(c + n);
+    names.push_back(c);
+    return names;
+}
+
+// "<prefix><k>" for k = top down to bottom.
+std::vector<string> Field(const string& prefix, int top, int bottom, const string& suffix = ">") {
+    std::vector<string> names;
+    for (int k = top; k >= bottom; --k)
+        names.push_back(prefix + S(k) + suffix);
+    return names;
+}
+
+std::vector<vBitInfo> BuildAuxMemoryMap() {
+    std::vector<vBitInfo> map;
+    auto run = [&](int bank, int top, const std::vector<string>& names) {
+        for (const string& name : names)
+            map.push_back({bank, top--, name});
+    };
+    auto join = [](std::initializer_list<std::vector<string>> parts) {
+        std::vector<string> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    std::vector<string> wires;
+    for (int w = 4; w >= 1; --w)
+        for (int c = 4; c >= 1; --c)
+            wires.push_back("INPUTCELL" + S(c) + " to vmGHW" + S(w));
+    run(1, 255,
+        join({InputCellNames(2, "SW"), InputCellNames(1, "NW"), wires, OutputCellNames(2)}));
+    run(1, 183, OutputCellNames(1));
+    run(1, 156,
+        join({{"KV20inputMux PadSelect<4> Swaps positive and negative outputs",
+               "KV20inputMux PadSelect<3> D inputs -> Output",
+               "KV20inputMux PadSelect<2> C inputs -> Output",
+               "KV20inputMux PadSelect<1> B inputs -> Output", "KV20inputMux"},
+              InputCellNames(4, "NE"),
+              InputCellNames(3, "SE")}));
+    run(1, 112, {"GPWRUP"});
+    run(0, 243,
+        join({{"PwrUpVGEN", "PwrUpVMR", "PwrUpVref+", "PwrUpVref-"},
+              Field("LUT_first_address<", 12, 5)}));
+    run(0, 228, join({Field("LUT_first_address<", 4, 0), Field("LUT_second_address<", 12, 5)}));
+    run(0, 212,
+        join({Field("LUT_second_address<", 4, 0),
+              Field("Prog_counter_rollover<", 7, 0),
+              {"ALTLUT_reset_disable"}}));
+    run(0, 197, {"LUT_en"});
+    run(0, 195, {"LUT counter select", "SAR_rd_en_enable"});
+    run(0, 191,
+        {"Source4execute", "PWRUP_logic_clk_disable", "Stop clock", "Analogue_execute_enable",
+         "DIN_pullup"});
+    run(0, 184, join({{"CRCdisable"}, Field("AltID<", 7, 0)}));
+    run(0, 172, {"OutCLK"});
+    run(0, 170, {"Comparator_out"});
+    run(0, 168,
+        {"slow_invert", "fast clock select - clock0", "fast clock select - clock1",
+         "fast clock select - clock2", "fast clock select - clock3", "slow clock select - clock0",
+         "slow clock select - clock1", "slow clock select - clock2", "slow clock select - clock3"});
+    run(0, 157, {"CKIN_PWRUP", "CHOP_PWRUP", "A_PWRUP", "B_PWRUP", "C_PWRUP", "D_PWRUP"});
+    run(0, 148, Field("ClkGrossDivder<", 4, 0));
+    run(0, 140, Field("ClkADivder<", 4, 0));
+    run(0, 132, Field("ClkBDivder<", 4, 0));
+    run(0, 124, Field("ClkDDivder<", 4, 0));
+    run(0, 116, Field("ClkCDivder<", 4, 0));
+    run(0, 108, Field("ChopClkDivder<", 9, 5));
+    run(0, 100, Field("ChopClkDivder<", 4, 0));
+    return map;
+}
+
+// ---------------------------------------------------------------------------
 // Route index. R(D) and L(D): the HB2-side and HB1-side input switch of block input D.
 
 string RightInputSwitch(const string& d) {
@@ -361,6 +472,21 @@ const std::vector<std::string>& ChipNodeNetListLines() {
 const std::vector<vBitInfo>& CabMemoryMap() {
     static const std::vector<vBitInfo> map = BuildCabMemoryMap();
     return map;
+}
+
+const std::vector<vBitInfo>& AuxMemoryMap() {
+    static const std::vector<vBitInfo> map = BuildAuxMemoryMap();
+    return map;
+}
+
+// The corner frequency in kHz of each six-bit FSET code of an IO cell's filter.
+const std::array<int, 64>& CornerFrequencies() {
+    static constexpr std::array<int, 64> kCorners = {
+        8,   34,  56,  76,  93,  109, 123, 137, 149, 161, 172, 183, 193, 203, 212, 220,
+        228, 236, 244, 252, 260, 268, 275, 282, 288, 294, 300, 306, 312, 318, 324, 329,
+        334, 340, 345, 350, 355, 361, 366, 371, 376, 381, 386, 390, 395, 400, 404, 408,
+        412, 417, 421, 425, 429, 433, 437, 441, 444, 448, 452, 456, 459, 463, 467, 470};
+    return kCorners;
 }
 
 const std::vector<std::string>& Step2RouteLines() {

@@ -5,6 +5,8 @@
 //                         the second family)
 //   ChipNodeNetListLines  630 lines "<block node> <capacitor terminal> <switch>"
 //   CabMemoryMap          426 entries: the layout of one CAB's two RAM banks
+//   AuxMemoryMap          240 entries: the chip-level bits of banks 1 and 0
+//   CornerFrequencies     64 IO-cell filter corner frequencies (kHz) by FSET code
 //   Step2RouteLines       192 route rows, Step3RouteLines 76 route rows:
 //                         "<n> <kind> : <n nodes> : <switches...>"
 //   PlacementPasses       the passes of CAB placement, by router
@@ -15,6 +17,7 @@
 
 #include "router/RouterModel.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,9 @@ namespace router::kv20 {
 const std::vector<std::string>& ChipNetListLines();
 const std::vector<std::string>& ChipNodeNetListLines();
 const std::vector<vBitInfo>& CabMemoryMap();
+// Bank is the absolute RAM bank (1 or 0) here.
+const std::vector<vBitInfo>& AuxMemoryMap();
+const std::array<int, 64>& CornerFrequencies();
 const std::vector<std::string>& Step2RouteLines();
 const std::vector<std::string>& Step3RouteLines();
 

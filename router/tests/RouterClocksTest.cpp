@@ -231,7 +231,7 @@ TEST_F(ClockFixture, TheLastCabWithAHookWinsAndEachCabUsesItsOwnBanks) {
     FakeCam a, b;
     router->vtSubNetList({"LUT l1 a b C1", "counter k1 x s", "dynswitch2 s a b clock1 x"}, 1, 1,
                          &a);
-    router->vtSubNetList({"LUT l2 a b C2", "SAR s o i clock2 clock0"}, 3, 2, &b);
+    router->vtSubNetList({"LUT l2 a b C2", "cap C2 t p 9", "SAR s o i clock2 clock0"}, 3, 2, &b);
     router->vIOCellNetList({"OutputCell1 line"});
     RoutingResult result = router->Route();
     ASSERT_TRUE(result.ok());

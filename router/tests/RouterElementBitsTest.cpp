@@ -46,6 +46,16 @@ Cells NamedCells(Router& router, const std::vector<std::string>& names) {
     return cells;
 }
 
+// The bits every first-family run sets besides its CAMs': the chip's power-up and CRC
+// bits, and "Comp<4> SAR Mode" of each comparator no CAM uses (bit 250 of the CAB's
+// lower bank).
+Cells AlwaysOnCells(const std::vector<int>& unusedComparatorBanks) {
+    Cells cells = {{0, 184}, {0, 240}, {0, 241}, {0, 242}, {0, 243}, {1, 112}};
+    for (int bank : unusedComparatorBanks)
+        cells.insert({bank, 250});
+    return cells;
+}
+
 vtComponent* ChipComponent(Router& router, int cab, const std::string& id) {
     for (auto& c : *router.vtWhichComponentArray(kKindChip, cab))
         if (c->vtInstanceID == id)
@@ -260,6 +270,7 @@ TEST_F(ElementBits, TheCabPassSetsThePairedComparatorAndOpAmp) {
     FakeCam cam;
     router->vtSubNetList({"opamp a1 x y", "comp k ko ki clock1 phase1 hyst2 ZC"}, 1, 1, &cam);
     router->vIOCellNetList({"OutputCell1 line"});
+    router->vmCabs[0]->vtHWCabLoc = 0; // the run places every CAB
     RoutingResult result = router->Route();
     ASSERT_TRUE(result.ok());
     int location = router->vmCabs[0]->vtHWCabLoc;
@@ -268,6 +279,8 @@ TEST_F(ElementBits, TheCabPassSetsThePairedComparatorAndOpAmp) {
         NamedCells(*router, {"OA1", "Op1Prog<1> Idd programming state - MSB",
                              "Op1Prog<2> Local Power Up", "Comp", "Comp<8>", "Comp<2> Hysteresis 1",
                              kPowerUp, "Select core clock 1 as Selclk1"});
+    Cells alwaysOn = AlwaysOnCells({4, 8, 6}); // CABs 2 to 4 at locations 2 to 4
+    expected.insert(alwaysOn.begin(), alwaysOn.end());
     EXPECT_EQ(ImageCells(*router), expected);
     vtComponent* comp = ChipComponent(*router, 1, "Comp");
     EXPECT_EQ(comp->vtRamBank, kLower);
@@ -309,7 +322,8 @@ const LutCase kLutCases[] = {
      {"LUT_en", "fast clock select - clock1"}, -1, -1, -1, -1, {tags::kLutAddressShort}},
     {"a second address without its byte", "LUT l x clock1 C5 ADDRESS 9", {{1, 12, 5}},
      {"LUT_en", "fast clock select - clock1"}, 5, 12, -1, -1, {tags::kLutAddressShort}},
-    {"a short line sets only the enable", "LUT l", {}, {"LUT_en"}, -1, -1, -1, -1, {}},
+    {"a short line sets only the enable", "LUT l", {}, {"LUT_en"}, -1, -1, -1, -1,
+     {tags::kLutLineShort}},
     {"a clock word without a bit", "LUT l fromSAR clock9", {}, {"LUT_en", "SAR_rd_en_enable"},
      -1, -1, -1, -1, {}},
 };
@@ -385,11 +399,22 @@ TEST_F(ElementBits, LookUpTableFieldsClearTheirZeroBits) {
 
 TEST_F(ElementBits, TheRunChecksTheOverwriteAddresses) {
     FakeCam cam;
-    router->vtSubNetList({"LUT l x clock1 C5 ADDRESS 9"}, 1, 1, &cam);
+    router->vtSubNetList({"LUT l x clock1 C5 ADDRESS 9", "cap C5 p q 7"}, 1, 1, &cam);
     router->vIOCellNetList({"OutputCell1 line"});
     RoutingResult result = router->Route();
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.failureTags, (std::vector<std::string>{tags::kLutAddressShort}));
+}
+
+// An overwrite address naming a capacitor the table's sub-netlist does not have
+// would overwrite all-ones addresses: it is a routing failure.
+TEST_F(ElementBits, AnOverwriteCapacitorThatIsNotThereFails) {
+    FakeCam cam;
+    router->vtSubNetList({"LUT l x clock1 C5 C6", "cap C6 p q 7"}, 1, 1, &cam);
+    router->vIOCellNetList({"OutputCell1 line"});
+    RoutingResult result = router->Route();
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.failureTags, (std::vector<std::string>{tags::kLutCapNotCaptured}));
 }
 
 TEST(SecondFamilyElementBits, SetNothingUntilItsMapIsBuilt) {

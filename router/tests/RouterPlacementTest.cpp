@@ -117,7 +117,14 @@ TEST_P(Placement, PlacesByTheRules) {
     }
     for (std::size_t i = 0; i < cams.size(); ++i)
         EXPECT_EQ(cams[i]->camHwLocation, c.camLocation[i + 1]) << "CAM " << i + 1;
-    EXPECT_EQ(result.failureTags, c.tags);
+    // The circuits are drawn for their weights only; what the later steps make of
+    // them does not concern placement.
+    std::vector<std::string> placementTags;
+    for (const std::string& tag : result.failureTags)
+        if (tag == tags::kCabLockTaken || tag == tags::kPlacementUnplaced ||
+            tag == tags::kWireShort || tag == tags::kWireCab || tag == tags::kCabHwLoc)
+            placementTags.push_back(tag);
+    EXPECT_EQ(placementTags, c.tags);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, Placement, ::testing::ValuesIn(kCases), [](const auto& info) {
@@ -170,10 +177,13 @@ TEST_F(PlacementFixture, ShortOrBadStoredWireLinesAreFailuresAndSkipped) {
     router->vCabPlacement();
     EXPECT_EQ(router->vmCabs[0]->vtHWCabLoc, 1);
     EXPECT_TRUE(router->RoutingFailed());
-    RoutingResult result = router->Route(); // the run places again and reports again
+    // The run places again and reports again; its wire pass meets the short line once
+    // and finds no input of output cell 1 for a source outside the CABs.
+    RoutingResult result = router->Route();
     EXPECT_EQ(result.failureTags,
               (std::vector<std::string>{tags::kWireShort, tags::kWireCab, tags::kWireCab,
-                                        tags::kWireShort, tags::kWireCab, tags::kWireCab}));
+                                        tags::kWireShort, tags::kWireCab, tags::kWireCab,
+                                        tags::kWireShort, tags::kWicOutputCell1NoInput}));
 }
 
 TEST_F(PlacementFixture, CamsLearnTheLocationOfTheirLastCab) {

@@ -1,8 +1,8 @@
 // router-probe: a test driver of the router. It reads a small text file that plays
 // the chip's calling protocol (docs/router-probe.md), routes, and prints the result.
 //
-//   router-probe [--diagnostics] [--inputs] [--placement] [--clocks] [--dumps]
-//                [--allrambits] [--tables] [--preprocess] FILE
+//   router-probe [--diagnostics] [--inputs] [--placement] [--wires] [--routes] [--clocks]
+//                [--dumps] [--allrambits] [--tables] [--preprocess] FILE
 #include "router/ChipTypes.h"
 #include "router/Router.h"
 #include "router/kv20/Kv20Tables.h"
@@ -71,8 +71,8 @@ struct ProbeInput {
 };
 
 struct ProbeOptions {
-    bool diagnostics = false, inputs = false, placement = false, clocks = false, dumps = false,
-         allRamBits = false, tables = false, preprocess = false;
+    bool diagnostics = false, inputs = false, placement = false, wires = false, routes = false,
+         clocks = false, dumps = false, allRamBits = false, tables = false, preprocess = false;
     std::string file;
 };
 
@@ -265,6 +265,67 @@ void PrintPlacement(const Router& r, const ProbeChip& chip, int subNetLists) {
         std::cout << "routes " << id << " \"" << Escape(r.GetSubNetListRoutesText(id)) << "\"\n";
 }
 
+std::string Flags(std::initializer_list<bool> flags) {
+    std::string text;
+    for (bool f : flags)
+        text += f ? '1' : '0';
+    return text;
+}
+
+// What the wire interconnections chose for every branch, and the resources they
+// left claimed: global wires, multiplexers, crossovers and global outputs per CAB,
+// the input cells' wires and the output cells' selected inputs.
+void PrintWires(const Router& r) {
+    std::cout << "wires\n";
+    for (const WicChoice& c : r.vmWicChoices)
+        std::cout << "wic pass " << c.pass << " " << c.branch << " : " << c.choice << "\n";
+    auto wire = [](const char* kind, int n, const vGlobalWire& w) {
+        std::cout << kind << " " << n << " use " << w.vmUse << " source \"" << w.vmSourceNode
+                  << "\" camid " << w.vmSourceCamId << "\n";
+    };
+    for (int n = 1; n <= 4; ++n)
+        wire("horizontal", n, *r.vmGlobalHorizWire[n]);
+    for (int n = 1; n <= 4; ++n)
+        wire("vertical", n, *r.vmGlobalVertWire[n]);
+    for (int cab = 1; cab <= 4; ++cab) {
+        const vCab& c = *r.vmCabs[cab - 1];
+        const auto& x = c.vmGimCrossover;
+        std::cout << "cab " << cab << " rgim \"" << c.vmRightGimInput << "\" routed \""
+                  << c.vmRightGimRoutedInput << "\" shared " << c.vmRightGimShared << " lgim \""
+                  << c.vmLeftGimInput << "\" routed \"" << c.vmLeftGimRoutedInput << "\" shared "
+                  << c.vmLeftGimShared << " crossover " << Flags({x[0], x[1], x[2], x[3], x[4]})
+                  << " " << Flags({x[5], x[6], x[7], x[8], x[9]}) << " globalout V"
+                  << Flags({c.vmGlobalOutV[0], c.vmGlobalOutV[1]}) << " H"
+                  << Flags({c.vmGlobalOutH[0], c.vmGlobalOutH[1]}) << " sarrawout " << c.vmSarRawOut
+                  << " compbus " << c.vmCompToCompBusInput << " posref " << c.vmPosRefUsed
+                  << " negref " << c.vmNegRefUsed << "\n";
+    }
+    for (int cell = 1; cell <= 4; ++cell) {
+        std::cout << "inputcell " << cell << " wires";
+        for (int w = 1; w <= 4; ++w)
+            std::cout << " " << r.vmInputCellGlobalWireUse[cell][w];
+        std::cout << "\n";
+    }
+    for (const vIOCell* cell : {r.vmOutputCell1, r.vmOutputCell2})
+        std::cout << "outputcell " << cell->vtInstanceID << " input " << cell->vmSelectedInput
+                  << " " << OutputCellInputName(cell->vmSelectedInput) << "\n";
+}
+
+// The core routing's routes per CAB with their switches, and where each
+// sub-netlist's configuration went.
+void PrintRoutes(const Router& r, int subNetLists) {
+    std::cout << "routes\n";
+    for (int cab = 1; cab <= 4; ++cab) {
+        for (const auto& route : r.vmImplementedRoutes[cab - 1])
+            std::cout << "route cab " << cab << " " << route->vtRouteName << " subnetlist "
+                      << route->vtSubNetListID << " : " << Join(route->vtRouteSwitches) << "\n";
+        std::cout << "switches cab " << cab << " : "
+                  << Join(r.vmCabs[cab - 1]->vmImplementedSwitches) << "\n";
+    }
+    for (int id = 1; id <= subNetLists; ++id)
+        std::cout << "lowerbank " << id << " " << r.GetLowerRamBankNum(id) << "\n";
+}
+
 std::string TokensOrNone(const TokenArray* tokens) {
     return tokens ? "\"" + Join(*tokens) + "\"" : std::string("none");
 }
@@ -347,6 +408,10 @@ ProbeOptions ParseArguments(int argc, char** argv) {
             o.inputs = true;
         else if (a == "-placement")
             o.placement = true;
+        else if (a == "-wires")
+            o.wires = true;
+        else if (a == "-routes")
+            o.routes = true;
         else if (a == "-clocks")
             o.clocks = true;
         else if (a == "-dumps")
@@ -358,8 +423,9 @@ ProbeOptions ParseArguments(int argc, char** argv) {
         else if (a == "-preprocess")
             o.preprocess = true;
         else if (a == "-help" || a == "-h") {
-            std::cout << "usage: router-probe [--diagnostics] [--inputs] [--placement] [--clocks] "
-                         "[--dumps] [--allrambits] [--tables] [--preprocess] FILE\n";
+            std::cout << "usage: router-probe [--diagnostics] [--inputs] [--placement] [--wires] "
+                         "[--routes] [--clocks] [--dumps] [--allrambits] [--tables] "
+                         "[--preprocess] FILE\n";
             std::exit(0);
         } else if (!a.empty() && a[0] == '-')
             Fail("unknown option " + std::string(argv[i]));
@@ -435,6 +501,10 @@ int main(int argc, char** argv) {
         PrintInputs(*router);
     if (options.placement)
         PrintPlacement(*router, input.chip, index);
+    if (options.wires)
+        PrintWires(*router);
+    if (options.routes)
+        PrintRoutes(*router, index);
     if (options.clocks)
         PrintClocks(*router);
     // Bits poked after the run, to check the packing of the image.
@@ -457,6 +527,7 @@ int main(int argc, char** argv) {
         PrintSection("ChipNodeTreeArray.txt", router->FormatNodeTreeArrays(kKindChip));
         PrintSection("IPModComponentArray.txt", router->FormatComponentArrays(kKindIPModule));
         PrintSection("ChipComponentArray.txt", router->FormatComponentArrays(kKindChip));
+        PrintSection("RequiredRoutes.txt", router->FormatRequiredRoutes());
     }
     if (options.allRamBits)
         PrintSection("AllRamBits.txt", router->FormatAllRamBits());
