@@ -5,6 +5,18 @@
 #include "cam/CAMg.h"
 #include "circuit/chip.h"
 
+namespace {
+
+// An IO cell belongs to its chip: the chip lets it go, and it dies here.
+void DestroyCam(CAMg* cam) {
+    if (chip* owner = dynamic_cast<chip*>(cam->GetOwner()))
+        if (std::unique_ptr<Drawable> held = owner->ReleaseIOCell(cam))
+            return;
+    delete cam;
+}
+
+} // namespace
+
 bool CamIdLess::operator()(const CAMg* a, const CAMg* b) const {
     return a->GetObjectId() < b->GetObjectId();
 }
@@ -26,7 +38,7 @@ void CAMManager::Remove(CAMg* cam) {
 
 void CAMManager::DeleteCam(CAMg* cam) {
     Remove(cam);
-    delete cam;
+    DestroyCam(cam);
 }
 
 void CAMManager::Clear() {
@@ -39,7 +51,7 @@ void CAMManager::RemoveAll() {
     std::vector<CAMg*> registered(cams.begin(), cams.end());
     Clear();
     for (CAMg* cam : registered)
-        delete cam;
+        DestroyCam(cam);
 }
 
 bool CAMManager::Contains(const Drawable* object) const {

@@ -2,7 +2,8 @@
 // circuit (Singleton<CAMManager>), and the finders handed to its search.
 //
 // The registry holds CAM pointers ordered by object id (ascending); it never
-// owns them, except that DeleteCam and RemoveAll delete what they remove.
+// owns them, except that DeleteCam and RemoveAll delete what they remove (an
+// IO cell held by its chip is taken from the chip and deleted).
 // Every walk (Begin/End, FindCam, RemoveAll, a finder's result) is in object
 // id order, which is the order in which a circuit file lists its CAMs.
 //

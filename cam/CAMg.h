@@ -133,6 +133,9 @@ public:
     void WriteMcuState(LineArray& lines) const;
     // The .cam file's lines as WriteCamFile writes them (before compression).
     LineArray BuildCamFileLines();
+    // Makes the elements from `first` on one line each (a fragment without a
+    // line end joins the next) and renews the module's approval mark there.
+    void FinishModuleLines(LineArray& lines, int first);
     // Writes a .cam file (compressed and scrambled). Throws KvError with the
     // system's text when the file cannot be written.
     void WriteCamFile(const std::string& path);
@@ -384,8 +387,30 @@ public:
     // chopping flag and the instance name, which fall back to off and empty).
     void RestoreInstanceState(const GenericVariableList& state);
     // A plain CAM (object type 6) whose instance name is empty or taken by
-    // another CAM of its chip gets the first free name made from it.
+    // another CAM of its chip gets the first free name made from it (a CAM
+    // without a name is named after its module id).
     void EnsureUniqueInstanceName();
+
+    // ---- The CAM block of the circuit file (CamBlock.cpp) ---------------------------
+    // Appends the CAM's block: its whole definition text with the blocks
+    // "library" after the header and "CAMg_generic_variables", the MCU state,
+    // "stateVariables" and "mySimVariables" before ENDMODULE:, one line per
+    // element, the approval mark renewed (docs/file-formats.md).
+    void saveCircuitVariables(LineArray& lines) override;
+    // cab0.. cabN-1, CAB_count, the five lock flags, CamHWLocation, CAMCabNum.
+    void WriteCabLocationVariables(GenericVariableList& variables) const;
+    // Places the CAM in the chip at its saved CABs and takes its saved locks.
+    void ReadCabLocationVariables(chip* c);
+    // After a read: the pins' stored contact ids are re-issued (claimed), then
+    // the owner chip is resolved and the CAM placed at its saved CABs.
+    void TranslateUniqueIdVariables() override;
+    void UpdateReferenceIds() override;
+    // The library name: "myLibrary", else the name of the folder of the
+    // CAM's definition file.
+    std::string GetLibraryName() const;
+    // 0 when the CAM read from circuit text loaded, -1 when not.
+    int GetLoadStatus() const { return loadStatus; }
+    void SetLoadStatus(int status) { loadStatus = status; }
 
     // ---- Queries (CamQueries.cpp) -----------------------------------------------------
     // Sub-netlist n (1-based) of the current netlist: its router lines and the
@@ -404,6 +429,20 @@ public:
     std::string GetDialogItemsText() const;
     // One double per requested value of the current dialog items (caller owns).
     std::unique_ptr<GenericVariableList> CollectRequestedValues() const;
+
+    // ---- Simulation hooks (CamSimulation.cpp) --------------------------------------
+    // Appends the CAM's own simulation declarations to the parameter
+    // declarations of a run and counts them (IO cells declare their sample rate).
+    virtual void AddSimulationDeclarations(std::string& declarations, int& count) {}
+    // Checks every contact against the chip; a failing contact's check text is
+    // appended to the message text. 1 when all pass.
+    virtual int CheckContacts(chip* c);
+    // The simulator marks the objects it simulates (IO cells keep the mark).
+    virtual void SetSimulationMark(int mark) {}
+    // Called on the first time point of a run, before the step's declarations.
+    virtual void OnTimeZero() {}
+    // The run's simulation rate (steps per second) given to PrepareSimulation.
+    double GetSimulationRate() const { return simulationRate; }
 
     // ---- Hooks that derived classes (IO cells) replace ------------------------------
     virtual void SaveDerivedState(GenericVariableList& state, GenericVariableList& variables) {}
@@ -506,6 +545,7 @@ public:
     int placedChipId = 0;
     int cabRestoreDone = 0;
     int CamVariablesCorrupted = 0;
+    int loadStatus = 0;
     int directPathFlag = 1;
     double clockFrequencies[4] = {1000000.0, 1000000.0, 1000000.0, 1000000.0};
     int clockInUse[6] = {0, 0, 0, 0, 0, 0};
@@ -597,4 +637,5 @@ private:
     std::vector<std::string> substitutionList; // SUBSTITUTE: pairs (from, to)
     std::string parameterDeclarations;
     int parameterDeclarationCount = 0;
+    double simulationRate = 0.0;
 };

@@ -684,20 +684,32 @@ int CAMg::ReadSavedVariablesSection() {
         return -1;
     }
     GenericVariableList* target = nullptr;
-    GenericVariableList library;
+    GenericVariableList other;
     if (blockName == "CAMg_generic_variables")
         target = &CAMg_generic_variables;
     else if (blockName == "mySimVariables")
         target = &mySimVariables;
-    else if (blockName == "library")
-        target = &library;
+    else if (blockName == "library" || blockName == "stateVariables")
+        target = &other;
     if (!target)
         return 0; // blocks of other kinds are passed over
-    if (!target->Read(block))
+    // A checksum that does not match, or lines that do not read, mark the CAM;
+    // the values read are used.
+    if (!target->Read(block) || !target->GetReadDiagnostics().empty())
         CamVariablesCorrupted = 1;
-    if (target == &CAMg_generic_variables)
+    if (target == &CAMg_generic_variables) {
         CAMg_generic_variables.Remove("RestoredOwnerChipObjectid");
-    if (target == &library)
-        library.GetText("myLibrary", myLibrary);
+    } else if (blockName == "library") {
+        other.GetText("myLibrary", myLibrary);
+    } else if (blockName == "stateVariables") {
+        RestoreInstanceState(other);
+        const int owner = GetOwnerId();
+        SetIntVariable("RestoredOwnerChipObjectid", owner);
+        // The chip of a circuit being read is found once every object exists.
+        SetStoredOwnerId(0);
+        if (!WasCreatedDuringRead())
+            SetOwnerById(owner);
+        RestoreDerivedState(other, CAMg_generic_variables);
+    }
     return 0;
 }

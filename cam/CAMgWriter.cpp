@@ -162,25 +162,34 @@ LineArray CAMg::BuildCamFileLines() {
     if (mySimVariables.HasVariables())
         mySimVariables.Write(beforeEnd, "mySimVariables");
     WriteCamText(lines, LineArray(), beforeEnd);
-    SplitLinesAtBreaks(lines, 0);
+    FinishModuleLines(lines, 0);
+    return lines;
+}
+
+void CAMg::FinishModuleLines(LineArray& lines, int first) {
+    SplitLinesAtBreaks(lines, first);
     // A fragment without a line end continues on the next element's line: join
     // them, so that every element is exactly one line of the file (the
     // approval mark is computed over these lines).
-    LineArray fileLines;
+    LineArray joined;
     std::string pending;
-    for (std::string& line : lines) {
-        pending += line;
+    for (std::size_t k = static_cast<std::size_t>(first); k < lines.size(); ++k) {
+        pending += lines[k];
         if (!pending.empty() && pending.back() == '\n') {
-            fileLines.push_back(std::move(pending));
+            joined.push_back(std::move(pending));
             pending.clear();
         }
     }
     if (!pending.empty())
-        fileLines.push_back(pending + "\n");
-    lines.swap(fileLines);
-    GenerateModuleApproval(lines, 0, IsApproved());
-    RenewGradeVariant(lines, camType);
-    return lines;
+        joined.push_back(pending + "\n");
+    lines.resize(static_cast<std::size_t>(first));
+    lines.insert(lines.end(), joined.begin(), joined.end());
+    GenerateModuleApproval(lines, first, IsApproved());
+    // Only the module's own lines: the mark of a grade variant is computed
+    // over them.
+    LineArray module(lines.begin() + first, lines.end());
+    RenewGradeVariant(module, camType);
+    std::copy(module.begin(), module.end(), lines.begin() + first);
 }
 
 void CAMg::WriteCamFile(const std::string& path) {

@@ -1,8 +1,14 @@
 // The instance state of a CAM as the circuit file and the parameter dialog's
-// backup keep it, and the uniqueness of instance names within a chip.
+// backup keep it, the uniqueness of instance names within a chip, and the
+// CAM block of the circuit file: writing it, finding and reading the next
+// one, and carrying the stored object ids across a save and a load.
+#include "cam/CamBlock.h"
+
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "cam/io_cells.h"
 #include "cam/CamView.h"
+#include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
@@ -44,7 +50,8 @@ void CAMg::RestoreInstanceState(const GenericVariableList& state) {
     state.GetText("myName", m_name);
     state.GetText("LookUpTableName", LookUpTableName);
     state.GetText("OriginalCAMbPath", OriginalCAMbPath);
-    state.GetText("myCurrentMcuGroup", myCurrentMcuGroup);
+    if (std::string group; state.GetText("myCurrentMcuGroup", group))
+        myCurrentMcuGroup = group;
     state.GetText("myCurrentNotesName", myCurrentNotesName);
     state.GetText("myCurrentDialogName", myCurrentDialogName);
     if (std::string symbols; state.GetText("myCurrentSymbolNames", symbols))
@@ -76,6 +83,7 @@ void CAMg::RestoreInstanceState(const GenericVariableList& state) {
     const double scale = ownerView ? ownerView->GetFileCoordinateScale() : 1.0;
     SetPosition(DPoint(GetPosition().x * scale, GetPosition().y * scale));
     SetIntVariable("circuit_restore", 1);
+    SelectMcuGroup(myCurrentMcuGroup);
     if (!SelectDialogItemList(myCurrentDialogName) && !dialogItemLists.empty())
         SelectDialogItemList(dialogItemLists.front()->GetName());
 }
@@ -98,4 +106,219 @@ void CAMg::EnsureUniqueInstanceName() {
     const std::string base =
         UserVisibleInstanceName.empty() ? GetModuleId() : UserVisibleInstanceName;
     UserVisibleInstanceName = MakeUniqueObjectName(base, GetObjectId(), isFree);
+}
+
+// ---------------------------------------------------------------- the CAM block
+
+std::string CAMg::GetLibraryName() const {
+    if (!myLibrary.empty())
+        return myLibrary;
+    const std::string& path = camFilePath.empty() ? OriginalCAMbPath : camFilePath;
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return {};
+    const std::size_t before = path.find_last_of('/', slash - 1);
+    return path.substr(before == std::string::npos ? 0 : before + 1,
+                       slash - (before == std::string::npos ? 0 : before + 1));
+}
+
+void CAMg::WriteCabLocationVariables(GenericVariableList& variables) const {
+    for (std::size_t k = 0; k < cabList.size(); ++k)
+        variables.SetInt("cab" + std::to_string(k), cabList[k]);
+    variables.SetInt("CAB_count", static_cast<int>(cabList.size()));
+    variables.SetInt("CamLockedInPhysicalCAB", lockedInPresentCab ? 1 : 0);
+    variables.SetInt("CamLockedInUserSelectedNWcab", lockedInNwCab ? 1 : 0);
+    variables.SetInt("CamLockedInUserSelectedNEcab", lockedInNeCab ? 1 : 0);
+    variables.SetInt("CamLockedInUserSelectedSWcab", lockedInSwCab ? 1 : 0);
+    variables.SetInt("CamLockedInUserSelectedSEcab", lockedInSeCab ? 1 : 0);
+    variables.SetInt("CamHWLocation", CamHWLocation);
+    variables.SetInt("CAMCabNum", CAMCabNum);
+}
+
+void CAMg::ReadCabLocationVariables(chip* c) {
+    int count = 0;
+    if (!c || !GetIntVariable("CAB_count", count))
+        return;
+    // More CABs than the current netlist has sub-netlists are never used; a
+    // damaged count reads no more than that.
+    const Netlist* net = GetCurrentNetlist();
+    const int cells = net ? net->GetCellCount() : 0;
+    if (count < 0)
+        count = 0;
+    if (count > cells + 1)
+        count = cells + 1;
+    std::vector<int> cabs;
+    for (int k = 0; k < count; ++k) {
+        int cab = 0;
+        GetIntVariable("cab" + std::to_string(k), cab);
+        cabs.push_back(cab);
+    }
+    PlaceAtCabs(c, cabs);
+    int flag = 0;
+    if (GetIntVariable("CamLockedInPhysicalCAB", flag)) {
+        lockedInPresentCab = flag != 0;
+        auto lock = [&](const char* name) {
+            int value = 0;
+            GetIntVariable(name, value);
+            return value != 0;
+        };
+        lockedInNwCab = lock("CamLockedInUserSelectedNWcab");
+        lockedInNeCab = lock("CamLockedInUserSelectedNEcab");
+        lockedInSwCab = lock("CamLockedInUserSelectedSWcab");
+        lockedInSeCab = lock("CamLockedInUserSelectedSEcab");
+        GetIntVariable("CamHWLocation", CamHWLocation);
+        GetIntVariable("CAMCabNum", CAMCabNum);
+    }
+}
+
+void CAMg::saveCircuitVariables(LineArray& lines) {
+    const int first = static_cast<int>(lines.size());
+    // Two CAMs of one chip never keep one name in a saved circuit.
+    EnsureUniqueInstanceName();
+    WriteCabLocationVariables(CAMg_generic_variables);
+    GenericVariableList state;
+    SaveInstanceState(state);
+    SaveDerivedState(state, CAMg_generic_variables);
+    GenericVariableList library;
+    library.SetText("myLibrary", GetLibraryName());
+    LineArray afterHeader, beforeEnd;
+    library.Write(afterHeader, "library");
+    CAMg_generic_variables.Write(beforeEnd, "CAMg_generic_variables");
+    WriteMcuState(beforeEnd);
+    state.Write(beforeEnd, "stateVariables");
+    mySimVariables.Write(beforeEnd, "mySimVariables");
+    WriteCamText(lines, afterHeader, beforeEnd);
+    FinishModuleLines(lines, first);
+}
+
+void CAMg::TranslateUniqueIdVariables() {
+    const Netlist* net = GetCurrentNetlist();
+    if (!net)
+        return;
+    auto translate = [&](const std::string& pinText) {
+        const std::string name = camParser->GetFirstToken(pinText).substr(0, 99) + ".unique_id";
+        long stored = 0;
+        if (GetLongVariable(name, stored))
+            SetLongVariable(name, ClaimIdForOldId(static_cast<int>(stored)));
+    };
+    for (const Netlist::Input& input : net->inputs)
+        translate(input.text);
+    for (const Netlist::Output& output : net->outputs)
+        translate(output.text);
+}
+
+void CAMg::UpdateReferenceIds() {
+    if (!WasCreatedDuringRead()) {
+        SetOwnerById(TranslateObjectId(GetOwnerId()));
+        return;
+    }
+    int restored = 0;
+    if (!GetIntVariable("RestoredOwnerChipObjectid", restored))
+        return;
+    if (!cabRestoreDone) {
+        const int id = TranslateObjectId(restored);
+        SetOwnerById(id);
+        ReadCabLocationVariables(dynamic_cast<chip*>(GetObjectById(id)));
+        cabRestoreDone = 1;
+    }
+    RemoveVariable("RestoredOwnerChipObjectid");
+}
+
+// ---------------------------------------------------------------- reading blocks
+
+namespace {
+
+enum class BlockClass { Cam, IoCell, AuxCell, NimbCell };
+
+bool IsHeaderKeyword(int id) {
+    switch (id) {
+    case kw::MODULE_NAME:
+    case kw::CHIPVERSION:
+    case kw::MODULE_ID:
+    case kw::MODULE_VERSION:
+    case kw::IPCHECKSUM:
+    case kw::MODULE_TYPE:
+    case kw::KDVERSION:
+    case kw::MODULE_SOURCE:
+    case kw::MODULE_APPROVAL:
+    case kw::MODULE_FUNCTION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* view) {
+    ip_parse parser;
+    const int count = static_cast<int>(lines.size());
+    auto firstToken = [&](int n, std::size_t size) {
+        return parser.GetFirstToken(lines[static_cast<std::size_t>(n - 1)]).substr(0, size - 1);
+    };
+    int start = line < 1 ? 1 : line;
+    while (start <= count && firstToken(start, 100) != "MODULE:")
+        ++start;
+    if (start > count)
+        return nullptr;
+    // module := MODULE: header-lines ... ENDMODULE:
+    int typeId = -1;
+    std::string moduleId;
+    bool inHeader = true;
+    int end = start + 1;
+    for (; end <= count; ++end) {
+        const std::vector<std::string> t =
+            parser.Tokenize(lines[static_cast<std::size_t>(end - 1)].substr(0, 2000));
+        if (t.empty())
+            continue;
+        if (t[0] == "ENDMODULE:")
+            break;
+        const int id = parser.GetKeywordId(t[0]);
+        if (id >= 0 && !IsHeaderKeyword(id))
+            inHeader = false;
+        if (!inHeader)
+            continue;
+        if (id == kw::MODULE_TYPE && t.size() > 1 && typeId < 0)
+            typeId = parser.GetKeywordId(t[1]);
+        else if (id == kw::MODULE_ID && t.size() > 1 && moduleId.empty())
+            moduleId = t[1];
+    }
+    if (end > count)
+        return nullptr;
+    BlockClass kind = BlockClass::Cam;
+    if (typeId == kw::TYPE_IOCELL)
+        kind = io_cells_aux::IsAuxiliaryModuleId(moduleId) ? BlockClass::AuxCell
+                                                          : BlockClass::IoCell;
+    else if (typeId == kw::TYPE_IOCELL_NIMB)
+        kind = BlockClass::NimbCell;
+
+    const std::string name = "CAMg_" + std::to_string(line);
+    CAMg* cam = nullptr;
+    switch (kind) {
+    case BlockClass::IoCell:
+        cam = new io_cells(name, view);
+        break;
+    case BlockClass::AuxCell:
+        cam = new io_cells_aux(name, view);
+        break;
+    case BlockClass::NimbCell:
+        cam = new io_cells_nimb(name, view);
+        break;
+    case BlockClass::Cam:
+        cam = new CAMg(name, view, kObjectCam);
+        break;
+    }
+    int from = start;
+    const int status = cam->loadCAMfromCStringArray(lines, from, end + 2);
+    cam->SetLoadStatus(status);
+    if (status == 0) {
+        line = from;
+        cam->ResetReader();
+    }
+    return cam;
+}
+
+CAMg* GetFirstCAMFromStringArray(const LineArray& lines, int& line, CamView* view) {
+    line = 1;
+    return GetNextCAMaFromStringArray(lines, line, view);
 }

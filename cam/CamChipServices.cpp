@@ -2,6 +2,7 @@
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "cam/IOCellFactory.h"
 #include "circuit/chip.h"
 #include "foundation/Singleton.h"
 
@@ -27,4 +28,5 @@ void InstallCamChipServices() {
         CAMg* cam = dynamic_cast<CAMg*>(&object);
         return cam && cam->canChipAccomodateThisNetlist(&c, false);
     };
+    services.createIOCells = [](chip& c) { Singleton<IOCellFactory>::Instance().CreateIOCells(c); };
 }

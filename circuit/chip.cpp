@@ -101,6 +101,16 @@ void chip::AdoptIOCell(std::unique_ptr<Drawable> cell) {
     m_ioCells.push_back(std::move(cell));
 }
 
+std::unique_ptr<Drawable> chip::ReleaseIOCell(const Drawable* cell) {
+    for (auto it = m_ioCells.begin(); it != m_ioCells.end(); ++it)
+        if (it->get() == cell) {
+            std::unique_ptr<Drawable> held = std::move(*it);
+            m_ioCells.erase(it);
+            return held;
+        }
+    return nullptr;
+}
+
 void chip::SetDefaultClocks(const ChipDefaults& d) {
     // Divisors 1 everywhere, the chopper at a quarter of the master clock.
     m_zMaster = m_nMaster = d.masterClockKHz;

@@ -231,6 +231,8 @@ public:
 
     // ---- IO cells (owned; made through ChipServices when the chip is made) ----
     void AdoptIOCell(std::unique_ptr<Drawable> cell);
+    // Hands one of the chip's IO cells out (null when the chip does not hold it).
+    std::unique_ptr<Drawable> ReleaseIOCell(const Drawable* cell);
     const std::vector<std::unique_ptr<Drawable>>& GetIOCells() const { return m_ioCells; }
 
     // ---- CAB locks ----

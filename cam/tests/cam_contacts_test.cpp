@@ -10,12 +10,6 @@ namespace {
 
 class CamContactsTest : public ChipFixture {};
 
-long PinId(const CAMg& cam, const std::string& pin) {
-    long id = -1;
-    cam.GetLongVariable(pin + ".unique_id", id);
-    return id;
-}
-
 } // namespace
 
 TEST_F(CamContactsTest, PinLinesGiveKindsClockCodesAndPhases) {

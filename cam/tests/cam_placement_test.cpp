@@ -13,36 +13,6 @@ namespace {
 
 class CamPlacementTest : public ChipFixture {};
 
-// A router that records what the chip hands it.
-class RecordingRouter : public ChipRouter {
-public:
-    struct SubNetList {
-        LineArray lines;
-        int cab, id;
-        RoutableModule* module;
-    };
-    void vtSubNetList(const LineArray& lines, int cab, int id, RoutableModule& m) override {
-        subNetLists.push_back({lines, cab, id, &m});
-    }
-    void vLutValues(const std::vector<int>& values) override { lut.push_back(values); }
-    void vIOCellNetList(const LineArray& lines) override { ioLines = lines; }
-    void vtWireInterConnections(const std::string& line) override { wires.push_back(line); }
-    int vtRoute() override { return 0; }
-    std::vector<SubNetList> subNetLists;
-    std::vector<std::vector<int>> lut;
-    LineArray ioLines, wires;
-};
-
-class RecordingFactory : public RouterFactory {
-public:
-    std::unique_ptr<ChipRouter> CreateRouter(chip&) override {
-        auto router = std::make_unique<RecordingRouter>();
-        last = router.get();
-        return router;
-    }
-    RecordingRouter* last = nullptr;
-};
-
 // A dialog that changes the CAM and answers with a given result.
 class ScriptedDialog : public CamDialogRunner {
 public:

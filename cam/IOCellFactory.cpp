@@ -1,0 +1,120 @@
+#include "cam/IOCellFactory.h"
+
+#include <memory>
+
+#include "cam/CAMManager.h"
+#include "cam/CamText.h"
+#include "cam/io_cells.h"
+#include "circuit/chip.h"
+#include "foundation/Singleton.h"
+#include "platform/Folders.h"
+
+namespace {
+
+// Where the cells sit: beside the chip outline, one below the other.
+constexpr double kCellGap = 1.0;
+constexpr double kCellPitch = 6.0;
+
+} // namespace
+
+IOCellFactory::IOCellFactory() : librariesFolder(Folders::LibrariesFolder()) {}
+
+std::vector<IOCellSpec> IOCellFactory::CellsOf(int chipType) {
+    if (!IsValidChipType(chipType))
+        return {};
+    if (IsNimbChipType(chipType))
+        return {
+            {"IOCell1", "KVx7x_IOCELL", "left", false},
+            {"IOCell2", "KVx7x_IOCELL", "left", false},
+            {"IOCell5", "KVx7x_IOCELL", "left", false},
+            {"IOCell6", "KVx7x_IOCELL", "left", false},
+            {"IOCell3", "KVx7x_IOCELL", "right", false},
+            {"IOCell4", "KVx7x_IOCELL", "right", false},
+            {"IOCell7", "KVx7x_IOCELL", "right", false},
+            {"IOCellChopper", "KVx7x_IOCELL", "right", false},
+        };
+    // The parts KV5xx and KV6xx have their own auxiliary cells.
+    const bool kv5 = GetChipTypeName(chipType).compare(0, 3, "KV5") == 0;
+    return {
+        {"InputCell1", "KVx4x_INPUTCELL", "left", false},
+        {"InputCell2", "KVx4x_INPUTCELL", "left", false},
+        {"OutputCell2", "KVx4x_OUTPUTCELL", "left", false},
+        {"KV20inputMux", "KVx4x_INPUTMUX", "left", false},
+        {"InputCell3", "KVx4x_INPUTCELL", "right", false},
+        {"InputCell4", "KVx4x_INPUTCELL", "right", false},
+        {"OutputCell1", "KVx4x_OUTPUTCELL", "right", false},
+        {"AuxiliaryCell", kv5 ? "KV54x_AUXILIARY" : "KV64x_AUXILIARY", "right", true},
+    };
+}
+
+std::string IOCellFactory::PathOf(ChipFamily family, const std::string& moduleId) const {
+    std::string folder = librariesFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + (family == ChipFamily::Nimb ? "KorvaneNimb/" : "KorvaneZephan/") + moduleId +
+           ".cam";
+}
+
+int IOCellFactory::CreateIOCells(chip& c) {
+    report.clear();
+    int made = 0;
+    int left = 0, right = 0;
+    const DRect outline = c.GetSheetRect();
+    for (const IOCellSpec& spec : CellsOf(c.GetChipType())) {
+        std::unique_ptr<io_cells> cell;
+        const std::string name = std::string("IOCell_") + spec.instanceName;
+        if (c.IsNimb())
+            cell = std::make_unique<io_cells_nimb>(name, view);
+        else if (spec.auxiliary)
+            cell = std::make_unique<io_cells_aux>(name, view);
+        else
+            cell = std::make_unique<io_cells>(name, view);
+        const std::string path = PathOf(c.GetFamily(), spec.moduleId);
+        if (cell->LoadCAMFromFile(path) != 0) {
+            report += CamFormat("The IO cell %s of the chip %s was not made: %s",
+                                spec.instanceName, c.GetName().c_str(),
+                                cell->GetMessageText().c_str());
+            continue;
+        }
+        cell->SetUserVisibleInstanceName(spec.instanceName);
+        if (cell->GetCurrentDialogName().empty() && !cell->GetDialogItemLists().empty())
+            cell->SelectDialogItemList(cell->GetDialogItemLists().front()->GetName());
+        cell->SetOrientationText(spec.side);
+        const bool onLeft = std::string(spec.side) == "left";
+        const int row = onLeft ? left++ : right++;
+        cell->MoveTo(DPoint(onLeft ? outline.left - kCellGap - kCellPitch
+                                   : outline.right + kCellGap,
+                            outline.top + kCellGap + row * kCellPitch));
+        io_cells* raw = cell.get();
+        raw->ClearReadMark(); // made with its chip, not read from a file
+        c.AdoptIOCell(std::move(cell));
+        Singleton<CAMManager>::Instance().AddCam(raw);
+        raw->SetAcceptParametersSilently(1);
+        raw->DoModal();
+        ++made;
+    }
+    return made;
+}
+
+bool AdoptReadIOCell(io_cells* cell) {
+    chip* c = cell ? dynamic_cast<chip*>(cell->GetOwner()) : nullptr;
+    if (!c)
+        return false;
+    std::vector<const Drawable*> replaced;
+    bool held = false;
+    for (const auto& own : c->GetIOCells()) {
+        const auto* other = dynamic_cast<const io_cells*>(own.get());
+        held = held || own.get() == cell;
+        if (other && other != cell &&
+            other->GetUserVisibleInstanceName() == cell->GetUserVisibleInstanceName())
+            replaced.push_back(other);
+    }
+    for (const Drawable* other : replaced)
+        c->ReleaseIOCell(other); // the cell dies here and leaves the registry
+    if (!held)
+        c->AdoptIOCell(std::unique_ptr<Drawable>(cell));
+    CAMManager& registry = Singleton<CAMManager>::Instance();
+    if (!registry.Contains(cell))
+        registry.AddCam(cell);
+    return true;
+}
