@@ -375,6 +375,10 @@ void chip::CompleteWireInterConnectionLines(LineArray& lines) {
     }
 }
 
+RouteChipResult chip::RouteChip() {
+    return RouteChip(Singleton<RoutingServices>::Instance());
+}
+
 RouteChipResult chip::RouteChip(const RoutingServices& services) {
     RouteChipResult result;
     if (IsSkipped()) {

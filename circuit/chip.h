@@ -242,6 +242,9 @@ public:
     // Routes the chip (protocol in circuit/ChipRouting.h). Never throws for a
     // routing failure: the result says how it went.
     RouteChipResult RouteChip(const RoutingServices& services);
+    // The same with the program's routing services (Singleton<RoutingServices>, which
+    // the router glue installs); without them the chip has no router and fails.
+    RouteChipResult RouteChip();
     ChipRouter* GetRouter() const { return m_router.get(); }
     // Appends the object's id to the list of routed objects; returns its index
     // (1 for the first call on a chip, then 2, 3, ...; never reset).

@@ -1,0 +1,132 @@
+// Real chips routed through chip::RouteChip with the installed routing services:
+// the router of the chip type is made, fed the chip's CAMs and wires, kept, and its
+// image becomes the chip's configuration stream.
+#include "router/chiprouters/ChipRouters.h"
+
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "cam/CamChipServices.h"
+#include "circuit/ChipData.h"
+#include "circuit/ChipManager.h"
+#include "circuit/ObjectRegistry.h"
+#include "circuit/chip.h"
+#include "configdata/ChipConfigData.h"
+#include "foundation/Singleton.h"
+#include "router/Router.h"
+#include "router/RouterNimb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using router::Router;
+
+class ChipRouters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clean();
+        Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
+        InstallCamChipServices();
+        router::InstallChipRouting();
+    }
+    void TearDown() override { Clean(); }
+    static void Clean() {
+        Singleton<CAMManager>::Instance().RemoveAll();
+        Singleton<ChipManager>::Instance().DeleteAllChips();
+        Singleton<ChipServices>::Reset();
+        Singleton<RoutingServices>::Reset();
+        EndIdTranslation();
+        ResetObjectRegistry();
+    }
+    static chip* MakeChip(const std::string& part) {
+        return Singleton<ChipManager>::Instance().AddChip(
+            std::make_unique<chip>(GetChipTypeFromName(part), 0, 0));
+    }
+    // A CAM of the CAM tests' modules placed on the chip with the given netlist.
+    static CAMg* PlaceCam(chip* c, const std::string& file, const std::string& netlist) {
+        auto* cam = new CAMg("CAMg_test", nullptr);
+        EXPECT_EQ(cam->LoadCAMFromFile(KV_TEST_DATA_DIR "/data/" + file), 0)
+            << cam->GetMessageText();
+        Singleton<CAMManager>::Instance().AddCam(cam);
+        cam->SetCurrentNetlistName(netlist);
+        cam->SetOwner(c);
+        cam->SetUpContacts();
+        EXPECT_TRUE(cam->PlaceMeInChip(c));
+        return cam;
+    }
+};
+
+// The factory makes the router class of each chip type and the router keeps the
+// chip's CAB records in step with the chip.
+TEST_F(ChipRouters, EveryChipTypeGetsTheRouterOfItsClass) {
+    struct Row {
+        const char* part;
+        const char* family;
+        bool kv642r2;
+    };
+    const Row rows[] = {{"KV641R4", "Zephan", false},
+                        {"KV642R2", "Zephan", true},
+                        {"KV648R4", "Zephan", false},
+                        {"KV672R4", "Nimb", false}};
+    for (const Row& row : rows) {
+        chip* c = MakeChip(row.part);
+        RouteChipResult result = c->RouteChip();
+        auto* r = dynamic_cast<Router*>(c->GetRouter());
+        ASSERT_NE(r, nullptr) << row.part;
+        EXPECT_EQ(r->vmChipFamily, row.family);
+        EXPECT_EQ(dynamic_cast<router::RouterKV642R2*>(r) != nullptr, row.kv642r2) << row.part;
+        EXPECT_EQ(dynamic_cast<router::RouterNimb*>(r) != nullptr,
+                  std::string(row.family) == "Nimb");
+        // The second family's placement is still to come: its run fails.
+        EXPECT_EQ(result.ok(), std::string(row.family) == "Zephan") << row.part;
+    }
+}
+
+// A real CAM's two sub-netlists in CABs 1 and 2 with the wire from CAB 1's second
+// op-amp into CAB 2: the chip keeps the router, the CAM learns its CAB's location,
+// and the image reaches the configuration stream.
+TEST_F(ChipRouters, ARealCamRoutesToTheChipsStream) {
+    chip* c = MakeChip("KV641R4");
+    CAMg* cam = PlaceCam(c, "TwoStage.cam", "stages");
+    for (const char* name : {"Cin", "Cf1", "Cm", "Cf2", "Ca", "Cf3"})
+        cam->SetDoubleVariable(name, 20.0);
+    ASSERT_EQ(cam->cabList, (std::vector<int>{1, 2}));
+    RouteChipResult result = c->RouteChip();
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(result.subNetlists, 2);
+    auto* r = dynamic_cast<Router*>(c->GetRouter());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(cam->CAMCabNum, 2);
+    EXPECT_EQ(cam->CamHWLocation, r->vmCabs[1]->vtHWCabLoc);
+    EXPECT_EQ(c->GetCabHwLoc(1), r->vmCabs[0]->vtHWCabLoc);
+    EXPECT_EQ(c->GetCabHwLoc(2), r->vmCabs[1]->vtHWCabLoc);
+    // n2 of CAB 1's second op-amp reaches CAB 2 on a local input.
+    ASSERT_EQ(r->vmWicChoices.size(), 1u);
+    EXPECT_EQ(r->vmWicChoices[0].choice, "LI-W2"); // CAB 1 at CL01 is west of CL11
+
+    std::optional<RoutedImage> routed = RoutedImageOfChip(*c);
+    ASSERT_TRUE(routed.has_value());
+    auto bytes = r->GetConfigurationBytes();
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), routed->image.bytes.begin()));
+    ChipConfigData data;
+    data.BuildForChip(*c, false, -1);
+    EXPECT_FALSE(data.GetStream().empty());
+
+    // Routing again replaces the router; the sub-netlist ids keep counting.
+    c->RouteChip();
+    auto* again = dynamic_cast<Router*>(c->GetRouter());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->vmIPMSubNetLists.front()->vtSubNetListID, 3);
+}
+
+// Without installed services a chip has no router and says so.
+TEST_F(ChipRouters, WithoutServicesTheChipIsNotRouted) {
+    Singleton<RoutingServices>::Reset();
+    chip* c = MakeChip("KV641R4");
+    RouteChipResult result = c->RouteChip();
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(c->GetRouter(), nullptr);
+    EXPECT_NE(result.message.find("No router is available"), std::string::npos);
+}
+
+} // namespace
