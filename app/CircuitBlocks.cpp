@@ -1,0 +1,62 @@
+#include "app/CircuitBlocks.h"
+
+#include "foundation/Keywords.h"
+#include "foundation/ip_parse.h"
+
+namespace {
+
+bool IsDashComment(const std::string& line) {
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, 2, "//") != 0)
+        return false;
+    return line.find('-', start) != std::string::npos;
+}
+
+} // namespace
+
+void VerbatimBlock::SaveToLines(LineArray& lines) {
+    lines.insert(lines.end(), m_lines.begin(), m_lines.end());
+}
+
+void VerbatimBlock::LoadFromLines(const LineArray& lines, int& position) {
+    ip_parse parser;
+    const int count = static_cast<int>(lines.size());
+    int open = std::max(position, 0);
+    while (open < count &&
+           parser.GetKeywordIdOfString(lines[static_cast<std::size_t>(open)]) != m_opening)
+        ++open;
+    if (open >= count)
+        return;
+    int close = open + 1;
+    while (close < count &&
+           parser.GetKeywordIdOfString(lines[static_cast<std::size_t>(close)]) != m_closing)
+        ++close;
+    if (close >= count)
+        return;
+    int last = close;
+    if (m_trailingComment && close + 1 < count &&
+        IsDashComment(lines[static_cast<std::size_t>(close + 1)]))
+        last = close + 1;
+    m_lines.assign(lines.begin() + open, lines.begin() + last + 1);
+    // Each kept element ends its line, whatever the reader gave.
+    for (std::string& line : m_lines)
+        if (line.empty() || line.back() != '\n')
+            line += '\n';
+    position = last + 1;
+}
+
+CircuitBlocks::CircuitBlocks()
+    : mcu(std::make_unique<VerbatimBlock>(kw::BEGIN_MCUSAVE, kw::END_MCUSAVE)),
+      stateDriven(
+          std::make_unique<VerbatimBlock>(kw::BEGIN_STATEDRIVEN_SAVE, kw::END_STATEDRIVEN_SAVE)),
+      automation(std::make_unique<VerbatimBlock>(kw::BEGIN_AUTOMATION_SAVE, kw::END_AUTOMATION_SAVE,
+                                                 true)),
+      designRules(
+          std::make_unique<VerbatimBlock>(kw::BEGIN_DESIGNRULE_SAVE, kw::END_DESIGNRULE_SAVE)) {}
+
+void CircuitBlocks::ResetAll() {
+    for (CircuitBlockPersist* block :
+         {mcu.get(), stateDriven.get(), automation.get(), designRules.get()})
+        if (block)
+            block->Reset();
+}

@@ -1,0 +1,525 @@
+#include "app/SchematicSheet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/DeleteState.h"
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "circuit/ChipTypes.h"
+#include "circuit/Contact.h"
+#include "circuit/ObjectRegistry.h"
+#include "foundation/KvError.h"
+#include "foundation/Singleton.h"
+#include "foundation/Version.h"
+#include "wiring/CompoundWire.h"
+#include "wiring/WireMeshManager.h"
+#include "wiring/WireNodeManager.h"
+
+namespace {
+
+constexpr double kZoomSteps[] = {1.0 / 3.0, 0.5, 1.0, 2.0};
+
+// The CAMs of the registry, in its order (a copy: callers may delete).
+std::vector<CAMg*> RegisteredCams() {
+    auto& cams = Singleton<CAMManager>::Instance();
+    return std::vector<CAMg*>(cams.Begin(), cams.End());
+}
+
+// Takes the chip's IO cells out of the CAM registry before the chip deletes them.
+void UnregisterIOCells(chip& c) {
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (const auto& cell : c.GetIOCells())
+        if (cams.Contains(cell.get()))
+            cams.Remove(static_cast<CAMg*>(cell.get()));
+}
+
+bool IsIOCellOf(const chip& c, const Drawable* object) {
+    for (const auto& cell : c.GetIOCells())
+        if (cell.get() == object)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- probe place holders ---------------------------------------------------------
+
+const std::vector<std::string>& ProbePlaceholder::IdVariables(Kind kind) {
+    static const std::vector<std::string> generator = {"SG_ConnectionObject", "SG_PosDrawableID",
+                                                       "SG_NegDrawableID"};
+    static const std::vector<std::string> scope = {"saved_drawable_id"};
+    return kind == Generator ? generator : scope;
+}
+
+const char* ProbePlaceholder::BlockName(Kind kind) {
+    return kind == Generator ? "KV20_Saved_Sprobe" : "KV20_Saved_Oprobe";
+}
+
+// ---- construction ----------------------------------------------------------------
+
+SchematicSheet::SchematicSheet(GrafTarget* target, GrafWindow* window)
+    : m_layer(target ? target : &m_headless, target ? window : &m_headless) {
+    m_layer.SetBaseScale(kBaseScale, kBaseScale);
+    m_layer.SetZoom(1.0, -1, -1);
+    InstallMeshServices();
+    Singleton<ChipManager>::Instance().AddObserver(this);
+    MakeActive();
+}
+
+SchematicSheet::~SchematicSheet() {
+    ClearCircuit();
+    Singleton<WireMeshManager>::Instance().RemoveAll();
+    if (Singleton<ChipManager>::Exists())
+        Singleton<ChipManager>::Instance().RemoveObserver(this);
+    if (GetActiveWireSheet() == this)
+        SetActiveWireSheet(nullptr);
+}
+
+void SchematicSheet::MakeActive() {
+    SetActiveWireSheet(this);
+}
+
+SchematicSheet* SchematicSheet::GetActiveSheet() {
+    return dynamic_cast<SchematicSheet*>(GetActiveWireSheet());
+}
+
+void SchematicSheet::ApplyNewViewDefaults() {
+    m_simulation = SimulationSettings{};
+    m_fileVersion.clear();
+    m_versionDigest.clear();
+    m_viewCorrupted = false;
+    m_fileFormatVersion = kFileFormatVersion;
+    m_noticeText.clear();
+    m_rerouteOnDraw = true;
+    m_objects.clear();
+    m_selection.clear();
+    m_modified = false;
+    m_tracesStale = false;
+}
+
+// ---- wires -----------------------------------------------------------------------
+
+void SchematicSheet::AppendWire(CompoundWire* w) {
+    if (w && std::find(m_wires.begin(), m_wires.end(), w) == m_wires.end())
+        m_wires.push_back(w);
+}
+
+bool SchematicSheet::UnlinkWire(CompoundWire* w) {
+    auto it = std::find(m_wires.begin(), m_wires.end(), w);
+    if (it == m_wires.end())
+        return false;
+    m_wires.erase(it);
+    return true;
+}
+
+void SchematicSheet::BuildObjectRectList() {
+    AvoidanceList list;
+    // The wires' squares go to the head, each wire's before those of the wires
+    // listed before it.
+    for (auto it = m_wires.rbegin(); it != m_wires.rend(); ++it) {
+        const auto& own = (*it)->BuildAvoidanceObjects();
+        list.insert(list.end(), own.begin(), own.end());
+    }
+    for (CAMg* cam : RegisteredCams()) {
+        DRect r = cam->GetBounds();
+        r.NormalizeRect();
+        list.push_back({r, cam->GetObjectId()});
+    }
+    const DPoint pixel = m_layer.GetPixelSize();
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips()) {
+        DRect o = c->GetSheetRect();
+        o.NormalizeRect();
+        IRect device = m_layer.WorldToDeviceRect(o, false);
+        const double t = static_cast<double>(device.Width() / 15);
+        const double tx = t * pixel.x, ty = t * pixel.y;
+        const double label = ChipTypeTextHeight(*c) + 0.45;
+        const double foot = ChipNameLabelHeight(*c) + 0.45;
+        const DRect bands[4] = {
+            DRect(o.left, o.top - label, o.right, o.top + ty),
+            DRect(o.left - 0.75, o.top, o.left + tx, o.bottom),
+            DRect(o.right - tx, o.top, o.right + 0.75, o.bottom),
+            DRect(o.left, o.bottom - ty, o.right, o.bottom + foot),
+        };
+        for (const DRect& band : bands)
+            if (band.Width() > 0 && band.Height() > 0)
+                list.push_back({band, c->GetObjectId()});
+    }
+    m_avoidanceObjects = std::move(list);
+}
+
+void SchematicSheet::RerouteWires(Drawable* only) {
+    std::vector<CompoundWire*> done;
+    for (CompoundWire* w : std::vector<CompoundWire*>(m_wires)) {
+        if (only && w->GetEndOwner(0) != only && w->GetEndOwner(1) != only)
+            continue;
+        if (w->IsRoutedPathValid())
+            continue;
+        w->Display(false, true);
+        if (only)
+            w->Reroute();
+        else
+            w->Display(true, true);
+        BuildObjectRectList();
+        done.push_back(w);
+    }
+    if (only)
+        for (CompoundWire* w : done) {
+            w->Display(false, true);
+            BuildObjectRectList();
+        }
+}
+
+void SchematicSheet::RemoveWireAndTidy(CompoundWire* w) {
+    DeleteState remover(*this);
+    remover.RemoveWire(w);
+    remover.TidyWireNodes(false);
+}
+
+bool SchematicSheet::IsSelected(const Drawable* object) const {
+    return std::find(m_selection.begin(), m_selection.end(), object) != m_selection.end();
+}
+
+void SchematicSheet::Select(Drawable* object) {
+    if (object && !IsSelected(object))
+        m_selection.push_back(object);
+}
+
+void SchematicSheet::Deselect(const Drawable* object) {
+    m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), object),
+                      m_selection.end());
+}
+
+void SchematicSheet::InvalidateDeviceRect(const IRect& r, bool erase) {
+    if (m_hooks)
+        m_hooks->Invalidate(r, erase);
+}
+
+void SchematicSheet::InvalidatePolygon(const std::array<IPoint, 4>& corners) {
+    if (!m_hooks)
+        return;
+    IRect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const IPoint& p : corners) {
+        r.left = std::min(r.left, p.x);
+        r.top = std::min(r.top, p.y);
+        r.right = std::max(r.right, p.x);
+        r.bottom = std::max(r.bottom, p.y);
+    }
+    m_hooks->Invalidate(r, true);
+}
+
+void SchematicSheet::InvalidateSheetRect(const DRect& area) {
+    if (m_hooks)
+        m_hooks->Invalidate(m_layer.WorldToDeviceRect(area, true), false);
+}
+
+void SchematicSheet::SetModified() {
+    m_modified = true;
+    if (m_onModified)
+        m_onModified();
+}
+
+double SchematicSheet::ChipTypeTextHeight(const chip& c) {
+    return m_layer.MeasureText(GetChipTypeName(c.GetChipType()), 2.0 / 3.0).y;
+}
+
+double SchematicSheet::ChipNameLabelHeight(const chip& c) {
+    return m_layer.MeasureText(const_cast<chip&>(c).GetName(), 1.0).y;
+}
+
+// ---- CamView ---------------------------------------------------------------------
+
+std::string SchematicSheet::GetProgramVersion() const {
+    return CamView::GetProgramVersion();
+}
+
+DPoint SchematicSheet::DeviceToWorld(const DPoint& device, bool withScrollOrigin) const {
+    const DPoint scale = m_layer.GetScale();
+    const IPoint origin = withScrollOrigin ? m_layer.GetScrollOrigin() : IPoint{0, 0};
+    return DPoint((device.x + static_cast<double>(origin.x)) / scale.x,
+                  (device.y + static_cast<double>(origin.y)) / scale.y);
+}
+
+DPoint SchematicSheet::WorldToDevice(const DPoint& world, bool withScrollOrigin) const {
+    IPoint p = m_layer.WorldToDevice(world, withScrollOrigin);
+    return DPoint(static_cast<double>(p.x), static_cast<double>(p.y));
+}
+
+chip* SchematicSheet::GetActiveChip() const {
+    return const_cast<SchematicSheet*>(this)->GetActiveChip(false);
+}
+
+chip* SchematicSheet::GetChipForDialogEquations() const {
+    auto chips = Singleton<ChipManager>::Instance().GetChips();
+    return chips.empty() ? nullptr : chips.front();
+}
+
+// ---- chips -----------------------------------------------------------------------
+
+void SchematicSheet::OnChipRemoved(chip& c) {
+    if (m_clearing)
+        return;
+    DeleteState remover(*this);
+    UnregisterIOCells(c);
+    // The wires on the chip's IO cells, its pins and its CAMs break with it.
+    for (CompoundWire* w : std::vector<CompoundWire*>(m_wires)) {
+        for (int end = 0; end < 2; ++end) {
+            Drawable* owner = w->GetEndOwner(end);
+            if (owner == &c || IsIOCellOf(c, owner) || (owner && owner->GetOwner() == &c)) {
+                remover.RemoveWire(w);
+                break;
+            }
+        }
+    }
+    for (CAMg* cam : RegisteredCams())
+        if (cam->GetOwner() == &c)
+            remover.DeleteCam(cam);
+    remover.RemoveBrokenWires();
+    remover.TidyWireNodes(false);
+    remover.RemoveDanglingProbes();
+    Deselect(&c);
+}
+
+chip* SchematicSheet::NewChipAt(int chipType, double x, double y) {
+    auto made = std::make_unique<chip>(chipType, x, y);
+    made->SetGrafUtil(&m_layer);
+    chip* c = Singleton<ChipManager>::Instance().AddChip(std::move(made));
+    for (chip* other : Singleton<ChipManager>::Instance().GetChips())
+        other->SetActive(false);
+    c->SetActive(true);
+    LayOut();
+    return c;
+}
+
+chip* SchematicSheet::CreateChip(int chipType) {
+    chip* c = NewChipAt(chipType, -200, -200);
+    try {
+        ChipPlacement(*c).Place();
+    } catch (...) {
+        Singleton<ChipManager>::Instance().RemoveChip(c);
+        throw;
+    }
+    LayOut();
+    return c;
+}
+
+chip* SchematicSheet::GetActiveChip(bool makeActive) {
+    auto chips = Singleton<ChipManager>::Instance().GetChips();
+    for (chip* c : chips)
+        if (c->IsActive())
+            return c;
+    if (chips.empty())
+        return nullptr;
+    if (makeActive) {
+        chips.front()->SetActive(true);
+        InvalidateDeviceRect(IRect{}, true);
+    }
+    return chips.front();
+}
+
+// ---- the circuit -----------------------------------------------------------------
+
+void SchematicSheet::ClearCircuit() {
+    m_clearing = true;
+    auto& chips = Singleton<ChipManager>::Instance();
+    for (chip* c : chips.GetChips())
+        UnregisterIOCells(*c);
+    chips.DeleteAllChips();
+    Singleton<WireNodeManager>::Instance().RemoveAll();
+    Singleton<CAMManager>::Instance().RemoveAll();
+    while (!m_wires.empty())
+        delete m_wires.back(); // unlinks itself
+    m_avoidanceObjects.clear();
+    m_generatorProbes.clear();
+    m_scopeProbes.clear();
+    ResetScopeChannels();
+    m_selection.clear();
+    m_objects.clear();
+    m_clearing = false;
+}
+
+void SchematicSheet::ResetForNewCircuit() {
+    ClearCircuit();
+    ResetObjectRegistry();
+    Singleton<WireMeshManager>::Instance().RemoveAll();
+    ApplyNewViewDefaults();
+    MakeActive();
+}
+
+// ---- hit tests -------------------------------------------------------------------
+
+Drawable* SchematicSheet::ObjectAt(int x, int y) {
+    if (CompoundWire* w = WireAt(x, y))
+        return w;
+    // Labels are sheet objects when the window's text objects made them.
+    if (auto* text = dynamic_cast<Drawable*>(TextAt(x, y)))
+        return text;
+    if (Contact* c = CamContactAt(x, y))
+        return c;
+    if (CAMg* cam = CamAt(x, y))
+        return cam;
+    return ChipAt(x, y);
+}
+
+CompoundWire* SchematicSheet::WireAt(int x, int y) {
+    CompoundWire* found = nullptr;
+    for (CompoundWire* w : m_wires)
+        if (w->HitTest(x, y))
+            found = w;
+    return found;
+}
+
+MeshLabel* SchematicSheet::TextAt(int x, int y) {
+    auto& nets = Singleton<WireMeshManager>::Instance();
+    for (int i = 0; i < nets.GetCount(); ++i) {
+        MeshLabel* label = nets.GetMeshNameLabel(i);
+        const IRect& r = label->GetBoundingRect();
+        if (label->IsShown() && x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return label;
+    }
+    return nullptr;
+}
+
+Contact* SchematicSheet::CamContactAt(int x, int y) {
+    for (CAMg* cam : RegisteredCams()) {
+        cam->SetGrafUtil(&m_layer);
+        for (const auto& contact : cam->GetContacts())
+            if (contact->ContainsPoint(x, y))
+                return contact.get();
+        if (Drawable* d = cam->ObjectAtPoint(x, y))
+            if (d->GetObjectType() == kObjectContact)
+                return static_cast<Contact*>(d);
+    }
+    return nullptr;
+}
+
+CAMg* SchematicSheet::CamAt(int x, int y) {
+    // The CAMs' symbol rectangles are device rectangles.
+    CAMFromPoint finder(DPoint(x, y));
+    return Singleton<CAMManager>::Instance().FindCam(finder);
+}
+
+chip* SchematicSheet::ChipAt(int x, int y) {
+    DPoint world = m_layer.DeviceToWorld(x, y, true);
+    return Singleton<ChipManager>::Instance().FindChip(ChipFromPoint(world));
+}
+
+// ---- zoom ------------------------------------------------------------------------
+
+double SchematicSheet::NextZoomIn(double zoom) {
+    for (double step : kZoomSteps)
+        if (step > zoom + 1e-12)
+            return step;
+    return kZoomSteps[3];
+}
+
+double SchematicSheet::NextZoomOut(double zoom) {
+    for (int i = 3; i >= 0; --i)
+        if (kZoomSteps[i] < zoom - 1e-12)
+            return kZoomSteps[i];
+    return kZoomSteps[0];
+}
+
+void SchematicSheet::ZoomIn() {
+    m_layer.SetZoom(NextZoomIn(m_layer.GetZoom()), -1, -1);
+    m_rerouteOnDraw = true;
+}
+
+void SchematicSheet::ZoomOut() {
+    m_layer.SetZoom(NextZoomOut(m_layer.GetZoom()), -1, -1);
+    m_rerouteOnDraw = true;
+}
+
+// ---- paint pass ------------------------------------------------------------------
+
+void SchematicSheet::LayOut() {
+    for (CAMg* cam : RegisteredCams()) {
+        cam->SetOwnerView(this);
+        cam->SetGrafUtil(&m_layer);
+        cam->SetUpSymbol(1, -1.0);
+        cam->SetUpContacts();
+        for (const auto& contact : cam->GetContacts()) {
+            DRect r = contact->GetRect();
+            r.NormalizeRect();
+            IRect d = m_layer.WorldToDeviceRect(r, true);
+            contact->SetDeviceRect(static_cast<int>(d.left), static_cast<int>(d.top),
+                                   static_cast<int>(d.right), static_cast<int>(d.bottom));
+        }
+    }
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips()) {
+        c->SetGrafUtil(&m_layer);
+        IRect d = m_layer.WorldToDeviceRect(c->GetSheetRect(), true);
+        c->SetDeviceRect(static_cast<int>(d.left), static_cast<int>(d.top),
+                         static_cast<int>(d.right), static_cast<int>(d.bottom));
+    }
+}
+
+void SchematicSheet::RedisplayWires(bool reroute) {
+    bool anyRerouted = false;
+    for (CompoundWire* w : std::vector<CompoundWire*>(m_wires)) {
+        bool mine = m_objects.empty() ||
+                    std::find(m_objects.begin(), m_objects.end(), w->GetOwner()) != m_objects.end();
+        bool now = reroute && mine;
+        if (now) {
+            BuildObjectRectList();
+            anyRerouted = true;
+        }
+        w->SetOwnerView(&m_avoidanceObjects);
+        w->Display(now, false);
+    }
+    if (m_rerouteOnDraw && !anyRerouted) {
+        BuildObjectRectList();
+        DeleteState(*this).TidyWireNodes(false);
+    }
+    Singleton<WireMeshManager>::Instance().DrawNameLabels(m_layer);
+}
+
+void SchematicSheet::Paint() {
+    MakeActive();
+    LayOut();
+    int mode = m_layer.SetDrawMode(kDrawModeCopy);
+    if (m_hooks) {
+        for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+            m_hooks->DrawChip(*c, m_layer);
+        for (CAMg* cam : RegisteredCams())
+            m_hooks->DrawCam(*cam, m_layer);
+    }
+    RedisplayWires(m_rerouteOnDraw);
+    m_rerouteOnDraw = false;
+    m_objects.clear();
+    if (m_hooks) {
+        m_hooks->DrawProbes(m_layer);
+        for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+            m_hooks->DrawResourceMeter(*c, m_layer);
+    }
+    m_layer.SetDrawMode(mode);
+}
+
+// ---- scope channels --------------------------------------------------------------
+
+int SchematicSheet::TakeScopeChannel() {
+    for (int k = 1; k <= 4; ++k)
+        if (m_scopeChannels[static_cast<std::size_t>(k)] == -1) {
+            m_scopeChannels[static_cast<std::size_t>(k)] = k;
+            return k;
+        }
+    return 0;
+}
+
+bool SchematicSheet::TakeScopeChannelAt(int channel) {
+    if (!IsScopeChannelFree(channel))
+        return false;
+    m_scopeChannels[static_cast<std::size_t>(channel)] = channel;
+    return true;
+}
+
+bool SchematicSheet::FreeScopeChannel(int channel) {
+    if (channel < 1 || channel > 4 || m_scopeChannels[static_cast<std::size_t>(channel)] != channel)
+        return false;
+    m_scopeChannels[static_cast<std::size_t>(channel)] = -1;
+    return true;
+}
+
+bool SchematicSheet::IsScopeChannelFree(int channel) const {
+    return channel >= 1 && channel <= 4 && m_scopeChannels[static_cast<std::size_t>(channel)] == -1;
+}

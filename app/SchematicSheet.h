@@ -1,0 +1,251 @@
+// SchematicSheet: the headless model of the schematic view.
+//
+// The sheet is everything of the view that is not a window: the drawing layer
+// (the world/device mapping, zoom and scroll origin; drawing goes to a target
+// that the window supplies, or nowhere when headless), the drawn wires, the
+// obstacle list of the wire routers, the probe place holders with the four
+// oscilloscope channel slots, the simulation settings and file versions that
+// the view block of the circuit file holds, the object under a point, the
+// active chip, the zoom steps, and the paint pass that lays out chips and CAMs,
+// reroutes what needs it and draws wires and net labels. The circuit itself
+// lives in the manager singletons (ChipManager, CAMManager, WireMeshManager,
+// WireNodeManager).
+//
+// The Qt view (app/ui) is a thin widget over one sheet: it gives the sheet its
+// QPainter target and window services at construction, forwards the scroll
+// position (GetLayer().SetScrollOrigin) and size changes, asks ObjectAt for
+// the object under the mouse, and calls Paint for each frame, drawing chips
+// and CAMs through the PaintHooks it installs. The sheet makes itself the
+// active sheet of the wiring code (wires reach it for their layer, list and
+// obstacles) and the CamView of its CAMs.
+//
+// Ownership: the sheet owns the wires in its list (a wire unlinks itself when
+// deleted), the obstacle list and the probe place holders; the layer is owned.
+// Units: world (sheet) units unless a name says device (pixels, with the
+// scroll origin applied).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cam/CamView.h"
+#include "circuit/ChipManager.h"
+#include "foundation/GenericVariable.h"
+#include "foundation/GrafUtil.h"
+#include "foundation/HeadlessGrafTarget.h"
+#include "wiring/WireSheet.h"
+
+class CAMg;
+class CompoundWire;
+class MeshLabel;
+
+// A probe of the view block, kept until the simulator's probes read it: the
+// saved variable block as read (or as made), and the ids of the objects it
+// refers to, which a load maps to the objects' new ids.
+struct ProbePlaceholder {
+    enum Kind { Generator, Scope };
+    Kind kind = Scope;
+    GenericVariableList variables;
+    int channel = 0; // scope probes: 1..4
+
+    // The names of the variables that hold object ids.
+    static const std::vector<std::string>& IdVariables(Kind kind);
+    // The block name: "KV20_Saved_Sprobe" or "KV20_Saved_Oprobe".
+    static const char* BlockName(Kind kind);
+};
+
+// The simulation settings that the view block saves (the defaults of a new view).
+struct SimulationSettings {
+    double simulationStartTime = 0.0;
+    double simulationEndTime = 0.0001;
+    int showSimulationEquations = 0;
+    int showSimulationPerfStats = 0;
+    int doNotRunCompiledSimEq = 0;
+    int realTimeOscopeDisplay = 1;
+    int simDataSaveMode = 0;
+};
+
+// What the window draws of the sheet itself (chips, CAMs, probes and meters
+// have their own drawing code in the window layer); the default draws nothing.
+class PaintHooks {
+public:
+    virtual ~PaintHooks() = default;
+    virtual void DrawChip(chip& c, GrafUtil& layer) {}
+    virtual void DrawCam(CAMg& cam, GrafUtil& layer) {}
+    virtual void DrawProbes(GrafUtil& layer) {}
+    virtual void DrawResourceMeter(chip& c, GrafUtil& layer) {}
+    // A repaint request from the model (device pixels).
+    virtual void Invalidate(const IRect& r, bool erase) {}
+};
+
+class SchematicSheet : public WireSheet, public CamView, public ChipObserver {
+public:
+    static constexpr const char* kFileFormatVersion = "2.5.1";
+    static constexpr double kBaseScale = 10.0; // device pixels per sheet unit at zoom 1
+
+    // A sheet drawing into the window's target (both may be null: headless).
+    // The sheet becomes the active sheet.
+    explicit SchematicSheet(GrafTarget* target = nullptr, GrafWindow* window = nullptr);
+    ~SchematicSheet() override;
+    SchematicSheet(const SchematicSheet&) = delete;
+    SchematicSheet& operator=(const SchematicSheet&) = delete;
+
+    // Makes this the sheet that wires, nets and CAMs reach.
+    void MakeActive();
+    static SchematicSheet* GetActiveSheet();
+
+    // ---- WireSheet ---------------------------------------------------------------
+    GrafUtil& GetLayer() override { return m_layer; }
+    const std::vector<CompoundWire*>& GetWires() const override { return m_wires; }
+    void AppendWire(CompoundWire* w) override;
+    bool UnlinkWire(CompoundWire* w) override;
+    const AvoidanceList* GetAvoidanceObjects() const override { return &m_avoidanceObjects; }
+    // CAM bounds, the four bands of each chip, then every wire's squares at the head.
+    void BuildObjectRectList() override;
+    // Reroutes the wires whose route is no longer valid (with an object: only
+    // the wires that end on it), rebuilding the obstacles after each.
+    void RerouteWires(Drawable* only) override;
+    void RemoveWireAndTidy(CompoundWire* w) override;
+    bool IsSelected(const Drawable* object) const override;
+    void Select(Drawable* object) override;
+    KvColour GetSelectionColour() const override { return m_selectionColour; }
+    void InvalidateDeviceRect(const IRect& r, bool erase) override;
+    void InvalidatePolygon(const std::array<IPoint, 4>& corners) override;
+    void InvalidateSheetRect(const DRect& area) override;
+    void SetModified() override;
+    void SetTracesStale() override { m_tracesStale = true; }
+    const WirePreferences& GetWirePreferences() const override { return m_wirePreferences; }
+    double ChipTypeTextHeight(const chip& c) override;
+    double ChipNameLabelHeight(const chip& c) override;
+
+    // ---- CamView -----------------------------------------------------------------
+    std::string GetProgramVersion() const override;
+    double GetZoom() const override { return m_layer.GetZoom(); }
+    DPoint DeviceToWorld(const DPoint& device, bool withScrollOrigin) const override;
+    DPoint WorldToDevice(const DPoint& world, bool withScrollOrigin) const override;
+    DPoint SnapToPixel(const DPoint& world) const override { return m_layer.SnapToPixel(world); }
+    double GetFileCoordinateScale() const override { return m_layer.GetFileCoordinateScale(); }
+    chip* GetActiveChip() const override;
+    chip* GetChipForDialogEquations() const override;
+
+    // ---- ChipObserver ------------------------------------------------------------
+    // A removed chip takes the CAMs placed on it; broken wires go afterwards.
+    void OnChipRemoved(chip& c) override;
+
+    // ---- the circuit ---------------------------------------------------------------
+    // Deletes every chip, wire node, CAM, wire, obstacle and probe place holder
+    // and frees the channel slots.
+    void ClearCircuit();
+    // A fresh circuit: ClearCircuit, the object registry reset, the nets
+    // emptied, the simulation settings and file versions of a new view.
+    void ResetForNewCircuit();
+    // Creates a chip of the part number at (x, y), makes it the only active
+    // chip and lays it out. Throws KvError when the chip cannot be made.
+    chip* NewChipAt(int chipType, double x, double y);
+    // NewChipAt off the sheet, then placed at the first free position (the
+    // chip is removed again when placement fails, and the error passes on).
+    chip* CreateChip(int chipType);
+    // The chip whose active flag is set, else the first chip (made active
+    // when asked); null without chips.
+    chip* GetActiveChip(bool makeActive);
+
+    // ---- hit tests (device pixels) --------------------------------------------------
+    // The first object found, in the order: wire (the last one in the list
+    // that is hit), text label (when the labels are sheet objects), CAM
+    // contact, CAM, chip. Probes and resource meters come first in the
+    // window's own order; their layers are not part of the sheet yet.
+    Drawable* ObjectAt(int x, int y);
+    CompoundWire* WireAt(int x, int y);
+    MeshLabel* TextAt(int x, int y);
+    Contact* CamContactAt(int x, int y);
+    CAMg* CamAt(int x, int y);
+    chip* ChipAt(int x, int y);
+
+    // ---- zoom ------------------------------------------------------------------------
+    // The zoom steps 1/3, 1/2, 1 and 2.
+    void ZoomIn();
+    void ZoomOut();
+    static double NextZoomIn(double zoom);
+    static double NextZoomOut(double zoom);
+
+    // ---- paint pass ------------------------------------------------------------------
+    // Lays out every CAM symbol and contact and every chip outline on the layer.
+    void LayOut();
+    // The paint pass on the layer's current target: layout, chips, CAMs, the
+    // wires (rerouted when m_rerouteOnDraw asks), the net labels, probes and
+    // meters; then m_rerouteOnDraw and m_objects are cleared.
+    void Paint();
+    // Displays every wire, rerouting it when reroute is set and m_objects is
+    // empty or holds the wire's owner; then the net labels.
+    void RedisplayWires(bool reroute);
+    void SetPaintHooks(PaintHooks* hooks) { m_hooks = hooks; }
+
+    // ---- scope channels --------------------------------------------------------------
+    // Takes the first free channel (1..4); 0 when none is free.
+    int TakeScopeChannel();
+    // Takes that channel when it is free (a loaded probe keeps its channel).
+    bool TakeScopeChannelAt(int channel);
+    bool FreeScopeChannel(int channel);
+    bool IsScopeChannelFree(int channel) const;
+    void ResetScopeChannels() { m_scopeChannels = {-1, -1, -1, -1, -1}; }
+
+    // ---- view state kept in the circuit file ---------------------------------------
+    SimulationSettings& Simulation() { return m_simulation; }
+    const SimulationSettings& Simulation() const { return m_simulation; }
+    std::vector<ProbePlaceholder>& GeneratorProbes() { return m_generatorProbes; }
+    std::vector<ProbePlaceholder>& ScopeProbes() { return m_scopeProbes; }
+    const std::string& GetFileVersion() const { return m_fileVersion; }
+    void SetFileVersion(const std::string& v) { m_fileVersion = v; }
+    const std::string& GetVersionDigest() const { return m_versionDigest; }
+    void SetVersionDigest(const std::string& d) { m_versionDigest = d; }
+    bool IsViewCorrupted() const { return m_viewCorrupted; }
+    void SetViewCorrupted(bool c) { m_viewCorrupted = c; }
+    const std::string& GetFileFormatVersion() const { return m_fileFormatVersion; }
+    // Notices collected by a load or a move (shown by the window, then cleared).
+    std::string& NoticeText() { return m_noticeText; }
+
+    // ---- document state --------------------------------------------------------------
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified) { m_modified = modified; }
+    // Told whenever the model marks the document modified.
+    void SetModifiedCallback(std::function<void()> callback) { m_onModified = std::move(callback); }
+    bool AreTracesStale() const { return m_tracesStale; }
+    WirePreferences& WirePrefs() { return m_wirePreferences; }
+    // Paint requests to reroute all wires (empty m_objects) or the wires of
+    // some owners.
+    bool m_rerouteOnDraw = true;
+    std::vector<Drawable*> m_objects;
+
+    // The selection (the editing code's SelectionManager keeps its own and
+    // mirrors it here for the wires' highlight).
+    void ClearSelection() { m_selection.clear(); }
+    void Deselect(const Drawable* object);
+
+private:
+    void ApplyNewViewDefaults();
+
+    HeadlessGrafTarget m_headless;
+    GrafUtil m_layer;
+    std::vector<CompoundWire*> m_wires;
+    AvoidanceList m_avoidanceObjects;
+    std::vector<ProbePlaceholder> m_generatorProbes;
+    std::vector<ProbePlaceholder> m_scopeProbes;
+    std::array<int, 5> m_scopeChannels{-1, -1, -1, -1, -1}; // index 1..4
+    SimulationSettings m_simulation;
+    std::string m_fileVersion;
+    std::string m_versionDigest;
+    bool m_viewCorrupted = false;
+    std::string m_fileFormatVersion = kFileFormatVersion;
+    std::string m_noticeText;
+    bool m_modified = false;
+    bool m_tracesStale = false;
+    bool m_clearing = false;
+    std::function<void()> m_onModified;
+    WirePreferences m_wirePreferences;
+    KvColour m_selectionColour = 0x0000FF;
+    std::vector<const Drawable*> m_selection;
+    PaintHooks* m_hooks = nullptr;
+};
