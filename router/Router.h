@@ -411,6 +411,12 @@ protected:
     // CAB placement under `rules` (RouterPlacement.cpp).
     void PlaceCabs(const CabPlacementRules& rules);
     void PlaceCab(int cab, int location, bool updateCams);
+    // The steps of placement, shared by the families' placements.
+    void PlaceLockedCabs();
+    void RunPlacementPasses(const std::vector<CabPlacementPass>& passes, bool updateCams);
+    void FillUnplacedCabs(const std::array<int, 4>& order, bool updateCams,
+                          const char* unplacedTag);
+    void WriteBackPlacement();
     void CountPlacementWeights(bool onlyUnplaced);
     // Clock selection steps (RouterClocks.cpp).
     void SetCabDirectBit(int cab, std::string_view name);

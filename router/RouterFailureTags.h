@@ -1,7 +1,9 @@
 // Site tags of the routing failures, the one list of every tag of both families.
 //
 // A tag ends the user's message "... be generated. (<tag>)", so each names one
-// check. Every tag is six digits; a new check takes a number not in this list.
+// check. Every tag is six digits, but for the few that the second family's chip
+// gives otherwise ("23", "33", "0505041502"); a new check takes a number not in
+// this list.
 // A check that can be met at several places (a wire line of fewer than three
 // tokens) keeps its one tag wherever it is found first.
 #pragma once
@@ -85,10 +87,45 @@ inline constexpr const char* kWicNoMultiplexer = "071112"; // receiving CAB has 
 inline constexpr const char* kWicInputCellToInputCell =
     "071119"; // input cell to input cell: no wire free, or a cell wired to itself
 
-// ---- Second family: steps not built yet ----------------------------------------------
-inline constexpr const char* kNimbPlacementNotBuilt = "291401"; // CAB placement
-inline constexpr const char* kNimbWiresNotBuilt = "291408";     // wire interconnections
-inline constexpr const char* kNimbCabBitsNotBuilt = "291415";   // CAB element bits
-inline constexpr const char* kNimbAuxBitsNotBuilt = "291422";   // chip-level bits
+// ---- Second family ------------------------------------------------------------
+
+// CAB placement.
+inline constexpr const char* kNimbPlacementWireShort = "23"; // wire line of fewer than 3 tokens
+inline constexpr const char* kNimbPlacementUnplaced = "33";  // a CAB left without a location
+
+// Wire interconnections.
+inline constexpr const char* kNimbWireEmpty = "140812";      // a wire line without tokens
+inline constexpr const char* kNimbWireCamIdNoCab = "140817"; // source outside a CAB with a CAM id
+inline constexpr const char* kNimbWirePass1 = "140921";      // no candidate fitted in pass 1
+inline constexpr const char* kNimbWirePass2 = "140922";      // ... in pass 2
+inline constexpr const char* kNimbWirePass3 = "140923";      // ... in pass 3
+inline constexpr const char* kNimbWirePass4 = "140924";      // ... in pass 4
+inline constexpr const char* kNimbNoMultiplexer =
+    "141005"; // a global input finds no multiplexer side of its CAB
+inline constexpr const char* kNimbClaimTarget =
+    "141012"; // a candidate's receiving end has neither its connection nor its node tree
+
+// Element bits.
+inline constexpr const char* kNimbCompBitsShort = "141302";   // "comp" line without its token 4
+inline constexpr const char* kNimbChopperGain = "0505041502"; // chopper line without its gain
+
+// IO-cell netlist.
+inline constexpr const char* kNimbIOCellLineEmpty = "141103"; // an IO-cell line without tokens
+inline constexpr const char* kNimbIOCellUnknown =
+    "141108"; // a KVx7Type1/Type2 cell name that is not in the aux map
+inline constexpr const char* kNimbSarOutputSource =
+    "141115"; // an IO cell's SAR source names no CAB location
+
+// Look-up table and counter.
+inline constexpr const char* kNimbLutAddressShort =
+    "141201"; // "ADDRESS" overwrite address without its bank and byte
+inline constexpr const char* kNimbLutCapNotCaptured =
+    "141207"; // overwrite address names a capacitor the CAB bits did not record
+inline constexpr const char* kNimbCounterStepSource =
+    "141214"; // the counter's step comparator has no CAB location
+inline constexpr const char* kNimbCounterResetSource =
+    "141219"; // the counter's reset comparator has no CAB location
+inline constexpr const char* kNimbLutSynchConflict =
+    "141226"; // the LUT's SAR source and the counter's step source both need Lut_Synch_source
 
 } // namespace router::tags

@@ -1,5 +1,6 @@
-// RouterNimb: construction and set-up, the routing matrix of the IO cells, and the
-// second family's steps that are still to come.
+// RouterNimb: construction and set-up, its memory maps and RAM banks, the
+// candidate tables of the wire interconnections, the routing-matrix bits and the
+// chip-level pass.
 #include "router/RouterNimb.h"
 
 #include "router/RouterFailureTags.h"
@@ -56,6 +57,68 @@ void RouterNimb::SetupRoutingMatrixConnections() {
                                        table.end());
 }
 
+void RouterNimb::vtIndexRoutes() {
+    RouterTraceScope trace("RouterNimb:vtIndexRoutes");
+    vtStep2Routes = vtTokenizeSubNetList(nimb::Step2RouteLines());
+    vtStep3Routes = vtTokenizeSubNetList(nimb::Step3RouteLines());
+    if (DiagnosticsOn())
+        WriteDiagnosticsFile("IndexedRoutes.txt", FormatIndexedRoutes(), false);
+}
+
+void RouterNimb::vtCreateChipNodeNetList() {
+    RouterTraceScope trace("RouterNimb:vtCreateChipNodeNetList");
+    vtChipNodeNetList = vtTokenizeSubNetList(nimb::ChipNodeNetListLines());
+}
+
+void RouterNimb::SetUpCabMemoryMapTable() {
+    RouterTraceScope trace("RouterNimb:SetUpCabMemoryMapTable");
+    const auto& map = nimb::CabMemoryMap();
+    vmCabMemoryMap.insert(vmCabMemoryMap.end(), map.begin(), map.end());
+}
+
+void RouterNimb::SetUpAuxRamMemoryMapTable() {
+    RouterTraceScope trace("RouterNimb:SetUpAuxRamMemoryMapTable");
+    const auto& map = nimb::AuxMemoryMap();
+    vmAuxMemoryMap.insert(vmAuxMemoryMap.end(), map.begin(), map.end());
+}
+
+namespace {
+
+// One candidate row: nine fields, words turned into codes, "none" into an empty node.
+wicImplementation ParseCandidateRow(const std::string& row) {
+    TokenArray f = SplitIntoTokens(row, " ");
+    auto node = [&](std::size_t i) {
+        const std::string& t = TokenOrEmpty(f, i);
+        return t == "none" ? std::string() : t;
+    };
+    wicImplementation w;
+    w.RecvngEndLocation = nimb::GetLocationCode(TokenOrEmpty(f, 0));
+    w.SourceEndLocation = nimb::GetLocationCode(TokenOrEmpty(f, 1));
+    w.SourceOpAmp = nimb::GetLocationCode(TokenOrEmpty(f, 2));
+    w.RecvngEndAssocNode = node(3);
+    w.SourceEndAssocNode = node(4);
+    w.CrossoverKind = nimb::GetLocationCode(TokenOrEmpty(f, 5));
+    w.CrossoverHorizWire = TextToInt(TokenOrEmpty(f, 6));
+    w.CrossoverVertWire = TextToInt(TokenOrEmpty(f, 7));
+    w.CrossoverSide = nimb::GetLocationCode(TokenOrEmpty(f, 8));
+    return w;
+}
+
+} // namespace
+
+void RouterNimb::SetupInterCAB_IOCellRoutingCAB_Index() {
+    RouterTraceScope trace("RouterNimb:SetupInterCAB_IOCellRoutingCAB_Index");
+    RouterTrace("The base class doesn't use this approach yet.");
+    for (const std::string& row : nimb::CabIndexRows())
+        vmWicImplementations.push_back(ParseCandidateRow(row));
+}
+
+void RouterNimb::SetupInterCAB_IOCellRoutingIOCell_Index() {
+    RouterTraceScope trace("RouterNimb:SetupInterCAB_IOCellRoutingIOCell_Index");
+    for (const std::string& row : nimb::IOCellIndexRows())
+        vmWicImplementations.push_back(ParseCandidateRow(row));
+}
+
 // A connection's pattern is read from its least significant digit: digit i is bit
 // FirstBitAddress + i, a 9 ends the field. The table's fields lie in bank 2 bits 0
 // to 63, so every address is in the image.
@@ -70,21 +133,22 @@ void RouterNimb::SetRouterMatrixBits() {
     }
 }
 
-void RouterNimb::vtIndexRoutes() {
-    RouterTraceScope trace("RouterNimb:vtIndexRoutes");
-    vtStep2Routes = vtTokenizeSubNetList(nimb::Step2RouteLines());
-    vtStep3Routes = vtTokenizeSubNetList(nimb::Step3RouteLines());
-    if (DiagnosticsOn())
-        WriteDiagnosticsFile("IndexedRoutes.txt", FormatIndexedRoutes(), false);
+// ---- Memory maps ---------------------------------------------------------------
+
+void RouterNimb::DetermineCabRamBankNumbers(int cab, int& upperBank, int& lowerBank) {
+    RouterTraceScope trace("RouterNimb:DetermineCabRamBankNumbers");
+    // Upper and lower bank of locations 1 (CL01), 2 (CL11), 3 (CL10), 4 (CL00).
+    constexpr int kUpper[5] = {0, 6, 10, 8, 4};
+    constexpr int kLower[5] = {0, 5, 9, 7, 3};
+    upperBank = 0;
+    lowerBank = 0;
+    int location = cab >= 1 && cab <= 4 ? vmCabs[cab - 1]->vtHWCabLoc : 0;
+    if (location >= 1 && location <= 4) {
+        upperBank = kUpper[location];
+        lowerBank = kLower[location];
+    }
 }
 
-void RouterNimb::vtCreateChipNodeNetList() {
-    RouterTraceScope trace("RouterNimb:vtCreateChipNodeNetList");
-    vtChipNodeNetList = vtTokenizeSubNetList(nimb::ChipNodeNetListLines());
-}
-
-// The aux map is filled by SetUpAuxRamMemoryMapTable; the record is zeroed first, so
-// a name not in the map leaves bank 0, bit 0.
 bool RouterNimb::GetAuxRamMemoryMapBankBitAddress(std::string_view name, vBankBit& out) {
     RouterTraceScope trace("RouterNimb:GetAuxRamMemoryMapBankBitAddress");
     out = vBankBit();
@@ -97,82 +161,24 @@ bool RouterNimb::GetAuxRamMemoryMapBankBitAddress(std::string_view name, vBankBi
     return false;
 }
 
-// ---- Second-family steps still to be built --------------------------------------
-// A step that is not built yet reports a routing failure with its own tag whenever
-// it would have work to do, so a second-family chip never routes to an image that
-// lacks what the missing steps would set. The table builders leave their tables
-// empty.
+// Sets the 1s of a bit string into an aux-map field, its last character at the
+// field's lowest bit; 0s leave their bits as they are.
+void RouterNimb::SetAuxBits(std::string_view name, std::string_view bits) {
+    SetBitsSeq(name, bits);
+}
 
-// The second family's look-up-table and counter bits are not built yet.
-void RouterNimb::SetLutBits() {
-    ReportRoutingFailure(tags::kNimbCabBitsNotBuilt);
-}
-// The second family's decoder, comparator and op-amp bits follow its own CAB map,
-// which is not built yet.
-void RouterNimb::SetLSB_Decoder_Control_CodeBits(std::string_view, int, int) {
-    ReportRoutingFailure(tags::kNimbCabBitsNotBuilt);
-}
-void RouterNimb::SetCompBits(std::string_view, vtComponent&, int, int, int, int, int) {
-    ReportRoutingFailure(tags::kNimbCabBitsNotBuilt);
-}
-void RouterNimb::SetOpAmpBits(vtComponent&, int) {
-    ReportRoutingFailure(tags::kNimbCabBitsNotBuilt);
-}
-void RouterNimb::SetOscillatorStartUpBits(vCab&) {
-    ReportRoutingFailure(tags::kNimbCabBitsNotBuilt);
-}
-// The second family's RAM banks per CAB location come with its memory maps, which are
-// not built yet: no CAB has banks (0, 0).
-void RouterNimb::DetermineCabRamBankNumbers(int, int& upperBank, int& lowerBank) {
-    RouterTraceScope trace("RouterNimb:DetermineCabRamBankNumbers");
-    upperBank = 0;
-    lowerBank = 0;
-}
-// The chip-level (aux) bits pass of the second family is not built yet.
 void RouterNimb::DetermineAuxRamBankBitValues() {
-    ReportRoutingFailure(tags::kNimbAuxBitsNotBuilt);
-}
-// The second family's CAB memory map is not built yet: vmCabMemoryMap stays empty.
-void RouterNimb::SetUpCabMemoryMapTable() {}
-// The second family's aux memory map is not built yet: vmAuxMemoryMap stays empty.
-void RouterNimb::SetUpAuxRamMemoryMapTable() {}
-// The inter-CAB IO-cell candidate tables are not built yet: vmWicImplementations
-// stays empty.
-void RouterNimb::SetupInterCAB_IOCellRoutingCAB_Index() {}
-void RouterNimb::SetupInterCAB_IOCellRoutingIOCell_Index() {}
-// The second family's CAB placement is not built yet: every CAB stays unplaced
-// (location 0), neither the chip nor the CAMs learn a location, and the run fails.
-void RouterNimb::vCabPlacement() {
-    ReportRoutingFailure(tags::kNimbPlacementNotBuilt);
-}
-// The second family's wire interconnections are not built yet: no branch is routed
-// and no routing-matrix connection gets a driving node.
-void RouterNimb::HandleUserDrawnWirenterconnections() {
-    if (!vmTWireInterConnectionsACSA.empty())
-        ReportRoutingFailure(tags::kNimbWiresNotBuilt);
-}
-// The candidate checks and claims are not built yet: every candidate is refused.
-bool RouterNimb::TryWic(wicImplementation&) {
-    return false;
-}
-bool RouterNimb::HandleCurrentWicBranch() {
-    return false;
-}
-// The first family's form of the branch does nothing in the second family.
-void RouterNimb::HandleCurrentWicBranch(int, int, int, int, int, std::string, int, int, std::string,
-                                        int) {}
-bool RouterNimb::vAugmentSourceEndAssocNodes(wicImplementation&, std::string, std::string) {
-    return false;
-}
-bool RouterNimb::vCheckSourceEndAssocNodesAvailability(wicImplementation&, std::string,
-                                                       std::string) {
-    return false;
-}
-bool RouterNimb::vAugmentRecvngEndAssocNodes(wicImplementation&) {
-    return false;
-}
-bool RouterNimb::vCheckRecvngEndAssocNodesAvailability(wicImplementation&) {
-    return false;
+    RouterTraceScope trace("RouterNimb:DetermineAuxRamBankBitValues");
+    if (vmLutUsed)
+        SetLutBits();
+    if (vmCounterUsed)
+        SetCounterBits();
+    SetAuxBits("Lut_offset", "00010");
+    if (vtIOCellNetList && !vtIOCellNetList->empty())
+        HandleIOCellNetlist();
+    // The CAMs' explicit bits come last: a 0 clears what an earlier step set.
+    for (const AuxRamBit& b : vmAuxRamBitList)
+        StoreRamBit(b.Bank, b.BitAddress, b.Value);
 }
 
 } // namespace router

@@ -47,30 +47,41 @@ void Router::PlaceCab(int cab, int location, bool updateCams) {
 }
 
 void Router::PlaceCabs(const CabPlacementRules& rules) {
-    // Locked CABs keep the location stored in the chip. The stored numbers come from
-    // the circuit file: one outside 1 to 4 was reported by CheckChipCabRecords and
-    // locks nothing; a location that an earlier locked CAB holds already would put two
-    // CABs into one pair of RAM banks.
-    if (rules.honourLocks && vmChip)
-        for (int cab = 1; cab <= 4; ++cab) {
-            if (vmChip->GetNumOfCamsLockedInPositionInCab(cab) < 1) {
-                vmChip->SetCabHwLoc(cab, 0);
-                continue;
-            }
-            int location = vmChip->GetCabHwLoc(cab);
-            if (location < 1 || location > 4)
-                continue;
-            if (vmCabCompassCMCabNumCorrelation[location] != -1) {
-                ReportRoutingFailure(tags::kCabLockTaken);
-                continue;
-            }
-            PlaceCab(cab, location, false);
-        }
-
+    if (rules.honourLocks)
+        PlaceLockedCabs();
     // Only the KV642R2 counts CABs that are placed already, and it has none.
     CountPlacementWeights(rules.honourLocks);
+    RunPlacementPasses(*rules.passes, rules.updateCams);
+    FillUnplacedCabs({1, 2, 3, 4}, rules.updateCams, tags::kPlacementUnplaced);
+    if (rules.writeBack)
+        WriteBackPlacement();
+}
 
-    for (const CabPlacementPass& pass : *rules.passes) {
+// Locked CABs keep the location stored in the chip; the records of the other CABs are
+// cleared. The stored numbers come from the circuit file: one outside 1 to 4 was
+// reported by CheckChipCabRecords and locks nothing; a location that an earlier
+// locked CAB holds already would put two CABs into one pair of RAM banks.
+void Router::PlaceLockedCabs() {
+    if (!vmChip)
+        return;
+    for (int cab = 1; cab <= 4; ++cab) {
+        if (vmChip->GetNumOfCamsLockedInPositionInCab(cab) < 1) {
+            vmChip->SetCabHwLoc(cab, 0);
+            continue;
+        }
+        int location = vmChip->GetCabHwLoc(cab);
+        if (location < 1 || location > 4)
+            continue;
+        if (vmCabCompassCMCabNumCorrelation[location] != -1) {
+            ReportRoutingFailure(tags::kCabLockTaken);
+            continue;
+        }
+        PlaceCab(cab, location, false);
+    }
+}
+
+void Router::RunPlacementPasses(const std::vector<CabPlacementPass>& passes, bool updateCams) {
+    for (const CabPlacementPass& pass : passes) {
         if (vmCabCompassCMCabNumCorrelation[pass.location] != -1)
             continue;
         int chosen = 0, best = 0;
@@ -93,24 +104,30 @@ void Router::PlaceCabs(const CabPlacementRules& rules) {
             }
         }
         if (chosen)
-            PlaceCab(chosen, pass.location, rules.updateCams);
+            PlaceCab(chosen, pass.location, updateCams);
     }
+}
 
-    // Every CAB still unplaced takes the first free location.
+// Every CAB still unplaced takes the first free location in `order`; one left over
+// is reported with `unplacedTag`.
+void Router::FillUnplacedCabs(const std::array<int, 4>& order, bool updateCams,
+                              const char* unplacedTag) {
     for (int cab = 1; cab <= 4; ++cab) {
         if (vmCabs[cab - 1]->vtHWCabLoc != 0)
             continue;
-        for (int location = 1; location <= 4; ++location)
+        for (int location : order)
             if (vmCabCompassCMCabNumCorrelation[location] == -1) {
-                PlaceCab(cab, location, rules.updateCams);
+                PlaceCab(cab, location, updateCams);
                 break;
             }
     }
     for (int cab = 1; cab <= 4; ++cab)
         if (vmCabs[cab - 1]->vtHWCabLoc == 0)
-            ReportRoutingFailure(tags::kPlacementUnplaced);
+            ReportRoutingFailure(unplacedTag);
+}
 
-    if (rules.writeBack && vmChip)
+void Router::WriteBackPlacement() {
+    if (vmChip)
         for (int cab = 1; cab <= 4; ++cab)
             vmChip->SetCabHwLoc(cab, vmCabs[cab - 1]->vtHWCabLoc);
 }

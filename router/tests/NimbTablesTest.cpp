@@ -179,3 +179,158 @@ TEST(NimbTables, RouteRowsAreWellFormed) {
 }
 
 } // namespace
+
+namespace {
+
+std::string MapText(const std::vector<vBitInfo>& map) {
+    std::string text;
+    for (const vBitInfo& e : map)
+        text += std::to_string(e.Bank) + " " + std::to_string(e.BitAddress) + " " + e.Description +
+                "\n";
+    return text;
+}
+
+const vBitInfo* Find(const std::vector<vBitInfo>& map, const std::string& name) {
+    for (const vBitInfo& e : map)
+        if (e.Description == name)
+            return &e;
+    return nullptr;
+}
+
+TEST(NimbTables, MapsAndCandidatesMatchTheirReviewedDumps) {
+    EXPECT_EQ(MapText(nimb::CabMemoryMap()), Golden("nimb_cab_memory_map.txt"));
+    EXPECT_EQ(MapText(nimb::AuxMemoryMap()), Golden("nimb_aux_memory_map.txt"));
+    EXPECT_EQ(JoinLines(nimb::CabIndexRows()), Golden("nimb_cab_index_candidates.txt"));
+    EXPECT_EQ(JoinLines(nimb::IOCellIndexRows()), Golden("nimb_iocell_index_candidates.txt"));
+}
+
+// Every name once, every bit address inside its bank and named once per bank, and
+// the fields the writers address by name where the chip has them.
+TEST(NimbTables, MemoryMapsNameEachFieldOnce) {
+    struct Case {
+        const std::vector<vBitInfo>* map;
+        std::size_t size;
+        std::set<int> banks;
+    };
+    for (const Case& c :
+         {Case{&nimb::CabMemoryMap(), 107, {0, 1}}, Case{&nimb::AuxMemoryMap(), 53, {0, 1, 2}}}) {
+        ASSERT_EQ(c.map->size(), c.size);
+        std::set<std::string> names;
+        std::set<std::pair<int, int>> bits;
+        for (const vBitInfo& e : *c.map) {
+            EXPECT_TRUE(names.insert(e.Description).second) << e.Description;
+            EXPECT_TRUE(bits.insert({e.Bank, e.BitAddress}).second) << e.Description;
+            EXPECT_TRUE(c.banks.count(e.Bank)) << e.Description;
+            EXPECT_GE(e.BitAddress, 0);
+            EXPECT_LT(e.BitAddress, 256);
+        }
+    }
+    const struct {
+        const std::vector<vBitInfo>* map;
+        const char* name;
+        int bank, bit;
+    } fields[] = {
+        {&nimb::CabMemoryMap(), "C8_USB", 1, 240},
+        {&nimb::CabMemoryMap(), "USM_LI-3", 1, 51},
+        {&nimb::CabMemoryMap(), "SSGoutC5", 1, 30},
+        {&nimb::CabMemoryMap(), "SSGout11", 1, 16},
+        {&nimb::CabMemoryMap(), "CAB-NOL_SEL1", 1, 0},
+        {&nimb::CabMemoryMap(), "LSM_LI-3", 0, 91},
+        {&nimb::CabMemoryMap(), "SS7aux", 0, 116},
+        {&nimb::CabMemoryMap(), "Cap3SarAccess", 0, 64},
+        {&nimb::CabMemoryMap(), "C1", 0, 0},
+        {&nimb::AuxMemoryMap(), "OscStart", 0, 132},
+        {&nimb::AuxMemoryMap(), "En_ccclk0", 0, 104},
+        {&nimb::AuxMemoryMap(), "Lut_offset", 1, 240},
+        {&nimb::AuxMemoryMap(), "Fncdriver0<5-3>_ctrlbits", 1, 59},
+        {&nimb::AuxMemoryMap(), "Sioblk2_ctrlbits", 1, 88},
+        {&nimb::AuxMemoryMap(), "Synch_update2", 1, 9},
+        {&nimb::AuxMemoryMap(), "IOCell7", 2, 160},
+        {&nimb::AuxMemoryMap(), "IOCell4", 2, 64},
+    };
+    for (const auto& f : fields) {
+        const vBitInfo* e = Find(*f.map, f.name);
+        ASSERT_TRUE(e) << f.name;
+        EXPECT_EQ(e->Bank, f.bank) << f.name;
+        EXPECT_EQ(e->BitAddress, f.bit) << f.name;
+    }
+    // The route index closes only switches that the CAB map names.
+    for (const auto* table : {&nimb::Step2RouteLines(), &nimb::Step3RouteLines()})
+        for (const std::string& row : *table) {
+            std::optional<RouteRow> r = ParseRouteRow(SplitIntoTokens(row, " "));
+            ASSERT_TRUE(r);
+            for (const std::string& s : r->switches)
+                EXPECT_TRUE(Find(nimb::CabMemoryMap(), s)) << s;
+        }
+}
+
+// Nine fields per row, every word a known code, every IO-cell connection one of the
+// routing matrix, the op-amp and reference rows where the chip has them.
+TEST(NimbTables, CandidateRowsAreWellFormed) {
+    std::set<std::string> connections;
+    for (const auto& c : nimb::RoutingMatrixConnections())
+        connections.insert(c.ConnectionName);
+    const auto& cabRows = nimb::CabIndexRows();
+    const auto& cellRows = nimb::IOCellIndexRows();
+    ASSERT_EQ(cabRows.size(), 304u);
+    ASSERT_EQ(cellRows.size(), 490u);
+    EXPECT_EQ(cabRows[8],
+              "CL01 IOCell1 UNASSIGNED LI-6 IOCell1-LeftLocalIn1-LI_A UNASSIGNED 0 0 UNASSIGNED");
+    EXPECT_EQ(cellRows.front(),
+              "IOCell1 CL01 OPAMP1 IOCell1-LeftLocalOut1 none   UNASSIGNED 0 0 UNASSIGNED");
+    EXPECT_EQ(cellRows.back(), "IOCell7 IOCellChopper UNASSIGNED IOCell7-RightLocalIn4-LI_B "
+                               "IOCellChopper-RightLocalIn4-LI_B   UNASSIGNED 0 0 UNASSIGNED");
+    std::map<std::string, int> ownOpAmpRows;
+    for (const auto* rows : {&cabRows, &cellRows})
+        for (const std::string& row : *rows) {
+            TokenArray f = SplitIntoTokens(row, " ");
+            ASSERT_EQ(f.size(), 9u) << row;
+            for (int i : {0, 1, 2, 5, 8})
+                EXPECT_NE(nimb::GetLocationCode(f[i]), vEnums::OTHER) << row;
+            for (int i : {3, 4}) {
+                if (f[i].find("IOCell") != std::string::npos &&
+                    f[i].find('-') != std::string::npos) {
+                    EXPECT_TRUE(connections.count(f[i])) << row;
+                }
+            }
+            const bool crossover = f[5] != "UNASSIGNED";
+            EXPECT_EQ(crossover, f[6] != "0") << row;
+            EXPECT_EQ(crossover, f[8] != "UNASSIGNED") << row;
+            if (f[0] == f[1] && f[2].rfind("OPAMP", 0) == 0) {
+                ++ownOpAmpRows[f[0]];
+                EXPECT_EQ(f[3], "OA" + f[2].substr(5) + "Out") << row;
+            }
+            // A reference row only serves a reference source; it has no source location.
+            if (f[2] == "POSREF" || f[2] == "NEGREF") {
+                EXPECT_EQ(f[1], "UNASSIGNED") << row;
+            }
+            // Same-side IO-cell rows pair the same line on both cells.
+            if (f[3].find("LocalIn") != std::string::npos &&
+                f[4].find("LocalIn") != std::string::npos) {
+                EXPECT_EQ(f[3].substr(f[3].find('-')), f[4].substr(f[4].find('-'))) << row;
+            }
+        }
+    EXPECT_EQ(ownOpAmpRows,
+              (std::map<std::string, int>{{"CL00", 2}, {"CL01", 2}, {"CL10", 2}, {"CL11", 2}}));
+}
+
+TEST(NimbTables, LocationCodesAndNames) {
+    const std::pair<const char*, int> codes[] = {
+        {"CL01", 1},       {"CL11", 2},       {"CL10", 3},           {"CL00", 4},
+        {"Comp", 32},      {"COMP", 32},      {"IOCell1", 17},       {"IOCELL1", 17},
+        {"IOCell7", 23},   {"IOCELL7", 23},   {"OPAMP1", 30},        {"OPAMP2", 31},
+        {"UNASSIGNED", 0}, {"Unassigned", 0}, {"IOCellChopper", 24}, {"POSREF", 68},
+        {"NEGREF", 69},    {"H2V", 79},       {"V2H", 80},           {"RIGHT", 76},
+        {"LEFT", 75},      {"cl01", 82},      {"IOCell8", 82},       {"", 82},
+        {"Iocell1", 82},
+    };
+    for (const auto& [text, code] : codes)
+        EXPECT_EQ(nimb::GetLocationCode(text), code) << text;
+    const std::pair<int, const char*> names[] = {
+        {1, "CL01"},  {2, "CL11"}, {3, "CL10"}, {4, "CL00"}, {17, "IOCell1"}, {23, "IOCell7"},
+        {32, "Comp"}, {0, ""},     {24, ""},    {30, ""},    {68, ""},        {82, ""}};
+    for (const auto& [code, name] : names)
+        EXPECT_EQ(nimb::GetLocationName(code), name) << code;
+}
+
+} // namespace

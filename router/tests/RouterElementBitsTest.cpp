@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 #include "router/Router.h"
 #include "router/RouterFailureTags.h"
-#include "router/RouterNimb.h"
 
 #include <gtest/gtest.h>
 
@@ -415,24 +414,6 @@ TEST_F(ElementBits, AnOverwriteCapacitorThatIsNotThereFails) {
     RoutingResult result = router->Route();
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.failureTags, (std::vector<std::string>{tags::kLutCapNotCaptured}));
-}
-
-TEST(SecondFamilyElementBits, SetNothingUntilItsMapIsBuilt) {
-    RouterNimb router(nullptr);
-    router.vmCabMemoryMap.push_back(vBitInfo{0, 40, "Comp"});
-    router.vmCabMemoryMap.push_back(vBitInfo{0, 60, "OA1"});
-    vtComponent comp;
-    comp.vtInstanceID = "Comp";
-    TokenArray tokens = SplitIntoTokens("comp k o i clock0 phase2 hyst3 ZC", " ");
-    comp.vtTokens = &tokens;
-    router.SetCompBits("comp", comp, 0, 0, 3, 2, 0);
-    router.SetLSB_Decoder_Control_CodeBits("LGIM-Out", 2, 0);
-    vtComponent opAmp;
-    opAmp.vtInstanceID = "OA1";
-    router.SetOpAmpBits(opAmp, 1);
-    EXPECT_TRUE(ImageCells(router).empty());
-    for (int bit = 0; bit < kBitsPerBank; ++bit)
-        EXPECT_EQ(router.vmCabs[0]->vmLowerStaging[bit], 0);
 }
 
 } // namespace

@@ -262,7 +262,15 @@ TEST(ProbeTables, PrintsEveryTableOfThePartsFamilyWithItsSize) {
           {"Step3Routes 64", 64, "2 0 : GI-H1  GI-V1 : RGIM_GI-H1 RGIM_GI-V1",
            "2 0 : CompOut  GlobalOutH2 : SSGoutC2"},
           {"RoutingMatrixConnections 112", 112, "2 44 990001 IOCell1-LeftLocalIn1-LI_A",
-           "2 16 990111 IOCellChopper-GHW6"}},
+           "2 16 990111 IOCellChopper-GHW6"},
+          {"CabMemoryMap 107", 107, "1 240 C8_USB", "0 0 C1"},
+          {"AuxMemoryMap 53", 53, "0 132 OscStart", "2 64 IOCell4"},
+          {"CabIndexCandidates 304", 304, "CL01 CL11 OPAMP1 LI-0 none UNASSIGNED 0 0 UNASSIGNED",
+           "CL10 UNASSIGNED NEGREF NegRef none UNASSIGNED 0 0 UNASSIGNED"},
+          {"IOCellIndexCandidates 490", 490,
+           "IOCell1 CL01 OPAMP1 IOCell1-LeftLocalOut1 none   UNASSIGNED 0 0 UNASSIGNED",
+           "IOCell7 IOCellChopper UNASSIGNED IOCell7-RightLocalIn4-LI_B "
+           "IOCellChopper-RightLocalIn4-LI_B   UNASSIGNED 0 0 UNASSIGNED"}},
          143,
          64},
     };

@@ -2,9 +2,11 @@
 // the chip's calling protocol (docs/router-probe.md), routes, and prints the result.
 //
 //   router-probe [--diagnostics] [--inputs] [--placement] [--wires] [--routes] [--clocks]
-//                [--dumps] [--allrambits] [--tables] [--preprocess] FILE
+//                [--fields] [--dumps] [--allrambits] [--tables] [--preprocess] FILE
+#include "NimbOutput.h"
 #include "router/ChipTypes.h"
 #include "router/Router.h"
+#include "router/RouterNimb.h"
 #include "router/kv20/Kv20Tables.h"
 #include "router/nimb/NimbTables.h"
 
@@ -72,7 +74,8 @@ struct ProbeInput {
 
 struct ProbeOptions {
     bool diagnostics = false, inputs = false, placement = false, wires = false, routes = false,
-         clocks = false, dumps = false, allRamBits = false, tables = false, preprocess = false;
+         clocks = false, fields = false, dumps = false, allRamBits = false, tables = false,
+         preprocess = false;
     std::string file;
 };
 
@@ -365,6 +368,15 @@ std::string Lines(const std::vector<std::string>& rows) {
     return text;
 }
 
+// A memory map, one "<bank> <bit address> <name>" line per entry.
+std::string MapText(const std::vector<vBitInfo>& map) {
+    std::string text;
+    for (const vBitInfo& e : map)
+        text += std::to_string(e.Bank) + " " + std::to_string(e.BitAddress) + " " + e.Description +
+                "\n";
+    return text;
+}
+
 // The fixed tables of one family, as its router is set up from them.
 void PrintTables(std::string_view family) {
     if (family == "Nimb") {
@@ -381,15 +393,20 @@ void PrintTables(std::string_view family) {
         PrintSection("RoutingMatrixConnections " +
                          std::to_string(nimb::RoutingMatrixConnections().size()),
                      matrix);
+        PrintSection("CabMemoryMap " + std::to_string(nimb::CabMemoryMap().size()),
+                     MapText(nimb::CabMemoryMap()));
+        PrintSection("AuxMemoryMap " + std::to_string(nimb::AuxMemoryMap().size()),
+                     MapText(nimb::AuxMemoryMap()));
+        PrintSection("CabIndexCandidates " + std::to_string(nimb::CabIndexRows().size()),
+                     Lines(nimb::CabIndexRows()));
+        PrintSection("IOCellIndexCandidates " + std::to_string(nimb::IOCellIndexRows().size()),
+                     Lines(nimb::IOCellIndexRows()));
         return;
     }
     const auto& nodes = kv20::ChipNodeNetListLines();
     PrintSection("ChipNodeNetList " + std::to_string(nodes.size()), Lines(nodes));
-    std::string map;
-    for (const vBitInfo& e : kv20::CabMemoryMap())
-        map += std::to_string(e.Bank) + " " + std::to_string(e.BitAddress) + " " + e.Description +
-               "\n";
-    PrintSection("CabMemoryMap " + std::to_string(kv20::CabMemoryMap().size()), map);
+    PrintSection("CabMemoryMap " + std::to_string(kv20::CabMemoryMap().size()),
+                 MapText(kv20::CabMemoryMap()));
     PrintSection("Step2Routes " + std::to_string(kv20::Step2RouteLines().size()),
                  Lines(kv20::Step2RouteLines()));
     PrintSection("Step3Routes " + std::to_string(kv20::Step3RouteLines().size()),
@@ -414,6 +431,8 @@ ProbeOptions ParseArguments(int argc, char** argv) {
             o.routes = true;
         else if (a == "-clocks")
             o.clocks = true;
+        else if (a == "-fields")
+            o.fields = true;
         else if (a == "-dumps")
             o.dumps = true;
         else if (a == "-allrambits")
@@ -424,7 +443,7 @@ ProbeOptions ParseArguments(int argc, char** argv) {
             o.preprocess = true;
         else if (a == "-help" || a == "-h") {
             std::cout << "usage: router-probe [--diagnostics] [--inputs] [--placement] [--wires] "
-                         "[--routes] [--clocks] [--dumps] [--allrambits] [--tables] "
+                         "[--routes] [--clocks] [--fields] [--dumps] [--allrambits] [--tables] "
                          "[--preprocess] FILE\n";
             std::exit(0);
         } else if (!a.empty() && a[0] == '-')
@@ -501,12 +520,17 @@ int main(int argc, char** argv) {
         PrintInputs(*router);
     if (options.placement)
         PrintPlacement(*router, input.chip, index);
-    if (options.wires)
+    const auto* nimb = dynamic_cast<const RouterNimb*>(router.get());
+    if (options.wires && nimb)
+        probe::PrintNimbWires(std::cout, *nimb);
+    else if (options.wires)
         PrintWires(*router);
     if (options.routes)
         PrintRoutes(*router, index);
     if (options.clocks)
         PrintClocks(*router);
+    if (options.fields && nimb)
+        probe::PrintNimbFields(std::cout, *nimb);
     // Bits poked after the run, to check the packing of the image.
     for (const auto& [bank, bit] : input.setBits)
         router->SetRamBit(bank, bit);
