@@ -77,8 +77,7 @@ TEST_F(ChipRouters, EveryChipTypeGetsTheRouterOfItsClass) {
         EXPECT_EQ(dynamic_cast<router::RouterKV642R2*>(r) != nullptr, row.kv642r2) << row.part;
         EXPECT_EQ(dynamic_cast<router::RouterNimb*>(r) != nullptr,
                   std::string(row.family) == "Nimb");
-        // The second family's placement is still to come: its run fails.
-        EXPECT_EQ(result.ok(), std::string(row.family) == "Zephan") << row.part;
+        EXPECT_TRUE(result.ok()) << row.part << " " << result.message;
     }
 }
 
