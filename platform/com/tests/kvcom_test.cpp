@@ -86,6 +86,9 @@ TEST(KvComCreate, UnknownClassAndMissingLibraryAreNotRegistered) {
               REGDB_E_CLASSNOTREG);
     KvComSetServerFolder("");
     EXPECT_NE(KvComServerFolder(), empty.string());
+    // Unset, it is the folder of the running program.
+    EXPECT_EQ(KvComServerFolder(),
+              std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
 }
 
 TEST(KvComGuid, RegistryForm) {
