@@ -172,7 +172,7 @@ TEST_F(ProfileTest, ABinaryEntryIsWholeHexPairsOrNothing) {
         const char* text;
         bool valid;
     } rows[] = {{"2C00", true}, {"2c0f", true}, {"2C0", false}, {"2C0G", false},
-                {"G12C", false}, {"2C 00", false}, {"", true}};
+                {"G12C", false}, {"2C 00", false}, {"2C \\\\0", false}, {"", true}};
     for (const auto& r : rows) {
         ASSERT_TRUE(profile.WriteProfileString("S", "blob", r.text));
         EXPECT_EQ(profile.GetProfileBinary("S", "blob").has_value(), r.valid) << r.text;
