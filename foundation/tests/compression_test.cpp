@@ -134,6 +134,34 @@ TEST(Scramble, RoundTripWithCounterCarriedAcrossCalls) {
     EXPECT_EQ(s, data);
 }
 
+// The scramble is part of the stored form: a file written by one build must open in every
+// other, so the key sequence is pinned byte for byte (at the counters where each term of the
+// key first shows), and so is one stored file.
+TEST(Scramble, KeySequenceAndAStoredFileAreFixed) {
+    static const struct {
+        std::uint32_t counter;
+        std::vector<unsigned char> keys;
+    } rows[] = {
+        {0, {0xA7, 0xE2, 0x1D, 0x58, 0x93, 0xCE, 0x09, 0x44}},
+        {255, {0x6C, 0x32, 0x77}},
+        {65535, {0x07, 0xA6, 0xE3}},
+        {16777216, {0xA7}},
+    };
+    for (const auto& r : rows) {
+        ByteBuffer zeros(r.keys.size(), 0);
+        std::uint32_t c = r.counter;
+        ScrambleBuffer(zeros, c);
+        EXPECT_EQ(zeros, r.keys) << r.counter;
+        EXPECT_EQ(c, r.counter + r.keys.size());
+    }
+    const ByteBuffer stored = {0xDF, 0x7E, 0xEE, 0x2E, 0x9A, 0xBD, 0x04, 0x4E, 0x89, 0x4E, 0x02,
+                               0x83, 0x39, 0x96, 0x33, 0x2F, 0x87, 0xA1, 0x2D, 0xFA, 0xB6, 0x09,
+                               0xB0, 0x01, 0x5E, 0xDF, 0x47, 0xE2, 0x1B, 0x02, 0xB7, 0xCA, 0x15};
+    std::string text, err;
+    ASSERT_TRUE(UnpackText(stored, text, &err)) << err;
+    EXPECT_EQ(text, "KDVERSION: 2.0.0\nMODULE:\n");
+}
+
 TEST(Scramble, ScrambledDeflateOutputAlwaysLooksCompressed) {
     std::mt19937 rng(6);
     for (int trial = 0; trial < 200; ++trial) {
@@ -156,6 +184,11 @@ TEST(Scramble, PlainTextDoesNotLookCompressed) {
     std::string high =
         std::string(100, 'a') + "\xFF"; // a high byte after the first 100 does not count
     EXPECT_FALSE(LooksCompressed(reinterpret_cast<const unsigned char*>(high.data()), high.size()));
+    // The hundredth byte still counts, and 0x80 is the first high byte.
+    std::string last = std::string(99, 'a') + "\x80";
+    EXPECT_TRUE(LooksCompressed(reinterpret_cast<const unsigned char*>(last.data()), last.size()));
+    last.back() = '\x7F';
+    EXPECT_FALSE(LooksCompressed(reinterpret_cast<const unsigned char*>(last.data()), last.size()));
 }
 
 TEST(Compression, StatusTexts) {

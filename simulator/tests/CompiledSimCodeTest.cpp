@@ -28,6 +28,7 @@ const std::string kNoExports = kTestLibs + "TestNoExports.sim";
 // The id of model 66 in KD20.sim's table and the hash of its equations.
 constexpr int kModel66 = 66;
 constexpr int kModel66Hash = 547079;
+constexpr int kModel0Hash = 975429; // the hash of model 0
 
 // A text whose equation hash (sum of signed byte times position) is the
 // target: "x", then printable bytes at positions 1 .. n.
@@ -127,6 +128,28 @@ TEST(CompiledSimCodeLookup, KnownTextFindsItsModelAndStepsIt) {
         row.set(variables);
         EXPECT_EQ(b.code.Execute(found, variables), "Out 3.0000000000") << row.what;
     }
+}
+
+// Id 0 is a model like any other: the finder's answer 0 is found, and steps model 0.
+TEST(CompiledSimCodeLookup, IdZeroIsAFoundModel) {
+    Binding b;
+    b.folder.Link(kBuiltLibrary, "KD20.sim");
+    const SimCodeEquation found = b.code.Lookup(Request(TextWithHash(kModel0Hash)));
+    ASSERT_TRUE(found.IsCompiled());
+    EXPECT_EQ(found.id, 0);
+    GenericVariableList variables;
+    variables.SetInt("OUTCLK_CLOCKA_1", 0);
+    EXPECT_EQ(b.code.Execute(found, variables).rfind("OUTCLK ", 0), 0u);
+    // Compiled means an entry and an id of at least 0, both.
+    EXPECT_TRUE((SimCodeEquation{found.execute, 0}.IsCompiled()));
+    EXPECT_FALSE((SimCodeEquation{found.execute, -1}.IsCompiled()));
+    EXPECT_FALSE((SimCodeEquation{nullptr, 0}.IsCompiled()));
+    EXPECT_FALSE(SimCodeEquation{}.IsCompiled());
+    // A program folder given without its final slash is the same folder.
+    std::string bin = b.folder.Bin();
+    bin.pop_back();
+    CompiledSimCode code(bin, nullptr);
+    EXPECT_EQ(code.Lookup(Request(TextWithHash(kModel0Hash))).id, 0);
 }
 
 TEST(CompiledSimCodeLookup, WhatFindsNoModel) {

@@ -14,10 +14,14 @@ public:
     explicit ScriptedWindow(std::function<void(DisplayText&)> press) : press_(std::move(press)) {}
     void RunModal(DisplayText& dialog) override {
         shown = dialog.GetDisplayedText();
+        openWhileShown = !dialog.IsClosed();
         if (press_)
             press_(dialog);
+        closedByPress = dialog.IsClosed();
     }
     std::string shown;
+    bool openWhileShown = false;
+    bool closedByPress = false; // the window's loop ends when a button closes the dialog
 
 private:
     std::function<void(DisplayText&)> press_;
@@ -59,6 +63,8 @@ TEST(DisplayText, ButtonsSetTheRunFlag) {
         EXPECT_EQ(dialog.DoModal(window), row.result) << row.what;
         EXPECT_EQ(dialog.GetRunFlag(), row.runFlag) << row.what;
         EXPECT_TRUE(dialog.IsClosed()) << row.what;
+        EXPECT_TRUE(window.openWhileShown) << row.what;
+        EXPECT_EQ(window.closedByPress, row.press != nullptr) << row.what;
         EXPECT_EQ(window.shown, "Vout = 2;\r\nVout 2.0000000000\r\n") << row.what;
     }
 }
