@@ -189,6 +189,10 @@ TEST(Scramble, PlainTextDoesNotLookCompressed) {
     EXPECT_TRUE(LooksCompressed(reinterpret_cast<const unsigned char*>(last.data()), last.size()));
     last.back() = '\x7F';
     EXPECT_FALSE(LooksCompressed(reinterpret_cast<const unsigned char*>(last.data()), last.size()));
+    // Never past the given length: a high byte just beyond it does not count.
+    last.back() = '\xFF';
+    EXPECT_FALSE(LooksCompressed(reinterpret_cast<const unsigned char*>(last.data()), 99));
+    EXPECT_FALSE(LooksCompressed(reinterpret_cast<const unsigned char*>(last.data()), 0));
 }
 
 TEST(Compression, StatusTexts) {

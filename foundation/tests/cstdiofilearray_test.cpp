@@ -140,6 +140,10 @@ TEST(LineReader, NextLineUngetAndNumbers) {
     EXPECT_STREQ(lb, "ccc\n");
     EXPECT_EQ(f.GetLine(lb, sizeof lb, 4), 0);
     EXPECT_STREQ(lb, "");
+    // Lines count from 1: there is no line 0 nor one before it.
+    EXPECT_EQ(f.GetLine(1), "a\n");
+    EXPECT_EQ(f.GetLine(0), "");
+    EXPECT_EQ(f.GetLine(-1), "");
 }
 
 TEST(LineReader, RangesKeepSourceNumbering) {

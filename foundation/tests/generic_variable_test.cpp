@@ -253,6 +253,27 @@ TEST(GenericVariableList, EmptyMarkerReadsAsEmpty) {
     EXPECT_EQ(m.GetAt(1)->GetText(), "EMPTY:");
 }
 
+// The checksum is taken over the lines without the blanks, tabs and line ends around them, so
+// a block whose lines were padded or gained "\r" still checks.
+TEST(GenericVariableList, ChecksumIgnoresWhiteSpaceAroundTheLines) {
+    GenericVariableList l;
+    l.SetInt("a", 1);
+    l.SetText("c", "text");
+    LineArray lines;
+    l.Write(lines, "blk");
+    for (const char* tail : {" ", "\t", " \t ", "\r"}) {
+        LineArray padded;
+        for (std::string line : lines) {
+            line.pop_back(); // the "\n"
+            padded.push_back(" \t" + line + tail + "\n");
+        }
+        GenericVariableList back;
+        EXPECT_TRUE(back.Read(padded)) << back.GetReadDiagnostics();
+        EXPECT_EQ(back.GetChecksumFlag(), 1);
+        EXPECT_EQ(back.GetText("c"), "text");
+    }
+}
+
 TEST(GenericVariableList, ChangedLineClearsChecksumButKeepsValues) {
     GenericVariableList l;
     l.SetInt("a", 1);

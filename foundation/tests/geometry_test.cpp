@@ -40,6 +40,12 @@ TEST(DPoint, EqualityWithinTolerance) {
     EXPECT_TRUE(a == DPoint(1.0 + kDPointTolerance / 2, 2.0));
     EXPECT_FALSE(a != DPoint(1.0, 2.0 - kDPointTolerance / 2));
     EXPECT_TRUE(a != DPoint(1.0 + 3 * kDPointTolerance, 2.0));
+    // The tolerance itself still counts as equal, in either coordinate.
+    const DPoint origin(0, 0); // from 0 the difference is the tolerance exactly
+    EXPECT_TRUE(origin == DPoint(kDPointTolerance, 0));
+    EXPECT_TRUE(origin == DPoint(0, -kDPointTolerance));
+    EXPECT_FALSE(origin == DPoint(1.01 * kDPointTolerance, 0));
+    EXPECT_FALSE(origin == DPoint(0, -1.01 * kDPointTolerance));
     EXPECT_EQ(a + DPoint(1, 1) - DPoint(2, 2), DPoint(0, 1));
 }
 

@@ -62,6 +62,17 @@ TEST_F(SheetLayer, SnapToPixelAndAspect) {
     EXPECT_EQ(layer.RemoveAspectRatio(layer.ApplyAspectRatio(DPoint(3, 4))), DPoint(3, 4));
 }
 
+TEST_F(SheetLayer, DrawModesOutside1To16AreIgnored) {
+    for (const int mode : {0, 17, -1}) {
+        EXPECT_EQ(layer.SetDrawMode(mode), kDrawModeCopy) << mode;
+        EXPECT_EQ(layer.GetDrawMode(), kDrawModeCopy) << mode;
+    }
+    for (const int mode : {1, 16}) {
+        layer.SetDrawMode(mode);
+        EXPECT_EQ(layer.GetDrawMode(), mode);
+    }
+}
+
 TEST_F(SheetLayer, PrintingMapsColoursAndForcesCopy) {
     EXPECT_EQ(layer.SetDrawMode(kDrawModeXor), kDrawModeCopy);
     EXPECT_EQ(layer.GetDrawMode(), kDrawModeXor);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "foundation/Keywords.h"
@@ -79,6 +81,20 @@ TEST(IpParse, BoundedTokenIsCut) {
     EXPECT_EQ(p.GetToken(std::string("abcdefgh ij"), pos, buf, sizeof buf), 2);
     EXPECT_STREQ(buf, "ij");
     EXPECT_EQ(p.GetToken("abcdefgh ij", pos, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "");
+    // A buffer of one character holds the terminator only; a size of 0 writes nothing.
+    pos = 0;
+    EXPECT_EQ(p.GetToken("abc", pos, buf, 1), 0);
+    EXPECT_STREQ(buf, "");
+    std::memcpy(buf, "keep", 5);
+    pos = 0;
+    EXPECT_EQ(p.GetToken("abc", pos, buf, 0), 0);
+    EXPECT_STREQ(buf, "keep");
+    cStdioFileArray f("memoryfile.mem", {"first line\n", "second\n"});
+    std::string err;
+    EXPECT_EQ(p.GetNextNonBlankLine(buf, 0, f, err), 0);
+    EXPECT_STREQ(buf, "keep");
+    EXPECT_EQ(p.GetNextNonBlankLine(buf, 1, f, err), 0);
     EXPECT_STREQ(buf, "");
 }
 

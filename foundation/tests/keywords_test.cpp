@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -155,4 +157,40 @@ TEST(Keywords, SavedVariableKeywordsAreInTheTable) {
          {"INTEGER_VARIABLE:", "DOUBLE_VARIABLE:", "STRING_VARIABLE:", "LONG_VARIABLE:",
           "STRING_VARIABLE_MULTI:", "STRING_VARIABLE_MULTI_CONT:", "VARIABLES_CHECKSUM:"})
         EXPECT_NE(p.GetKeywordId(k), -1) << k;
+}
+
+// Every row of the shared table (spelling, id, parameter count, usage text) against
+// tests/golden/keyword_table.txt: the readers take the counts and the texts from here.
+TEST(Keywords, EveryRowOfTheTableIsPinned) {
+    std::string actual;
+    const KeywordRecord* t = SharedKeywordTable();
+    for (std::size_t i = 0; i < KeywordTableSize(); ++i)
+        actual += std::string(t[i].keyword) + "\t" + std::to_string(t[i].id) + "\t" +
+                  std::to_string(t[i].paramCount) + "\t" + t[i].usage + "\n";
+    const std::string golden = std::string(KV_TEST_DATA_DIR) + "/tests/golden/keyword_table.txt";
+    std::ifstream in(golden, std::ios::binary);
+    if (!in) {
+        std::ofstream(golden + ".new", std::ios::binary) << actual;
+        FAIL() << "no golden file; wrote " << golden << ".new";
+    }
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(actual, expected.str());
+}
+
+// A table of the caller's own is searched to its end record, first match first.
+TEST(Keywords, OwnTablesAreSearchedToTheirEnd) {
+    static const KeywordRecord own[] = {
+        {"FIRST:", 501, 0, "FIRST:"},
+        {"SECOND:", 502, 2, "SECOND: a b"},
+        {"AGAIN:", 502, 2, "AGAIN: a b"},
+        {"END", kw::EndOfTable, 0, ""},
+    };
+    ASSERT_NE(FindKeywordRecord(502, own), nullptr);
+    EXPECT_STREQ(FindKeywordRecord(502, own)->keyword, "SECOND:");
+    EXPECT_STREQ(FindKeywordRecord(501, own)->keyword, "FIRST:");
+    EXPECT_EQ(FindKeywordRecord(503, own), nullptr);
+    EXPECT_EQ(FindKeywordRecord(kw::EndOfTable, own), nullptr);
+    EXPECT_EQ(FindKeywordId("AGAIN:", own), 502);
+    EXPECT_EQ(FindKeywordId("MODULE:", own), kw::None);
 }

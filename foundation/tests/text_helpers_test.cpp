@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <vector>
 
@@ -13,6 +14,25 @@ TEST(RangeChecks, IntegerAndReal) {
     EXPECT_EQ(IsIntegerInRange("", 0, 9), 0);
     EXPECT_EQ(IsIntegerInRange("1.5", 0, 9), 0);
     EXPECT_EQ(IsIntegerInRange("99999999999999999999", 0, 9), 0); // saturates, no overflow
+    // Signs and the ends of the range, each at, below and above.
+    static const struct {
+        const char* text;
+        long minimum, maximum;
+        int inRange;
+    } rows[] = {
+        {"-12", -20, -1, 1},
+        {"-12", -5, 5, 0},
+        {"+7", 7, 7, 1},
+        {"7", 8, 9, 0},
+        {"9", 8, 9, 1},
+        {"10", 8, 9, 0},
+        {"-21", -20, 0, 0},
+        {"9223372036854775799", 9223372036854775799L, 9223372036854775799L, 1},
+        {"-9223372036854775799", -9223372036854775799L, 0, 1},
+        {"99999999999999999999", 9223372036854775806L, LONG_MAX, 1},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(IsIntegerInRange(r.text, r.minimum, r.maximum), r.inRange) << r.text;
     for (const char* noDigit : {"-", "+", " ", "- +"}) // no value, although 0 is in range
         EXPECT_EQ(IsIntegerInRange(noDigit, -5, 5), 0) << noDigit;
     for (const char* noDigit : {".", "-", "-.", " "})
@@ -105,6 +125,9 @@ TEST(HexText, ResultCodes) {
 
 TEST(RtfText, Escaping) {
     EXPECT_EQ(EscapeRtfText("a\\b{c}\nd\r\ne"), "a\\\\b\\{c\\}\\par\nd\\par\ne");
+    // A line end at the very end of the text, and a lone carriage return.
+    EXPECT_EQ(EscapeRtfText("a\r\n"), "a\\par\n");
+    EXPECT_EQ(EscapeRtfText("a\rb\r"), "a\rb\r");
 }
 
 TEST(Gcd, Euclid) {

@@ -16,6 +16,12 @@ TEST(VersionStrings, Parse) {
     for (const char* bad : {"", "2.5", "2.x.1", "2..", "v2.5.1", "2.-5.1", "2.5.99999999999"})
         EXPECT_FALSE(ParseVersionString(bad, a, b, c)) << bad;
     EXPECT_EQ(a, -1); // outputs untouched on failure
+    // A field is at most INT_MAX; white space of every kind around the text is dropped.
+    EXPECT_TRUE(ParseVersionString("\t2.5.2147483647\r\n", a, b, c));
+    EXPECT_EQ(c, 2147483647);
+    EXPECT_FALSE(ParseVersionString("2.5.2147483648", a, b, c));
+    EXPECT_TRUE(ParseVersionString("\v\f 3.0.1 \f\v", a, b, c));
+    EXPECT_EQ(a * 100 + b * 10 + c, 301);
 }
 
 TEST(VersionStrings, Compare) {
