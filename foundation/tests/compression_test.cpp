@@ -45,6 +45,20 @@ TEST(Compression, ChunkedCompressionEqualsWhole) {
     EXPECT_EQ(back, text);
 }
 
+// A chunk after a finished stream starts a new stream by itself, and keeps its bytes.
+TEST(Compression, AChunkWithoutBeginStartsTheStream) {
+    ByteBuffer first;
+    ASSERT_EQ(CompressAll(reinterpret_cast<const unsigned char*>("one"), 3, first), Z_STREAM_END);
+    const std::string text = SampleText(5000, 7);
+    ByteBuffer out;
+    ASSERT_EQ(CompressChunk(reinterpret_cast<const unsigned char*>(text.data()), text.size(), out),
+              Z_OK);
+    ASSERT_EQ(CompressFinish(out), Z_STREAM_END);
+    std::string back, err;
+    ASSERT_TRUE(DecompressBytes(out, back, &err)) << err;
+    EXPECT_EQ(back, text);
+}
+
 TEST(Compression, ChunkedDecompression) {
     std::string text = SampleText(30000, 3);
     ByteBuffer packed = CompressBytes(text);

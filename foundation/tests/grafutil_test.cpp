@@ -138,6 +138,32 @@ TEST_F(SheetLayer, TextBitmapsAndWindowServices) {
     EXPECT_EQ(layer.SetCursorSystem(32512), 1177);
 }
 
+TEST_F(SheetLayer, ShapeKindsReversedRectanglesAndScaledBitmaps) {
+    layer.SetZoom(1.0, 0, 0);
+    static const struct {
+        int kind;
+        const char* call; // what the target is asked to draw, "" for nothing
+    } kinds[] = {
+        {kShapeNone, ""},
+        {kShapeOutline, "rect 10,10,30,30 outline"},
+        {kShapeFill, "rect 10,10,30,30 fill"},
+        {kShapeBoth, "rect 10,10,30,30 outline fill"},
+    };
+    for (const auto& k : kinds) {
+        target.calls.clear();
+        EXPECT_EQ(layer.DrawRect(DRect(1, 1, 3, 3), k.kind), (IRect{10, 10, 30, 30}));
+        EXPECT_EQ(target.calls.empty() ? "" : target.calls.back(), std::string(k.call)) << k.kind;
+    }
+    // An ellipse of a rectangle given corner to corner backwards is the same ellipse.
+    target.calls.clear();
+    EXPECT_EQ(layer.DrawEllipse(DRect(3, 3, 1, 1)), (IRect{10, 10, 30, 30}));
+    EXPECT_EQ(target.calls.back(), "ellipse 10,10,30,30 outline fill");
+    // Width and height factors scale the bitmap with the zoom.
+    layer.SetZoom(2.0, 0, 0);
+    EXPECT_EQ(layer.DrawBitmap(BitmapRef{nullptr, 10, 20}, DPoint(1, 1), 1.5, 0.5, false, 0),
+              (IRect{20, 20, 50, 40}));
+}
+
 TEST(PlotLayer, WorldHundredSpansTheClient) {
     RecordingGrafTarget target;
     target.clientSize = ISize{400, 200};

@@ -247,6 +247,10 @@ TEST(BiquadModels, ThirdOrderAndResonators) {
          "CLOCKAPHASE1=0 ctrl=3 inv=1 vref=-1 C12=1 C11=30 Control_CLOCKA_1=-0.09 Chigh=10 Clow=1 "
          "Cout=1 A1out_CLOCKA_1=1 A2out_CLOCKA_1=0.5",
          "A1out 1.0000000000 A2out 0.5000000000 Out 4.0000000000 Shift 5.0000000000"},
+        {"id 28 internal reference, vref 0 counts as positive", 28,
+         "CLOCKAPHASE1=0 ctrl=3 inv=1 vref=0 C12=1 C11=30 Control_CLOCKA_1=0.09 Chigh=10 Clow=1 "
+         "Cout=1 A1out_CLOCKA_1=1 A2out_CLOCKA_1=0.5",
+         "A1out 1.0000000000 A2out 0.5000000000 Out 0.5000000000 Shift -5.0000000000"},
         {"id 28 not above, inv 2: high gain", 28,
          "CLOCKAPHASE1=0 ctrl=1 inv=2 Control_CLOCKA_1=0 Chigh=1 Clow=9 Cout=2 A1out_CLOCKA_1=1 "
          "A2out_CLOCKA_1=0.5",

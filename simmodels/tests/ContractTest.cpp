@@ -161,9 +161,22 @@ std::string EveryInput(int set) {
     return inputs + (set == 0 ? "CLOCKAPHASE1=1 TZERO=0" : "CLOCKAPHASE1=0 TZERO=1");
 }
 
+// Every lower-case text of the models: the netlist names among them (and harmless others).
+const char kEveryNetlistName[] =
+    "ampgain chop chopgain cnt1 count ctrl decay decaystop default diff dout1 dout2 dual edge "
+    "extref filt filt1 gaindelay high high_inv hold hq hq_bp hq_bp_lp_p1 hq_bp_lppos_pq hq_bs "
+    "hq_hp hq_hp_lp_p1 hq_hp_lppos_p1 hq_lp_lp_p1 hq_lp_lppos_p1 hq_lp_p1 hq_lp_p1_non hq_lp_p2 "
+    "hq_lp_p2_non hq_pz hyst in1 in2 in3 in4 inputs inv isp lastcount1 lastcount2 low low_inv "
+    "lq_bp lq_bp_p1 lq_bp_p2 mode mux netlist nextcode order other outp phase1 phase1_inv "
+    "phase1ref phase1ref_inv phase2 phase2_inv phase2ref phase2ref_inv pin pol pol2 pol_bottom "
+    "pol_dout1 pol_dout2 pol_top rect res reset resetdetected rst sample_rate se_bottom se_top "
+    "sqr stage status synch thisbit topo type use vref vtable vtable_load wires xlow ";
+
 // Every row of the model table is found by its hash and runs its own model: the results of
 // all ids over two input sets against tests/golden/every_model.txt (rows that share a model
-// share their lines). A row pointing at the wrong model, or a model changed, shows here.
+// share their lines). A row pointing at the wrong model, or a model changed, shows here. Then
+// every netlist name that changes a model's result on either set: the rows of the models'
+// netlist tables.
 TEST(Dispatch, EveryRowRunsItsOwnModel) {
     std::string actual;
     for (int id = 0; id < 152; ++id) {
@@ -174,6 +187,17 @@ TEST(Dispatch, EveryRowRunsItsOwnModel) {
                       Exec(id, EveryInput(set), texts) + "\n";
         }
     }
+    for (int id = 0; id < 152; ++id)
+        for (int set = 0; set < 2; ++set) {
+            const std::string plain = Exec(id, EveryInput(set), {{"netlist", "no such name"}});
+            std::istringstream names(kEveryNetlistName);
+            for (std::string name; names >> name;) {
+                const std::string r = Exec(id, EveryInput(set), {{"netlist", name}});
+                if (r != plain)
+                    actual += "id " + std::to_string(id) + " set " + std::to_string(set) +
+                              " netlist " + name + ": " + r + "\n";
+            }
+        }
     const std::string golden = std::string(KV_TEST_DATA_DIR) + "/golden/every_model.txt";
     std::ifstream in(golden, std::ios::binary);
     if (!in) {

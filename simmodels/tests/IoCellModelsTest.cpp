@@ -29,6 +29,10 @@ TEST(IoCellModels, InputPath) {
          "Out 0.8000000000 A1out 0.0000000000"},
         {"chopper G 24.5 gives 32", 1, "diff=2 In_pos_CLOCKA_0=2.0625 chop=3 G=24.5",
          "Out 2.0000000000 A1out 0.0000000000"},
+        {"chopper G 48 still gives 32", 1, "diff=2 In_pos_CLOCKA_0=2.03125 chop=2 G=48",
+         "Out 1.0000000000 A1out 0.0000000000"},
+        {"chopper G 96 still gives 64", 4, "diff=2 In_pos_CLOCKA_0=2.015625 chop=2 G=96",
+         "Out 1.0000000000 A1out 0.0000000000"},
         {"chopper G 48.5 gives 64", 4, "diff=2 In_pos_CLOCKA_0=2.03125 chop=2 G=48.5",
          "Out 2.0000000000 A1out 0.0000000000"},
         {"chopper G 97 gives 128", 4, "diff=2 In_pos_CLOCKA_0=2.015625 chop=2 G=97",
@@ -128,6 +132,53 @@ TEST(IoCellModels, AntiAliasFilterSteps) {
             // The caller feeds back what the text says.
             s1 = std::strtod(V(y1).c_str(), nullptr);
             s2 = std::strtod(out.c_str(), nullptr);
+        }
+    }
+}
+
+namespace {
+
+// The anti-alias corner ladder (kHz) as the input cells know it, rising.
+const double kLadder[64] = {
+    8,   34,  56,  76,  93,  109, 123, 137, 149, 161, 172, 183, 193, 203, 212, 220,
+    228, 236, 244, 252, 260, 268, 275, 282, 288, 294, 300, 306, 312, 318, 324, 329,
+    334, 340, 345, 350, 355, 361, 366, 371, 376, 381, 386, 390, 395, 400, 404, 408,
+    412, 417, 421, 425, 429, 433, 437, 441, 444, 448, 452, 456, 459, 463, 467, 470};
+
+// A1out of the first filter section for an input of 1 from rest, at a sample rate of 1 MHz
+// (fs = 2 MHz, far above every corner): -b with b = 1 / (1 + fs/k - 0.5) and
+// k = 2 fs tan(pi fc 1000 / fs).
+double FirstSection(double fc) {
+    const double fs = 2e6;
+    const double k = 2 * fs * std::tan(3.141592653589793 * fc * 1000 / fs);
+    return -1 / (1 + fs / k - 0.5);
+}
+
+double A1out(int id, double faa) {
+    const std::string in =
+        id == 1 ? "diff=1 filt=2 In_pos_CLOCKA_0=1 In_neg_CLOCKA_0=0" : "status=1 mode=2 In_CLOCKA_0=1";
+    const std::string r = Exec(id, in + " sample_rate=1000000 Faa=" + V(faa));
+    const auto at = r.find("A1out ");
+    return at == std::string::npos ? NAN : std::strtod(r.c_str() + at + 6, nullptr);
+}
+
+} // namespace
+
+// Every corner of the ladder, in both families of input cells (ids 1 and 138): a requested
+// corner on a rung gives that rung, the midpoint of two rungs the lower one, and just above
+// the midpoint the upper one.
+TEST(IoCellModels, EveryRungOfTheCornerLadder) {
+    for (const int id : {1, 138}) {
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_NEAR(A1out(id, kLadder[i]), FirstSection(kLadder[i]), 1e-9)
+                << "id " << id << " Faa " << kLadder[i];
+            if (i == 0)
+                continue;
+            const double mid = (kLadder[i - 1] + kLadder[i]) / 2;
+            EXPECT_NEAR(A1out(id, mid), FirstSection(kLadder[i - 1]), 1e-9)
+                << "id " << id << " Faa " << mid;
+            EXPECT_NEAR(A1out(id, mid + 0.01), FirstSection(kLadder[i]), 1e-9)
+                << "id " << id << " Faa " << mid + 0.01;
         }
     }
 }
