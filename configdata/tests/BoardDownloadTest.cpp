@@ -180,6 +180,23 @@ TEST(PackBits, TextRawAndFraming) {
     EXPECT_EQ(vtConfigurationIO::PackBits(false, bits, false), std::string("\xD5\x0F\xA2"));
     EXPECT_EQ(vtConfigurationIO::PackBits(false, {}, true), std::string(6, '\0'));
     EXPECT_EQ(vtConfigurationIO::PackBits(true, {}, false), "");
+    // A bit count that is not a multiple of 8: the last byte is filled with 0 bits on the
+    // right (first bit the most significant); any non-zero value counts as a 1.
+    static const struct {
+        std::vector<int> bits;
+        const char* text;
+    } rows[] = {
+        {{1}, "80"},
+        {{1, 0, 1}, "A0"},
+        {{0, 0, 0, 0, 0, 0, 0, 1}, "01"},
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1}, "FF80"},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "0040"},
+        {{1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0}, "AAF0"},
+        {{2, -1, 0, 7}, "D0"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(vtConfigurationIO::PackBits(true, r.bits, false), r.text) << r.text;
+    EXPECT_EQ(vtConfigurationIO::PackBits(true, {1, 0, 1}, true), "0000000000A000");
 }
 
 TEST_F(BoardTest, DownloadOfOneChip) {

@@ -31,6 +31,18 @@ TEST(ComparatorModels2, EveryBranchOfOneStep) {
          "CLOCKAPHASE1=0 In_CLOCKA_1=0.505 C1=4 C2=1 vref=1 isp=1 pol=1 inputs=3 hyst=2 synch=1 "
          "OutState_CLOCKA_1=-2",
          "Out 2.0000000000 OutState 2.0000000000"},
+        {"90 on the reference without a band: the state stays (high)", 90,
+         "CLOCKAPHASE1=0 In_CLOCKA_1=0 isp=1 pol=1 inputs=1 hyst=1 synch=1 OutState_CLOCKA_1=2",
+         "Out 2.0000000000 OutState 2.0000000000"},
+        {"90 on the reference without a band: the state stays (low)", 90,
+         "CLOCKAPHASE1=0 In_CLOCKA_1=0 isp=1 pol=1 inputs=1 hyst=1 synch=1 OutState_CLOCKA_1=-2",
+         "Out -2.0000000000 OutState -2.0000000000"},
+        {"90 at the edge of the band: the state stays (low)", 90,
+         "CLOCKAPHASE1=0 In_CLOCKA_1=0.01 isp=1 pol=1 inputs=1 hyst=2 synch=1 OutState_CLOCKA_1=-2",
+         "Out -2.0000000000 OutState -2.0000000000"},
+        {"90 at the edge of the band: the state stays (high)", 90,
+         "CLOCKAPHASE1=0 In_CLOCKA_1=-0.01 isp=1 pol=1 inputs=1 hyst=2 synch=1 OutState_CLOCKA_1=2",
+         "Out 2.0000000000 OutState 2.0000000000"},
         {"90 hyst 1 has no band", 90,
          "CLOCKAPHASE1=0 In_CLOCKA_1=0.005 isp=1 pol=1 inputs=1 hyst=1 synch=1 "
          "OutState_CLOCKA_1=-2",
