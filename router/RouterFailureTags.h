@@ -111,8 +111,6 @@ inline constexpr const char* kNimbChopperGain = "0505041502"; // chopper line wi
 
 // IO-cell netlist.
 inline constexpr const char* kNimbIOCellLineEmpty = "141103"; // an IO-cell line without tokens
-inline constexpr const char* kNimbIOCellUnknown =
-    "141108"; // a KVx7Type1/Type2 cell name that is not in the aux map
 inline constexpr const char* kNimbSarOutputSource =
     "141115"; // an IO cell's SAR source names no CAB location
 

@@ -212,6 +212,13 @@ private:
     std::string vmLutSynchSource;  // the code already set into "Lut_Synch_source"
 };
 
+// Shown for a KVx7Type1 or KVx7Type2 line whose cell has no field in the aux map; the
+// line is left out and the routing goes on.
+inline std::string IOCellWithoutFieldText(const std::string& cell, const std::string& line) {
+    return "The IO cell " + cell + " has no configuration bits of its own, so the IO-cell line \"" +
+           line + "\" is not used.";
+}
+
 inline constexpr const char* kOpAmpPowerProblemText =
     "An opamp power setting is not configured properly in one of the CAMs\n"
     "used in this circuit, so a default setting of normal power is being used.\n"

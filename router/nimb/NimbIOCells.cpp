@@ -184,10 +184,15 @@ void RouterNimb::HandleIOCellNetlist() {
         if (type == "KVx7Type1" || type == "KVx7Type2") {
             if (t.size() < 2)
                 continue;
-            // A cell the map does not know has no field to write.
+            // A cell the map does not know (the chopper cell, which is set up through the
+            // cell feeding it) has no field to write: its line is left out, and the user
+            // is told.
             vBankBit field;
             if (!GetAuxRamMemoryMapBankBitAddress(t[1], field)) {
-                ReportRoutingFailure(tags::kNimbIOCellUnknown);
+                std::string text;
+                for (const std::string& token : t)
+                    text += (text.empty() ? "" : " ") + token;
+                Notify(RouterMessageKind::Warning, IOCellWithoutFieldText(t[1], text));
                 continue;
             }
             if (type == "KVx7Type1")

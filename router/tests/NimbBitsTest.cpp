@@ -351,12 +351,12 @@ TEST_F(NimbBits, AnalogCellModes) {
          "",
          {{2, 183}, {2, 181}},
          {}},
-        {"a cell the map does not know is skipped and reported",
-         {"KVx7Type1 IOCell9 input bypass", "KVx7Type2 IOCell5 input bypass"},
+        {"a cell the map does not know is skipped (with a warning)",
+         {"KVx7Type1 IOCellChopper input bypass", "KVx7Type2 IOCell5 input bypass"},
          {},
          "",
          {{2, 179}},
-         {tags::kNimbIOCellUnknown}},
+         {}},
         {"lines without a cell and unknown types set nothing",
          {"KVx7Type1", "KVx7Other IOCell1 input bypass"},
          {},
@@ -379,6 +379,15 @@ TEST_F(NimbBits, AnalogCellModes) {
         EXPECT_EQ(SetCells(*r), c.expected) << c.name;
         EXPECT_EQ(Tags(), c.tags) << c.name;
     }
+    Reset();
+    r->vIOCellNetList({"KVx7Type1   IOCellChopper  input bypass"});
+    r->HandleIOCellNetlist();
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].kind, RouterMessageKind::Warning);
+    EXPECT_EQ(notifier.messages[0].text,
+              "The IO cell IOCellChopper has no configuration bits of its own, so the IO-cell "
+              "line \"KVx7Type1 IOCellChopper input bypass\" is not used.");
+    EXPECT_TRUE(SetCells(*r).empty());
 }
 
 // ---- Digital output and RAM-transfer cells ---------------------------------------------------

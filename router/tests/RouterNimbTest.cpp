@@ -306,11 +306,11 @@ TEST(RouterNimbRun, AFailedRunClearsTheImage) {
     FakeChip chip;
     RecordingRouterNotifier notifier;
     TestNimb r(&chip, &notifier);
-    r.vIOCellNetList({"KVx7Type1 IOCell1 input bypass", "KVx7Type1 IOCell9 input bypass"});
+    r.vIOCellNetList({"KVx7Type1 IOCell1 input bypass", "", "KVx7Type1 IOCell2 input bypass"});
     Claim(r, "IOCell3-GHW5");
     RoutingResult result = r.Route();
     EXPECT_EQ(result.code, -1);
-    EXPECT_EQ(result.failureTags, (std::vector<std::string>{tags::kNimbIOCellUnknown}));
+    EXPECT_EQ(result.failureTags, (std::vector<std::string>{tags::kNimbIOCellLineEmpty}));
     EXPECT_EQ(notifier.messages.size(), 1u);
     EXPECT_TRUE(SetCells(r).empty());
 }
