@@ -41,6 +41,11 @@ bool IsIOCellOf(const chip& c, const Drawable* object) {
     return false;
 }
 
+// The registry the probes' translation hook was installed on (once per registry).
+struct SheetHookState {
+    ObjectRegistry* installedOn = nullptr;
+};
+
 } // namespace
 
 // ---- probe place holders ---------------------------------------------------------
@@ -64,7 +69,29 @@ SchematicSheet::SchematicSheet(GrafTarget* target, GrafWindow* window)
     m_layer.SetZoom(1.0, -1, -1);
     InstallMeshServices();
     Singleton<ChipManager>::Instance().AddObserver(this);
+    auto& registry = Singleton<ObjectRegistry>::Instance();
+    auto& hook = Singleton<SheetHookState>::Instance();
+    if (hook.installedOn != &registry) {
+        hook.installedOn = &registry;
+        registry.AddTranslationEndHook([] {
+            if (SchematicSheet* sheet = GetActiveSheet())
+                sheet->MapProbeIds();
+        });
+    }
     MakeActive();
+}
+
+void SchematicSheet::MapProbeIds() {
+    if (!m_mapProbeIds)
+        return;
+    m_mapProbeIds = false;
+    for (auto* list : {&m_generatorProbes, &m_scopeProbes})
+        for (ProbePlaceholder& probe : *list)
+            for (const std::string& name : ProbePlaceholder::IdVariables(probe.kind)) {
+                int id = 0;
+                if (probe.variables.GetInt(name, id) && id >= 1)
+                    probe.variables.SetInt(name, TranslateObjectId(id));
+            }
 }
 
 SchematicSheet::~SchematicSheet() {

@@ -204,6 +204,9 @@ public:
     bool IsViewCorrupted() const { return m_viewCorrupted; }
     void SetViewCorrupted(bool c) { m_viewCorrupted = c; }
     const std::string& GetFileFormatVersion() const { return m_fileFormatVersion; }
+    // The probe place holders read by a load name objects by their stored ids:
+    // at the end of the load's id translation they are mapped to the new ids.
+    void MapProbeIdsAtTranslationEnd() { m_mapProbeIds = true; }
     // Notices collected by a load or a move (shown by the window, then cleared).
     std::string& NoticeText() { return m_noticeText; }
 
@@ -226,6 +229,7 @@ public:
 
 private:
     void ApplyNewViewDefaults();
+    void MapProbeIds();
 
     HeadlessGrafTarget m_headless;
     GrafUtil m_layer;
@@ -243,6 +247,7 @@ private:
     bool m_modified = false;
     bool m_tracesStale = false;
     bool m_clearing = false;
+    bool m_mapProbeIds = false;
     std::function<void()> m_onModified;
     WirePreferences m_wirePreferences;
     KvColour m_selectionColour = 0x0000FF;

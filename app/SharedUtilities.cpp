@@ -14,8 +14,9 @@
 #include "foundation/crypto.h"
 #include "foundation/ip_parse.h"
 
-std::string GetCircuitVersionFromLines(const LineArray& lines) {
+std::string ReadCircuitVersionLine(const LineArray& lines, bool& found) {
     ip_parse parser;
+    found = false;
     for (const std::string& line : lines) {
         int position = 0;
         std::string first = parser.GetTokenString(line, position);
@@ -23,9 +24,15 @@ std::string GetCircuitVersionFromLines(const LineArray& lines) {
             continue;
         if (parser.GetKeywordId(first) != kw::KD20_VERSION)
             return {};
+        found = true;
         return parser.GetTokenString(line, position).substr(0, 299);
     }
     return {};
+}
+
+std::string GetCircuitVersionFromLines(const LineArray& lines) {
+    bool found = false;
+    return ReadCircuitVersionLine(lines, found);
 }
 
 std::string ComputeVersionDigest(const std::string& version) {

@@ -22,6 +22,8 @@ class Drawable;
 // The second token of the first line whose first token is not empty, when
 // that token is KD20_VERSION:; empty otherwise (also for no lines).
 std::string GetCircuitVersionFromLines(const LineArray& lines);
+// The same, and whether the version line was found.
+std::string ReadCircuitVersionLine(const LineArray& lines, bool& found);
 
 // The digest of a version text stored as INFO1 in the view block.
 std::string ComputeVersionDigest(const std::string& version);

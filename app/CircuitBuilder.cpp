@@ -1,0 +1,55 @@
+#include "app/CircuitBuilder.h"
+
+#include "app/SchematicSheet.h"
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "circuit/Contact.h"
+#include "circuit/chip.h"
+#include "foundation/KvError.h"
+#include "foundation/Singleton.h"
+#include "wiring/WireMeshManager.h"
+
+CAMg* AddCamFromFile(SchematicSheet& sheet, chip& c, const std::string& path, double x, double y,
+                     const std::string& instanceName) {
+    sheet.MakeActive();
+    auto cam = std::make_unique<CAMg>(
+        "CAMg_" + std::to_string(Singleton<CAMManager>::Instance().GetCount()), &sheet);
+    if (cam->LoadCAMFromFile(path) != 0)
+        throw KvError("The CAM file " + path + " does not read: " + cam->GetMessageText());
+    cam->SetGrafUtil(&sheet.GetLayer());
+    cam->MoveTo(DPoint(x, y));
+    cam->SetOwner(&c);
+    if (!instanceName.empty())
+        cam->SetUserVisibleInstanceName(instanceName);
+    CAMg* raw = cam.release();
+    Singleton<CAMManager>::Instance().AddCam(raw);
+    raw->EnsureUniqueInstanceName();
+    raw->SetAcceptParametersSilently(1);
+    raw->DoModal();
+    if (!raw->IsPlacedInChip()) {
+        std::string name = raw->GetUserVisibleInstanceName();
+        Singleton<CAMManager>::Instance().DeleteCam(raw);
+        throw KvError("The chip " + c.GetName() + " cannot take the CAM " + name + ".");
+    }
+    sheet.LayOut();
+    sheet.SetModified();
+    return raw;
+}
+
+CAMg* FindIOCell(const chip& c, const std::string& instanceName) {
+    for (const auto& cell : c.GetIOCells())
+        if (auto* cam = dynamic_cast<CAMg*>(cell.get()))
+            if (cam->GetUserVisibleInstanceName() == instanceName)
+                return cam;
+    return nullptr;
+}
+
+Contact* PinOf(CAMg& cam, const std::string& pin) {
+    if (Contact* c = cam.FindContactByName(pin))
+        return c;
+    throw KvError("The CAM " + cam.GetUserVisibleInstanceName() + " has no contact " + pin + ".");
+}
+
+void Connect(Contact* a, Contact* b) {
+    Singleton<WireMeshManager>::Instance().ConnectContacts(a, b);
+}

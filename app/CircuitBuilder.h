@@ -1,0 +1,27 @@
+// Building a circuit through the model, as the editing commands do: a CAM read
+// from its definition file and put on a chip, the contacts of CAMs and IO
+// cells found by name, two contacts joined by a wire. The examples, the
+// command-line driver and the tests build their circuits with it.
+#pragma once
+
+#include <string>
+
+class CAMg;
+class Contact;
+class SchematicSheet;
+class chip;
+
+// Reads the .cam file into a new CAM at the sheet point (x, y) on the chip:
+// registered, its parameters accepted as the dialog would (netlist chosen,
+// placed in the chip's CABs, contacts made) and laid out on the sheet. Throws
+// KvError with the reader's text when the file does not read, or when the
+// chip cannot take the CAM.
+CAMg* AddCamFromFile(SchematicSheet& sheet, chip& c, const std::string& path, double x, double y,
+                     const std::string& instanceName = "");
+// The chip's IO cell of that instance name ("InputCell1", "IOCell3", ...), or null.
+CAMg* FindIOCell(const chip& c, const std::string& instanceName);
+// The CAM's contact of that pin name; throws KvError naming both when there is none.
+Contact* PinOf(CAMg& cam, const std::string& pin);
+// Joins the two contacts (WireMeshManager::ConnectContacts; throws KvError
+// with the refusal).
+void Connect(Contact* a, Contact* b);
