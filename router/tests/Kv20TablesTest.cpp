@@ -11,9 +11,9 @@
 #include <set>
 
 using namespace router;
-using router::test::Lines;
 using router::test::Golden;
 using router::test::JoinLines;
+using router::test::Lines;
 using router::test::ReadFile;
 
 namespace {
@@ -25,6 +25,11 @@ TEST(Kv20Tables, MatchTheirReviewedDumps) {
                "\n";
     EXPECT_EQ(JoinLines(kv20::ChipNodeNetListLines()), Golden("kv20_chip_node_netlist.txt"));
     EXPECT_EQ(map, Golden("kv20_cab_memory_map.txt"));
+    std::string aux;
+    for (const vBitInfo& e : kv20::AuxMemoryMap())
+        aux += std::to_string(e.Bank) + " " + std::to_string(e.BitAddress) + " " + e.Description +
+               "\n";
+    EXPECT_EQ(aux, Golden("kv20_aux_memory_map.txt"));
     EXPECT_EQ(JoinLines(kv20::Step2RouteLines()), Golden("kv20_step2_routes.txt"));
     EXPECT_EQ(JoinLines(kv20::Step3RouteLines()), Golden("kv20_step3_routes.txt"));
 }
@@ -55,6 +60,78 @@ TEST(Kv20Tables, SizesFirstAndLastEntries) {
     EXPECT_EQ(step3.front(), "2 0 : GI-H1  GI-V1 : RGIM_GI-H1 RGIM_GI-V1");
     EXPECT_EQ(step3.back(), "2 0 : CompOut  GlobalOutH2 : SS31");
     EXPECT_EQ(kv20::ChipNetListLines().size(), 29u); // one per chip component of a CAB
+}
+
+// The chip-level map: 240 entries in its runs, every name and every bit once.
+TEST(Kv20Tables, AuxMapNamesEveryChipLevelBitOnce) {
+    const auto& aux = kv20::AuxMemoryMap();
+    ASSERT_EQ(aux.size(), 240u);
+    std::set<std::string> names;
+    std::set<std::pair<int, int>> bits;
+    for (const vBitInfo& e : aux) {
+        EXPECT_TRUE(e.Bank == 0 || e.Bank == 1) << e.Description;
+        EXPECT_TRUE(names.insert(e.Description).second) << e.Description;
+        EXPECT_TRUE(bits.insert({e.Bank, e.BitAddress}).second) << e.Description;
+    }
+    struct Entry {
+        int bank, bit;
+        const char* name;
+    };
+    const Entry entries[] = {
+        {1, 255, "InputCell2 Routeout_SW"},
+        {1, 254, "InputCell2 Routein_SW "},
+        {1, 240, "InputCell2"},
+        {1, 224, "InputCell1"},
+        {1, 223, "INPUTCELL4 to vmGHW4"},
+        {1, 214, "INPUTCELL3 to vmGHW2"},
+        {1, 208, "INPUTCELL1 to vmGHW1"},
+        {1, 207, "OutputCell2 BIAS_W<1> Diff2sing MSB bias bit"},
+        {1, 199, "OutputCell2 IPSEL_W<8> VL7 -> sub cell inputs"},
+        {1, 191, "OutputCell2 IPSEL_W<0> VG1 -> sub cell inputs"},
+        {1, 185, "OutputCell2"},
+        {1, 161, "OutputCell1"},
+        {1, 156, "KV20inputMux PadSelect<4> Swaps positive and negative outputs"},
+        {1, 152, "KV20inputMux"},
+        {1, 136, "InputCell4"},
+        {1, 126, "InputCell3 Diff_mode_SE 0 conSEcts VMR to Vin-"},
+        {1, 120, "InputCell3"},
+        {1, 112, "GPWRUP"},
+        {0, 243, "PwrUpVGEN"},
+        {0, 232, "LUT_first_address<5>"},
+        {0, 224, "LUT_first_address<0>"},
+        {0, 216, "LUT_second_address<5>"},
+        {0, 208, "LUT_second_address<0>"},
+        {0, 200, "Prog_counter_rollover<0>"},
+        {0, 199, "ALTLUT_reset_disable"},
+        {0, 197, "LUT_en"},
+        {0, 194, "SAR_rd_en_enable"},
+        {0, 188, "Analogue_execute_enable"},
+        {0, 184, "CRCdisable"},
+        {0, 176, "AltID<0>"},
+        {0, 172, "OutCLK"},
+        {0, 170, "Comparator_out"},
+        {0, 167, "fast clock select - clock0"},
+        {0, 160, "slow clock select - clock3"},
+        {0, 152, "D_PWRUP"},
+        {0, 104, "ChopClkDivder<5>"},
+        {0, 96, "ChopClkDivder<0>"},
+    };
+    for (const Entry& want : entries) {
+        bool found = false;
+        for (const vBitInfo& e : aux)
+            if (e.Description == want.name) {
+                found = true;
+                EXPECT_EQ(e.Bank, want.bank) << want.name;
+                EXPECT_EQ(e.BitAddress, want.bit) << want.name;
+            }
+        EXPECT_TRUE(found) << want.name;
+    }
+    const auto& corners = kv20::CornerFrequencies();
+    EXPECT_EQ(corners.front(), 8);
+    EXPECT_EQ(corners[4], 93);
+    EXPECT_EQ(corners.back(), 470);
+    for (std::size_t i = 1; i < corners.size(); ++i)
+        EXPECT_LT(corners[i - 1], corners[i]) << i;
 }
 
 TEST(Kv20Tables, MemoryMapNamesEveryBitOnce) {

@@ -12,16 +12,11 @@
 using namespace router;
 using router::test::FakeCam;
 using router::test::FakeChip;
+using router::test::TestRouter;
 
 namespace {
 
 // Opens the failure list of the run to the test.
-class TestRouter : public KV20 {
-public:
-    using KV20::KV20;
-    using Router::vmFailureTags;
-};
-
 struct NamedBit {
     std::string name;
     int offset = 0; // from the named entry's bit address

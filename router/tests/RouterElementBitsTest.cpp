@@ -10,29 +10,15 @@
 #include <set>
 
 using namespace router;
+using router::test::Cells;
 using router::test::FakeCam;
 using router::test::FakeChip;
+using router::test::ImageCells;
+using router::test::TestRouter;
 
 namespace {
 
-class TestRouter : public KV20 {
-public:
-    using KV20::KV20;
-    using Router::vmFailureTags;
-};
-
 constexpr int kUpper = 3, kLower = 2; // banks of hardware location 1
-
-using Cells = std::set<std::pair<int, int>>;
-
-Cells ImageCells(const Router& router) {
-    Cells cells;
-    for (int bank = 0; bank < kRamBanks; ++bank)
-        for (int bit = 0; bit < kBitsPerBank; ++bit)
-            if (router.vmRamImage[bank][bit])
-                cells.insert({bank, bit});
-    return cells;
-}
 
 // The cells of the named entries of CAB 1 (at location 1).
 Cells NamedCells(Router& router, const std::vector<std::string>& names) {

@@ -248,6 +248,7 @@ TEST(ProbeTables, PrintsEveryTableOfThePartsFamilyWithItsSize) {
          {{"ChipNodeNetList 630", 630, "OA1In C8_TP C8_USB_StaticOn_OA1In",
            "LGIM-Out C1_LSB_secondaryNode C1_LSB_secondaryNode_LGIM-Out"},
           {"CabMemoryMap 426", 426, "1 255 Select core clock 3 as Selclk1", "0 0 C8"},
+          {"AuxMemoryMap 240", 240, "1 255 InputCell2 Routeout_SW", "0 96 ChopClkDivder<0>"},
           {"Step2Routes 192", 192, "3 2 : GI-H1  RGIM-Out OA1In : RGIM_GI-H1 SS2 SS10",
            "2 3 : NegRef  CompIn2 : SS7aux"},
           {"Step3Routes 76", 76, "2 0 : GI-H1  GI-V1 : RGIM_GI-H1 RGIM_GI-V1",

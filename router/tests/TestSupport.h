@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,25 @@ public:
     void SetCAMCabNum(int cab) override { camCabNum = cab; }
     void SetCamHWLocation(int location) override { camHwLocation = location; }
 };
+
+// A first-family router whose protected steps and failure list the tests reach.
+class TestRouter : public KV20 {
+public:
+    using KV20::KV20;
+    using Router::SetSwitchBankBits;
+    using Router::vmFailureTags;
+};
+
+// The (bank, bit address) of every image cell that holds 1.
+using Cells = std::set<std::pair<int, int>>;
+inline Cells ImageCells(const Router& router) {
+    Cells cells;
+    for (int bank = 0; bank < kRamBanks; ++bank)
+        for (int bit = 0; bit < kBitsPerBank; ++bit)
+            if (router.vmRamImage[bank][bit])
+                cells.insert({bank, bit});
+    return cells;
+}
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -407,6 +407,8 @@ void PrintTables(std::string_view family) {
     PrintSection("ChipNodeNetList " + std::to_string(nodes.size()), Lines(nodes));
     PrintSection("CabMemoryMap " + std::to_string(kv20::CabMemoryMap().size()),
                  MapText(kv20::CabMemoryMap()));
+    PrintSection("AuxMemoryMap " + std::to_string(kv20::AuxMemoryMap().size()),
+                 MapText(kv20::AuxMemoryMap()));
     PrintSection("Step2Routes " + std::to_string(kv20::Step2RouteLines().size()),
                  Lines(kv20::Step2RouteLines()));
     PrintSection("Step3Routes " + std::to_string(kv20::Step3RouteLines().size()),
