@@ -1,0 +1,79 @@
+// McuFileWriter: the entry of the C code generator. From the circuit in memory
+// (chips, CAMs and their C code) and the C code options it produces four
+// texts, the API header and source and the CAM-functions header and source,
+// and writes them as four files: output folder + base name + ".h"/".c"
+// (defaults ApiCode.h, ApiCode.c, CAMCode.h, CAMCode.c).
+//
+// A generation (Generate) resets the generator's singletons (names, component
+// definitions, dependencies, required types, enumerations and calls),
+// rebuilds the file model, routes every chip and builds its configuration
+// stream, collects what the CAM functions need, expands the template library,
+// prepares the functions' texts and runs the two file makers. The same circuit
+// and options always give the same texts.
+//
+// Failures: bad options or names (a base name with a folder or "..", two equal
+// paths, a reconfiguration buffer below 8 bytes, an unknown CRC mode), two
+// chips or CAMs that would share a C name, a chip without configuration data:
+// KvError with a sentence saying what to change. Writing: each file is written
+// to a temporary file and renamed over the old one; the result names every
+// file that could not be written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "circuit/ChipRouting.h"
+
+class McuFileCode;
+
+struct McuGeneratedTexts {
+    std::string apiHeader, apiSource, camHeader, camSource;
+};
+
+struct McuGenerationResult {
+    bool ok = false;
+    std::string error;                 // why nothing (or not everything) was written
+    std::vector<std::string> warnings; // chips whose routing failed, in chip order
+    std::vector<std::string> written;  // paths written, in order
+};
+
+class McuFileWriter {
+public:
+    McuFileWriter() = default;
+    virtual ~McuFileWriter() = default;
+
+    // The routers and the chips' modules used to route every chip before its
+    // configuration data is built (chip::RouteChip). Without a router factory a
+    // chip keeps the routing it has.
+    void SetRoutingServices(const RoutingServices& services) { m_routing = services; }
+
+    // The four texts; throws KvError as above.
+    void Generate(std::string& apiHeader, std::string& apiSource, std::string& camHeader,
+                  std::string& camSource);
+    McuGeneratedTexts Generate();
+    // Generates, then writes the four files; nothing is written when the
+    // generation fails.
+    McuGenerationResult WriteFiles();
+    // True when any of the four files exists.
+    bool FilesExist() const;
+    // The Generate command: asks before replacing existing files, writes, and
+    // tells the user how it went (message boxes through the MessageSink).
+    McuGenerationResult OnGenerate();
+
+    McuFileCode* GetFileCode() const { return m_fileCode; }
+    // The routing failures of the last generation.
+    const std::vector<std::string>& GetWarnings() const { return m_warnings; }
+
+    // The four paths of the options' output files (API header, API source, CAM
+    // header, CAM source); throws KvError for a bad base name or folder.
+    static std::vector<std::string> OutputPaths();
+
+private:
+    McuFileCode* m_fileCode = nullptr;
+    RoutingServices m_routing;
+    std::vector<std::string> m_warnings;
+};
+
+// True unless the file is missing or the path leads nowhere (a file that
+// exists but cannot be read counts as existing).
+bool FileExists(const std::string& path);

@@ -1,0 +1,57 @@
+// McuNameChecker: the one registry of identifiers in generated C code
+// (Singleton<McuNameChecker>). Every writer registers the names it emits and
+// asks for the output name of a library name.
+//
+// A registered name is the prefix followed by the library name, under a kind
+// that keeps name spaces apart: 0 the CAM functions, 1 the library's types,
+// enumerations, members, data names and calls and the file model's data
+// objects, 2 modules, 3 chips, 4 component identifiers, 5 the state-driven
+// writer's names. Output names are unique across all kinds.
+//
+// MakeOutputName (library name, kind, make valid):
+//   1. candidate = prefix + name; the key is (candidate, kind)
+//   2. make valid: blanks become "_", "_" goes before a leading digit, "!" "@" "$"
+//      "*" "+" "\" become "l" "a" "S" "x" "t" "_", every other character that is
+//      not a letter, digit or "_" is dropped; nothing left gives "Name_%d" (a
+//      counter of this registry, reset by Reset)
+//   3. truncation on: cut to the truncation length
+//   4. while taken: base + "_%d" (i = 1, 2, ...), with truncation the suffix
+//      replacing the base's last characters so that the length stays
+//   5. the key maps to the result (a second registration of one key hands out
+//      a new name and replaces the mapping)
+// GetName (library name, kind): the output name of (prefix + name, kind), else
+// "<Not Found: " + name + ">"; it never registers.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+class McuNameChecker {
+public:
+    McuNameChecker() = default;
+    virtual ~McuNameChecker() = default;
+
+    // Prefix and truncation from the C code options (truncation length -1 when
+    // truncation is off); empties the registry.
+    void Reset();
+    // The same with given settings (truncationLength < 0: no truncation).
+    void Reset(const std::string& prefix, int truncationLength);
+
+    std::string MakeOutputName(const std::string& name, int kind, bool makeValid);
+    std::string GetName(const std::string& name, int kind) const;
+
+    const std::string& GetPrefix() const { return m_prefix; }
+    int GetTruncationLength() const { return m_truncation; }
+
+    // The C identifier that step 2 makes of a text ("" when nothing is left).
+    static std::string MakeValid(const std::string& text);
+
+private:
+    std::string m_prefix;
+    int m_truncation = -1;
+    std::map<std::pair<std::string, int>, std::string> m_names;
+    std::set<std::string> m_used;
+    int m_emptyNameCounter = 0;
+};

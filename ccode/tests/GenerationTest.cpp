@@ -1,0 +1,285 @@
+// The whole generation over the example circuit: the four texts against
+// reviewed golden files, the files compiled as C99 for every CRC and growth
+// option and linked with a host program that drives the generated API, and
+// the writing of the files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "McuTestSupport.h"
+#include "ccode/McuFileWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder under the build tree's test output.
+std::string ScratchFolder(const std::string& name) {
+    const std::string folder = std::string(KV_BINARY_DIR) + "/tests/ccode/scratch/" + name + "/";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// Compares a text with its golden file; a difference leaves the text beside
+// the build's test output for review.
+void ExpectGolden(const std::string& text, const std::string& name) {
+    const std::string golden = ReadFileText(kGoldenDir + name);
+    if (text == golden)
+        return;
+    const std::string actual = std::string(KV_BINARY_DIR) + "/tests/ccode/actual/" + name;
+    fs::create_directories(fs::path(actual).parent_path());
+    std::ofstream(actual, std::ios::binary) << text;
+    ADD_FAILURE() << name << " differs from its golden file; the text generated now is in "
+                  << actual;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+RunResult RunCommand(const std::string& command) {
+    RunResult r;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return r;
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        r.output.append(buffer, n);
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+void WriteTexts(const McuGeneratedTexts& t, const std::string& folder) {
+    std::ofstream(folder + "ApiCode.h", std::ios::binary) << t.apiHeader;
+    std::ofstream(folder + "ApiCode.c", std::ios::binary) << t.apiSource;
+    std::ofstream(folder + "CAMCode.h", std::ios::binary) << t.camHeader;
+    std::ofstream(folder + "CAMCode.c", std::ios::binary) << t.camSource;
+}
+
+std::string HexLine(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    char b[4];
+    for (std::uint8_t v : bytes) {
+        std::snprintf(b, sizeof b, " %02X", v);
+        text += b;
+    }
+    return text;
+}
+
+// CRC-16 of polynomial 0x1021 from 0, most significant bit first, complemented.
+std::uint16_t Crc16Gsm(const std::vector<std::uint8_t>& bytes) {
+    std::uint16_t crc = 0;
+    for (std::uint8_t b : bytes) {
+        crc ^= static_cast<std::uint16_t>(b << 8);
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                 : static_cast<std::uint16_t>(crc << 1);
+    }
+    return static_cast<std::uint16_t>(~crc);
+}
+
+bool HaveGcc() {
+    const std::string gcc = KV_GCC;
+    return !gcc.empty() && gcc.find("NOTFOUND") == std::string::npos;
+}
+
+const char* const kCFlags = "-std=c99 -Wall -Wextra -pedantic -Werror";
+
+// Compiles the two generated sources (and more sources, when given) into the folder.
+RunResult CompileGenerated(const std::string& folder, const std::string& more,
+                           const std::string& output) {
+    return RunCommand(std::string(KV_GCC) + " " + kCFlags + " -I" + folder + " " + folder +
+                      "ApiCode.c " + folder + "CAMCode.c " + more + " -o " + output);
+}
+
+const char* const kHostProgram = R"(#include <stdio.h>
+#include "ApiCode.h"
+#include "CAMCode.h"
+
+static void Dump(const char* label, const kv_Byte* p, int n)
+{
+   int i;
+   printf("%s", label);
+   for (i = 0; i < n; ++i)
+      printf(" %02X", p[i]);
+   printf("\n");
+}
+
+int main(void)
+{
+   int count = 0;
+   const kv_Byte* p = kv_GetPrimaryConfigData(kv_ChipA, &count);
+   Dump("primaryA", p, count);
+   p = kv_GetPrimaryConfigData(kv_ChipB, &count);
+   Dump("primaryB", p, count);
+#ifdef WITH_CRC
+   {
+      kv_Byte text[11] = "123456789";
+      kv_CalculateCRC16(text, text + 8);
+      printf("crc %02X %02X\n", text[9], text[10]);
+   }
+#endif
+   if (!kv_InitializeZephanReconfigData(kv_ChipA))
+      return 2;
+   p = kv_GetZephanReconfigData(kv_ChipA, &count);
+   printf("empty %d\n", count);
+#ifdef WITH_CRC
+   kv_apiReconfigData[kv_ChipA]->flags =
+      (kv_ApiReconfigState) (kv_apiReconfigData[kv_ChipA]->flags | kv_ApiReconfigState_CRCEnabled);
+#endif
+   kv_SetGain_1(kv_ChipA_Gain1, 3, 7);
+   p = kv_GetZephanReconfigData(kv_ChipA, &count);
+   Dump("reconfig", p, count);
+   printf("more %d\n", kv_SetCapValue(kv_ChipA_Gain1, kv_TestLibrary_TestCCodeGain_Cf, 9));
+   p = kv_GetZephanReconfigData(kv_ChipA, &count);
+   printf("length %d\n", count);
+   kv_ShutdownZephanReconfigData(kv_ChipA);
+   return 0;
+}
+)";
+
+} // namespace
+
+TEST_F(McuExampleTest, GoldenFiles) {
+    BuildExample();
+    McuFileWriter writer;
+    McuGeneratedTexts t = writer.Generate();
+    ExpectGolden(t.apiHeader, "default/ApiCode.h");
+    ExpectGolden(t.apiSource, "default/ApiCode.c");
+    ExpectGolden(t.camHeader, "default/CAMCode.h");
+    ExpectGolden(t.camSource, "default/CAMCode.c");
+
+    // The same circuit again gives the same texts.
+    McuGeneratedTexts again = writer.Generate();
+    EXPECT_EQ(again.apiHeader, t.apiHeader);
+    EXPECT_EQ(again.camSource, t.camSource);
+}
+
+TEST_F(McuExampleTest, GoldenFilesWithEveryTable) {
+    BuildExample();
+    Options().SetCrc16Mode(kCrc16SpeedOptimized);
+    Options().SetClocksOn(*chipA, true);
+    Options().SetClocksOn(*chipB, true);
+    Options().SetReconfigSettings(*chipA, {true, 16, 8});
+    Options().SetPrimaryOn(*chipC, false);
+    // Gain1 runs from fixed-point code; Gain2 calls SetGain only through
+    // SetGainRatio, so SetGain becomes a required function of the type.
+    gain1->SelectMcuGroup("Fixed");
+    McuMethodState state = gain2->GetMcuCode().GetMethodState(false);
+    state.SetFunctionState("Gain control", "SetGain", 0);
+    gain2->GetMcuCode().SetMethodState(state);
+    McuGeneratedTexts t = McuFileWriter().Generate();
+    ExpectGolden(t.apiHeader, "tables/ApiCode.h");
+    ExpectGolden(t.apiSource, "tables/ApiCode.c");
+    ExpectGolden(t.camHeader, "tables/CAMCode.h");
+    ExpectGolden(t.camSource, "tables/CAMCode.c");
+    if (HaveGcc()) {
+        const std::string folder = ScratchFolder("tables");
+        WriteTexts(t, folder);
+        for (const char* source : {"ApiCode.c", "CAMCode.c"}) {
+            RunResult one = RunCommand(std::string(KV_GCC) + " " + kCFlags + " -I" + folder +
+                                       " -c " + folder + source + " -o " + folder + source + ".o");
+            EXPECT_EQ(one.status, 0) << one.output;
+        }
+    }
+}
+
+// The generated files compile cleanly as C99 for every CRC and growth option,
+// and a host program linked with them builds the same primary streams as the
+// suite, a CRC of "123456789" as given and reconfiguration blocks.
+TEST_F(McuExampleTest, HostProgramDrivesTheGeneratedApi) {
+    if (!HaveGcc())
+        GTEST_SKIP() << "no gcc";
+    BuildExample();
+    std::vector<std::uint8_t> streamA, streamB;
+    for (auto [c, stream] : {std::pair{chipA, &streamA}, std::pair{chipB, &streamB}}) {
+        ChipConfigData data;
+        data.GetSettings()[ChipConfigSettings::compression] = 1;
+        data.GetSettings()[ChipConfigSettings::zeroSkipping] = 1;
+        data.BuildForChip(*c, false, -1, 1);
+        *stream = data.GetStream();
+    }
+    struct Case {
+        int crc;
+        McuReconfigSettings reconfig;
+        bool clocks; // clock management on: the stream starts with the clock update
+    } cases[] = {
+        {kCrc16None, {false, 64, 64}, false},
+        {kCrc16SpeedOptimized, {false, 64, 64}, false},
+        {kCrc16SizeOptimized, {false, 64, 64}, false},
+        {kCrc16None, {true, 8, 4}, false},
+        {kCrc16SpeedOptimized, {true, 8, 4}, false},
+        {kCrc16SizeOptimized, {true, 8, 4}, true},
+        {kCrc16None, {false, 8, 0}, false},
+        {kCrc16None, {true, 8, 0}, false},
+        {kCrc16SpeedOptimized, {false, 16, 0}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "crc" + std::to_string(c.crc) +
+                                 (c.reconfig.dynamicGrow ? "_grow" : "_fixed") +
+                                 std::to_string(c.reconfig.initSize) + "_" +
+                                 std::to_string(c.reconfig.growSize) + (c.clocks ? "_clocks" : "");
+        SCOPED_TRACE(name);
+        Options().SetCrc16Mode(c.crc);
+        Options().SetReconfigSettings(*chipA, c.reconfig);
+        Options().SetClocksOn(*chipA, c.clocks);
+        const std::string folder = ScratchFolder(name);
+        WriteTexts(McuFileWriter().Generate(), folder);
+        std::ofstream(folder + "host.c") << kHostProgram;
+        const std::string define = c.crc != kCrc16None ? "-DWITH_CRC " : "";
+        RunResult build = CompileGenerated(folder, define + folder + "host.c", folder + "host");
+        ASSERT_EQ(build.status, 0) << build.output;
+        RunResult run = RunCommand(folder + "host");
+        ASSERT_EQ(run.status, 0) << run.output;
+
+        // The stream as the host should see it: the clock update (before the
+        // CRC is switched on), then the blocks of Cin (bank 2, byte 2) and Cf
+        // (byte 5), then one more Cf block; a block that does not fit is left out.
+        const bool crc = c.crc != kCrc16None;
+        std::vector<std::uint8_t> stream = {0xD5, 0x01, 0x04};
+        std::size_t last = 0, capacity = static_cast<std::size_t>(c.reconfig.initSize);
+        auto append = [&](std::vector<std::uint8_t> block, bool withCrc) {
+            const std::size_t size = block.size() + (withCrc ? 2 : 1);
+            while (stream.size() + size > capacity) {
+                if (!c.reconfig.dynamicGrow || c.reconfig.growSize <= 0)
+                    return false;
+                capacity += static_cast<std::size_t>(c.reconfig.growSize);
+            }
+            if (last)
+                stream[last] |= 0x40;
+            std::vector<std::uint8_t> covered(block);
+            if (!last)
+                covered.insert(covered.begin(), stream.begin() + 1, stream.end());
+            const std::uint16_t check = Crc16Gsm(covered);
+            last = stream.size();
+            if (withCrc)
+                block[0] |= 0x20;
+            stream.insert(stream.end(), block.begin(), block.end());
+            if (withCrc)
+                stream.insert(stream.end(), {std::uint8_t(check >> 8), std::uint8_t(check)});
+            else
+                stream.push_back(0x2A);
+            return true;
+        };
+        if (c.clocks)
+            append({0x93, 0x00, 0x01, 0x20}, false); // update-clocks bit off
+        const std::size_t empty = stream.size() > 3 ? stream.size() : 0;
+        append({0x82, 0x02, 0x01, 0x03}, crc);
+        append({0x85, 0x02, 0x01, 0x07}, crc);
+        const std::vector<std::uint8_t> afterGain = stream;
+        const bool more = append({0x85, 0x02, 0x01, 0x09}, crc);
+        std::string want = "primaryA" + HexLine(streamA) + "\nprimaryB" + HexLine(streamB) + "\n";
+        if (crc)
+            want += "crc CE 3C\n";
+        want += "empty " + std::to_string(empty) + "\nreconfig" + HexLine(afterGain) + "\n";
+        want += std::string("more ") + (more ? "1" : "0") + "\n";
+        want += "length " + std::to_string(stream.size()) + "\n";
+        EXPECT_EQ(run.output, want);
+    }
+}
