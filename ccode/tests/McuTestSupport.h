@@ -33,6 +33,10 @@
 inline const std::string kCamData = KV_SOURCE_DIR "/cam/tests/data/";
 inline const std::string kGoldenDir = KV_TEST_DATA_DIR "/tests/golden/";
 
+inline std::string Padded(const std::string& text, std::size_t width) {
+    return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
+}
+
 inline std::string ReadFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
