@@ -60,6 +60,12 @@ TEST(StageModels, FirstOrderStages) {
          "CLOCKAPHASE1=1 isp=1 filt=1 Ctrl_CLOCKA_2=-0.03515625 Cint=2 In_CLOCKA_0=-0.25 "
          "Out_CLOCKA_1=0.5",
          "Out 0.3333333333"},
+        {"70 a NaN control is code 0", 70,
+         "CLOCKAPHASE1=1 isp=1 filt=1 Ctrl_CLOCKA_2=nan Cint=2 In_CLOCKA_0=-0.25 Out_CLOCKA_1=0.5",
+         "Out 0.5000000000"},
+        {"70 a huge control saturates the code", 70,
+         "CLOCKAPHASE1=1 isp=1 filt=1 Ctrl_CLOCKA_2=1e300 Cint=2 In_CLOCKA_0=-0.25 Out_CLOCKA_1=0.5",
+         "Out 0.2519455253"},
         {"70 Cv limited to 255", 70,
          "CLOCKAPHASE1=1 isp=1 filt=1 Ctrl_CLOCKA_2=-3 Cint=2 In_CLOCKA_0=-0.25 Out_CLOCKA_1=0.5",
          "Out 0.2519455253"},

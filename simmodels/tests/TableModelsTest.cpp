@@ -142,6 +142,10 @@ TEST(TableModels, TwoOutputGenerator) {
     EXPECT_EQ(Exec(71, h("hold=2 ctrl=4 C1=3 C2=1 vref=-1 Control_CLOCKA_2=-0.5"), t),
               "Out 0.5000000000 count 4 whichOutput 1 Out2 0.2500000000 OutState 5.0000000000 "
               "Reset 5.0000000000");
+    // ctrl 0 is not 1: the comparator runs, on the internal reference 3 C2/C1 = 1.
+    EXPECT_EQ(Exec(71, h("hold=2 ctrl=0 C1=3 C2=1 vref=1 Control_CLOCKA_2=0.5"), t),
+              "Out 0.5000000000 count 4 whichOutput 1 Out2 0.2500000000 OutState -5.0000000000 "
+              "Reset -5.0000000000");
     EXPECT_EQ(Exec(71, h("hold=2 ctrl=1 dual=1 Control_CLOCKA_2=0.5"), t),
               "Out 0.5000000000 count 4 whichOutput 1");
     // Counting: the second output takes the entry when it is its turn.
