@@ -170,6 +170,24 @@ TEST_F(BoardTest, ChipTypeList) {
             expect.insert(expect.end(), t.begin(), t.end());
         }
         EXPECT_EQ(b.written, expect) << c.reply;
+        // Asked again, the board's list replaces the one before.
+        b.replies['#'].push_back(B(c.version + nul));
+        b.replies['T'].push_back(B(c.reply + nul));
+        EXPECT_EQ(io.GetBoardChipTypes("ttyUSB0", "57600", true), c.list) << c.reply;
+    }
+}
+
+TEST_F(BoardTest, BaudTextsUpTo4000000) {
+    static const struct {
+        const char* text;
+        int baud; // what the port is opened with; 0: the port's own speed
+    } rows[] = {{"57600", 57600}, {"4000000", 4000000}, {"4000001", 0}, {"0", 0},
+                {"-9600", 0},     {"fast", 0},          {"", 0},        {"9600 baud", 9600}};
+    for (const auto& r : rows) {
+        FakeBoard b;
+        vtConfigurationIO io(b);
+        ASSERT_TRUE(io.OpenPort("ttyS0", r.text, true)) << r.text;
+        EXPECT_EQ(b.lastBaud, r.baud) << r.text;
     }
 }
 
@@ -237,6 +255,28 @@ TEST_F(BoardTest, LettersOfLaterChipsAndFiles) {
     Bytes query = Framed("?");
     expect.insert(expect.end(), query.begin(), query.end());
     EXPECT_EQ(io.TransmittedBytes(), expect);
+}
+
+// Every download type at the ends of its range: its letter, or a refusal outside 0..8.
+TEST_F(BoardTest, DownloadTypeLetters) {
+    static const struct {
+        int type;
+        char letter; // 0: refused
+    } rows[] = {{0, '0'}, {1, 'A'}, {4, 'D'}, {5, 'a'}, {8, 'd'}, {9, 0}, {-1, 0}};
+    for (const auto& r : rows) {
+        FakeBoard b;
+        b.replies['?'].push_back(B("0"));
+        vtConfigurationIO io(b);
+        if (!r.letter) {
+            EXPECT_THROW(io.SendConfiguration("C", "ttyS0", "57600", r.type, "AB", true, 0, 0),
+                         KvError)
+                << r.type;
+            continue;
+        }
+        io.SendConfiguration("C", "ttyS0", "57600", r.type, "AB", true, 0, 0);
+        ASSERT_GT(io.TransmittedBytes().size(), 1u);
+        EXPECT_EQ(io.TransmittedBytes()[1], r.letter) << r.type;
+    }
 }
 
 TEST_F(BoardTest, LongTextGoesOutInThousandCharacterWrites) {

@@ -508,3 +508,143 @@ TEST_F(ConfigData, BadInputIsAClearError) {
     }
     EXPECT_THROW(ChipConfigSettings()[14], std::out_of_range);
 }
+
+namespace {
+
+// The bytes in which two images differ, as "(bank,byte) XX->YY" words.
+std::string ImageDiff(const ConfigRamImage& before, const ConfigRamImage& after) {
+    std::string out;
+    char word[32];
+    for (int bank = 0; bank < ConfigRamImage::kBanks; ++bank)
+        for (int byte = 0; byte < ConfigRamImage::kBytesPerBank; ++byte)
+            if (before.At(bank, byte) != after.At(bank, byte)) {
+                std::snprintf(word, sizeof word, " (%d,%d) %02X->%02X", bank, byte,
+                              before.At(bank, byte), after.At(bank, byte));
+                out += word;
+            }
+    return out;
+}
+
+struct BitsVariant {
+    const char* name;
+    void (*set)(ChipConfigInputs&, ConfigRamImage&);
+};
+
+// One line per variant: what the chip-level bits write into an empty image with the default
+// inputs (the first line), then how the image written from each variant of the inputs or of
+// the routed image differs from that.
+std::string ChipBitsLines(void (*write)(ConfigRamImage&, const ChipConfigInputs&),
+                          std::initializer_list<BitsVariant> variants) {
+    const ConfigRamImage empty;
+    ConfigRamImage base;
+    write(base, ChipConfigInputs{});
+    std::string out = "defaults:" + ImageDiff(empty, base) + "\n";
+    for (const BitsVariant& v : variants) {
+        ChipConfigInputs in;
+        ConfigRamImage routed;
+        v.set(in, routed);
+        write(routed, in);
+        out += std::string(v.name) + ":" + ImageDiff(base, routed) + "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+// Every chip-level bit at its place, for both families: each option, divisor, clock use and
+// routed clock field alone, against tests/golden/chip_level_bits.txt.
+TEST(ChipLevelBits, EveryOptionAtItsPlace) {
+    using In = ChipConfigInputs;
+    using Img = ConfigRamImage;
+    std::string actual = "first family\n";
+    actual += ChipBitsLines(
+        WriteFirstFamilyChipBits,
+        {
+            {"LowPower", [](In& in, Img& img) { in.LowPower = true; img.At(2, 13) = 0x07; }},
+            {"bit 2 without LowPower", [](In&, Img& img) { img.At(4, 17) = 0x04; }},
+            {"address2 0x1A5", [](In& in, Img&) { in.address2 = 0x1A5; }},
+            {"forceChipClocksOn", [](In& in, Img&) { in.forceChipClocksOn = true; }},
+            {"clockUseMask 1", [](In& in, Img&) { in.clockUseMask = 1; }},
+            {"clockUseMask 8", [](In& in, Img&) { in.clockUseMask = 8; }},
+            {"(0,20) bit 7", [](In&, Img& img) { img.At(0, 20) = 0x80; }},
+            {"(0,20) bit 0", [](In&, Img& img) { img.At(0, 20) = 0x01; }},
+            {"(0,21) bit 7", [](In&, Img& img) { img.At(0, 21) = 0x80; }},
+            {"(1,30) bit 7", [](In&, Img& img) { img.At(1, 30) = 0x80; }},
+            {"(1,28) bit 7", [](In&, Img& img) { img.At(1, 28) = 0x80; }},
+            {"(1,27) bit 7", [](In&, Img& img) { img.At(1, 27) = 0x80; }},
+            {"(1,17) bit 7", [](In&, Img& img) { img.At(1, 17) = 0x80; }},
+            {"(1,15) bit 7", [](In&, Img& img) { img.At(1, 15) = 0x80; }},
+            {"system divisor 10", [](In& in, Img&) { in.zephanSystemDivisor = 10; }},
+            {"clock divisors 4 6 8 510",
+             [](In& in, Img&) {
+                 in.zephanClockDivisor[0] = 4;
+                 in.zephanClockDivisor[1] = 6;
+                 in.zephanClockDivisor[2] = 8;
+                 in.zephanClockDivisor[3] = 510;
+             }},
+            {"divisor beyond int", [](In& in, Img&) { in.zephanSystemDivisor = 1e12; }},
+            {"chopper codes", [](In& in, Img&) { in.chopperCode1 = 0x12; in.chopperCode2 = 0x34; }},
+            {"DINEnable", [](In& in, Img&) { in.DINEnable = true; }},
+            {"XtalOscEnable", [](In& in, Img&) { in.XtalOscEnable = true; }},
+            {"(0,23) bits 5 and 6", [](In&, Img& img) { img.At(0, 23) = 0x60; }},
+            {"(0,31)", [](In&, Img& img) { img.At(0, 31) = 0xFF; }},
+            {"VMREnable", [](In& in, Img&) { in.VMREnable = true; }},
+            {"DOUTCLKEnable", [](In& in, Img&) { in.DOUTCLKEnable = true; }},
+            {"ProgrammingMode 1", [](In& in, Img&) { in.ProgrammingMode = 1; }},
+            {"VREFPlusAndMinusEnable", [](In& in, Img&) { in.VREFPlusAndMinusEnable = true; }},
+            {"download", [](In& in, Img&) { in.download = true; }},
+            {"download, type 5", [](In& in, Img&) { in.download = true; in.chipType = 5; }},
+            {"download, type 8", [](In& in, Img&) { in.download = true; in.chipType = 8; }},
+            {"download, type 9", [](In& in, Img&) { in.download = true; in.chipType = 9; }},
+            {"type 4", [](In& in, Img& img) { in.chipType = 4; img.At(7, 30) = 1; img.At(9, 30) = 1; }},
+        });
+    actual += "second family\n";
+    actual += ChipBitsLines(
+        WriteSecondFamilyChipBits,
+        {
+            {"address2 0x1A5", [](In& in, Img&) { in.address2 = 0x1A5; }},
+            {"forceChipClocksOn", [](In& in, Img&) { in.forceChipClocksOn = true; }},
+            {"clockUseMask 1", [](In& in, Img&) { in.clockUseMask = 1; }},
+            {"clockUseMask 32", [](In& in, Img&) { in.clockUseMask = 32; }},
+            {"camClockMask 4", [](In& in, Img&) { in.camClockMask = 4; }},
+            {"clock 0 from system 2",
+             [](In& in, Img&) { in.clockUseMask = 1; in.nimbClockSystemBase[0] = 0; }},
+            {"(1,19) 0x10", [](In&, Img& img) { img.At(1, 19) = 0x10; }},
+            {"(1,19) 0x60", [](In&, Img& img) { img.At(1, 19) = 0x60; }},
+            {"(1,19) 0x70", [](In&, Img& img) { img.At(1, 19) = 0x70; }},
+            {"(1,19) 0x01", [](In&, Img& img) { img.At(1, 19) = 0x01; }},
+            {"(1,19) 0x05", [](In&, Img& img) { img.At(1, 19) = 0x05; }},
+            {"(1,19) 0x06", [](In&, Img& img) { img.At(1, 19) = 0x06; }},
+            {"(1,19) 0x07", [](In&, Img& img) { img.At(1, 19) = 0x07; }},
+            {"(1,19) 0x08", [](In&, Img& img) { img.At(1, 19) = 0x08; }},
+            {"system divisors 6 and 8",
+             [](In& in, Img&) { in.nimbSys1Divisor = 6; in.nimbSys2Divisor = 8; }},
+            {"clock divisors 4 .. 14",
+             [](In& in, Img&) {
+                 for (int j = 0; j < 6; ++j)
+                     in.nimbClockDivisor[j] = 4 + 2 * j;
+             }},
+            {"delays 3 and 5",
+             [](In& in, Img&) { in.nimbClock4DelayPeriods = 3; in.nimbClock5DelayPeriods = 5; }},
+            {"(1,0)", [](In&, Img& img) { img.At(1, 0) = 0xFF; }},
+            {"VMREnable", [](In& in, Img&) { in.VMREnable = true; }},
+            {"VREFPlusAndMinusEnable", [](In& in, Img&) { in.VREFPlusAndMinusEnable = true; }},
+            {"WatchdogEnable", [](In& in, Img&) { in.WatchdogEnable = true; }},
+            {"(0,17) bit 3", [](In&, Img& img) { img.At(0, 17) = 0x08; }},
+            {"ProgrammingMode 1", [](In& in, Img&) { in.ProgrammingMode = 1; }},
+            {"ProgrammingMode 1, download",
+             [](In& in, Img&) { in.ProgrammingMode = 1; in.download = true; }},
+            {"master clock 1000 kHz", [](In& in, Img&) { in.nimbMasterClockKHz = 1000; }},
+            {"master clock 0 kHz", [](In& in, Img&) { in.nimbMasterClockKHz = 0; }},
+            {"UseOffsetNulling", [](In& in, Img&) { in.UseOffsetNulling = true; }},
+        });
+    const std::string path = std::string(KV_TEST_DATA_DIR) + "/tests/golden/chip_level_bits.txt";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::ofstream(path + ".new", std::ios::binary) << actual;
+        FAIL() << "no golden file; wrote " << path << ".new";
+    }
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(actual, expected.str());
+}

@@ -265,4 +265,32 @@ TEST_F(ConfigForms, FormatTable) {
     EXPECT_TRUE(FindConfigFormat(8)->recordForm);
     EXPECT_FALSE(FindConfigFormat(1)->recordForm);
     EXPECT_EQ(FindConfigFormat(10), nullptr);
+    // Every row, in the order of the file dialog.
+    static const struct {
+        int code;
+        const char* filter;
+        const char* extension;
+        bool reversed, recordForm;
+    } rows[] = {
+        {kFormatKhf, "KHF File (*.khf)|*.khf|", ".khf", false, false},
+        {kFormatS1, "Motorola S1 File (*.ms1)|*.ms1|", ".ms1", false, true},
+        {kFormatS2, "Motorola S2 File (*.ms2)|*.ms2|", ".ms2", false, true},
+        {kFormatBinary, "Binary File (*.bin)|*.bin|", ".bin", false, false},
+        {kFormatKhfReversed, "Reversed KHF File (*.khf)|*.khf|", ".khf", true, false},
+        {kFormatS1Reversed, "Reversed Motorola S1 File (*.ms1)|*.ms1|", ".ms1", true, true},
+        {kFormatS2Reversed, "Reversed Motorola S2 File (*.ms2)|*.ms2|", ".ms2", true, true},
+        {kFormatBinaryReversed, "Reversed Binary File (*.bin)|*.bin|", ".bin", true, false},
+        {kFormatIntelHex, "Intel HEX File (*.HEX)|*.HEX|", ".HEX", false, true},
+        {kFormatCArray, "Standard C File (*.txt)|*.txt|", ".txt", false, false},
+    };
+    ASSERT_EQ(ConfigFormats().size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const ConfigFormatInfo& f = ConfigFormats()[i];
+        EXPECT_EQ(f.code, rows[i].code) << i;
+        EXPECT_STREQ(f.filter, rows[i].filter) << i;
+        EXPECT_STREQ(f.extension, rows[i].extension) << i;
+        EXPECT_EQ(f.reversed, rows[i].reversed) << i;
+        EXPECT_EQ(f.recordForm, rows[i].recordForm) << i;
+        EXPECT_EQ(FindConfigFormat(rows[i].code), &f) << i;
+    }
 }

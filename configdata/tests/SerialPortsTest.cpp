@@ -69,6 +69,9 @@ TEST_F(PortTree, ListsPortsWithADeviceAndANode) {
     EXPECT_TRUE(IsPortListed("/dev/ttyUSB0", list));
     EXPECT_FALSE(IsPortListed("ttyS1", list));
     EXPECT_FALSE(IsPortListed("../ttyUSB0", list));
+    // A second scan into the same list replaces it.
+    EnumerateSerialPorts(list, false, roots);
+    EXPECT_EQ(list.size(), 2u);
 
     // Files in a scratch /dev are no tty devices: every port counts as busy.
     EnumerateSerialPorts(list, true, roots);
