@@ -98,6 +98,36 @@ TEST_F(ContactTest, DeclarationTexts) {
     }
 }
 
+// Each tick of a clock moves its values one index back: after two ticks index 2 holds the
+// value two ticks back. Other clocks keep theirs; Reset brings back the initial value.
+TEST_F(ContactTest, TicksMoveValuesBackPerClock) {
+    ClockedVariableSet v("Out", 0.5);
+    ASSERT_TRUE(v.SetClockValue(116, 1.0)); // CLOCKA
+    v.Tick(0);
+    ASSERT_TRUE(v.SetClockValue(116, 2.0));
+    v.Tick(0);
+    ASSERT_TRUE(v.SetClockValue(116, 3.0));
+    ASSERT_TRUE(v.SetClockValue(121, -1.0)); // CLOCKF, never ticked
+    static const struct {
+        int clock, index;
+        double value;
+    } rows[] = {{0, 0, 3.0}, {0, 1, 2.0}, {0, 2, 1.0}, {5, 0, -1.0}, {5, 1, 0.5}, {5, 2, 0.5},
+                {1, 0, 0.5}, {0, 3, 0.0}, {0, -1, 0.0}, {6, 0, 0.0}, {-1, 0, 0.0}};
+    for (const auto& r : rows)
+        EXPECT_EQ(v.GetValue(r.clock, r.index), r.value) << r.clock << " " << r.index;
+    v.Tick(6);  // no such clock: nothing moves
+    v.Tick(-1);
+    EXPECT_EQ(v.GetValue(0, 2), 1.0);
+    v.Tick(0); // the oldest value is dropped
+    EXPECT_EQ(v.GetValue(0, 2), 2.0);
+    EXPECT_EQ(v.GetValue(0, 1), 3.0);
+    EXPECT_EQ(v.GetValue(0, 0), 3.0);
+    v.Reset();
+    for (int clock = 0; clock < 6; ++clock)
+        for (int index = 0; index < 3; ++index)
+            EXPECT_EQ(v.GetValue(clock, index), 0.5);
+}
+
 TEST_F(ContactTest, StoreValuesNamesByClockAndIndex) {
     const int clocksB[6] = {0, 1, 0, 0, 0, 0};
     ClockedVariableSet in("In", 2.0);

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
 #include "configdata/ChipConfigData.h"
@@ -427,6 +429,60 @@ TEST_F(ConfigData, BuildForChipGathersTheChip) {
     reference.BuildFromInputs(ImageA(), expected);
     EXPECT_EQ(data.GetStream(), reference.GetStream());
     EXPECT_EQ(data.GetCommentText(), reference.GetCommentText());
+    Folders::SetProgramFolder("");
+}
+
+// Each option of the chip reaches its own input, and only that one; any non-zero value is on.
+TEST_F(ConfigData, EveryChipOptionReachesItsInput) {
+    Folders::SetProgramFolder(std::string(KV_SOURCE_DIR) + "/bin/");
+    Singleton<ChipManager>::Reset();
+    using Flag = unsigned char chip::*;
+    using Input = bool ChipConfigInputs::*;
+    static const struct {
+        Flag flag;
+        Input input;
+    } rows[] = {
+        {&chip::LowPower, &ChipConfigInputs::LowPower},
+        {&chip::DINEnable, &ChipConfigInputs::DINEnable},
+        {&chip::CFGFLG_ACTIVATE_Enable, &ChipConfigInputs::CFGFLG_ACTIVATE_Enable},
+        {&chip::DOUTCLKEnable, &ChipConfigInputs::DOUTCLKEnable},
+        {&chip::XtalOscEnable, &ChipConfigInputs::XtalOscEnable},
+        {&chip::VMREnable, &ChipConfigInputs::VMREnable},
+        {&chip::VREFPlusAndMinusEnable, &ChipConfigInputs::VREFPlusAndMinusEnable},
+        {&chip::WatchdogEnable, &ChipConfigInputs::WatchdogEnable},
+        {&chip::UseOffsetNulling, &ChipConfigInputs::UseOffsetNulling},
+    };
+    for (const auto& on : rows)
+        for (const unsigned char value : {1, 2}) {
+            chip c(0, 0, 0);
+            c.*on.flag = value;
+            const ChipConfigInputs in = GatherChipConfigInputs(c, false, -1);
+            for (const auto& r : rows)
+                EXPECT_EQ(in.*r.input, r.input == on.input) << int(value);
+        }
+    chip c(0, 0, 0);
+    c.ProgrammingMode = 3;
+    EXPECT_EQ(GatherChipConfigInputs(c, false, -1).ProgrammingMode, 3);
+    Folders::SetProgramFolder("");
+}
+
+// A CAM's assignment of chip clock 0..5 to one of its clocks A..D sets that clock's bit; other
+// values set none.
+TEST_F(ConfigData, CamClockAssignmentsGiveTheCamClockMask) {
+    Folders::SetProgramFolder(std::string(KV_SOURCE_DIR) + "/bin/");
+    Singleton<ChipManager>::Reset();
+    Singleton<CAMManager>::Reset();
+    CAMg first("first", nullptr), second("second", nullptr);
+    first.SetIntVariable("clocka_chipClock_assignment", 0);
+    first.SetIntVariable("clockd_chipClock_assignment", 5);
+    second.SetIntVariable("clockb_chipClock_assignment", 3);
+    second.SetIntVariable("clockc_chipClock_assignment", 6);
+    second.SetIntVariable("clockd_chipClock_assignment", -1);
+    Singleton<CAMManager>::Instance().AddCam(&first);
+    Singleton<CAMManager>::Instance().AddCam(&second);
+    chip c(0, 0, 0);
+    EXPECT_EQ(GatherChipConfigInputs(c, false, -1).camClockMask, 0b101001);
+    Singleton<CAMManager>::Reset();
     Folders::SetProgramFolder("");
 }
 
