@@ -26,6 +26,25 @@ std::string ValidFile(const std::string& cab3 = "CAB: 3\n") {
            "POWER: \"voltage\" 5\nENDDEVICE:\n";
 }
 
+// Every counted field at the ends of its range is taken.
+TEST_F(DeviceFileTest, CountsAtTheEndsOfTheirRangesAreTaken) {
+    std::string valid = ValidFile();
+    auto replace = [&](const std::string& from, const std::string& to) {
+        std::string s = valid;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const std::string texts[] = {
+        replace("CHIPRESOURCE: \"LUT\" 1", "CHIPRESOURCE: \"LUT\" 1000"),
+        replace("CHIPRESOURCE: \"LUT\" 1", "CHIPRESOURCE: \"LUT\" 0"),
+        replace("CLOCKSLOTS: 3", "CLOCKSLOTS: 6"),
+        replace("CLOCKSLOTS: 3", "CLOCKSLOTS: 0"),
+        replace("CHOPPERCODES: 0 255", "CHOPPERCODES: 255 255"),
+    };
+    for (const std::string& text : texts)
+        EXPECT_NO_THROW(ParseDeviceResourceLines("t.cfg", Lines(text), "KV641R4")) << text;
+}
+
 TEST_F(DeviceFileTest, ValidFileGivesItsResources) {
     ChipData d = ParseDeviceResourceLines("t.cfg", Lines(ValidFile()), "KV641R4");
     EXPECT_EQ(d.GetName(), "KV641R4");
@@ -79,6 +98,21 @@ TEST_F(DeviceFileTest, MalformedFilesAreRefusedWithFileAndLine) {
          "line 9: Resource \"opamp\" is given twice."},
         {valid + "CAB: 5\n", "Text after ENDDEVICE:."},
         {replace("POWER:", "RESOURCE: \"cap\" 1\nPOWER:"), "RESOURCE: stands outside a CAB"},
+        // every counted field just outside its range
+        {replace("CHIPCLOCKS: 4", "CHIPCLOCKS: 0"), "line 4: \"0\" is not a whole number from 1 to 6."},
+        {replace("CHIPCLOCKS: 4", "CHIPCLOCKS: 7"), "line 4: \"7\" is not a whole number from 1 to 6."},
+        {replace("CHOPPERCODES: 0 255", "CHOPPERCODES: -1 255"),
+         "line 5: \"-1\" is not a whole number from 0 to 255."},
+        {replace("CHOPPERCODES: 0 255", "CHOPPERCODES: 0 256"),
+         "line 5: \"256\" is not a whole number from 0 to 255."},
+        {replace("CHOPPERCODES: 0 255", "CHOPPERCODES: 7 6"),
+         "line 5: The first chopper code is above the last."},
+        {replace("CHIPRESOURCE: \"LUT\" 1", "CHIPRESOURCE: \"LUT\" 1001"),
+         "line 6: \"1001\" is not a whole number from 0 to 1000."},
+        {replace("CAB: 1\n", "CAB: 0\n"), "line 7: \"0\" is not a whole number from 1 to 4."},
+        {replace("CLOCKSLOTS: 3", "CLOCKSLOTS: 7"), "line 10: \"7\" is not a whole number from 0 to 6."},
+        {replace("CLOCKAVAILABLE: 1 1 1 0", "CLOCKAVAILABLE: 1 1 1 -1"),
+         "line 11: \"-1\" is not a whole number from 0 to 1."},
     };
     for (const Row& row : rows) {
         try {
