@@ -175,6 +175,28 @@ TEST_F(PIDDocTest, WideStringIsReadAsUtf8) {
     CPIDDoc back;
     ASSERT_TRUE(back.Deserialize(bytes));
     EXPECT_EQ(back.GetLinkedCircuitPath(), "a\xC3\xA9\xE2\x82\xAC");
+    // Surrogate pairs become one four-byte character; a lone surrogate is "?".
+    static const struct {
+        std::string units; // 16-bit little-endian units
+        std::string utf8;
+    } rows[] = {
+        {std::string("\x3D\xD8\x00\xDE", 4), "\xF0\x9F\x98\x80"},           // U+1F600
+        {std::string("\xFF\xDB\xFF\xDF", 4), "\xF4\x8F\xBF\xBF"},           // U+10FFFF
+        {std::string("\x00\xD8\x00\xDC", 4), "\xF0\x90\x80\x80"},           // U+10000
+        {std::string("\x3D\xD8", 2), "?"},                                    // high, at the end
+        {std::string("\x00\xDE\x41\x00", 4), "?A"},                          // low alone
+        {std::string("\x3D\xD8\x41\x00", 4), "?A"},                          // high, then no low
+        {std::string("\xFF\x07\x00\x08", 4), "\xDF\xBF\xE0\xA0\x80"},      // U+07FF, U+0800
+    };
+    for (const auto& r : rows) {
+        std::string file = doc.Serialize();
+        std::string field = std::string("\xFF\xFE\xFF", 3) +
+                            static_cast<char>(r.units.size() / 2) + r.units;
+        file.replace(161, 1, field);
+        CPIDDoc one;
+        ASSERT_TRUE(one.Deserialize(file));
+        EXPECT_EQ(one.GetLinkedCircuitPath(), r.utf8);
+    }
 }
 
 TEST_F(PIDDocTest, BadFilesGiveTheirMessages) {
@@ -329,6 +351,8 @@ TEST(PIDDocClocks, FindClockDividers) {
         {16000, 100, 100, 160, 1},
         {16000, 3000, 4000, 4, 1},
         {16000, 20000, 16000, 1, 1},
+        {16000, 0.05, 16000.0 / (510 * 510), 510, 510}, // the largest dividers
+        {16000, 16000.0 / 509, 16000.0 / 508, 508, 1}, // the first pair found of that product
     };
     for (const Case& c : cases) {
         double requested = c.requested;
