@@ -212,11 +212,15 @@ private:
     std::string vmLutSynchSource;  // the code already set into "Lut_Synch_source"
 };
 
-// Shown for a KVx7Type1 or KVx7Type2 line whose cell has no field in the aux map; the
-// line is left out and the routing goes on.
-inline std::string IOCellWithoutFieldText(const std::string& cell, const std::string& line) {
-    return "The IO cell " + cell + " has no configuration bits of its own, so the IO-cell line \"" +
-           line + "\" is not used.";
+// Shown once per routing run for the KVx7Type1 and KVx7Type2 lines whose cell has no
+// field of that kind (IOCell1 to IOCell4 are complex cells, IOCell5 to IOCell7 simple
+// ones); the lines are left out and the routing goes on.
+inline std::string IOCellLinesNotUsedText(const std::vector<std::string>& lines) {
+    std::string text = "These IO-cell lines name a cell without configuration bits of that kind "
+                       "and are not used:";
+    for (const std::string& line : lines)
+        text += "\n" + line;
+    return text;
 }
 
 inline constexpr const char* kOpAmpPowerProblemText =

@@ -174,25 +174,29 @@ bool Matches(const CellMode& mode, const TokenArray& t) {
 
 void RouterNimb::HandleIOCellNetlist() {
     RouterTraceScope trace("RouterNimb:HandleIOCellNetlist");
+    std::vector<std::string> unused;
     for (const auto& l : *vtIOCellNetList) {
         if (!l || l->empty()) {
             ReportRoutingFailure(tags::kNimbIOCellLineEmpty);
-            return;
+            break;
         }
         const TokenArray& t = *l;
         const std::string& type = t[0];
         if (type == "KVx7Type1" || type == "KVx7Type2") {
             if (t.size() < 2)
                 continue;
-            // A cell the map does not know (the chopper cell, which is set up through the
-            // cell feeding it) has no field to write: its line is left out, and the user
-            // is told.
+            // A complex cell's modes own 24 bits, a simple cell's 8: a line for a cell
+            // without a field of that width (the chopper cell, which is set up through
+            // the cell feeding it, or a cell of the other kind) would write into the
+            // fields beside it. It is left out, and the user is told.
             vBankBit field;
-            if (!GetAuxRamMemoryMapBankBitAddress(t[1], field)) {
+            const int width = nimb::IOCellFieldWidth(t[1]);
+            if (width != (type == "KVx7Type1" ? 24 : 8) ||
+                !GetAuxRamMemoryMapBankBitAddress(t[1], field)) {
                 std::string text;
                 for (const std::string& token : t)
                     text += (text.empty() ? "" : " ") + token;
-                Notify(RouterMessageKind::Warning, IOCellWithoutFieldText(t[1], text));
+                unused.push_back(text);
                 continue;
             }
             if (type == "KVx7Type1")
@@ -209,6 +213,8 @@ void RouterNimb::HandleIOCellNetlist() {
             HandleKVx7RAMxfer(t);
         }
     }
+    if (!unused.empty())
+        Notify(RouterMessageKind::Warning, IOCellLinesNotUsedText(unused));
 }
 
 // The chopper, fed by this cell: bit 7 of "ChopperGainLpwrupEtc" powers it up, then

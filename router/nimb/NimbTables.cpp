@@ -630,6 +630,16 @@ const std::vector<CabPlacementPass>& PlacementPasses() {
     return passes;
 }
 
+int IOCellFieldWidth(std::string_view cell) {
+    for (const char* complex : {"IOCell1", "IOCell2", "IOCell3", "IOCell4"})
+        if (cell == complex)
+            return 24;
+    for (const char* simple : {"IOCell5", "IOCell6", "IOCell7"})
+        if (cell == simple)
+            return 8;
+    return 0;
+}
+
 int IOCellOutputCode(std::string_view node) {
     const std::pair<const char*, int> outputs[] = {
         {"Digital_IOCell_Out", 7}, {"IOCell7_Out1", 6}, {"IOCell7_Out2", 5}, {"IOCell6_Out1", 4},

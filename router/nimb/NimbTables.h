@@ -89,6 +89,11 @@ inline constexpr std::array<int, 4> kPlacementFillOrder = {4, 2, 1, 3};
 // other node.
 int IOCellOutputCode(std::string_view node);
 
+// The width of an IO cell's field in the aux map: 24 bits for the complex cells
+// IOCell1 to IOCell4 (KVx7Type1 lines), 8 for the simple cells IOCell5 to IOCell7
+// (KVx7Type2 lines), 0 for any other name (the chopper cell has no field).
+int IOCellFieldWidth(std::string_view cell);
+
 // The IO cells of each side in the order of the routing-matrix table.
 const std::vector<std::string>& LeftIOCells();  // IOCell1, IOCell2, IOCell5, IOCell6
 const std::vector<std::string>& RightIOCells(); // IOCell3, IOCell4, IOCell7, IOCellChopper

@@ -351,12 +351,6 @@ TEST_F(NimbBits, AnalogCellModes) {
          "",
          {{2, 183}, {2, 181}},
          {}},
-        {"a cell the map does not know is skipped (with a warning)",
-         {"KVx7Type1 IOCellChopper input bypass", "KVx7Type2 IOCell5 input bypass"},
-         {},
-         "",
-         {{2, 179}},
-         {}},
         {"lines without a cell and unknown types set nothing",
          {"KVx7Type1", "KVx7Other IOCell1 input bypass"},
          {},
@@ -379,15 +373,24 @@ TEST_F(NimbBits, AnalogCellModes) {
         EXPECT_EQ(SetCells(*r), c.expected) << c.name;
         EXPECT_EQ(Tags(), c.tags) << c.name;
     }
-    Reset();
-    r->vIOCellNetList({"KVx7Type1   IOCellChopper  input bypass"});
+}
+
+// A line for a cell without a field of its kind would write into the fields beside
+// it: the chopper cell has none, the simple cells 8 bits, the complex cells 24. Such
+// lines are left out with one warning.
+TEST_F(NimbBits, LinesForCellsWithoutTheirFieldAreLeftOut) {
+    r->vIOCellNetList({"KVx7Type1   IOCellChopper  input bypass", "KVx7Type1 IOCell5 input bypass",
+                       "KVx7Type2 IOCell1 input bypass", "KVx7Type2 IOCell6 input bypass",
+                       "KVx7Type1 IOCell9 output bypass"});
     r->HandleIOCellNetlist();
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(notifier.messages[0].kind, RouterMessageKind::Warning);
     EXPECT_EQ(notifier.messages[0].text,
-              "The IO cell IOCellChopper has no configuration bits of its own, so the IO-cell "
-              "line \"KVx7Type1 IOCellChopper input bypass\" is not used.");
-    EXPECT_TRUE(SetCells(*r).empty());
+              "These IO-cell lines name a cell without configuration bits of that kind and are "
+              "not used:\nKVx7Type1 IOCellChopper input bypass\nKVx7Type1 IOCell5 input "
+              "bypass\nKVx7Type2 IOCell1 input bypass\nKVx7Type1 IOCell9 output bypass");
+    EXPECT_EQ(SetCells(*r), (Cells{{2, 171}})); // IOCell6's bypass only
+    EXPECT_TRUE(Tags().empty());
 }
 
 // ---- Digital output and RAM-transfer cells ---------------------------------------------------

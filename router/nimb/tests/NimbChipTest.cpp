@@ -1,0 +1,142 @@
+// A second-family chip on the sheet, end to end: a real CAM and the chip's own IO
+// cells routed through chip::RouteChip with the installed routing services, the
+// configuration stream built from the router's image and written as a KHF file,
+// both compared with reviewed golden files.
+#include "router/chiprouters/ChipRouters.h"
+
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "cam/CamChipServices.h"
+#include "cam/IOCellFactory.h"
+#include "circuit/ChipData.h"
+#include "circuit/ChipManager.h"
+#include "circuit/ObjectRegistry.h"
+#include "circuit/chip.h"
+#include "configdata/ChipConfigData.h"
+#include "foundation/Singleton.h"
+#include "platform/AtomicFile.h"
+#include "router/RouterNimb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+
+using router::RouterNimb;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Golden(const std::string& name) {
+    return ReadFile(std::string(KV_TEST_DATA_DIR) + "/golden/" + name);
+}
+
+// The stream as text: 16 bytes a line in hexadecimal.
+std::string StreamText(const std::vector<std::uint8_t>& stream) {
+    std::string text;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", stream[i]);
+        text += hex;
+        text += (i % 16 == 15 || i + 1 == stream.size()) ? "\n" : " ";
+    }
+    return text;
+}
+
+class NimbChip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clean();
+        Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
+        Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
+        InstallCamChipServices();
+        router::InstallChipRouting();
+        // The build's chip preference is the default one, not a KD20.ini's.
+        Singleton<ConfigDataEnvironment>::Instance().chipPreference = [] {
+            return ChipPreference();
+        };
+    }
+    void TearDown() override {
+        Clean();
+        Singleton<ConfigDataEnvironment>::Reset();
+        Singleton<IOCellFactory>::Reset();
+    }
+    static void Clean() {
+        Singleton<CAMManager>::Instance().RemoveAll();
+        Singleton<ChipManager>::Instance().DeleteAllChips();
+        Singleton<ChipServices>::Reset();
+        Singleton<RoutingServices>::Reset();
+        EndIdTranslation();
+        ResetObjectRegistry();
+    }
+    static chip* MakeChip(const std::string& part) {
+        return Singleton<ChipManager>::Instance().AddChip(
+            std::make_unique<chip>(GetChipTypeFromName(part), 0, 0));
+    }
+    static CAMg* PlaceCam(chip* c, const std::string& file, const std::string& netlist) {
+        auto* cam = new CAMg("CAMg_test", nullptr);
+        EXPECT_EQ(cam->LoadCAMFromFile(KV_TEST_DATA_DIR "/data/" + file), 0)
+            << cam->GetMessageText();
+        Singleton<CAMManager>::Instance().AddCam(cam);
+        cam->SetCurrentNetlistName(netlist);
+        cam->SetOwner(c);
+        cam->SetUpContacts();
+        EXPECT_TRUE(cam->PlaceMeInChip(c));
+        return cam;
+    }
+};
+
+// The CAM's two sub-netlists in CABs 1 and 2 with the wire from CAB 1's second
+// op-amp into CAB 2, and the chip's eight IO cells with their default lines.
+TEST_F(NimbChip, AnAmplifierRoutesToItsStreamAndKhfFile) {
+    chip* c = MakeChip("KV672R4");
+    ASSERT_EQ(c->GetIOCells().size(), 8u);
+    CAMg* cam = PlaceCam(c, "NimbThreeStage.cam", "stages");
+    for (const char* name : {"Cin", "Cf1", "Cm", "Cf2", "Ca", "Cf3"})
+        cam->SetDoubleVariable(name, 20.0);
+    ASSERT_EQ(cam->cabList, (std::vector<int>{1, 2}));
+
+    RouteChipResult result = c->RouteChip();
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(result.subNetlists, 2);
+    auto* r = dynamic_cast<RouterNimb*>(c->GetRouter());
+    ASSERT_NE(r, nullptr);
+    // Placement without IO-cell wires: CAB 1 at CL00, CAB 2 at CL11; the chip and the
+    // CAM learn it.
+    EXPECT_EQ(c->GetCabHwLoc(1), 4);
+    EXPECT_EQ(c->GetCabHwLoc(2), 2);
+    EXPECT_EQ(cam->CamHWLocation, 2);
+    // n2 of CAB 1's second op-amp reaches CAB 2 on a local input.
+    ASSERT_EQ(r->vmWicBranchLog.size(), 1u);
+    EXPECT_EQ(r->vmWicBranchLog[0].outcome, RouterNimb::WicOutcome::Routed);
+    EXPECT_EQ(r->vmWicImplementations[r->vmWicBranchLog[0].candidate].RecvngEndAssocNode, "LI-5");
+    // The default IO cells of the chopper and the simple cells come as complex-cell
+    // lines, which are left out.
+    const auto& messages = r->GetRoutingResult().messages;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text.rfind("These IO-cell lines name a cell", 0), 0u);
+
+    ChipConfigData data;
+    data.BuildForChip(*c, false, -1);
+    EXPECT_EQ(StreamText(data.GetStream()), Golden("nimb_three_stage.stream"));
+    std::string khf;
+    int start = 0;
+    data.WriteToFile(khf, kFormatKhf, start, true, true);
+    const std::string path = std::filesystem::path(testing::TempDir()) /
+                             ("nimb_three_stage_" + std::to_string(::getpid()) + ".khf");
+    ASSERT_TRUE(WriteFileAtomically(path, khf).ok);
+    EXPECT_EQ(ReadFile(path), Golden("nimb_three_stage.khf"));
+    std::filesystem::remove(path);
+}
+
+} // namespace
