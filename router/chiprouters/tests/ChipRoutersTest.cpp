@@ -1,7 +1,7 @@
 // Real chips routed through chip::RouteChip with the installed routing services:
 // the router of the chip type is made, fed the chip's CAMs and wires, kept, and its
 // image becomes the chip's configuration stream.
-#include "router/chiprouters/ChipRouters.h"
+#include "ChipRoutingTestSupport.h"
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -21,40 +21,7 @@ namespace {
 
 using router::Router;
 
-class ChipRouters : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Clean();
-        Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
-        InstallCamChipServices();
-        router::InstallChipRouting();
-    }
-    void TearDown() override { Clean(); }
-    static void Clean() {
-        Singleton<CAMManager>::Instance().RemoveAll();
-        Singleton<ChipManager>::Instance().DeleteAllChips();
-        Singleton<ChipServices>::Reset();
-        Singleton<RoutingServices>::Reset();
-        EndIdTranslation();
-        ResetObjectRegistry();
-    }
-    static chip* MakeChip(const std::string& part) {
-        return Singleton<ChipManager>::Instance().AddChip(
-            std::make_unique<chip>(GetChipTypeFromName(part), 0, 0));
-    }
-    // A CAM of the CAM tests' modules placed on the chip with the given netlist.
-    static CAMg* PlaceCam(chip* c, const std::string& file, const std::string& netlist) {
-        auto* cam = new CAMg("CAMg_test", nullptr);
-        EXPECT_EQ(cam->LoadCAMFromFile(KV_TEST_DATA_DIR "/data/" + file), 0)
-            << cam->GetMessageText();
-        Singleton<CAMManager>::Instance().AddCam(cam);
-        cam->SetCurrentNetlistName(netlist);
-        cam->SetOwner(c);
-        cam->SetUpContacts();
-        EXPECT_TRUE(cam->PlaceMeInChip(c));
-        return cam;
-    }
-};
+class ChipRouters : public router::test::ChipRoutingTest {};
 
 // The factory makes the router class of each chip type and the router keeps the
 // chip's CAB records in step with the chip.

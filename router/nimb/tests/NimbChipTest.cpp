@@ -2,18 +2,10 @@
 // cells routed through chip::RouteChip with the installed routing services, the
 // configuration stream built from the router's image and written as a KHF file,
 // both compared with reviewed golden files.
-#include "router/chiprouters/ChipRouters.h"
+#include "router/chiprouters/tests/ChipRoutingTestSupport.h"
 
-#include "cam/CAMManager.h"
-#include "cam/CAMg.h"
-#include "cam/CamChipServices.h"
 #include "cam/IOCellFactory.h"
-#include "circuit/ChipData.h"
-#include "circuit/ChipManager.h"
-#include "circuit/ObjectRegistry.h"
-#include "circuit/chip.h"
 #include "configdata/ChipConfigData.h"
-#include "foundation/Singleton.h"
 #include "platform/AtomicFile.h"
 #include "router/RouterNimb.h"
 
@@ -53,46 +45,20 @@ std::string StreamText(const std::vector<std::uint8_t>& stream) {
     return text;
 }
 
-class NimbChip : public ::testing::Test {
+class NimbChip : public router::test::ChipRoutingTest {
 protected:
     void SetUp() override {
-        Clean();
-        Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
+        ChipRoutingTest::SetUp();
         Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
-        InstallCamChipServices();
-        router::InstallChipRouting();
         // The build's chip preference is the default one, not a KD20.ini's.
         Singleton<ConfigDataEnvironment>::Instance().chipPreference = [] {
             return ChipPreference();
         };
     }
     void TearDown() override {
-        Clean();
+        ChipRoutingTest::TearDown();
         Singleton<ConfigDataEnvironment>::Reset();
         Singleton<IOCellFactory>::Reset();
-    }
-    static void Clean() {
-        Singleton<CAMManager>::Instance().RemoveAll();
-        Singleton<ChipManager>::Instance().DeleteAllChips();
-        Singleton<ChipServices>::Reset();
-        Singleton<RoutingServices>::Reset();
-        EndIdTranslation();
-        ResetObjectRegistry();
-    }
-    static chip* MakeChip(const std::string& part) {
-        return Singleton<ChipManager>::Instance().AddChip(
-            std::make_unique<chip>(GetChipTypeFromName(part), 0, 0));
-    }
-    static CAMg* PlaceCam(chip* c, const std::string& file, const std::string& netlist) {
-        auto* cam = new CAMg("CAMg_test", nullptr);
-        EXPECT_EQ(cam->LoadCAMFromFile(KV_TEST_DATA_DIR "/data/" + file), 0)
-            << cam->GetMessageText();
-        Singleton<CAMManager>::Instance().AddCam(cam);
-        cam->SetCurrentNetlistName(netlist);
-        cam->SetOwner(c);
-        cam->SetUpContacts();
-        EXPECT_TRUE(cam->PlaceMeInChip(c));
-        return cam;
     }
 };
 
