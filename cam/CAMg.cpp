@@ -27,6 +27,7 @@ CAMg::CAMg(const std::string& name, CamView* view, int objectType) : ownerView(v
 // The CAM gives its chip resources back and leaves the registry (whose
 // observers hear of it) before its parts go.
 CAMg::~CAMg() {
+    ResetSimulationState();
     deallocateAllChipResourcesThatI_Use();
     if (Singleton<CAMManager>::Exists()) {
         CAMManager& registry = Singleton<CAMManager>::Instance();
@@ -406,7 +407,10 @@ bool CAMg::TickClockDownCounters() {
         for (const auto& set : simVariableSets)
             set->Tick(clock);
         for (const auto& contact : contactList) {
-            if (!FollowsCamClock(contact->GetContactType()))
+            // A null-input pin (type 21) follows the clock its pin line names.
+            const bool clocked21 = contact->GetContactType() == 21 &&
+                                   contact->GetSampleClock() >= 0 && contact->GetSampleClock() <= 3;
+            if (!FollowsCamClock(contact->GetContactType()) && !clocked21)
                 continue;
             if (ClockedVariableSet* in = contact->GetInputSet())
                 in->Tick(clock);

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "cam/CamMcuCode.h"
+#include "cam/CamServices.h"
 #include "cam/CamType.h"
 #include "cam/CamVariableStore.h"
 #include "cam/DialogItems.h"
@@ -430,6 +431,67 @@ public:
     // One double per requested value of the current dialog items (caller owns).
     std::unique_ptr<GenericVariableList> CollectRequestedValues() const;
 
+    // ---- Clocks (CamClocks.cpp) -------------------------------------------------------
+    // The chip clock of a CAM clock letter ("a".."f", either case) that the
+    // current netlist uses; -1 for another letter or without an assignment.
+    int GetChipClockAssignment(const std::string& letter);
+    // Whether the letter's chip clock is fed from system clock 1 (2) of a
+    // second-family chip ("clocka" .. "clockf"); false in the first family.
+    bool ClockUsesSys1(const std::string& prefix);
+    bool ClockUsesSys2(const std::string& prefix);
+    // The CAM clock frequency (Hz) of a clock keyword id 116..121: the
+    // "CAMa_ClockX" (previous: "CAMa_ClockXold") variable, 100.0 without the
+    // letter's assignment or value.
+    double GetClockFrequency(int clockId) const;
+    double GetPreviousClockFrequency(int clockId) const;
+    // Index 1..5 is B..F, any other index A.
+    double GetClockFrequencyByIndex(int index) const;
+    // "CLOCKA" .. "CLOCKF" for 116..121, else "".
+    static std::string GetClockKeywordName(int clockId);
+    // The clock down-counters of a run at the simulation rate (steps per
+    // second): one per clock letter the CAM's netlists mark, its period in
+    // steps from the chip clock and the letter's divisor, second-family start
+    // delays included. A missing or zero divisor is reported in the message
+    // text and never divided by.
+    virtual void AssignClocks(double simulationRate);
+    // One clocked set per int, long or double simulation variable (the state
+    // list of the run gets each at 0; strings keep their text); 1.
+    int BuildClockedVariableSets();
+
+    // ---- Simulation step (CamSimulation.cpp) ------------------------------------------
+    // Prepares a run: clocks at the rate, the contacts checked against the chip
+    // (the given one, else the CAM's), the parameter declarations, the contacts'
+    // simulation sets, the simulation variables. 1, or 0 when the CAM cannot be
+    // simulated (the reasons in the message text).
+    int PrepareSimulation(chip* c, void* simulator, double simulationRate);
+    // One step at the time (seconds): the named values of the step handed to
+    // the compiled model from the run's second step on when one exists (and the
+    // options allow), else the declarations and the SIMEQUATIONS: text through
+    // the interpreter; the results taken back. 1, or 0 on a run-time error
+    // (reported in "simulation_error.txt" in the Log folder).
+    int SimulationStep(int isTimeZero, int& showTrace, double time);
+    // Takes the values that other CAMs produced later in the same step; 1.
+    int ResampleInputs(double time);
+    // The result text: name/value pairs (strings in FORMULSTRING: ...
+    // FORMULSTRINGEND:). 0 when a name is not a simulation variable, a string
+    // has no block, or a value is not finite.
+    int ApplySimulationResults(const std::string& result, const int clocks[6]);
+    void ResetSimulationState();
+    ClockedVariableSet* FindClockedVariableSet(const std::string& name);
+    int SetClockedIntValue(const std::string& name, int clockId, int value);
+    int SetClockedDoubleValue(const std::string& name, int clockId, double value);
+    int UpdateDirectPathFlag();
+    int PrepareContactsForSimulation();
+    int ReleaseContactSimulation();
+    unsigned GetSimulationRunCount() const { return simulationRunCount; }
+    const GenericVariableList& GetSimInputVariables() const { return simInputVariables; }
+    const GenericVariableList* GetDefinedSimVariables() const { return definedSimVariables.get(); }
+    const CamCompiledModel& GetCompiledModel() const { return compiledModel; }
+    bool IsSimulatedWithCompiledCode() const { return compiledModel.id >= 0; }
+    // The declaration text of the last interpreted step.
+    const std::string& GetLastStepDeclarations() const { return lastStepDeclarations; }
+    int stepDone = 0;
+
     // ---- Simulation hooks (CamSimulation.cpp) --------------------------------------
     // Appends the CAM's own simulation declarations to the parameter
     // declarations of a run and counts them (IO cells declare their sample rate).
@@ -506,6 +568,10 @@ public:
     // (values[N]); the excess of each item outside them (violations[N]).
     int ClampRequestedValues(GenericVariableList& values, GenericVariableList& violations) const;
     double GetClampedRequestedValue(const std::string& name) const;
+    // Where the equation traffic of a CAM goes: its "traffic_dump_file_name"
+    // taken as a bare file name in the Log folder; "" (no dump) for a name with a
+    // folder in it, "." or "..".
+    static std::string TrafficDumpPath(const std::string& name);
     // Appends the text (wrapped at 80 columns) to the file of that name in the
     // Log folder; returns the full path.
     std::string AppendToLogFile(const std::string& fileName, const std::string& text) const;
@@ -519,7 +585,12 @@ public:
     // reply as they are applied.
     void ParseDialogEquationReply(std::string& reply);
     static std::string ReadSubstituteToken(std::string& reply, int position);
-    static std::string ReadLookupTableText(const std::string& text);
+    // The look-up-table text at the start of a reply's rest: from its first ";"
+    // as long as its count and width say, cut at the end of the text (complete
+    // then tells false).
+    static std::string ReadLookupTableText(const std::string& text, bool* complete = nullptr);
+    // The same, a cut-off table reported in the message text.
+    std::string ReadReplyTable(const std::string& text);
     const std::vector<std::string>& GetSubstitutionList() const { return substitutionList; }
     const std::string& GetCurrentDialogName() const { return myCurrentDialogName; }
     const std::string& GetCurrentMcuGroup() const { return myCurrentMcuGroup; }
@@ -638,4 +709,15 @@ private:
     std::string parameterDeclarations;
     int parameterDeclarationCount = 0;
     double simulationRate = 0.0;
+    // The run (CamSimulation.cpp).
+    unsigned simulationRunCount = 0;
+    GenericVariableList simInputVariables;
+    std::unique_ptr<GenericVariableList> definedSimVariables;
+    std::vector<std::string> stringSimVariableNames;
+    int clockTickedThisStep[6] = {0, 0, 0, 0, 0, 0};
+    CamCompiledModel compiledModel;
+    void* simulationContext = nullptr;
+    std::string lastStepDeclarations;
+    void ReportSimulationError(const std::string& text, int& showTrace);
+    ClockedVariableSet* SampleInput(Contact& contact, double time);
 };

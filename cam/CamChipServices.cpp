@@ -29,4 +29,17 @@ void InstallCamChipServices() {
         return cam && cam->canChipAccomodateThisNetlist(&c, false);
     };
     services.createIOCells = [](chip& c) { Singleton<IOCellFactory>::Instance().CreateIOCells(c); };
+    // The system clocks that the clocks A to D of the chip's CAMs run from.
+    services.systemClockUse = [](const chip& c) {
+        SystemClockUse use;
+        static const char* const prefixes[] = {"clocka", "clockb", "clockc", "clockd"};
+        for (CAMg* cam : CamsOfChip(c))
+            for (int k = 0; k < 4; ++k) {
+                if (!cam->NetlistUsesClock(116 + k))
+                    continue;
+                use.sys1 = use.sys1 || cam->ClockUsesSys1(prefixes[k]);
+                use.sys2 = use.sys2 || cam->ClockUsesSys2(prefixes[k]);
+            }
+        return use;
+    };
 }

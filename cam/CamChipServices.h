@@ -3,8 +3,9 @@
 //
 // InstallCamChipServices fills Singleton<ChipServices>:
 //   canAccommodateCam  the CAM's own fit test (CAMg::canChipAccomodateThisNetlist);
-//   systemClockUse     whether the registered CAMs use system clock 1 or 2 for
-//                      one of their clocks A to D (CAMg::ClockUsesSys1/2);
+//   systemClockUse     whether the CAMs of the chip use system clock 1 or 2 for
+//                      one of the clocks A to D their netlist lists
+//                      (CAMg::ClockUsesSys1/2);
 //   createIOCells      the chip's IO cells (cam/io_cells.h), when an IO-cell
 //                      factory is given.
 // The program calls it at start-up; tests call it in their fixtures.

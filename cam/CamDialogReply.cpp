@@ -115,12 +115,12 @@ void CAMg::ParseDialogEquationReply(std::string& reply) {
     if (in.Take(in.KeywordText(kw::LUT_VALUE))) {
         const int at = in.Position();
         in.Token();
-        SetStringVariable(LookUpTableName + "_Realized", ReadLookupTableText(reply.substr(at)));
+        SetStringVariable(LookUpTableName + "_Realized", ReadReplyTable(reply.substr(at)));
     }
     if (in.Take(in.KeywordText(kw::LUT_LOAD))) {
         const int at = in.Position();
         in.Token();
-        SetStringVariable(LookUpTableName + "_load", ReadLookupTableText(reply.substr(at)));
+        SetStringVariable(LookUpTableName + "_load", ReadReplyTable(reply.substr(at)));
     }
 
     // 7. Realized texts of value items.
@@ -219,7 +219,20 @@ std::string CAMg::ReadSubstituteToken(std::string& reply, int position) {
 }
 
 // lut := ";" count(3) ";" "2" ";" width(2) ";" "," count * width characters
-std::string CAMg::ReadLookupTableText(const std::string& text) {
+std::string CAMg::ReadReplyTable(const std::string& text) {
+    bool complete = true;
+    std::string table = ReadLookupTableText(text, &complete);
+    if (!complete)
+        AppendMessageText(CamFormat("The look-up table text returned by the dialog equations of "
+                                    "%s holds fewer entries than its count; it is kept as "
+                                    "returned.\n",
+                                    UserVisibleInstanceName.c_str()));
+    return table;
+}
+
+std::string CAMg::ReadLookupTableText(const std::string& text, bool* complete) {
+    if (complete)
+        *complete = true;
     const std::size_t first = text.find(';');
     if (first == std::string::npos)
         return {};
@@ -232,5 +245,9 @@ std::string CAMg::ReadLookupTableText(const std::string& text) {
     const int width = std::atoi(text.substr(third + 1, 2).c_str());
     if (count < 0 || width < 0)
         return {};
-    return text.substr(first, static_cast<std::size_t>(count) * width + 11);
+    // The text may be shorter than its header says: never read past it.
+    const std::size_t length = static_cast<std::size_t>(count) * width + 11;
+    if (complete && first + length > text.size())
+        *complete = false;
+    return text.substr(first, length);
 }

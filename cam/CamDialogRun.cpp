@@ -68,6 +68,15 @@ double CAMg::GetClampedRequestedValue(const std::string& name) const {
     return 1e19;
 }
 
+std::string CAMg::TrafficDumpPath(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos || name.find('\0') != std::string::npos)
+        return {};
+    const std::string folder = Folders::LogFolder();
+    Folders::EnsureFolder(folder);
+    return folder + name;
+}
+
 std::string CAMg::AppendToLogFile(const std::string& fileName, const std::string& text) const {
     const std::string folder = Folders::LogFolder();
     Folders::EnsureFolder(folder);
@@ -82,6 +91,8 @@ int CAMg::SetupAndExecuteDialogEquations(const GenericVariableList& requested) {
     int trafficStatus = 0;
     GetStringVariable("traffic_dump_file_name", trafficPath);
     GetIntVariable("traffic_save_status", trafficStatus);
+    // The name comes from circuit files: only a bare file name, in the Log folder.
+    trafficPath = TrafficDumpPath(trafficPath);
     if (trafficStatus != 0)
         AppendTextToFile(trafficPath, "\n****************Equation Run Input Parameter**********\n" +
                                           dialogDeclarationsText);
@@ -129,10 +140,15 @@ int CAMg::runDialogEquations() {
     chip* c = dynamic_cast<chip*>(GetOwner());
     if (!c && ownerView)
         c = ownerView->GetChipForDialogEquations();
-    double gbw = 0.0;
-    if (c && ownerView &&
-        ownerView->GetChipGbw(*c, std::string("gbw_") + (c->PowerMode ? "00" : "11"), gbw))
+    // A chip without that entry in its power data has no gain-bandwidth: 0.0,
+    // never the value of an earlier chip.
+    if (c) {
+        double gbw = 0.0;
+        if (!ownerView ||
+            !ownerView->GetChipGbw(*c, std::string("gbw_") + (c->PowerMode ? "00" : "11"), gbw))
+            gbw = 0.0;
         SetDoubleVariable("GBW_MHz", gbw);
+    }
 
     GenericVariableList values, violations;
     ClampRequestedValues(values, violations);

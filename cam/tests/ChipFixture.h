@@ -61,7 +61,7 @@ inline long PinId(const CAMg& cam, const std::string& pin) {
     return id;
 }
 
-inline const std::string kCamData = std::string(KV_TEST_DATA_DIR) + "/tests/data/";
+inline const std::string kCamData = std::string(KV_SOURCE_DIR) + "/cam/tests/data/";
 
 class ChipFixture : public ::testing::Test {
 protected:
@@ -107,10 +107,12 @@ protected:
         return Singleton<ChipManager>::Instance().AddChip(
             std::make_unique<chip>(GetChipTypeFromName(part), x, y));
     }
-    // A CAM read from a test module, registered (the registry deletes it).
+    // A CAM read from a test module of the CAM tests (or from a path),
+    // registered (the registry deletes it).
     static CAMg* LoadCam(const std::string& file, const std::string& instance = "") {
         auto* cam = new CAMg("CAMg_test", nullptr);
-        EXPECT_EQ(cam->LoadCAMFromFile(kCamData + file), 0) << cam->GetMessageText();
+        const std::string path = file.find('/') == std::string::npos ? kCamData + file : file;
+        EXPECT_EQ(cam->LoadCAMFromFile(path), 0) << cam->GetMessageText();
         cam->SetUserVisibleInstanceName(instance);
         Singleton<CAMManager>::Instance().AddCam(cam);
         return cam;

@@ -35,9 +35,12 @@ public:
     bool IsEquationDisplayOn() const override { return equationDisplay; }
     chip* GetChipForDialogEquations() const override { return designChip; }
     bool GetChipGbw(const chip& c, const std::string& key, double& gbw) const override {
+        if (!hasGbw)
+            return false;
         gbw = key == "gbw_00" ? 4.0 : key == "gbw_11" ? 1.25 : -1.0;
         return true;
     }
+    bool hasGbw = true;
     chip* designChip = nullptr;
     struct Shown {
         std::string text;
@@ -469,11 +472,11 @@ TEST_F(DialogEquationsTest, LimitLoopCountsItsEvaluations) {
                             "\nENDDIALOGITEMLIST:\nENDDIALOGITEMS:\nDIALOGEQUATIONS:\n" + r.script +
                             "\nENDDIALOGEQUATIONS:\n");
         ASSERT_TRUE(cam->SelectDialogItemList("a"));
-        const std::string traffic = (scratch / ("traffic" + std::to_string(++k) + ".txt")).string();
+        const std::string traffic = "traffic" + std::to_string(++k) + ".txt";
         cam->SetStringVariable("traffic_dump_file_name", traffic);
         cam->SetIntVariable("traffic_save_status", 1);
         cam->runDialogEquations();
-        const std::string dump = ReadFile(traffic);
+        const std::string dump = LogFile(traffic);
         EXPECT_EQ(CountOf(dump, "****************Equation Run Input Parameter**********\n"),
                   r.evaluations)
             << r.script;
@@ -520,11 +523,10 @@ TEST_F(DialogEquationsTest, RequestedValuesClampedIntoTheirLimits) {
 
 TEST_F(DialogEquationsTest, TrafficFileHoldsTheInputAndTheReply) {
     auto cam = Load("SwitchedCapGain.cam");
-    const std::string traffic = (scratch / "traffic.txt").string();
-    cam->SetStringVariable("traffic_dump_file_name", traffic);
+    cam->SetStringVariable("traffic_dump_file_name", "traffic.txt");
     cam->SetIntVariable("traffic_save_status", 1);
     cam->runDialogEquations();
-    EXPECT_EQ(ReadFile(traffic),
+    EXPECT_EQ(LogFile("traffic.txt"),
               WrapTextAtColumn("\n****************Equation Run Input Parameter**********\n" +
                                    cam->GetDialogDeclarationsText(),
                                80) +
@@ -532,6 +534,22 @@ TEST_F(DialogEquationsTest, TrafficFileHoldsTheInputAndTheReply) {
                                    "DIALOGITEMS: default CIRCUIT: noninverting CAPACITOR: Cin 20 "
                                    "CAPACITOR: Cf 10 VALUE: Gain 2.000",
                                    80));
+}
+
+TEST_F(DialogEquationsTest, TheTrafficFileIsABareNameInTheLogFolder) {
+    auto cam = Load("SwitchedCapGain.cam");
+    cam->SetIntVariable("traffic_save_status", 1);
+    const std::string outside = (scratch / "outside.txt").string();
+    for (const std::string& name : {outside, std::string("../outside.txt"),
+                                    std::string("sub/t.txt"), std::string(".."), std::string()}) {
+        cam->SetStringVariable("traffic_dump_file_name", name);
+        cam->runDialogEquations();
+    }
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(scratch / "Korvane" / "outside.txt"));
+    EXPECT_FALSE(fs::exists(scratch / "Korvane" / "Log" / "sub"));
+    EXPECT_EQ(CAMg::TrafficDumpPath("t.txt"), (scratch / "Korvane" / "Log" / "t.txt").string());
+    EXPECT_EQ(CAMg::TrafficDumpPath("a\\b"), "");
 }
 
 TEST_F(DialogEquationsTest, GainBandwidthOfTheChip) {
@@ -548,6 +566,12 @@ TEST_F(DialogEquationsTest, GainBandwidthOfTheChip) {
     design.PowerMode = 1;
     cam->runDialogEquations();
     EXPECT_NE(cam->GetDialogDeclarationsText().find("double GBW_MHz = 4.000000;\n"),
+              std::string::npos);
+    // A chip whose power data has no entry: 0.0, not the value before.
+    view.hasGbw = false;
+    cam->runDialogEquations();
+    EXPECT_EQ(DoubleVar(*cam, "GBW_MHz"), 0.0);
+    EXPECT_NE(cam->GetDialogDeclarationsText().find("double GBW_MHz = 0.000000;\n"),
               std::string::npos);
 }
 

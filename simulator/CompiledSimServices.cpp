@@ -1,0 +1,38 @@
+#include "simulator/CompiledSimServices.h"
+
+#include "foundation/Singleton.h"
+#include "simulator/DisplayText.h"
+
+CompiledSimServices::CompiledSimServices(std::unique_ptr<CompiledSimCode> c)
+    : code(c ? std::move(c) : std::make_unique<CompiledSimCode>()) {}
+
+CamCompiledModel CompiledSimServices::LookupModel(const CAMg& cam) {
+    const SimCodeEquation equation = code->Lookup(cam);
+    CamCompiledModel model;
+    model.id = equation.id;
+    model.entry = reinterpret_cast<std::uintptr_t>(equation.execute);
+    return model;
+}
+
+std::string CompiledSimServices::ExecuteModel(const CamCompiledModel& model,
+                                              const GenericVariableList& values) {
+    if (!model.IsCompiled())
+        return {};
+    return code->Execute(reinterpret_cast<SimExecuteFunctionProc>(model.entry), model.id, values);
+}
+
+bool CompiledSimServices::DisplayStepText(const std::string& text) {
+    if (!window)
+        return true;
+    DisplayText dialog(text);
+    dialog.DoModal(*window);
+    return dialog.GetRunFlag() == 1;
+}
+
+CompiledSimServices& InstallCompiledSimServices(std::unique_ptr<CompiledSimServices> services) {
+    if (!services)
+        services = std::make_unique<CompiledSimServices>();
+    CompiledSimServices& installed = *services;
+    Singleton<CamServices>::Instance().simulation = std::move(services);
+    return installed;
+}
