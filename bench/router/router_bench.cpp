@@ -1,6 +1,6 @@
-// A routing run of a first-family chip with four CAB-filling sub-netlists, from
-// creating the router (which builds its tables) to reading the 768 bytes. Only the
-// steps built so far do work; the figure grows as the later steps land.
+// A routing run of a first-family chip whose four CABs are full and wired across
+// CABs, from creating the router (which builds its tables) to reading the 768 bytes,
+// and the router's set-up alone.
 #include "router/Router.h"
 
 #include <benchmark/benchmark.h>
@@ -28,33 +28,35 @@ public:
     void SetCamHWLocation(int) override {}
 };
 
-// A sub-netlist that takes every resource of one CAB: two op-amps with feedback
-// switches, the comparator with its two capacitors, six more capacitors with their
-// switches, and a SAR-free set of dynamic switches.
+// A sub-netlist that takes every resource of one CAB and routes: two inverting stages
+// (op-amps 1 and 2, six capacitors, a dynamic switch and op-amp 2's feedback switch)
+// and the comparator on capacitors 1 and 2.
 std::vector<std::string> FullCabSubNetList(int n) {
-    std::string s = std::to_string(n);
-    std::vector<std::string> lines = {
-        "opamp oa1_" + s + " out1 in1",
-        "opamp oa2_" + s + " out2 in2",
-        "dynswitch2 fb1_" + s + " out1 in1 clock1 phase1",
-        "dynswitch2 fb2_" + s + " out2 in2 clock1 phase2",
-        "comp k_" + s + " kout kin clock2",
-        "dynswitch3 sk1_" + s + " mk1 kin SigGnd clock2 phase1",
-        "cap ck1_" + s + " mk1 kb1 12",
-        "dynswitch3 sk2_" + s + " mk2 kin SigGnd clock2 phase2",
-        "cap ck2_" + s + " mk2 kb2 14",
+    auto value = [&](int v) { return " " + std::to_string(v + n); };
+    std::string s = "_" + std::to_string(n);
+    return {
+        "opamp oa1" + s + " o1 s1",
+        "opamp oa2" + s + " o2 s2",
+        "cap ca" + s + " s1 x1" + value(10),
+        "cap cb" + s + " s1 o1" + value(20),
+        "cap cf" + s + " s1 x1" + value(30),
+        "cap cc" + s + " s2 o1" + value(40),
+        "cap cd" + s + " s2 o2" + value(50),
+        "cap ce" + s + " s2 y" + value(60),
+        "dynswitch3 sw" + s + " y o2 SigGnd clock1 phase1",
+        "dynswitch2 fb" + s + " o2 s2 clock1 phase2",
+        "comp k" + s + " ko ki clock2 phase1 hyst1",
+        "dynswitch3 sk1" + s + " mk1 ki SigGnd clock2 phase1",
+        "cap ck1" + s + " mk1 o2 12",
+        "dynswitch3 sk2" + s + " mk2 ki SigGnd clock2 phase2",
+        "cap ck2" + s + " mk2 o1 14",
+        "bit b1 UPPER 17 1",
     };
-    for (int c = 1; c <= 6; ++c) {
-        std::string id = std::to_string(c);
-        lines.push_back("cap c" + id + "_" + s + " top" + id + " in" + (c % 2 ? "1" : "2") + " " +
-                        std::to_string(10 * c));
-        lines.push_back("dynswitch3 s" + id + "_" + s + " top" + id +
-                        " LI-N1 SigGnd clock1 phase1");
-    }
-    lines.push_back("bit b1 UPPER 17 1");
-    return lines;
 }
 
+// Four full CABs, each one's op-amp 2 wired into the next one's input on a local
+// input, input cell 1 into the first, the last into output cell 1 and the first
+// CAB's comparator to output cell 2 over a global wire.
 void BM_RouteFourFullCabs(benchmark::State& state) {
     BenchChip chip;
     std::vector<BenchCam> cams(4);
@@ -67,12 +69,20 @@ void BM_RouteFourFullCabs(benchmark::State& state) {
         for (int cab = 1; cab <= 4; ++cab)
             router.vtSubNetList(netlists[cab - 1], cab, cab, &cams[cab - 1]);
         router.vLutValues(lut);
-        router.vIOCellNetList({"iocell InputCell1 in", "iocell OutputCell1 out"});
-        router.vtWireInterConnections("1 1 out1 2 2 in1");
-        router.vtWireInterConnections("2 2 out2 3 3 in1 4 4 in2");
-        RoutingResult result = router.Route();
+        router.vIOCellNetList({"KV20inputCell InputCell1 amp 1 93",
+                               "KV20outputCell OutputCell1 voltage 93",
+                               "KV20outputCell OutputCell2 voltage 93"});
+        for (const char* line :
+             {"0 0 InputCell1 1 1 x1", "1 1 o2 2 2 x1", "2 2 o2 3 3 x1", "3 3 o2 4 4 x1",
+              "4 4 o2 0 0 OutputCell1", "1 1 ko 0 0 OutputCell2"})
+            router.vtWireInterConnections(line);
+        int code = router.vtRoute();
+        if (code != 0) {
+            state.SkipWithError("the bench circuit does not route");
+            break;
+        }
         auto bytes = router.GetConfigurationBytes();
-        benchmark::DoNotOptimize(result.code);
+        benchmark::DoNotOptimize(code);
         benchmark::DoNotOptimize(bytes.data());
     }
 }

@@ -4,12 +4,21 @@
 //   router-probe [--diagnostics] [--inputs] [--placement] [--wires] [--routes] [--clocks]
 //                [--fields] [--dumps] [--allrambits] [--tables] [--preprocess] FILE
 #include "NimbOutput.h"
+#include "app/CircuitFile.h"
+#include "app/SchematicSheet.h"
+#include "cam/CamChipServices.h"
+#include "circuit/ChipManager.h"
+#include "circuit/chip.h"
+#include "configdata/ChipConfigData.h"
+#include "foundation/Singleton.h"
 #include "router/ChipTypes.h"
 #include "router/Router.h"
 #include "router/RouterNimb.h"
+#include "router/chiprouters/ChipRouters.h"
 #include "router/kv20/Kv20Tables.h"
 #include "router/nimb/NimbTables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -75,7 +84,7 @@ struct ProbeInput {
 struct ProbeOptions {
     bool diagnostics = false, inputs = false, placement = false, wires = false, routes = false,
          clocks = false, fields = false, dumps = false, allRamBits = false, tables = false,
-         preprocess = false;
+         preprocess = false, circuit = false;
     std::string file;
 };
 
@@ -122,7 +131,7 @@ ProbeInput ReadInput(const std::string& path) {
         if (word == "part") {
             std::string part;
             words >> part;
-            const ChipTypeInfo* info = FindChipTypeByPartNumber(part);
+            const router::ChipTypeInfo* info = router::FindChipTypeByPartNumber(part);
             if (!info)
                 Fail(where() + "unknown part number \"" + part + "\"");
             input.chip.partNumber = part;
@@ -415,6 +424,66 @@ void PrintTables(std::string_view family) {
                  Lines(kv20::Step3RouteLines()));
 }
 
+void PrintImage(const Router& r) {
+    std::cout << "image\n";
+    auto bytes = r.GetConfigurationBytes();
+    for (int b = 0; b < kRamBanks; ++b) {
+        char line[8];
+        std::snprintf(line, sizeof line, "%02d ", b);
+        std::cout << line;
+        for (int j = 0; j < 32; ++j) {
+            std::snprintf(line, sizeof line, "%02x", bytes[32 * b + j]);
+            std::cout << line;
+        }
+        std::cout << "\n";
+    }
+}
+
+// A circuit file: every chip in load order routed through chip::RouteChip with the
+// installed routing services, then its router's result, image and stream.
+int RunCircuit(const std::string& path) {
+    InstallCamChipServices();
+    InstallChipRouting();
+    SchematicSheet sheet;
+    sheet.ResetForNewCircuit();
+    sheet.MakeActive();
+    OpenResult opened = OpenCircuit(sheet, path);
+    if (!opened.Ok())
+        Fail("cannot open the circuit " + path + ": " + opened.report);
+    std::vector<chip*> chips = Singleton<ChipManager>::Instance().GetChips();
+    std::stable_sort(chips.begin(), chips.end(), [](const chip* a, const chip* b) {
+        return a->GetLoadOrder() < b->GetLoadOrder();
+    });
+    std::cout << "circuit " << chips.size() << " chips\n";
+    for (chip* c : chips) {
+        RouteChipResult result = c->RouteChip();
+        std::cout << "chip " << c->GetName() << " part " << GetChipTypeName(c->GetChipType())
+                  << " load " << c->GetLoadOrder() << " subnetlists " << result.subNetlists
+                  << " wires " << result.wireLines << "\n";
+        const auto* r = dynamic_cast<const Router*>(c->GetRouter());
+        if (!r) {
+            std::cout << "result none: " << Escape(result.message) << "\n";
+            continue;
+        }
+        const RoutingResult& routed = r->GetRoutingResult();
+        std::cout << "result " << routed.code << (routed.ok() ? " routed" : " failed") << "\n";
+        for (const std::string& tag : routed.failureTags)
+            std::cout << "failure " << tag << "\n";
+        PrintImage(*r);
+        ChipConfigData data{ChipConfigSettings{}};
+        data.BuildForChip(*c, false, -1);
+        std::cout << "stream " << data.GetStream().size() << " bytes\n";
+        const auto& bytes = data.GetStream();
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+            std::cout << hex << (i % 32 == 31 || i + 1 == bytes.size() ? "\n" : "");
+        }
+    }
+    sheet.ClearCircuit();
+    return 0;
+}
+
 ProbeOptions ParseArguments(int argc, char** argv) {
     ProbeOptions o;
     for (int i = 1; i < argc; ++i) {
@@ -443,10 +512,12 @@ ProbeOptions ParseArguments(int argc, char** argv) {
             o.tables = true;
         else if (a == "-preprocess")
             o.preprocess = true;
+        else if (a == "-circuit")
+            o.circuit = true;
         else if (a == "-help" || a == "-h") {
             std::cout << "usage: router-probe [--diagnostics] [--inputs] [--placement] [--wires] "
                          "[--routes] [--clocks] [--fields] [--dumps] [--allrambits] [--tables] "
-                         "[--preprocess] FILE\n";
+                         "[--preprocess] FILE\n       router-probe --circuit CIRCUIT.kd2\n";
             std::exit(0);
         } else if (!a.empty() && a[0] == '-')
             Fail("unknown option " + std::string(argv[i]));
@@ -455,7 +526,7 @@ ProbeOptions ParseArguments(int argc, char** argv) {
         else
             Fail("more than one input file");
     }
-    if (o.file.empty() && !o.tables)
+    if (o.file.empty() && (!o.tables || o.circuit))
         Fail("no input file (see --help)");
     return o;
 }
@@ -464,6 +535,8 @@ ProbeOptions ParseArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     ProbeOptions options = ParseArguments(argc, argv);
+    if (options.circuit)
+        return RunCircuit(options.file);
     if (options.file.empty()) {
         PrintTables("Zephan");
         std::cout << "family Nimb\n";
@@ -536,18 +609,7 @@ int main(int argc, char** argv) {
     // Bits poked after the run, to check the packing of the image.
     for (const auto& [bank, bit] : input.setBits)
         router->SetRamBit(bank, bit);
-    std::cout << "image\n";
-    auto bytes = router->GetConfigurationBytes();
-    for (int b = 0; b < kRamBanks; ++b) {
-        char line[8];
-        std::snprintf(line, sizeof line, "%02d ", b);
-        std::cout << line;
-        for (int j = 0; j < 32; ++j) {
-            std::snprintf(line, sizeof line, "%02x", bytes[32 * b + j]);
-            std::cout << line;
-        }
-        std::cout << "\n";
-    }
+    PrintImage(*router);
     if (options.dumps) {
         PrintSection("IPModNodeTreeArray.txt", router->FormatNodeTreeArrays(kKindIPModule));
         PrintSection("ChipNodeTreeArray.txt", router->FormatNodeTreeArrays(kKindChip));
