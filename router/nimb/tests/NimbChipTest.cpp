@@ -1,13 +1,22 @@
 // A second-family chip on the sheet, end to end: a real CAM and the chip's own IO
 // cells routed through chip::RouteChip with the installed routing services, the
 // configuration stream built from the router's image and written as a KHF file,
-// both compared with reviewed golden files.
+// both compared with reviewed golden files; the same for a circuit file of the
+// second family opened as the program opens it.
 #include "router/chiprouters/tests/ChipRoutingTestSupport.h"
 
+#include "app/CircuitBlocks.h"
+#include "app/CircuitBuilder.h"
+#include "app/CircuitFile.h"
+#include "app/SchematicSheet.h"
 #include "cam/IOCellFactory.h"
 #include "configdata/ChipConfigData.h"
 #include "platform/AtomicFile.h"
+#include "platform/com/KvCom.h"
 #include "router/RouterNimb.h"
+#include "wiring/WireConnectivity.h"
+#include "wiring/WireMeshManager.h"
+#include "wiring/WireNodeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +69,50 @@ protected:
         Singleton<ConfigDataEnvironment>::Reset();
         Singleton<IOCellFactory>::Reset();
     }
+
+    // The chip's stream and its KHF file (written to disk and read back) against the
+    // golden files <name>.stream and <name>.khf.
+    static void ExpectStreamAndKhf(const chip& c, const std::string& name) {
+        ChipConfigData data;
+        data.BuildForChip(c, false, -1);
+        EXPECT_EQ(StreamText(data.GetStream()), Golden(name + ".stream"));
+        std::string khf;
+        int start = 0;
+        data.WriteToFile(khf, kFormatKhf, start, true, true);
+        const std::string path = std::filesystem::path(testing::TempDir()) /
+                                 (name + "_" + std::to_string(::getpid()) + ".khf");
+        ASSERT_TRUE(WriteFileAtomically(path, khf).ok);
+        EXPECT_EQ(ReadFile(path), Golden(name + ".khf"));
+        std::filesystem::remove(path);
+    }
 };
+
+// Circuit files on a headless sheet, with the CAMs' dialog equations.
+class NimbCircuit : public NimbChip {
+protected:
+    void SetUp() override {
+        NimbChip::SetUp();
+        Singleton<ContactNetServices>::Reset();
+        Singleton<WireNodeNetServices>::Reset();
+        Singleton<WireConnectivity>::Reset();
+        Singleton<CircuitBlocks>::Reset();
+        KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
+        sheet = std::make_unique<SchematicSheet>();
+        sheet->ResetForNewCircuit();
+        sheet->MakeActive();
+    }
+    void TearDown() override {
+        sheet->ClearCircuit();
+        sheet.reset();
+        Singleton<WireNodeManager>::Reset();
+        Singleton<WireMeshManager>::Reset();
+        KvComSetServerFolder("");
+        NimbChip::TearDown();
+    }
+    std::unique_ptr<SchematicSheet> sheet;
+};
+
+const std::string kExampleCircuit = KV_TEST_DATA_DIR "/data/NimbAmplifier.kd2";
 
 // The CAM's two sub-netlists in CABs 1 and 2 with the wire from CAB 1's second
 // op-amp into CAB 2, and the chip's eight IO cells with their default lines.
@@ -92,17 +144,48 @@ TEST_F(NimbChip, AnAmplifierRoutesToItsStreamAndKhfFile) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text.rfind("These IO-cell lines name a cell", 0), 0u);
 
-    ChipConfigData data;
-    data.BuildForChip(*c, false, -1);
-    EXPECT_EQ(StreamText(data.GetStream()), Golden("nimb_three_stage.stream"));
-    std::string khf;
-    int start = 0;
-    data.WriteToFile(khf, kFormatKhf, start, true, true);
-    const std::string path = std::filesystem::path(testing::TempDir()) /
-                             ("nimb_three_stage_" + std::to_string(::getpid()) + ".khf");
-    ASSERT_TRUE(WriteFileAtomically(path, khf).ok);
-    EXPECT_EQ(ReadFile(path), Golden("nimb_three_stage.khf"));
-    std::filesystem::remove(path);
+    ExpectStreamAndKhf(*c, "nimb_three_stage");
+}
+
+// The example circuit: the amplifier on a KV672R4 between IOCell1 (an input) and
+// IOCell3 (set to an output), drawn with wires. It opens, its chip routes through
+// chip::RouteChip, and its stream and KHF file are the reviewed ones. (The wires to
+// the IO cells reach the router once contacts give their router lines.)
+TEST_F(NimbCircuit, TheExampleCircuitOpensRoutesAndWritesItsStream) {
+    OpenResult opened = OpenCircuit(*sheet, kExampleCircuit);
+    ASSERT_TRUE(opened.Ok()) << opened.report;
+    const auto chips = Singleton<ChipManager>::Instance().GetChips();
+    ASSERT_EQ(chips.size(), 1u);
+    chip* c = chips.front();
+    EXPECT_EQ(c->GetChipType(), GetChipTypeFromName("KV672R4"));
+    EXPECT_EQ(c->GetIOCells().size(), 8u);
+    RouteChipResult result = c->RouteChip();
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(result.subNetlists, 2);
+    auto* r = dynamic_cast<RouterNimb*>(c->GetRouter());
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->vtIOCellNetList);
+    EXPECT_EQ(r->vtIOCellNetList->size(), 8u);
+    ExpectStreamAndKhf(*c, "nimb_amplifier");
+}
+
+// Writes the example circuit again (run with --gtest_also_run_disabled_tests after a
+// change of the circuit file's format, then review the goldens).
+TEST_F(NimbCircuit, DISABLED_WriteTheExampleCircuit) {
+    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 0, 0);
+    CAMg* amp = AddCamFromFile(*sheet, *c, KV_TEST_DATA_DIR "/data/NimbThreeStage.cam", 8, 4);
+    for (const char* name : {"Cin", "Cf1", "Cm", "Cf2", "Ca", "Cf3"})
+        amp->SetDoubleVariable(name, 20.0);
+    CAMg* in = FindIOCell(*c, "IOCell1");
+    CAMg* out = FindIOCell(*c, "IOCell3");
+    ASSERT_TRUE(in && out);
+    out->GetCurrentDialogItemList().SetRadioSelection("Direction", 1); // Output
+    out->SetAcceptParametersSilently(1);
+    out->DoModal();
+    Connect(PinOf(*in, "Vout"), PinOf(*amp, "Vin"));
+    Connect(PinOf(*amp, "Vout"), PinOf(*out, "Vin"));
+    std::string error;
+    ASSERT_TRUE(SaveCircuit(*sheet, kExampleCircuit, &error)) << error;
 }
 
 } // namespace
