@@ -19,6 +19,7 @@
 #include "platform/IniFile.h"
 #include "platform/Profile.h"
 #include "router/Router.h"
+#include "router/chiprouters/ChipRouters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,6 +118,8 @@ void CKD20App::InstallModelServices() {
     env.routerDiagnostics = m_commandLine.routerdiagnostics;
     env.activeDocumentPath = [this] { return m_doc ? m_doc->GetPathName() : std::string(); };
     env.notifier = &g_routerNotifier;
+    // chip::RouteChip() makes its routers through these.
+    router::InstallChipRouting();
 
     ConfigDataEnvironment& config = Singleton<ConfigDataEnvironment>::Instance();
     config.chipPreference = [this] {
