@@ -683,8 +683,27 @@ TEST_F(DialogEquationsTest, ReplyLookupTables) {
         {"no table", ""},
         {";002;2", ""},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(CAMg::ReadLookupTableText(r.text), r.table) << r.text;
+    for (const Row& r : rows) {
+        bool complete = false;
+        EXPECT_EQ(CAMg::ReadLookupTableText(r.text, &complete), r.table) << r.text;
+        EXPECT_EQ(complete, std::string(r.text) != ";003;2;10;, 1") << r.text;
+    }
+    // A table cut short in a reply is kept as returned and reported.
+    cam->TakeMessageText();
+    std::string cut = "LUT_LOAD: ;003;2;10;, 1";
+    cam->ParseDialogEquationReply(cut);
+    EXPECT_EQ(TextVar(*cam, "Coefficients_load"), ";003;2;10;, 1");
+    EXPECT_NE(cam->GetMessageText().find("holds fewer entries than its count"), std::string::npos);
+}
+
+TEST_F(DialogEquationsTest, RevisionEntriesNewestFirst) {
+    auto cam = Load("GainStage.cam"); // holds 100
+    for (const char* version : {"101", "103", "102", "99", "2.0.1"})
+        cam->InsertRevisionEntry({version, {}});
+    std::string order;
+    for (const auto& entry : cam->GetRevisionHistory())
+        order += entry.version + " ";
+    EXPECT_EQ(order, "103 102 101 100 99 2.0.1 ") << "three-digit versions compare as numbers";
 }
 
 TEST_F(DialogEquationsTest, ReplySymbolNotesCodeGroupAndSimulation) {
