@@ -208,7 +208,6 @@ public:
     void DumpAllRamBits();
 
     // ---- Steps and element operations (virtual table order) ------------------
-    // Operations that later work fills do nothing yet and say so where defined.
     // Stores the five-bit decoder code of `node` (a node an LSB switch bank connects
     // to) into cells bitAddress to bitAddress + 4 of `bank`, least significant digit
     // first; a node without a code writes nothing.
@@ -222,8 +221,9 @@ public:
     // Stages the three cells from the op-amp's map entry in CAB `cab`.
     virtual void SetOpAmpBits(vtComponent& opAmp, int cab);
     // The chip's look-up-table bits: enable, source, fast clock and the two overwrite
-    // addresses. An "ADDRESS" overwrite address without its bank and byte tokens is a
-    // routing failure and leaves its slot as it was.
+    // addresses. Routing failures: a line without its source and clock words, an
+    // "ADDRESS" overwrite address without its bank and byte tokens (its slot stays as it
+    // was), and one naming a capacitor the CAB bits pass never met.
     virtual void SetLutBits();
     virtual void SetOscillatorStartUpBits(vCab& cab);
     virtual void SetRouterMatrixBits();
