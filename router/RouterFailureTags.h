@@ -53,7 +53,6 @@ inline constexpr const char* kCornerFrequency =
     "081005"; // IO-cell corner frequency not in the table (code 0 is used)
 inline constexpr const char* kAuxCounterShort = "081012"; // counter line too short for its bits
 inline constexpr const char* kInputMuxShort = "081019";   // input multiplexer line too short
-inline constexpr const char* kIOCellLineShort = "081026"; // IO-cell line without its values
 
 // ---- Core routing ---------------------------------------------------------------------
 inline constexpr const char* kCoreCabMismatch = "011338"; // node tree of another CAB
