@@ -121,18 +121,23 @@ void CAMg::SetUpContacts() {
         return;
     PruneUniqueIdVariables(net);
     int type = 0; // a pin keyword without a type of its own keeps the one before
-    for (const Netlist::Input& input : net->inputs) {
-        const int t = ContactTypeOfPinKeyword(input.type);
+    auto pin = [&](int keyword, const std::string& text) {
+        const int t = ContactTypeOfPinKeyword(keyword);
         if (t >= 0)
             type = t;
-        setUpContactFromIpString(input.text, 2.0, type);
-    }
-    for (const Netlist::Output& output : net->outputs) {
-        const int t = ContactTypeOfPinKeyword(output.type);
-        if (t >= 0)
-            type = t;
-        setUpContactFromIpString(output.text, 2.0, type);
-    }
+        // A pin line without a name gives no contact (no wire could find it).
+        if (camParser->GetFirstToken(text).empty()) {
+            AppendMessageText(CamFormat("The netlist %s of the CAM %s has a pin line without a "
+                                        "name; it gives no contact.\n",
+                                        net->GetName().c_str(), UserVisibleInstanceName.c_str()));
+            return;
+        }
+        setUpContactFromIpString(text, 2.0, type);
+    };
+    for (const Netlist::Input& input : net->inputs)
+        pin(input.type, input.text);
+    for (const Netlist::Output& output : net->outputs)
+        pin(output.type, output.text);
     contactsMade = 1;
     releasedContactIds.clear();
     if (ownerView)

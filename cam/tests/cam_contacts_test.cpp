@@ -2,6 +2,8 @@
 // places on the symbol, and object ids that stay across a rebuild.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
 #include "circuit/Contact.h"
@@ -102,4 +104,19 @@ TEST_F(CamContactsTest, ContactsKeepTheirIdsAcrossRebuilds) {
     EXPECT_NE(cam->GetContacts()[0]->GetObjectId(), ids[0]);
     EXPECT_EQ(GetObjectById(ids[0]), &taker);
     EXPECT_EQ(PinId(*cam, "Vbias"), cam->GetContacts()[0]->GetObjectId());
+}
+
+TEST_F(CamContactsTest, APinLineWithoutANameGivesNoContact) {
+    const std::string path = (scratch / "nameless.cam").string();
+    std::ofstream(path) << "KDVERSION: 2.0.0\nMODULE:\nMODULE_NAME: N\nMODULE_ID: N\n"
+                           "MODULE_VERSION: 100\nCIRCUIT:\nNETLIST: \"n\"\nINPUT:\n"
+                           "OUTPUT: Vout 1 0 right 4 2\nSUBNET:\n opamp a b\nENDSUBNET:\n"
+                           "ENDNETLIST:\nENDCIRCUIT:\nENDMODULE:\n";
+    CAMg* cam = LoadCam(path, "N1");
+    cam->SetCurrentNetlistName("n");
+    cam->SetUpContacts();
+    ASSERT_EQ(cam->GetContacts().size(), 1u);
+    EXPECT_EQ(cam->GetContacts()[0]->GetName(), "Vout");
+    EXPECT_EQ(cam->GetMessageText(),
+              "The netlist n of the CAM N1 has a pin line without a name; it gives no contact.\n");
 }
