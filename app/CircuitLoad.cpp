@@ -288,6 +288,10 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
 }
 
 void CleanUpLoadedWires(SchematicSheet& sheet) {
+    // The wires read take their places at their end contacts and nodes first,
+    // so that a node counts its wires before lone nodes are removed.
+    for (CompoundWire* w : sheet.GetWires())
+        w->AttachToEndContacts();
     DeleteState(sheet).RemoveBrokenWires();
     auto& nets = Singleton<WireMeshManager>::Instance();
     std::vector<CompoundWire*> older;

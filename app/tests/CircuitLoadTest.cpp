@@ -1,0 +1,305 @@
+// Loading damaged and older circuit files: each kind of damage opens with its
+// report or is refused with the system's message, never a crash.
+#include "app/tests/CircuitFixture.h"
+
+#include <fstream>
+#include <functional>
+
+#include "app/SharedUtilities.h"
+#include "foundation/Compression.h"
+#include "foundation/TextHelpers.h"
+
+namespace {
+
+const std::string kNotCompatible =
+    "\\cf10ERROR\\cf0  - This file is corrupted and / or not compatible with the current version "
+    "of KorvaneDesigner.";
+
+class CircuitLoadTest : public CircuitTest {
+protected:
+    void SetUp() override {
+        CircuitTest::SetUp();
+        BuildFirstFamily();
+        sheet->Paint();
+        good = cStdioFileArray::SplitIntoLines(Join(BuildCircuitLines(*sheet)));
+        before = CountObjects();
+    }
+    static std::string Join(const LineArray& lines) {
+        std::string text;
+        for (const std::string& l : lines)
+            text += l;
+        return text;
+    }
+    // Writes the lines (stored form) and opens them.
+    OpenResult Open(const LineArray& lines, const std::string& name = "case.kd2") {
+        std::string path = Scratch(name);
+        EXPECT_TRUE(WriteCompressedLines(path, lines));
+        return OpenCircuit(*sheet, path);
+    }
+    // The index of the first line that begins with the text.
+    std::size_t Find(const LineArray& lines, const std::string& start, std::size_t from = 0) {
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0)
+                return i;
+        ADD_FAILURE() << "no line begins with " << start;
+        return 0;
+    }
+    // Changes the variables of the k-th block of that name and writes the block
+    // again with a matching checksum.
+    void EditBlock(LineArray& lines, const std::string& name, int k,
+                   const std::function<void(GenericVariableList&)>& edit, std::size_t from = 0) {
+        std::size_t open = from;
+        for (int seen = 0;; ++open) {
+            ASSERT_LT(open, lines.size()) << "no block " << name;
+            if (lines[open] == "SAVED_VARIABLES: \"" + name + "\"\n" && seen++ == k)
+                break;
+        }
+        std::size_t close = Find(lines, "ENDSAVED_VARIABLES:", open);
+        GenericVariableList v;
+        v.Read(lines, static_cast<int>(open), static_cast<int>(close + 1));
+        edit(v);
+        LineArray block = v.ToLines(name);
+        lines.erase(lines.begin() + static_cast<long>(open),
+                    lines.begin() + static_cast<long>(close + 1));
+        lines.insert(lines.begin() + static_cast<long>(open), block.begin(), block.end());
+    }
+    LineArray WithVersion(const std::string& version) {
+        LineArray lines = good;
+        lines[0] = "KD20_VERSION: \"" + version + "\" \n";
+        return lines;
+    }
+
+    LineArray good;
+    Counts before;
+};
+
+TEST_F(CircuitLoadTest, VersionChecks) {
+    struct Row {
+        std::string version;
+        std::string report; // "" loads
+    } rows[] = {
+        {"2.0.15", LoadReport(kNotCompatible)},
+        {"2.5", LoadReport(kNotCompatible)},
+        {"2.x.1", LoadReport(kNotCompatible)},
+        {"2.5.2", LoadReport("This circuit must be read with KorvaneDesigner \\cf3version 2.5.2 "
+                             "\\cf0 or later.\\par\nYou are currently running \\bversion " +
+                             sheet->GetProgramVersion() +
+                             "\\b0.\n\nPlease upgrade to the latest version of KorvaneDesigner.")},
+        // The version line is checked against INFO1: an edited version fails.
+        {"2.0.16", LoadReport("\\par\n This File is Corrupted \\par\n\\par\n\\cf10 ERROR \\cf0  - "
+                              "This circuit file cannot be loaded. Loading has been aborted")},
+        {"2.5.1", ""},
+    };
+    for (const Row& row : rows) {
+        OpenResult r = Open(WithVersion(row.version));
+        EXPECT_EQ(r.report, row.report) << row.version;
+    }
+    // Without INFO1 the digest check is skipped and 2.0.16 loads.
+    LineArray lines = WithVersion("2.0.16");
+    EditBlock(
+        lines, "stateVariables", 0, [](GenericVariableList& v) { v.Remove("INFO1"); },
+        Find(lines, "BEGIN_KD20_VIEWSAVE:"));
+    OpenResult opened = Open(lines);
+    EXPECT_TRUE(opened.Ok()) << opened.report;
+    EXPECT_EQ(messages.shown.back().text, "INFO1 GenericVariableCollection item missing");
+    // No version line before the first keyword.
+    lines = good;
+    lines.erase(lines.begin());
+    EXPECT_EQ(Open(lines).report, LoadReport(kNotCompatible));
+}
+
+TEST_F(CircuitLoadTest, SectionBalance) {
+    const std::string corrupted =
+        LoadReport("\\cf10ERROR\\cf0  - Unable to read circuit from corrupted file: \\par\n" +
+                   EscapeRtfText(Scratch("case.kd2")) + "\\par\n");
+    LineArray extra = good;
+    extra.insert(extra.begin() + 5, "ENDSYMBOL:\n");
+    EXPECT_EQ(Open(extra).report, corrupted) << "one ENDSYMBOL: too many";
+    LineArray unclosed = good;
+    unclosed.erase(unclosed.begin() + static_cast<long>(Find(unclosed, "ENDMODULE:")));
+    EXPECT_EQ(Open(unclosed).report, corrupted) << "a MODULE: without ENDMODULE:";
+    LineArray indented = good;
+    indented.insert(indented.begin() + 5, " MODULE:\n");
+    EXPECT_NE(Open(indented).report, corrupted) << "a blank before MODULE: is not counted";
+}
+
+TEST_F(CircuitLoadTest, NoCamAndGarbage) {
+    LineArray lines = {good[0], good[1]};
+    std::size_t view = Find(good, "BEGIN_KD20_VIEWSAVE:");
+    lines.insert(lines.end(), good.begin() + static_cast<long>(view), good.end());
+    EXPECT_EQ(Open(lines).report, LoadReport("\\cf10ERROR\\cf0  - Unable to read CAM from file " +
+                                             EscapeRtfText(Scratch("case.kd2")) + "\\par\n"));
+
+    // Truncated compressed data, garbage, an empty file: refused, nothing left.
+    std::string path = Scratch("bad.kd2");
+    ByteBuffer packed = PackText(Join(good));
+    auto write = [&](const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        return OpenCircuit(*sheet, path);
+    };
+    std::string half(reinterpret_cast<const char*>(packed.data()), packed.size() / 2);
+    EXPECT_EQ(write(half).report, LoadReport(kNotCompatible));
+    EXPECT_EQ(write(std::string(5000, '\x9C')).report, LoadReport(kNotCompatible));
+    EXPECT_EQ(write("").report, LoadReport(kNotCompatible));
+    EXPECT_EQ(OpenCircuit(*sheet, Scratch("bad.txt")).report, LoadReport("Invalid file type."));
+}
+
+TEST_F(CircuitLoadTest, CoordinateScaleOfOlderFiles) {
+    struct Row {
+        std::string widthLine;
+        double scale;
+    } rows[] = {
+        {"", 1.0},
+        {"Chip_width  40.0\n", 0.5},
+        {"Chip_width  0\n", 1.0},
+        {"Chip_width  wide\n", 1.0},
+    };
+    for (const Row& row : rows) {
+        LineArray lines = good;
+        if (!row.widthLine.empty())
+            lines.insert(lines.end() - 2, row.widthLine);
+        std::string path = Scratch("scale.kd2");
+        ASSERT_TRUE(WriteCompressedLines(path, lines));
+        sheet->ResetForNewCircuit();
+        EXPECT_TRUE(LoadCircuitFile(*sheet, path).empty()) << row.widthLine;
+        EXPECT_DOUBLE_EQ(sheet->GetLayer().GetFileCoordinateScale(), row.scale) << row.widthLine;
+    }
+}
+
+TEST_F(CircuitLoadTest, DamagedWiresAndNets) {
+    // A wire whose end names no contact is removed after the load.
+    LineArray lines = good;
+    std::size_t side = Find(lines, "\"Side1OfWire\"");
+    lines[side] = "\"Side1OfWire\" INTEGER_VARIABLE: 64000\n";
+    OpenResult r = Open(lines);
+    ASSERT_TRUE(r.Ok()) << r.report;
+    EXPECT_EQ(CountObjects().wires, before.wires - 1);
+    EXPECT_EQ(CountObjects().nodes, before.nodes);
+
+    // A net block whose checksum fails is dropped with its wires, and the
+    // user is told; the other nets load.
+    lines = good;
+    std::size_t mesh = Find(lines, "\"MeshName\"");
+    lines[mesh] = "\"MeshName\" STRING_VARIABLE: edited\n";
+    r = Open(lines);
+    ASSERT_TRUE(r.Ok()) << r.report;
+    EXPECT_TRUE(Singleton<WireMeshManager>::Instance().WiresCorrupted());
+    EXPECT_EQ(CountObjects().nets, before.nets - 1);
+    EXPECT_LT(CountObjects().wires, before.wires);
+    EXPECT_EQ(messages.shown.back().text,
+              "Some wires were corrupted in the .kd2 file, they have been deleted.\n\nThis "
+              "corruption can be caused by hand editing of the circuit file.");
+
+    // A wire block cut short, a huge point count, a duplicate stored id.
+    lines = good;
+    std::size_t points = Find(lines, "\"number_of_points\"");
+    lines[points] = "\"number_of_points\" INTEGER_VARIABLE: 2000000000\n";
+    r = Open(lines);
+    EXPECT_TRUE(r.Ok()) << r.report;
+    // A node stored under the chip's id: the ids are sorted out, nothing is lost.
+    lines = good;
+    int chipId = 0;
+    EditBlock(lines, "KV20_Saved_Chip_information", 0,
+              [&](GenericVariableList& v) { v.GetInt("objectId", chipId); });
+    EditBlock(lines, "KV20_Saved_Contact", 0,
+              [&](GenericVariableList& v) { v.SetInt("objectId", chipId); });
+    r = Open(lines);
+    EXPECT_TRUE(r.Ok()) << r.report;
+    EXPECT_EQ(CountObjects().chips, before.chips);
+    lines = good;
+    lines.erase(lines.begin() + static_cast<long>(Find(lines, "END_KV20_WIRE_MESH:")));
+    r = Open(lines);
+    EXPECT_TRUE(r.Ok()) << r.report;
+}
+
+TEST_F(CircuitLoadTest, DamagedChipAndViewBlocks) {
+    LineArray lines = good;
+    std::size_t chipName = Find(lines, "\"ChipName\"");
+    lines[chipName] = "\"ChipName\" STRING_VARIABLE: edited\n";
+    OpenResult r = Open(lines);
+    EXPECT_EQ(r.report,
+              LoadReport("The following chips are corrupted in the .kd2 file.\\par\nThis "
+                         "corruption can be caused by hand editing of the circuit "
+                         "file\\par\n\\par\nCorrupted chip: edited   \\par\n\\cf10 ERROR "
+                         "\\cf0  - This circuit file cannot be loaded. Loading has been aborted"));
+    lines = good;
+    std::size_t end = Find(lines, "\"simulationEndTime\"");
+    lines[end] = "\"simulationEndTime\" DOUBLE_VARIABLE: 5.0\n";
+    r = Open(lines);
+    EXPECT_EQ(r.report, LoadReport("View Corrupted.\\par\nThis corruption can be caused by hand "
+                                   "editing of the circuit file\\par\n\\par\n\\par\n\\cf10 ERROR "
+                                   "\\cf0  - This circuit file cannot be loaded. Loading has been "
+                                   "aborted"));
+    // A scope probe on a channel that does not exist is left out and reported.
+    lines = good;
+    std::size_t channel = Find(lines, "\"myProbeChannelNumber\"");
+    std::size_t probe = channel - 2;
+    GenericVariableList v;
+    v.SetInt("saved_drawable_id", 3);
+    v.SetInt("myProbeChannelNumber", 9);
+    LineArray bad = v.ToLines("KV20_Saved_Oprobe");
+    lines.insert(lines.begin() + static_cast<long>(probe), bad.begin(), bad.end());
+    r = Open(lines);
+    ASSERT_TRUE(r.Ok()) << r.report;
+    EXPECT_NE(r.notice.find("channel 9"), std::string::npos) << r.notice;
+    EXPECT_EQ(CountObjects().scope, before.scope);
+}
+
+TEST_F(CircuitLoadTest, CamsAndChipsAtNegativePositionsAreRemovedAndReported) {
+    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+    AddCamFromFile(*sheet, *c, kTestModules + "GainStage.cam", 10, 20, "Stray");
+    CAMg* stray = nullptr;
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it)
+        if ((*it)->GetUserVisibleInstanceName() == "Stray")
+            stray = *it;
+    ASSERT_NE(stray, nullptr);
+    stray->MoveTo(DPoint(-5, 20));
+    chip* off = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 100, -40);
+    off->SetName("Off");
+    OpenResult r = Open(cStdioFileArray::SplitIntoLines(Join(BuildCircuitLines(*sheet))));
+    ASSERT_TRUE(r.Ok()) << r.report;
+    EXPECT_NE(r.notice.find("The CAM Stray lay at a negative sheet position and was removed."),
+              std::string::npos)
+        << r.notice;
+    EXPECT_NE(r.notice.find("The chip Off lay at a negative sheet position"), std::string::npos)
+        << r.notice;
+    EXPECT_EQ(CountObjects().chips, 1);
+    EXPECT_EQ(CountObjects().cams, before.cams);
+}
+
+TEST_F(CircuitLoadTest, OlderFileWithoutNetBlocksGetsItsNets) {
+    // The older form: the wires carry their net id, driver and net name, and
+    // stand alone between the CAMs and the chips.
+    LineArray lines;
+    std::size_t firstNet = Find(good, "START_KV20_WIRE_MESH:") - 1;
+    std::size_t firstChip = Find(good, "BEGIN_KD20_CHIPSAVE:");
+    lines.insert(lines.end(), good.begin(), good.begin() + static_cast<long>(firstNet));
+    for (CompoundWire* w : sheet->GetWires()) {
+        GenericVariableList v = w->ToVariables();
+        v.SetInt("meshId", 70 + w->GetMeshIndex());
+        v.SetText("name", "old" + std::to_string(w->GetMeshIndex()));
+        lines.push_back("START_KV20_COMPOUND_WIRES:\n");
+        LineArray block = v.ToLines(CompoundWire::kBlockName);
+        lines.insert(lines.end(), block.begin(), block.end());
+        lines.push_back("END_KV20_COMPOUND_WIRES:\n");
+        lines.push_back("\n");
+    }
+    // The nodes of an older file are not in it: the wires end on contacts only.
+    lines.insert(lines.end(), good.begin() + static_cast<long>(firstChip), good.end());
+    OpenResult r = Open(lines);
+    ASSERT_TRUE(r.Ok()) << r.report;
+    EXPECT_EQ(messages.shown.back().text,
+              "The circuit you just loaded is based on an older file format.\nPlease save it to "
+              "update the file format.");
+    auto& nets = Singleton<WireMeshManager>::Instance();
+    int named = 0;
+    for (int i = 0; i < nets.GetCount(); ++i)
+        if (!nets.GetEntry(i).free && nets.GetMeshName(i).rfind("old", 0) == 0)
+            ++named;
+    EXPECT_GE(named, 2);
+    for (CompoundWire* w : sheet->GetWires())
+        EXPECT_TRUE(nets.IsValidIndex(w->GetMeshIndex()));
+}
+
+} // namespace
