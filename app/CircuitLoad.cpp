@@ -278,6 +278,7 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
         each->DoModal();
     }
 
+    nets.RefreshDrivers();
     std::string text;
     if (CheckLoadedCircuit(sheet, text) == 0)
         return LoadReport(text + "\\par\n\\cf10 ERROR \\cf0  - This circuit file cannot be loaded. "

@@ -289,3 +289,23 @@ void WireMeshManager::RefreshMeshReferences(int index, bool pasted) {
     if (auto* contact = dynamic_cast<Contact*>(GetObjectById(e.activeContactId)))
         e.hasDriver = contact->IsOutputType();
 }
+
+void WireMeshManager::RefreshDrivers() {
+    for (int i = 0; i < GetCount(); ++i) {
+        MeshEntry& e = GetEntry(i);
+        if (e.free)
+            continue;
+        Contact* driver = nullptr;
+        for (CompoundWire* w : GetWiresOfMesh(i))
+            for (int end = 0; end < 2 && !driver; ++end) {
+                Contact* c = w->GetEndContact(end);
+                if (c && c->IsOutputType())
+                    driver = c;
+            }
+        e.hasDriver = driver != nullptr;
+        if (driver)
+            e.activeContactId = driver->GetObjectId();
+        else if (!dynamic_cast<Contact*>(GetObjectById(e.activeContactId)))
+            ChooseReferenceContact(i);
+    }
+}

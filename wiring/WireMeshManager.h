@@ -170,6 +170,9 @@ public:
     void RebuildMeshesFromWires(const std::vector<CompoundWire*>& wires);
     void TranslateMeshIds();
     void RefreshMeshReferences(int index, bool pasted);
+    // The driver of every net in use found again from the contacts at its
+    // wires' ends (a load makes the CAMs' contacts after the nets are read).
+    void RefreshDrivers();
     bool NoNetBlockRead() const { return m_noNetBlockRead; }
     bool WiresCorrupted() const { return m_wiresCorrupted; }
     // Errors of the last LoadFromCircuitFile (premature ends, with line numbers).

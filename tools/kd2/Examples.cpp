@@ -1,0 +1,114 @@
+// The example circuits of examples/, made through the model as the editor
+// would make them: chips with their IO cells, CAMs of the test modules
+// (cam/tests/data), wires through the IO cells, a junction node.
+#include <string>
+
+#include "app/CircuitBuilder.h"
+#include "app/SchematicSheet.h"
+#include "cam/CAMg.h"
+#include "circuit/ChipTypes.h"
+#include "foundation/KvError.h"
+#include "foundation/Singleton.h"
+#include "tools/kd2/Kd2Tool.h"
+#include "wiring/WireMeshManager.h"
+
+#ifndef KV_SOURCE_DIR
+#define KV_SOURCE_DIR "."
+#endif
+
+namespace {
+
+std::string Module(const std::string& file) {
+    return std::string(KV_SOURCE_DIR) + "/cam/tests/data/" + file;
+}
+
+// The net of the contact's wire gets the name.
+void NameNet(Contact* contact, const std::string& name) {
+    auto& nets = Singleton<WireMeshManager>::Instance();
+    Drawable* w = contact->GetCachedConnection();
+    if (w && nets.IsValidIndex(w->GetMeshIndex()))
+        nets.SetMeshName(w->GetMeshIndex(), name);
+}
+
+// A second-family IO cell made an output cell: its "Direction" item set to
+// "Output", its parameters accepted again (the dialog equations choose its
+// netlist) and its contacts made.
+void MakeOutputCell(CAMg* cell) {
+    cell->GetCurrentDialogItemList().SetRadioSelection("Direction", 1); // the second choice
+    cell->SetAcceptParametersSilently(1);
+    cell->DoModal();
+}
+
+// First family: input cell -> gain stage -> switched-capacitor gain -> output
+// cell, the gain stage's output also into an amplifier through a node.
+chip* BuildZephan(SchematicSheet& sheet, double x, double y) {
+    chip* c = sheet.NewChipAt(GetChipTypeFromName("KV641R4"), x, y);
+    c->SetName("Zephan");
+    CAMg* gain = AddCamFromFile(sheet, *c, Module("GainStage.cam"), x + 8, y + 4, "Gain1");
+    CAMg* sc = AddCamFromFile(sheet, *c, Module("SwitchedCapGain.cam"), x + 22, y + 4, "SCGain1");
+    CAMg* amp = AddCamFromFile(sheet, *c, Module("PlacedAmp.cam"), x + 22, y + 17, "Amp1");
+    CAMg* in = FindIOCell(*c, "InputCell1");
+    CAMg* out = FindIOCell(*c, "OutputCell1");
+    if (!in || !out)
+        throw KvError("The first family's IO cells are missing.");
+    Connect(PinOf(*in, "Vout"), PinOf(*gain, "Vin"));
+    Connect(PinOf(*gain, "Vout"), PinOf(*sc, "Vin"));
+    Connect(PinOf(*amp, "Vin"), PinOf(*gain, "Vout"));
+    Connect(PinOf(*sc, "Vout"), PinOf(*out, "Vin"));
+    NameNet(PinOf(*in, "Vout"), "Vin");
+    NameNet(PinOf(*gain, "Vout"), "Vgain");
+    NameNet(PinOf(*sc, "Vout"), "Vout");
+    return c;
+}
+
+// Second family: IO cell 1 (input) -> amplifier -> IO cell 3 (output).
+chip* BuildNimb(SchematicSheet& sheet, double x, double y) {
+    chip* c = sheet.NewChipAt(GetChipTypeFromName("KV672R4"), x, y);
+    c->SetName("Nimb");
+    CAMg* amp = AddCamFromFile(sheet, *c, Module("PlacedAmp.cam"), x + 14, y + 8, "Amp1");
+    CAMg* in = FindIOCell(*c, "IOCell1");
+    CAMg* out = FindIOCell(*c, "IOCell3");
+    if (!in || !out)
+        throw KvError("The second family's IO cells are missing.");
+    MakeOutputCell(out);
+    Connect(PinOf(*in, "Vout"), PinOf(*amp, "Vin"));
+    Connect(PinOf(*amp, "Vout"), PinOf(*out, "Vin"));
+    NameNet(PinOf(*in, "Vout"), "Vin");
+    NameNet(PinOf(*amp, "Vout"), "Vamp");
+    return c;
+}
+
+} // namespace
+
+const std::vector<ExampleCircuit>& ExampleCircuits() {
+    static const std::vector<ExampleCircuit> examples = {
+        {"zephan", "zephan_gain_chain.kd2",
+         "a KV641R4 with a gain stage, a switched-capacitor gain and an amplifier between its "
+         "input and output cells"},
+        {"nimb", "nimb_amplifier.kd2", "a KV672R4 with an amplifier between two IO cells"},
+        {"both", "two_families.kd2",
+         "the KV641R4 circuit driving the KV672R4 circuit through their pins"},
+    };
+    return examples;
+}
+
+bool BuildExampleCircuit(const std::string& name, SchematicSheet& sheet) {
+    sheet.ResetForNewCircuit();
+    if (name == "zephan") {
+        BuildZephan(sheet, 0, 0);
+    } else if (name == "nimb") {
+        BuildNimb(sheet, 0, 0);
+    } else if (name == "both") {
+        chip* first = BuildZephan(sheet, 0, 0);
+        chip* second = BuildNimb(sheet, 70, 0);
+        Connect(PinOf(*FindIOCell(*first, "OutputCell1"), "Vpin"),
+                PinOf(*FindIOCell(*second, "IOCell1"), "Vpin"));
+        NameNet(PinOf(*FindIOCell(*first, "OutputCell1"), "Vpin"), "Link");
+    } else {
+        return false;
+    }
+    // The editor saves what it shows: the circuit as painted once.
+    sheet.Paint();
+    sheet.SetModifiedFlag(false);
+    return true;
+}

@@ -1,0 +1,261 @@
+#include "tools/kd2/Kd2Tool.h"
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "app/CircuitBlocks.h"
+#include "app/CircuitFile.h"
+#include "app/SchematicSheet.h"
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "cam/CamChipServices.h"
+#include "circuit/ChipManager.h"
+#include "foundation/FileRead.h"
+#include "foundation/KvError.h"
+#include "foundation/RtfMessage.h"
+#include "foundation/Singleton.h"
+#include "foundation/cStdioFileArray.h"
+#include "wiring/WireMeshManager.h"
+#include "wiring/WireNodeManager.h"
+
+namespace {
+
+int Usage(std::ostream& err) {
+    err << "usage: kd2 unpack FILE.kd2 [OUT.txt]\n"
+           "       kd2 pack IN.txt OUT.kd2\n"
+           "       kd2 info FILE.kd2\n"
+           "       kd2 resave IN.kd2 OUT.kd2\n"
+           "       kd2 example zephan|nimb|both OUT.kd2\n"
+           "       kd2 example all FOLDER\n";
+    return 2;
+}
+
+// Messages of the model (the loader's notices, the CAMs' complaints) go to
+// the error stream, answered with OK.
+class StreamSink : public MessageSink {
+public:
+    explicit StreamSink(std::ostream& err) : m_err(err) {}
+    MessageReply Show(const MessageRequest& request) override {
+        m_err << (request.isRichText ? ReportAsText(request.text) : request.text) << "\n";
+        return MessageReply{};
+    }
+
+private:
+    std::ostream& m_err;
+};
+
+// What the program installs at start-up for a headless run.
+struct Session {
+    explicit Session(std::ostream& err) : sink(err) {
+        InstallMessageSink(&sink);
+        InstallCamChipServices();
+    }
+    ~Session() {
+        sheet.ClearCircuit();
+        InstallMessageSink(nullptr);
+    }
+    StreamSink sink;
+    SchematicSheet sheet;
+};
+
+std::string Join(const LineArray& lines) {
+    std::string text;
+    for (const std::string& l : lines)
+        text += l;
+    return text;
+}
+
+int Unpack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    cStdioFileArray reader;
+    if (reader.Open(args[1]) < 0) {
+        err << reader.GetErrorText();
+        return 1;
+    }
+    std::string text = Join(reader.GetLines());
+    if (args.size() > 2) {
+        if (!WriteFileAtomically(args[2], text)) {
+            err << "Cannot write " << args[2] << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    out << text;
+    return 0;
+}
+
+int Pack(const std::vector<std::string>& args, std::ostream& err) {
+    cStdioFileArray reader;
+    if (reader.Open(args[1]) < 0) {
+        err << reader.GetErrorText();
+        return 1;
+    }
+    FileResult written = WriteCompressedLines(args[2], reader.GetLines());
+    if (!written) {
+        err << written.error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+void PrintCounts(std::ostream& out, SchematicSheet& sheet) {
+    int cams = 0, cells = 0;
+    auto& registry = Singleton<CAMManager>::Instance();
+    for (auto it = registry.Begin(); it != registry.End(); ++it)
+        ((*it)->GetObjectType() == kObjectIOCell ? cells : cams)++;
+    auto& nets = Singleton<WireMeshManager>::Instance();
+    int used = 0;
+    for (int i = 0; i < nets.GetCount(); ++i)
+        used += nets.GetEntry(i).free ? 0 : 1;
+    out << "chips: " << Singleton<ChipManager>::Instance().GetCount() << "\n"
+        << "CAMs: " << cams << "\n"
+        << "IO cells: " << cells << "\n"
+        << "wires: " << sheet.GetWires().size() << "\n"
+        << "wire nodes: " << Singleton<WireNodeManager>::Instance().GetCount() << "\n"
+        << "nets: " << used << "\n"
+        << "scope probes: " << sheet.ScopeProbes().size() << "\n"
+        << "generator probes: " << sheet.GeneratorProbes().size() << "\n";
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+        out << "chip " << c->GetName() << " (" << c->GetChipDataName() << ")\n";
+    for (int i = 0; i < nets.GetCount(); ++i)
+        if (!nets.GetEntry(i).free)
+            out << "net " << nets.GetMeshName(i) << ": " << nets.GetWiresOfMesh(i).size()
+                << " wires" << (nets.HasDriver(i) ? ", driven" : "") << "\n";
+}
+
+// Opens the file into the session's sheet; prints the report or notice.
+bool Open(Session& session, const std::string& path, std::ostream& out, std::ostream& err) {
+    OpenResult result = OpenCircuit(session.sheet, path);
+    if (!result.Ok()) {
+        err << "load report:\n" << ReportAsText(result.report) << "\n";
+        return false;
+    }
+    if (!result.notice.empty())
+        out << "notice:\n" << result.notice;
+    return true;
+}
+
+int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Session session(err);
+    if (!Open(session, args[1], out, err))
+        return 1;
+    out << "load report: (empty, the circuit was loaded)\n";
+    PrintCounts(out, session.sheet);
+    return 0;
+}
+
+int Resave(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Session session(err);
+    if (!Open(session, args[1], out, err))
+        return 1;
+    std::string error;
+    if (!SaveCircuit(session.sheet, args[2], &error)) {
+        err << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Example(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Session session(err);
+    std::vector<std::pair<std::string, std::string>> jobs;
+    if (args[1] == "all") {
+        for (const ExampleCircuit& e : ExampleCircuits())
+            jobs.emplace_back(e.name, args[2] + "/" + e.fileName);
+    } else {
+        jobs.emplace_back(args[1], args[2]);
+    }
+    for (const auto& [name, path] : jobs) {
+        try {
+            if (!BuildExampleCircuit(name, session.sheet))
+                return Usage(err);
+        } catch (const KvError& e) {
+            err << "The example " << name << " could not be made: " << e.Text() << "\n";
+            return 1;
+        }
+        std::string error;
+        if (!SaveCircuit(session.sheet, path, &error)) {
+            err << error << "\n";
+            return 1;
+        }
+        out << path << "\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string ReportAsText(const std::string& rtf) {
+    std::string text;
+    int depth = 0;
+    for (std::size_t i = 0; i < rtf.size(); ++i) {
+        char c = rtf[i];
+        if (c == '{') {
+            ++depth;
+            // The font and colour tables are no text.
+            if (rtf.compare(i, 9, "{\\fonttbl") == 0 || rtf.compare(i, 10, "{\\colortbl") == 0) {
+                int inner = 0;
+                for (; i < rtf.size(); ++i) {
+                    if (rtf[i] == '{')
+                        ++inner;
+                    else if (rtf[i] == '}' && --inner == 0)
+                        break;
+                }
+                --depth;
+            }
+            continue;
+        }
+        if (c == '}') {
+            --depth;
+            continue;
+        }
+        if (c == '\\' && i + 1 < rtf.size()) {
+            char next = rtf[i + 1];
+            if (next == '\\' || next == '{' || next == '}') {
+                text += next;
+                ++i;
+                continue;
+            }
+            std::size_t j = i + 1;
+            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j])))
+                ++j;
+            std::string word = rtf.substr(i + 1, j - i - 1);
+            while (j < rtf.size() &&
+                   (std::isdigit(static_cast<unsigned char>(rtf[j])) || rtf[j] == '-'))
+                ++j;
+            if (j < rtf.size() && rtf[j] == ' ')
+                ++j;
+            if (word == "par")
+                text += '\n';
+            i = j - 1;
+            continue;
+        }
+        if (c == '\n' || c == '\r')
+            continue;
+        text += c;
+    }
+    return text;
+}
+
+int RunKd2(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty())
+        return Usage(err);
+    const std::string& command = args[0];
+    try {
+        if (command == "unpack" && (args.size() == 2 || args.size() == 3))
+            return Unpack(args, out, err);
+        if (command == "pack" && args.size() == 3)
+            return Pack(args, err);
+        if (command == "info" && args.size() == 2)
+            return Info(args, out, err);
+        if (command == "resave" && args.size() == 3)
+            return Resave(args, out, err);
+        if (command == "example" && args.size() == 3)
+            return Example(args, out, err);
+    } catch (const KvError& e) {
+        err << e.Text() << "\n";
+        return 1;
+    }
+    return Usage(err);
+}

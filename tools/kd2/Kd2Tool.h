@@ -1,0 +1,35 @@
+// kd2: the circuit-file driver (docs/kd2.md).
+//
+//   kd2 unpack FILE.kd2 [OUT.txt]   the text lines of a circuit file
+//   kd2 pack IN.txt OUT.kd2         text lines into the stored (deflated, scrambled) form
+//   kd2 info FILE.kd2               loads the circuit headless: the load report and notice,
+//                                   then the counts of its objects
+//   kd2 resave IN.kd2 OUT.kd2       loads and saves again
+//   kd2 example NAME OUT.kd2        writes an example circuit made by code:
+//                                   zephan, nimb, both (or "all FOLDER" for the three)
+//
+// Exit status: 0 done, 1 the file could not be read, loaded or written, 2 usage.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class SchematicSheet;
+
+int RunKd2(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The example circuits, built through the model into the sheet (which is reset first).
+// Returns false for an unknown name.
+bool BuildExampleCircuit(const std::string& name, SchematicSheet& sheet);
+// The names and file names of the examples.
+struct ExampleCircuit {
+    const char* name;
+    const char* fileName;
+    const char* description;
+};
+const std::vector<ExampleCircuit>& ExampleCircuits();
+
+// The plain text of a load report (rich-text control words dropped, paragraph
+// marks as line ends).
+std::string ReportAsText(const std::string& rtf);

@@ -1,0 +1,127 @@
+// The circuit-file driver: unpack and pack, info, resave, the examples (made
+// afresh, and those of examples/ as committed).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/CircuitBlocks.h"
+#include "cam/CamChipServices.h"
+#include "cam/CamServices.h"
+#include "cam/IOCellFactory.h"
+#include "circuit/ChipData.h"
+#include "circuit/ObjectRegistry.h"
+#include "circuit/chip.h"
+#include "foundation/Singleton.h"
+#include "platform/com/KvCom.h"
+#include "tools/kd2/Kd2Tool.h"
+#include "wiring/WireMeshManager.h"
+#include "wiring/WireNodeManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Kd2ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetObjectRegistry();
+        Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
+        Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
+        Singleton<CircuitBlocks>::Reset();
+        KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
+        folder =
+            fs::path(KV_BINARY_DIR) / "tests" / "tools" /
+            ("kd2_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        Singleton<ChipServices>::Reset();
+        Singleton<CamServices>::Reset();
+        Singleton<IOCellFactory>::Reset();
+        Singleton<WireNodeManager>::Reset();
+        Singleton<WireMeshManager>::Reset();
+        KvComSetServerFolder("");
+    }
+    int Run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        return RunKd2(args, out, err);
+    }
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path folder;
+    std::ostringstream out, err;
+};
+
+TEST_F(Kd2ToolTest, ExamplesAreMadeLoadedAndResavedStably) {
+    ASSERT_EQ(Run({"example", "all", folder.string()}), 0) << err.str();
+    struct Row {
+        const char* file;
+        const char* counts;
+    } rows[] = {
+        {"zephan_gain_chain.kd2",
+         "chips: 1\nCAMs: 3\nIO cells: 8\nwires: 5\nwire nodes: 1\nnets: 3\n"},
+        {"nimb_amplifier.kd2",
+         "chips: 1\nCAMs: 1\nIO cells: 8\nwires: 2\nwire nodes: 0\nnets: 2\n"},
+        {"two_families.kd2", "chips: 2\nCAMs: 4\nIO cells: 16\nwires: 8\nwire nodes: 1\nnets: 6\n"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(Run({"info", Path(row.file)}), 0) << row.file << err.str();
+        EXPECT_NE(out.str().find("load report: (empty, the circuit was loaded)\n"),
+                  std::string::npos);
+        EXPECT_NE(out.str().find(row.counts), std::string::npos) << out.str();
+        // Saved again after a load, and once more: the same text.
+        ASSERT_EQ(Run({"resave", Path(row.file), Path("once.kd2")}), 0) << err.str();
+        ASSERT_EQ(Run({"resave", Path("once.kd2"), Path("twice.kd2")}), 0) << err.str();
+        ASSERT_EQ(Run({"unpack", Path("once.kd2")}), 0);
+        std::string once = out.str();
+        ASSERT_EQ(Run({"unpack", Path("twice.kd2")}), 0);
+        EXPECT_EQ(out.str(), once) << row.file;
+    }
+    EXPECT_NE(Run({"example", "nothing", Path("x.kd2")}), 0);
+}
+
+TEST_F(Kd2ToolTest, CommittedExamplesOpen) {
+    int seen = 0;
+    for (const ExampleCircuit& e : ExampleCircuits()) {
+        std::string path = std::string(KV_SOURCE_DIR) + "/examples/" + e.fileName;
+        ASSERT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(Run({"info", path}), 0) << e.fileName << ": " << err.str();
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);
+}
+
+TEST_F(Kd2ToolTest, UnpackAndPack) {
+    std::string text =
+        "KD20_VERSION: \"2.5.1\" \n//comment\nBEGIN_KD20_VIEWSAVE:\nEND_KD20_VIEWSAVE:\n";
+    std::ofstream(Path("plain.txt")) << text;
+    ASSERT_EQ(Run({"pack", Path("plain.txt"), Path("packed.kd2")}), 0) << err.str();
+    EXPECT_GE(static_cast<unsigned char>(Read(Path("packed.kd2"))[0]), 0x80);
+    ASSERT_EQ(Run({"unpack", Path("packed.kd2"), Path("back.txt")}), 0);
+    EXPECT_EQ(Read(Path("back.txt")), text);
+    // A file that is no circuit: info gives the load report and fails.
+    EXPECT_EQ(Run({"info", Path("packed.kd2")}), 1);
+    EXPECT_NE(err.str().find("Unable to read CAM from file"), std::string::npos) << err.str();
+    EXPECT_EQ(Run({"unpack", Path("none.kd2")}), 1);
+    EXPECT_EQ(Run({"pack"}), 2);
+    EXPECT_EQ(Run({}), 2);
+}
+
+TEST_F(Kd2ToolTest, ReportAsPlainText) {
+    EXPECT_EQ(
+        ReportAsText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
+                     "\\cf10ERROR\\cf0  - line one\\par\nline \\{two\\}\\par }"),
+        "ERROR - line one\nline {two}\n");
+}
+
+} // namespace
