@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/ChipRouting.h"
 #include "configdata/ChipConfigSettings.h"
 #include "configdata/ConfigRamImage.h"
 #include "platform/AtomicFile.h"
@@ -73,6 +74,11 @@ struct ConfigFormatInfo {
 const std::vector<ConfigFormatInfo>& ConfigFormats();
 // The row of a code; nullptr outside 0..9.
 const ConfigFormatInfo* FindConfigFormat(int code);
+// Throws KvError, before anything is rendered, when byteCount bytes of record
+// data from startAddress would run past the highest address of a record form
+// (S1 0xFFFF, S2 0xFFFFFF; Intel HEX goes on with extended linear address
+// records). Other forms have no limit.
+void CheckRecordRange(int formatCode, long long startAddress, std::size_t byteCount);
 
 // ---- What the build reads of a chip and its design ------------------------------
 
@@ -288,6 +294,11 @@ ChipConfigInputs GatherChipConfigInputs(const chip& c, bool download, int boardC
 
 // The image of the chip's router when it is a router::Router; none otherwise.
 std::optional<RoutedImage> RoutedImageOfChip(const chip& c);
+
+// Routes the chip with the program's routing services (Singleton<RoutingServices>,
+// which the router glue installs; without them the chip has no router and the
+// result says so). A routing failure is reported by the result, not thrown.
+RouteChipResult RouteChipForConfiguration(chip& c);
 
 // Writes the streams of several chips into one file in one form (the first with
 // the header dummy bytes, the last with the trailer ones) and saves it safely.

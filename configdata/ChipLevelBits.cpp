@@ -259,3 +259,7 @@ std::optional<RoutedImage> RoutedImageOfChip(const chip& c) {
     routed.executeFromPin = r->vmExecuteFromPin;
     return routed;
 }
+
+RouteChipResult RouteChipForConfiguration(chip& c) {
+    return c.RouteChip(Singleton<RoutingServices>::Instance());
+}

@@ -5,13 +5,16 @@
 //   Motorola S2     "S2" cc aaaaaa dd.. ss (at most 32 data bytes, cc = n + 4)
 //                   ss = ~(cc + address bytes + data) low byte; end "S9030000FC"
 //   Intel HEX       ":" ll aaaa 00 dd.. ss (at most 16 data bytes)
-//                   ss = -(ll + address bytes + 00 + data) low byte; end ":00000001FF"
+//                   ss = -(ll + address bytes + 00 + data) low byte; end ":00000001FF";
+//                   past 64 KiB ":02000004" uuuu ss gives the upper address bits
+//                   (a record never crosses a 64 KiB boundary)
 //   binary          the raw bytes
 //   C array         "0xDD, " entries, eight to a line
 //
 // Dummy zero bytes go before the first chip's stream and after the last; a chip
 // that is not the last of its file is followed by one zero byte. In a file the
-// text lines end in "\r\n".
+// text lines end in "\r\n". S1 and S2 data that would run past their address
+// field (0xFFFF, 0xFFFFFF) is refused before a record is made.
 #include <algorithm>
 #include <cstdio>
 
@@ -52,6 +55,28 @@ std::vector<std::uint8_t> RecordData(std::span<const std::uint8_t> stream, int h
     return data;
 }
 
+// The highest address of the record forms: S1 and S2 have 16- and 24-bit
+// address fields; Intel HEX reaches 32 bits through its extended linear
+// address records (limited here by the int that carries the address).
+long long MaxRecordAddress(int formatCode) {
+    switch (formatCode) {
+    case kFormatS1:
+    case kFormatS1Reversed:
+        return 0xFFFF;
+    case kFormatS2:
+    case kFormatS2Reversed:
+        return 0xFFFFFF;
+    default:
+        return 0x7FFFFFFF;
+    }
+}
+
+std::string HexAddress(long long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", value);
+    return text;
+}
+
 void AppendHex(std::string& text, std::uint8_t b, bool reverse, int& sum) {
     char high, low;
     sum += ChipConfigData::ByteToHex(b, reverse, high, low);
@@ -63,6 +88,29 @@ void AppendHex(std::string& text, std::uint8_t b, bool reverse, int& sum) {
 
 const std::vector<ConfigFormatInfo>& ConfigFormats() {
     return kFormats;
+}
+
+void CheckRecordRange(int formatCode, long long startAddress, std::size_t byteCount) {
+    const ConfigFormatInfo* info = FindConfigFormat(formatCode);
+    if (!info || !info->recordForm)
+        return;
+    const long long max = MaxRecordAddress(formatCode);
+    const long long last = startAddress + static_cast<long long>(byteCount) - 1;
+    if (startAddress < 0 || last <= max)
+        return;
+    const bool s2 = formatCode == kFormatS2 || formatCode == kFormatS2Reversed;
+    const bool hex = formatCode == kFormatIntelHex;
+    const std::string form = hex ? "Intel HEX" : s2 ? "Motorola S2" : "Motorola S1";
+    std::string advice = hex ? "Choose a lower start address."
+                         : s2 ? "Choose a lower start address or write the chips to "
+                                "individual files."
+                              : "Choose a lower start address, write the chips to individual "
+                                "files or use Motorola S2 records.";
+    throw KvError("The configuration data does not fit into " + form +
+                  " records: it would run from address " + HexAddress(startAddress) + " to " +
+                  HexAddress(last) + ", past " + HexAddress(max) +
+                  ", the highest address of the form.\n\n" + advice +
+                  "\n\nNo configuration data was written.");
 }
 
 const ConfigFormatInfo* FindConfigFormat(int code) {
@@ -121,6 +169,7 @@ std::string ChipConfigData::ToSRecordText(std::span<const std::uint8_t> stream, 
                                           bool s2, int& startAddress, int headerCount,
                                           int trailerCount, bool isFirst, bool isLast) {
     std::vector<std::uint8_t> data = RecordData(stream, headerCount, trailerCount, isFirst, isLast);
+    CheckRecordRange(s2 ? kFormatS2 : kFormatS1, startAddress, data.size());
     const std::size_t maxLength = s2 ? 32 : 16;
     std::string text;
     for (std::size_t pos = 0; pos < data.size(); pos += maxLength) {
@@ -143,23 +192,37 @@ std::string ChipConfigData::ToSRecordText(std::span<const std::uint8_t> stream, 
     return text;
 }
 
+// Records of at most 16 bytes that never cross a 64 KiB boundary; before the
+// first record of every 64 KiB segment but segment 0 (where the file starts),
+// an extended linear address record (type 04) gives the upper 16 address bits.
 std::string ChipConfigData::ToIntelHexText(std::span<const std::uint8_t> stream, int& startAddress,
                                            int headerCount, int trailerCount, bool isFirst,
                                            bool isLast) {
     std::vector<std::uint8_t> data = RecordData(stream, headerCount, trailerCount, isFirst, isLast);
+    CheckRecordRange(kFormatIntelHex, startAddress, data.size());
+    // The segment the file is in: the one of the last byte written before.
+    int segment = isFirst || startAddress == 0 ? 0 : (startAddress - 1) >> 16;
     std::string text;
-    for (std::size_t pos = 0; pos < data.size(); pos += 16) {
-        std::size_t length = std::min<std::size_t>(16, data.size() - pos);
+    for (std::size_t pos = 0; pos < data.size();) {
+        if ((startAddress >> 16) != segment) {
+            segment = startAddress >> 16;
+            int sum = 0x02 + 0x04 + ((segment >> 8) & 0xFF) + (segment & 0xFF);
+            text += ":02000004" + HexField("%04X", segment, 4) +
+                    HexField("%02X", (0x100 - (sum & 0xFF)) & 0xFF, 2) + "\n";
+        }
+        std::size_t room = 0x10000 - static_cast<std::size_t>(startAddress & 0xFFFF);
+        std::size_t length = std::min<std::size_t>({16, data.size() - pos, room});
         int sum = static_cast<int>(length) + ((startAddress >> 8) & 0xFF) + (startAddress & 0xFF);
         text += ":";
         text += HexField("%02X", static_cast<int>(length), 2);
-        text += HexField("%04X", startAddress, 4);
+        text += HexField("%04X", startAddress & 0xFFFF, 4);
         text += "00";
         startAddress += static_cast<int>(length);
         for (std::size_t i = 0; i < length; ++i)
             AppendHex(text, data[pos + i], false, sum);
         text += HexField("%02X", (0x100 - (sum & 0xFF)) & 0xFF, 2);
         text += "\n";
+        pos += length;
     }
     if (isLast)
         text += ":00000001FF\n";

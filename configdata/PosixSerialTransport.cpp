@@ -31,6 +31,9 @@ speed_t BaudConstant(int baud) {
 
 PosixSerialTransport::PosixSerialTransport(PortRoots r) : roots(std::move(r)) {}
 
+PosixSerialTransport::PosixSerialTransport(PortRoots r, Options o)
+    : roots(std::move(r)), options(o) {}
+
 PosixSerialTransport::~PosixSerialTransport() { Close(); }
 
 int PosixSerialTransport::Probe(const std::string& portName) {
@@ -93,9 +96,16 @@ bool PosixSerialTransport::LineReady() {
         return false;
     termios t{};
     int status = 0;
-    if (::tcgetattr(fd, &t) != 0 || ::ioctl(fd, TIOCMGET, &status) != 0)
+    if (::tcgetattr(fd, &t) != 0)
         return false;
+    if (::ioctl(fd, TIOCMGET, &status) != 0)
+        return options.readyWithoutModemLines && (errno == EINVAL || errno == ENOTTY);
     return (status & TIOCM_CTS) != 0;
+}
+
+void PosixSerialTransport::DiscardInput() {
+    if (fd >= 0)
+        ::tcflush(fd, TCIFLUSH);
 }
 
 void PosixSerialTransport::SetDtr(bool on) {

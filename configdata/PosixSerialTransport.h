@@ -10,7 +10,16 @@
 
 class PosixSerialTransport : public SerialTransport {
 public:
+    struct Options {
+        // Tests only: a pseudo-terminal has no modem lines, so TIOCMGET fails
+        // on it and the wait for CTS would never end. With this set, a port
+        // whose modem lines cannot be read counts as ready; a real port
+        // (whose lines can be read) is never affected.
+        bool readyWithoutModemLines = false;
+    };
+
     explicit PosixSerialTransport(PortRoots roots = {});
+    PosixSerialTransport(PortRoots roots, Options options);
     ~PosixSerialTransport() override;
     PosixSerialTransport(const PosixSerialTransport&) = delete;
     PosixSerialTransport& operator=(const PosixSerialTransport&) = delete;
@@ -21,6 +30,7 @@ public:
     bool IsOpen() const override { return fd >= 0; }
     bool LineReady() override;
     void SetDtr(bool on) override;
+    void DiscardInput() override;
     long Write(const std::uint8_t* data, std::size_t size, int timeoutMs) override;
     long Read(std::uint8_t* buffer, std::size_t size, int timeoutMs) override;
     void Sleep(int ms) override;
@@ -28,6 +38,7 @@ public:
 
 private:
     PortRoots roots;
+    Options options;
     int fd = -1;
     termios saved{};
     bool haveSaved = false;

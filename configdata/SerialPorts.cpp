@@ -45,6 +45,26 @@ std::string ShortenDescription(const std::string& text) {
     return text;
 }
 
+// "COM1".."COM256" -> "ttyS0".."ttyS255"; other names unchanged.
+std::string TableNameToTty(const std::string& name) {
+    if (name.size() < 4 || name.size() > 6 || name.compare(0, 3, "COM") != 0 || name[3] == '0')
+        return name;
+    int n = 0;
+    for (std::size_t i = 3; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return name;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n >= 1 && n <= 256 ? "ttyS" + std::to_string(n - 1) : name;
+}
+
+// "pts/<digits>": a pseudo-terminal.
+bool IsPtsName(const std::string& name) {
+    if (name.size() < 5 || name.size() > 10 || name.compare(0, 4, "pts/") != 0)
+        return false;
+    return std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
 
 std::optional<std::string> SerialPortDevicePath(const std::string& portName, const PortRoots& roots) {
@@ -52,6 +72,9 @@ std::optional<std::string> SerialPortDevicePath(const std::string& portName, con
     const std::string prefix = "/dev/";
     if (name.compare(0, prefix.size(), prefix) == 0)
         name = name.substr(prefix.size());
+    name = TableNameToTty(name);
+    if (IsPtsName(name))
+        return roots.dev + "/" + name;
     if (!IsPortComponent(name))
         return std::nullopt;
     std::string path = roots.dev + "/" + name;
@@ -121,6 +144,10 @@ bool IsPortListed(const std::string& portName, const std::vector<SSerInfo>& list
 }
 
 int CheckPort(const std::string& portName, const PortRoots& roots) {
+    if (IsLptName(portName)) {
+        lastPortError = GetLptAddress(portName, roots) >= 0 ? 0 : ENOENT;
+        return PortStatusOf(lastPortError);
+    }
     auto path = SerialPortDevicePath(portName, roots);
     if (!path) {
         lastPortError = ENOENT;
@@ -128,7 +155,8 @@ int CheckPort(const std::string& portName, const PortRoots& roots) {
     }
     int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        lastPortError = errno;
+        // A ttyS node without a UART behind it cannot be opened (EIO): no port.
+        lastPortError = errno == EIO ? ENXIO : errno;
         return PortStatusOf(lastPortError);
     }
     struct stat st {};
@@ -155,6 +183,73 @@ void ScanPorts(std::vector<std::string>& names, const PortRoots& roots,
             names.push_back(info.portName);
         if (progress)
             progress(info.portName + (found ? " found." : " not found."));
+    }
+}
+
+std::string GetPortName(int index) {
+    if (index == 0)
+        return "LPT1";
+    if (index == 257)
+        return "LPT2";
+    if (index == 258)
+        return "LPT3";
+    if (IsSerialPortIndex(index))
+        return "COM" + std::to_string(index);
+    return "";
+}
+
+bool IsSerialPortIndex(int index) { return index >= 1 && index <= 256; }
+
+bool IsParallelPortIndex(int index) { return index == 0 || index == 257 || index == 258; }
+
+int CheckPortByIndex(int index, const PortRoots& roots) {
+    std::string name = GetPortName(index);
+    if (name.empty()) {
+        lastPortError = ENOENT;
+        return kPortNotFound;
+    }
+    return CheckPort(name, roots);
+}
+
+bool IsLptName(const std::string& name) {
+    if (name.size() != 4)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if ((name[i] & ~0x20) != "LPT"[i])
+            return false;
+    return name[3] >= '1' && name[3] <= '3';
+}
+
+int GetLptAddress(const std::string& name, const PortRoots& roots) {
+    if (!IsLptName(name))
+        return -1;
+    fs::path file = fs::path(roots.proc) / "sys" / "dev" / "parport" /
+                    ("parport" + std::to_string(name[3] - '1')) / "base-addr";
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return -1;
+    std::ifstream in(file);
+    long address = -1;
+    if (!(in >> address) || address <= 0 || address >= 0x1000)
+        return -1;
+    return static_cast<int>(address);
+}
+
+void ScanPorts(std::vector<std::string>& names, bool serialOnly, bool parallelOnly,
+               const std::function<void(const std::string&)>& progress, const PortRoots& roots) {
+    names.clear();
+    for (int index = 0; index < kPortNameCount; ++index) {
+        if ((serialOnly && !IsSerialPortIndex(index)) ||
+            (parallelOnly && !IsParallelPortIndex(index)))
+            continue;
+        const std::string name = GetPortName(index);
+        if (progress)
+            progress("Checking for " + name + " . . . ");
+        bool found = CheckPortByIndex(index, roots) != kPortNotFound;
+        if (found)
+            names.push_back(name);
+        if (progress)
+            progress(name + (found ? " found." : " not found."));
     }
 }
 

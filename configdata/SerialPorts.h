@@ -3,10 +3,18 @@
 // shown when it is not.
 //
 // A port name is a tty device directly under /dev, written "ttyUSB0" or
-// "/dev/ttyUSB0". SerialPortDevicePath refuses every other name (other folders,
-// "..", links that lead out of /dev, names not starting with "tty"), so no path
-// from a user or from KD20.ini reaches open() unless it is such a device. The
-// roots are injectable so that the tests can build a scratch /dev and /sys.
+// "/dev/ttyUSB0"; a pseudo-terminal "pts/3" or "/dev/pts/3" (a virtual serial
+// line such as socat makes); or one of the names of the port name table,
+// "COM1" to "COM256" standing for ttyS0 to ttyS255. SerialPortDevicePath
+// refuses every other name (other folders, "..", links that lead out of /dev,
+// names not starting with "tty"), so no path from a user or from KD20.ini
+// reaches open() unless it is such a device. The roots are injectable so that
+// the tests can build a scratch /dev, /sys and /proc.
+//
+// The port name table has 259 entries: index 0 "LPT1", 1 to 256 "COM1" to
+// "COM256", 257 "LPT2", 258 "LPT3". A parallel port LPTn is there when the
+// kernel's parport driver gives parport<n-1> a base address
+// (/proc/sys/dev/parport/parport<n-1>/base-addr).
 #pragma once
 
 #include <functional>
@@ -17,6 +25,7 @@
 struct PortRoots {
     std::string dev = "/dev";
     std::string sys = "/sys";
+    std::string proc = "/proc";
 };
 
 struct SSerInfo {
@@ -43,8 +52,30 @@ void EnumerateSerialPorts(std::vector<SSerInfo>& list, bool ignoreBusy, const Po
 bool IsPortListed(const std::string& portName, const std::vector<SSerInfo>& list);
 
 // Tries to open the port exclusively and closes it again; sets the last port
-// error (0 or an errno value) and returns its PortStatus. Never throws.
+// error (0 or an errno value) and returns its PortStatus. A parallel name
+// (IsLptName) is checked by its base address instead: error 0 when
+// GetLptAddress finds one, ENOENT when not. Never throws.
 int CheckPort(const std::string& portName, const PortRoots& roots = {});
+
+// ---- The port name table -------------------------------------------------------
+inline constexpr int kPortNameCount = 259;
+// The name of a table index ("" outside 0..258).
+std::string GetPortName(int index);
+bool IsSerialPortIndex(int index);   // 1..256
+bool IsParallelPortIndex(int index); // 0, 257, 258
+// CheckPort of the index's name ("LPT1", "COM%d", ...); kPortNotFound outside the table.
+int CheckPortByIndex(int index, const PortRoots& roots = {});
+// Exactly four characters: "LPT" in any case, then 1, 2 or 3.
+bool IsLptName(const std::string& name);
+// The base address of a parallel port (0 < address < 0x1000), -1 when none.
+int GetLptAddress(const std::string& name, const PortRoots& roots = {});
+// Empties names and checks every table index 0 to 258 in order (only the
+// serial ones with serialOnly, only the parallel ones with parallelOnly),
+// telling the callback "Checking for <name> . . . " and "<name> found." or
+// "<name> not found."; a port in use or with another error counts as present.
+void ScanPorts(std::vector<std::string>& names, bool serialOnly, bool parallelOnly,
+               const std::function<void(const std::string&)>& progress = {},
+               const PortRoots& roots = {});
 // Empties names and fills it with the listed ports that exist (available, in
 // use or another error all count as present), telling the callback, when
 // given, "Checking for <name> . . . " and then "<name> found." or "<name> not found.".

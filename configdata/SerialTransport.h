@@ -31,6 +31,9 @@ public:
     // True when CTS is asserted and no line error is pending (errors are cleared).
     virtual bool LineReady() = 0;
     virtual void SetDtr(bool on) = 0;
+    // Discards input that has arrived and not been read (a late reply to an
+    // earlier command must not be taken for the reply to the next one).
+    virtual void DiscardInput() = 0;
     // Writes up to size bytes within timeoutMs; the number written, -1 on an error
     // (LastErrorText tells which).
     virtual long Write(const std::uint8_t* data, std::size_t size, int timeoutMs) = 0;

@@ -143,23 +143,36 @@ static std::string_view BaseName(std::string_view fileName) {
     return slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
 }
 
-std::string WithDefaultExtension(std::string_view fileName) {
+static const ConfigFileFilter& EntryOf(int filterIndex) {
+    const int count = static_cast<int>(kConfigFileFilters.size());
+    return kConfigFileFilters[static_cast<std::size_t>(
+        filterIndex >= 1 && filterIndex <= count ? filterIndex - 1 : 3)];
+}
+
+std::string FilterExtension(int filterIndex) {
+    // The pattern follows the first "|": "KHF File (*.khf)|*.khf|".
+    std::string_view text = EntryOf(filterIndex).text;
+    std::size_t star = text.find("|*.");
+    std::size_t end = text.find('|', star + 1);
+    return std::string(text.substr(star + 2, end - star - 2));
+}
+
+static bool HasExtension(std::string_view fileName) {
+    return BaseName(fileName).find('.') != std::string_view::npos;
+}
+
+std::string WithFilterExtension(int filterIndex, std::string_view fileName) {
     std::string name(fileName);
-    if (BaseName(fileName).find('.') == std::string_view::npos)
-        name += std::string(".") + kDefaultExtension;
+    if (!HasExtension(fileName))
+        name += FilterExtension(filterIndex);
     return name;
 }
 
 int GetFormatCode(int filterIndex, std::string_view fileName) {
-    const int count = static_cast<int>(kConfigFileFilters.size());
-    const ConfigFileFilter& entry =
-        kConfigFileFilters[static_cast<std::size_t>(filterIndex >= 1 && filterIndex <= count
-                                                        ? filterIndex - 1
-                                                        : 3)];
-    std::string_view base = BaseName(fileName);
-    std::size_t dot = base.find_last_of('.');
-    std::string_view extension = dot == std::string_view::npos ? std::string_view(kDefaultExtension)
-                                                               : base.substr(dot + 1);
+    const ConfigFileFilter& entry = EntryOf(filterIndex);
+    const std::string named = WithFilterExtension(filterIndex, fileName);
+    std::string_view base = BaseName(named);
+    std::string_view extension = base.substr(base.find_last_of('.') + 1);
     if (extension == entry.extension)
         return entry.formatCode;
     std::string lower;
@@ -204,10 +217,25 @@ std::optional<unsigned> Accept(std::string_view text, int formatCode) {
     unsigned number = 0;
     if (std::sscanf(copy.c_str(), "%x", &number) != 1)
         return std::nullopt;
-    const std::uint64_t limit = std::uint64_t{1} << (8 * AddressWidth(formatCode));
-    if (std::uint64_t{number} + 1000 >= limit)
+    if (static_cast<long long>(number) > MaxAddress(formatCode))
         return std::nullopt;
     return number;
+}
+
+long long MaxAddress(int formatCode) {
+    const int width = AddressWidth(formatCode);
+    if (width == 0)
+        return -1;
+    // number + 1000 < 2^(8 x width)
+    return (1LL << (8 * width)) - 1001;
+}
+
+std::array<std::string, 5> StaticTexts() {
+    char s1[64], s2[64];
+    std::snprintf(s1, sizeof s1, "For S1 records, the maximum address is %llX", MaxAddress(2));
+    std::snprintf(s2, sizeof s2, "For S2 records, the maximum address is %llX", MaxAddress(4));
+    return {"Start Address:  ", "(Hexadecimal)", "(This value is normally zero for Serial PROMs)",
+            s1, s2};
 }
 
 } // namespace StartAddress

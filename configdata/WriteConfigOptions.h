@@ -97,17 +97,21 @@ inline constexpr const char* kOptionsButtonText = "Configuration File Options";
 std::string FilterString();
 // The first entry (from 1) whose code is the format code; 0 when none.
 int InitialFilterIndex(int lastFormatCode);
+// The extension of an entry's file pattern, with its dot (".khf", ".HEX",
+// ".txt"); the entry is taken as GetFormatCode takes it.
+std::string FilterExtension(int filterIndex);
 // The format code for a chosen file name and selected entry (from 1). The
 // extension is the text after the file name's last dot; a name without one
-// gets the dialog's default extension "bin". An extension equal to the
-// entry's (case-sensitively) gives the entry's code; else "khf", "ms1",
-// "ms2", "bin" (lower-cased) give 0, 2, 4, 6 and any other the entry's code.
-// An entry outside 1..10 is taken as entry 4 (the binary filter of the
-// default extension).
+// is taken with the selected filter's extension. An extension equal to the
+// entry's default extension (case-sensitively) gives the entry's code; else
+// "khf", "ms1", "ms2", "bin" (lower-cased) give 0, 2, 4, 6 and any other the
+// entry's code. An entry outside 1..10 is taken as entry 4 (the binary filter
+// of the default extension).
 int GetFormatCode(int filterIndex, std::string_view fileName);
-// The file name as the dialog returns it: with ".bin" added when it has no
-// extension.
-std::string WithDefaultExtension(std::string_view fileName);
+// The file name as the dialog returns it: a name without an extension gets
+// the selected filter's extension (a KHF file chosen as "design" is written
+// as "design.khf" in the KHF form, never as a binary "design.bin").
+std::string WithFilterExtension(int filterIndex, std::string_view fileName);
 
 } // namespace ConfigFileDialog
 
@@ -117,11 +121,6 @@ namespace StartAddress {
 inline constexpr const char* kCaption = "S-Record Start Address";
 inline constexpr const char* kInitialText = "0";
 inline constexpr int kMaxTextLength = 6;
-inline constexpr std::array<const char*, 5> kStaticTexts{
-    "Start Address:  ", "(Hexadecimal)", "(This value is normally zero for Serial PROMs)",
-    "For S1 records, the maximum address is FC95",
-    "For S2 records, the maximum address is FFFC95"};
-
 // True for the forms that ask for a start address (codes 2 to 5 and 8).
 bool IsRecordForm(int formatCode);
 // Address width in bytes: 2 for codes 2, 3 and 8, 3 for codes 4 and 5, else 0.
@@ -129,5 +128,11 @@ int AddressWidth(int formatCode);
 // The address the text gives ("%x"), when the dialog accepts it: a number was
 // read and number + 1000 < 2^(8 × width). Empty otherwise (the dialog beeps).
 std::optional<unsigned> Accept(std::string_view text, int formatCode);
+// The largest address that Accept takes for the form: 2^(8 × width) - 1001;
+// -1 for a form without a start address.
+long long MaxAddress(int formatCode);
+// The dialog's five static texts; the two limits are MaxAddress of S1 and S2
+// in upper-case hexadecimal ("For S1 records, the maximum address is FC17").
+std::array<std::string, 5> StaticTexts();
 
 } // namespace StartAddress

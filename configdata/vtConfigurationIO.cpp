@@ -33,7 +33,24 @@ constexpr TokenPart kBoardChipTokens[] = {
 
 } // namespace
 
-vtConfigurationIO::vtConfigurationIO(SerialTransport& t) : transport(t) {}
+std::string TransmitDisplayKeyText() {
+    std::string text = kTransmitDisplayShortcut;
+    for (char& c : text) {
+        if (c == '+')
+            c = '-';
+        else if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    }
+    return text;
+}
+
+std::string TransmitDisplayCaption() {
+    return "Serial Port Data (" + TransmitDisplayKeyText() + " is toggled \"on\")";
+}
+
+vtConfigurationIO::vtConfigurationIO(SerialTransport& t, UsbTransport* u,
+                                     std::vector<UsbBoardKind> boards)
+    : transport(t), usb(u), usbBoards(std::move(boards)) {}
 
 vtConfigurationIO::~vtConfigurationIO() { ClosePort(); }
 
@@ -109,6 +126,15 @@ bool vtConfigurationIO::WriteByte(std::uint8_t b) {
     return WriteBytes(&b, 1, written);
 }
 
+// STX, the command character, ETX, each written on its own, after the input
+// that has arrived unread is discarded.
+void vtConfigurationIO::WriteCommand(std::uint8_t command) {
+    transport.DiscardInput();
+    WriteByte(STX);
+    WriteByte(command);
+    WriteByte(ETX);
+}
+
 bool vtConfigurationIO::ReadBytes(std::uint8_t* buffer, std::size_t count, std::size_t& received) {
     received = 0;
     if (count == 0)
@@ -155,9 +181,7 @@ std::string vtConfigurationIO::ReadReplyLine(std::size_t maxChars) {
 
 int vtConfigurationIO::ReadStatus() {
     transport.Sleep(500);
-    WriteByte(STX);
-    WriteByte(kStatusQuery);
-    WriteByte(ETX);
+    WriteCommand(kStatusQuery);
     std::uint8_t b = 0;
     std::size_t received = 0;
     if (!ReadBytes(&b, 1, received))
@@ -169,9 +193,7 @@ std::string vtConfigurationIO::ReadBoardVersion(const std::string& portName,
                                                 const std::string& baudText, bool quiet) {
     if (!OpenPort(portName, baudText, quiet))
         return "";
-    WriteByte(STX);
-    WriteByte(kVersionQuery);
-    WriteByte(ETX);
+    WriteCommand(kVersionQuery);
     std::string version = ReadReplyLine(255);
     if (version.empty())
         version = "Board version not read.  Please check power to board."
@@ -190,9 +212,7 @@ const std::vector<std::string>& vtConfigurationIO::GetBoardChipTypes(const std::
     }
     if (!transport.IsOpen() && !OpenPort(portName, baudText, quiet))
         return chipTypeList;
-    WriteByte(STX);
-    WriteByte(kChipTypeQuery);
-    WriteByte(ETX);
+    WriteCommand(kChipTypeQuery);
     std::string reply = ReadReplyLine(1023);
     if (reply.find("R4") == std::string::npos)
         return chipTypeList;
@@ -257,6 +277,7 @@ void vtConfigurationIO::SendConfiguration(const std::string& chipName, const std
     std::string writeErrorLog = "\n\nWriteFile errors:  \n";
     transport.SetDtr(false);
     transport.SetDtr(true);
+    transport.DiscardInput();
 
     if (!WriteByte(STX))
         writeErrorLog += "STX:  " + transport.LastErrorText() + "\n";
@@ -334,12 +355,40 @@ void vtConfigurationIO::SendConfiguration(const std::string& chipName, const std
 void vtConfigurationIO::ShowTransmitData(const std::string& chipName, const std::string& portName,
                                          const std::string& baudText, int downloadType,
                                          const std::vector<int>& streamBits, bool firstChip,
-                                         int chipType, int boardType, const std::vector<int>& ramBits,
-                                         const std::function<void(const std::string&)>& display) {
-    std::string text = PackBits(true, streamBits, true);
-    if (display && !ramBits.empty())
-        display(BuildTransmitDiagnostic(chipName, ramBits, text));
-    SendConfiguration(chipName, portName, baudText, downloadType, text, firstChip, chipType, boardType);
+                                         int chipType, int boardType,
+                                         const std::vector<int>& ramBits) {
+    if (settings.portType == 0) {
+        std::string text = PackBits(true, streamBits, true);
+        if (settings.showTransmitData && displayTransmitData && !ramBits.empty())
+            displayTransmitData(BuildTransmitDiagnostic(chipName, ramBits, text));
+        SendConfiguration(chipName, portName, baudText, downloadType, text, firstChip, chipType,
+                          boardType);
+    } else if (settings.portType == 1) {
+        DownloadUsb(chipName, settings.usbLinkName, streamBits, firstChip);
+    }
+}
+
+void vtConfigurationIO::DownloadUsb(const std::string&, const std::string& usbLinkName,
+                                    const std::vector<int>& streamBits, bool firstChip) {
+    const std::string raw = PackBits(false, streamBits, true);
+    if (!usb)
+        throw KvError("Cannot open USB port");
+    USBsys board(*usb, usbBoards);
+    const int handle = board.OpenDevice(usbLinkName);
+    if (handle == USBsys::kInvalidHandle) {
+        const std::string why = board.OpenErrorText();
+        throw KvError("Cannot open USB port" + (why.empty() ? std::string() : "\n\n" + why));
+    }
+    std::string error;
+    bool ok = true;
+    if (firstChip)
+        ok = board.WriteBlock(handle, kUsbPreamble.data(), kUsbPreamble.size(), error);
+    if (ok)
+        ok = board.WriteBlock(handle, reinterpret_cast<const std::uint8_t*>(raw.data()),
+                              raw.size(), error);
+    board.CloseDevice(handle);
+    if (!ok)
+        throw KvError("USB write failed" + (error.empty() ? std::string() : "\n\n" + error));
 }
 
 void vtConfigurationIO::DownloadFileData(const std::string& portName, const std::string& baudText,
@@ -350,7 +399,8 @@ void vtConfigurationIO::DownloadFileData(const std::string& portName, const std:
 std::string vtConfigurationIO::BuildTransmitDiagnostic(const std::string& chipName,
                                                        const std::vector<int>& ramBits,
                                                        const std::string& text) {
-    std::string out = "Close this window and press CTRL-ALT-F11 to\r\n"
+    std::string out = "Close this window and press " + TransmitDisplayKeyText() +
+                      " to\r\n"
                       "toggle (enable or disable) display of this data.\r\n\r\n"
                       "Chip Name:  " + chipName + "\r\n\r\n"
                       "Bank, Byte, and values of all non-zero RAM bytes\r\n"

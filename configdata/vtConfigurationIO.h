@@ -19,6 +19,12 @@
 //   status  0 configured, 1 (or no reply) not configured, 2 checksum mismatch,
 //           3 the board's serial write timed out, anything else: not a board
 //
+// Input that has arrived unread is discarded before every command, so a late
+// reply to one command is never taken for the reply to the next.
+//
+// Over USB (port type 1) the framed stream goes out raw through USBsys, with
+// an eight-byte preamble before the first chip of a download and no reply.
+//
 // Pauses: 50 ms between the length and the text, 500 ms before the status
 // query. Time-outs (ms): 1000 for reads and writes after an open, reply texts
 // in at most 52 reads 10 ms apart, 200 for the status byte. Every read is
@@ -26,12 +32,29 @@
 // hang. A failed download raises a KvError with the text to show.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "configdata/SerialTransport.h"
+#include "configdata/UsbTransport.h"
+
+// The key that switches the transmit-data display on and off (the view's
+// command 38190), in the command table's form and in the form the texts name it.
+inline constexpr const char* kTransmitDisplayShortcut = "Ctrl+Alt+F9";
+// "CTRL-ALT-F9".
+std::string TransmitDisplayKeyText();
+// The caption of the transmit-data window: "Serial Port Data (CTRL-ALT-F9 is toggled "on")".
+std::string TransmitDisplayCaption();
+
+// What the view's port settings tell the port object.
+struct BoardPortSettings {
+    int portType = 0;             // 0 serial port, 1 USB board
+    std::string usbLinkName;      // the USB board's link name ("usb:1-2")
+    bool showTransmitData = false; // the transmit-data display switch
+};
 
 struct SerialTimeouts {
     std::uint32_t readInterval = 0;
@@ -49,14 +72,24 @@ public:
     static constexpr std::uint8_t kChipTypeQuery = 'T';
     static constexpr std::uint8_t kStatusQuery = '?';
 
-    // The transport outlives the object.
-    explicit vtConfigurationIO(SerialTransport& transport);
+    static constexpr std::array<std::uint8_t, 8> kUsbPreamble = {0xD5, 0xFF, 0x48, 0x80,
+                                                                 0x00, 0x01, 0x00, 0x2A};
+
+    // The transports outlive the object; without a USB transport a USB
+    // download fails with "Cannot open USB port".
+    explicit vtConfigurationIO(SerialTransport& transport, UsbTransport* usb = nullptr,
+                               std::vector<UsbBoardKind> usbBoards = {});
     virtual ~vtConfigurationIO();
     vtConfigurationIO(const vtConfigurationIO&) = delete;
     vtConfigurationIO& operator=(const vtConfigurationIO&) = delete;
 
     // Where "Configuring <chip>" and "For Help, Press f1" go (the status bar).
     std::function<void(const std::string&)> statusText;
+    // Shows the transmit-data window with the diagnostic text (modal; sending
+    // goes on when it returns).
+    std::function<void(const std::string&)> displayTransmitData;
+    // The view's port settings, copied before each download.
+    BoardPortSettings settings;
 
     // True when the port is open and ready. An open, healthy port of the same
     // name is reused as it is (a changed baud rate takes effect after a close).
@@ -88,13 +121,19 @@ public:
     void SendConfiguration(const std::string& chipName, const std::string& portName,
                            const std::string& baudText, int downloadType, const std::string& text,
                            bool firstChip, int chipType, int boardType);
-    // One chip's stream over the serial port (framed). With memory-image bits
-    // and a display, the diagnostic text is shown before sending.
+    // One chip's stream: over the serial port (framed hexadecimal text) for
+    // port type 0, through the USB board for port type 1, nothing for any
+    // other. With the display switch on and memory-image bits given, the
+    // diagnostic text is shown first (serial only).
     void ShowTransmitData(const std::string& chipName, const std::string& portName,
                           const std::string& baudText, int downloadType,
                           const std::vector<int>& streamBits, bool firstChip, int chipType,
-                          int boardType, const std::vector<int>& ramBits = {},
-                          const std::function<void(const std::string&)>& display = {});
+                          int boardType, const std::vector<int>& ramBits = {});
+    // The USB branch: the framed raw stream as one block, the preamble first
+    // for the first chip. Throws "Cannot open USB port" when the board cannot
+    // be opened and "USB write failed" when it refuses a packet.
+    void DownloadUsb(const std::string& chipName, const std::string& usbLinkName,
+                     const std::vector<int>& streamBits, bool firstChip);
     // A KHF file's stream (unframed, letter '1', no chip name).
     void DownloadFileData(const std::string& portName, const std::string& baudText,
                           const std::vector<int>& streamBits);
@@ -109,11 +148,18 @@ public:
     const std::vector<std::uint8_t>& TransmittedBytes() const { return transmitted; }
     const SerialTimeouts& Timeouts() const { return timeouts; }
 
+    // The boards of the USB data file (for the port page's list).
+    const std::vector<UsbBoardKind>& UsbBoards() const { return usbBoards; }
+    UsbTransport* GetUsbTransport() const { return usb; }
+
 private:
     bool WriteByte(std::uint8_t b);
+    void WriteCommand(std::uint8_t command);
     void Info(const std::string& text, bool quiet);
 
     SerialTransport& transport;
+    UsbTransport* usb = nullptr;
+    std::vector<UsbBoardKind> usbBoards;
     SerialTimeouts timeouts;
     std::string lastPortName;
     bool lastWriteError = false;

@@ -53,6 +53,11 @@ public:
     bool IsOpen() const override { return open; }
     bool LineReady() override { return polls++ >= readyAfterPolls; }
     void SetDtr(bool on) override { dtr.push_back(on); }
+    void DiscardInput() override {
+        discarded += pending.size();
+        pending.clear();
+    }
+    std::size_t discarded = 0;
     long Write(const std::uint8_t* data, std::size_t size, int) override {
         if (writeFails)
             return -1;
@@ -434,7 +439,7 @@ TEST(DiagnosticText, ListsNonZeroBytesAndEveryTransmittedByte) {
     ram[33] = 0x5A;
     std::string text = vtConfigurationIO::BuildTransmitDiagnostic(
         "U1", BitsOf(ram), vtConfigurationIO::PackBits(true, BitsOf({0xC3}), false));
-    EXPECT_EQ(text, "Close this window and press CTRL-ALT-F11 to\r\n"
+    EXPECT_EQ(text, "Close this window and press CTRL-ALT-F9 to\r\n"
                     "toggle (enable or disable) display of this data.\r\n\r\n"
                     "Chip Name:  U1\r\n\r\n"
                     "Bank, Byte, and values of all non-zero RAM bytes\r\n"

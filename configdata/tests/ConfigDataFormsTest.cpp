@@ -218,10 +218,12 @@ TEST_F(ConfigForms, RecordRules) {
     address = 0;
     EXPECT_EQ(ChipConfigData::ToSRecordText(Bytes{0xD5}, true, false, address, 0, 0, true, true),
               "S1040000AB50\nS9030000FC\n");
-    // An address wider than the field keeps its first digits.
+    // Intel HEX past 64 KiB: an extended linear address record gives the
+    // upper address bits, the record its lower 16 bits.
     address = 0x12345;
-    EXPECT_EQ(ChipConfigData::ToIntelHexText(Bytes{0x01}, address, 0, 0, true, false).substr(0, 7),
-              ":021234");
+    EXPECT_EQ(ChipConfigData::ToIntelHexText(Bytes{0x01}, address, 0, 0, true, false),
+              ":020000040001F9\n:022345000100" + std::string("95") + "\n");
+    EXPECT_EQ(address, 0x12347);
 }
 
 TEST_F(ConfigForms, BinaryTrailer) {

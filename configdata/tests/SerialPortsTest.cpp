@@ -102,7 +102,7 @@ TEST_F(PortTree, PortNamesOutsideDevAreRefused) {
     const Case cases[] = {
         {"ttyS0", true},           {"/dev/ttyUSB0", true},    {"ttyAlias", true},
         {"/etc/passwd", false},    {"../etc/passwd", false},  {"ttyS0/../../x", false},
-        {"/dev/../etc/tty", false}, {"/tmp/ttyS0", false},    {"COM1", false},
+        {"/dev/../etc/tty", false}, {"/tmp/ttyS0", false},    {"COM1", true},
         {"sda", false},            {"tty", false},            {"", false},
         {"ttyEscape", false},      {"/dev/ttyS0 ", false},    {"tty.x", false},
     };
@@ -113,6 +113,22 @@ TEST_F(PortTree, PortNamesOutsideDevAreRefused) {
             EXPECT_EQ(fs::path(*path).parent_path().string(), roots.dev) << c.name;
         }
     }
+    // The serial names of the port name table stand for ttyS0 to ttyS255; a
+    // pseudo-terminal is named by its number under the device root's pts/.
+    struct Mapped {
+        std::string name;
+        std::optional<std::string> path;
+    };
+    const Mapped mapped[] = {
+        {"COM1", roots.dev + "/ttyS0"},      {"COM256", roots.dev + "/ttyS255"},
+        {"COM257", std::nullopt},            {"COM0", std::nullopt},
+        {"COM01", std::nullopt},             {"com1", std::nullopt},
+        {"pts/3", roots.dev + "/pts/3"},     {"/dev/pts/12", roots.dev + "/pts/12"},
+        {"pts/", std::nullopt},              {"pts/../ttyS0", std::nullopt},
+        {"pts/3/x", std::nullopt},           {"/dev/pts/-1", std::nullopt},
+    };
+    for (const Mapped& m : mapped)
+        EXPECT_EQ(SerialPortDevicePath(m.name, roots), m.path) << m.name;
     // A refused name is never opened: it is simply not found.
     EXPECT_EQ(CheckPort("/etc/passwd", roots), kPortNotFound);
     EXPECT_EQ(LastPortError(), ENOENT);

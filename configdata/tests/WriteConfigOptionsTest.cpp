@@ -266,7 +266,7 @@ TEST(ConfigFileDialogTest, FormatCodeOfTheChosenFile) {
         int code;
     };
     const Row rows[] = {
-        {1, "design.ms2", 4},        {9, "design.hex", 8},    {1, "design", 6},
+        {1, "design.ms2", 4},        {9, "design.hex", 8},    {1, "design", 0},
         {1, "design.khf", 0},        {5, "design.khf", 1},    {5, "design.KHF", 0},
         {6, "/tmp/a.b/design.ms1", 3}, {2, "design.MS1", 2},  {3, "x.Bin", 6},
         {10, "prog.txt", 9},         {10, "prog.bin", 9},     {8, "x.bin", 7},
@@ -276,9 +276,23 @@ TEST(ConfigFileDialogTest, FormatCodeOfTheChosenFile) {
     for (const Row& r : rows)
         EXPECT_EQ(ConfigFileDialog::GetFormatCode(r.entry, r.name), r.code)
             << r.entry << " " << r.name;
-    EXPECT_EQ(ConfigFileDialog::WithDefaultExtension("design"), "design.bin");
-    EXPECT_EQ(ConfigFileDialog::WithDefaultExtension("/a.b/design"), "/a.b/design.bin");
-    EXPECT_EQ(ConfigFileDialog::WithDefaultExtension("design.hex"), "design.hex");
+    // A name without an extension takes the form and the extension of the
+    // selected filter, for every entry (entries outside 1..10 as entry 4).
+    struct Bare {
+        int entry;
+        const char* named;
+        int code;
+    };
+    const Bare bare[] = {{1, "design.khf", 0}, {2, "design.ms1", 2}, {3, "design.ms2", 4},
+                         {4, "design.bin", 6}, {5, "design.khf", 1}, {6, "design.ms1", 3},
+                         {7, "design.ms2", 5}, {8, "design.bin", 7}, {9, "design.HEX", 8},
+                         {10, "design.txt", 9}, {0, "design.bin", 6}, {11, "design.bin", 6}};
+    for (const Bare& b : bare) {
+        EXPECT_EQ(ConfigFileDialog::WithFilterExtension(b.entry, "design"), b.named) << b.entry;
+        EXPECT_EQ(ConfigFileDialog::GetFormatCode(b.entry, "design"), b.code) << b.entry;
+    }
+    EXPECT_EQ(ConfigFileDialog::WithFilterExtension(1, "/a.b/design"), "/a.b/design.khf");
+    EXPECT_EQ(ConfigFileDialog::WithFilterExtension(1, "design.hex"), "design.hex");
 }
 
 // ---- Start address -----------------------------------------------------------------------
@@ -309,8 +323,18 @@ TEST(StartAddressTest, WidthAndLimits) {
     for (const Text& t : texts)
         EXPECT_EQ(StartAddress::Accept(t.text, t.code), t.address) << t.text << " " << t.code;
     EXPECT_STREQ(StartAddress::kCaption, "S-Record Start Address");
-    EXPECT_STREQ(StartAddress::kStaticTexts[0], "Start Address:  ");
-    EXPECT_STREQ(StartAddress::kStaticTexts[4], "For S2 records, the maximum address is FFFC95");
+    // The static texts name the limits the check applies (FC17 and FFFC17 are
+    // the last addresses accepted above).
+    EXPECT_EQ(StartAddress::MaxAddress(2), 0xFC17);
+    EXPECT_EQ(StartAddress::MaxAddress(8), 0xFC17);
+    EXPECT_EQ(StartAddress::MaxAddress(5), 0xFFFC17);
+    EXPECT_EQ(StartAddress::MaxAddress(0), -1);
+    const auto statics = StartAddress::StaticTexts();
+    EXPECT_EQ(statics[0], "Start Address:  ");
+    EXPECT_EQ(statics[1], "(Hexadecimal)");
+    EXPECT_EQ(statics[2], "(This value is normally zero for Serial PROMs)");
+    EXPECT_EQ(statics[3], "For S1 records, the maximum address is FC17");
+    EXPECT_EQ(statics[4], "For S2 records, the maximum address is FFFC17");
 }
 
 } // namespace
