@@ -86,6 +86,9 @@ void PosixSerialTransport::Close() {
         return;
     if (haveSaved)
         ::tcsetattr(fd, TCSANOW, &saved);
+    // The line may stay open elsewhere (another program, a pty's master side):
+    // give up the exclusive use taken at open.
+    ::ioctl(fd, TIOCNXCL);
     ::close(fd);
     fd = -1;
     haveSaved = false;
@@ -163,6 +166,12 @@ long PosixSerialTransport::Read(std::uint8_t* buffer, std::size_t size, int time
         ssize_t n = ::read(fd, buffer, size);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             return 0;
+        // A line that was hung up (the cable pulled, the adapter unplugged)
+        // reads as the end of a file: nothing will come any more.
+        if (n == 0 && (p.revents & (POLLHUP | POLLERR))) {
+            lastError = "The line was hung up.";
+            return -1;
+        }
         if (n < 0) {
             lastError = std::strerror(errno);
             return -1;

@@ -21,6 +21,7 @@ protected:
         fs::remove_all(root);
         roots.dev = (root / "dev").string();
         roots.sys = (root / "sys").string();
+        roots.proc = (root / "proc").string();
         fs::create_directories(roots.dev);
         fs::create_directories(root / "sys/class/tty");
         fs::create_directories(root / "sys/devices");
@@ -132,6 +133,80 @@ TEST_F(PortTree, PortNamesOutsideDevAreRefused) {
     // A refused name is never opened: it is simply not found.
     EXPECT_EQ(CheckPort("/etc/passwd", roots), kPortNotFound);
     EXPECT_EQ(LastPortError(), ENOENT);
+}
+
+// ---- The port name table and the parallel ports -----------------------------------
+
+TEST(PortNameTable, NamesOfEveryKindOfIndex) {
+    struct Row {
+        int index;
+        const char* name;
+        bool serial, parallel;
+    };
+    const Row rows[] = {{0, "LPT1", false, true},   {1, "COM1", true, false},
+                        {9, "COM9", true, false},   {10, "COM10", true, false},
+                        {256, "COM256", true, false}, {257, "LPT2", false, true},
+                        {258, "LPT3", false, true}, {259, "", false, false},
+                        {-1, "", false, false}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(GetPortName(r.index), r.name) << r.index;
+        EXPECT_EQ(IsSerialPortIndex(r.index), r.serial) << r.index;
+        EXPECT_EQ(IsParallelPortIndex(r.index), r.parallel) << r.index;
+    }
+    struct Lpt {
+        const char* name;
+        bool lpt;
+    };
+    const Lpt lpts[] = {{"LPT1", true}, {"lpt2", true}, {"LpT3", true}, {"LPT4", false},
+                        {"LPT0", false}, {"LPT12", false}, {"LPT", false}, {"XPT1", false},
+                        {"COM1", false}};
+    for (const Lpt& l : lpts)
+        EXPECT_EQ(IsLptName(l.name), l.lpt) << l.name;
+}
+
+TEST_F(PortTree, ParallelPortsByTheirBaseAddress) {
+    auto base = [&](int n, const std::string& text) {
+        fs::path dir = root / "proc/sys/dev/parport" / ("parport" + std::to_string(n));
+        fs::create_directories(dir);
+        Write(dir / "base-addr", text);
+    };
+    base(0, "888\t1912");   // 0x378: LPT1
+    base(1, "4096\t-1");    // 0x1000 is too high: LPT2 has none
+    base(2, "0\t0");        // nor has LPT3
+    EXPECT_EQ(GetLptAddress("LPT1", roots), 0x378);
+    EXPECT_EQ(GetLptAddress("lpt1", roots), 0x378);
+    EXPECT_EQ(GetLptAddress("LPT2", roots), -1);
+    EXPECT_EQ(GetLptAddress("LPT3", roots), -1);
+    EXPECT_EQ(GetLptAddress("LPT4", roots), -1);
+    EXPECT_EQ(CheckPort("LPT1", roots), kPortAvailable);
+    EXPECT_EQ(LastPortError(), 0);
+    EXPECT_EQ(CheckPort("LPT2", roots), kPortNotFound);
+    EXPECT_EQ(LastPortError(), ENOENT);
+    EXPECT_EQ(CheckPortByIndex(0, roots), kPortAvailable);
+    EXPECT_EQ(CheckPortByIndex(257, roots), kPortNotFound);
+    EXPECT_EQ(CheckPortByIndex(300, roots), kPortNotFound);
+
+    std::vector<std::string> names, told;
+    ScanPorts(names, false, true, [&](const std::string& t) { told.push_back(t); }, roots);
+    EXPECT_EQ(names, std::vector<std::string>{"LPT1"});
+    EXPECT_EQ(told, (std::vector<std::string>{"Checking for LPT1 . . . ", "LPT1 found.",
+                                              "Checking for LPT2 . . . ", "LPT2 not found.",
+                                              "Checking for LPT3 . . . ", "LPT3 not found."}));
+}
+
+TEST_F(PortTree, SerialScanOfTheTable) {
+    // COM1 stands for ttyS0, COM3 for ttyS2; a file there counts as present.
+    std::ofstream(fs::path(roots.dev) / "ttyS0").put('x');
+    std::ofstream(fs::path(roots.dev) / "ttyS2").put('x');
+    EXPECT_EQ(CheckPortByIndex(1, roots), kPortOtherError);
+    EXPECT_EQ(CheckPortByIndex(2, roots), kPortNotFound);
+    std::vector<std::string> names;
+    int calls = 0;
+    ScanPorts(names, true, false, [&](const std::string&) { ++calls; }, roots);
+    EXPECT_EQ(calls, 512);
+    EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM3"}));
+    ScanPorts(names, false, false, {}, roots);
+    EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM3"}));
 }
 
 TEST(PortStatus, CheckAndTexts) {
