@@ -49,7 +49,7 @@ void CAMg::Init() {
 }
 
 std::string CAMg::GetModuleFolderPath(char separator) const {
-    return myLibrary + separator + GetModuleId();
+    return GetLibraryName() + separator + GetModuleId();
 }
 
 void CAMg::SelectMcuGroup(const std::string& name) {

@@ -210,8 +210,9 @@ public:
     std::string GetMcuStateText() const { return mcuCode->GetMethodState(false).Save(); }
     // Whether the CAM's text carried an MCUSTATE: block (a .cam file writes it back then).
     bool HasMcuState() const { return hasMcuState; }
-    // The library name, the separator and the module id: with "_" the key of the
-    // CAM's type in the C function bank, with a backslash in the generated files.
+    // The library name (GetLibraryName), the separator and the module id: with
+    // "_" the key of the CAM's type in the C function bank, with a backslash in
+    // the generated files.
     std::string GetModuleFolderPath(char separator) const;
     int GetMinimumStepRequested() const { return minimumStepRequested; }
     const kvbitmap& GetDefaultBitmap() const { return *defaultBitmap; }

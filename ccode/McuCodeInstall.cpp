@@ -1,9 +1,27 @@
 #include "ccode/McuCodeInstall.h"
 
+#include "app/CircuitBlocks.h"
 #include "cam/CamMcuCode.h"
 #include "ccode/McuCode.h"
+#include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFunctionBank.h"
+#include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
+
+namespace {
+
+// The circuit file's C code block, with the generator's reset of a new circuit.
+class McuCircuitBlock : public VerbatimBlock {
+public:
+    McuCircuitBlock() : VerbatimBlock(kw::BEGIN_MCUSAVE, kw::END_MCUSAVE) {}
+    void Reset() override {
+        VerbatimBlock::Reset();
+        Singleton<McuFunctionBank>::Instance().Reset();
+        Singleton<McuFileCodeOptions>::Instance().Reset();
+    }
+};
+
+} // namespace
 
 void InstallMcuCodeGenerator() {
     auto& env = Singleton<McuCodeEnvironment>::Instance();
@@ -13,4 +31,7 @@ void InstallMcuCodeGenerator() {
         bank.SetGroupName(typeKey);
         bank.RegisterFunctions(description);
     };
+    auto& blocks = Singleton<CircuitBlocks>::Instance();
+    if (!dynamic_cast<McuCircuitBlock*>(blocks.mcu.get()))
+        blocks.mcu = std::make_unique<McuCircuitBlock>();
 }

@@ -1,7 +1,14 @@
-// Installs the C code generator into the CAM modules (cam/CamMcuCode.h): every
-// CAM made afterwards gets a McuCode, and every CAM type whose C code is read
-// registers its functions with the function bank. The program calls it at
-// start-up, before any CAM exists; so do the tools and tests that generate C code.
+// Installs the C code generator into the lower subsystems, which reach it only
+// through interfaces:
+//   - the CAM modules (cam/CamMcuCode.h): every CAM made afterwards gets a
+//     McuCode, and every CAM type whose C code is read registers its functions
+//     with the function bank;
+//   - the circuit file (app/CircuitBlocks.h): a new or opened circuit empties
+//     the function bank and resets the C code options before any CAM is read.
+//     The C code settings block itself (BEGIN_MCUSAVE:) is kept as read and
+//     written back unchanged.
+// The program calls it at start-up, before any CAM exists; so do the tools and
+// tests that generate C code.
 #pragma once
 
 void InstallMcuCodeGenerator();

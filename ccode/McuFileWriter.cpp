@@ -1,8 +1,6 @@
 #include "ccode/McuFileWriter.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-
+#include "app/SharedUtilities.h"
 #include "ccode/McuApi.h"
 #include "ccode/McuApiFileMaker.h"
 #include "ccode/McuApiTypes.h"
@@ -55,13 +53,6 @@ void CheckOptions(const std::vector<McuFileChip*>& chips) {
 
 } // namespace
 
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return true;
-    return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
-}
-
 std::vector<std::string> McuFileWriter::OutputPaths() {
     const McuOutputFiles files = Options().GetOutputFiles();
     std::string folder = files.directory;
@@ -99,10 +90,12 @@ void McuFileWriter::Generate(std::string& apiHeader, std::string& apiSource, std
     model.Build();
 
     std::vector<McuFileChip*> chips(model.GetChips().begin(), model.GetChips().end());
+    const RoutingServices& routing =
+        m_routing.routers ? m_routing : Singleton<RoutingServices>::Instance();
     for (McuFileChip* c : chips) {
-        if (m_routing.routers) {
+        if (routing.routers) {
             std::string failure;
-            if (!c->Route(m_routing, failure))
+            if (!c->Route(routing, failure))
                 m_warnings.push_back("The chip " + c->GetChip().GetName() + " could not be routed" +
                                      (failure.empty() ? "." : ": " + failure));
         }

@@ -43,8 +43,9 @@ public:
     virtual ~McuFileWriter() = default;
 
     // The routers and the chips' modules used to route every chip before its
-    // configuration data is built (chip::RouteChip). Without a router factory a
-    // chip keeps the routing it has.
+    // configuration data is built (chip::RouteChip). Without them the program's
+    // routing services (Singleton<RoutingServices>) route the chips; without a
+    // router factory there either, a chip keeps the routing it has.
     void SetRoutingServices(const RoutingServices& services) { m_routing = services; }
 
     // The four texts; throws KvError as above.
@@ -54,7 +55,8 @@ public:
     // Generates, then writes the four files; nothing is written when the
     // generation fails.
     McuGenerationResult WriteFiles();
-    // True when any of the four files exists.
+    // True when any of the four files exists (FileExists, app/SharedUtilities.h:
+    // a file that exists but cannot be read counts as existing).
     bool FilesExist() const;
     // The Generate command: asks before replacing existing files, writes, and
     // tells the user how it went (message boxes through the MessageSink).
@@ -73,7 +75,3 @@ private:
     RoutingServices m_routing;
     std::vector<std::string> m_warnings;
 };
-
-// True unless the file is missing or the path leads nowhere (a file that
-// exists but cannot be read counts as existing).
-bool FileExists(const std::string& path);

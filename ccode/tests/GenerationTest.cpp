@@ -5,98 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
-#include "McuTestSupport.h"
-#include "ccode/McuFileWriter.h"
-
-namespace fs = std::filesystem;
+#include "GeneratedCode.h"
 
 namespace {
-
-// A fresh folder under the build tree's test output.
-std::string ScratchFolder(const std::string& name) {
-    const std::string folder = std::string(KV_BINARY_DIR) + "/tests/ccode/scratch/" + name + "/";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-// Compares a text with its golden file; a difference leaves the text beside
-// the build's test output for review.
-void ExpectGolden(const std::string& text, const std::string& name) {
-    const std::string golden = ReadFileText(kGoldenDir + name);
-    if (text == golden)
-        return;
-    const std::string actual = std::string(KV_BINARY_DIR) + "/tests/ccode/actual/" + name;
-    fs::create_directories(fs::path(actual).parent_path());
-    std::ofstream(actual, std::ios::binary) << text;
-    ADD_FAILURE() << name << " differs from its golden file; the text generated now is in "
-                  << actual;
-}
-
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-RunResult RunCommand(const std::string& command) {
-    RunResult r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        r.output.append(buffer, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-void WriteTexts(const McuGeneratedTexts& t, const std::string& folder) {
-    std::ofstream(folder + "ApiCode.h", std::ios::binary) << t.apiHeader;
-    std::ofstream(folder + "ApiCode.c", std::ios::binary) << t.apiSource;
-    std::ofstream(folder + "CAMCode.h", std::ios::binary) << t.camHeader;
-    std::ofstream(folder + "CAMCode.c", std::ios::binary) << t.camSource;
-}
-
-std::string HexLine(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    char b[4];
-    for (std::uint8_t v : bytes) {
-        std::snprintf(b, sizeof b, " %02X", v);
-        text += b;
-    }
-    return text;
-}
-
-// CRC-16 of polynomial 0x1021 from 0, most significant bit first, complemented.
-std::uint16_t Crc16Gsm(const std::vector<std::uint8_t>& bytes) {
-    std::uint16_t crc = 0;
-    for (std::uint8_t b : bytes) {
-        crc ^= static_cast<std::uint16_t>(b << 8);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
-                                 : static_cast<std::uint16_t>(crc << 1);
-    }
-    return static_cast<std::uint16_t>(~crc);
-}
-
-bool HaveGcc() {
-    const std::string gcc = KV_GCC;
-    return !gcc.empty() && gcc.find("NOTFOUND") == std::string::npos;
-}
-
-const char* const kCFlags = "-std=c99 -Wall -Wextra -pedantic -Werror";
-
-// Compiles the two generated sources (and more sources, when given) into the folder.
-RunResult CompileGenerated(const std::string& folder, const std::string& more,
-                           const std::string& output) {
-    return RunCommand(std::string(KV_GCC) + " " + kCFlags + " -I" + folder + " " + folder +
-                      "ApiCode.c " + folder + "CAMCode.c " + more + " -o " + output);
-}
 
 const char* const kHostProgram = R"(#include <stdio.h>
 #include "ApiCode.h"
@@ -150,10 +62,10 @@ TEST_F(McuExampleTest, GoldenFiles) {
     BuildExample();
     McuFileWriter writer;
     McuGeneratedTexts t = writer.Generate();
-    ExpectGolden(t.apiHeader, "default/ApiCode.h");
-    ExpectGolden(t.apiSource, "default/ApiCode.c");
-    ExpectGolden(t.camHeader, "default/CAMCode.h");
-    ExpectGolden(t.camSource, "default/CAMCode.c");
+    ExpectGoldenText(t.apiHeader, "default/ApiCode.h");
+    ExpectGoldenText(t.apiSource, "default/ApiCode.c");
+    ExpectGoldenText(t.camHeader, "default/CAMCode.h");
+    ExpectGoldenText(t.camSource, "default/CAMCode.c");
 
     // The same circuit again gives the same texts.
     McuGeneratedTexts again = writer.Generate();
@@ -175,10 +87,10 @@ TEST_F(McuExampleTest, GoldenFilesWithEveryTable) {
     state.SetFunctionState("Gain control", "SetGain", 0);
     gain2->GetMcuCode().SetMethodState(state);
     McuGeneratedTexts t = McuFileWriter().Generate();
-    ExpectGolden(t.apiHeader, "tables/ApiCode.h");
-    ExpectGolden(t.apiSource, "tables/ApiCode.c");
-    ExpectGolden(t.camHeader, "tables/CAMCode.h");
-    ExpectGolden(t.camSource, "tables/CAMCode.c");
+    ExpectGoldenText(t.apiHeader, "tables/ApiCode.h");
+    ExpectGoldenText(t.apiSource, "tables/ApiCode.c");
+    ExpectGoldenText(t.camHeader, "tables/CAMCode.h");
+    ExpectGoldenText(t.camSource, "tables/CAMCode.c");
     if (HaveGcc()) {
         const std::string folder = ScratchFolder("tables");
         WriteTexts(t, folder);

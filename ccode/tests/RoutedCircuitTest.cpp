@@ -1,0 +1,210 @@
+// C code of a circuit built and routed as the program does it: CAMs read from
+// their files onto chips of both families, wired through IO cells, every chip
+// routed by its real router.
+#include <gtest/gtest.h>
+
+#include "GeneratedCode.h"
+#include "app/CircuitBuilder.h"
+#include "app/CircuitFile.h"
+#include "app/SchematicSheet.h"
+#include "cam/CamChipServices.h"
+#include "cam/CamServices.h"
+#include "cam/IOCellFactory.h"
+#include "ccode/McuApiTextHelpers.h"
+#include "ccode/McuFileComponents.h"
+#include "ccode/McuFileWriter.h"
+#include "circuit/ChipTypes.h"
+#include "platform/com/KvCom.h"
+#include "router/chiprouters/ChipRouters.h"
+#include "wiring/WireMeshManager.h"
+#include "wiring/WireNodeManager.h"
+
+class RoutedCircuitTest : public McuTest {
+protected:
+    void SetUp() override {
+        McuTest::SetUp();
+        Singleton<ConfigDataEnvironment>::Instance().routedImage = nullptr; // the real images
+        Singleton<McuCircuitAccess>::Reset();                               // the real routers
+        KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
+        Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
+        InstallCamChipServices();
+        router::InstallChipRouting();
+        sheet = std::make_unique<SchematicSheet>();
+        sheet->ResetForNewCircuit();
+    }
+    void TearDown() override {
+        sheet->ClearCircuit();
+        sheet.reset();
+        Singleton<WireNodeManager>::Reset();
+        Singleton<WireMeshManager>::Reset();
+        Singleton<ChipServices>::Reset();
+        Singleton<CamServices>::Reset();
+        Singleton<IOCellFactory>::Reset();
+        Singleton<RoutingServices>::Reset();
+        KvComSetServerFolder("");
+        McuTest::TearDown();
+    }
+
+    // Two gain stages of one type wired from an input cell to an output cell of
+    // a dynamic first-family chip, a comparator on a dynamic second-family chip
+    // fed from an IO cell, a gain stage on a first-family chip that is not
+    // dynamic. Clock A of Gain1 runs from chip clock 1, of Comp1 from chip clock 2.
+    void Build() {
+        dyn1 = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+        dyn1->SetName("Dyn1");
+        dyn1->SetZephanClockDivisor(1, 8);
+        gain1 = AddCamFromFile(*sheet, *dyn1, kCamData + "CCodeGain.cam", 8, 4, "Gain1");
+        gain2 = AddCamFromFile(*sheet, *dyn1, kCamData + "CCodeGain.cam", 20, 4, "Gain2");
+        gain1->SetIntVariable("clocka_chipClock_assignment", 1);
+        Connect(PinOf(*FindIOCell(*dyn1, "InputCell1"), "Vout"), PinOf(*gain1, "Vin"));
+        Connect(PinOf(*gain1, "Vout"), PinOf(*gain2, "Vin"));
+        Connect(PinOf(*gain2, "Vout"), PinOf(*FindIOCell(*dyn1, "OutputCell1"), "Vin"));
+        dyn2 = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 80, 0);
+        dyn2->SetName("Dyn2");
+        dyn2->SetNimbClockDivisor(2, 6);
+        dyn2->SetNimbClockSystemBase(2, 0);
+        comp = AddCamFromFile(*sheet, *dyn2, kCamData + "CCodeComparator.cam", 92, 8, "Comp1");
+        comp->SetIntVariable("clocka_chipClock_assignment", 2);
+        Connect(PinOf(*FindIOCell(*dyn2, "IOCell1"), "Vout"), PinOf(*comp, "Vin"));
+        fixed = sheet->NewChipAt(GetChipTypeFromName("KV541R4"), 160, 0);
+        fixed->SetName("Fixed1");
+        AddCamFromFile(*sheet, *fixed, kCamData + "CCodeGain.cam", 168, 4, "Gain3");
+        // The second stage does not report its sample rate.
+        McuMethodState state = gain2->GetMcuCode().GetMethodState(false);
+        state.SetFunctionState("Sample rate", "GetSampleRate", 0);
+        gain2->GetMcuCode().SetMethodState(state);
+    }
+
+    std::unique_ptr<SchematicSheet> sheet;
+    chip* dyn1 = nullptr;
+    chip* dyn2 = nullptr;
+    chip* fixed = nullptr;
+    CAMg* gain1 = nullptr;
+    CAMg* gain2 = nullptr;
+    CAMg* comp = nullptr;
+};
+
+namespace {
+
+std::vector<std::uint8_t> StreamOf(chip& c) {
+    ChipConfigData data;
+    data.GetSettings()[ChipConfigSettings::compression] = 1;
+    data.GetSettings()[ChipConfigSettings::zeroSkipping] = 1;
+    data.BuildForChip(c, false, -1, 1);
+    return data.GetStream();
+}
+
+const char* const kRoutedHost = R"(#include <stdio.h>
+#include "ApiCode.h"
+#include "CAMCode.h"
+
+int main(void)
+{
+   int chip, count, i;
+   for (chip = 0; chip < kv_apiChipCount; ++chip)
+   {
+      const kv_Byte* p = kv_GetPrimaryConfigData((kv_Chip) chip, &count);
+      printf("primary");
+      for (i = 0; i < count; ++i)
+         printf(" %02X", p[i]);
+      printf("\n");
+   }
+   printf("rate %ld\n", kv_GetSampleRate(kv_Dyn1_Gain1));
+   printf("comparator %ld\n", kv_SetGain_2(kv_Dyn2_Comp1, 0));
+   if (!kv_InitializeNimbReconfigData(kv_Dyn2))
+      return 2;
+   kv_SetHysteresis(kv_Dyn2_Comp1, 1);
+   {
+      const kv_Byte* p = kv_GetNimbReconfigData(kv_Dyn2, &count);
+      printf("reconfig");
+      for (i = 0; i < count; ++i)
+         printf(" %02X", p[i]);
+      printf("\n");
+   }
+   return 0;
+}
+)";
+
+} // namespace
+
+// Every chip routes; the tables hold what the routers placed; the files
+// compile and a host program gets the suite's streams and the clock rates.
+TEST_F(RoutedCircuitTest, BothFamiliesRouteIntoTheirTables) {
+    Build();
+    McuFileWriter writer;
+    McuGeneratedTexts t = writer.Generate();
+    EXPECT_TRUE(writer.GetWarnings().empty()) << writer.GetWarnings().front();
+    ExpectGoldenText(t.camHeader, "routed/CAMCode.h");
+    ExpectGoldenText(t.camSource, "routed/CAMCode.c");
+
+    McuFileCode& model = *writer.GetFileCode();
+    ASSERT_EQ(model.GetModules().Size(), 3u); // nothing of the chip that is not dynamic
+    McuFileModule* first = model.FindModule(*gain1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->GetComponentSets().Size(), 1u);
+    const auto& caps = first->GetComponentSets()[0]->GetComponents();
+    ASSERT_EQ(caps.size(), 2u); // Cf and Cin, both located by the router
+    for (const std::string name : {"Cin", "Cf"}) {
+        McuResourceLocation at = GetCamResourceLocation(*gain1, name);
+        EXPECT_GE(at.kind, 0) << name;
+        EXPECT_LE(at.kind, 7) << name;
+        const std::string row = mcutext::Format("{ 0x%02X, 0x%02X", at.bank, at.bitAddress / 8);
+        EXPECT_NE(t.apiSource.find("   /* " + Padded(name, 5) + " */ " + row), std::string::npos)
+            << name << " " << row;
+    }
+    McuResourceLocation compAt = GetCamResourceLocation(*comp, "Comp");
+    EXPECT_EQ(compAt.kind, 26);
+    EXPECT_EQ(compAt.width, 24);
+    EXPECT_NE(t.apiHeader.find("   long currentValue;\n"), std::string::npos);
+
+    if (!HaveGcc())
+        GTEST_SKIP() << "no gcc";
+    const std::string folder = ScratchFolder("routed");
+    WriteTexts(t, folder);
+    std::ofstream(folder + "host.c") << kRoutedHost;
+    RunResult build = CompileGenerated(folder, folder + "host.c", folder + "host");
+    ASSERT_EQ(build.status, 0) << build.output;
+    RunResult run = RunCommand(folder + "host");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string want;
+    for (chip* c : {dyn1, dyn2, fixed})
+        want += "primary" + HexLine(StreamOf(*c)) + "\n";
+    const long zephanRate = static_cast<long>(dyn1->GetZephanMasterClockFrequency() * 1000.0) /
+                            (static_cast<long>(dyn1->GetZephanSystemDivisor()) * 8);
+    const long nimbRate = static_cast<long>(dyn2->GetNimbMasterClockFrequency() * 1000.0) /
+                          (static_cast<long>(dyn2->GetNimbSys2Divisor()) * 6);
+    want +=
+        "rate " + std::to_string(zephanRate) + "\ncomparator " + std::to_string(nimbRate) + "\n";
+    // Hysteresis on: bit 6 set in the three bytes of the comparator, one block.
+    const long value = GetComparatorValue(*dyn2, compAt) | 0x40;
+    const std::vector<std::uint8_t> block = {std::uint8_t(0x80 | (compAt.bitAddress / 8)),
+                                             std::uint8_t(compAt.bank),
+                                             0x03,
+                                             std::uint8_t(value),
+                                             std::uint8_t(value >> 8),
+                                             std::uint8_t(value >> 16),
+                                             0x2A};
+    std::vector<std::uint8_t> stream = {0xD5, std::uint8_t(dyn2->GetID1()), 0x80};
+    stream.insert(stream.end(), block.begin(), block.end());
+    want += "reconfig" + HexLine(stream) + "\n";
+    EXPECT_EQ(run.output, want);
+}
+
+// A saved circuit opened again gives the same C code: the CAMs' C code, code
+// groups and enable states travel in the circuit file, and opening it starts
+// the function bank afresh.
+TEST_F(RoutedCircuitTest, SavedCircuitGivesTheSameCode) {
+    Build();
+    const McuGeneratedTexts before = McuFileWriter().Generate();
+    const std::string folder = ScratchFolder("saved");
+    std::string error;
+    ASSERT_TRUE(SaveCircuit(*sheet, folder + "Example.kd2", &error)) << error;
+    OpenResult opened = OpenCircuit(*sheet, folder + "Example.kd2");
+    ASSERT_TRUE(opened.Ok()) << opened.report;
+    EXPECT_NE(Singleton<McuFunctionBank>::Instance().GetGroupName(), "");
+    const McuGeneratedTexts after = McuFileWriter().Generate();
+    EXPECT_EQ(after.camHeader, before.camHeader);
+    EXPECT_EQ(after.camSource, before.camSource);
+    EXPECT_EQ(after.apiHeader, before.apiHeader);
+    EXPECT_EQ(after.apiSource, before.apiSource);
+}
