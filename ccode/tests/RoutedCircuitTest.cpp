@@ -16,6 +16,7 @@
 #include "circuit/ChipTypes.h"
 #include "platform/com/KvCom.h"
 #include "router/chiprouters/ChipRouters.h"
+#include "tools/kdcgen/CCodeExample.h"
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
 
@@ -45,34 +46,15 @@ protected:
         McuTest::TearDown();
     }
 
-    // Two gain stages of one type wired from an input cell to an output cell of
-    // a dynamic first-family chip, a comparator on a dynamic second-family chip
-    // fed from an IO cell, a gain stage on a first-family chip that is not
-    // dynamic. Clock A of Gain1 runs from chip clock 1, of Comp1 from chip clock 2.
+    // The C code example circuit (tools/kdcgen/CCodeExample.h).
     void Build() {
-        dyn1 = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
-        dyn1->SetName("Dyn1");
-        dyn1->SetZephanClockDivisor(1, 8);
-        gain1 = AddCamFromFile(*sheet, *dyn1, kCamData + "CCodeGain.cam", 8, 4, "Gain1");
-        gain2 = AddCamFromFile(*sheet, *dyn1, kCamData + "CCodeGain.cam", 20, 4, "Gain2");
-        gain1->SetIntVariable("clocka_chipClock_assignment", 1);
-        Connect(PinOf(*FindIOCell(*dyn1, "InputCell1"), "Vout"), PinOf(*gain1, "Vin"));
-        Connect(PinOf(*gain1, "Vout"), PinOf(*gain2, "Vin"));
-        Connect(PinOf(*gain2, "Vout"), PinOf(*FindIOCell(*dyn1, "OutputCell1"), "Vin"));
-        dyn2 = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 80, 0);
-        dyn2->SetName("Dyn2");
-        dyn2->SetNimbClockDivisor(2, 6);
-        dyn2->SetNimbClockSystemBase(2, 0);
-        comp = AddCamFromFile(*sheet, *dyn2, kCamData + "CCodeComparator.cam", 92, 8, "Comp1");
-        comp->SetIntVariable("clocka_chipClock_assignment", 2);
-        Connect(PinOf(*FindIOCell(*dyn2, "IOCell1"), "Vout"), PinOf(*comp, "Vin"));
-        fixed = sheet->NewChipAt(GetChipTypeFromName("KV541R4"), 160, 0);
-        fixed->SetName("Fixed1");
-        AddCamFromFile(*sheet, *fixed, kCamData + "CCodeGain.cam", 168, 4, "Gain3");
-        // The second stage does not report its sample rate.
-        McuMethodState state = gain2->GetMcuCode().GetMethodState(false);
-        state.SetFunctionState("Sample rate", "GetSampleRate", 0);
-        gain2->GetMcuCode().SetMethodState(state);
+        CCodeExample e = BuildCCodeExample(*sheet);
+        dyn1 = e.dyn1;
+        dyn2 = e.dyn2;
+        fixed = e.fixed;
+        gain1 = e.gain1;
+        gain2 = e.gain2;
+        comp = e.comp;
     }
 
     std::unique_ptr<SchematicSheet> sheet;

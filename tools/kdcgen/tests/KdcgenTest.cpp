@@ -1,0 +1,168 @@
+// The kdcgen driver: the example circuit, generation with the options of the
+// command line, and its refusals.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/SchematicSheet.h"
+#include "cam/CAMManager.h"
+#include "cam/IOCellFactory.h"
+#include "ccode/McuFileCodeOptions.h"
+#include "ccode/McuFileFormatter.h"
+#include "circuit/ChipData.h"
+#include "circuit/ChipManager.h"
+#include "circuit/ObjectRegistry.h"
+#include "foundation/Singleton.h"
+#include "platform/com/KvCom.h"
+#include "tools/kdcgen/KdcgenTool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Kdcgen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetObjectRegistry();
+        Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
+        Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
+        KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
+        folder = std::string(KV_BINARY_DIR) + "/tests/kdcgen/scratch/" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ASSERT_EQ(Run({"example", folder + "Example.kd2"}), 0) << err.str();
+    }
+    void TearDown() override {
+        KvComSetServerFolder("");
+        Singleton<McuFileHeaderEnvironment>::Reset();
+        Singleton<McuFileCodeOptions>::Reset();
+        Singleton<IOCellFactory>::Reset();
+    }
+    int Run(const std::vector<std::string>& args) {
+        out.str("");
+        err.str("");
+        return RunKdcgen(args, out, err);
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string folder;
+    std::ostringstream out, err;
+};
+
+} // namespace
+
+TEST_F(Kdcgen, GeneratesWithTheOptionsGiven) {
+    ASSERT_EQ(
+        Run({"--crc", "size", "--prefix", "my_", "--grow", "Dyn1=16:8", "--clocks", "Dyn2=on",
+             "--primary", "Fixed1=off", "--api", "Host", folder + "Example.kd2", folder + "code"}),
+        0)
+        << err.str();
+    EXPECT_EQ(out.str(), "wrote " + folder + "code/Host.h\nwrote " + folder +
+                             "code/Host.c\nwrote " + folder + "code/CAMCode.h\nwrote " + folder +
+                             "code/CAMCode.c\n");
+    const std::string api = Read(folder + "code/Host.h");
+    EXPECT_NE(api.find("*  Circuit:   Example.kd2"), std::string::npos);
+    EXPECT_NE(api.find("my_CalculateCRC16"), std::string::npos);
+    EXPECT_EQ(api.find("my_apiCRCTable"), std::string::npos); // the bitwise form
+    EXPECT_NE(api.find("   short growBy;"), std::string::npos);
+    EXPECT_NE(api.find("my_GetNimbClockDivisor"), std::string::npos);
+    EXPECT_NE(Read(folder + "code/CAMCode.h").find("#include \"Host.h\""), std::string::npos);
+    const std::string source = Read(folder + "code/Host.c");
+    EXPECT_EQ(api.find("#define my_Fixed1 "), std::string::npos); // no code for Fixed1 left
+    EXPECT_NE(api.find("#define my_Dyn2 "), std::string::npos);
+
+    // Existing files are kept without --force; replaced with it.
+    EXPECT_EQ(Run({folder + "Example.kd2", folder + "code", "--api", "Host"}), 1);
+    EXPECT_NE(err.str().find("--force"), std::string::npos);
+    EXPECT_EQ(Read(folder + "code/Host.c"), source);
+    EXPECT_EQ(Run({folder + "Example.kd2", folder + "code", "--api", "Host", "--force"}), 0)
+        << err.str();
+    EXPECT_NE(Read(folder + "code/Host.c"), source);
+
+    // Without a folder the files go beside the circuit file.
+    EXPECT_EQ(Run({folder + "Example.kd2"}), 0) << err.str();
+    EXPECT_TRUE(fs::exists(folder + "ApiCode.h"));
+    EXPECT_TRUE(fs::exists(folder + "CAMCode.c"));
+}
+
+TEST_F(Kdcgen, Refusals) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{}, 2, "usage"},
+        {{"--crc"}, 2, "--crc needs a value"},
+        {{"--bogus", "x.kd2"}, 2, "unknown option --bogus"},
+        {{"--clocks", "Dyn1", "x.kd2"}, 2, "CHIP=VALUE"},
+        {{"a.kd2", "b", "c"}, 2, "usage"},
+        {{"--crc", "fast", "E", "O"}, 1, "--crc takes none, speed or size"},
+        {{"--truncate", "0", "E", "O"}, 1, "--truncate takes a length of 1 or more"},
+        {{"--clocks", "Nobody=on", "E", "O"}, 1, "no chip named \"Nobody\""},
+        {{"--clocks", "Dyn1=yes", "E", "O"}, 1, "must be on or off"},
+        {{"--buffer", "Dyn1=4", "E", "O"}, 1, "from 8 to 32767 bytes"},
+        {{"--grow", "Dyn1=16", "E", "O"}, 1, "CHIP=SIZE:STEP"},
+        {{"--api", "../up", "E", "O"}, 1, "plain file name"},
+        {{"--cam", "ApiCode", "E", "O"}, 1, "different names"},
+        {{"M", "O"}, 1, "could not be loaded"},
+    };
+    for (Case& c : cases) {
+        for (std::string& a : c.args)
+            a = a == "E"   ? folder + "Example.kd2"
+                : a == "O" ? folder + "out"
+                : a == "M" ? folder + "missing.kd2"
+                           : a;
+        EXPECT_EQ(Run(c.args), c.status) << c.message;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.message << "\n" << err.str();
+    }
+    EXPECT_FALSE(fs::exists(folder + "out/ApiCode.h"));
+}
+
+// The committed example gives the reviewed CAM-functions files of the C code
+// generator's tests (made from the same circuit), and its files compile.
+TEST_F(Kdcgen, CommittedExample) {
+    auto& header = Singleton<McuFileHeaderEnvironment>::Instance();
+    std::tm t{};
+    t.tm_year = 121;
+    t.tm_mon = 2;
+    t.tm_mday = 2;
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    header.now = [when] { return when; };
+    header.versionText = [] { return std::string("2.0.0 test build"); };
+    const std::string example = KV_SOURCE_DIR "/examples/ccode_two_families.kd2";
+    ASSERT_EQ(Run({example, folder + "code"}), 0) << err.str();
+    for (const char* name : {"CAMCode.h", "CAMCode.c"}) {
+        std::string text = Read(folder + "code/" + name);
+        const std::string from = "Circuit:   ccode_two_families.kd2    ";
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, from.size(), "Circuit:   Example.kd2               ");
+        EXPECT_EQ(text, Read(std::string(KV_SOURCE_DIR) + "/ccode/tests/golden/routed/" + name))
+            << name;
+    }
+    const std::string gcc = KV_GCC;
+    if (gcc.empty() || gcc.find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "no gcc";
+    const std::string command = gcc + " -std=c99 -Wall -Wextra -pedantic -Werror -c " + folder +
+                                "code/ApiCode.c " + folder + "code/CAMCode.c -I" + folder +
+                                "code 2>&1";
+    FILE* pipe = popen(("cd " + folder + " && " + command).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    std::string output;
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << output;
+}
