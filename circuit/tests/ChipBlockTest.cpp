@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -100,6 +101,28 @@ TEST_F(ChipBlockTest, BlockTextOfANewChip) {
     LineArray lines;
     c.saveCircuitVariables(lines);
     EXPECT_EQ(Join(lines), ReadGolden("chip_block_KV641R4.txt"));
+}
+
+// A customised second-family chip with every clock field distinct: each field of the block,
+// by name and value (a round trip alone passes with a field dropped at its default).
+TEST_F(ChipBlockTest, BlockTextOfACustomisedSecondFamilyChip) {
+    chip c(9, 10, 20);
+    ASSERT_TRUE(c.IsNimb());
+    Customise(c);
+    c.SetNimbChopperDivisor(14);
+    c.SetNimbChopperClockFrequency(16000.0 / 14);
+    for (int k = 0; k < 6; ++k) {
+        c.SetNimbClockDivisor(k, 2 * k + 4);
+        c.SetNimbClockSystemBase(k, k % 2);
+    }
+    LineArray lines;
+    c.saveCircuitVariables(lines);
+    const std::string golden = std::string(KV_TEST_DATA_DIR) + "/tests/golden/chip_block_nimb.txt";
+    if (!std::filesystem::exists(golden)) {
+        std::ofstream(golden + ".new", std::ios::binary) << Join(lines);
+        FAIL() << "no golden file; wrote " << golden << ".new";
+    }
+    EXPECT_EQ(Join(lines), ReadGolden("chip_block_nimb.txt"));
 }
 
 TEST_F(ChipBlockTest, ReaderSkipsRefusedBlocksAndReadsTheNext) {
@@ -380,6 +403,13 @@ TEST_F(ChipBlockTest, PlacementFindsFreeSpace) {
     placeB.PlaceAt(a->GetPosition().x + 1, a->GetPosition().y, true);
     EXPECT_TRUE(ChipPlacement(*b).IsFree(b->GetPosition().x, b->GetPosition().y));
     EXPECT_EQ(Chips().FindChip(ChipFromPoint(a->GetCenter())), a);
+    // The left and top edges belong to the chip, the right and bottom ones do not.
+    const DRect r = a->GetSheetRect();
+    EXPECT_TRUE(ChipFromPoint(DPoint(r.left, r.top)).Test(*a));
+    EXPECT_FALSE(ChipFromPoint(DPoint(r.right, r.top)).Test(*a));
+    EXPECT_FALSE(ChipFromPoint(DPoint(r.left, r.bottom)).Test(*a));
+    EXPECT_FALSE(ChipFromPoint(DPoint(r.left - 0.01, r.top)).Test(*a));
+    EXPECT_FALSE(ChipFromPoint(DPoint(r.left, r.top - 0.01)).Test(*a));
 
     Drawable& cam = *a; // any sheet object stands in for a CAM here
     DRect area = b->GetSheetRect();

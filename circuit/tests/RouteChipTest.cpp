@@ -137,7 +137,15 @@ TEST_F(RouteChipTest, FailureAndSkipAreReported) {
     RouteChipResult none = c.RouteChip({});
     EXPECT_EQ(none.status, RouteStatus::Failed);
     EXPECT_EQ(c.GetRouter(), nullptr);
-    EXPECT_NE(none.message.find("No router"), std::string::npos);
+    const std::string noRouter = "No router is available for the KV672R4 chip " + c.GetName() + ".";
+    EXPECT_EQ(none.message, noRouter);
+    // A factory without a router for the chip says the same.
+    struct NoRouters : RouterFactory {
+        std::unique_ptr<ChipRouter> CreateRouter(chip&) override { return nullptr; }
+    } nothing;
+    RouteChipResult refused = c.RouteChip({&nothing, &empty});
+    EXPECT_EQ(refused.status, RouteStatus::Failed);
+    EXPECT_EQ(refused.message, noRouter);
 }
 
 TEST_F(RouteChipTest, NewRouterIndexCountsFromOne) {
