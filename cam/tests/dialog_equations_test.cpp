@@ -2,6 +2,8 @@
 // bin/libFormulex.so, the reply keywords and every message on the way.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -347,6 +349,16 @@ TEST_F(DialogEquationsTest, CapacitorListing) {
                                            "\n     C5 = 0   C6 = -3   ");
     cam->SetCurrentNetlistName("none");
     EXPECT_EQ(cam->GetCapacitorListText(), "\n\nCaps:");
+    // Values beyond the int range are shown at its ends; a value that is no number as 0.
+    cam->SetCurrentNetlistName("n");
+    cam->SetDoubleVariable("C1", 1e12);
+    cam->SetDoubleVariable("C2", -1e12);
+    cam->SetDoubleVariable("C3", 2147483646.9);
+    cam->SetDoubleVariable("C4", std::nan(""));
+    cam->SetDoubleVariable("C5", -2147483647.5);
+    EXPECT_EQ(cam->GetCapacitorListText(),
+              "\n\nCaps:\n     C1 = 2147483647   C2 = -2147483648   C3 = 2147483646   C4 = 0   "
+              "\n     C5 = -2147483647   C6 = -3   ");
 }
 
 TEST_F(DialogEquationsTest, ChoppingNeedsAChoppingClockOnChipClocksZeroToThree) {

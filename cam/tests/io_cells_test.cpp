@@ -58,6 +58,12 @@ TEST_F(IOCellsTest, AFirstFamilyChipHasItsEightCells) {
         EXPECT_TRUE(cell.IsPlacedInChip());
         EXPECT_TRUE(cell.cabList.empty()) << "IO cells hold no CAB resources";
         EXPECT_TRUE(Singleton<CAMManager>::Instance().Contains(&cell));
+        // An IO cell's scripts see its side, and no clock frequencies of a CAM.
+        const std::string declarations = cell.GetDialogDeclarationsText();
+        EXPECT_NE(declarations.find("string Orientation = \"" + std::string(row.side) + "\";\n"),
+                  std::string::npos)
+            << declarations;
+        EXPECT_EQ(declarations.find("double clocka"), std::string::npos) << declarations;
     }
     EXPECT_EQ(IntVar(*cells[0], "RunTimeErrors_detected"), 0) << "their dialog equations ran";
     EXPECT_EQ(TextVar(*cells[0], "G_realizedString"), "16");

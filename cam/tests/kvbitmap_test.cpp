@@ -64,6 +64,16 @@ TEST(Bitmap, DefaultPictureReadsAndRoundTrips) {
     EXPECT_EQ(picture.GetBits()[30 * 52], 215);
     EXPECT_EQ(picture.GetBits()[29 * 52], 0);
     EXPECT_EQ(picture.GetInfo()[40 + 4 * 215 + 2], 0xFF) << "entry 215 is white";
+    // The headers byte for byte: a file written from them must open in any reader.
+    const std::vector<std::uint8_t> fileHeader = {'B', 'M', 0x5E, 0x0E, 0, 0, 0, 0,
+                                                  0,   0,   0x36, 0x04, 0, 0};
+    EXPECT_EQ(picture.GetFileHeader(), fileHeader);
+    const std::vector<std::uint8_t> infoHeader = {
+        40, 0, 0, 0, 50, 0, 0, 0, 50, 0, 0, 0, 1, 0, 8, 0, 0,    0,    0, 0,
+        0x28, 0x0A, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0};
+    ASSERT_GE(picture.GetInfo().size(), infoHeader.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(picture.GetInfo().begin(), picture.GetInfo().begin() + 40),
+              infoHeader);
 
     LineArray lines;
     ASSERT_EQ(picture.CopyTextForm(lines), 15);
