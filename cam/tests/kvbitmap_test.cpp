@@ -74,6 +74,21 @@ TEST(Bitmap, DefaultPictureReadsAndRoundTrips) {
     ASSERT_GE(picture.GetInfo().size(), infoHeader.size());
     EXPECT_EQ(std::vector<std::uint8_t>(picture.GetInfo().begin(), picture.GetInfo().begin() + 40),
               infoHeader);
+    // The palette is a 6x6x6 cube: blue steps fastest, then red, then green; 216 on are black.
+    static const struct {
+        int entry;
+        std::uint8_t blue, green, red;
+    } palette[] = {{0, 0, 0, 0},          {1, 0x33, 0, 0},       {5, 0xFF, 0, 0},
+                   {6, 0, 0, 0x33},       {35, 0xFF, 0, 0xFF},   {36, 0, 0x33, 0},
+                   {50, 0x66, 0x33, 0x66}, {215, 0xFF, 0xFF, 0xFF}, {216, 0, 0, 0},
+                   {255, 0, 0, 0}};
+    for (const auto& e : palette) {
+        const std::size_t at = 40 + 4 * std::size_t(e.entry);
+        EXPECT_EQ(picture.GetInfo()[at], e.blue) << e.entry;
+        EXPECT_EQ(picture.GetInfo()[at + 1], e.green) << e.entry;
+        EXPECT_EQ(picture.GetInfo()[at + 2], e.red) << e.entry;
+        EXPECT_EQ(picture.GetInfo()[at + 3], 0) << e.entry;
+    }
 
     LineArray lines;
     ASSERT_EQ(picture.CopyTextForm(lines), 15);

@@ -131,3 +131,24 @@ TEST(LineDrawing, MergeAppendsTheSecondDrawing) {
     EXPECT_EQ(copy.GetName(), "");
     EXPECT_EQ(RgbColor(1, 2, 3).GetColorRef(), 0x030201u);
 }
+
+// Every colour name the drawings know, with its exact value; names are case-sensitive.
+TEST(LineDrawingColours, EveryNamedColour) {
+    static const struct {
+        const char* name;
+        int red, green, blue;
+    } rows[] = {
+        {"BLACK", 0, 0, 0},      {"WHITE", 255, 255, 255}, {"RED", 255, 0, 0},
+        {"GREEN", 0, 255, 0},    {"BLUE", 0, 0, 255},      {"YELLOW", 255, 255, 0},
+        {"CYAN", 0, 255, 255},   {"MAGENTA", 255, 0, 255},
+    };
+    ASSERT_EQ(NamedColorTable().size(), std::size(rows));
+    for (const auto& r : rows) {
+        RgbColor c;
+        ASSERT_TRUE(FindNamedColor(r.name, c)) << r.name;
+        EXPECT_EQ(c, RgbColor(r.red, r.green, r.blue)) << r.name;
+    }
+    RgbColor c;
+    EXPECT_FALSE(FindNamedColor("white", c));
+    EXPECT_FALSE(FindNamedColor("GREY", c));
+}
