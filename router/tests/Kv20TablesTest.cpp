@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <map>
 #include <set>
 
@@ -132,6 +134,13 @@ TEST(Kv20Tables, AuxMapNamesEveryChipLevelBitOnce) {
     EXPECT_EQ(corners.back(), 470);
     for (std::size_t i = 1; i < corners.size(); ++i)
         EXPECT_LT(corners[i - 1], corners[i]) << i;
+    // Every code's corner: the FSET code written for a requested corner depends on each one.
+    static constexpr std::array<int, 64> kExpected = {
+        8,   34,  56,  76,  93,  109, 123, 137, 149, 161, 172, 183, 193, 203, 212, 220,
+        228, 236, 244, 252, 260, 268, 275, 282, 288, 294, 300, 306, 312, 318, 324, 329,
+        334, 340, 345, 350, 355, 361, 366, 371, 376, 381, 386, 390, 395, 400, 404, 408,
+        412, 417, 421, 425, 429, 433, 437, 441, 444, 448, 452, 456, 459, 463, 467, 470};
+    EXPECT_EQ(corners, kExpected);
 }
 
 TEST(Kv20Tables, MemoryMapNamesEveryBitOnce) {

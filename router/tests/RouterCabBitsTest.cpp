@@ -51,6 +51,17 @@ const SwitchCase kSwitchCases[] = {
      {0, 0, 1, 1, 0, 1, 1, 0, 1, 0, 1}, -1, nullptr},
     {"C3_LSB_primaryNode_SigGnd", "dynswitch2 s a b clock1 2SwapOpen", kUpper, 160,
      {1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1}, -1, nullptr},
+    // Every swap mode on the second selected clock: its six controller bits.
+    {"C3_LSB_primaryNode_LI-N1", "dynswitch3 s a b c clock2 1Swap2", kUpper, 160, {0, 1, 1, 0, 0, 0}, -1, nullptr},
+    {"C3_LSB_primaryNode_LI-N1", "dynswitch3 s a b c clock2 1SwapClosed", kUpper, 160, {0, 1, 1, 1, 0, 1}, -1, nullptr},
+    {"C3_LSB_primaryNode_LI-N1", "dynswitch3 s a b c clock2 1SwapOpen", kUpper, 160, {0, 1, 1, 1, 0, 0}, -1, nullptr},
+    {"C3_LSB_primaryNode_LI-N1", "dynswitch3 s a b c clock2 closedSwap1", kUpper, 160, {0, 1, 1, 1, 1, 1}, -1, nullptr},
+    {"C3_LSB_primaryNode_LI-N1", "dynswitch3 s a b c clock2 openSwap1", kUpper, 160, {0, 1, 1, 1, 1, 0}, -1, nullptr},
+    {"C3_LSB_primaryNode_LI-N1", "dynswitch3 s a b c clock2 2Swap1", kUpper, 160, {0, 1, 1, 0, 0, 0}, -1, nullptr},
+    {"C3_LSB_primaryNode_LI-N1", "dynswitch3 s a b c clock2 2SwapOpen", kUpper, 160, {0, 1, 1, 1, 0, 1}, -1, nullptr},
+    {"C3_LSB_primaryNode_LI-N1", "dynswitch3 s a b c clock2 2SwapClosed", kUpper, 160, {0, 1, 1, 1, 0, 0}, -1, nullptr},
+    {"C3_LSB_primaryNode_LI-N1", "dynswitch3 s a b c clock2 openSwap2", kUpper, 160, {0, 1, 1, 1, 1, 1}, -1, nullptr},
+    {"C3_LSB_primaryNode_LI-N1", "dynswitch3 s a b c clock2 closedSwap2", kUpper, 160, {0, 1, 1, 1, 1, 0}, -1, nullptr},
     // A bank line that is no dynamic switch: no mode, phase 0, the code at offset 0.
     {"C3_LSB_primaryNode_SigGnd", nullptr, kUpper, 160, {1, 0, 1, 0, 1, 0, 1}, -1, nullptr},
     {"C3_LSB_primaryNode_SigGnd", "dynswitch3 s a b c clock1", kUpper, 160,
