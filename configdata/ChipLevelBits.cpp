@@ -261,5 +261,5 @@ std::optional<RoutedImage> RoutedImageOfChip(const chip& c) {
 }
 
 RouteChipResult RouteChipForConfiguration(chip& c) {
-    return c.RouteChip(Singleton<RoutingServices>::Instance());
+    return c.RouteChip();
 }
