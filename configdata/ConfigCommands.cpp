@@ -262,7 +262,9 @@ std::string ConfigurationCommands::WriteConfigurationFile(const chip& c) {
 bool ConfigurationCommands::WriteConfigurationFileToPath(chip& c, bool isFirst, std::string& file,
                                                          int& startAddress, bool isLast) {
     DocMap::ResetFile();
-    RouteChipForConfiguration(c);
+    RouteChipResult routed = RouteChipForConfiguration(c);
+    if (routed.status == RouteStatus::Failed)
+        m_routingFailures.push_back(c.GetName());
     ChipConfigData data(m_writeOptions);
     data.BuildForChip(c, false, -1);
     data.WriteToFile(file, m_writeFormat, startAddress, isFirst, isLast);
@@ -270,6 +272,7 @@ bool ConfigurationCommands::WriteConfigurationFileToPath(chip& c, bool isFirst, 
 }
 
 void ConfigurationCommands::WriteConfigurationToFiles(bool selectedOnly) {
+    m_routingFailures.clear();
     const std::vector<chip*> chips = QualifyingChips(selectedOnly);
     if (chips.empty())
         return;

@@ -112,6 +112,11 @@ public:
     // every ".kd2" and " (Read Only)".
     static std::string ProposedFileName(const std::string& title, const std::string& chipName);
 
+    // The names of the chips that the last file command could not route (the
+    // command went on with the image routing left, as the router told the
+    // user itself).
+    const std::vector<std::string>& LastRoutingFailures() const { return m_routingFailures; }
+
     // The options of the last confirmed file dialog.
     const ChipConfigSettings& WriteOptions() const { return m_writeOptions; }
     int WriteFormat() const { return m_writeFormat; }
@@ -128,4 +133,5 @@ private:
     int m_writeFilePerChip = 0;
     int m_writeFormat = 0;
     bool m_transmitDisplay = false;
+    std::vector<std::string> m_routingFailures;
 };

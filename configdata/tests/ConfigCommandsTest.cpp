@@ -369,6 +369,25 @@ TEST_F(Commands, FilesThatCannotBeWritten) {
     EXPECT_EQ(messages.shown.size(), 2u);
 }
 
+TEST_F(Commands, AChipThatCannotBeRoutedIsWrittenAsRoutingLeftIt) {
+    FixedImageRouting routing;
+    chip* a = AddChip(0, 1);
+    chip* b = AddChip(0, 2);
+    routing.FailChip(*a, "unroutable");
+    host.files.push_back(Choice(Scratch("two.bin"), kFormatBinary, 1));
+    commands.OnWriteConfigToFiles(false);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(commands.LastRoutingFailures(), std::vector<std::string>{a->GetName()});
+    ChipConfigData nullImage(commands.WriteOptions()), good(commands.WriteOptions());
+    nullImage.BuildForChip(*a, false, -1);
+    good.BuildForChip(*b, false, -1);
+    std::string expected;
+    int address = 0;
+    nullImage.WriteToFile(expected, kFormatBinary, address, true, false);
+    good.WriteToFile(expected, kFormatBinary, address, false, true);
+    EXPECT_EQ(ReadFile(Scratch("two.bin")), expected);
+}
+
 // ---- A KHF file and the board information ----------------------------------------------
 
 TEST_F(Commands, AKhfFileGoesToTheSerialPortAsItStands) {
