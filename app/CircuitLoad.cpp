@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "app/CircuitBlocks.h"
 #include "app/CircuitFile.h"
@@ -112,6 +113,34 @@ std::string CamReadErrorReport(CAMg& cam, const std::string& path) {
            EscapeRtfText(cam.TakeMessageText()) + " " + "\\par\nSee file" + " " +
            DoubleBackslashes(logBase) + ".err " + "for further details\\par\n";
 }
+
+// While the chips of a file are read, a new chip makes no IO cells: the IO
+// cells of the file take their places. Afterwards a chip that got none makes
+// its own; the chips' services are restored however the load ends.
+class IOCellsMadeLater {
+public:
+    IOCellsMadeLater() : m_make(std::move(Singleton<ChipServices>::Instance().createIOCells)) {
+        Singleton<ChipServices>::Instance().createIOCells = nullptr;
+    }
+    ~IOCellsMadeLater() { Restore(); }
+    void MakeMissing() {
+        Restore();
+        auto& make = Singleton<ChipServices>::Instance().createIOCells;
+        if (!make)
+            return;
+        for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+            if (c->GetIOCells().empty())
+                make(*c);
+    }
+
+private:
+    void Restore() {
+        if (m_make)
+            Singleton<ChipServices>::Instance().createIOCells = std::move(m_make);
+        m_make = nullptr;
+    }
+    std::function<void(chip&)> m_make;
+};
 
 } // namespace
 
@@ -237,8 +266,11 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
 
     // ---- chips ----
     // The chip reader runs to the end when it finds no further chip: the
-    // view block is searched from behind the last chip read.
+    // view block is searched from behind the last chip read. The chips read
+    // take the IO cells read before them; only a chip that gets none makes
+    // its own afterwards.
     std::string chipReport;
+    IOCellsMadeLater cellsLater;
     for (bool first = true;; first = false) {
         int after = position;
         auto c = first ? ReadChipBlock(lines, after, &chipReport)
@@ -263,6 +295,7 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
     EndIdTranslation();
     for (io_cells* cell : readCells)
         AdoptReadIOCell(cell);
+    cellsLater.MakeMissing();
 
     // ---- every CAM sets itself up after reading and recomputes its netlists ----
     auto& registry = Singleton<CAMManager>::Instance();

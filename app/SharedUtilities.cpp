@@ -65,8 +65,12 @@ int ReadTextFileLines(const std::string& path, LineArray& lines) {
                        nullptr, kMbOk);
         return -1;
     }
-    const LineArray& read = reader.GetLines();
-    lines.insert(lines.end(), read.begin(), read.end());
+    LineArray read = reader.TakeLines();
+    if (lines.empty())
+        lines = std::move(read);
+    else
+        lines.insert(lines.end(), std::make_move_iterator(read.begin()),
+                     std::make_move_iterator(read.end()));
     return 0;
 }
 

@@ -96,6 +96,13 @@ public:
     // Concatenation of the lines from relative line n (1-based) to the last.
     std::string JoinLinesFrom(int n) const;
     const LineArray& GetLines() const { return m_lines; }
+    // Hands the lines over (the reader is empty afterwards).
+    LineArray TakeLines() {
+        LineArray out = std::move(m_lines);
+        m_lines.clear();
+        m_current = m_offset;
+        return out;
+    }
 
     const std::string& GetSourceText() const { return m_sourceName; }
     const std::string& GetPathName() const { return m_sourceName; }

@@ -7,6 +7,7 @@
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
+#include "foundation/Singleton.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/WireNode.h"
 #include "wiring/WireSheet.h"
@@ -178,18 +179,21 @@ double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint
     int excluded[5] = {wire->GetEndPartnerId(), wire->GetDragPartnerId(0),
                        wire->GetDragPartnerId(1), wire->GetEndId(0), wire->GetEndId(1)};
 
+    // The registry once per probe: the walk looks up every record's object.
+    const ObjectRegistry& registry = Singleton<ObjectRegistry>::Instance();
     double result = length;
     DRect previous;
     int previousId = 0;
     for (const AvoidanceObject& record : *list) {
         DRect r = record.rect;
         const int t = record.objectId;
-        Drawable* x = GetObjectById(t);
+        Drawable* x = registry.Get(t);
+        Drawable* xOwner = x ? registry.Get(x->GetOwnerId()) : nullptr;
         bool skip = false;
         if (x && net != -1 && x->GetMeshIndex() == net)
             skip = true;
         else if (!onPinNet && (!x || x->GetObjectType() != kObjectChip) &&
-                 (!x || !x->GetOwner() || x->GetOwner() != wireOwner))
+                 (!xOwner || xOwner != wireOwner))
             skip = true;
         else if (t != 0 &&
                  std::find(std::begin(excluded), std::end(excluded), t) != std::end(excluded))

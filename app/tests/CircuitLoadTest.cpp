@@ -268,6 +268,24 @@ TEST_F(CircuitLoadTest, CamsAndChipsAtNegativePositionsAreRemovedAndReported) {
     EXPECT_EQ(CountObjects().cams, before.cams);
 }
 
+TEST_F(CircuitLoadTest, AChipWithoutIOCellsInTheFileMakesItsOwn) {
+    LineArray lines;
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        if (good[i] == "MODULE:\n" && i + 1 < good.size() &&
+            good[i + 1] == "MODULE_TYPE: IOCELL\n") {
+            i = Find(good, "ENDMODULE:", i);
+            continue;
+        }
+        lines.push_back(good[i]);
+    }
+    OpenResult r = Open(lines);
+    ASSERT_TRUE(r.Ok()) << r.report;
+    Counts now = CountObjects();
+    EXPECT_EQ(now.ioCells, before.ioCells);
+    EXPECT_EQ(now.cams, before.cams);
+    EXPECT_LT(now.wires, before.wires) << "the wires on the cells of the file are gone";
+}
+
 TEST_F(CircuitLoadTest, OlderFileWithoutNetBlocksGetsItsNets) {
     // The older form: the wires carry their net id, driver and net name, and
     // stand alone between the CAMs and the chips.
