@@ -158,7 +158,7 @@ void SchematicSheet::BuildObjectRectList() {
         DRect o = c->GetSheetRect();
         o.NormalizeRect();
         IRect device = m_layer.WorldToDeviceRect(o, false);
-        const double t = static_cast<double>(device.Width() / 15);
+        const double t = m_chipOutlineOption == 1 ? 2.0 : static_cast<double>(device.Width() / 15);
         const double tx = t * pixel.x, ty = t * pixel.y;
         const double label = ChipTypeTextHeight(*c) + 0.45;
         const double foot = ChipNameLabelHeight(*c) + 0.45;

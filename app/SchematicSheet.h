@@ -21,6 +21,8 @@
 //
 // Ownership: the sheet owns the wires in its list (a wire unlinks itself when
 // deleted), the obstacle list and the probe place holders; the layer is owned.
+// There is one circuit (the managers are process-wide): the sheet that is
+// active shows it, and a sheet that is destroyed clears it, as the view does.
 // Units: world (sheet) units unless a name says device (pixels, with the
 // scroll origin applied).
 #pragma once
@@ -217,6 +219,10 @@ public:
     void SetModifiedCallback(std::function<void()> callback) { m_onModified = std::move(callback); }
     bool AreTracesStale() const { return m_tracesStale; }
     WirePreferences& WirePrefs() { return m_wirePreferences; }
+    // The display preferences' chip-outline option: 1 draws the chips' bands
+    // 2 pixels thick (and so their obstacles), otherwise a fifteenth of the
+    // chip's device width.
+    void SetChipOutlineOption(int option) { m_chipOutlineOption = option; }
     // Paint requests to reroute all wires (empty m_objects) or the wires of
     // some owners.
     bool m_rerouteOnDraw = true;
@@ -248,6 +254,7 @@ private:
     bool m_tracesStale = false;
     bool m_clearing = false;
     bool m_mapProbeIds = false;
+    int m_chipOutlineOption = 0;
     std::function<void()> m_onModified;
     WirePreferences m_wirePreferences;
     KvColour m_selectionColour = 0x0000FF;

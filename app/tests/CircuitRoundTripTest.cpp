@@ -71,6 +71,9 @@ TEST_F(CircuitRoundTripTest, EveryKindOfObjectSurvivesSaveAndReopen) {
     auto& nets = Singleton<WireMeshManager>::Instance();
     int named = sheet->GetWires().front()->GetMeshIndex();
     nets.SetMeshName(named, "Vsignal");
+    // A long text is kept whole (no line buffer cuts it).
+    const std::string longName(700, 'L');
+    nets.SetMeshName(sheet->GetWires().back()->GetMeshIndex(), longName);
     sheet->Paint();
     Counts before = CountObjects();
     EXPECT_EQ(before.chips, 1);
@@ -93,6 +96,10 @@ TEST_F(CircuitRoundTripTest, EveryKindOfObjectSurvivesSaveAndReopen) {
     for (int i = 0; i < nets.GetCount(); ++i)
         foundName = foundName || (!nets.GetEntry(i).free && nets.GetMeshName(i) == "Vsignal");
     EXPECT_TRUE(foundName);
+    bool foundLong = false;
+    for (int i = 0; i < nets.GetCount(); ++i)
+        foundLong = foundLong || (!nets.GetEntry(i).free && nets.GetMeshName(i) == longName);
+    EXPECT_TRUE(foundLong);
     // The probes name the objects they named before, under their new ids.
     int probed = 0;
     sheet->ScopeProbes()[0].variables.GetInt("saved_drawable_id", probed);

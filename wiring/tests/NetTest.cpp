@@ -98,6 +98,13 @@ TEST_F(NetTest, ConnectingTwoFreeContactsMakesOneNetNamedPerChip) {
     EXPECT_EQ(Nets().GetMeshName(NetOf(outB)), "n1") << "names are unique per chip only";
 }
 
+TEST_F(NetTest, TooltipNamesTheDriver) {
+    Nets().ConnectContacts(out, in1);
+    CompoundWire* w = WireOf(out);
+    Nets().SetMeshName(w->GetMeshIndex(), "Vsig");
+    EXPECT_EQ(w->GetInfoText(), "Wire Vsig:\n\ncam0's OUT contact is currently driving this wire.");
+}
+
 TEST_F(NetTest, RefusalsWithTheirTexts) {
     struct Row {
         const char* what;
