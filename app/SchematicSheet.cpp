@@ -6,6 +6,7 @@
 #include "app/DeleteState.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "cam/IOCellFactory.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
@@ -99,12 +100,17 @@ SchematicSheet::~SchematicSheet() {
     Singleton<WireMeshManager>::Instance().RemoveAll();
     if (Singleton<ChipManager>::Exists())
         Singleton<ChipManager>::Instance().RemoveObserver(this);
-    if (GetActiveWireSheet() == this)
+    if (GetActiveWireSheet() == this) {
         SetActiveWireSheet(nullptr);
+        if (Singleton<IOCellFactory>::Exists())
+            Singleton<IOCellFactory>::Instance().SetView(nullptr);
+    }
 }
 
 void SchematicSheet::MakeActive() {
     SetActiveWireSheet(this);
+    // The IO cells of the chips made from now on belong to this sheet too.
+    Singleton<IOCellFactory>::Instance().SetView(this);
 }
 
 SchematicSheet* SchematicSheet::GetActiveSheet() {

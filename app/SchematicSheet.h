@@ -95,7 +95,7 @@ public:
     SchematicSheet(const SchematicSheet&) = delete;
     SchematicSheet& operator=(const SchematicSheet&) = delete;
 
-    // Makes this the sheet that wires, nets and CAMs reach.
+    // Makes this the sheet that wires, nets, new CAMs and new IO cells reach.
     void MakeActive();
     static SchematicSheet* GetActiveSheet();
 
