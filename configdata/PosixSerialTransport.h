@@ -20,6 +20,8 @@ public:
 
     explicit PosixSerialTransport(PortRoots roots = {});
     PosixSerialTransport(PortRoots roots, Options options);
+    // Tests only (see Options).
+    void SetOptions(const Options& o) { options = o; }
     ~PosixSerialTransport() override;
     PosixSerialTransport(const PosixSerialTransport&) = delete;
     PosixSerialTransport& operator=(const PosixSerialTransport&) = delete;

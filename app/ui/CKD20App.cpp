@@ -3,6 +3,7 @@
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/ConfigurationUi.h"
 #include "app/ui/KD20Commands.h"
 #include "app/ui/StartupDialogs.h"
 
@@ -129,6 +130,11 @@ void CKD20App::InstallModelServices() {
         return p;
     };
     config.iniPath = [] { return Folders::KD20IniPath(); };
+    // A download to a KV642R4 position of a board whose banner says "DVK
+    // Version:" (or of the USB board) carries that part's identification.
+    config.hasBoardBanner = [this] {
+        return m_configuration && m_configuration->Commands().HasBoardBanner();
+    };
 }
 
 bool CKD20App::InitInstance(const std::vector<std::string>& args) {
@@ -216,6 +222,11 @@ void CKD20App::AddDocumentTemplate() {
         m_frame->activateWindow();
     };
     CKD20View::SetActiveView(m_frame->GetView());
+    m_configuration = std::make_unique<ConfigurationUi>(*this);
+    m_frame->onDeactivated = [this] {
+        if (m_configuration)
+            m_configuration->ClosePort();
+    };
     BindCommands();
 }
 
@@ -260,6 +271,7 @@ void CKD20App::BindCommands() {
         [] {
             return CommandState{false, false, QString("Redo Unavailable")};
         });
+    m_configuration->Bind(c);
     connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
     c.UpdateStates();
 }

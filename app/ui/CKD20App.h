@@ -25,6 +25,7 @@ class CKD20Doc;
 class CKD20View;
 class CMainFrame;
 class CommandTable;
+class ConfigurationUi;
 class DocumentManager;
 class Profile;
 class TestModeFeedback;
@@ -67,6 +68,8 @@ public:
     Profile& GetProfile() const { return *m_profile; }
     Preferences& GetPreferences() { return m_preferences; }
     bool RecoveryWasOpened() const { return m_recoveryOpened; }
+    // The configuration commands and the program's port object.
+    ConfigurationUi& Configuration() const { return *m_configuration; }
     // The test mode's recorder when the environment asked for it, else null.
     TestModeFeedback* TestMode() const { return m_testMode.get(); }
 
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<CKD20Doc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<TestModeFeedback> m_testMode;
+    std::unique_ptr<ConfigurationUi> m_configuration;
     Preferences m_preferences;
     bool m_recoveryOpened = false;
     bool m_recoveryPresent = false;

@@ -1,6 +1,7 @@
 #include "app/ui/KD20Commands.h"
 
 #include "circuit/ChipTypes.h"
+#include "configdata/vtConfigurationIO.h"
 
 #include <string>
 
@@ -68,7 +69,7 @@ std::vector<CommandSpec> BuildSpecs() {
         {ID_APP_ABOUT, "&About KorvaneDesigner2...", "", "help-about", ""},
         {ID_SHOW_OBSTACLES, "Show Obstacles", "Ctrl+Shift+Alt+A", "", ""},
         {ID_DEV_CAM_TEXT, "CAM Text Code", "Ctrl+Alt+F12", "", ""},
-        {ID_DEV_DOWNLOAD, "Download Display", "Ctrl+Alt+F9", "", ""},
+        {ID_DEV_DOWNLOAD, "Download Display", kTransmitDisplayShortcut, "", "", true},
         {ID_DEV_DIALOG_EQUATIONS, "CAM Dialog Equations", "Ctrl+Alt+F10", "", ""},
         {ID_DEV_CAM_MENU, "CAM Context Menu", "Ctrl+Alt+F11", "", ""},
     };

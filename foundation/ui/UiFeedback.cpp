@@ -5,6 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QTimer>
@@ -256,8 +259,45 @@ std::optional<std::string> TestModeFeedback::AskFileName(const FileDialogRequest
     return result;
 }
 
+std::vector<std::string> TestModeFeedback::TakeFills() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> fills;
+    while (!m_script.empty() && m_script.front().compare(0, 5, "fill ") == 0) {
+        fills.push_back(m_script.front().substr(5));
+        m_script.pop_front();
+    }
+    return fills;
+}
+
+namespace {
+
+// Gives the dialog's child of the object name the text; false when there is
+// no such child or it takes no text.
+bool Fill(QDialog& dialog, const std::string& objectName, const QString& text) {
+    QWidget* w = dialog.findChild<QWidget*>(QString::fromStdString(objectName));
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        const int index = combo->findText(text);
+        if (index < 0)
+            return false;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+        spin->setValue(text.toInt());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable()) {
+        button->setChecked(text == "1");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int TestModeFeedback::RunDialog(QDialog& dialog) {
     const std::string title = dialog.windowTitle().toStdString();
+    const std::vector<std::string> fills = TakeFills();
     std::string button = "reject";
     if (auto answer = NextAnswer("dialog"))
         button = Trim(answer->substr(6));
@@ -275,7 +315,15 @@ int TestModeFeedback::RunDialog(QDialog& dialog) {
             button = "reject (no button " + button + ")";
     }
     Record("dialog " + title + " -> " + button);
-    QTimer::singleShot(0, &dialog, [&dialog, target] {
+    // The fields are filled once the dialog shows, as a user would fill them.
+    QTimer::singleShot(0, &dialog, [this, &dialog, target, fills] {
+        for (const std::string& fill : fills) {
+            const std::size_t blank = fill.find(' ');
+            const QString text =
+                QString::fromStdString(blank == std::string::npos ? "" : fill.substr(blank + 1));
+            const bool done = Fill(dialog, fill.substr(0, blank), text);
+            Record("fill " + fill + (done ? "" : " (no such field)"));
+        }
         if (target)
             target->click();
         if (dialog.isVisible())

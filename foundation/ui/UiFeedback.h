@@ -14,6 +14,11 @@
 //   cancel                               also cancels a file dialog
 //   dialog <button text>                 the next modal dialog: press that button
 //   dialog reject                        the next modal dialog: close it (Esc)
+//   fill <object name> <text>            before the next modal dialog's button is
+//                                        pressed: its child of that object name takes
+//                                        the text (a line edit's text, a combo box's
+//                                        item, a spin box's value, "1"/"0" for a
+//                                        check box or radio button)
 // A box without a scripted answer gets its default button; a file dialog
 // without one is cancelled; a dialog without one is rejected.
 //
@@ -99,6 +104,8 @@ public:
 
 private:
     std::optional<std::string> NextAnswer(const std::string& kind);
+    // The "fill" lines at the front of the script, taken off it.
+    std::vector<std::string> TakeFills();
     void Record(const std::string& line);
 
     mutable std::mutex m_mutex;

@@ -15,6 +15,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +131,42 @@ TEST(TestModeFeedback, RunDialogPressesTheNamedButton) {
     EXPECT_EQ(r[0], "dialog Welcome -> Second");
     EXPECT_EQ(r[1], "dialog Welcome -> reject (no button Missing)");
     EXPECT_EQ(r[2], "dialog Welcome -> reject");
+}
+
+TEST(TestModeFeedback, RunDialogFillsFieldsFirst) {
+    TestModeFeedback t;
+    t.SetScript({"fill name design.khf", "fill kind Second kind", "fill count 42", "fill flag 1",
+                 "fill missing x", "dialog OK"});
+    QDialog d;
+    d.setWindowTitle("Fields");
+    auto* layout = new QVBoxLayout(&d);
+    auto* name = new QLineEdit(&d);
+    name->setObjectName("name");
+    auto* kind = new QComboBox(&d);
+    kind->setObjectName("kind");
+    kind->addItems({"First kind", "Second kind"});
+    auto* count = new QSpinBox(&d);
+    count->setObjectName("count");
+    count->setRange(0, 100);
+    auto* flag = new QCheckBox("Flag", &d);
+    flag->setObjectName("flag");
+    auto* ok = new QPushButton("OK", &d);
+    for (QWidget* w : std::initializer_list<QWidget*>{name, kind, count, flag, ok})
+        layout->addWidget(w);
+    int activated = -1;
+    QObject::connect(kind, &QComboBox::activated, &d, [&](int i) { activated = i; });
+    QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+    EXPECT_EQ(t.RunDialog(d), QDialog::Accepted);
+    EXPECT_EQ(name->text(), "design.khf");
+    EXPECT_EQ(kind->currentIndex(), 1);
+    EXPECT_EQ(activated, 1) << "as when the user picks the item";
+    EXPECT_EQ(count->value(), 42);
+    EXPECT_TRUE(flag->isChecked());
+    const auto r = t.Records();
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[0], "dialog Fields -> OK");
+    EXPECT_EQ(r[1], "fill name design.khf");
+    EXPECT_EQ(r[5], "fill missing x (no such field)");
 }
 
 TEST(KDMsgBoxDialog, ButtonsIconAndRichText) {
