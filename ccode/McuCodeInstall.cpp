@@ -5,6 +5,7 @@
 #include "ccode/McuCode.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFunctionBank.h"
+#include "configdata/ChipConfigData.h"
 #include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
 
@@ -30,6 +31,10 @@ void InstallMcuCodeGenerator() {
         McuFunctionBank& bank = Singleton<McuFunctionBank>::Instance();
         bank.SetGroupName(typeKey);
         bank.RegisterFunctions(description);
+    };
+    // The configuration streams take the clock forcing from the C code options.
+    Singleton<ConfigDataEnvironment>::Instance().forceChipClocksOn = [] {
+        return Singleton<McuFileCodeOptions>::Instance().GetForceChipClocksOn();
     };
     auto& blocks = Singleton<CircuitBlocks>::Instance();
     if (!dynamic_cast<McuCircuitBlock*>(blocks.mcu.get()))

@@ -154,18 +154,16 @@ McuGenerationResult McuFileWriter::WriteFiles() {
         return result;
     }
     result.warnings = m_warnings;
-    const std::string* bytes[] = {&texts.apiHeader, &texts.apiSource, &texts.camHeader,
-                                  &texts.camSource};
-    std::string failures;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        FileResult written = WriteFileAtomically(paths[i], *bytes[i]);
-        if (written)
-            result.written.push_back(paths[i]);
-        else
-            failures += (failures.empty() ? "" : "\n") + written.error;
-    }
-    result.ok = failures.empty();
-    result.error = failures;
+    // The four files are written together: all of them or none.
+    FileResult written = WriteFilesAtomically({{paths[0], texts.apiHeader},
+                                               {paths[1], texts.apiSource},
+                                               {paths[2], texts.camHeader},
+                                               {paths[3], texts.camSource}});
+    result.ok = written.ok;
+    if (written)
+        result.written = paths;
+    else
+        result.error = written.error;
     return result;
 }
 

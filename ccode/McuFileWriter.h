@@ -14,9 +14,9 @@
 // Failures: bad options or names (a base name with a folder or "..", two equal
 // paths, a reconfiguration buffer below 8 bytes, an unknown CRC mode), two
 // chips or CAMs that would share a C name, a chip without configuration data:
-// KvError with a sentence saying what to change. Writing: each file is written
-// to a temporary file and renamed over the old one; the result names every
-// file that could not be written.
+// KvError with a sentence saying what to change. Writing: the four files are
+// written to temporary files and renamed over the old ones only when all four
+// were written (WriteFilesAtomically); the result names the file that failed.
 #pragma once
 
 #include <string>

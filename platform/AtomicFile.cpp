@@ -78,23 +78,33 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+namespace {
+
+// A file written to its temporary sibling, not yet renamed over the target.
+struct PreparedFile {
+    std::string target;
+    std::string folder;
+    std::string temp;
+};
+
+FileResult Prepare(const std::string& path, std::string_view bytes, PreparedFile& file) {
     if (path.empty())
         return FileResult{false, "Cannot save a file without a name."};
-    const std::string target = ResolveTarget(path);
-    const std::string folder = FolderOf(target);
-    std::string name =
-        target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    if (name.empty())
+    file.target = ResolveTarget(path);
+    file.folder = FolderOf(file.target);
+    std::string name = file.target.substr(
+        file.target.rfind('/') == std::string::npos ? 0 : file.target.rfind('/') + 1);
+    struct stat existing {};
+    if (name.empty() || (::stat(file.target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)))
         return FileResult{false, "Cannot save \"" + path + "\": it names a folder.", EISDIR};
 
-    std::string temp;
-    const int fd = CreateSibling(folder, name, temp);
-    if (fd < 0)
-        return Fail("Cannot create a temporary file beside", target, errno);
-
+    const int fd = CreateSibling(file.folder, name, file.temp);
+    if (fd < 0) {
+        file.temp.clear();
+        return Fail("Cannot create a temporary file beside", file.target, errno);
+    }
     struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
+    const bool existed = ::stat(file.target.c_str(), &old) == 0;
     int err = 0;
     std::string what;
     if (existed && ::fchmod(fd, old.st_mode & 07777) != 0 && errno != EPERM) {
@@ -111,21 +121,56 @@ FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) 
         err = errno;
         what = "Cannot write";
     }
-    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
-        err = errno;
-        what = "Cannot replace";
-    }
     if (err != 0) {
-        ::unlink(temp.c_str());
-        return Fail(what, target, err);
+        ::unlink(file.temp.c_str());
+        file.temp.clear();
+        return Fail(what, file.target, err);
+    }
+    return FileResult{};
+}
+
+FileResult Commit(PreparedFile& file) {
+    if (::rename(file.temp.c_str(), file.target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(file.temp.c_str());
+        return Fail("Cannot replace", file.target, err);
     }
     // Make the rename itself durable; a failure here does not undo the save.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dir = ::open(file.folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return FileResult{};
+}
+
+} // namespace
+
+FileResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    PreparedFile file;
+    FileResult prepared = Prepare(path, bytes, file);
+    return prepared ? Commit(file) : prepared;
+}
+
+FileResult
+WriteFilesAtomically(const std::vector<std::pair<std::string, std::string_view>>& files) {
+    std::vector<PreparedFile> prepared(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        FileResult result = Prepare(files[i].first, files[i].second, prepared[i]);
+        if (!result) {
+            for (std::size_t k = 0; k < i; ++k)
+                ::unlink(prepared[k].temp.c_str());
+            return result;
+        }
+    }
+    FileResult result;
+    for (PreparedFile& file : prepared)
+        if (result) {
+            result = Commit(file);
+        } else {
+            ::unlink(file.temp.c_str());
+        }
+    return result;
 }
 
 TempFile CreateTempFile(std::string_view extension) {

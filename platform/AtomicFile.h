@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct FileResult {
     bool ok = true;
-    std::string error; // a sentence naming the file and the reason; empty when ok
+    std::string error;   // a sentence naming the file and the reason; empty when ok
     int errorNumber = 0; // the errno of the failure where one caused it, else 0
     explicit operator bool() const { return ok; }
 };
@@ -20,6 +21,13 @@ struct FileResult {
 // symbolic link is written through the link (the link stays). A new file gets
 // the permissions 0666 less the umask; an existing one keeps its permissions.
 FileResult WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Several files saved together: every one is written to its temporary file
+// first; only when all of them were written are they renamed over their
+// paths, in order. When one cannot be written, no file is touched and the
+// error names it. (A rename that fails after earlier ones succeeded leaves
+// those renamed; the error names the file.)
+FileResult WriteFilesAtomically(const std::vector<std::pair<std::string, std::string_view>>& files);
 
 // A new file in the system's temporary folder ($TMPDIR, else /tmp) named with
 // eight random capital letters and the extension (".html"; a missing dot is

@@ -236,3 +236,13 @@ TEST_F(McuTest, CamsRegisterTheirType) {
     EXPECT_NE(Bank().Find("TestLibrary_TestCCodeGain", "SetGain"), nullptr);
     EXPECT_EQ(McuFileCode::HasEnabledFunctions(*first), true);
 }
+
+TEST_F(McuTest, StreamsTakeTheClockForcing) {
+    Singleton<ConfigDataEnvironment>::Reset();
+    InstallMcuCodeGenerator();
+    auto& force = Singleton<ConfigDataEnvironment>::Instance().forceChipClocksOn;
+    ASSERT_TRUE(force);
+    EXPECT_FALSE(force());
+    Options().SetForceChipClocksOn(true);
+    EXPECT_TRUE(force());
+}

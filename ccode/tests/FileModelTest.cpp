@@ -237,13 +237,13 @@ TEST_F(McuExampleTest, WritingTheFiles) {
         EXPECT_FALSE(refused.error.empty());
         EXPECT_TRUE(fs::is_empty(folder)) << refused.error;
     }
-    // A folder that cannot be written: each failed file is named.
+    // A folder that cannot be written: the file that failed is named, none is written.
     files.directory = folder + "missing/";
     Options().SetOutputFiles(files);
     McuGenerationResult failed = writer.OnGenerate();
     EXPECT_FALSE(failed.ok);
     EXPECT_NE(failed.error.find("ApiCode.h"), std::string::npos) << failed.error;
-    EXPECT_NE(failed.error.find("CAMCode.c"), std::string::npos) << failed.error;
+    EXPECT_TRUE(failed.written.empty());
     EXPECT_EQ(sink.shown.back().type, kMbOk | kMbIconStop);
     InstallMessageSink(nullptr);
 }

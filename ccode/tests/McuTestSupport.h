@@ -28,6 +28,7 @@
 #include "circuit/ChipManager.h"
 #include "circuit/ObjectRegistry.h"
 #include "configdata/ChipConfigData.h"
+#include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 
 inline const std::string kCamData = KV_SOURCE_DIR "/cam/tests/data/";

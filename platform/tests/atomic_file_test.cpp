@@ -79,6 +79,21 @@ TEST_F(AtomicFileTest, AMissingFolderIsAClearError) {
     EXPECT_FALSE(WriteFileAtomically("", "x").ok);
 }
 
+TEST_F(AtomicFileTest, FilesSavedTogetherAllOrNone) {
+    WriteFile(Path("a.h"), "old header");
+    // The second file cannot be made: neither is touched, no temporary file stays.
+    FileResult failed =
+        WriteFilesAtomically({{Path("a.h"), "new header"}, {Path("missing/a.c"), "new source"}});
+    EXPECT_FALSE(failed);
+    EXPECT_NE(failed.error.find("missing/a.c"), std::string::npos) << failed.error;
+    EXPECT_EQ(ReadFile(Path("a.h")), "old header");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.h"}));
+    ASSERT_TRUE(WriteFilesAtomically({{Path("a.h"), "new header"}, {Path("a.c"), "new source"}}));
+    EXPECT_EQ(ReadFile(Path("a.h")), "new header");
+    EXPECT_EQ(ReadFile(Path("a.c")), "new source");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.c", "a.h"}));
+}
+
 TEST_F(AtomicFileTest, TemporaryFiles) {
     const char* oldTmp = std::getenv("TMPDIR");
     const std::string saved = oldTmp ? oldTmp : "";
