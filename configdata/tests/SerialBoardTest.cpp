@@ -168,9 +168,11 @@ TEST_F(SerialBoard, ACutLine) {
 
 TEST_F(SerialBoard, ALateStatusIsNotTakenForTheNextDownload) {
     ChipConfigData data = Stream(0, 1, 1);
-    board.SetBehaviour(BoardEmulator::Behaviour::LateStatus, 400);
+    // The '0' comes 800 ms after the query, long after the 200 ms the
+    // program waits for it.
+    board.SetBehaviour(BoardEmulator::Behaviour::LateStatus, 800);
     EXPECT_EQ(Send(data, true), kNotConfigured);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the late '0' has arrived
+    std::this_thread::sleep_for(std::chrono::milliseconds(900)); // the late '0' has arrived
     board.SetBehaviour(BoardEmulator::Behaviour::Normal);
     board.ScriptStatus({'1'});
     EXPECT_EQ(Send(data, false), kNotConfigured);
