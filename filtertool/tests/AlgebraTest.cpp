@@ -124,6 +124,15 @@ TEST(Biquad, ResponseAndStability) {
     Biquad g(Polynomial(0, 0, 3), Polynomial(1, 1, 4));
     EXPECT_EQ(g.SetGain(1.5), 0.75);
     EXPECT_NEAR(g.GetGain(), 1.5, 1e-15);
+    // Normalising divides by the leading coefficient of the denominator: s^2, else s, else 1.
+    static const struct {
+        Polynomial denominator;
+        double numerator0;
+    } rows[] = {{Polynomial(2, 5, 4), 1.5}, {Polynomial(0, 6, 4), 0.5}, {Polynomial(0, 0, 4), 0.75}};
+    for (const auto& r : rows) {
+        Biquad n(Polynomial(0, 0, 3), r.denominator);
+        EXPECT_DOUBLE_EQ(n.GetNormalizedNumerator().Coefficient(0), r.numerator0);
+    }
 }
 
 TEST(TransferFunction, SectionsTextsAndIndexes) {

@@ -201,6 +201,17 @@ TEST(Requirements, ValidateAndDefaults) {
     EXPECT_FALSE(a.Validate(true));
     EXPECT_EQ(a.TransitionRatio, 2);
     EXPECT_TRUE(a.Validate(false));
+    // Both type fields run from 0 to 4.
+    for (const int type : {0, 4, 5, -1}) {
+        ApproximationData t, u;
+        t.FilterType = type;
+        u.FilterApproximationType = type;
+        const bool valid = type >= 0 && type <= 4;
+        EXPECT_EQ(t.Validate(false), valid) << type;
+        EXPECT_EQ(t.FilterType, valid ? type : 0) << type;
+        EXPECT_EQ(u.Validate(false), valid) << type;
+        EXPECT_EQ(u.FilterApproximationType, valid ? type : 0) << type;
+    }
 }
 
 // The filter's requirement fields are references into its ApproximationData, bound while the
