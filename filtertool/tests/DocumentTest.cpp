@@ -447,6 +447,41 @@ TEST(FilterInstanceArray, DuplicateNamesAreRenamed) {
     EXPECT_EQ(a.MakeNameUnique(0), "filt0");
 }
 
+// Every mode of every scale with its unit and name; one past the last mode is mode 0 again.
+TEST(ScaleSettings, EveryModeItsUnitAndName) {
+    struct Row {
+        ScaleSettings* scale;
+        int mode;
+        const char* unit;
+        const char* name;
+    };
+    FrequencyScaleSettings f;
+    MagnitudeScaleSettings m;
+    PhaseScaleSettings p;
+    DelayScaleSettings d;
+    ImagAxisScaleSettings im;
+    RealAxisScaleSettings re;
+    const Row rows[] = {
+        {&f, 0, "Hz", "Log Scale"},         {&f, 1, "Hz", "Linear Scale"},
+        {&f, 2, "Hz", "Log Scale"},         {&m, 0, "dB", "Decibels"},
+        {&m, 1, "V/V", "Volts per Volt"},   {&m, 2, "", "Off"},
+        {&m, 3, "dB", "Decibels"},          {&p, 0, "rad", "Radians"},
+        {&p, 1, "deg", "Degrees"},          {&p, 2, "", "Off"},
+        {&p, 3, "rad", "Radians"},          {&d, 0, "s", "Group Delay"},
+        {&d, 1, "", "Off"},                 {&d, 2, "s", "Group Delay"},
+        {&im, 0, "j (rad/s)", "rad/s (w)"}, {&im, 1, "j (Hz)", "Hz (f)"},
+        {&im, 2, "j (rad/s)", "rad/s (w)"}, {&re, 0, "rad/s", "rad/s (w)"},
+        {&re, 1, "Hz", "Hz (f)"},           {&re, 2, "rad/s", "rad/s (w)"},
+        {&m, -1, "dB", "Decibels"},
+    };
+    for (const Row& r : rows) {
+        r.scale->Mode = r.mode;
+        EXPECT_EQ(r.scale->GetUnitText(), r.unit) << r.name << " " << r.mode;
+        r.scale->Mode = r.mode;
+        EXPECT_EQ(r.scale->GetModeName(), r.name) << r.unit << " " << r.mode;
+    }
+}
+
 TEST(ScaleSettings, ModesTextsAndDefaults) {
     FrequencyScaleSettings f;
     f.Mode = 5;
