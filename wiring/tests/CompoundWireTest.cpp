@@ -216,6 +216,38 @@ TEST_F(CompoundWireTest, HandlesOnInteriorStraightSegmentsOnly) {
             << row.what;
 }
 
+// What a wire asks to repaint: each segment within 3 pixels (a slanted one as a band along
+// it), then the handle square of each interior straight segment.
+TEST_F(CompoundWireTest, RepaintCoversEverySegmentAndHandle) {
+    CompoundWire* w = MakeWire(out, in, chipA.get());
+    w->GetPoints() = Pts({{10, 10}, {11, 10}, {11, 20}, {21, 20}, {25, 24}, {26, 24}});
+    sheet->invalidated.clear();
+    w->Invalidate();
+    EXPECT_EQ(sheet->invalidated, (std::vector<std::string>{
+                                      "poly 97,97 113,97 113,103 97,103",
+                                      "poly 107,97 113,97 113,203 107,203",
+                                      "poly 107,197 213,197 213,203 107,203",
+                                      "poly 210,197 250,237 250,243 210,203",
+                                      "poly 247,237 263,237 263,243 247,243",
+                                      "rect 107,147,114,154",
+                                      "rect 157,197,164,204",
+                                  }));
+    // A steep slanted segment is a band across x; fewer than four points ask for nothing.
+    w->GetPoints() = Pts({{10, 10}, {11, 10}, {11, 20}, {13, 30}});
+    sheet->invalidated.clear();
+    w->Invalidate();
+    EXPECT_EQ(sheet->invalidated, (std::vector<std::string>{
+                                      "poly 97,97 113,97 113,103 97,103",
+                                      "poly 107,97 113,97 113,203 107,203",
+                                      "poly 107,200 113,200 133,300 127,300",
+                                      "rect 107,147,114,154",
+                                  }));
+    w->GetPoints() = Pts({{10, 10}, {11, 10}, {11, 20}});
+    sheet->invalidated.clear();
+    w->Invalidate();
+    EXPECT_TRUE(sheet->invalidated.empty());
+}
+
 TEST_F(CompoundWireTest, BoundsStartFromTheFirstPoint) {
     CompoundWire w("", &sheet->layer, nullptr);
     w.GetPoints() = Pts({{150, 120}, {160, 120}, {160, 130}});

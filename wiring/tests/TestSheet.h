@@ -65,6 +65,17 @@ public:
     void SetModified() override { modified = true; }
     void SetTracesStale() override { tracesStale = true; }
     const WirePreferences& GetWirePreferences() const override { return prefs; }
+    // Repaint requests, as "poly x,y x,y x,y x,y" and "rect l,t,r,b".
+    void InvalidatePolygon(const std::array<IPoint, 4>& c) override {
+        std::string text = "poly";
+        for (const IPoint& p : c)
+            text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        invalidated.push_back(text);
+    }
+    void InvalidateDeviceRect(const IRect& r, bool) override {
+        invalidated.push_back("rect " + std::to_string(r.left) + "," + std::to_string(r.top) +
+                              "," + std::to_string(r.right) + "," + std::to_string(r.bottom));
+    }
 
     void ClearWires() {
         while (!wires.empty())
@@ -82,6 +93,7 @@ public:
     int removedWires = 0;
     bool modified = false;
     bool tracesStale = false;
+    std::vector<std::string> invalidated;
 };
 
 // The fixture of the wire and net tests: a fresh registry, nets and node
