@@ -152,7 +152,7 @@ DataType::Bool InitializeZephanReconfigData(DataType::Chip chip)
 
 //BEGINFUNCTION
 //ApiOutputCondition[ReconfigEnabled]
-/* Prepares the reconfiguration stream of a chip of the second family: takes its memory and starts an empty stream. Returns 0 when the chip has no reconfiguration data or its memory cannot be had. */
+/* Prepares the reconfiguration stream of a chip of the second family: takes its memory and starts an empty stream. (A chip of the second family updates its clocks through the control byte of a stream, so nothing is switched off here.) Returns 0 when the chip has no reconfiguration data or its memory cannot be had. */
 DataType::Bool InitializeNimbReconfigData(DataType::Chip chip)
 {
    ApiData::apiReconfigInfo* pInfo = ApiData::apiReconfigData[chip];
@@ -168,9 +168,6 @@ DataType::Bool InitializeNimbReconfigData(DataType::Chip chip)
    pInfo->data = ApiData::apiReconfigBuffer[chip];
 //ApiEndCondition
    ApiCall::ClearNimbReconfigData(chip);
-//ApiBeginCondition[ClockFunctionsEnabled]
-   ApiCall::ClockUpdatesFinished(chip);
-//ApiEndCondition
    return 1;
 }
 //ENDFUNCTION

@@ -102,6 +102,60 @@ TEST_F(McuExampleTest, GoldenFilesWithEveryTable) {
     }
 }
 
+// The fixed-point functions and the clock functions of the generated library.
+TEST_F(McuExampleTest, LibraryArithmeticAndClocks) {
+    if (!HaveGcc())
+        GTEST_SKIP() << "no gcc";
+    BuildExample();
+    Options().SetClocksOn(*chipA, true);
+    gain1->SelectMcuGroup("Fixed"); // brings in the fixed-point functions
+    const std::string folder = ScratchFolder("arithmetic");
+    WriteTexts(McuFileWriter().Generate(), folder);
+    std::ofstream(folder + "host.c") << R"(#include <stdio.h>
+#include "ApiCode.h"
+
+int main(void)
+{
+   kv_Byte a = 0, b = 0;
+   int count = 0;
+   printf("%lX %lX %lX %lX\n", (unsigned long) kv_FixedDivide(kv_IntToFixed(3), kv_IntToFixed(2)),
+          (unsigned long) kv_FixedDivide(kv_IntToFixed(3), 0),
+          (unsigned long) -kv_FixedDivide(kv_IntToFixed(-3), 0),
+          (unsigned long) kv_FixedDivide(0, 0));
+   printf("%lX %d %d\n", (unsigned long) kv_FixedMultiply(kv_IntToFixed(3), 0x8000L),
+          kv_FixedToInt(kv_FloatToFixed(2.5f)), kv_FixedToInt(kv_FloatToFixed(-2.25f)));
+   kv_ChooseCapRatio(2.0, &a, &b);
+   printf("%d/%d", a, b);
+   kv_FixedChooseCapRatio(2.0, &a, &b);
+   printf(" %d/%d", a, b);
+   kv_ChooseCapRatio(0.37, &a, &b);
+   printf(" %d/%d %d %d %d\n", a, b, kv_AdjustCap(0.2), kv_AdjustCap(300.0), kv_AdjustCap(7.5));
+   kv_InitializeZephanReconfigData(kv_ChipA);
+   kv_GetZephanReconfigData(kv_ChipA, &count);
+   printf("%d", count);
+   kv_IncrementClockDivisor(kv_ChipA, kv_ClockDivisor_Clock1);
+   kv_GetZephanReconfigData(kv_ChipA, &count);
+   printf(" %d %d", kv_GetClockDivisor(kv_ChipA, kv_ClockDivisor_Clock1), count);
+   kv_SetClockDivisor(kv_ChipA, kv_ClockDivisor_Clock1, 510);
+   kv_IncrementClockDivisor(kv_ChipA, kv_ClockDivisor_Clock1);
+   kv_GetZephanReconfigData(kv_ChipA, &count);
+   printf(" %d %d\n", kv_GetClockDivisor(kv_ChipA, kv_ClockDivisor_Clock1), count);
+   return 0;
+}
+)";
+    RunResult build = CompileGenerated(folder, folder + "host.c", folder + "host");
+    ASSERT_EQ(build.status, 0) << build.output;
+    RunResult run = RunCommand(folder + "host");
+    ASSERT_EQ(run.status, 0) << run.output;
+    // 1.5; a zero divisor saturates with the numerator's sign (0 for 0 / 0);
+    // 1.5; rounding to nearest; exact ratios with the largest cap2 of the
+    // best; 0.37 exactly as 74/200; the capacitor limits. The clock update is
+    // switched off at the start (5 bytes after the header), switched on again
+    // with the first change (two blocks); 510 is the largest divisor.
+    EXPECT_EQ(run.output, "18000 7FFFFFFF 7FFFFFFF 0\n18000 3 -2\n254/127 254/127 74/200 1 255 "
+                          "8\n8 2 18 510 23\n");
+}
+
 // The generated files compile cleanly as C99 for every CRC and growth option,
 // and a host program linked with them builds the same primary streams as the
 // suite, a CRC of "123456789" as given and reconfiguration blocks.

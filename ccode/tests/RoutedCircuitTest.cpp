@@ -180,10 +180,25 @@ TEST_F(RoutedCircuitTest, SavedCircuitGivesTheSameCode) {
     const McuGeneratedTexts before = McuFileWriter().Generate();
     const std::string folder = ScratchFolder("saved");
     std::string error;
+    std::string text;
+    for (const std::string& line : BuildCircuitLines(*sheet))
+        text += line;
+    EXPECT_NE(text.find("MCUSTATE:\n"), std::string::npos);
+    EXPECT_NE(text.find("Sample%20rate GetSampleRate 0\n"), std::string::npos);
     ASSERT_TRUE(SaveCircuit(*sheet, folder + "Example.kd2", &error)) << error;
     OpenResult opened = OpenCircuit(*sheet, folder + "Example.kd2");
     ASSERT_TRUE(opened.Ok()) << opened.report;
     EXPECT_NE(Singleton<McuFunctionBank>::Instance().GetGroupName(), "");
+    CAMg* second = nullptr;
+    for (auto it = Singleton<CAMManager>::Instance().Begin();
+         it != Singleton<CAMManager>::Instance().End(); ++it)
+        if ((*it)->GetUserVisibleInstanceName() == "Gain2")
+            second = *it;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetCurrentMcuGroup(), "Basic");
+    EXPECT_EQ(
+        second->GetMcuCode().GetMethodState(false).GetFunctionState("Sample rate", "GetSampleRate"),
+        0);
     const McuGeneratedTexts after = McuFileWriter().Generate();
     EXPECT_EQ(after.camHeader, before.camHeader);
     EXPECT_EQ(after.camSource, before.camSource);

@@ -604,8 +604,10 @@ const kv_NimbClockDivisor* kv_apiCAMClockToNimbChipClock[kv_apiCAMCount] =
   |  Description                                                   |
   |  ------------------------------                                |
   |  Prepares the reconfiguration stream of a chip of the second   |
-  |  family: takes its memory and starts an empty stream. Returns  |
-  |  0 when the chip has no reconfiguration data or its memory     |
+  |  family: takes its memory and starts an empty stream. (A chip  |
+  |  of the second family updates its clocks through the control   |
+  |  byte of a stream, so nothing is switched off here.) Returns 0 |
+  |  when the chip has no reconfiguration data or its memory       |
   |  cannot be had.                                                |
   |                                                                |
   \*--------------------------------------------------------------*/

@@ -574,8 +574,10 @@ const kv_NimbClockDivisor* kv_apiCAMClockToNimbChipClock[kv_apiCAMCount] =
   |  Description                                                   |
   |  ------------------------------                                |
   |  Prepares the reconfiguration stream of a chip of the second   |
-  |  family: takes its memory and starts an empty stream. Returns  |
-  |  0 when the chip has no reconfiguration data or its memory     |
+  |  family: takes its memory and starts an empty stream. (A chip  |
+  |  of the second family updates its clocks through the control   |
+  |  byte of a stream, so nothing is switched off here.) Returns 0 |
+  |  when the chip has no reconfiguration data or its memory       |
   |  cannot be had.                                                |
   |                                                                |
   \*--------------------------------------------------------------*/
@@ -590,7 +592,6 @@ const kv_NimbClockDivisor* kv_apiCAMClockToNimbChipClock[kv_apiCAMCount] =
    if (pInfo->data == NULL)
       return 0;
    kv_ClearNimbReconfigData(chip);
-   kv_ClockUpdatesFinished(chip);
    return 1;
 }
 
@@ -1292,6 +1293,21 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock)
 }
 
   /*--------------------------------------------------------------*\
+  |                          FixedToFloat                          |
+  +----------------------------------------------------------------+
+  |                                                                |
+  |  Description                                                   |
+  |  ------------------------------                                |
+  |  Converts a 16.16 fixed point value to a float.                |
+  |                                                                |
+  \*--------------------------------------------------------------*/
+
+     float kv_FixedToFloat(kv_Fixed fValue)
+{
+   return (float) (fValue / 65536.0);
+}
+
+  /*--------------------------------------------------------------*\
   |                            FixedAbs                            |
   +----------------------------------------------------------------+
   |                                                                |
@@ -1304,6 +1320,29 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock)
      kv_Fixed kv_FixedAbs(kv_Fixed fValue)
 {
    return fValue < 0 ? -fValue : fValue;
+}
+
+  /*--------------------------------------------------------------*\
+  |                         FixedMultiply                          |
+  +----------------------------------------------------------------+
+  |                                                                |
+  |  Description                                                   |
+  |  ------------------------------                                |
+  |  Multiplies two 16.16 fixed point values from four 16 by 16    |
+  |  bit products, without a check for overflow.                   |
+  |                                                                |
+  \*--------------------------------------------------------------*/
+
+     kv_Fixed kv_FixedMultiply(kv_Fixed fLeft, kv_Fixed fRight)
+{
+   int negative = (fLeft < 0) != (fRight < 0);
+   unsigned long a = (unsigned long) (fLeft < 0 ? -fLeft : fLeft);
+   unsigned long b = (unsigned long) (fRight < 0 ? -fRight : fRight);
+   unsigned long aHigh = a >> 16, aLow = a & 0xFFFFUL;
+   unsigned long bHigh = b >> 16, bLow = b & 0xFFFFUL;
+   unsigned long product = ((aLow * bLow) >> 16) + aHigh * bLow + aLow * bHigh + ((aHigh * bHigh) << 16);
+   
+   return negative ? -(kv_Fixed) product : (kv_Fixed) product;
 }
 
   /*--------------------------------------------------------------*\

@@ -418,8 +418,10 @@ extern const kv_NimbClockDivisor* kv_apiCAMClockToNimbChipClock[kv_apiCAMCount];
   |  Description                                                   |
   |  ------------------------------                                |
   |  Prepares the reconfiguration stream of a chip of the second   |
-  |  family: takes its memory and starts an empty stream. Returns  |
-  |  0 when the chip has no reconfiguration data or its memory     |
+  |  family: takes its memory and starts an empty stream. (A chip  |
+  |  of the second family updates its clocks through the control   |
+  |  byte of a stream, so nothing is switched off here.) Returns 0 |
+  |  when the chip has no reconfiguration data or its memory       |
   |  cannot be had.                                                |
   |                                                                |
   \*--------------------------------------------------------------*/
@@ -962,6 +964,21 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock);
   \*--------------------------------------------------------------*/
 
   /*--------------------------------------------------------------*\
+  |                          FixedToFloat                          |
+  +----------------------------------------------------------------+
+  |                                                                |
+  |  Function Declaration                                          |
+  \*  ------------------------------                              */
+     float kv_FixedToFloat(kv_Fixed fValue);                        
+  /*                                                              *\
+  |                                                                |
+  |  Description                                                   |
+  |  ------------------------------                                |
+  |  Converts a 16.16 fixed point value to a float.                |
+  |                                                                |
+  \*--------------------------------------------------------------*/
+
+  /*--------------------------------------------------------------*\
   |                            FixedAbs                            |
   +----------------------------------------------------------------+
   |                                                                |
@@ -973,6 +990,22 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock);
   |  Description                                                   |
   |  ------------------------------                                |
   |  The magnitude of a 16.16 fixed point value.                   |
+  |                                                                |
+  \*--------------------------------------------------------------*/
+
+  /*--------------------------------------------------------------*\
+  |                         FixedMultiply                          |
+  +----------------------------------------------------------------+
+  |                                                                |
+  |  Function Declaration                                          |
+  \*  ------------------------------                              */
+     kv_Fixed kv_FixedMultiply(kv_Fixed fLeft, kv_Fixed fRight);    
+  /*                                                              *\
+  |                                                                |
+  |  Description                                                   |
+  |  ------------------------------                                |
+  |  Multiplies two 16.16 fixed point values from four 16 by 16    |
+  |  bit products, without a check for overflow.                   |
   |                                                                |
   \*--------------------------------------------------------------*/
 

@@ -106,7 +106,8 @@
   |                                                                |
   |  Description                                                   |
   |  ------------------------------                                |
-  |  Sets the gain with fixed-point arithmetic only.               |
+  |  Sets the gain with fixed-point arithmetic only (the gain is   |
+  |  taken to 16.16 fixed point and back first).                   |
   |                                                                |
   |                                                                |
   |  Instance Name       cam                 chip                  |
@@ -118,7 +119,9 @@
      void kv_SetGainFixed(kv_CAM cam, double gain)
      {
         kv_Byte cin, cf;
-        kv_FixedChooseCapRatio(gain, &cin, &cf);
+        kv_Fixed scaled = kv_FixedMultiply(kv_FloatToFixed((float) gain),
+                                                        kv_IntToFixed(1));
+        kv_FixedChooseCapRatio(kv_FixedToFloat(scaled), &cin, &cf);
         kv_SetGain_1(cam, cin, cf);
      }
 

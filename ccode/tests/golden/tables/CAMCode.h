@@ -115,7 +115,8 @@ extern "C" {
   |                                                                |
   |  Description                                                   |
   |  ------------------------------                                |
-  |  Sets the gain with fixed-point arithmetic only.               |
+  |  Sets the gain with fixed-point arithmetic only (the gain is   |
+  |  taken to 16.16 fixed point and back first).                   |
   |                                                                |
   |                                                                |
   |  Instance Name       cam                 chip                  |
