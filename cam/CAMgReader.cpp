@@ -8,6 +8,7 @@
 #include "cam/CamText.h"
 #include "cam/CamView.h"
 #include "cam/LutText.h"
+#include "foundation/DebugTimer.h"
 #include "foundation/Singleton.h"
 #include "foundation/Version.h"
 #include "platform/Folders.h"
@@ -547,6 +548,7 @@ int CAMg::CAMParseSimEquations(ip_parse& parser) {
 // the CCODE: line); on success the function bank learns the CAM type's
 // functions and the C code state builds its variable lists from it.
 int CAMg::CAMParseMcuProgrammable(ip_parse& parser) {
+    Kv_timer_Object timer("int\tCAMg::CAMParseMcuProgrammable(ip_parse & MyParser) {");
     parser.ResetStream();
     const bool ok = mcuProgrammable.ReadCCode(*camReader, parser);
     parser.ResetStream();
