@@ -129,6 +129,20 @@ TEST(Simcall, RunFeedsTheOutputsBack) {
     EXPECT_EQ(Simcall("run 57 " + resonator).out,
               "[A1out 2.7500000000 Out 1.5000000000]\n[A1out 2.7500000000 Out 1.5000000000]\n");
 
+    // Output histories two steps back: the resonator's drive turns with the sign of A1out
+    // two steps before, so the step after A1out turns positive jumps the other way.
+    std::string turning = "set CA1=1 CA2=1 CB1=1 CB2=1 C1=1 C2=1 C3=1 A=-1\n"
+                          "init Out=0 A1out=-1\n";
+    for (int k = 0; k < 12; ++k)
+        turning += "step CLOCKAPHASE1=1\n";
+    const std::string steps = Simcall("run 57 " + WriteFile("turning.txt", turning)).out;
+    EXPECT_NE(steps.find("[A1out 0.1093750000 Out -4.0000000000]\n"
+                         "[A1out 0.5820312500 Out -3.9453125000]\n"
+                         "[A1out 3.9091796875 Out -3.6542968750]\n"
+                         "[A1out 4.0000000000 Out -1.6997070312]\n"),
+              std::string::npos)
+        << steps;
+
     EXPECT_EQ(Simcall("run 45 " + WriteFile("bad.txt", "step x=1\nwhat\n")).status, 2);
     EXPECT_EQ(Simcall("run 45 " + WriteFile("bad2.txt", "node text:n=1\n")).status, 2);
 }
