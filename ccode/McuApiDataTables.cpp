@@ -252,7 +252,25 @@ void McuApiFileMaker::WriteAddress1() {
 void McuApiFileMaker::WriteComponentIds() {
     for (McuFileType* t : m_model.GetTypes())
         m_header += t->WriteComponentIds();
-    m_header += Singleton<McuComponentDefinitions>::Instance().GetText();
+    // A library call that works on a component type needs its structure even
+    // when no component of that type was located (the router found none).
+    auto& defs = Singleton<McuComponentDefinitions>::Instance();
+    McuApi& api = Singleton<McuApi>::Instance();
+    auto included = [&](const char* name) {
+        const McuApiCall* call = api.FindCall(name).call;
+        return call && call->IsIncluded();
+    };
+    if (!defs.Has(kCapacitor) && included("SetCapValue"))
+        defs.Add(kCapacitor, McuFileCapacitor::TypeDefinition());
+    if (!defs.Has(kSwitch) && included("SetSwitchState"))
+        defs.Add(kSwitch, McuFileSwitch::TypeDefinition());
+    if (!defs.Has(kComparator) && (included("SetComparator") || included("SetNimbComparator")))
+        defs.Add(kComparator,
+                 McuFileComparator::TypeDefinition(included("SetNimbComparator") ? 3 : 2));
+    if (!defs.Has(kIOCell) && (included("SetIOFilterFrequency") || included("SetInputGain") ||
+                               included("SetInputCellState") || included("SetOutputCellState")))
+        defs.Add(kIOCell, McuFileIOCell::TypeDefinition());
+    m_header += defs.GetText();
 }
 
 void McuApiFileMaker::WriteComponentTables() {

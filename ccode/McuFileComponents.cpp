@@ -59,7 +59,7 @@ McuFileCapacitor::McuFileCapacitor(const std::string& name, int index, const Mcu
     : McuFileComponent(name, index), m_byteNum(static_cast<std::uint8_t>(r.bitAddress / 8)),
       m_bank(static_cast<std::uint8_t>(r.bank)) {}
 
-std::string McuFileCapacitor::GetTypeDefinition() const {
+std::string McuFileCapacitor::TypeDefinition() {
     return StructText("/* This is the data structure for a capacitor. */", "apiCapacitor",
                       BankAndByteMembers());
 }
@@ -78,10 +78,10 @@ McuFileComparator::McuFileComparator(const std::string& name, int index,
     : McuFileComponent(name, index), m_byteNum(static_cast<std::uint8_t>(r.bitAddress / 8)),
       m_bank(static_cast<std::uint8_t>(r.bank)), m_valueBytes(r.width / 8), m_chip(chip) {}
 
-std::string McuFileComparator::GetTypeDefinition() const {
+std::string McuFileComparator::TypeDefinition(int valueBytes) {
     return StructText("/* This is the data structure for a comparator. */", "apiComparator",
-                      BankAndByteMembers() + (m_valueBytes == 3 ? "   long currentValue;\n"
-                                                                : "   short currentValue;\n"));
+                      BankAndByteMembers() + (valueBytes == 3 ? "   long currentValue;\n"
+                                                              : "   short currentValue;\n"));
 }
 
 long McuFileComparator::GetValue() const {
@@ -125,7 +125,7 @@ McuFileSwitch::McuFileSwitch(const std::string& name, int index, const McuResour
     }
 }
 
-std::string McuFileSwitch::GetTypeDefinition() const {
+std::string McuFileSwitch::TypeDefinition() {
     return StructText("/* This is the data structure for a switch. */", "apiSwitch",
                       BankAndByteMembers() +
                           "   short switchData; /* Controller, state, & clock data */\n"
@@ -172,7 +172,7 @@ McuFileIOCell::McuFileIOCell(const std::string& name, int index, const McuFileCh
         }
 }
 
-std::string McuFileIOCell::GetTypeDefinition() const {
+std::string McuFileIOCell::TypeDefinition() {
     const std::string b = OutputName("Byte");
     return StructText("/* This structure contains all the information about the current state "
                       "of an IOCell. */",

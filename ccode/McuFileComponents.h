@@ -45,7 +45,8 @@ protected:
 class McuFileCapacitor : public McuFileComponent {
 public:
     McuFileCapacitor(const std::string& name, int index, const McuResourceLocation& r);
-    std::string GetTypeDefinition() const override;
+    std::string GetTypeDefinition() const override { return TypeDefinition(); }
+    static std::string TypeDefinition();
     std::string GetDataRow(bool another) const override;
 
 private:
@@ -56,7 +57,9 @@ class McuFileComparator : public McuFileComponent {
 public:
     McuFileComparator(const std::string& name, int index, const McuResourceLocation& r,
                       const McuFileChip& chip);
-    std::string GetTypeDefinition() const override;
+    std::string GetTypeDefinition() const override { return TypeDefinition(m_valueBytes); }
+    // The structure with a 16-bit (2 value bytes) or a 24-bit (3) current value.
+    static std::string TypeDefinition(int valueBytes);
     std::string GetDataRow(bool another) const override;
     int GetDefinitionWidth() const override { return m_valueBytes * 8; }
     // The value the configuration image holds (2 bytes: sign-extended).
@@ -72,7 +75,8 @@ class McuFileSwitch : public McuFileComponent {
 public:
     McuFileSwitch(const std::string& name, int index, const McuResourceLocation& r,
                   const McuFileChip& chip);
-    std::string GetTypeDefinition() const override;
+    std::string GetTypeDefinition() const override { return TypeDefinition(); }
+    static std::string TypeDefinition();
     std::string GetDataRow(bool another) const override;
     std::uint16_t GetSwitchData() const;
     const std::string& GetSwapFunctionName() const { return m_swapFunction; }
@@ -89,7 +93,8 @@ class McuFileIOCell : public McuFileComponent {
 public:
     McuFileIOCell(const std::string& name, int index, const McuFileChip& chip,
                   const std::string& instanceName);
-    std::string GetTypeDefinition() const override;
+    std::string GetTypeDefinition() const override { return TypeDefinition(); }
+    static std::string TypeDefinition();
     std::string GetDataRow(bool another) const override;
 
 private:

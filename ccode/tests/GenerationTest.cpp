@@ -102,6 +102,26 @@ TEST_F(McuExampleTest, GoldenFilesWithEveryTable) {
     }
 }
 
+// CAMs whose components the router did not place: no component tables, but the
+// library's functions still find their structures, and the files compile.
+TEST_F(McuExampleTest, NothingLocatedStillCompiles) {
+    if (!HaveGcc())
+        GTEST_SKIP() << "no gcc";
+    BuildExample();
+    resources.clear();
+    McuGeneratedTexts t = McuFileWriter().Generate();
+    EXPECT_EQ(t.apiSource.find("Component data table for the apiCapacitor"), std::string::npos);
+    EXPECT_NE(t.apiHeader.find("typedef struct kv_apiCapacitor"), std::string::npos);
+    EXPECT_NE(t.apiHeader.find("   long currentValue;"), std::string::npos);
+    const std::string folder = ScratchFolder("nothing_located");
+    WriteTexts(t, folder);
+    for (const char* source : {"ApiCode.c", "CAMCode.c"}) {
+        RunResult one = RunCommand(std::string(KV_GCC) + " " + kCFlags + " -I" + folder + " -c " +
+                                   folder + source + " -o " + folder + source + ".o");
+        EXPECT_EQ(one.status, 0) << one.output;
+    }
+}
+
 // The fixed-point functions and the clock functions of the generated library.
 TEST_F(McuExampleTest, LibraryArithmeticAndClocks) {
     if (!HaveGcc())
