@@ -136,6 +136,44 @@ bool Preferences::LoadPort(const IniFile& ini) {
     return havePort && baud != kNone;
 }
 
+bool Preferences::LoadWire(const IniFile& ini) {
+    const std::string v = Read(ini, "Wire", kMissing);
+    // The page's own values stay where the text holds fewer fields.
+    int route = 2, colour = 2, label = 0, weight = 400, italic = 1, size = 8;
+    unsigned custom = 0xFFFFFF;
+    const bool found = v != kMissing;
+    if (found) {
+        std::sscanf(v.c_str(), "%d %d %x %d %d %d %d", &route, &colour, &custom, &label, &weight,
+                    &italic, &size);
+    } else {
+        label = 1;
+    }
+    wire.routeMethod = route;
+    wire.colourChoice = colour;
+    wire.customColour = custom;
+    wire.showNewLabel = label != 0;
+    const std::string face = Read(ini, "WireFont", kMissing);
+    wire.labelFace = (face == kMissing ? std::string("Times New Roman") : face).substr(0, 31);
+    wire.labelWeight = weight;
+    wire.labelItalic = italic != 0;
+    wire.labelScale = size / 12.0;
+    return found;
+}
+
+std::string Preferences::WireText() const {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%d %d %x %d %d %d %d", wire.routeMethod, wire.colourChoice,
+                  static_cast<unsigned>(wire.customColour), wire.showNewLabel ? 1 : 0,
+                  wire.labelWeight, wire.labelItalic ? 1 : 0,
+                  static_cast<int>(wire.labelScale * 12.0 + 1e-9));
+    return buf;
+}
+
+bool Preferences::SaveWire(IniFile& ini) const {
+    bool ok = ini.WriteString(kSettings, "Wire", WireText());
+    return ini.WriteString(kSettings, "WireFont", wire.labelFace) && ok;
+}
+
 std::string Preferences::ChipText() const {
     char buf[128];
     std::snprintf(buf, sizeof buf, "%d %g %d %d %d", chip.defaultChipType, chip.defaultFrequency,
@@ -180,6 +218,7 @@ bool Preferences::LoadAll(const std::string& iniPath) {
     ok = LoadCam(ini) && ok;
     ok = LoadChip(ini) && ok;
     ok = LoadPort(ini) && ok;
+    ok = LoadWire(ini) && ok;
     return ok;
 }
 
@@ -190,5 +229,6 @@ bool Preferences::SaveAll(const std::string& iniPath) const {
     ok = SaveCam(ini) && ok;
     ok = SaveChip(ini) && ok;
     ok = SavePort(ini) && ok;
+    ok = SaveWire(ini) && ok;
     return static_cast<bool>(ini.Save()) && ok;
 }

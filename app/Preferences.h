@@ -19,9 +19,15 @@
 //   SerialPort      the serial port, or "NONE" in USB mode
 //   SerialBaudRate  the baud rate text ("57600")
 //   USBPort, USBPortSymbolic   the USB board's port and symbolic name, or "NONE"
+//   Wire            "%d %d %x %d %d %d %d" route method (2), colour choice (2), custom
+//                                         colour in hexadecimal (ffffff), label flag (1),
+//                                         label font weight (400), italic (1), point
+//                                         size (8); missing trailing fields keep theirs
+//   WireFont        the face of the net labels' font ("Times New Roman")
 #pragma once
 
 #include "foundation/GrafUtil.h"
+#include "wiring/WireSheet.h"
 
 #include <array>
 #include <functional>
@@ -79,6 +85,8 @@ public:
     ChipPagePrefs chip;
     DisplayPagePrefs display;
     PortPagePrefs port;
+    // The "Wires" page: what new wires and nets take (the sheet reads it).
+    WirePreferences wire;
 
     // The highest-numbered serial port that exists, for a port page without a
     // recorded port (the program passes the port layer's scan).
@@ -89,17 +97,20 @@ public:
     bool LoadChip(const IniFile& ini);
     bool LoadDisplay(const IniFile& ini);
     bool LoadPort(const IniFile& ini);
+    bool LoadWire(const IniFile& ini);
     bool SaveCam(IniFile& ini) const;
     bool SaveChip(IniFile& ini) const;
     bool SaveDisplay(IniFile& ini) const;
     bool SavePort(IniFile& ini) const;
+    bool SaveWire(IniFile& ini) const;
 
-    // Every page in the order Display, CAM, Chip, Port (the wire page belongs to
-    // the wiring code); true only when every page succeeded.
+    // Every page in the order Display, CAM, Chip, Port, Wire; true only when
+    // every page succeeded (all are processed in any case).
     bool LoadAll(const std::string& iniPath);
     bool SaveAll(const std::string& iniPath) const;
 
     // The key texts as written.
     std::string ChipText() const;
     std::string DisplayText() const;
+    std::string WireText() const;
 };

@@ -314,7 +314,7 @@ void SchematicSheet::OnChipRemoved(chip& c) {
 }
 
 chip* SchematicSheet::NewChipAt(int chipType, double x, double y) {
-    auto made = std::make_unique<chip>(chipType, x, y);
+    auto made = std::make_unique<chip>(chipType, x, y, m_chipDefaults);
     made->SetGrafUtil(&m_layer);
     chip* c = Singleton<ChipManager>::Instance().AddChip(std::move(made));
     for (chip* other : Singleton<ChipManager>::Instance().GetChips())

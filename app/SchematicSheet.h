@@ -144,6 +144,8 @@ public:
     // A fresh circuit: ClearCircuit, the object registry reset, the nets
     // emptied, the simulation settings and file versions of a new view.
     void ResetForNewCircuit();
+    // The clock and option defaults of new chips (the Preferences chip page).
+    void SetChipDefaults(const ChipDefaults& d) { m_chipDefaults = d; }
     // Creates a chip of the part number at (x, y), makes it the only active
     // chip and lays it out. Throws KvError when the chip cannot be made.
     chip* NewChipAt(int chipType, double x, double y);
@@ -257,6 +259,7 @@ private:
     int m_chipOutlineOption = 0;
     std::function<void()> m_onModified;
     WirePreferences m_wirePreferences;
+    ChipDefaults m_chipDefaults;
     KvColour m_selectionColour = 0x0000FF;
     std::vector<const Drawable*> m_selection;
     PaintHooks* m_hooks = nullptr;

@@ -159,20 +159,6 @@ bool MoveRecoveryAside(const std::string& recoveryFolder, const std::tm& localTi
     return !ec;
 }
 
-double NextZoomStep(double zoom, bool zoomIn) {
-    static const double kSteps[] = {1.0 / 3.0, 0.5, 1.0, 2.0};
-    if (zoomIn) {
-        for (double s : kSteps)
-            if (s > zoom + 1e-9)
-                return s;
-        return 2.0;
-    }
-    for (int i = 3; i >= 0; --i)
-        if (kSteps[i] < zoom - 1e-9)
-            return kSteps[i];
-    return 1.0 / 3.0;
-}
-
 int WhatsThisTopic(int objectType, bool chipUnderPoint, int labelHelpId) {
     switch (objectType) {
     case 1:

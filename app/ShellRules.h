@@ -92,10 +92,6 @@ bool MoveRecoveryAside(const std::string& recoveryFolder, const std::tm& localTi
 
 // --- view rules ----------------------------------------------------------------------
 
-// The zoom steps of Zoom In and Zoom Out: 1/3, 1/2, 1, 2. In takes the smallest
-// step strictly above the zoom (staying at 2), out the largest strictly below
-// (staying at 1/3).
-double NextZoomStep(double zoom, bool zoomIn);
 
 // The context-help topic of "What's This?" on the main window for the object
 // type under the cursor (0: none): 1520 chip header / 1528 chip, 1518 contact,

@@ -1,4 +1,5 @@
 #include "app/Preferences.h"
+#include "app/SchematicSheet.h"
 #include "app/ShellRules.h"
 
 #include "platform/IniFile.h"
@@ -165,8 +166,8 @@ TEST(ZoomSteps, InAndOutWithLimits) {
                         {10.0, 2.0, 2.0},
                         {0.1, 1.0 / 3.0, 1.0 / 3.0}};
     for (const Row& r : rows) {
-        EXPECT_DOUBLE_EQ(NextZoomStep(r.zoom, true), r.in) << r.zoom;
-        EXPECT_DOUBLE_EQ(NextZoomStep(r.zoom, false), r.out) << r.zoom;
+        EXPECT_DOUBLE_EQ(SchematicSheet::NextZoomIn(r.zoom), r.in) << r.zoom;
+        EXPECT_DOUBLE_EQ(SchematicSheet::NextZoomOut(r.zoom), r.out) << r.zoom;
     }
 }
 
@@ -226,6 +227,7 @@ TEST(Preferences, IniKeysAndDefaults) {
         ini.WriteString("Settings", "SerialPort", "4");
         ini.WriteString("Settings", "SerialBaudRate", "9600");
         ini.WriteString("Settings", "CAM", "0");
+        ini.WriteString("Settings", "Wire", "0 1 ff00 0 700 0 12");
         Preferences p;
         p.chip.reservedValue = 77;
         EXPECT_TRUE(p.LoadAll(path));

@@ -7,6 +7,7 @@
 #include "app/ui/KD20Commands.h"
 #include "app/ui/StartupDialogs.h"
 
+#include "cam/CamChipServices.h"
 #include "configdata/ChipConfigData.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -121,6 +122,8 @@ void CKD20App::InstallModelServices() {
     env.notifier = &g_routerNotifier;
     // chip::RouteChip() makes its routers through these.
     router::InstallChipRouting();
+    // A new chip gets its IO cells from the libraries; chips reach their CAMs.
+    InstallCamChipServices();
 
     ConfigDataEnvironment& config = Singleton<ConfigDataEnvironment>::Instance();
     config.chipPreference = [this] {
@@ -216,6 +219,10 @@ void CKD20App::AddDocumentTemplate() {
     m_frame = std::make_unique<CMainFrame>(*m_commands, *m_profile);
     m_frame->SetDocument(m_doc.get());
     m_doc->SetView(m_frame->GetView());
+    CKD20View* view = m_frame->GetView();
+    view->SetPreferences(&m_preferences);
+    view->SetCommandRunner([this](int id) { return m_commands->Execute(id); });
+    m_commands->SetRouter([view](int id) { return view->RouteCommand(id); });
     m_doc->showMainWindow = [this] {
         m_frame->show();
         m_frame->raise();
@@ -245,6 +252,7 @@ void CKD20App::BindCommands() {
         c.SetHandler(ID_FILE_MRU_FILE1 + i, [this, i] { OpenRecentFile(i); });
     c.SetHandler(ID_ZOOM_IN, [this] { View()->ZoomIn(); });
     c.SetHandler(ID_ZOOM_OUT, [this] { View()->ZoomOut(); });
+    c.SetHandler(ID_END_STATE, [this] { View()->EndCurrentState(); });
     c.SetHandler(ID_REFRESH, [this] {
         View()->setFocus();
         View()->InvalidateSheet();

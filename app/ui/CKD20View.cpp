@@ -1,27 +1,215 @@
 #include "app/ui/CKD20View.h"
 
-#include "app/ShellRules.h"
+#include "app/CircuitBlocks.h"
+#include "app/CircuitFile.h"
+#include "app/EditState.h"
+#include "app/NameEdit.h"
+#include "app/Preferences.h"
+#include "app/SchematicSheet.h"
 #include "app/ui/CKD20Doc.h"
+#include "app/ui/NameEditBox.h"
 
+#include "cam/IOCellFactory.h"
+#include "ccode/McuFileCodeOptions.h"
+#include "ccode/McuFunctionBank.h"
+#include "circuit/ChipManager.h"
+#include "circuit/chip.h"
+#include "foundation/ContextMenu.h"
+#include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
+#include "foundation/Singleton.h"
 #include "foundation/ui/SplashScreen.h"
 #include "foundation/ui/UiFeedback.h"
+#include "platform/Folders.h"
+#include "wiring/MeshLabel.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
 CKD20View* g_activeView = nullptr;
 
-// Sheet units of the scrollable area at zoom 1 beyond the objects' extent.
-constexpr double kSheetWidth = 400.0;
-constexpr double kSheetHeight = 300.0;
+constexpr const char* kCaption = "KorvaneDesigner2";
+constexpr int kFileNewCommand = 57600;
+constexpr const char* kErrorSound = "KDdata/ERROR.WAV";
+// The scrollable area reaches this far (sheet units) beyond the objects.
+constexpr double kSheetMargin = 100.0;
+constexpr double kMinSheetWidth = 400.0;
+constexpr double kMinSheetHeight = 300.0;
+
+// The key flags of a mouse message.
+int MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    int flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= kMkLButton;
+    if (buttons & Qt::RightButton)
+        flags |= kMkRButton;
+    if (buttons & Qt::MiddleButton)
+        flags |= kMkMButton;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= kMkShift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= kMkControl;
+    return flags;
+}
+
+// The virtual-key code of a Qt key (0 for keys the states never see).
+int VirtualKeyOf(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace:
+        return kVkBack;
+    case Qt::Key_Tab:
+        return kVkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return kVkReturn;
+    case Qt::Key_Shift:
+        return kVkShift;
+    case Qt::Key_Control:
+        return kVkControl;
+    case Qt::Key_Escape:
+        return kVkEscape;
+    case Qt::Key_Space:
+        return kVkSpace;
+    case Qt::Key_Left:
+        return kVkLeft;
+    case Qt::Key_Up:
+        return kVkUp;
+    case Qt::Key_Right:
+        return kVkRight;
+    case Qt::Key_Down:
+        return kVkDown;
+    case Qt::Key_Delete:
+        return kVkDelete;
+    default:
+        return 0;
+    }
+}
+
+// The cursor shapes of the program's cursor resources.
+Qt::CursorShape CursorShapeOf(int resourceId) {
+    switch (resourceId) {
+    case EditState::kCursorEditMoveText:
+        return Qt::IBeamCursor;
+    case EditState::kCursorEditText:
+        return Qt::IBeamCursor;
+    case EditState::kCursorMoveText:
+        return Qt::SizeAllCursor;
+    case 1128:
+        return Qt::SizeVerCursor; // auto-scroll up
+    case 1129:
+        return Qt::SizeVerCursor; // down
+    case 1130:
+    case 1132:
+        return Qt::SizeHorCursor; // left, right
+    case 1133:
+    case 1138:
+        return Qt::SizeBDiagCursor; // up and right, down and left
+    case 1135:
+    case 1136:
+        return Qt::SizeFDiagCursor; // down and right, up and left
+    default:
+        return Qt::CrossCursor;
+    }
+}
 
 } // namespace
+
+// ---- the layer's target outside a paint ------------------------------------------------
+
+// Measures like the screen (through a painter on a one-pixel image) and draws
+// nothing: a drawing call outside a paint only means that the picture changed.
+class OffPaintTarget : public QtGrafTarget {
+public:
+    OffPaintTarget(QPainter* painter, std::function<void()> changed)
+        : QtGrafTarget(painter), m_changed(std::move(changed)) {}
+    void MoveTo(IPoint) override {}
+    void LineTo(IPoint) override { m_changed(); }
+    void Rectangle(const IRect&, bool, bool) override { m_changed(); }
+    void Ellipse(const IRect&, bool, bool) override { m_changed(); }
+    IRect DrawText(const std::string& text, IPoint topLeft, const FontSpec& font,
+                   KvColour) override {
+        m_changed();
+        const ISize e = MeasureText(text, font);
+        return IRect{topLeft.x, topLeft.y, topLeft.x + e.cx, topLeft.y + e.cy};
+    }
+    IRect DrawTextInRect(const std::string&, const IRect& box, int, const FontSpec&,
+                         KvColour) override {
+        m_changed();
+        return box;
+    }
+    void DrawBitmap(const BitmapRef&, const IRect&, bool, int) override { m_changed(); }
+    void DrawBitmapResource(int, const IRect&, bool, int) override { m_changed(); }
+
+private:
+    std::function<void()> m_changed;
+};
+
+// ---- the sheet with the view's CAM services ---------------------------------------------
+
+class ViewSheet final : public SchematicSheet {
+public:
+    ViewSheet(GrafTarget* target, CKD20View& view) : SchematicSheet(target, &view), m_view(view) {}
+
+    // A long text (a CAM's program, an error report) in a modal window.
+    void DisplayText(const std::string& text, bool) override {
+        QDialog dialog(&m_view);
+        dialog.setWindowTitle(kCaption);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* box = new QPlainTextEdit(QString::fromStdString(text), &dialog);
+        box->setReadOnly(true);
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setFont(QFont("Courier New"));
+        layout->addWidget(box);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        layout->addWidget(buttons);
+        dialog.resize(700, 500);
+        Feedback().RunDialog(dialog);
+    }
+    void OnCamDialogClosed(int result) override {
+        if (result == 2)
+            return; // cancelled
+        SetModified();
+        SetTracesStale();
+    }
+    // The chip under the mouse cursor, else the first chip.
+    chip* GetChipForDialogEquations() const override {
+        const IPoint p = m_view.GetCursorPosition();
+        for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+            if (c->ContainsPoint(static_cast<int>(p.x), static_cast<int>(p.y), 0))
+                return c;
+        return SchematicSheet::GetChipForDialogEquations();
+    }
+
+private:
+    CKD20View& m_view;
+};
+
+// ---- construction -------------------------------------------------------------------------
 
 CKD20View* CKD20View::GetActiveView() {
     return g_activeView;
@@ -31,93 +219,357 @@ void CKD20View::SetActiveView(CKD20View* view) {
     g_activeView = view;
 }
 
+namespace {
+// The painter of the one-pixel image through which the layer measures text.
+struct MeasureSurface {
+    QImage image{1, 1, QImage::Format_RGB32};
+    QPainter painter{&image};
+};
+MeasureSurface& Measure() {
+    static MeasureSurface surface;
+    return surface;
+}
+} // namespace
+
 CKD20View::CKD20View(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName("CKD20View");
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
-    m_measureImage = QImage(1, 1, QImage::Format_RGB32);
-    m_measurePainter = std::make_unique<QPainter>(&m_measureImage);
-    m_measureTarget = std::make_unique<QtGrafTarget>(m_measurePainter.get());
+    m_offPaint = std::make_unique<OffPaintTarget>(&Measure().painter, [this] {
+        if (!m_painting)
+            InvalidateSheet();
+    });
+    // Net labels are the sheet's text objects from now on.
+    Singleton<MeshLabelFactory>::Instance().create = [this]() -> std::unique_ptr<MeshLabel> {
+        return std::make_unique<EditableText>(m_sheet ? &m_sheet->GetLayer() : nullptr);
+    };
+    m_sheet = std::make_unique<ViewSheet>(m_offPaint.get(), *this);
+    m_sheet->SetPaintHooks(this);
+    m_sheet->SetModifiedCallback([this] {
+        if (m_doc)
+            m_doc->SetModifiedFlag(true);
+    });
+    Singleton<IOCellFactory>::Instance().SetView(m_sheet.get());
+    m_painter = std::make_unique<SheetPainter>(m_defaultDisplay);
+    InstallTextServices();
+    const QSize size = viewport()->size();
+    m_sheet->GetLayer().HandleSize(0, size.width(), size.height());
 }
 
 CKD20View::~CKD20View() {
     if (g_activeView == this)
         g_activeView = nullptr;
-    m_grafUtil.reset();
-    m_measureTarget.reset();
-    if (m_measurePainter)
-        m_measurePainter->end();
+    m_state.reset();
+    for (auto& [id, timer] : m_timers)
+        delete timer;
+    m_timers.clear();
+    CNameEdit& editor = Singleton<CNameEdit>::Instance();
+    editor.DestroyWindow(); // before Qt deletes the control with the viewport
+    editor.SetControlFactory({});
+    editor.SetDoneCallback({});
+    TextServices& services = Singleton<TextServices>::Instance();
+    if (services.dragImage == this)
+        services = TextServices{};
+    Singleton<MeshLabelFactory>::Instance().create = nullptr;
+    if (Singleton<IOCellFactory>::Exists())
+        Singleton<IOCellFactory>::Instance().SetView(nullptr);
+    m_sheet.reset();
+}
+
+void CKD20View::InstallTextServices() {
+    TextServices& services = Singleton<TextServices>::Instance();
+    services.dragImage = this;
+    services.chooseFont = [this](TextFontChoice& choice) {
+        QFont font(QString::fromStdString(choice.face));
+        font.setPointSizeF(choice.pointSizeTenths / 10.0);
+        font.setBold(choice.weight >= 700);
+        font.setItalic(choice.italic);
+        QFontDialog dialog(font, this);
+        dialog.setWindowTitle("Font");
+        dialog.setOption(QFontDialog::DontUseNativeDialog, true);
+        if (Feedback().RunDialog(dialog) != QDialog::Accepted)
+            return false;
+        const QFont chosen = dialog.selectedFont();
+        choice.face = chosen.family().toStdString();
+        choice.weight = chosen.bold() ? 700 : 400;
+        choice.italic = chosen.italic();
+        choice.pointSizeTenths = static_cast<int>(chosen.pointSizeF() * 10 + 0.5);
+        return true;
+    };
+    CNameEdit& editor = Singleton<CNameEdit>::Instance();
+    editor.SetControlFactory([this]() -> std::unique_ptr<NameEditControl> {
+        return std::make_unique<NameEditBox>(viewport());
+    });
+    // The end of an edit is posted to the view (message 0x406).
+    editor.SetDoneCallback([this](EditableText* label) {
+        QMetaObject::invokeMethod(
+            this, [this, label] { OnNameEditDone(label); }, Qt::QueuedConnection);
+    });
+}
+
+void CKD20View::SetPreferences(Preferences* prefs) {
+    m_prefs = prefs;
+    m_painter = std::make_unique<SheetPainter>(prefs ? prefs->display : m_defaultDisplay);
+    if (prefs) {
+        m_sheet->WirePrefs() = prefs->wire;
+        m_sheet->SetChipDefaults(
+            ChipDefaults{prefs->chip.defaultFrequency, prefs->chip.offsetNullingDefault != 0});
+    }
+    InvalidateSheet();
+}
+
+SchematicSheet& CKD20View::GetSheet() {
+    return *m_sheet;
+}
+
+GrafUtil* CKD20View::GetGrafUtil() const {
+    return &m_sheet->GetLayer();
 }
 
 double CKD20View::GetZoom() const {
-    return m_grafUtil ? m_grafUtil->GetZoom() : 1.0;
+    return m_sheet->GetLayer().GetZoom();
 }
+
+bool CKD20View::RouteCommand(int commandId) {
+    return m_state && m_state->OnCommand(commandId, 0);
+}
+
+// ---- zoom and scrolling --------------------------------------------------------------------
 
 void CKD20View::ZoomIn() {
     setFocus();
-    if (!m_grafUtil)
-        return;
-    m_grafUtil->SetZoom(NextZoomStep(m_grafUtil->GetZoom(), true), -1, -1);
-    UpdateScrollRange();
-    InvalidateSheet();
-    emit zoomChanged(GetZoom());
+    m_sheet->ZoomIn();
+    AfterZoom(m_sheet->GetLayer().GetScrollOrigin());
 }
 
 void CKD20View::ZoomOut() {
     setFocus();
-    if (!m_grafUtil)
-        return;
-    m_grafUtil->SetZoom(NextZoomStep(m_grafUtil->GetZoom(), false), -1, -1);
+    m_sheet->ZoomOut();
+    AfterZoom(m_sheet->GetLayer().GetScrollOrigin());
+}
+
+// The layer kept the centre and scrolled there (ScrollTo, which widens the
+// scroll range for the new zoom first).
+void CKD20View::AfterZoom(IPoint) {
     UpdateScrollRange();
+    SyncScrollOrigin();
     InvalidateSheet();
     emit zoomChanged(GetZoom());
 }
+
+void CKD20View::SyncScrollOrigin() {
+    if (m_sheet)
+        m_sheet->GetLayer().SetScrollOrigin(
+            IPoint{horizontalScrollBar()->value(), verticalScrollBar()->value()});
+}
+
+void CKD20View::UpdateScrollRange() {
+    if (!m_sheet)
+        return;
+    double right = kMinSheetWidth, bottom = kMinSheetHeight;
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips()) {
+        const DRect r = c->GetSheetRect();
+        right = std::max(right, std::max(r.left, r.right) + kSheetMargin);
+        bottom = std::max(bottom, std::max(r.top, r.bottom) + kSheetMargin);
+    }
+    const IPoint extent = m_sheet->GetLayer().WorldToDevice(DPoint(right, bottom), false);
+    const QSize page = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(extent.x) - page.width()));
+    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(extent.y) - page.height()));
+    horizontalScrollBar()->setPageStep(page.width());
+    verticalScrollBar()->setPageStep(page.height());
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+IPoint CKD20View::ScrollTo(IPoint origin) {
+    if (!m_sheet) // the layer is being made
+        return IPoint{0, 0};
+    UpdateScrollRange();
+    horizontalScrollBar()->setValue(static_cast<int>(origin.x));
+    verticalScrollBar()->setValue(static_cast<int>(origin.y));
+    SyncScrollOrigin();
+    return IPoint{horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+IPoint CKD20View::GetScrollLimit() const {
+    return IPoint{horizontalScrollBar()->maximum(), verticalScrollBar()->maximum()};
+}
+
+void CKD20View::scrollContentsBy(int, int) {
+    if (!m_sheet)
+        return;
+    if (m_state)
+        m_state->BeforeScroll();
+    SyncScrollOrigin();
+    m_sheet->m_rerouteOnDraw = true; // device-pixel geometry follows the origin
+    InvalidateSheet();
+    if (m_state)
+        m_state->AfterScroll();
+}
+
+void CKD20View::wheelEvent(QWheelEvent* event) {
+    event->ignore(); // the wheel does not scroll the sheet
+}
+
+void CKD20View::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const QSize s = viewport()->size();
+    m_sheet->GetLayer().HandleSize(0, s.width(), s.height());
+    UpdateScrollRange();
+    SyncScrollOrigin();
+    InvalidateSheet();
+}
+
+// ---- painting --------------------------------------------------------------------------------
 
 void CKD20View::InvalidateSheet() {
     m_sheetDirty = true;
     viewport()->update();
 }
 
-void CKD20View::OnInitialUpdate() {
-    if (!m_grafUtil) {
-        m_grafUtil = std::make_unique<GrafUtil>(m_measureTarget.get(), this);
-        const QSize size = viewport()->size();
-        m_grafUtil->HandleSize(0, size.width(), size.height());
-        m_grafUtil->SetZoom(1.0, -1, -1);
+void CKD20View::Invalidate(const IRect&, bool) {
+    if (!m_painting)
+        InvalidateSheet();
+}
+
+void CKD20View::DrawChip(chip& c, GrafUtil& layer) {
+    m_painter->DrawChip(c, layer);
+}
+
+void CKD20View::DrawCam(CAMg& cam, GrafUtil& layer) {
+    m_painter->DrawCam(cam, layer);
+}
+
+void CKD20View::PaintSheet() {
+    GrafTarget* target = m_backBuffer.Begin(viewport()->size());
+    m_backBuffer.Fill(m_background);
+    GrafUtil& layer = m_sheet->GetLayer();
+    m_painting = true;
+    layer.PushDC(target);
+    m_sheet->Paint();
+    layer.PushDC(nullptr);
+    m_painting = false;
+    m_backBuffer.End();
+    m_sheetDirty = false;
+}
+
+QImage CKD20View::Frame() const {
+    QImage frame = m_backBuffer.Image();
+    if (!m_overlay.IsEmpty())
+        m_overlay.DrawInto(frame);
+    if (!m_dragPicture.isNull()) {
+        QPainter p(&frame);
+        p.drawImage(m_dragPicturePos, m_dragPicture);
     }
+    return frame;
+}
+
+void CKD20View::paintEvent(QPaintEvent* event) {
+    if (m_sheetDirty || m_backBuffer.Image().size() != viewport()->size())
+        PaintSheet();
+    QPainter p(viewport());
+    if (m_overlay.IsEmpty() && m_dragPicture.isNull())
+        p.drawImage(event->rect(), m_backBuffer.Image(), event->rect());
+    else
+        p.drawImage(event->rect(), Frame(), event->rect());
+}
+
+void CKD20View::UpdateNow() {
+    viewport()->repaint();
+}
+
+// ---- the document side -------------------------------------------------------------------------
+
+void CKD20View::PostFileNew() {
+    if (m_doc)
+        QMetaObject::invokeMethod(
+            m_doc, [doc = m_doc] { doc->OnFileNew(); }, Qt::QueuedConnection);
+}
+
+void CKD20View::ShowNotice(const std::string& notice) {
+    m_noticeText += notice;
+    if (m_noticeText.empty() || m_suppressNotices)
+        return;
+    HideSplashScreen();
+    ShowMessageBox("Notice:\r\n\r\n" + m_noticeText, kCaption, kMbOk | kMbIconInformation);
     m_noticeText.clear();
+}
+
+void CKD20View::OnInitialUpdate() {
+    // What the other subsystems keep per circuit starts afresh.
+    Singleton<McuFunctionBank>::Instance().Reset();
+    Singleton<McuFileCodeOptions>::Instance().Reset();
+    Singleton<CircuitBlocks>::Instance().ResetAll();
+    TakeFocus();
+    m_state.reset();
+    Singleton<CNameEdit>::Instance().DestroyWindow();
+    m_sheet->ResetForNewCircuit();
+    SetState(std::make_unique<EditState>(*this));
     m_errorText.clear();
+    ScrollTo(IPoint{0, 0});
+
     const std::string path = m_doc ? m_doc->GetPathName() : std::string();
     if (!path.empty()) {
         if (path.size() < 4 || path.compare(path.size() - 4, 4, ".kd2") != 0) {
             m_errorText = "Invalid file type.";
-            ShowMessageBox(m_errorText, "KorvaneDesigner2", kMbOk | kMbIconStop);
-            if (m_doc)
-                QMetaObject::invokeMethod(
-                    m_doc, [doc = m_doc] { doc->OnFileNew(); }, Qt::QueuedConnection);
+            ShowMessageBox(m_errorText, kCaption, kMbOk | kMbIconStop);
+            PostFileNew();
             return;
         }
-        m_errorText = "Circuit files cannot be opened by this build yet.";
-        HideSplashScreen();
-        ShowRtfMessage(m_errorText, nullptr, nullptr, kMbIconStop, false, "");
-        if (m_doc)
-            QMetaObject::invokeMethod(
-                m_doc, [doc = m_doc] { doc->OnFileNew(); }, Qt::QueuedConnection);
-        return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const OpenResult result = OpenCircuit(*m_sheet, path);
+        QApplication::restoreOverrideCursor();
+        if (!result.Ok()) {
+            m_errorText = result.report;
+            HideSplashScreen();
+            ShowRtfMessage(result.report, nullptr, nullptr, kMbIconStop, true, "");
+            PostFileNew();
+            return;
+        }
+        EditState::ApplyActiveChipRule();
+        ShowNotice(result.notice);
+    } else if (GetPlaceDefaultChips() && m_prefs) {
+        try {
+            m_sheet->CreateChip(m_prefs->chip.defaultChipType);
+        } catch (const KvError& e) {
+            ShowMessageBox(e.what(), kCaption, kMbOk | kMbIconExclamation);
+        }
+        EditState::ApplyActiveChipRule();
     }
+    m_sheet->m_rerouteOnDraw = true;
     UpdateScrollRange();
+    SyncScrollOrigin();
     InvalidateSheet();
     if (m_doc)
         m_doc->SetModifiedFlag(false);
+    m_sheet->SetModifiedFlag(false);
 }
 
 bool CKD20View::SaveCircuit(const std::string& path) {
-    return false; // circuit files are written by the circuit file code (not built yet)
+    std::string error;
+    if (::SaveCircuit(*m_sheet, path, &error))
+        return true;
+    m_errorText = error;
+    return false;
 }
 
 bool CKD20View::LoadAsUntitled(const std::string& path) {
-    return false;
+    m_state.reset();
+    const OpenResult result = OpenCircuit(*m_sheet, path);
+    SetState(std::make_unique<EditState>(*this));
+    UpdateScrollRange();
+    SyncScrollOrigin();
+    InvalidateSheet();
+    if (!result.Ok()) {
+        m_errorText = result.report;
+        ShowRtfMessage(result.report, nullptr, nullptr, kMbIconStop, true, "");
+        return false;
+    }
+    EditState::ApplyActiveChipRule();
+    ShowNotice(result.notice);
+    return true;
 }
 
 bool CKD20View::SetSuppressNotices(bool suppress) {
@@ -126,12 +578,14 @@ bool CKD20View::SetSuppressNotices(bool suppress) {
     return old;
 }
 
+// ---- GrafWindow ---------------------------------------------------------------------------------
+
 ISize CKD20View::GetClientSize() {
     const QSize s = viewport()->size();
     return ISize{s.width(), s.height()};
 }
 
-void CKD20View::SetStatusText(const std::string& text, bool redraw) {
+void CKD20View::SetStatusText(const std::string& text, bool) {
     if (m_statusBar)
         m_statusBar->showMessage(QString::fromStdString(text));
     Feedback().StatusText(text);
@@ -144,80 +598,215 @@ std::string CKD20View::GetStatusText() {
 int CKD20View::SetCursorResource(int resourceId) {
     const int old = m_cursor;
     m_cursor = resourceId;
-    viewport()->setCursor(resourceId == 0 ? Qt::ArrowCursor : Qt::CrossCursor);
+    viewport()->setCursor(CursorShapeOf(resourceId));
     return old;
 }
 
 int CKD20View::SetCursorSystem(int systemCursorId) {
     const int old = m_cursor;
-    m_cursor = -systemCursorId;
+    m_cursor = systemCursorId;
     viewport()->setCursor(Qt::ArrowCursor);
     return old;
 }
 
-IPoint CKD20View::ScrollTo(IPoint origin) {
-    horizontalScrollBar()->setValue(static_cast<int>(origin.x));
-    verticalScrollBar()->setValue(static_cast<int>(origin.y));
-    return IPoint{horizontalScrollBar()->value(), verticalScrollBar()->value()};
+// ---- ViewHost -----------------------------------------------------------------------------------
+
+void CKD20View::SetState(std::unique_ptr<ViewState> state) {
+    TakeFocus();
+    m_state.reset(); // the old state undoes what it started
+    m_state = std::move(state);
 }
 
-void CKD20View::UpdateScrollRange() {
-    if (!m_grafUtil)
+void CKD20View::TakeFocus() {
+    if (isVisible())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void CKD20View::PostViewCommand(int commandId) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, commandId] {
+            if (m_runCommand && m_runCommand(commandId))
+                return;
+            if (commandId == kCommandEndState)
+                EndCurrentState();
+        },
+        Qt::QueuedConnection);
+}
+
+void CKD20View::SetViewTimer(int timerId, int milliseconds) {
+    QTimer*& timer = m_timers[timerId];
+    if (!timer) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, timerId] {
+            if (m_state)
+                m_state->OnViewTimer(timerId);
+        });
+    }
+    timer->start(milliseconds);
+}
+
+void CKD20View::KillViewTimer(int timerId) {
+    auto it = m_timers.find(timerId);
+    if (it != m_timers.end())
+        it->second->stop();
+}
+
+IPoint CKD20View::GetCursorPosition() const {
+    const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+    return IPoint{p.x(), p.y()};
+}
+
+void CKD20View::PlaySoundFile(const std::string& path) {
+    if (m_prefs && !m_prefs->display.soundOn)
         return;
-    const IPoint extent = m_grafUtil->WorldToDevice(DPoint(kSheetWidth, kSheetHeight), false);
-    const QSize page = viewport()->size();
-    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(extent.x) - page.width()));
-    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(extent.y) - page.height()));
-    horizontalScrollBar()->setPageStep(page.width());
-    verticalScrollBar()->setPageStep(page.height());
-    horizontalScrollBar()->setSingleStep(20);
-    verticalScrollBar()->setSingleStep(20);
-    m_grafUtil->SetScrollOrigin(
-        IPoint{horizontalScrollBar()->value(), verticalScrollBar()->value()});
+    if (!Feedback().PlaySound(Folders::ProgramFolder() + path))
+        Feedback().Beep();
 }
 
-void CKD20View::PaintSheet() {
-    GrafTarget* target = m_backBuffer.Begin(viewport()->size());
-    m_backBuffer.Fill(m_background);
-    if (m_grafUtil) {
-        m_grafUtil->PushDC(target);
-        m_grafUtil->SetDrawMode(kDrawModeCopy);
-        m_grafUtil->PushDC(nullptr);
+int CKD20View::RunContextMenu(const ContextMenu& menu, int x, int y) {
+    QMenu popup(this);
+    popup.setTitle(QString::fromStdString(menu.title));
+    for (const ContextMenuItem& item : menu.Items()) {
+        if (item.id == 0) {
+            popup.addSeparator();
+            continue;
+        }
+        QAction* a = popup.addAction(QString::fromStdString(item.text));
+        a->setData(item.id);
+        a->setEnabled(!item.greyed);
+        a->setCheckable(item.checked);
+        a->setChecked(item.checked);
     }
-    m_backBuffer.End();
-    m_sheetDirty = false;
+    return Feedback().RunMenu(popup, viewport()->mapToGlobal(QPoint(x, y)));
 }
 
-void CKD20View::paintEvent(QPaintEvent* event) {
-    if (m_sheetDirty || m_backBuffer.Image().size() != viewport()->size())
-        PaintSheet();
-    QPainter p(viewport());
-    if (m_overlay.IsEmpty()) {
-        p.drawImage(event->rect(), m_backBuffer.Image(), event->rect());
-    } else {
-        QImage frame = m_backBuffer.Image();
-        m_overlay.DrawInto(frame);
-        p.drawImage(event->rect(), frame, event->rect());
-    }
-}
-
-void CKD20View::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    if (m_grafUtil) {
-        const QSize s = viewport()->size();
-        m_grafUtil->HandleSize(0, s.width(), s.height());
-    }
-    UpdateScrollRange();
+void CKD20View::EndCurrentState() {
+    SetState(std::make_unique<EditState>(*this));
     InvalidateSheet();
 }
 
-void CKD20View::scrollContentsBy(int, int) {
-    if (m_grafUtil)
-        m_grafUtil->SetScrollOrigin(
-            IPoint{horizontalScrollBar()->value(), verticalScrollBar()->value()});
+void CKD20View::OnNameEditDone(EditableText* label) {
+    if (!Singleton<CNameEdit>::Instance().FinishEdit(label))
+        PlaySoundFile(kErrorSound);
     InvalidateSheet();
 }
 
-void CKD20View::wheelEvent(QWheelEvent* event) {
-    event->ignore(); // the wheel does not scroll the sheet
+// ---- the drag picture of a label ------------------------------------------------------------
+
+bool CKD20View::Begin(EditableText& label, IPoint hotSpot, IPoint at) {
+    const IRect r = label.GetBoundingRect();
+    if (r.IsRectEmpty())
+        return false;
+    QImage picture(static_cast<int>(r.Width()), static_cast<int>(r.Height()),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.fill(label.IsTransparent() ? QColor(Qt::transparent)
+                                       : ToQColor(label.GetBackgroundColour()));
+    {
+        QPainter painter(&picture);
+        QtGrafTarget target(&painter);
+        GrafUtil& layer = label.Layer();
+        layer.PushDC(&target);
+        label.DrawDragPicture(layer);
+        layer.PushDC(nullptr);
+    }
+    m_dragPicture = picture;
+    m_dragPicturePos = QPoint(static_cast<int>(at.x - hotSpot.x), static_cast<int>(at.y - hotSpot.y));
+    m_dragHotSpot = QPoint(static_cast<int>(hotSpot.x), static_cast<int>(hotSpot.y));
+    viewport()->update();
+    return true;
+}
+
+void CKD20View::Move(IPoint at) {
+    m_dragPicturePos = QPoint(static_cast<int>(at.x), static_cast<int>(at.y)) - m_dragHotSpot;
+    viewport()->update();
+}
+
+void CKD20View::End() {
+    m_dragPicture = QImage();
+    viewport()->update();
+}
+
+// ---- input ---------------------------------------------------------------------------------------
+
+void CKD20View::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    const int flags = MouseFlags(event->buttons(), event->modifiers());
+    if (!m_state)
+        return;
+    if (event->button() == Qt::LeftButton) {
+        setFocus(Qt::MouseFocusReason);
+        m_state->OnLButtonDown(flags, p.x(), p.y());
+    } else if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+        m_state->OnRButtonDown(flags, p.x(), p.y());
+    }
+}
+
+void CKD20View::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !m_state)
+        return;
+    setFocus(Qt::MouseFocusReason);
+    m_state->OnLButtonDblClk(MouseFlags(event->buttons(), event->modifiers()), p.x(), p.y());
+}
+
+void CKD20View::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    const int flags = MouseFlags(event->buttons(), event->modifiers());
+    if (!m_state)
+        return;
+    if (event->button() == Qt::LeftButton)
+        m_state->OnLButtonUp(flags, p.x(), p.y());
+    else if (event->button() == Qt::RightButton)
+        m_state->OnRButtonUp(flags, p.x(), p.y());
+}
+
+void CKD20View::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (m_state)
+        m_state->OnMouseMove(MouseFlags(event->buttons(), event->modifiers()), p.x(), p.y());
+}
+
+void CKD20View::keyPressEvent(QKeyEvent* event) {
+    if (!m_state) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int repeat = event->isAutoRepeat() ? 1 : 1;
+    const int flags = MouseFlags(Qt::NoButton, event->modifiers());
+    if (const int key = VirtualKeyOf(event->key()))
+        m_state->OnKeyDown(key, repeat, flags);
+    for (const QChar ch : event->text())
+        if (ch.unicode() >= 0x20 || ch.unicode() == '\r' || ch.unicode() == '\b')
+            m_state->OnChar(ch.unicode(), repeat, flags);
+}
+
+void CKD20View::keyReleaseEvent(QKeyEvent* event) {
+    if (m_state)
+        if (const int key = VirtualKeyOf(event->key()))
+            m_state->OnKeyUp(key, 1, MouseFlags(Qt::NoButton, event->modifiers()));
+}
+
+void CKD20View::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    if (m_state && m_state->EndsOnFocusLoss())
+        PostViewCommand(kCommandEndState);
+}
+
+// Tool tips: the information text of the object under the pointer.
+bool CKD20View::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && m_state) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        Drawable* object = m_state->ObjectAt(help->pos().x(), help->pos().y(), 0);
+        if (!object) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QToolTip::showText(help->globalPos(), QString::fromStdString(object->GetInfoText()),
+                           viewport(), QRect(), 32000);
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }

@@ -1,27 +1,56 @@
 // CKD20View: the schematic view, a scrolling widget inside the main frame.
 //
-// It owns the drawing layer (GrafUtil) over its back buffer and paints the
-// circuit double-buffered; interactive feedback goes on an XOR overlay that is
-// drawn over the copied buffer. Mouse and keyboard input and every command go
-// to the current edit state first. The circuit itself lives in the manager
-// singletons; the view prepares a new or opened circuit (OnInitialUpdate) and
-// writes it (SaveCircuit). The mouse wheel never scrolls the sheet.
+// It is a thin window over the headless sheet (app/SchematicSheet.h), which it
+// owns: the sheet's drawing layer draws into the view's back buffer while the
+// view paints (chips and CAMs through SheetPainter, wires and net labels
+// through their own drawing), and the view copies the buffer to the screen
+// with the feedback overlay (XOR shapes and a dragged label's picture) on
+// top. Outside a paint the layer draws nowhere: whatever model code draws
+// then marks the sheet for a repaint, so the next paint shows the model as it
+// is.
+//
+// Input: every mouse and key message goes to the current edit state
+// (ViewState, app/ViewState.h) after the view took the focus; every command
+// is offered to the state before its handler runs (the command table's
+// router). When the view loses the focus and the state says it ends then, the
+// view posts the end-state command (a fresh EditState). The mouse wheel never
+// scrolls the sheet.
+//
+// The view prepares a new or opened circuit (OnInitialUpdate), writes it
+// (SaveCircuit), and installs what the model asks of a window: the sheet's
+// paint hooks, the CAMs' view services, the text labels' factory, drag
+// picture, font dialog and in-place editor.
 #pragma once
 
+#include "app/EditableText.h"
+#include "app/SchematicSheet.h"
+#include "app/ViewState.h"
+#include "app/ui/SheetPainter.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/ui/QtGrafTarget.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
+#include <QPoint>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 class CKD20Doc;
-class CMainFrame;
+class Preferences;
 class QStatusBar;
+class QTimer;
+class SchematicSheet;
+class ViewSheet;
+class OffPaintTarget;
 
-class CKD20View : public QAbstractScrollArea, public GrafWindow {
+class CKD20View : public QAbstractScrollArea,
+                  public GrafWindow,
+                  public ViewHost,
+                  public PaintHooks,
+                  public TextDragImage {
     Q_OBJECT
 public:
     explicit CKD20View(QWidget* parent = nullptr);
@@ -34,8 +63,16 @@ public:
     void SetDocument(CKD20Doc* doc) { m_doc = doc; }
     CKD20Doc* GetDocument() const { return m_doc; }
     void SetStatusBar(QStatusBar* bar) { m_statusBar = bar; }
+    // The program's options (the chip page's default chip, the sound, the
+    // display colours); the view reads them, the program owns them.
+    void SetPreferences(Preferences* prefs);
+    // How the view runs a command of the program (posted commands, Esc).
+    void SetCommandRunner(std::function<bool(int)> run) { m_runCommand = std::move(run); }
+    // The command table's router: the current state sees the command first.
+    bool RouteCommand(int commandId);
 
-    GrafUtil* GetGrafUtil() const { return m_grafUtil.get(); }
+    SchematicSheet& GetSheet() override;
+    GrafUtil* GetGrafUtil() const;
     double GetZoom() const;
     void ZoomIn();
     void ZoomOut();
@@ -44,6 +81,7 @@ public:
     // Prepares the editor for the document's path: a new circuit (empty path)
     // or the file's circuit.
     void OnInitialUpdate();
+    // Writes the circuit; false (with the reason in GetErrorText) when it failed.
     bool SaveCircuit(const std::string& path);
     // Loads the file's circuit without taking its path (the recovery).
     bool LoadAsUntitled(const std::string& path);
@@ -57,9 +95,18 @@ public:
     KvColour GetBackgroundColour() const { return m_background; }
     // The last painted picture (for the screenshot test and the report).
     const QImage& BackBuffer() const { return m_backBuffer.Image(); }
+    // What the screen shows: the back buffer with the overlay and drag picture.
+    QImage Frame() const;
     XorOverlay& Overlay() { return m_overlay; }
     // Repaints the whole sheet at the next paint.
     void InvalidateSheet();
+    // Paints the sheet into the back buffer now (the paint pass).
+    void PaintSheet();
+
+    // The in-place editor posted the end of an edit (message 0x406).
+    void OnNameEditDone(EditableText* label);
+    // The end-state command (Esc): a fresh edit state, the window repainted.
+    void EndCurrentState();
 
     // --- GrafWindow -------------------------------------------------------------
     ISize GetClientSize() override;
@@ -70,6 +117,34 @@ public:
     void CaptureMouse() override {}
     IPoint ScrollTo(IPoint origin) override;
 
+    // --- ViewHost ---------------------------------------------------------------
+    bool HasWindow() const override { return true; }
+    void SetState(std::unique_ptr<ViewState> state) override;
+    ViewState* GetState() const override { return m_state.get(); }
+    void TakeFocus() override;
+    void ReleaseCapture() override {}
+    void PostViewCommand(int commandId) override;
+    void InvalidateAll() override { InvalidateSheet(); }
+    void UpdateNow() override;
+    void SetViewTimer(int timerId, int milliseconds) override;
+    void KillViewTimer(int timerId) override;
+    IPoint GetCursorPosition() const override;
+    IPoint GetScrollLimit() const override;
+    void PlaySoundFile(const std::string& path) override;
+    int RunContextMenu(const ContextMenu& menu, int x, int y) override;
+
+    // --- PaintHooks -------------------------------------------------------------
+    void DrawChip(chip& c, GrafUtil& layer) override;
+    void DrawCam(CAMg& cam, GrafUtil& layer) override;
+    void Invalidate(const IRect& r, bool erase) override;
+
+    // --- TextDragImage ----------------------------------------------------------
+    bool Begin(EditableText& label, IPoint hotSpot, IPoint at) override;
+    void Move(IPoint at) override;
+    void End() override;
+    bool HasDragPicture() const { return !m_dragPicture.isNull(); }
+    QPoint DragPicturePosition() const { return m_dragPicturePos; }
+
 signals:
     void zoomChanged(double zoom);
 
@@ -78,21 +153,40 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void UpdateScrollRange();
-    void PaintSheet();
+    void SyncScrollOrigin();
+    void AfterZoom(IPoint origin);
+    void ShowNotice(const std::string& notice);
+    void InstallTextServices();
+    void PostFileNew();
 
     CKD20Doc* m_doc = nullptr;
     QStatusBar* m_statusBar = nullptr;
-    // The layer measures and draws into m_measure outside a paint.
-    QImage m_measureImage;
-    std::unique_ptr<QPainter> m_measurePainter;
-    std::unique_ptr<QtGrafTarget> m_measureTarget;
-    std::unique_ptr<GrafUtil> m_grafUtil;
+    Preferences* m_prefs = nullptr;
+    std::function<bool(int)> m_runCommand;
+    std::unique_ptr<OffPaintTarget> m_offPaint;
+    std::unique_ptr<ViewSheet> m_sheet;
+    std::unique_ptr<SheetPainter> m_painter;
+    std::unique_ptr<ViewState> m_state;
     GrafBackBuffer m_backBuffer;
     XorOverlay m_overlay;
+    QImage m_dragPicture;
+    QPoint m_dragPicturePos;
+    QPoint m_dragHotSpot;
+    DisplayPagePrefs m_defaultDisplay;
+    std::map<int, QTimer*> m_timers;
     bool m_sheetDirty = true;
+    bool m_painting = false;
     KvColour m_background = kColourBlack;
     std::string m_noticeText;
     std::string m_errorText;

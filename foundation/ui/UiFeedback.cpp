@@ -4,12 +4,14 @@
 #include "foundation/ui/RtfToHtml.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMenu>
 #include <QTimer>
 
 #include <cstdio>
@@ -144,6 +146,11 @@ int DialogFeedback::RunDialog(QDialog& dialog) {
     return dialog.exec();
 }
 
+int DialogFeedback::RunMenu(QMenu& menu, const QPoint& globalPos) {
+    QAction* chosen = menu.exec(globalPos);
+    return chosen ? chosen->data().toInt() : 0;
+}
+
 bool DialogFeedback::PlaySound(const std::string& path) {
     return false;
 }
@@ -215,6 +222,8 @@ std::optional<std::string> TestModeFeedback::NextAnswer(const std::string& kind)
         fits = word == "file" || word == "cancel";
     else if (kind == "dialog")
         fits = word == "dialog";
+    else if (kind == "menu")
+        fits = word == "menu";
     if (!fits)
         return std::nullopt;
     std::string answer = line;
@@ -330,6 +339,25 @@ int TestModeFeedback::RunDialog(QDialog& dialog) {
             dialog.reject();
     });
     return dialog.exec();
+}
+
+int TestModeFeedback::RunMenu(QMenu& menu, const QPoint&) {
+    std::string wanted = "none";
+    if (auto answer = NextAnswer("menu"))
+        wanted = Trim(answer->substr(4));
+    std::string items;
+    QAction* chosen = nullptr;
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator())
+            continue;
+        QString t = a->text();
+        t.remove('&');
+        items += "|" + t.toStdString();
+        if (t.toStdString() == wanted && a->isEnabled())
+            chosen = a;
+    }
+    Record("menu " + menu.title().toStdString() + items + " -> " + (chosen ? wanted : "none"));
+    return chosen ? chosen->data().toInt() : 0;
 }
 
 void TestModeFeedback::StatusText(const std::string& text) {

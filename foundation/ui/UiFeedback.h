@@ -19,12 +19,14 @@
 //                                        the text (a line edit's text, a combo box's
 //                                        item, a spin box's value, "1"/"0" for a
 //                                        check box or radio button)
+//   menu <item text> | menu none         the next context menu: choose that item, or none
 // A box without a scripted answer gets its default button; a file dialog
 // without one is cancelled; a dialog without one is rejected.
 //
 // Record lines: "box <caption>|<type hex>|<plain text> -> <answer>",
 // "file <title>|<proposed> -> <path or cancel>", "status <text>",
-// "sound <path>", "beep", "dialog <title> -> <button or reject>".
+// "sound <path>", "beep", "dialog <title> -> <button or reject>",
+// "menu <title>|<item texts joined by |> -> <item or none>".
 #pragma once
 
 #include "foundation/RtfMessage.h"
@@ -37,6 +39,8 @@
 #include <vector>
 
 class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 struct FileDialogRequest {
@@ -57,6 +61,9 @@ public:
     // Runs the dialog modally and returns its result code (QDialog::Accepted or
     // Rejected, or the code a button gave).
     virtual int RunDialog(QDialog& dialog) = 0;
+    // Shows the context menu at the global point; the chosen action's
+    // command id (its data), 0 when none was chosen.
+    virtual int RunMenu(QMenu& menu, const QPoint& globalPos) = 0;
     // A text shown in pane 0 of the status bar (the frame shows it; this hears it).
     virtual void StatusText(const std::string& text) {}
     // Plays a WAV file; false when it could not be played (the caller beeps).
@@ -77,6 +84,7 @@ public:
     MessageReply ShowMessage(const MessageRequest& request) override;
     std::optional<std::string> AskFileName(const FileDialogRequest& request) override;
     int RunDialog(QDialog& dialog) override;
+    int RunMenu(QMenu& menu, const QPoint& globalPos) override;
     bool PlaySound(const std::string& path) override;
     void Beep() override;
 };
@@ -98,6 +106,7 @@ public:
     MessageReply ShowMessage(const MessageRequest& request) override;
     std::optional<std::string> AskFileName(const FileDialogRequest& request) override;
     int RunDialog(QDialog& dialog) override;
+    int RunMenu(QMenu& menu, const QPoint& globalPos) override;
     void StatusText(const std::string& text) override;
     bool PlaySound(const std::string& path) override;
     void Beep() override;

@@ -6,8 +6,11 @@
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CMainFrame.h"
 
+#include "cam/IOCellFactory.h"
+#include "foundation/Singleton.h"
 #include "foundation/ui/UiFeedback.h"
 #include "platform/Folders.h"
+#include "platform/com/KvCom.h"
 #include "platform/Profile.h"
 
 #include <QApplication>
@@ -32,6 +35,10 @@ protected:
         setenv("XDG_DATA_HOME", (m_root + "data").c_str(), 1);
         setenv("KORVANE_TEST_SCRIPT", (m_root + "script.txt").c_str(), 1);
         setenv("KORVANE_TEST_LOG", (m_root + "record.txt").c_str(), 1);
+        // The program's folder of the build: bin/ with Libraries/ beside it.
+        Folders::SetProgramFolder(KV_BINARY_DIR "/bin");
+        KvComSetServerFolder(KV_BINARY_DIR "/bin");
+        Singleton<IOCellFactory>::Reset();
         Script({});
     }
     void TearDown() override {
@@ -46,6 +53,9 @@ protected:
         unsetenv("KORVANE_TEST_SCRIPT");
         unsetenv("KORVANE_TEST_LOG");
         QApplication::processEvents();
+        Singleton<IOCellFactory>::Reset();
+        KvComSetServerFolder("");
+        Folders::SetProgramFolder("");
     }
 
     void Script(const std::vector<std::string>& lines) {

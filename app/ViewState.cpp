@@ -1,0 +1,69 @@
+#include "app/ViewState.h"
+
+#include "app/EditableText.h"
+#include "app/NameEdit.h"
+#include "app/SchematicSheet.h"
+#include "cam/CAMg.h"
+#include "circuit/Contact.h"
+#include "circuit/ChipManager.h"
+#include "circuit/chip.h"
+#include "wiring/CompoundWire.h"
+#include "foundation/Singleton.h"
+
+ViewState::ViewState(ViewHost& view) : m_view(view) {
+    // The anchor starts far off the sheet: the world point of device (-10000, -10000).
+    m_anchor = view.GetSheet().GetLayer().DeviceToWorld(-10000, -10000, true);
+}
+
+SchematicSheet& ViewState::GetSheet() const {
+    return m_view.GetSheet();
+}
+
+Drawable* ViewState::ObjectAt(int x, int y, int flags) {
+    // Resource meters are drawn by the design checks; until they are, no
+    // chip carries a panel that can be hit.
+    if (Drawable* probe = GeneratorProbeAt(x, y))
+        return probe;
+    if (Drawable* probe = ScopeProbeAt(x, y))
+        return probe;
+    if (CompoundWire* w = WireAt(x, y))
+        return w;
+    if (EditableText* text = TextAt(x, y))
+        return text;
+    if (Contact* c = CamContactAt(x, y))
+        return c;
+    if (CAMg* cam = CamAt(x, y))
+        return cam;
+    return ChipAt(x, y, flags);
+}
+
+CompoundWire* ViewState::WireAt(int x, int y) {
+    return GetSheet().WireAt(x, y);
+}
+
+EditableText* ViewState::TextAt(int x, int y) {
+    return Singleton<CNameEdit>::Instance().TextAt(x, y);
+}
+
+Contact* ViewState::CamContactAt(int x, int y) {
+    return GetSheet().CamContactAt(x, y);
+}
+
+CAMg* ViewState::CamAt(int x, int y) {
+    return GetSheet().CamAt(x, y);
+}
+
+chip* ViewState::ChipAt(int x, int y, int flags) {
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+        if (c->ContainsPoint(x, y, flags))
+            return c;
+    return nullptr;
+}
+
+void ViewState::BuildObjectRectList() {
+    GetSheet().BuildObjectRectList();
+}
+
+void ViewState::RerouteWires(Drawable* only) {
+    GetSheet().RerouteWires(only);
+}
