@@ -87,7 +87,8 @@ void EditableText::Invalidate() {
 bool EditableText::Validate() {
     if (MeshLabel::Validate())
         return true;
-    MeshLabel::SetText(m_previousText);
+    const std::string previous = m_previousText; // SetText overwrites it
+    MeshLabel::SetText(previous);
     Invalidate();
     return false;
 }

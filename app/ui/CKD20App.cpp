@@ -8,6 +8,7 @@
 #include "app/ui/StartupDialogs.h"
 
 #include "cam/CamChipServices.h"
+#include "ccode/McuCodeInstall.h"
 #include "configdata/ChipConfigData.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -124,6 +125,8 @@ void CKD20App::InstallModelServices() {
     router::InstallChipRouting();
     // A new chip gets its IO cells from the libraries; chips reach their CAMs.
     InstallCamChipServices();
+    // The CAMs' C code and the circuit file's C code block.
+    InstallMcuCodeGenerator();
 
     ConfigDataEnvironment& config = Singleton<ConfigDataEnvironment>::Instance();
     config.chipPreference = [this] {

@@ -281,8 +281,10 @@ bool CKD20Doc::OnSaveDocument(const std::string& path) {
             return false;
         }
     }
-    if (m_view && m_view->SaveCircuit(path))
+    if (m_view && m_view->SaveCircuit(path)) {
+        SetModifiedFlag(false);
         return true;
+    }
     ShowMessageBox("Could not write to the file:  \n\n" + path, kCaption,
                    kMbOk | kMbIconInformation);
     return false;

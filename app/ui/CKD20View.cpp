@@ -10,8 +10,6 @@
 #include "app/ui/NameEditBox.h"
 
 #include "cam/IOCellFactory.h"
-#include "ccode/McuFileCodeOptions.h"
-#include "ccode/McuFunctionBank.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
 #include "foundation/ContextMenu.h"
@@ -498,9 +496,8 @@ void CKD20View::ShowNotice(const std::string& notice) {
 }
 
 void CKD20View::OnInitialUpdate() {
-    // What the other subsystems keep per circuit starts afresh.
-    Singleton<McuFunctionBank>::Instance().Reset();
-    Singleton<McuFileCodeOptions>::Instance().Reset();
+    // What the other subsystems keep per circuit starts afresh (the C code
+    // generator's function bank and options among them).
     Singleton<CircuitBlocks>::Instance().ResetAll();
     TakeFocus();
     m_state.reset();

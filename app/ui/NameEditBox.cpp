@@ -59,8 +59,10 @@ std::string NameEditBox::GetText() const {
 
 void NameEditBox::FocusParent() {
     m_sheet->setFocus(Qt::OtherFocusReason);
-    if (hasFocus()) // the parent cannot take it (not shown): end the edit all the same
-        Singleton<CNameEdit>::Instance().OnKillFocus();
+    // When the focus did not move (an inactive window), the edit ends all the same.
+    CNameEdit& editor = Singleton<CNameEdit>::Instance();
+    if (editor.IsEditing() && editor.GetControl() == this)
+        editor.OnKillFocus();
 }
 
 // Every key typed here is the editor's, never a shortcut of the window.

@@ -94,13 +94,16 @@ const std::vector<ExampleCircuit>& ExampleCircuits() {
 
 bool BuildExampleCircuit(const std::string& name, SchematicSheet& sheet) {
     sheet.ResetForNewCircuit();
+    // The chips stand clear of the sheet's top and left edges, with room for
+    // the IO cells beside their outlines and the part name above.
+    constexpr double x = 10, y = 4;
     if (name == "zephan") {
-        BuildZephan(sheet, 0, 0);
+        BuildZephan(sheet, x, y);
     } else if (name == "nimb") {
-        BuildNimb(sheet, 0, 0);
+        BuildNimb(sheet, x, y);
     } else if (name == "both") {
-        chip* first = BuildZephan(sheet, 0, 0);
-        chip* second = BuildNimb(sheet, 70, 0);
+        chip* first = BuildZephan(sheet, x, y);
+        chip* second = BuildNimb(sheet, x + 70, y);
         Connect(PinOf(*FindIOCell(*first, "OutputCell1"), "Vpin"),
                 PinOf(*FindIOCell(*second, "IOCell1"), "Vpin"));
         NameNet(PinOf(*FindIOCell(*first, "OutputCell1"), "Vpin"), "Link");

@@ -1,0 +1,428 @@
+// The schematic view over an example circuit: what the window shows, the
+// object under the pointer, the labels and their in-place editor, and a
+// circuit opened, changed, saved and opened again through the window's
+// commands.
+#include "app/ui/tests/ShellFixture.h"
+
+#include "app/EditState.h"
+#include "app/EditableText.h"
+#include "app/NameEdit.h"
+#include "app/SchematicSheet.h"
+#include "app/ui/CKD20View.h"
+#include "app/ui/KD20Commands.h"
+#include "app/ui/SheetPainter.h"
+
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "cam/kvbitmap.h"
+#include "circuit/ChipManager.h"
+#include "circuit/ObjectRegistry.h"
+#include "circuit/chip.h"
+#include "foundation/ui/CommandTable.h"
+#include "wiring/CompoundWire.h"
+#include "wiring/WireMeshManager.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace kd20;
+
+namespace {
+
+const std::string kExamples = KV_SOURCE_DIR "/examples/";
+
+std::vector<CAMg*> PlainCams() {
+    std::vector<CAMg*> cams;
+    auto& registry = Singleton<CAMManager>::Instance();
+    for (auto it = registry.Begin(); it != registry.End(); ++it)
+        if ((*it)->GetObjectType() == kObjectCam)
+            cams.push_back(*it);
+    return cams;
+}
+
+// The share of the symbol's own pixels (those that differ from the black
+// sheet) that the picture shows at the symbol's place, and how many of them
+// the picture shows one symbol width further left, where nothing is drawn.
+struct Match {
+    double here = 0.0;
+    double beside = 0.0;
+};
+Match SymbolMatch(const QImage& picture, CAMg& cam) {
+    const IRect r = cam.GetSymbolExtent();
+    const RgbImage image = SymbolImageOf(*cam.GetSymbolBitmap());
+    int own = 0, here = 0, beside = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const QRgb want = image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFF;
+            if (want == 0)
+                continue;
+            ++own;
+            const QPoint p(static_cast<int>(r.left) + x, static_cast<int>(r.top) + y);
+            here += picture.rect().contains(p) && (picture.pixel(p) & 0xFFFFFF) == want;
+            const QPoint q = p - QPoint(image.width, 0);
+            beside += picture.rect().contains(q) && (picture.pixel(q) & 0xFFFFFF) == want;
+        }
+    return own ? Match{double(here) / own, double(beside) / own} : Match{};
+}
+
+} // namespace
+
+class ViewTest : public ShellTest {
+protected:
+    // Starts KD20 on a copy of the example, in a window of a known size.
+    void Open(const std::string& example) {
+        const std::string copy = Path(example);
+        fs::copy_file(kExamples + example, copy, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(Start({copy}));
+        m_app->MainFrame()->resize(1280, 960);
+        QApplication::processEvents();
+        View().PaintSheet();
+    }
+    CKD20View& View() { return *m_app->View(); }
+    SchematicSheet& Sheet() { return View().GetSheet(); }
+    QWidget* Viewport() { return View().viewport(); }
+};
+
+TEST_F(ViewTest, ScreenshotShowsTheChipsCamsAndWiresWhereTheSheetPlacesThem) {
+    Open("zephan_gain_chain.kd2");
+    EXPECT_EQ(m_app->MainFrame()->windowTitle(), "zephan_gain_chain.kd2 - KorvaneDesigner2");
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    const QImage shot = m_app->MainFrame()->grab().toImage();
+    const std::string file = KV_BINARY_DIR "/tests/app/KD20-zephan_gain_chain.png";
+    EXPECT_TRUE(shot.save(QString::fromStdString(file)));
+
+    // The view's own picture, in viewport coordinates.
+    const QImage picture = View().Frame();
+    const std::vector<CAMg*> cams = PlainCams();
+    ASSERT_EQ(cams.size(), 3u);
+    for (CAMg* cam : cams) {
+        const Match m = SymbolMatch(picture, *cam);
+        EXPECT_GT(m.here, 0.9) << cam->GetUserVisibleInstanceName();
+        EXPECT_LT(m.beside, 0.1) << cam->GetUserVisibleInstanceName();
+    }
+    // The same pixels reach the screenshot of the whole window.
+    const QPoint offset = Viewport()->mapTo(m_app->MainFrame(), QPoint(0, 0));
+    const QImage grabbed = shot.copy(QRect(offset, Viewport()->size()));
+    for (CAMg* cam : cams)
+        EXPECT_GT(SymbolMatch(grabbed.convertToFormat(QImage::Format_RGB32), *cam).here, 0.9);
+
+    // The chip's outline in its border colour (the active chip is red).
+    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+    int l = 0, t = 0, r = 0, b = 0;
+    c->GetDeviceRect(l, t, r, b);
+    EXPECT_EQ(picture.pixelColor(l, (t + b) / 2), QColor(255, 0, 0));
+    // Every wire's interior points lie on pixels of the wire colour (blue).
+    ASSERT_FALSE(Sheet().GetWires().empty());
+    for (CompoundWire* w : Sheet().GetWires()) {
+        ASSERT_GE(w->GetPoints().size(), 4u);
+        const IPoint p = Sheet().GetLayer().WorldToDevice(w->GetPoints()[1], true);
+        const QColor colour = ToQColor(w->GetColor());
+        bool near = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                near = near || picture.pixelColor(static_cast<int>(p.x) + dx,
+                                                  static_cast<int>(p.y) + dy) == colour;
+        EXPECT_TRUE(near) << w->GetName();
+    }
+}
+
+namespace {
+
+WireMeshManager& Nets() {
+    return Singleton<WireMeshManager>::Instance();
+}
+
+// The label of the net of that name (the program makes every net label a
+// sheet text object).
+EditableText* NetLabel(const std::string& name) {
+    for (int i = 0; i < Nets().GetCount(); ++i)
+        if (!Nets().GetEntry(i).free && Nets().GetMeshName(i) == name)
+            return dynamic_cast<EditableText*>(Nets().GetMeshNameLabel(i));
+    return nullptr;
+}
+
+QPoint CentreOf(const IRect& r) {
+    return QPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+}
+
+} // namespace
+
+TEST_F(ViewTest, ObjectUnderThePointInTheFixedOrder) {
+    Open("zephan_gain_chain.kd2");
+    ViewState& state = *View().GetState();
+    // A net label lies over its wire and the chip: the label.
+    EditableText* vin = NetLabel("Vin");
+    ASSERT_NE(vin, nullptr);
+    ASSERT_TRUE(vin->IsShown());
+    const QPoint onLabel = CentreOf(vin->GetBoundingRect());
+    EXPECT_EQ(state.ObjectAt(onLabel.x(), onLabel.y(), 0), vin);
+    // A wire's end at a CAM's contact: the wire before the contact.
+    CAMg* gain = nullptr;
+    for (CAMg* cam : PlainCams())
+        if (cam->GetUserVisibleInstanceName() == "Gain1")
+            gain = cam;
+    ASSERT_NE(gain, nullptr);
+    Contact* vout = gain->FindContactByName("Vout");
+    ASSERT_NE(vout, nullptr);
+    auto* w = dynamic_cast<CompoundWire*>(vout->GetCachedConnection());
+    ASSERT_NE(w, nullptr);
+    const IPoint end = Sheet().GetLayer().WorldToDevice(w->GetPoints().front(), true);
+    Drawable* atEnd = state.ObjectAt(static_cast<int>(end.x), static_cast<int>(end.y), 0);
+    ASSERT_NE(atEnd, nullptr);
+    EXPECT_EQ(atEnd->GetObjectType(), kObjectCompoundWire);
+    // Where three wires meet at the node: the one latest in the sheet's list.
+    CompoundWire* last = nullptr;
+    const IPoint node = Sheet().GetLayer().WorldToDevice(w->GetPoints().back(), true);
+    for (CompoundWire* other : Sheet().GetWires())
+        if (other->HitTest(static_cast<int>(node.x), static_cast<int>(node.y)))
+            last = other;
+    EXPECT_EQ(state.ObjectAt(static_cast<int>(node.x), static_cast<int>(node.y), 0), last);
+    // The contact on the other side of the CAM: the contact, not the CAM.
+    Contact* in = gain->FindContactByName("Vin");
+    IRect pin{};
+    int l = 0, t = 0, r = 0, b = 0;
+    in->GetDeviceRect(l, t, r, b);
+    pin = IRect{l, t, r, b};
+    const QPoint onPin = CentreOf(pin);
+    Drawable* atPin = state.ObjectAt(onPin.x(), onPin.y(), 0);
+    ASSERT_NE(atPin, nullptr);
+    EXPECT_TRUE(atPin == in || atPin->GetObjectType() == kObjectCompoundWire);
+    // Inside the symbol: the CAM; inside the chip elsewhere: the chip.
+    const QPoint inSymbol = CentreOf(gain->GetSymbolExtent());
+    EXPECT_EQ(state.ObjectAt(inSymbol.x(), inSymbol.y(), 0), gain);
+    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+    c->GetDeviceRect(l, t, r, b);
+    EXPECT_EQ(state.ObjectAt(l + 5, b - 5, 0), c);
+    // The chip's outline grown by 2 pixels: hit at 2 outside, not at 3; the
+    // hover mode finds no chip.
+    EXPECT_EQ(state.ChipAt(l - 2, b - 5, 0), c);
+    EXPECT_EQ(state.ChipAt(l - 3, b - 5, 0), nullptr);
+    EXPECT_EQ(state.ObjectAt(l + 5, b - 5, 1), nullptr);
+    EXPECT_EQ(state.ObjectAt(r + 200, b + 200, 0), nullptr);
+}
+
+TEST_F(ViewTest, ObstacleListOfTheOpenedCircuit) {
+    Open("zephan_gain_chain.kd2");
+    View().GetState()->BuildObjectRectList();
+    const AvoidanceList& list = *Sheet().GetAvoidanceObjects();
+    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+    // Every CAM and IO cell once, then the chip's four bands, last.
+    std::size_t cams = 0;
+    for (const AvoidanceObject& o : list)
+        cams += dynamic_cast<CAMg*>(GetObjectById(o.objectId)) != nullptr;
+    EXPECT_EQ(cams, static_cast<std::size_t>(Singleton<CAMManager>::Instance().GetCount()));
+    ASSERT_GE(list.size(), 4u);
+    const DRect o = c->GetSheetRect();
+    int l = 0, t = 0, r = 0, b = 0;
+    c->GetDeviceRect(l, t, r, b);
+    const double tx = ((r - l) / 15) / 10.0, ty = tx; // pixels to units at zoom 1
+    const double label = Sheet().ChipTypeTextHeight(*c) + 0.45;
+    const double foot = Sheet().ChipNameLabelHeight(*c) + 0.45;
+    const DRect bands[4] = {DRect(o.left, o.top - label, o.right, o.top + ty),
+                            DRect(o.left - 0.75, o.top, o.left + tx, o.bottom),
+                            DRect(o.right - tx, o.top, o.right + 0.75, o.bottom),
+                            DRect(o.left, o.bottom - ty, o.right, o.bottom + foot)};
+    for (int i = 0; i < 4; ++i) {
+        const AvoidanceObject& band = list[list.size() - 4 + i];
+        EXPECT_EQ(band.objectId, c->GetObjectId());
+        EXPECT_NEAR(band.rect.left, bands[i].left, 1e-9) << i;
+        EXPECT_NEAR(band.rect.top, bands[i].top, 1e-9) << i;
+        EXPECT_NEAR(band.rect.right, bands[i].right, 1e-9) << i;
+        EXPECT_NEAR(band.rect.bottom, bands[i].bottom, 1e-9) << i;
+    }
+    // The wires' squares come first, the last wire's at the head.
+    EXPECT_EQ(list.front().objectId, Sheet().GetWires().back()->GetObjectId());
+}
+
+TEST_F(ViewTest, ClickingANetLabelEditsItInPlace) {
+    Open("zephan_gain_chain.kd2");
+    QApplication::setActiveWindow(m_app->MainFrame());
+    EditableText* vin = NetLabel("Vin");
+    ASSERT_NE(vin, nullptr);
+    EXPECT_EQ(vin->GetMaxLength(), 20);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(vin->GetBoundingRect()));
+    auto* box = Viewport()->findChild<QLineEdit*>("CNameEdit");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_FALSE(vin->IsShown()) << "the label hides under its editor";
+    EXPECT_EQ(box->text(), "Vin");
+    EXPECT_EQ(box->selectedText(), "Vin");
+    // The net label sits left of its point (alignment 7): the box keeps its
+    // right edge and grows to the left; at most 20 characters.
+    ASSERT_EQ(vin->GetAlignment(), 7);
+    const QRect opened = box->geometry();
+    EXPECT_EQ(opened.left(), vin->GetBoundingRect().left);
+    EXPECT_EQ(opened.left() + opened.width(), vin->GetBoundingRect().right);
+    QTest::keyClicks(box, "abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(box->text().size(), 20);
+    EXPECT_EQ(box->geometry().left() + box->geometry().width(), vin->GetBoundingRect().right);
+    EXPECT_LT(box->geometry().left(), opened.left() - 50);
+    box->setText("Vsource");
+    // The keys typed here never reach the window's shortcuts (I zooms in).
+    QTest::keyClick(box, Qt::Key_I);
+    EXPECT_DOUBLE_EQ(View().GetZoom(), 1.0);
+    box->setText("Vsource");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !Singleton<CNameEdit>::Instance().HasWindow(); }));
+    EXPECT_TRUE(vin->IsShown());
+    EXPECT_EQ(NetLabel("Vsource"), vin);
+    EXPECT_TRUE(m_app->Document()->IsModified());
+
+    // A name that another net has is refused: the old name comes back with the
+    // error sound.
+    Records().ClearRecords();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(vin->GetBoundingRect()));
+    box = Viewport()->findChild<QLineEdit*>("CNameEdit");
+    ASSERT_NE(box, nullptr);
+    box->setText("Vgain");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !Singleton<CNameEdit>::Instance().HasWindow(); }));
+    EXPECT_EQ(vin->GetText(), "Vsource");
+    const auto sounds = Records().RecordsStartingWith("sound ");
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0], "sound " + Folders::ProgramFolder() + "KDdata/ERROR.WAV");
+
+    // Esc keeps the name.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(vin->GetBoundingRect()));
+    box = Viewport()->findChild<QLineEdit*>("CNameEdit");
+    ASSERT_NE(box, nullptr);
+    box->setText("other");
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return !Singleton<CNameEdit>::Instance().HasWindow(); }));
+    EXPECT_EQ(vin->GetText(), "Vsource");
+}
+
+TEST_F(ViewTest, LabelContextMenuHidesTheLabel) {
+    Open("zephan_gain_chain.kd2");
+    EditableText* vout = NetLabel("Vout");
+    ASSERT_NE(vout, nullptr);
+    Records().SetScript({"menu Hide Text"});
+    const QPoint at = CentreOf(vout->GetBoundingRect());
+    QTest::mousePress(Viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, at);
+    const auto menus = Records().RecordsStartingWith("menu ");
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0],
+              "menu Editable Text Context Menu|Edit Text|Hide Text|Font -> Hide Text");
+    EXPECT_FALSE(vout->IsShown());
+    EXPECT_EQ(View().GetState()->TextAt(at.x(), at.y()), nullptr) << "hidden labels are not hit";
+}
+
+TEST_F(ViewTest, DraggingANetLabelSnapsBesideItsWire) {
+    Open("zephan_gain_chain.kd2");
+    EditableText* vgain = NetLabel("Vgain");
+    ASSERT_NE(vgain, nullptr);
+    // The horizontal piece of the net's first wire: from the gain stage's output.
+    CompoundWire* w = nullptr;
+    DPoint a, b;
+    for (CompoundWire* candidate : Sheet().GetWires()) {
+        if (candidate->GetMeshIndex() != vgain->GetValidatorContext())
+            continue;
+        const auto& p = candidate->GetPoints();
+        for (size_t i = 1; i + 2 < p.size() && !w; ++i)
+            if (std::abs(p[i].y - p[i + 1].y) < 1e-9 && std::abs(p[i].x - p[i + 1].x) > 2) {
+                w = candidate;
+                a = p[i];
+                b = p[i + 1];
+            }
+    }
+    ASSERT_NE(w, nullptr);
+    GrafUtil& layer = Sheet().GetLayer();
+    const DPoint mid((a.x + b.x) / 2, a.y);
+    const QPoint start = CentreOf(vgain->GetBoundingRect());
+    const IPoint below = layer.WorldToDevice(DPoint(mid.x, mid.y + 1.0), true);
+    const IPoint above = layer.WorldToDevice(DPoint(mid.x, mid.y - 1.0), true);
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(Viewport(), start + QPoint(8, 8));
+    QTest::mouseMove(Viewport(), QPoint(below.x, below.y));
+    EXPECT_TRUE(View().HasDragPicture());
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, QPoint(below.x, below.y));
+    EXPECT_FALSE(View().HasDragPicture());
+    EXPECT_NEAR(vgain->GetPosition().y, mid.y + 0.25, 1e-9);
+    EXPECT_EQ(vgain->GetAlignment(), 3);
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, CentreOf(vgain->GetBoundingRect()));
+    QTest::mouseMove(Viewport(), CentreOf(vgain->GetBoundingRect()) + QPoint(0, -8));
+    QTest::mouseMove(Viewport(), QPoint(above.x, above.y));
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, QPoint(above.x, above.y));
+    EXPECT_NEAR(vgain->GetPosition().y, mid.y - 0.25, 1e-9);
+    EXPECT_EQ(vgain->GetAlignment(), 5);
+    EXPECT_FALSE(Singleton<CNameEdit>::Instance().HasWindow()) << "a drag opens no editor";
+}
+
+TEST_F(ViewTest, OpenChangeSaveAndOpenAgainThroughTheCommands) {
+    Open("zephan_gain_chain.kd2");
+    const std::string path = Path("zephan_gain_chain.kd2");
+    CommandTable& c = m_app->Commands();
+    // Change: the input net renamed in place.
+    EditableText* vin = NetLabel("Vin");
+    ASSERT_NE(vin, nullptr);
+    QApplication::setActiveWindow(m_app->MainFrame());
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(vin->GetBoundingRect()));
+    auto* box = Viewport()->findChild<QLineEdit*>("CNameEdit");
+    ASSERT_NE(box, nullptr);
+    box->setText("Vsignal");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !Singleton<CNameEdit>::Instance().HasWindow(); }));
+    ASSERT_TRUE(m_app->Document()->IsModified());
+    const auto before = fs::last_write_time(path);
+    // Save (Ctrl+S): written to the same file, no longer modified.
+    EXPECT_TRUE(c.Execute(ID_FILE_SAVE));
+    EXPECT_FALSE(m_app->Document()->IsModified());
+    EXPECT_NE(fs::last_write_time(path), before);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    // A new circuit: the default chip, nothing of the old one.
+    EXPECT_TRUE(c.Execute(ID_FILE_NEW));
+    EXPECT_EQ(m_app->MainFrame()->windowTitle(), "Untitled - KorvaneDesigner2");
+    EXPECT_EQ(NetLabel("Vsignal"), nullptr);
+    EXPECT_EQ(Singleton<ChipManager>::Instance().GetCount(), 1);
+    // Open it again through the file dialog.
+    Records().SetScript({"file " + path});
+    EXPECT_TRUE(c.Execute(ID_FILE_OPEN));
+    EXPECT_EQ(m_app->Document()->GetPathName(), path);
+    EXPECT_FALSE(m_app->Document()->IsModified());
+    EXPECT_NE(NetLabel("Vsignal"), nullptr);
+    EXPECT_NE(NetLabel("Vgain"), nullptr);
+    EXPECT_EQ(PlainCams().size(), 3u);
+    EXPECT_EQ(Sheet().GetWires().size(), 5u);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    View().PaintSheet();
+    for (CAMg* cam : PlainCams())
+        EXPECT_GT(SymbolMatch(View().Frame(), *cam).here, 0.9);
+}
+
+TEST_F(ViewTest, TheRecoveryOpensAsAnUntitledModifiedCircuit) {
+    fs::create_directories(Folders::RecoveryFolder());
+    fs::copy_file(kExamples + "nimb_amplifier.kd2", Folders::RecoveryFolder() + "Recover.kd2");
+    Script({"yes", "cancel"});
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(m_app->RecoveryWasOpened());
+    EXPECT_EQ(m_app->Document()->GetPathName(), "");
+    EXPECT_TRUE(m_app->Document()->IsModified());
+    EXPECT_EQ(PlainCams().size(), 1u);
+    // Save asks for a name (cancelled here) instead of writing into the Recovery folder.
+    EXPECT_FALSE(m_app->Document()->DoFileSave());
+    EXPECT_EQ(Records().RecordsStartingWith("file ").size(), 1u);
+}
+
+TEST_F(ViewTest, EscAndFocusLossAndTheWheel) {
+    Open("zephan_gain_chain.kd2");
+    ViewState* idle = View().GetState();
+    ASSERT_NE(dynamic_cast<EditState*>(idle), nullptr);
+    // Losing the focus while nothing is under way keeps the state.
+    EXPECT_FALSE(idle->EndsOnFocusLoss());
+    // Esc: a fresh edit state.
+    EXPECT_TRUE(m_app->Commands().Execute(ID_END_STATE));
+    EXPECT_NE(View().GetState(), nullptr);
+    EXPECT_EQ(Records().RecordsStartingWith("status For Help, Press F1").empty(), false);
+    // The wheel never scrolls the sheet.
+    View().verticalScrollBar()->setValue(0);
+    QWheelEvent wheel(QPointF(100, 100), View().viewport()->mapToGlobal(QPointF(100, 100)),
+                      QPoint(0, -120), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Viewport(), &wheel);
+    EXPECT_EQ(View().verticalScrollBar()->value(), 0);
+}
