@@ -9,7 +9,6 @@
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/NameEditBox.h"
 
-#include "cam/IOCellFactory.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
 #include "foundation/ContextMenu.h"
@@ -248,7 +247,6 @@ CKD20View::CKD20View(QWidget* parent) : QAbstractScrollArea(parent) {
         if (m_doc)
             m_doc->SetModifiedFlag(true);
     });
-    Singleton<IOCellFactory>::Instance().SetView(m_sheet.get());
     m_painter = std::make_unique<SheetPainter>(m_defaultDisplay);
     InstallTextServices();
     const QSize size = viewport()->size();
@@ -270,8 +268,6 @@ CKD20View::~CKD20View() {
     if (services.dragImage == this)
         services = TextServices{};
     Singleton<MeshLabelFactory>::Instance().create = nullptr;
-    if (Singleton<IOCellFactory>::Exists())
-        Singleton<IOCellFactory>::Instance().SetView(nullptr);
     m_sheet.reset();
 }
 
