@@ -7,6 +7,8 @@
 
 #include "app/CircuitFile.h"
 #include "app/SchematicSheet.h"
+#include "app/ui/CKD20Doc.h"
+#include "app/ui/CKD20View.h"
 #include "app/ui/ConfigurationUi.h"
 #include "app/ui/KD20Commands.h"
 #include "cam/CamChipServices.h"
@@ -49,8 +51,8 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-// The shell with a routed circuit on a headless sheet (the view does not open
-// circuit files yet) and the emulated board as its serial port.
+// The shell with a circuit opened from the command line and the emulated
+// board as its serial port.
 class Configuration : public ShellTest {
 protected:
     void SetUp() override {
@@ -58,25 +60,17 @@ protected:
         ASSERT_TRUE(board.IsRunning());
     }
     void TearDown() override {
-        if (sheet)
-            sheet->ClearCircuit();
-        sheet.reset();
-        Singleton<ChipServices>::Reset();
-        Singleton<IOCellFactory>::Reset();
-        KvComSetServerFolder("");
+        sheet = nullptr;
         ShellTest::TearDown();
+        Singleton<ChipServices>::Reset();
     }
     void StartWithCircuit() {
-        ASSERT_TRUE(Start({}));
-        Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
-        Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
-        KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
-        InstallCamChipServices();
-        sheet = std::make_unique<SchematicSheet>();
-        sheet->ResetForNewCircuit();
-        sheet->MakeActive();
-        OpenResult opened = OpenCircuit(*sheet, kCircuit);
-        ASSERT_TRUE(opened.Ok()) << opened.report;
+        const std::string copy = Path("FirstFamily.kd2");
+        std::ofstream(copy, std::ios::binary) << ReadFile(kCircuit);
+        ASSERT_TRUE(Start({copy}));
+        ASSERT_EQ(m_app->Document()->GetPathName(), copy);
+        sheet = &m_app->View()->GetSheet();
+        ASSERT_EQ(Singleton<ChipManager>::Instance().GetCount(), 2);
         Preferences& prefs = m_app->GetPreferences();
         prefs.port.portName = board.PortName();
         prefs.port.baudRate = "57600";
@@ -93,7 +87,7 @@ protected:
     }
 
     BoardEmulator board;
-    std::unique_ptr<SchematicSheet> sheet;
+    SchematicSheet* sheet = nullptr; // the view's
 };
 
 } // namespace
