@@ -1,14 +1,13 @@
 // The fixed table of KD20.sim: for every model id 0 .. 151 the hash of the simulation-equation
-// text that names it and the step function that runs it (none yet for ids 74 and above).
+// text that names it and the step function that runs it.
 #pragma once
 
 #include "simmodels/SimContract.h"
+#include "simmodels/SimModelHashes.h"
 
 #include <cstdint>
 
 namespace kd20sim {
-
-constexpr int kModelCount = 152;
 
 struct SimModelEntry {
     int32_t hash;   // SimEquationHash of the CAM's whole simulation-equation text
