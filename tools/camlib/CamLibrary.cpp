@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cam/CAMg.h"
+#include "cam/kvbitmap.h"
 #include "foundation/FileRead.h"
 #include "foundation/KvError.h"
 #include "foundation/ModuleApproval.h"
@@ -65,8 +66,9 @@ std::vector<int> SolveLetters(int64_t needed, int64_t start, int64_t span, int64
             break; // fewer units only lower the highest weight further
         if (weight < LowestWeight(units, span))
             continue;
-        // Pack the units at the bottom, then move the lowest unit up into the
-        // highest free slot until the weight is reached.
+        // Pack the units at the bottom, then move units up: the highest unit below
+        // the highest free slot goes into that slot, or as far up as the weight
+        // still missing takes it (the slots between are empty).
         std::vector<int> d(static_cast<std::size_t>(k), 0);
         int64_t left = units;
         for (auto& slot : d) {
@@ -75,16 +77,16 @@ std::vector<int> SolveLetters(int64_t needed, int64_t start, int64_t span, int64
         }
         int64_t missing = weight - LowestWeight(units, span);
         while (missing > 0) {
-            std::size_t low = 0;
-            while (d[low] == 0)
-                ++low;
             std::size_t high = d.size() - 1;
             while (d[high] == span)
                 --high;
+            std::size_t from = high - 1;
+            while (d[from] == 0)
+                --from;
             const auto shift = static_cast<std::size_t>(
-                std::min<int64_t>(missing, static_cast<int64_t>(high - low)));
-            --d[low];
-            ++d[low + shift];
+                std::min<int64_t>(missing, static_cast<int64_t>(high - from)));
+            --d[from];
+            ++d[from + shift];
             missing -= static_cast<int64_t>(shift);
         }
         return d;
@@ -120,6 +122,96 @@ std::string Join(const std::vector<std::string>& lines) {
     for (const std::string& l : lines)
         text += l;
     return text;
+}
+
+// The text form of a symbol body: a white picture of w x h pixels with a one-pixel
+// black frame, in the 216-colour cube palette of the default picture, made through
+// a .bmp file that the suite's bitmap reader takes.
+LineArray BodyBitmapLines(const std::string& name, int w, int h) {
+    if (w < 8 || h < 8 || w > 200 || h > 200)
+        throw KvError("A symbol body of " + std::to_string(w) + " x " + std::to_string(h) +
+                      " pixels is outside 8 to 200.");
+    const int row = (w + 3) / 4 * 4;
+    const int pixelBytes = row * h;
+    std::string bmp;
+    auto le = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    bmp += "BM";
+    le(14 + 40 + 1024 + pixelBytes, 4);
+    le(0, 4);
+    le(14 + 40 + 1024, 4);
+    le(40, 4);
+    le(static_cast<uint32_t>(w), 4);
+    le(static_cast<uint32_t>(h), 4);
+    le(1, 2);
+    le(8, 2);
+    le(0, 4);
+    le(static_cast<uint32_t>(pixelBytes), 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(256, 4);
+    le(256, 4);
+    for (int i = 0; i < 256; ++i) {
+        const bool cube = i < 216;
+        bmp += static_cast<char>(cube ? 0x33 * (i % 6) : 0);        // blue
+        bmp += static_cast<char>(cube ? 0x33 * (i / 36) : 0);       // green
+        bmp += static_cast<char>(cube ? 0x33 * ((i / 6) % 6) : 0);  // red
+        bmp += '\0';
+    }
+    constexpr char kWhite = static_cast<char>(215), kBlack = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < row; ++x)
+            bmp += x >= w ? kBlack
+                          : (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? kBlack : kWhite;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("camlib_body_" + std::to_string(w) + "x" +
+                                                  std::to_string(h) + ".bmp");
+    FileResult written = WriteFileAtomically(file.string(), bmp);
+    if (!written)
+        throw KvError(written.error);
+    kvbitmap picture(name);
+    const int status = picture.ReadBmpFile(file.string());
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    if (status != 0)
+        throw KvError(picture.GetErrorText());
+    LineArray lines;
+    lines.push_back("BITMAP: \"" + name + "\"\n");
+    picture.CopyTextForm(lines);
+    lines.push_back("ENDBITMAP:\n");
+    return cStdioFileArray::SplitIntoLines(Join(lines));
+}
+
+// Replaces the bitmap after every line "// camlib bitmap "NAME" W H" of a SYMBOL:
+// section with a new body of that name and size.
+void RenewBodyBitmaps(std::vector<std::string>& lines) {
+    const std::string directive = "// camlib bitmap ";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t at = lines[i].find(directive);
+        if (at == std::string::npos || lines[i].find_first_not_of(" \t") != at)
+            continue;
+        std::istringstream words(lines[i].substr(at + directive.size()));
+        std::string quoted;
+        int w = 0, h = 0;
+        if (!(words >> quoted >> w >> h) || quoted.size() < 3 || quoted.front() != '"' ||
+            quoted.back() != '"')
+            throw KvError("A bitmap line reads: // camlib bitmap \"NAME\" WIDTH HEIGHT");
+        std::size_t end = i + 1;
+        if (end < lines.size() && FirstToken(lines[end]) == "BITMAP:") {
+            while (end < lines.size() && FirstToken(lines[end]) != "ENDBITMAP:")
+                ++end;
+            if (end == lines.size())
+                throw KvError("A BITMAP: block after a bitmap line has no ENDBITMAP:.");
+            ++end;
+        }
+        const LineArray body = BodyBitmapLines(quoted.substr(1, quoted.size() - 2), w, h);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                    lines.begin() + static_cast<std::ptrdiff_t>(end));
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i + 1), body.begin(), body.end());
+        i += body.size();
+    }
 }
 
 // The model id whose table hash the text has, or -1.
@@ -214,6 +306,7 @@ TuneReport TuneSourceFile(const std::string& path) {
         }
     std::vector<std::string> lines = SplitKeepingLineEnds(read.data);
     try {
+        RenewBodyBitmaps(lines);
         // The SIMEQUATIONS: section: its last line holding text is the tuning line.
         std::size_t open = lines.size(), close = lines.size();
         for (std::size_t i = 0; i < lines.size(); ++i) {

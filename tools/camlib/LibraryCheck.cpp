@@ -282,7 +282,7 @@ StepState RandomState(CAMg& cam, std::mt19937& rng) {
         auto& v = state.values[set->GetName()];
         for (auto& clock : v)
             for (double& x : clock)
-                x = set->IsInt() ? small(rng) : GridValue(rng, 3.6);
+                x = set->IsInt() ? small(rng) : GridValue(rng, bit(rng) ? 3.6 : 0.4);
     }
     for (std::size_t i = 0; i < cam.GetClockDownCounters().size(); ++i)
         state.phases.push_back(bit(rng));
