@@ -155,19 +155,20 @@ LineArray BodyBitmapLines(const std::string& name, int w, int h) {
     le(256, 4);
     for (int i = 0; i < 256; ++i) {
         const bool cube = i < 216;
-        bmp += static_cast<char>(cube ? 0x33 * (i % 6) : 0);        // blue
-        bmp += static_cast<char>(cube ? 0x33 * (i / 36) : 0);       // green
-        bmp += static_cast<char>(cube ? 0x33 * ((i / 6) % 6) : 0);  // red
+        bmp += static_cast<char>(cube ? 0x33 * (i % 6) : 0);       // blue
+        bmp += static_cast<char>(cube ? 0x33 * (i / 36) : 0);      // green
+        bmp += static_cast<char>(cube ? 0x33 * ((i / 6) % 6) : 0); // red
         bmp += '\0';
     }
     constexpr char kWhite = static_cast<char>(215), kBlack = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < row; ++x)
-            bmp += x >= w ? kBlack
-                          : (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? kBlack : kWhite;
+            bmp += x >= w                                           ? kBlack
+                   : (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? kBlack
+                                                                    : kWhite;
     const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("camlib_body_" + std::to_string(w) + "x" +
-                                                  std::to_string(h) + ".bmp");
+        std::filesystem::temp_directory_path() /
+        ("camlib_body_" + std::to_string(w) + "x" + std::to_string(h) + ".bmp");
     FileResult written = WriteFileAtomically(file.string(), bmp);
     if (!written)
         throw KvError(written.error);
@@ -214,7 +215,8 @@ void RenewBodyBitmaps(std::vector<std::string>& lines) {
     }
 }
 
-// The model id whose table hash the text has, or -1.
+} // namespace
+
 int ModelIdOfText(const std::string& text) {
     const int32_t hash = kd20sim::SimEquationHashOf(text);
     for (int id = 0; id < kd20sim::kModelCount; ++id)
@@ -222,8 +224,6 @@ int ModelIdOfText(const std::string& text) {
             return id;
     return -1;
 }
-
-} // namespace
 
 const std::vector<std::string>& FamilyFolders() {
     static const std::vector<std::string> folders = {"KorvaneZephan", "KorvaneNimb",
@@ -401,14 +401,13 @@ std::string Escaped(std::string text) {
 std::string ParametersText(const CAMg& cam) {
     std::vector<std::string> parts;
     for (const auto& list : cam.GetDialogItemLists()) {
-        // A list read from text holds its items in reverse order.
-        for (auto it = list->radios.rbegin(); it != list->radios.rend(); ++it) {
+        for (auto it = list->radios.begin(); it != list->radios.end(); ++it) {
             std::string choices;
             for (const Dialog_Radio_choice& choice : it->choices)
                 choices += (choices.empty() ? "" : ", ") + choice.text;
             parts.push_back("`" + it->name + "` " + it->description + ": " + choices);
         }
-        for (auto it = list->values.rbegin(); it != list->values.rend(); ++it)
+        for (auto it = list->values.begin(); it != list->values.end(); ++it)
             parts.push_back("`" + it->name + "` " + it->description + " (" + it->limitsText + ")");
         for (const Dialog_LookupTable& table : list->lookupTables)
             parts.push_back("`" + table.name + "` " + table.description + " (table of " +
@@ -429,8 +428,8 @@ std::string LibraryTables(const std::string& libraries) {
         if (files.empty())
             continue;
         out << "### " << family << "\n\n"
-            << "| CAM | name | part numbers | parameters | netlists | model |\n"
-            << "|---|---|---|---|---|---|\n";
+            << "| CAM | name | parameters | netlists | model |\n"
+            << "|---|---|---|---|---|\n";
         for (const std::string& path : files) {
             CAMg cam("doc", nullptr);
             if (cam.LoadCAMFromFile(path) != 0)
@@ -439,8 +438,9 @@ std::string LibraryTables(const std::string& libraries) {
             for (const auto& net : cam.GetNetlists())
                 netlists += (netlists.empty() ? "" : ", ") + net->GetName();
             const int model = ModelIdOfText(cam.GetSimEquationsText());
-            out << "| `" << cam.GetModuleId() << "` | " << Escaped(cam.GetModuleName()) << " | "
-                << cam.GetChipVersionsText() << " | " << Escaped(ParametersText(cam)) << " | "
+            const bool ioCell = cam.GetModuleTypeText().rfind("IOCELL", 0) == 0;
+            out << "| `" << cam.GetModuleId() << "` | " << Escaped(cam.GetModuleName())
+                << (ioCell ? " (IO cell)" : "") << " | " << Escaped(ParametersText(cam)) << " | "
                 << netlists << " | " << (model >= 0 ? std::to_string(model) : "none") << " |\n";
         }
         out << "\n";

@@ -29,6 +29,10 @@ inline constexpr const char* kTuningPrefix = "// KD20.sim model ";
 // ("// KD20.sim model <id>: ..."), or -1 when the last line is no tuning line.
 int DeclaredModelId(const std::string& simEquations);
 
+// The model id whose hash in KD20.sim's table the text has (the model the
+// simulator finds for it), or -1.
+int ModelIdOfText(const std::string& simEquations);
+
 // The text with its last line replaced by the tuning line of the model id
 // whose letters give the text that model's hash. Throws KvError when the text
 // without the letters already reaches or passes the model's hash (it is too

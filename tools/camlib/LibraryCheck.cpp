@@ -155,9 +155,18 @@ void CheckRun(Session& session, CAMg& cam, const std::string& what,
         problems.push_back(what + ": the dialog equations failed");
     if (!cam.GetCurrentNetlist())
         problems.push_back(what + ": no netlist chosen");
-    if (!cam.IsPlacedInChip())
+    if (!cam.IsPlacedInChip()) {
         problems.push_back(what + ": the chip cannot take netlist \"" +
                            cam.GetCurrentNetlistName() + "\"");
+    } else if (chip* c = dynamic_cast<chip*>(cam.GetOwner())) {
+        // Every choice of the dialog routes, not only the defaults.
+        const RouteChipResult result = c->RouteChip();
+        if (!result.ok())
+            problems.push_back(what + ": netlist \"" + cam.GetCurrentNetlistName() +
+                               "\" does not route: " + result.message);
+        for (const std::string& m : session.TakeMessages())
+            problems.push_back(what + ": routing: " + m);
+    }
     DialogItemList& items = cam.GetCurrentDialogItemList();
     if (items.values.empty() && items.radios.empty() && !cam.GetDialogItemLists().empty())
         problems.push_back(what + ": the dialog equations chose no dialog item list");

@@ -1,0 +1,178 @@
+// The whole CAM library of Libraries/, module by module: it reads, carries the maker's
+// mark and selects the KD20.sim model its tuning line names; its installed form (written
+// by the suite's writer at build time) reads and writes back byte for byte; its dialog
+// equations run with the defaults, every choice and each limit, every one of them
+// routing; placed alone on an empty chip of every part number it lists it routes and its
+// configuration stream builds; and its simulation steps agree interpreted and compiled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "cam/CAMg.h"
+#include "circuit/ChipTypes.h"
+#include "foundation/FileRead.h"
+#include "tools/camlib/CamLibrary.h"
+#include "tools/camlib/LibraryCheck.h"
+
+namespace {
+
+const std::string kSource = KV_SOURCE_DIR "/Libraries";
+const std::string kInstalled = KV_BINARY_DIR "/Libraries";
+
+struct Module {
+    std::string family; // the family folder
+    std::string file;   // the file name
+    std::string Source() const { return kSource + "/" + family + "/" + file; }
+    std::string Installed() const { return kInstalled + "/" + family + "/" + file; }
+};
+
+bool IsIOCell(const std::string& path) {
+    CAMg cam("probe", nullptr);
+    return cam.LoadCAMFromFile(path) == 0 && cam.GetModuleTypeText().rfind("IOCELL", 0) == 0;
+}
+
+// The library's own modules (the chips' IO-cell modules live beside them).
+std::vector<Module> LibraryModules() {
+    std::vector<Module> modules;
+    for (const std::string& family : camlib::FamilyFolders())
+        for (const std::string& path : camlib::CamFilesIn(kSource + "/" + family))
+            if (!IsIOCell(path))
+                modules.push_back({family, std::filesystem::path(path).filename().string()});
+    return modules;
+}
+
+// The part numbers of each family folder (the library index's table).
+std::vector<std::string> PartsOfFolder(const std::string& family) {
+    if (family == "KorvaneNimb")
+        return {"KV572R4", "KV672R4"};
+    if (family == "KorvaneNimbSE")
+        return {"KV575R4", "KV675R4"};
+    return {"KV641R4", "KV541R4", "KV642R4", "KV542R4", "KV642R2",
+            "KV643R4", "KV543R4", "KV648R4", "KV548R4"};
+}
+
+std::string Bytes(const std::string& path) {
+    FileReadResult r = ReadRegularFile(path, 1 << 24);
+    return r.status == FileReadResult::Status::Ok ? r.data : std::string();
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines)
+        text += "\n    " + l;
+    return text;
+}
+
+class LibraryModule : public ::testing::TestWithParam<Module> {
+protected:
+    static void SetUpTestSuite() {
+        session = std::make_unique<camlib::Session>(
+            camlib::SessionFolders{KV_BINARY_DIR "/bin", kInstalled});
+    }
+    static void TearDownTestSuite() { session.reset(); }
+    static std::unique_ptr<camlib::Session> session;
+};
+
+std::unique_ptr<camlib::Session> LibraryModule::session;
+
+TEST_P(LibraryModule, ReadsApprovedAndSelectsItsModel) {
+    const Module& m = GetParam();
+    CAMg cam("library", nullptr);
+    ASSERT_EQ(cam.LoadCAMFromFile(m.Source()), 0) << cam.GetMessageText();
+    EXPECT_EQ(cam.GetModuleId() + ".cam", m.file) << "the library names a file after its id";
+    EXPECT_TRUE(cam.IsApproved()) << "the maker's mark is missing or stale: run camlib tune";
+    EXPECT_EQ(cam.GetModuleTypeText(), "STANDARD");
+    EXPECT_EQ(cam.GetRequiredProgramVersion(), "2.0.0");
+    const int declared = camlib::DeclaredModelId(cam.GetSimEquationsText());
+    ASSERT_GE(declared, 0) << "the simulation equations end without a tuning line";
+    EXPECT_EQ(camlib::ModelIdOfText(cam.GetSimEquationsText()), declared)
+        << "the text does not select the model its tuning line names: run camlib tune";
+    std::vector<std::string> parts = camlib::PartNumbersOf(cam), expected = PartsOfFolder(m.family);
+    std::sort(parts.begin(), parts.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(parts, expected) << "the chip versions are not the part numbers of " << m.family;
+    EXPECT_FALSE(cam.GetNotes().empty());
+    EXPECT_FALSE(cam.GetBitmaps().empty());
+    EXPECT_FALSE(cam.GetLineDrawings().empty());
+}
+
+TEST_P(LibraryModule, InstalledFormWritesBackEqual) {
+    const Module& m = GetParam();
+    const std::string installed = Bytes(m.Installed());
+    ASSERT_FALSE(installed.empty()) << m.Installed() << " is missing";
+    bool compressed = false;
+    for (std::size_t i = 0; i < installed.size() && i < 100; ++i)
+        compressed = compressed || static_cast<unsigned char>(installed[i]) >= 128;
+    EXPECT_TRUE(compressed) << "the installed library is written compressed and scrambled";
+
+    CAMg cam("installed", nullptr);
+    ASSERT_EQ(cam.LoadCAMFromFile(m.Installed()), 0) << cam.GetMessageText();
+    EXPECT_TRUE(cam.IsApproved());
+    const std::string again = ::testing::TempDir() + "/camlib_" + m.file;
+    cam.WriteCamFile(again);
+    EXPECT_EQ(Bytes(again), installed) << "read and written back, the file changes";
+
+    // The installed module is the source module.
+    CAMg source("source", nullptr);
+    ASSERT_EQ(source.LoadCAMFromFile(m.Source()), 0);
+    EXPECT_EQ(cam.GetSimEquationsText(), source.GetSimEquationsText());
+    EXPECT_EQ(cam.GetDialogEquationsText(), source.GetDialogEquationsText());
+    EXPECT_EQ(cam.GetNetlists().size(), source.GetNetlists().size());
+    EXPECT_EQ(cam.GetNotes(), source.GetNotes());
+}
+
+TEST_P(LibraryModule, DialogEquationsRunWithDefaultsChoicesAndLimits) {
+    const Module& m = GetParam();
+    const std::vector<std::string> problems =
+        camlib::CheckDialogs(*session, m.Installed(), PartsOfFolder(m.family).front());
+    EXPECT_TRUE(problems.empty()) << Join(problems);
+}
+
+TEST_P(LibraryModule, RoutesAloneOnEveryPartNumber) {
+    const Module& m = GetParam();
+    for (const std::string& part : PartsOfFolder(m.family)) {
+        const camlib::RouteOutcome r = camlib::RouteAlone(*session, m.Installed(), part);
+        EXPECT_TRUE(r.routed && r.problems.empty()) << part << Join(r.problems);
+        EXPECT_GT(r.streamBytes, 0u) << part;
+    }
+}
+
+TEST_P(LibraryModule, InterpretedAndCompiledStepsAgree) {
+    const Module& m = GetParam();
+    const camlib::StepOutcome s = camlib::CompareSteps(
+        *session, m.Installed(), PartsOfFolder(m.family).front(), 120, 30, 20260101);
+    EXPECT_TRUE(s.problems.empty()) << Join(s.problems);
+    EXPECT_EQ(s.steps, 120);
+    EXPECT_LE(s.largest, 1e-9);
+    CAMg cam("model", nullptr);
+    ASSERT_EQ(cam.LoadCAMFromFile(m.Installed()), 0);
+    EXPECT_EQ(s.modelId, camlib::DeclaredModelId(cam.GetSimEquationsText()));
+}
+
+std::string NameOf(const ::testing::TestParamInfo<Module>& info) {
+    std::string name =
+        info.param.family + "_" + info.param.file.substr(0, info.param.file.size() - 4);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, LibraryModule, ::testing::ValuesIn(LibraryModules()), NameOf);
+
+// docs/cam-library.md holds the tables that camlib makes from the library.
+TEST(LibraryDocument, ListsEveryModuleAsTheLibraryHasIt) {
+    const std::string document = Bytes(KV_SOURCE_DIR "/docs/cam-library.md");
+    ASSERT_FALSE(document.empty());
+    std::string expected = document;
+    ASSERT_TRUE(camlib::ReplaceLibraryTables(expected, camlib::LibraryTables(kSource)))
+        << "the library markers are missing";
+    EXPECT_EQ(document, expected) << "run: camlib doc Libraries docs/cam-library.md";
+}
+
+} // namespace
