@@ -34,6 +34,10 @@ EditState::EditState(ViewHost& view) : ViewState(view) {
 }
 
 EditState::~EditState() {
+    if (m_autoScrollArmed) {
+        m_view.KillViewTimer(kTimerScrollStart);
+        m_view.KillViewTimer(kTimerScrollRepeat);
+    }
     if (EditableText* label = GetEditedText()) {
         label->CancelDrag();
         m_view.ReleaseCapture();
@@ -174,4 +178,106 @@ void EditState::Hover(int x, int y) {
         SetHint(kCursorArrow, kIdleText);
         m_textHintShown = false;
     }
+}
+
+// ---- auto-scroll ----------------------------------------------------------------------
+
+int EditState::ScrollCursor(bool up, bool down, bool left, bool right) {
+    if (up && right)
+        return 1133;
+    if (down && right)
+        return 1135;
+    if (up && left)
+        return 1136;
+    if (down && left)
+        return 1138;
+    if (up)
+        return 1128;
+    if (down)
+        return 1129;
+    if (left)
+        return 1130;
+    if (right)
+        return 1132;
+    return 0;
+}
+
+void EditState::AutoScroll(int x, int y) {
+    GrafUtil& layer = GetSheet().GetLayer();
+    const ISize client = layer.GetClientSize();
+    const long w = client.cx, h = client.cy;
+    if (m_placementFromOutside && !m_pointerEntered) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        m_pointerEntered = true;
+    }
+    const bool inZone =
+        x >= -kScrollZone && y >= -kScrollZone && x < w + kScrollZone && y < h + kScrollZone;
+    const IPoint origin = layer.GetScrollOrigin();
+    const IPoint limit = m_view.GetScrollLimit();
+    const bool up = inZone && y <= kScrollZone && origin.y != 0;
+    const bool down = inZone && y >= h - kScrollZone && origin.y < limit.y;
+    const bool left = inZone && x <= kScrollZone && origin.x != 0;
+    const bool right = inZone && x >= w - kScrollZone && origin.x < limit.x;
+    const bool any = up || down || left || right;
+    if (const int cursor = ScrollCursor(up, down, left, right); cursor && cursor != m_scrollCursor) {
+        layer.SetCursorResource(cursor);
+        m_scrollCursor = cursor;
+    }
+    if (any && !m_autoScrollArmed) {
+        m_view.SetViewTimer(kTimerScrollStart, 500);
+        m_autoScrollArmed = true;
+    } else if (!any && m_autoScrollArmed) {
+        m_view.KillViewTimer(kTimerScrollStart);
+        m_view.KillViewTimer(kTimerScrollRepeat);
+        m_autoScrollArmed = false;
+    }
+}
+
+namespace {
+
+// The step of one axis: beyond the far edge +200, within its last 50 pixels
+// 0 to +150, beyond the near edge -200, within its first 50 pixels -150 to 0.
+long ScrollStep(long p, long size) {
+    if (p > size)
+        return 200;
+    if (p >= size - EditState::kScrollZone)
+        return 3 * (p - size) + 150;
+    if (p < 0)
+        return -200;
+    if (p <= EditState::kScrollZone)
+        return 3 * p - 150;
+    return 0;
+}
+
+} // namespace
+
+void EditState::OnViewTimer(int timerId) {
+    if (timerId == kTimerScrollStart) {
+        m_view.KillViewTimer(kTimerScrollStart);
+        m_view.SetViewTimer(kTimerScrollRepeat, 100);
+        return;
+    }
+    if (timerId != kTimerScrollRepeat)
+        return;
+    const int objectId = m_dragObjectId ? m_dragObjectId : m_rightPressedId;
+    if (!objectId || !GetObjectById(objectId)) {
+        m_view.KillViewTimer(kTimerScrollRepeat);
+        m_autoScrollArmed = false;
+        return;
+    }
+    GrafUtil& layer = GetSheet().GetLayer();
+    const ISize client = layer.GetClientSize();
+    const IPoint p = m_view.GetCursorPosition();
+    if (p.x < -kScrollZone || p.y < -kScrollZone || p.x >= client.cx + kScrollZone ||
+        p.y >= client.cy + kScrollZone)
+        return;
+    const long dx = ScrollStep(p.x, client.cx), dy = ScrollStep(p.y, client.cy);
+    if (dx == 0 && dy == 0)
+        return;
+    const IPoint origin = layer.GetScrollOrigin();
+    BeforeScroll();
+    layer.ScrollToPosition(IPoint{origin.x + dx, origin.y + dy});
+    m_view.UpdateNow();
+    AfterScroll();
 }

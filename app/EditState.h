@@ -12,6 +12,13 @@
 // label's context menu; a double click on a label is a single press, on
 // empty sheet it asks for the Preferences. Selection, moves, rubber bands,
 // probes and the other objects' menus come with the selection code.
+//
+// Auto-scroll: while something is dragged, AutoScroll on each mouse move
+// scrolls the sheet when the pointer is within 50 pixels of the window's edge
+// (or up to 50 pixels beyond it): the cursor shows the direction, the first
+// step comes after 500 ms (timer 102), then one every 100 ms (timer 101), each
+// by up to 150 pixels inside the edge and 200 beyond it. Leaving the zone
+// stops it at once; the state's destructor kills the timers.
 #pragma once
 
 #include "app/ViewState.h"
@@ -46,6 +53,25 @@ public:
     // The label pressed with the left button (null when none or when it went away).
     EditableText* GetEditedText() const;
 
+    // ---- auto-scroll ------------------------------------------------------------------
+    static constexpr int kTimerScrollStart = 102; // the first step, 500 ms after entering
+    static constexpr int kTimerScrollRepeat = 101; // then every 100 ms
+    static constexpr int kScrollZone = 50;         // pixels
+    // Called on each mouse move of a drag (client pixels).
+    void AutoScroll(int x, int y);
+    void OnViewTimer(int timerId) override;
+    // The object a drag moves (by id; 0: none), which the scrolling serves.
+    void SetDragObject(int objectId) { m_dragObjectId = objectId; }
+    // A new object placed from outside the window: the scrolling waits until
+    // the pointer has been inside the client area once.
+    void SetPlacementFromOutside(bool outside) {
+        m_placementFromOutside = outside;
+        m_pointerEntered = false;
+    }
+    bool IsAutoScrollArmed() const { return m_autoScrollArmed; }
+    // The cursor resource of the scroll directions (0: none).
+    static int ScrollCursor(bool up, bool down, bool left, bool right);
+
     // The active-chip rule of a new state (also used after a load).
     static void ApplyActiveChipRule();
 
@@ -58,4 +84,8 @@ private:
     int m_hoveredId = 0;
     int m_hintCursor = kCursorArrow;
     bool m_textHintShown = false;
+    int m_dragObjectId = 0;
+    bool m_placementFromOutside = false;
+    bool m_pointerEntered = false;
+    int m_scrollCursor = 0;
 };

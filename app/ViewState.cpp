@@ -67,3 +67,10 @@ void ViewState::BuildObjectRectList() {
 void ViewState::RerouteWires(Drawable* only) {
     GetSheet().RerouteWires(only);
 }
+
+void ViewState::SignalRefusal(const std::string& statusText, int cursorResource) {
+    GrafUtil& layer = GetSheet().GetLayer();
+    layer.SetStatusText(statusText);
+    layer.SetCursorResource(cursorResource);
+    m_view.PlaySoundFile(kRefusalSound);
+}

@@ -160,6 +160,9 @@ public:
     // Reroutes the wires whose route is no longer valid; with an object only
     // the wires that end on it.
     void RerouteWires(Drawable* only);
+    // A refused wiring or placement: the status text, the cursor and the
+    // error sound (played only while the sound option is on).
+    void SignalRefusal(const std::string& statusText, int cursorResource);
 
     ViewHost& GetView() const { return m_view; }
     SchematicSheet& GetSheet() const;

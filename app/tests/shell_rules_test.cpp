@@ -265,3 +265,66 @@ TEST(Preferences, IniKeysAndDefaults) {
         EXPECT_EQ(p.port.portName, "ttyACM0");
     }
 }
+
+TEST(Preferences, WirePageKeys) {
+    const fs::path dir = Scratch("wireprefs");
+    const std::string path = (dir / "KD20.ini").string();
+    {
+        // Missing keys: horizontal start, blue, labels shown, 8-point Times New
+        // Roman; the page's load reports the missing key.
+        Preferences p;
+        EXPECT_FALSE(p.LoadWire(IniFile(path)));
+        EXPECT_EQ(p.wire.routeMethod, 2);
+        EXPECT_EQ(p.wire.colourChoice, 2);
+        EXPECT_EQ(p.wire.customColour, 0xFFFFFFu);
+        EXPECT_TRUE(p.wire.showNewLabel);
+        EXPECT_EQ(p.wire.labelFace, "Times New Roman");
+        EXPECT_EQ(p.wire.labelWeight, 400);
+        EXPECT_TRUE(p.wire.labelItalic);
+        EXPECT_DOUBLE_EQ(p.wire.labelScale, 8.0 / 12.0);
+        EXPECT_EQ(p.WireText(), "2 2 ffffff 1 400 1 8");
+    }
+    struct Row {
+        const char* value;
+        int route, colour;
+        unsigned custom;
+        bool label;
+        int weight;
+        bool italic;
+        double points;
+    } rows[] = {
+        {"0 3 ff00 0 700 0 12", 0, 3, 0xFF00, false, 700, false, 12},
+        {"1 0 33ccff 1", 1, 0, 0x33CCFF, true, 400, true, 8}, // the font fields keep theirs
+        {"1", 1, 2, 0xFFFFFF, false, 400, true, 8},
+    };
+    for (const Row& r : rows) {
+        IniFile ini(path);
+        ini.WriteString("Settings", "Wire", r.value);
+        ini.WriteString("Settings", "WireFont", "Courier New");
+        Preferences p;
+        EXPECT_TRUE(p.LoadWire(IniFile(path))) << r.value;
+        EXPECT_EQ(p.wire.routeMethod, r.route) << r.value;
+        EXPECT_EQ(p.wire.colourChoice, r.colour) << r.value;
+        EXPECT_EQ(p.wire.customColour, r.custom) << r.value;
+        EXPECT_EQ(p.wire.showNewLabel, r.label) << r.value;
+        EXPECT_EQ(p.wire.labelWeight, r.weight) << r.value;
+        EXPECT_EQ(p.wire.labelItalic, r.italic) << r.value;
+        EXPECT_DOUBLE_EQ(p.wire.labelScale * 12, r.points) << r.value;
+        EXPECT_EQ(p.wire.labelFace, "Courier New");
+    }
+    // Saving writes both keys in the page's format.
+    Preferences p;
+    p.wire.routeMethod = 0;
+    p.wire.colourChoice = 3;
+    p.wire.customColour = 0x123456;
+    p.wire.showNewLabel = false;
+    p.wire.labelWeight = 700;
+    p.wire.labelItalic = false;
+    p.wire.labelScale = 10.0 / 12.0;
+    p.wire.labelFace = "Arial";
+    IniFile out(path);
+    EXPECT_TRUE(p.SaveWire(out));
+    IniFile back(path);
+    EXPECT_EQ(back.GetString("Settings", "Wire", ""), "0 3 123456 0 700 0 10");
+    EXPECT_EQ(back.GetString("Settings", "WireFont", ""), "Arial");
+}

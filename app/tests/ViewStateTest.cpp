@@ -1,0 +1,193 @@
+// The edit-state framework over a recording host: the double click of a state
+// that does not handle it, the active-chip rule, refusals, and the auto-scroll
+// near the window's edges with its two timers.
+#include "app/tests/AppTestSupport.h"
+
+#include "app/EditState.h"
+#include "app/ViewState.h"
+#include "circuit/ChipTypes.h"
+#include "foundation/ContextMenu.h"
+
+#include <array>
+#include <map>
+
+namespace {
+
+// A view that records what the states ask of it.
+class FakeHost : public ViewHost {
+public:
+    explicit FakeHost(SchematicSheet& sheet) : sheet(sheet) {}
+    ~FakeHost() override { state.reset(); } // the state kills its timers first
+    SchematicSheet& GetSheet() override { return sheet; }
+    bool HasWindow() const override { return true; }
+    void SetState(std::unique_ptr<ViewState> s) override {
+        state.reset();
+        state = std::move(s);
+    }
+    ViewState* GetState() const override { return state.get(); }
+    void TakeFocus() override {}
+    void ReleaseCapture() override {}
+    void PostViewCommand(int id) override { posted.push_back(id); }
+    void InvalidateAll() override { ++invalidated; }
+    void UpdateNow() override { ++updates; }
+    void SetViewTimer(int id, int ms) override { timers[id] = ms; }
+    void KillViewTimer(int id) override { timers.erase(id); }
+    IPoint GetCursorPosition() const override { return cursor; }
+    IPoint GetScrollLimit() const override { return limit; }
+    void PlaySoundFile(const std::string& path) override { sounds.push_back(path); }
+    int RunContextMenu(const ContextMenu&, int, int) override { return 0; }
+    // Fires a timer as the window would: to the current state.
+    void Fire(int id) {
+        ASSERT_TRUE(timers.count(id)) << id;
+        state->OnViewTimer(id);
+    }
+
+    SchematicSheet& sheet;
+    std::unique_ptr<ViewState> state;
+    std::vector<int> posted;
+    std::map<int, int> timers;
+    std::vector<std::string> sounds;
+    IPoint cursor{500, 400};
+    IPoint limit{5000, 5000};
+    int invalidated = 0;
+    int updates = 0;
+};
+
+// A state that handles presses only, to see what the base does with the rest.
+class PressCounter : public ViewState {
+public:
+    using ViewState::ViewState;
+    void OnLButtonDown(int flags, int x, int y) override { presses.push_back({flags, x, y}); }
+    void OnLButtonUp(int, int, int) override {}
+    void OnMouseMove(int, int, int) override {}
+    void OnRButtonDown(int, int, int) override {}
+    void OnRButtonUp(int, int, int) override {}
+    void OnChar(int, int, int) override {}
+    void OnKeyDown(int, int, int) override {}
+    void OnKeyUp(int, int, int) override {}
+    bool OnCommand(int, long) override { return false; }
+    void OnCaptureChanged(void*) override {}
+    std::vector<std::array<int, 3>> presses;
+};
+
+class ViewStateTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        m_host = std::make_unique<FakeHost>(*sheet);
+    }
+    void TearDown() override {
+        m_host.reset(); // the states go before the sheet
+        AppTest::TearDown();
+    }
+    FakeHost& H() { return *m_host; }
+    std::unique_ptr<FakeHost> m_host;
+    EditState& Edit() {
+        if (!dynamic_cast<EditState*>(H().GetState()))
+            H().SetState(std::make_unique<EditState>(H()));
+        return *static_cast<EditState*>(H().GetState());
+    }
+};
+
+TEST_F(ViewStateTest, ADoubleClickNotHandledIsASinglePress) {
+    PressCounter state(H());
+    state.OnLButtonDblClk(kMkShift, 12, 34);
+    ASSERT_EQ(state.presses.size(), 1u);
+    EXPECT_EQ(state.presses[0], (std::array<int, 3>{kMkShift, 12, 34}));
+    EXPECT_TRUE(state.EndsOnFocusLoss()) << "the base state ends with the focus";
+    // The anchor starts at the world point of device (-10000, -10000).
+    EXPECT_EQ(state.GetAnchorPoint(), DPoint(-1000, -1000));
+}
+
+TEST_F(ViewStateTest, ANewEditStateKeepsOneActiveChip) {
+    chip* a = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+    chip* b = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 60, 0);
+    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 120, 0);
+    b->SetActive(true); // the only active chip stays so
+    Edit();
+    EXPECT_FALSE(a->IsActive());
+    EXPECT_TRUE(b->IsActive());
+    EXPECT_FALSE(c->IsActive());
+    b->SetActive(false);
+    H().SetState(std::make_unique<EditState>(H()));
+    EXPECT_TRUE(c->IsActive()) << "none active: the last chip";
+    EXPECT_EQ(sheet->GetLayer().GetStatusText(), "For Help, Press F1");
+    EXPECT_GE(H().invalidated, 2);
+    EXPECT_FALSE(Edit().EndsOnFocusLoss()) << "nothing under way";
+}
+
+TEST_F(ViewStateTest, ARefusalSaysItWithTheCursorTextAndSound) {
+    Edit().SignalRefusal("Cannot connect these contacts.", 1141);
+    EXPECT_EQ(sheet->GetLayer().GetStatusText(), "Cannot connect these contacts.");
+    EXPECT_EQ(sheet->GetLayer().SetCursorResource(0), 1141);
+    EXPECT_EQ(H().sounds, std::vector<std::string>{"error.wav"});
+}
+
+TEST_F(ViewStateTest, AutoScrollNearTheEdges) {
+    // The headless window is 1000 x 800 pixels; scrolled to (300, 300).
+    sheet->GetLayer().ScrollToPosition(IPoint{300, 300});
+    EditState& state = Edit();
+    chip* dragged = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+    state.SetDragObject(dragged->GetObjectId());
+    // The middle of the window: nothing.
+    state.AutoScroll(500, 400);
+    EXPECT_FALSE(state.IsAutoScrollArmed());
+    EXPECT_TRUE(H().timers.empty());
+    // Within 50 pixels of the top: armed, the first step after 500 ms.
+    state.AutoScroll(500, 50);
+    EXPECT_TRUE(state.IsAutoScrollArmed());
+    EXPECT_EQ(H().timers, (std::map<int, int>{{102, 500}}));
+    EXPECT_EQ(sheet->GetLayer().SetCursorResource(1128), 1128);
+    H().Fire(102);
+    EXPECT_EQ(H().timers, (std::map<int, int>{{101, 100}}));
+    // Each tick: the step of the pointer's place (y 10: 3 * 10 - 150 = -120).
+    H().cursor = IPoint{500, 10};
+    H().Fire(101);
+    EXPECT_EQ(sheet->GetLayer().GetScrollOrigin(), (IPoint{300, 180}));
+    // Beyond the lower right corner: +200 on both axes; cursor down and right.
+    state.AutoScroll(1020, 820);
+    EXPECT_EQ(sheet->GetLayer().SetCursorResource(0), 1135);
+    H().cursor = IPoint{1020, 820};
+    H().Fire(101);
+    EXPECT_EQ(sheet->GetLayer().GetScrollOrigin(), (IPoint{500, 380}));
+    EXPECT_EQ(H().updates, 2);
+    // Leaving the zone stops at once; coming back waits 500 ms again.
+    state.AutoScroll(1100, 400);
+    EXPECT_FALSE(state.IsAutoScrollArmed());
+    EXPECT_TRUE(H().timers.empty());
+    state.AutoScroll(990, 400);
+    EXPECT_EQ(H().timers, (std::map<int, int>{{102, 500}}));
+    // A new state in the meantime: the old one's timers are gone and the new
+    // one never scrolls for it.
+    H().SetState(std::make_unique<EditState>(H()));
+    EXPECT_TRUE(H().timers.empty());
+    H().timers[101] = 100;
+    H().Fire(101);
+    EXPECT_EQ(sheet->GetLayer().GetScrollOrigin(), (IPoint{500, 380}));
+    EXPECT_TRUE(H().timers.empty()) << "without a drag object the tick stops itself";
+}
+
+TEST_F(ViewStateTest, AutoScrollStopsAtTheSheetsEnds) {
+    EditState& state = Edit();
+    // At the origin nothing scrolls up or left.
+    state.AutoScroll(10, 10);
+    EXPECT_FALSE(state.IsAutoScrollArmed());
+    // At the scroll limit nothing scrolls down or right.
+    H().limit = IPoint{0, 0};
+    state.AutoScroll(990, 790);
+    EXPECT_FALSE(state.IsAutoScrollArmed());
+    // A placement from outside waits for the pointer to enter the window.
+    H().limit = IPoint{5000, 5000};
+    state.SetPlacementFromOutside(true);
+    state.AutoScroll(1020, 400);
+    EXPECT_FALSE(state.IsAutoScrollArmed());
+    state.AutoScroll(990, 400);
+    EXPECT_TRUE(state.IsAutoScrollArmed());
+    EXPECT_EQ(EditState::ScrollCursor(true, false, true, false), 1136);
+    EXPECT_EQ(EditState::ScrollCursor(false, true, true, false), 1138);
+    EXPECT_EQ(EditState::ScrollCursor(true, false, false, true), 1133);
+    EXPECT_EQ(EditState::ScrollCursor(false, false, true, false), 1130);
+    EXPECT_EQ(EditState::ScrollCursor(false, false, false, true), 1132);
+}
+
+} // namespace
