@@ -74,3 +74,16 @@ void ViewState::SignalRefusal(const std::string& statusText, int cursorResource)
     layer.SetCursorResource(cursorResource);
     m_view.PlaySoundFile(kRefusalSound);
 }
+
+double LargestChipClock(const chip* start) {
+    const std::vector<chip*> chips = Singleton<ChipManager>::Instance().GetChips();
+    if (chips.empty())
+        return 16000.0;
+    double result = GetChipClockFrequency(start ? *start : *chips.front());
+    for (chip* c : chips) {
+        const double f = GetChipClockFrequency(*c);
+        if (f >= result)
+            result = f;
+    }
+    return result;
+}

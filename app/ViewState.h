@@ -102,6 +102,12 @@ public:
     virtual int RunContextMenu(const ContextMenu& menu, int x, int y) = 0;
 };
 
+// The largest system clock (kHz) among the chips, the value the simulation
+// set-up starts from: from the start chip (the one under the mouse cursor,
+// else the first chip) every chip whose clock is not smaller replaces it;
+// 16000 without chips.
+double LargestChipClock(const chip* start);
+
 class ViewState {
 public:
     explicit ViewState(ViewHost& view);

@@ -190,4 +190,17 @@ TEST_F(ViewStateTest, AutoScrollStopsAtTheSheetsEnds) {
     EXPECT_EQ(EditState::ScrollCursor(false, false, false, true), 1132);
 }
 
+TEST_F(ViewStateTest, LargestChipClock) {
+    EXPECT_DOUBLE_EQ(LargestChipClock(nullptr), 16000.0) << "without chips";
+    sheet->SetChipDefaults(ChipDefaults{4000.0, false});
+    chip* slow = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+    sheet->SetChipDefaults(ChipDefaults{8000.0, false});
+    chip* fast = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 60, 0);
+    sheet->SetChipDefaults(ChipDefaults{6000.0, false});
+    sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 120, 0);
+    EXPECT_DOUBLE_EQ(LargestChipClock(nullptr), 8000.0);
+    EXPECT_DOUBLE_EQ(LargestChipClock(slow), 8000.0);
+    EXPECT_DOUBLE_EQ(LargestChipClock(fast), 8000.0);
+}
+
 } // namespace

@@ -397,7 +397,6 @@ void CKD20View::scrollContentsBy(int, int) {
     if (m_state)
         m_state->BeforeScroll();
     SyncScrollOrigin();
-    m_sheet->m_rerouteOnDraw = true; // device-pixel geometry follows the origin
     InvalidateSheet();
     if (m_state)
         m_state->AfterScroll();
@@ -677,6 +676,13 @@ int CKD20View::RunContextMenu(const ContextMenu& menu, int x, int y) {
 void CKD20View::EndCurrentState() {
     SetState(std::make_unique<EditState>(*this));
     InvalidateSheet();
+}
+
+double CKD20View::GetLargestChipClock() const {
+    const IPoint p = GetCursorPosition();
+    const chip* under = m_state ? m_state->ChipAt(static_cast<int>(p.x), static_cast<int>(p.y), 0)
+                                : nullptr;
+    return LargestChipClock(under);
 }
 
 void CKD20View::OnNameEditDone(EditableText* label) {

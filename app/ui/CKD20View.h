@@ -107,6 +107,8 @@ public:
     void OnNameEditDone(EditableText* label);
     // The end-state command (Esc): a fresh edit state, the window repainted.
     void EndCurrentState();
+    // The largest chip clock (kHz), starting from the chip under the mouse cursor.
+    double GetLargestChipClock() const;
 
     // --- GrafWindow -------------------------------------------------------------
     ISize GetClientSize() override;

@@ -34,63 +34,14 @@
 #include "platform/com/KvCom.h"
 #include "wiring/CompoundWire.h"
 
+#include "bench/app/SixteenChips.h"
+
 namespace {
 
-const std::string kModule = KV_SOURCE_DIR "/cam/tests/data/GainStage.cam";
-
-void Environment() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    static const std::string data = "/tmp/circuit_file_bench_" + std::to_string(::getpid());
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
-    Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
-    Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
-    InstallCamChipServices();
-}
-
-// 16 chips in a 4 x 4 grid, each filled with gain stages until it takes no
-// more, chained from input cell 1 to output cell 1.
-struct BigCircuit {
-    std::string path = "/tmp/circuit_file_bench_" + std::to_string(::getpid()) + ".kd2";
-    int cams = 0;
-    int wires = 0;
-
-    BigCircuit() {
-        Environment();
-        SchematicSheet sheet;
-        sheet.ResetForNewCircuit();
-        for (int k = 0; k < 16; ++k) {
-            double x = (k % 4) * 70.0, y = (k / 4) * 50.0;
-            chip* c = sheet.NewChipAt(GetChipTypeFromName("KV641R4"), x, y);
-            Contact* previous = PinOf(*FindIOCell(*c, "InputCell1"), "Vout");
-            for (int slot = 0; slot < 12; ++slot) {
-                CAMg* cam = nullptr;
-                try {
-                    cam = AddCamFromFile(sheet, *c, kModule, x + 4 + (slot % 4) * 9,
-                                         y + 3 + (slot / 4) * 9);
-                } catch (const KvError&) {
-                    break; // the chip is full
-                }
-                ++cams;
-                Connect(previous, PinOf(*cam, "Vin"));
-                previous = PinOf(*cam, "Vout");
-            }
-            Connect(previous, PinOf(*FindIOCell(*c, "OutputCell1"), "Vin"));
-        }
-        sheet.Paint();
-        wires = static_cast<int>(sheet.GetWires().size());
-        SaveCircuit(sheet, path);
-    }
-    ~BigCircuit() { std::remove(path.c_str()); }
-};
-
-BigCircuit& Circuit() {
-    static BigCircuit circuit;
-    return circuit;
-}
+using bench::BigCircuit;
+using bench::Circuit;
+using bench::Environment;
+using bench::kModule;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
