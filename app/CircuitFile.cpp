@@ -107,6 +107,8 @@ void WriteViewBlock(SchematicSheet& sheet, LineArray& lines) {
     ip_parse parser;
     lines.push_back(parser.GetKeywordText(kw::BEGIN_KD20_VIEWSAVE) + std::string("\n"));
     lines.push_back(kDashLine);
+    if (SheetProbes* live = sheet.GetLiveProbes())
+        live->Write(lines);
     for (const ProbePlaceholder& probe : sheet.ScopeProbes())
         probe.variables.Write(lines, ProbePlaceholder::BlockName(ProbePlaceholder::Scope));
     for (const ProbePlaceholder& probe : sheet.GeneratorProbes()) {
@@ -158,6 +160,10 @@ void ReadScopeProbe(SchematicSheet& sheet, const GenericVariableList& v) {
     if (!sheet.IsScopeChannelFree(channel))
         return; // a second probe for a taken channel is dropped
     sheet.TakeScopeChannelAt(channel);
+    if (SheetProbes* live = sheet.GetLiveProbes()) {
+        live->ReadScope(channel, v);
+        return;
+    }
     ProbePlaceholder probe;
     probe.kind = ProbePlaceholder::Scope;
     probe.variables = v;
@@ -192,7 +198,10 @@ void ReadViewVariables(SchematicSheet& sheet, const LineArray& lines, int first,
                                kw::ENDSAVED_VARIABLES;
         if (!v.Read(lines, i, closed ? close + 1 : close) || !closed)
             sheet.SetViewCorrupted(true);
-        if (name == ProbePlaceholder::BlockName(ProbePlaceholder::Generator)) {
+        if (name == ProbePlaceholder::BlockName(ProbePlaceholder::Generator) &&
+            sheet.GetLiveProbes()) {
+            sheet.GetLiveProbes()->ReadGenerator(v);
+        } else if (name == ProbePlaceholder::BlockName(ProbePlaceholder::Generator)) {
             ProbePlaceholder probe;
             probe.kind = ProbePlaceholder::Generator;
             probe.variables = v;

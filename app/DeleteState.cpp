@@ -127,6 +127,8 @@ int DeleteState::RemoveOscilloscopeProbe(int index) {
 }
 
 void DeleteState::RemoveDanglingProbes() {
+    if (SheetProbes* live = m_sheet.GetLiveProbes())
+        live->RemoveDangling();
     auto gone = [](const ProbePlaceholder& p, const char* idName) {
         int id = 0;
         return p.variables.GetInt(idName, id) && id > 0 && !GetObjectById(id);

@@ -79,13 +79,36 @@ SchematicSheet::SchematicSheet(GrafTarget* target, GrafWindow* window)
                 sheet->MapProbeIds();
         });
     }
+    if (const SheetProbesFactory& factory = GetSheetProbesFactory())
+        m_liveProbes = factory(*this);
     MakeActive();
+}
+
+// ---- the probes' factory ---------------------------------------------------------
+
+namespace {
+
+SheetProbesFactory& ProbesFactorySlot() {
+    static SheetProbesFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void InstallSheetProbesFactory(SheetProbesFactory factory) {
+    ProbesFactorySlot() = std::move(factory);
+}
+
+const SheetProbesFactory& GetSheetProbesFactory() {
+    return ProbesFactorySlot();
 }
 
 void SchematicSheet::MapProbeIds() {
     if (!m_mapProbeIds)
         return;
     m_mapProbeIds = false;
+    if (m_liveProbes)
+        m_liveProbes->MapIdsAfterRead();
     for (auto* list : {&m_generatorProbes, &m_scopeProbes})
         for (ProbePlaceholder& probe : *list)
             for (const std::string& name : ProbePlaceholder::IdVariables(probe.kind)) {
@@ -354,6 +377,9 @@ chip* SchematicSheet::GetActiveChip(bool makeActive) {
 
 void SchematicSheet::ClearCircuit() {
     m_clearing = true;
+    // The probes first: they let go of the contacts they drive or watch.
+    if (m_liveProbes)
+        m_liveProbes->Clear();
     auto& chips = Singleton<ChipManager>::Instance();
     for (chip* c : chips.GetChips())
         UnregisterIOCells(*c);
@@ -369,6 +395,15 @@ void SchematicSheet::ClearCircuit() {
     m_selection.clear();
     m_objects.clear();
     m_clearing = false;
+}
+
+int SchematicSheet::GetGeneratorProbeCount() const {
+    return m_liveProbes ? m_liveProbes->GetGeneratorCount()
+                        : static_cast<int>(m_generatorProbes.size());
+}
+
+int SchematicSheet::GetScopeProbeCount() const {
+    return m_liveProbes ? m_liveProbes->GetScopeCount() : static_cast<int>(m_scopeProbes.size());
 }
 
 void SchematicSheet::ResetForNewCircuit() {

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SheetProbes.h"
 #include "cam/CamView.h"
 #include "circuit/ChipManager.h"
 #include "foundation/GenericVariable.h"
@@ -68,6 +69,13 @@ struct SimulationSettings {
     int doNotRunCompiledSimEq = 0;
     int realTimeOscopeDisplay = 1;
     int simDataSaveMode = 0;
+};
+
+// The results of the last run that the view keeps: its time step and the
+// number of steps it completed.
+struct SimulationResults {
+    double timeStep = 0.0; // seconds
+    long long completedSteps = 0;
 };
 
 // What the window draws of the sheet itself (chips, CAMs, probes and meters
@@ -118,7 +126,11 @@ public:
     void InvalidatePolygon(const std::array<IPoint, 4>& corners) override;
     void InvalidateSheetRect(const DRect& area) override;
     void SetModified() override;
-    void SetTracesStale() override { m_tracesStale = true; }
+    void SetTracesStale() override {
+        m_tracesStale = true;
+        if (m_onTracesStale)
+            m_onTracesStale();
+    }
     const WirePreferences& GetWirePreferences() const override { return m_wirePreferences; }
     double ChipTypeTextHeight(const chip& c) override;
     double ChipNameLabelHeight(const chip& c) override;
@@ -199,8 +211,15 @@ public:
     // ---- view state kept in the circuit file ---------------------------------------
     SimulationSettings& Simulation() { return m_simulation; }
     const SimulationSettings& Simulation() const { return m_simulation; }
+    // The probe blocks kept as read while no live probes are installed.
     std::vector<ProbePlaceholder>& GeneratorProbes() { return m_generatorProbes; }
     std::vector<ProbePlaceholder>& ScopeProbes() { return m_scopeProbes; }
+    // The live probes of the simulator (SheetProbes.h); null: place holders.
+    SheetProbes* GetLiveProbes() const { return m_liveProbes.get(); }
+    int GetGeneratorProbeCount() const;
+    int GetScopeProbeCount() const;
+    // What a run of the simulator left for the oscilloscope's refresh and export.
+    SimulationResults& SimulationResult() { return m_simulationResults; }
     const std::string& GetFileVersion() const { return m_fileVersion; }
     void SetFileVersion(const std::string& v) { m_fileVersion = v; }
     const std::string& GetVersionDigest() const { return m_versionDigest; }
@@ -220,6 +239,10 @@ public:
     // Told whenever the model marks the document modified.
     void SetModifiedCallback(std::function<void()> callback) { m_onModified = std::move(callback); }
     bool AreTracesStale() const { return m_tracesStale; }
+    // Told whenever the model marks the traces stale (the oscilloscope).
+    void SetTracesStaleCallback(std::function<void()> callback) {
+        m_onTracesStale = std::move(callback);
+    }
     WirePreferences& WirePrefs() { return m_wirePreferences; }
     // The display preferences' chip-outline option: 1 draws the chips' bands
     // 2 pixels thick (and so their obstacles), otherwise a fifteenth of the
@@ -245,6 +268,8 @@ private:
     AvoidanceList m_avoidanceObjects;
     std::vector<ProbePlaceholder> m_generatorProbes;
     std::vector<ProbePlaceholder> m_scopeProbes;
+    std::unique_ptr<SheetProbes> m_liveProbes;
+    SimulationResults m_simulationResults;
     std::array<int, 5> m_scopeChannels{-1, -1, -1, -1, -1}; // index 1..4
     SimulationSettings m_simulation;
     std::string m_fileVersion;
@@ -258,6 +283,7 @@ private:
     bool m_mapProbeIds = false;
     int m_chipOutlineOption = 0;
     std::function<void()> m_onModified;
+    std::function<void()> m_onTracesStale;
     WirePreferences m_wirePreferences;
     ChipDefaults m_chipDefaults;
     KvColour m_selectionColour = 0x0000FF;

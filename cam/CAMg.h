@@ -49,6 +49,7 @@
 
 #include "cam/CamMcuCode.h"
 #include "cam/CamServices.h"
+#include "cam/CamStepPlan.h"
 #include "cam/CamType.h"
 #include "cam/CamVariableStore.h"
 #include "cam/DialogItems.h"
@@ -485,12 +486,13 @@ public:
     int PrepareContactsForSimulation();
     int ReleaseContactSimulation();
     unsigned GetSimulationRunCount() const { return simulationRunCount; }
-    const GenericVariableList& GetSimInputVariables() const { return simInputVariables; }
+    // The named values of the last step as the compiled model saw them.
+    const GenericVariableList& GetSimInputVariables() const;
     const GenericVariableList* GetDefinedSimVariables() const { return definedSimVariables.get(); }
     const CamCompiledModel& GetCompiledModel() const { return compiledModel; }
     bool IsSimulatedWithCompiledCode() const { return compiledModel.id >= 0; }
-    // The declaration text of the last interpreted step.
-    const std::string& GetLastStepDeclarations() const { return lastStepDeclarations; }
+    // The declarations of the last step as text (the step trace shows them).
+    std::string GetLastStepDeclarations() const;
     int stepDone = 0;
 
     // ---- Simulation hooks (CamSimulation.cpp) --------------------------------------
@@ -500,6 +502,13 @@ public:
     // Checks every contact against the chip; a failing contact's check text is
     // appended to the message text. 1 when all pass.
     virtual int CheckContacts(chip* c);
+    // Whether the inputs that the used outputs depend on are driven: 1 when no
+    // input is undriven, or when every input is undriven and no output is
+    // used (a wire or an oscilloscope probe on it); otherwise 0 with a
+    // rich-text paragraph naming them in the message text.
+    int CheckInputsDrivenForSimulation();
+    // Sets the run count to 0 (the Begin Simulation command).
+    void ResetRunCount() { simulationRunCount = 0; }
     // The simulator marks the objects it simulates (IO cells keep the mark).
     virtual void SetSimulationMark(int mark) {}
     // Called on the first time point of a run, before the step's declarations.
@@ -712,13 +721,21 @@ private:
     double simulationRate = 0.0;
     // The run (CamSimulation.cpp).
     unsigned simulationRunCount = 0;
-    GenericVariableList simInputVariables;
+    mutable GenericVariableList simInputVariables; // filled from the plan when asked
     std::unique_ptr<GenericVariableList> definedSimVariables;
     std::vector<std::string> stringSimVariableNames;
     int clockTickedThisStep[6] = {0, 0, 0, 0, 0, 0};
     CamCompiledModel compiledModel;
     void* simulationContext = nullptr;
-    std::string lastStepDeclarations;
+    std::unique_ptr<CamStepPlan> stepPlan; // the names of a run's steps, from its first step
+    void BuildStepPlan();
+    double StepValue(const CamStepPlan::Value& value) const;
+    const std::string& StepText(const CamStepPlan::Value& value) const;
+    std::string StepDeclarationText() const;
+    bool CompileStepProgram();
+    std::string RunInterpretedStep();
+    std::string RunCompiledStep(CamSimulationServices& services);
+    CamStepPlan::Result* FindResultTarget(const std::string& name, std::size_t position);
     void ReportSimulationError(const std::string& text, int& showTrace);
     ClockedVariableSet* SampleInput(Contact& contact, double time);
 };

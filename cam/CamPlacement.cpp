@@ -60,6 +60,19 @@ CamDialogRunner& CamServices::DialogRunner() {
     return services.dialogRunner ? *services.dialogRunner : silent;
 }
 
+std::string CamSimulationServices::ExecuteModelValues(const CamCompiledModel& model,
+                                                      const CamNumericValue* numeric,
+                                                      std::size_t numericCount,
+                                                      const CamTextValue* texts,
+                                                      std::size_t textCount) {
+    GenericVariableList values;
+    for (std::size_t i = 0; i < numericCount; ++i)
+        values.SetDouble(numeric[i].name, numeric[i].value);
+    for (std::size_t i = 0; i < textCount; ++i)
+        values.SetText(texts[i].name, texts[i].value ? texts[i].value : "");
+    return ExecuteModel(model, values);
+}
+
 CamSimulationServices& CamServices::Simulation() {
     static InterpretedOnlySimulationServices interpreted;
     CamServices& services = Singleton<CamServices>::Instance();

@@ -14,6 +14,7 @@
 // Both live in Singleton<CamServices>; an empty slot means the default.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,18 @@ struct CamCompiledModel {
     bool IsCompiled() const { return id >= 0 && entry != 0; }
 };
 
+// The named values of one model step as a CAM hands them over: the names
+// are the CAM's and stay valid until the call returns (the layout of the
+// compiled models' own input lists).
+struct CamNumericValue {
+    const char* name;
+    double value;
+};
+struct CamTextValue {
+    const char* name;
+    const char* value;
+};
+
 class CamSimulationServices {
 public:
     virtual ~CamSimulationServices() = default;
@@ -59,6 +72,11 @@ public:
     // ("" when the model cannot run).
     virtual std::string ExecuteModel(const CamCompiledModel& model,
                                      const GenericVariableList& values) = 0;
+    // The same over values the CAM keeps ready from step to step (its names
+    // resolved once per run); the default goes through ExecuteModel.
+    virtual std::string ExecuteModelValues(const CamCompiledModel& model,
+                                           const CamNumericValue* numeric, std::size_t numericCount,
+                                           const CamTextValue* texts, std::size_t textCount);
     // The run's option "Run Only Interpreted Sim equations (even if compiled
     // are available)".
     virtual bool RunOnlyInterpreted() const = 0;

@@ -15,14 +15,18 @@
 //   the parameter declarations, int NumberOfParameters
 // Each name is declared once per step (an output contact and a simulation
 // variable of the same name share it).
+#include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "cam/CAMg.h"
 #include "cam/CamEquations.h"
 #include "cam/CamServices.h"
+#include "cam/CamStepPlan.h"
 #include "cam/CamText.h"
 #include "circuit/Contact.h"
+#include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
 #include "foundation/RtfMessage.h"
 #include "interpreter/client/Interpret.h"
@@ -41,76 +45,41 @@ bool IsOutputGroup(int type) {
     return (type >= 10 && type <= 16) || type == 27 || type == 28;
 }
 
-// The one interpreter client of every step.
-Interpret& StepInterpreter() {
-    static Interpret interpret;
-    return interpret;
+// The name of a clocked value: "<name>_<clock>_<index>".
+std::string ClockedName(const std::string& name, int clock, int index) {
+    std::string n;
+    n.reserve(name.size() + 10);
+    n += name;
+    n += '_';
+    n += kClockNames[clock];
+    n += '_';
+    n += static_cast<char>('0' + index);
+    return n;
 }
 
-// The declarations of one step: each value set in the step's list and, when
-// interpreted, written as a line; a name is declared once.
-class StepDeclarations {
-public:
-    StepDeclarations(GenericVariableList& list, std::string& text, bool write)
-        : list(list), text(text), write(write) {}
+// A real as "%f"-like text that reads back exactly (the step trace shows it).
+std::string ExactText(double value) {
+    return CamRealText(value);
+}
 
-    void Int(const std::string& name, int value) {
-        if (!seen.insert(name).second)
-            return;
-        list.SetInt(name, value);
-        if (write)
-            text += CAMg::DeclareInt(value, name);
+// strtod of a value token in the C locale, the usual decimal forms read
+// without the locale switch (both are correctly rounded, so they agree).
+double ReadReal(const std::string& text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first != '+' && *first != ' ') {
+        double value = 0;
+        const auto r = std::from_chars(first, last, value);
+        if (r.ec == std::errc() && (r.ptr == last || (*r.ptr != 'x' && *r.ptr != 'X')))
+            return value;
     }
-    void Double(const std::string& name, double value) {
-        if (!seen.insert(name).second)
-            return;
-        list.SetDouble(name, value);
-        if (write)
-            text += CAMg::DeclareDouble(value, name);
-    }
-    void Text(const std::string& name, const std::string& value) {
-        if (!seen.insert(name).second)
-            return;
-        list.SetText(name, value);
-        if (write)
-            text += CAMg::DeclareString(name, value);
-    }
-    // The values of a clocked set under a name, for the used clocks and the
-    // indexes [first, end); returns how many were declared.
-    int Clocked(const ClockedVariableSet& set, const std::string& name, const int clocks[6],
-                int first, int end) {
-        int count = 0;
-        for (int k = 0; k < 6; ++k) {
-            if (!clocks[k])
-                continue;
-            for (int i = first; i < end; ++i) {
-                const std::string var = name + "_" + kClockNames[k] + "_" + std::to_string(i);
-                if (!seen.insert(var).second)
-                    continue;
-                const double v = set.GetValue(k, i);
-                if (set.IsInt()) {
-                    list.SetInt(var, static_cast<int>(v));
-                    if (write)
-                        text += CamFormat("double %s = %d;\n", var.c_str(), static_cast<int>(v));
-                } else {
-                    list.SetDouble(var, v);
-                    if (write)
-                        text += CamFormat("double %s = %f;\n", var.c_str(), v);
-                }
-                ++count;
-            }
-        }
-        return count;
-    }
-
-private:
-    GenericVariableList& list;
-    std::string& text;
-    bool write;
-    std::unordered_set<std::string> seen;
-};
+    return CamAtof(text);
+}
 
 } // namespace
+
+CamStepPlan::CamStepPlan() = default;
+CamStepPlan::~CamStepPlan() = default;
 
 int CAMg::CheckContacts(chip* c) {
     int ok = 1;
@@ -143,6 +112,7 @@ int CAMg::ReleaseContactSimulation() {
 
 void CAMg::ResetSimulationState() {
     stepDone = 0;
+    stepPlan.reset();
     parameterDeclarations.clear();
     simVariableSets.clear();
     ReleaseContactSimulation();
@@ -182,6 +152,7 @@ int CAMg::PrepareSimulation(chip* c, void* simulator, double rate) {
     stepDone = 0;
     definedSimVariables = std::make_unique<GenericVariableList>();
     simInputVariables.RemoveAll();
+    stepPlan.reset();
     messageText.clear();
     chip* target = c ? c : GetOwnerChip();
     if (!target)
@@ -232,70 +203,300 @@ void CAMg::ReportSimulationError(const std::string& text, int& showTrace) {
         showTrace = 0;
 }
 
+// ---- the plan of a run ------------------------------------------------------------
+
+// The names of a step, once per run, in the order of declaration; each name
+// once (an output contact and a simulation variable of the same name share it).
+void CAMg::BuildStepPlan() {
+    stepPlan = std::make_unique<CamStepPlan>();
+    CamStepPlan& plan = *stepPlan;
+    std::unordered_set<std::string> seen;
+    auto add = [&](CamStepPlan::Value value) {
+        if (seen.insert(value.name).second)
+            plan.values.push_back(std::move(value));
+        else
+            return false;
+        return true;
+    };
+    int count = 1;
+    add({"TZERO", CamStepPlan::Kind::TZero});
+    add({"currentSimulationTime", CamStepPlan::Kind::Time});
+    for (std::size_t c = 0; c < clockDownCounters.size(); ++c) {
+        const int k = clockDownCounters[c].clockId - kFirstClock;
+        if (k < 0 || k >= 6)
+            continue;
+        CamStepPlan::Value v{std::string(kClockNames[k]) + "PHASE1", CamStepPlan::Kind::Phase};
+        v.clock = static_cast<int>(c);
+        add(std::move(v));
+        ++count;
+    }
+    auto clocked = [&](const ClockedVariableSet& set, const std::string& name, int first) {
+        for (int k = 0; k < 6; ++k) {
+            if (!clockInUse[k])
+                continue;
+            for (int i = first; i < 3; ++i) {
+                CamStepPlan::Value v{
+                    ClockedName(name, k, i), CamStepPlan::Kind::Clocked, &set, k, i, set.IsInt()};
+                if (add(std::move(v)))
+                    ++count;
+            }
+        }
+    };
+    for (const auto& contact : contactList) {
+        const int type = contact->GetContactType();
+        if (IsInputGroup(type)) {
+            if (const ClockedVariableSet* set = contact->GetInputSet())
+                clocked(*set, contact->GetName(), 0);
+        } else if (IsOutputGroup(type)) {
+            if (const ClockedVariableSet* set = contact->GetOutputSet())
+                clocked(*set, contact->GetName(), 1);
+        }
+    }
+    for (const auto& set : simVariableSets)
+        clocked(*set, set->GetName(), 1);
+    for (const std::string& name : stringSimVariableNames) {
+        std::string text;
+        if (definedSimVariables && definedSimVariables->GetText(name, text))
+            add({name, CamStepPlan::Kind::String});
+    }
+    plan.numberOfParameters = count + parameterDeclarationCount;
+
+    // The list the model sees: the values, the parameters, NumberOfParameters.
+    for (const CamStepPlan::Value& v : plan.values) {
+        if (v.kind == CamStepPlan::Kind::String)
+            plan.listing.SetText(v.name, "");
+        else if (v.kind == CamStepPlan::Kind::Time ||
+                 (v.kind == CamStepPlan::Kind::Clocked && !v.isInt))
+            plan.listing.SetDouble(v.name, 0.0);
+        else
+            plan.listing.SetInt(v.name, 0);
+    }
+    ParseDeclarationsIntoVariables(parameterDeclarations, plan.listing);
+    plan.listing.SetInt("NumberOfParameters", plan.numberOfParameters);
+    std::unordered_map<std::string, int> valueOf;
+    for (std::size_t i = 0; i < plan.values.size(); ++i)
+        valueOf.emplace(plan.values[i].name, static_cast<int>(i));
+    std::size_t constantTexts = 0;
+    for (const GenericVariable& g : plan.listing)
+        constantTexts += g.GetType() == GenericVariable::kString;
+    plan.textValues.reserve(constantTexts); // stable storage of the constant texts
+    for (const GenericVariable& g : plan.listing) {
+        const auto found = valueOf.find(g.GetName());
+        const int source = found == valueOf.end() ? -1 : found->second;
+        switch (g.GetType()) {
+        case GenericVariable::kInt:
+            plan.numeric.push_back({g.GetName().c_str(), static_cast<double>(g.GetInt())});
+            plan.numericSource.push_back({source});
+            break;
+        case GenericVariable::kDouble:
+            plan.numeric.push_back({g.GetName().c_str(), g.GetDouble()});
+            plan.numericSource.push_back({source});
+            break;
+        case GenericVariable::kLong:
+            plan.numeric.push_back({g.GetName().c_str(), static_cast<double>(g.GetLong())});
+            plan.numericSource.push_back({source});
+            break;
+        case GenericVariable::kString: {
+            const std::string& text = g.GetText();
+            plan.textValues.push_back(text == GenericVariableList::kEmptyMarker ? "" : text);
+            plan.texts.push_back({g.GetName().c_str(), plan.textValues.back().c_str()});
+            plan.textSource.push_back({source});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+double CAMg::StepValue(const CamStepPlan::Value& v) const {
+    switch (v.kind) {
+    case CamStepPlan::Kind::TZero:
+        return stepPlan->tzero;
+    case CamStepPlan::Kind::Time:
+        return stepPlan->time;
+    case CamStepPlan::Kind::Phase:
+        return clockDownCounters[static_cast<std::size_t>(v.clock)].phase1;
+    case CamStepPlan::Kind::Clocked: {
+        const double value = v.set->GetValue(v.clock, v.index);
+        return v.isInt ? static_cast<double>(static_cast<int>(value)) : value;
+    }
+    case CamStepPlan::Kind::String:
+        break;
+    }
+    return 0.0;
+}
+
+const std::string& CAMg::StepText(const CamStepPlan::Value& v) const {
+    static const std::string empty;
+    const int index = definedSimVariables ? definedSimVariables->IndexOf(v.name) : 0;
+    if (index == 0)
+        return empty;
+    const std::string& text = definedSimVariables->GetAt(index)->GetText();
+    return text == GenericVariableList::kEmptyMarker ? empty : text;
+}
+
+// The step's declarations as text: what the step trace and the error report
+// show (and what an interpreted step computes with).
+std::string CAMg::StepDeclarationText() const {
+    if (!stepPlan)
+        return {};
+    std::string text;
+    for (const CamStepPlan::Value& v : stepPlan->values) {
+        switch (v.kind) {
+        case CamStepPlan::Kind::TZero:
+        case CamStepPlan::Kind::Phase:
+            text += DeclareInt(static_cast<int>(StepValue(v)), v.name);
+            break;
+        case CamStepPlan::Kind::Time:
+            text += "double " + v.name + " = " + ExactText(StepValue(v)) + ";\n";
+            break;
+        case CamStepPlan::Kind::Clocked:
+            text += v.isInt ? CamFormat("double %s = %d;\n", v.name.c_str(),
+                                        static_cast<int>(StepValue(v)))
+                            : "double " + v.name + " = " + ExactText(StepValue(v)) + ";\n";
+            break;
+        case CamStepPlan::Kind::String:
+            text += DeclareString(v.name, StepText(v));
+            break;
+        }
+    }
+    text += parameterDeclarations;
+    text += CamFormat("int NumberOfParameters = %d; \n", stepPlan->numberOfParameters);
+    text += CamFormat("int simulationRunCount = %u; \n", simulationRunCount);
+    text += CamFormat("//CAMg name =  %s; \n", UserVisibleInstanceName.c_str());
+    return text;
+}
+
+const GenericVariableList& CAMg::GetSimInputVariables() const {
+    if (stepPlan) {
+        simInputVariables = stepPlan->listing;
+        for (const CamStepPlan::Value& v : stepPlan->values) {
+            if (v.kind == CamStepPlan::Kind::String)
+                simInputVariables.SetText(v.name, StepText(v));
+            else if (v.kind == CamStepPlan::Kind::Time ||
+                     (v.kind == CamStepPlan::Kind::Clocked && !v.isInt))
+                simInputVariables.SetDouble(v.name, StepValue(v));
+            else
+                simInputVariables.SetInt(v.name, static_cast<int>(StepValue(v)));
+        }
+    }
+    return simInputVariables;
+}
+
+std::string CAMg::GetLastStepDeclarations() const {
+    return StepDeclarationText();
+}
+
+// ---- one step ----------------------------------------------------------------------
+
+// The interpreted program of the run: the step's names declared without values
+// (each is set before a run), the parameters, the counts and the equations,
+// compiled once.
+bool CAMg::CompileStepProgram() {
+    CamStepPlan& plan = *stepPlan;
+    std::string text;
+    for (const CamStepPlan::Value& v : plan.values) {
+        switch (v.kind) {
+        case CamStepPlan::Kind::TZero:
+        case CamStepPlan::Kind::Phase:
+            text += "int " + v.name + ";\n";
+            break;
+        case CamStepPlan::Kind::Time:
+        case CamStepPlan::Kind::Clocked:
+            text += "double " + v.name + ";\n";
+            break;
+        case CamStepPlan::Kind::String:
+            text += "string " + v.name + ";\n";
+            break;
+        }
+    }
+    text += parameterDeclarations;
+    text += CamFormat("int NumberOfParameters = %d; \n", plan.numberOfParameters);
+    text += "int simulationRunCount; \n";
+    text += CamFormat("//CAMg name =  %s; \n", UserVisibleInstanceName.c_str());
+    text += simEquationsText;
+    plan.program = std::make_unique<InterpretProgram>();
+    if (!plan.program->Compile(text)) {
+        plan.programFailed = true;
+        return false;
+    }
+    for (CamStepPlan::Value& v : plan.values)
+        v.global = plan.program->IndexOf(v.name);
+    plan.runCountGlobal = plan.program->IndexOf("simulationRunCount");
+    return true;
+}
+
+std::string CAMg::RunInterpretedStep() {
+    CamStepPlan& plan = *stepPlan;
+    if (!plan.program && !plan.programFailed && !CompileStepProgram())
+        return "ERROR";
+    if (plan.programFailed)
+        return "ERROR";
+    InterpretProgram& program = *plan.program;
+    for (const CamStepPlan::Value& v : plan.values) {
+        if (v.global < 0)
+            continue;
+        switch (v.kind) {
+        case CamStepPlan::Kind::TZero:
+        case CamStepPlan::Kind::Phase:
+            program.SetInt(v.global, static_cast<int>(StepValue(v)));
+            break;
+        case CamStepPlan::Kind::Time:
+        case CamStepPlan::Kind::Clocked:
+            program.SetDouble(v.global, StepValue(v));
+            break;
+        case CamStepPlan::Kind::String:
+            program.SetText(v.global, StepText(v));
+            break;
+        }
+    }
+    program.SetInt(plan.runCountGlobal, static_cast<int>(simulationRunCount));
+    return program.Run();
+}
+
+std::string CAMg::RunCompiledStep(CamSimulationServices& services) {
+    CamStepPlan& plan = *stepPlan;
+    for (std::size_t i = 0; i < plan.numeric.size(); ++i)
+        if (const int v = plan.numericSource[i].value; v >= 0)
+            plan.numeric[i].value = StepValue(plan.values[static_cast<std::size_t>(v)]);
+    for (std::size_t i = 0; i < plan.texts.size(); ++i)
+        if (const int v = plan.textSource[i].value; v >= 0)
+            plan.texts[i].value = StepText(plan.values[static_cast<std::size_t>(v)]).c_str();
+    return services.ExecuteModelValues(compiledModel, plan.numeric.data(), plan.numeric.size(),
+                                       plan.texts.data(), plan.texts.size());
+}
+
 int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
     CamSimulationServices& services = CamServices::Simulation();
     ++simulationRunCount;
-    std::string decl;
     for (int& ticked : clockTickedThisStep)
         ticked = 0;
     const bool compiled = compiledModel.IsCompiled() && simulationRunCount > 1 &&
                           !services.RunOnlyInterpreted() && showTrace == 0;
     const bool firstStep = simulationRunCount == 1;
-    StepDeclarations declare(simInputVariables, decl, !compiled);
-
-    declare.Int("TZERO", isTimeZero);
-    int count = 1;
     if (isTimeZero == 1)
         OnTimeZero();
-    declare.Double("currentSimulationTime", time);
     for (const ipClockDownCounter& counter : clockDownCounters) {
         const int k = counter.clockId - kFirstClock;
-        if (k < 0 || k >= 6)
-            continue;
-        declare.Int(std::string(kClockNames[k]) + "PHASE1", counter.phase1);
-        ++count;
-        if (counter.due)
+        if (k >= 0 && k < 6 && counter.due)
             clockTickedThisStep[k] = 1;
     }
-    for (const auto& contact : contactList) {
-        const int type = contact->GetContactType();
-        if (IsInputGroup(type)) {
-            if (const ClockedVariableSet* set = SampleInput(*contact, time))
-                count += declare.Clocked(*set, contact->GetName(), clockInUse, 0, 3);
-        } else if (IsOutputGroup(type)) {
-            if (const ClockedVariableSet* set = contact->GetOutputSet())
-                count += declare.Clocked(*set, contact->GetName(), clockInUse, 1, 3);
-        }
-    }
-    for (const auto& set : simVariableSets)
-        count += declare.Clocked(*set, set->GetName(), clockInUse, 1, 3);
-    for (const std::string& name : stringSimVariableNames) {
-        std::string text;
-        if (definedSimVariables && definedSimVariables->GetText(name, text))
-            declare.Text(name, text);
-    }
-    if (!compiled) {
-        decl += parameterDeclarations;
-        if (firstStep)
-            ParseDeclarationsIntoVariables(parameterDeclarations, simInputVariables);
-    }
-    count += parameterDeclarationCount;
-    simInputVariables.SetInt("NumberOfParameters", count);
-    if (!compiled) {
-        decl += CamFormat("int NumberOfParameters = %d; \n", count);
-        decl += CamFormat("int simulationRunCount = %u; \n", simulationRunCount);
-        decl += CamFormat("//CAMg name =  %s; \n", UserVisibleInstanceName.c_str());
-    }
+    for (const auto& contact : contactList)
+        if (IsInputGroup(contact->GetContactType()))
+            SampleInput(*contact, time);
+    if (!stepPlan)
+        BuildStepPlan();
+    stepPlan->tzero = isTimeZero;
+    stepPlan->time = time;
 
     std::string result;
     if (compiled) {
-        result = services.ExecuteModel(compiledModel, simInputVariables);
+        result = RunCompiledStep(services);
     } else {
         if (firstStep)
             compiledModel = services.LookupModel(*this);
-        decl += simEquationsText;
-        result = StepInterpreter().Evaluate(decl);
-        lastStepDeclarations = decl;
+        result = RunInterpretedStep();
     }
 
     int traceVariable = 0;
@@ -304,15 +505,18 @@ int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
         const std::string text = "\n\n--------------------------\nEquations Plus return Data "
                                  "displayed:\n\nreturn Data:\n" +
                                  result + "\n\n--------------------------\nInput equations:\n\n" +
-                                 decl + "\n\n--------------------------\n";
+                                 StepDeclarationText() + simEquationsText +
+                                 "\n\n--------------------------\n";
         if (services.DisplayStepText(text)) {
             showTrace = 0;
             SetIntVariable("m_simulation_trace", 0);
         }
     }
     if (result == "ERROR") {
-        ReportSimulationError("\n****************Simulation  Run Error**********\n" +
-                                  StepInterpreter().GetErrorText() + decl,
+        const std::string error = stepPlan->program ? stepPlan->program->GetErrorText()
+                                                    : std::string("The equations could not run.");
+        ReportSimulationError("\n****************Simulation  Run Error**********\n" + error +
+                                  StepDeclarationText() + simEquationsText,
                               showTrace);
         return 0;
     }
@@ -323,6 +527,30 @@ int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
     return 1;
 }
 
+// The target of a returned name, looked up once per run.
+CamStepPlan::Result* CAMg::FindResultTarget(const std::string& name, std::size_t position) {
+    if (!stepPlan)
+        BuildStepPlan();
+    std::vector<CamStepPlan::Result>& results = stepPlan->results;
+    if (position < results.size() && results[position].name == name)
+        return &results[position];
+    for (CamStepPlan::Result& r : results)
+        if (r.name == name)
+            return &r;
+    const int index = definedSimVariables ? definedSimVariables->IndexOf(name) : 0;
+    if (index == 0)
+        return nullptr;
+    CamStepPlan::Result r;
+    r.name = name;
+    r.variable = index;
+    r.contact = FindContactByName(name);
+    r.set = FindClockedVariableSet(name);
+    if (r.contact && IsOutputGroup(r.contact->GetContactType()))
+        r.output = r.contact->GetOutputSet();
+    results.push_back(std::move(r));
+    return &results.back();
+}
+
 int CAMg::ApplySimulationResults(const std::string& result, const int clocks[6]) {
     static ip_parse parser = [] {
         ip_parse p(nullptr, " \t,");
@@ -330,39 +558,41 @@ int CAMg::ApplySimulationResults(const std::string& result, const int clocks[6])
         return p;
     }();
     int position = 0;
-    auto token = [&]() {
-        std::string t;
+    std::string name, value;
+    auto token = [&](std::string& t) {
         parser.GetTokenString(result, position, t);
-        return t.substr(0, 199);
+        if (t.size() > 199)
+            t.resize(199);
     };
     int unusedTrace = 0;
-    for (;;) {
-        const std::string name = token();
+    for (std::size_t n = 0;; ++n) {
+        token(name);
         if (name.empty())
             return 1;
         const int afterName = position;
-        const std::string value = token();
-        const int index = definedSimVariables ? definedSimVariables->IndexOf(name) : 0;
-        if (index == 0) {
+        token(value);
+        CamStepPlan::Result* target = FindResultTarget(name, n);
+        if (!target) {
             ShowMessageBox(CamFormat("Simulation Error: Variable %s was returned from simulation "
                                      "equations but is not defined\n",
                                      name.c_str()),
                            nullptr, kMbOk);
             return 0;
         }
-        GenericVariable& variable = *definedSimVariables->GetAt(index);
+        GenericVariable& variable = *definedSimVariables->GetAt(target->variable);
         switch (variable.GetType()) {
         case GenericVariable::kInt:
         case GenericVariable::kLong: {
             const int v = std::atoi(value.c_str());
             variable.GetType() == GenericVariable::kInt ? variable.SetInt(v) : variable.SetLong(v);
-            for (int k = 0; k < 6; ++k)
-                if (clocks[k])
-                    SetClockedIntValue(name, kFirstClock + k, v);
+            if (target->set)
+                for (int k = 0; k < 6; ++k)
+                    if (clocks[k])
+                        target->set->SetClockValue(kFirstClock + k, v);
             break;
         }
         case GenericVariable::kDouble: {
-            const double v = CamAtof(value);
+            const double v = ReadReal(value);
             // A value that is not finite would circulate through every later
             // step: the run stops here.
             if (!std::isfinite(v)) {
@@ -374,23 +604,24 @@ int CAMg::ApplySimulationResults(const std::string& result, const int clocks[6])
                     unusedTrace);
                 return 0;
             }
-            Contact* contact = FindContactByName(name);
-            if (contact)
-                contact->SetSimulatedValue(v);
+            if (target->contact)
+                target->contact->SetSimulatedValue(v);
             variable.SetDouble(v);
             for (int k = 0; k < 6; ++k) {
                 if (!clocks[k])
                     continue;
-                SetClockedDoubleValue(name, kFirstClock + k, v);
+                if (target->set)
+                    target->set->SetClockValue(kFirstClock + k, v);
                 // The output's own set follows, so that its earlier values are
                 // those of the variable.
-                if (contact && IsOutputGroup(contact->GetContactType()) && contact->GetOutputSet())
-                    contact->GetOutputSet()->SetClockValue(kFirstClock + k, v);
+                if (target->output)
+                    target->output->SetClockValue(kFirstClock + k, v);
             }
             break;
         }
         case GenericVariable::kString: {
-            const std::size_t open = result.find("FORMULSTRING:", static_cast<std::size_t>(afterName));
+            const std::size_t open =
+                result.find("FORMULSTRING:", static_cast<std::size_t>(afterName));
             const std::size_t from = open == std::string::npos ? open : open + 13;
             const std::size_t close =
                 from == std::string::npos ? from : result.find("FORMULSTRINGEND:", from);
@@ -431,4 +662,52 @@ int CAMg::ResampleInputs(double time) {
         if (IsInputGroup(contact->GetContactType()))
             SampleInput(*contact, time);
     return 1;
+}
+
+// The simulation input check: a used output whose inputs are not all driven
+// cannot be simulated.
+int CAMg::CheckInputsDrivenForSimulation() {
+    std::vector<std::pair<std::string, const char*>> used;
+    std::vector<std::string> undriven;
+    int inputs = 0;
+    for (const auto& contact : contactList) {
+        const int type = contact->GetContactType();
+        if (type == 11 || type == 16 || type == 27 || type == 28) {
+            if (contact->GetCachedConnection())
+                used.emplace_back(contact->GetName(), "is driving a wire ");
+            else if (contact->GetScopeProbeId() != 0 && GetObjectById(contact->GetScopeProbeId()))
+                used.emplace_back(contact->GetName(), "is driving an Oscilloscope Probe ");
+        } else if (type == 2 || type == 3 || type == 6 || type == 7 || type == 20) {
+            ++inputs;
+            if (!contact->HasDrivingContact() && !contact->GetSourceProbe() &&
+                !contact->GetLinkedObject())
+                undriven.push_back(contact->GetName());
+        }
+    }
+    if (undriven.empty() || (static_cast<int>(undriven.size()) == inputs && used.empty()))
+        return 1;
+    const chip* c = GetOwnerChip();
+    const std::string chipName = c ? c->GetName() : std::string();
+    const bool several = undriven.size() > 1;
+    std::string text;
+    if (!used.empty()) {
+        std::string outputs;
+        for (std::size_t i = 0; i < used.size(); ++i)
+            outputs += (i ? " and " : "") +
+                       CamFormat("\\b%s\\b0\" %s", used[i].first.c_str(), used[i].second);
+        text = CamFormat("Output contact \\b \"%s/%s/%s%s while its input contact%s, ",
+                         chipName.c_str(), UserVisibleInstanceName.c_str(), outputs.c_str(), "",
+                         several ? "s " : "");
+    } else {
+        text = CamFormat("Input contact%s of \\b\"%s/%s\\b0\", ", several ? "s " : "",
+                         chipName.c_str(), UserVisibleInstanceName.c_str());
+    }
+    for (std::size_t i = 0; i < undriven.size(); ++i)
+        text += (i ? ", " : "") + CamFormat(" \\b \"%s\" ", undriven[i].c_str());
+    text += CamFormat("\\b0%s not connected to %sVoltage source%s or is ", several ? "are " : "is",
+                      several ? "" : "a ", several ? "s " : "");
+    text += "connected to a signal generator that does not have signal data from a valid "
+            "file.\\par\n\\par\n";
+    AppendMessageText(text);
+    return 0;
 }

@@ -109,12 +109,17 @@ int Contact::PrepareSimulation() {
     m_inputSet = std::make_unique<ClockedVariableSet>(m_name, 0.0);
     m_outputSet = std::make_unique<ClockedVariableSet>(m_name, 0.0);
     m_simValue = m_lastValue = 0.0;
+    // The nets do not change during a run: the driver is found once.
+    m_runDriver = IsOutputType() ? nullptr : FindDrivingContact();
+    m_runDriverKnown = true;
     return 1;
 }
 
 int Contact::ReleaseSimulation() {
     m_inputSet.reset();
     m_outputSet.reset();
+    m_runDriverKnown = false;
+    m_runDriver = nullptr;
     return 1;
 }
 
@@ -163,7 +168,7 @@ double Contact::GetValueAt(double t) {
             return m_lastValue;
         }
     }
-    Contact* driver = FindDrivingContact();
+    Contact* driver = m_runDriverKnown ? m_runDriver : FindDrivingContact();
     if (driver && driver != this && m_valueDepth == 0) {
         ++m_valueDepth;
         m_lastValue = driver->GetValueAt(t);

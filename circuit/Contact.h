@@ -161,7 +161,9 @@ public:
     // driven by a contact of another chip.
     int CheckConnections(const chip* c);
     const std::string& GetCheckText() const { return m_checkText; }
-    int PrepareSimulation(); // 1; makes the input and output sets
+    // 1; makes the input and output sets and finds the contact's driver once
+    // for the run (the nets must not change until ReleaseSimulation).
+    int PrepareSimulation();
     int ReleaseSimulation(); // 1; deletes them
     ClockedVariableSet* GetInputSet() const { return m_inputSet.get(); }
     ClockedVariableSet* GetOutputSet() const { return m_outputSet.get(); }
@@ -197,4 +199,6 @@ private:
     double m_simValue = 0.0;
     double m_lastValue = 0.0;
     int m_valueDepth = 0; // guards a driver loop in GetValueAt
+    Contact* m_runDriver = nullptr; // the driver found by PrepareSimulation
+    bool m_runDriverKnown = false;
 };

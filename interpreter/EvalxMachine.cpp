@@ -4,6 +4,7 @@
 #include "interpreter/EvalxBuiltins.h"
 #include "interpreter/FormulexCodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -53,8 +54,8 @@ Value ToValue(Type type, const Slot& s) {
 
 class Machine {
 public:
-    Machine(const Code& code, const RunOptions& options)
-        : code_(code), options_(options), heap_(options.stringBytes) {}
+    Machine(const Code& code, const RunOptions& options, const std::vector<Value>* initial)
+        : code_(code), options_(options), heap_(options.stringBytes), initial_(initial) {}
 
     Status Execute(Value* result, std::vector<Value>* globalsOut);
 
@@ -77,6 +78,7 @@ private:
     const Code& code_;
     const RunOptions& options_;
     StrHeap heap_;
+    const std::vector<Value>* initial_;
     std::vector<Slot> stack_;
     std::vector<Slot> globals_;
     std::vector<Frame> frames_;
@@ -101,6 +103,34 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         globals_[g].d = 0;
         if (code_.globals[g].type == Type::String)
             globals_[g].s = empty;
+    }
+    // The start values the caller gives.
+    if (initial_) {
+        const std::size_t n = std::min(initial_->size(), globals_.size());
+        for (std::size_t g = 0; g < n; ++g) {
+            const Value& v = (*initial_)[g];
+            if (v.type == Type::Void || v.type != code_.globals[g].type)
+                continue;
+            switch (v.type) {
+            case Type::Int:
+            case Type::Bool:
+                globals_[g].i = v.i;
+                break;
+            case Type::Double:
+                globals_[g].d = v.d;
+                break;
+            case Type::String:
+                if (StrObj* made = heap_.Make(v.s)) {
+                    globals_[g].s = made;
+                } else {
+                    status.code = formulex::FMX_OUTOFMEMORY;
+                    return status;
+                }
+                break;
+            case Type::Void:
+                break;
+            }
+        }
     }
     Slot* G = globals_.data();
 
@@ -660,11 +690,11 @@ failed : {
 } // namespace
 
 Status Run(const Code& code, const RunOptions& options, Value* result,
-           std::vector<Value>* globals) {
+           std::vector<Value>* globals, const std::vector<Value>* initial) {
     try {
         Value v;
         std::vector<Value> g;
-        Machine machine(code, options);
+        Machine machine(code, options, initial);
         Status st = machine.Execute(&v, globals ? &g : nullptr);
         if (st.Ok()) {
             *result = std::move(v);

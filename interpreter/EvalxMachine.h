@@ -25,8 +25,11 @@ struct RunOptions {
 
 // Runs the global code. On success *result holds what the global code returned (type Void
 // when it ended without a value) and *globals (when given) the final values of the globals.
-// On failure neither is changed.
+// On failure neither is changed. initial (when given) holds, per global index, the value the
+// global starts with instead of 0, 0.0, false or the empty string; an entry of type Void, or
+// of a type other than the global's, leaves the global's usual start. A declaration with an
+// initialiser still overwrites it.
 Status Run(const Code& code, const RunOptions& options, Value* result,
-           std::vector<Value>* globals = nullptr);
+           std::vector<Value>* globals = nullptr, const std::vector<Value>* initial = nullptr);
 
 } // namespace evalx

@@ -219,6 +219,7 @@ public:
     HRESULT put_Text(BSTR text) override {
         text_ = text ? TextFromBstr(text, SysStringLen(text)) : std::string();
         decl_.reset();
+        initial_.clear();
         return S_OK;
     }
     HRESULT LoadFile(BSTR path) override {
@@ -229,6 +230,7 @@ public:
             return FailStatus(st);
         text_ = std::move(text);
         decl_.reset();
+        initial_.clear();
         return S_OK;
     }
     HRESULT SaveFile(BSTR path) override {
@@ -245,6 +247,7 @@ public:
             auto d = std::make_shared<Declarations>();
             d->code = std::move(code);
             decl_ = std::move(d);
+            initial_.clear(); // the globals may be others now
             return S_OK;
         } catch (const std::bad_alloc&) {
             return Fail(E_OUTOFMEMORY, formulex::CodeMessage(formulex::FMX_OUTOFMEMORY));
@@ -265,17 +268,21 @@ public:
             options.stepLimit = stepLimit_;
             evalx::Value value;
             std::vector<evalx::Value> globals;
-            evalx::Status st = evalx::Run(*decl_->code, options, &value, &globals);
+            evalx::Status st = evalx::Run(*decl_->code, options, &value,
+                                          keepVariables_ ? &globals : nullptr,
+                                          initial_.empty() ? nullptr : &initial_);
             if (!st.Ok())
                 return FailStatus(st);
-            auto d = std::make_shared<Declarations>();
-            d->code = decl_->code;
-            d->values = std::move(globals);
             VARIANT v;
             VariantInit(&v);
             if (value.type != evalx::Type::Void && !ToVariant(value, &v))
                 return Fail(E_OUTOFMEMORY, formulex::CodeMessage(formulex::FMX_OUTOFMEMORY));
-            decl_ = std::move(d); // collections handed out earlier keep their own view
+            if (keepVariables_) {
+                auto d = std::make_shared<Declarations>();
+                d->code = decl_->code;
+                d->values = std::move(globals);
+                decl_ = std::move(d); // collections handed out earlier keep their own view
+            }
             *result = v;          // an out value: whatever the variant held is the caller's
             return S_OK;
         } catch (const std::bad_alloc&) {
@@ -320,6 +327,60 @@ public:
         stepLimit_ = static_cast<std::uint64_t>(limit);
         return S_OK;
     }
+    HRESULT SetVariableValue(LONG index, const VARIANT* value) override {
+        if (!value)
+            return E_POINTER;
+        if (!decl_)
+            return Fail(E_UNEXPECTED, "Unexpected Failure: the program is not compiled");
+        const auto& globals = decl_->code->globals;
+        if (index < 0 || static_cast<std::size_t>(index) >= globals.size())
+            return E_INVALIDARG;
+        evalx::Value v;
+        const evalx::Type type = globals[static_cast<std::size_t>(index)].type;
+        switch (value->vt) {
+        case VT_EMPTY:
+            break;
+        case VT_I4:
+            if (type != evalx::Type::Int)
+                return E_INVALIDARG;
+            v.type = type;
+            v.i = value->lVal;
+            break;
+        case VT_R8:
+            if (type != evalx::Type::Double)
+                return E_INVALIDARG;
+            v.type = type;
+            v.d = value->dblVal;
+            break;
+        case VT_BOOL:
+            if (type != evalx::Type::Bool)
+                return E_INVALIDARG;
+            v.type = type;
+            v.i = value->boolVal ? 1 : 0;
+            break;
+        case VT_BSTR:
+            if (type != evalx::Type::String)
+                return E_INVALIDARG;
+            v.type = type;
+            try {
+                v.s = value->bstrVal ? TextFromBstr(static_cast<const OLECHAR*>(value->bstrVal))
+                                     : std::string();
+            } catch (const std::bad_alloc&) {
+                return E_OUTOFMEMORY;
+            }
+            break;
+        default:
+            return E_INVALIDARG;
+        }
+        if (initial_.size() < globals.size())
+            initial_.resize(globals.size());
+        initial_[static_cast<std::size_t>(index)] = std::move(v);
+        return S_OK;
+    }
+    HRESULT put_KeepVariables(VARIANT_BOOL keep) override {
+        keepVariables_ = keep != VARIANT_FALSE;
+        return S_OK;
+    }
 
     HRESULT GetIDsOfNames(const OLECHAR* const* names, UINT count, DISPID* ids) override;
     HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result) override;
@@ -328,6 +389,8 @@ private:
     std::string text_;
     std::shared_ptr<const Declarations> decl_;
     std::uint64_t stepLimit_ = evalx::RunOptions{}.stepLimit;
+    std::vector<evalx::Value> initial_; // start values by global index (Void: none)
+    bool keepVariables_ = true;
 };
 
 struct MemberName {

@@ -98,6 +98,17 @@ struct IProgram : IDispatch {
     // Default 100,000,000.
     virtual HRESULT get_StepLimit(LONG* limit) = 0;
     virtual HRESULT put_StepLimit(LONG limit) = 0;
+    // The value the global variable of that index (in Variables, from 0) starts with in the
+    // runs that follow, in place of 0, 0.0, false or the empty string, so that one compiled
+    // program runs with new values without being compiled again. A declaration without an
+    // initialiser keeps the value; one with an initialiser overwrites it. The value must be
+    // of the global's type (VT_I4 int, VT_R8 double, VT_BOOL bool, VT_BSTR string): else
+    // E_INVALIDARG and nothing changes. VT_EMPTY forgets the value. Setting the text drops the
+    // values with the compiled code. E_UNEXPECTED before a compile.
+    virtual HRESULT SetVariableValue(LONG index, const VARIANT* value) = 0;
+    // Whether Execute keeps the final values of the globals for Variables (default true);
+    // a caller that never reads them saves their copies.
+    virtual HRESULT put_KeepVariables(VARIANT_BOOL keep) = 0;
 
 protected:
     ~IProgram() = default;

@@ -69,8 +69,7 @@ CompiledSimCode::Binding CompiledSimCode::Bind(const std::string& path) {
     if (!library)
         return {}; // not remembered: the next cache miss tries again
     Binding binding{
-        reinterpret_cast<SimExecuteFunctionProc>(
-            loader->Symbol(library, KD20SIM_EXECUTE_FUNCTION)),
+        reinterpret_cast<SimExecuteFunctionProc>(loader->Symbol(library, KD20SIM_EXECUTE_FUNCTION)),
         reinterpret_cast<SimFindFunctionIdProc>(loader->Symbol(library, KD20SIM_FIND_FUNCTION_ID))};
     if (!binding.execute || !binding.find)
         binding = {};
@@ -159,9 +158,8 @@ std::string CompiledSimCode::Execute(SimExecuteFunctionProc execute, int id,
             break;
         case GenericVariable::kString: {
             const std::string& text = v.GetText();
-            texts.push_back({v.GetName().c_str(), text == GenericVariableList::kEmptyMarker
-                                                      ? ""
-                                                      : text.c_str()});
+            texts.push_back({v.GetName().c_str(),
+                             text == GenericVariableList::kEmptyMarker ? "" : text.c_str()});
             break;
         }
         default:
@@ -170,6 +168,14 @@ std::string CompiledSimCode::Execute(SimExecuteFunctionProc execute, int id,
     }
     const SimNumericInputs n{numeric.data(), numeric.size()};
     const SimTextInputs t{texts.data(), texts.size()};
-    const ResultTextGuard result(execute(id, &n, &t));
+    return ExecuteInputs(execute, id, n, t);
+}
+
+std::string CompiledSimCode::ExecuteInputs(SimExecuteFunctionProc execute, int id,
+                                           const SimNumericInputs& numeric,
+                                           const SimTextInputs& texts) const {
+    if (id < 0 || !execute)
+        return {};
+    const ResultTextGuard result(execute(id, &numeric, &texts));
     return result.Text();
 }

@@ -97,6 +97,9 @@ public:
                         const GenericVariableList& variables) const {
         return Execute(equation.execute, equation.id, variables);
     }
+    // One model step over input lists the caller keeps; empty when id < 0.
+    std::string ExecuteInputs(SimExecuteFunctionProc execute, int id,
+                              const SimNumericInputs& numeric, const SimTextInputs& texts) const;
 
     // What Lookup(cam) asks: the CAM's library name (its "myLibrary" setting,
     // else the name of the folder of its definition file), version, id and

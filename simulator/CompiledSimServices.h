@@ -29,6 +29,10 @@ public:
     CamCompiledModel LookupModel(const CAMg& cam) override;
     std::string ExecuteModel(const CamCompiledModel& model,
                              const GenericVariableList& values) override;
+    // The CAM's values handed to the model as they are (no list is built).
+    std::string ExecuteModelValues(const CamCompiledModel& model, const CamNumericValue* numeric,
+                                   std::size_t numericCount, const CamTextValue* texts,
+                                   std::size_t textCount) override;
     bool RunOnlyInterpreted() const override { return options.runOnlyInterpreted; }
     // Without a window (a run without a user interface) the trace is not shown
     // and the answer is RUN.
@@ -44,5 +48,5 @@ private:
 
 // Installs the services (the given ones, else new ones over the program
 // folder) and returns them; they live in Singleton<CamServices>.
-CompiledSimServices& InstallCompiledSimServices(
-    std::unique_ptr<CompiledSimServices> services = nullptr);
+CompiledSimServices&
+InstallCompiledSimServices(std::unique_ptr<CompiledSimServices> services = nullptr);

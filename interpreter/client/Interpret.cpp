@@ -102,3 +102,120 @@ std::string Interpret::Evaluate(std::string programText) {
     }
     return ResultText(result);
 }
+
+// ---- InterpretProgram ---------------------------------------------------------------
+
+InterpretProgram::~InterpretProgram() {
+    Release();
+}
+
+void InterpretProgram::Release() {
+    if (program)
+        program->Release();
+    program = nullptr;
+    globals.clear();
+}
+
+void InterpretProgram::SetFailure(std::uint32_t code) {
+    errorText = Interpret::DescribeError(code) +
+                ".  \nEncountered while attempting to interpret:\n\n" + text;
+    std::string source;
+    errorDescription = KvTakeErrorDescription(&source);
+    if (!errorDescription.empty())
+        KvReportError(static_cast<HRESULT>(code), IID_IProgram, source, errorDescription);
+}
+
+bool InterpretProgram::Compile(const std::string& programText) {
+    Release();
+    text = programText;
+    IDispatch* dispatch = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_Program, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                  reinterpret_cast<void**>(&dispatch));
+    if (FAILED(hr) || !dispatch) {
+        errorText = CreationErrorText(hr);
+        errorDescription.clear();
+        return false;
+    }
+    IProgram* p = static_cast<IProgram*>(dispatch);
+    BSTR b = BstrFromText(text);
+    hr = b ? p->put_Text(b) : E_OUTOFMEMORY;
+    SysFreeString(b);
+    if (hr == S_OK)
+        hr = p->Compile();
+    if (hr != S_OK) {
+        p->Release();
+        SetFailure(static_cast<std::uint32_t>(hr));
+        return false;
+    }
+    p->put_KeepVariables(VARIANT_FALSE);
+    IVariables* variables = nullptr;
+    if (p->get_Variables(&variables) == S_OK && variables) {
+        LONG count = 0;
+        variables->get_Count(&count);
+        for (LONG i = 0; i < count; ++i) {
+            IVariable* v = nullptr;
+            if (variables->get_Item(i, &v) != S_OK || !v)
+                continue;
+            BSTR name = nullptr;
+            if (v->get_Name(&name) == S_OK && name)
+                globals.emplace(TextFromBstr(static_cast<const OLECHAR*>(name)),
+                                static_cast<int>(i));
+            SysFreeString(name);
+            v->Release();
+        }
+        variables->Release();
+    }
+    program = p;
+    return true;
+}
+
+int InterpretProgram::IndexOf(const std::string& name) const {
+    const auto it = globals.find(name);
+    return it == globals.end() ? -1 : it->second;
+}
+
+bool InterpretProgram::SetInt(int index, int value) {
+    if (!program || index < 0)
+        return false;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return program->SetVariableValue(index, &v) == S_OK;
+}
+
+bool InterpretProgram::SetDouble(int index, double value) {
+    if (!program || index < 0)
+        return false;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return program->SetVariableValue(index, &v) == S_OK;
+}
+
+bool InterpretProgram::SetText(int index, const std::string& value) {
+    if (!program || index < 0)
+        return false;
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = BstrFromText(value);
+    const bool ok = v.bstrVal && program->SetVariableValue(index, &v) == S_OK;
+    VariantClear(&v);
+    return ok;
+}
+
+std::string InterpretProgram::Run() {
+    if (!program) {
+        if (errorText.empty())
+            errorText = "The program is not compiled.";
+        return "ERROR";
+    }
+    VARIANT result;
+    VariantInit(&result);
+    const HRESULT hr = program->Execute(&result);
+    if (hr != S_OK)
+        SetFailure(static_cast<std::uint32_t>(hr));
+    return ResultText(result);
+}

@@ -13,6 +13,9 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+
+struct IProgram;
 
 class Interpret {
 public:
@@ -34,6 +37,48 @@ public:
     static std::string DescribeError(std::uint32_t code);
 
 private:
+    std::string errorText;
+    std::string errorDescription;
+};
+
+// InterpretProgram: one program text compiled once and then run any number of times, each
+// run with new start values of its global variables (a CAM's interpreted simulation step:
+// its values are declared without initialisers and set before every run, so that they reach
+// the equations exactly and the text is not compiled again).
+//
+// The Formulex Program object lives as long as this object. Run gives the result as Evaluate
+// does ("ERROR" on failure, with GetErrorText). One object serves one run at a time.
+class InterpretProgram {
+public:
+    InterpretProgram() = default;
+    ~InterpretProgram();
+    InterpretProgram(const InterpretProgram&) = delete;
+    InterpretProgram& operator=(const InterpretProgram&) = delete;
+
+    // Compiles the text (a fresh Program object); false with the error text when the
+    // interpreter cannot be made or the text does not compile.
+    bool Compile(const std::string& programText);
+    bool IsCompiled() const { return program != nullptr; }
+    const std::string& GetText() const { return text; }
+    // The index of a global of the compiled text, -1 when it has none of that name.
+    int IndexOf(const std::string& name) const;
+    // The start value of a global for the next runs; false for an index or type that does
+    // not fit (nothing changes then).
+    bool SetInt(int index, int value);
+    bool SetDouble(int index, double value);
+    bool SetText(int index, const std::string& value);
+    std::string Run();
+
+    std::string GetErrorText() const { return errorText; }
+    std::string GetErrorDescription() const { return errorDescription; }
+
+private:
+    void Release();
+    void SetFailure(std::uint32_t code);
+
+    IProgram* program = nullptr;
+    std::string text;
+    std::unordered_map<std::string, int> globals;
     std::string errorText;
     std::string errorDescription;
 };

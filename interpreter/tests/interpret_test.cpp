@@ -151,3 +151,35 @@ TEST_F(InterpretTest, MissingLibraryGivesTheCreationError) {
 }
 
 } // namespace
+
+// One program compiled once and run with new start values of its globals.
+TEST_F(InterpretTest, ACompiledProgramRunsWithNewValues) {
+    InterpretProgram program;
+    ASSERT_TRUE(program.Compile("double x;\nint n;\nstring s;\ndouble fixed = 2;\n"
+                                "return s + StrMakeF(\"%.17g\", x * n + fixed);"));
+    const int x = program.IndexOf("x"), n = program.IndexOf("n"), s = program.IndexOf("s");
+    const int fixed = program.IndexOf("fixed");
+    ASSERT_GE(x, 0);
+    EXPECT_EQ(program.IndexOf("missing"), -1);
+    EXPECT_EQ(program.Run(), "2") << "globals start at 0 and the empty text";
+    ASSERT_TRUE(program.SetDouble(x, 0.1234567890123));
+    ASSERT_TRUE(program.SetInt(n, 3));
+    ASSERT_TRUE(program.SetText(s, "v="));
+    EXPECT_EQ(program.Run(), "v=2.3703703670368999") << "the value reaches the text exactly";
+    ASSERT_TRUE(program.SetDouble(fixed, 100));
+    EXPECT_EQ(program.Run(), "v=2.3703703670368999") << "an initialiser overwrites the value";
+    EXPECT_FALSE(program.SetInt(x, 1)) << "a value of another type";
+    EXPECT_FALSE(program.SetDouble(17, 1.0));
+    EXPECT_EQ(program.Run(), "v=2.3703703670368999") << "a refused value changes nothing";
+
+    InterpretProgram bad;
+    EXPECT_FALSE(bad.Compile("return y;"));
+    EXPECT_EQ(bad.GetErrorText(),
+              "Symbol was not declared.  \nEncountered while attempting to interpret:\n\nreturn y;");
+    EXPECT_EQ(bad.Run(), "ERROR");
+    InterpretProgram failing;
+    ASSERT_TRUE(failing.Compile("double v;\nreturn sqrt(v);"));
+    ASSERT_TRUE(failing.SetDouble(failing.IndexOf("v"), -1.0));
+    EXPECT_EQ(failing.Run(), "ERROR");
+    EXPECT_EQ(failing.GetErrorText().substr(0, 31), "Square root of negative number.");
+}

@@ -114,8 +114,8 @@ void PrintCounts(std::ostream& out, SchematicSheet& sheet) {
         << "wires: " << sheet.GetWires().size() << "\n"
         << "wire nodes: " << Singleton<WireNodeManager>::Instance().GetCount() << "\n"
         << "nets: " << used << "\n"
-        << "scope probes: " << sheet.ScopeProbes().size() << "\n"
-        << "generator probes: " << sheet.GeneratorProbes().size() << "\n";
+        << "scope probes: " << sheet.GetScopeProbeCount() << "\n"
+        << "generator probes: " << sheet.GetGeneratorProbeCount() << "\n";
     for (chip* c : Singleton<ChipManager>::Instance().GetChips())
         out << "chip " << c->GetName() << " (" << c->GetChipDataName() << ")\n";
     for (int i = 0; i < nets.GetCount(); ++i)

@@ -1,0 +1,53 @@
+// SheetProbes: the probes of the sheet as the circuit file and the editing
+// code reach them: the signal-source probes ("KV20_Saved_Sprobe" blocks) and
+// the oscilloscope probes ("KV20_Saved_Oprobe" blocks) of the view block.
+//
+// The probes themselves belong to the simulator, which is built after the
+// shell: it installs a factory (InstallSheetProbesFactory) that gives every
+// sheet made afterwards its live probes. A sheet without one keeps the blocks
+// as read (ProbePlaceholder, app/SchematicSheet.h) and writes them back
+// unchanged, so that a save never loses a probe.
+//
+// The scope channels (1 to 4) are the sheet's channel table: the reader of the
+// view block checks and reserves a probe's channel before handing its block
+// over; a live scope probe frees its channel when it is deleted.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "foundation/GenericVariable.h"
+#include "foundation/cStdioFileArray.h"
+
+class Drawable;
+class SchematicSheet;
+
+class SheetProbes {
+public:
+    virtual ~SheetProbes() = default;
+    // Deletes every probe (a new or opened circuit); the channels are freed
+    // by the sheet.
+    virtual void Clear() = 0;
+    // One block of the view block, in file order: a generator probe goes to
+    // the head of its list, a scope probe (its channel reserved) to the end.
+    virtual void ReadGenerator(const GenericVariableList& block) = 0;
+    virtual void ReadScope(int channel, const GenericVariableList& block) = 0;
+    // Appends the scope probes' blocks, then the generators' (in list order).
+    virtual void Write(LineArray& lines) = 0;
+    // The load's id translation has ended: stored object ids are mapped.
+    virtual void MapIdsAfterRead() = 0;
+    // After a deletion: the probes whose contact is gone are deleted (a scope
+    // probe frees its channel).
+    virtual void RemoveDangling() = 0;
+    // Deletes one probe of the sheet (the delete state); false when the object
+    // is no probe of this sheet.
+    virtual bool Remove(Drawable* probe) = 0;
+    virtual int GetGeneratorCount() const = 0;
+    virtual int GetScopeCount() const = 0;
+};
+
+using SheetProbesFactory = std::function<std::unique_ptr<SheetProbes>(SchematicSheet&)>;
+// Installs the factory of the live probes (an empty one: place holders again).
+// Sheets made before keep what they have.
+void InstallSheetProbesFactory(SheetProbesFactory factory);
+const SheetProbesFactory& GetSheetProbesFactory();

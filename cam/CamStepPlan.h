@@ -1,0 +1,75 @@
+// CamStepPlan: what a CAM works out once per simulation run so that each step
+// pays only for its values (CamSimulation.cpp).
+//
+// The named values of a step (TZERO, the time, the clock phases, the clocked
+// values of the contacts and simulation variables, the string variables, the
+// parameters and NumberOfParameters) are the same names at every step of a
+// run; only their values change. The plan holds each name once, in the order
+// of declaration, with where its value comes from:
+//   - the compiled model's two input lists, built once with their names and
+//     refreshed in place at every step;
+//   - the interpreted program: the names declared without values in front of
+//     the parameter declarations and the SIMEQUATIONS: text, compiled once
+//     (InterpretProgram), each value set exactly before every run;
+//   - the result names met so far, each with the variable, contact and
+//     clocked sets it feeds.
+// The plan is the CAM's and lives from the first step of a run to the reset.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cam/CamServices.h"
+#include "foundation/GenericVariable.h"
+
+class ClockedVariableSet;
+class Contact;
+class InterpretProgram;
+
+struct CamStepPlan {
+    enum class Kind { TZero, Time, Phase, Clocked, String };
+    struct Value {
+        std::string name;
+        Kind kind = Kind::TZero;
+        const ClockedVariableSet* set = nullptr; // Clocked
+        int clock = 0;                           // Clocked: 0..5; Phase: the counter
+        int index = 0;                           // Clocked: 0..2
+        bool isInt = false;                      // Clocked: an int set
+        int global = -1; // the interpreted program's global, -1 when it has none
+    };
+    // Where an entry of the model's input lists gets its value.
+    struct Source {
+        int value = -1; // index into values; -1: a constant (a parameter)
+    };
+    // What a returned name feeds.
+    struct Result {
+        std::string name;
+        int variable = 0;                     // index in the defined variables (1-based)
+        Contact* contact = nullptr;           // the contact of that name, if any
+        ClockedVariableSet* set = nullptr;    // the clocked set of that name, if any
+        ClockedVariableSet* output = nullptr; // an output contact's own set
+    };
+
+    CamStepPlan();
+    ~CamStepPlan();
+
+    std::vector<Value> values;
+    int numberOfParameters = 0;
+    // The step's values as the list the model sees (the values, the parsed
+    // parameters, NumberOfParameters), in that order.
+    GenericVariableList listing;
+    std::vector<CamNumericValue> numeric;
+    std::vector<Source> numericSource;
+    std::vector<CamTextValue> texts;
+    std::vector<Source> textSource;
+    std::vector<std::string> textValues; // the constant texts (stable storage)
+    // The interpreted program of the run and its run-count global.
+    std::unique_ptr<InterpretProgram> program;
+    int runCountGlobal = -1;
+    bool programFailed = false;
+    std::vector<Result> results;
+    // The present step.
+    int tzero = 0;
+    double time = 0;
+};

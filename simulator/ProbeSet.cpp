@@ -1,0 +1,185 @@
+#include "simulator/ProbeSet.h"
+
+#include <algorithm>
+
+#include "app/SchematicSheet.h"
+#include "circuit/Contact.h"
+#include "foundation/Singleton.h"
+#include "simulator/oScope.h"
+
+ProbeSet::ProbeSet(SchematicSheet& s) : sheet(s) {
+    sheet.SetTracesStaleCallback([] { Singleton<oScope>::Instance().SetTracesStale(true); });
+}
+
+ProbeSet::~ProbeSet() {
+    Clear();
+}
+
+void ProbeSet::Clear() {
+    generators.clear(); // each lets go of its contacts
+    while (!scopes.empty())
+        DeleteScope(scopes.size() - 1);
+}
+
+void ProbeSet::DeleteScope(std::size_t index) {
+    const int channel = scopes[index]->GetChannel();
+    scopes[index]->Detach();
+    scopes[index]->Invalidate();
+    scopes.erase(scopes.begin() + static_cast<std::ptrdiff_t>(index));
+    sheet.FreeScopeChannel(channel);
+    Singleton<oScope>::Instance().DisableChannel(channel);
+}
+
+void ProbeSet::ReadGenerator(const GenericVariableList& block) {
+    auto probe = std::make_unique<sProbe>(&sheet.GetLayer(), &sheet);
+    probe->RestoreFromSaved(block, 0);
+    generators.insert(generators.begin(), std::move(probe));
+}
+
+void ProbeSet::ReadScope(int channel, const GenericVariableList& block) {
+    auto probe = std::make_unique<oProbe>(&sheet.GetLayer(), &sheet, channel,
+                                          &Singleton<oScope>::Instance());
+    probe->Load(block);
+    Singleton<oScope>::Instance().EnableChannel(channel);
+    scopes.push_back(std::move(probe));
+}
+
+void ProbeSet::Write(LineArray& lines) {
+    for (const auto& probe : scopes)
+        probe->saveCircuitVariables(lines);
+    for (const auto& probe : generators)
+        probe->saveCircuitVariables(lines);
+}
+
+void ProbeSet::MapIdsAfterRead() {
+    for (const auto& probe : generators)
+        probe->UpdateReferenceIds();
+    for (const auto& probe : scopes)
+        probe->UpdateReferenceIds();
+    ConnectAll();
+}
+
+void ProbeSet::ConnectAll() {
+    for (const auto& probe : generators)
+        if (Contact* c = probe->GetConnectedDrawable())
+            probe->ConnectTo(c, true);
+    for (const auto& probe : scopes)
+        if (Contact* c = probe->GetProbedDrawable())
+            probe->AttachToDrawable(c);
+}
+
+void ProbeSet::RemoveDangling() {
+    for (std::size_t i = 0; i < scopes.size();) {
+        if (!scopes[i]->GetProbedDrawable())
+            DeleteScope(i);
+        else
+            ++i;
+    }
+    for (std::size_t i = 0; i < generators.size();) {
+        if (!generators[i]->GetConnectedDrawable()) {
+            generators[i]->Disconnect();
+            generators[i]->Invalidate();
+            generators.erase(generators.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+bool ProbeSet::Remove(Drawable* probe) {
+    for (std::size_t i = 0; i < generators.size(); ++i)
+        if (generators[i].get() == probe) {
+            generators[i]->Disconnect();
+            generators[i]->Invalidate();
+            generators.erase(generators.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    for (std::size_t i = 0; i < scopes.size(); ++i)
+        if (scopes[i].get() == probe) {
+            DeleteScope(i);
+            return true;
+        }
+    return false;
+}
+
+std::unique_ptr<sProbe> ProbeSet::MakeGenerator() {
+    return std::make_unique<sProbe>(&sheet.GetLayer(), &sheet);
+}
+
+sProbe* ProbeSet::AddGenerator(std::unique_ptr<sProbe> probe) {
+    generators.insert(generators.begin(), std::move(probe));
+    return generators.front().get();
+}
+
+sProbe* ProbeSet::AddGeneratorAt(Contact* contact, bool differential) {
+    auto probe = MakeGenerator();
+    if (probe->GetGenerator().differential != differential) {
+        probe->GetGenerator().SetDifferential(differential);
+        probe->ApplyGeneratorSettings();
+    }
+    if (!probe->CanConnectTo(contact) || !probe->ConnectTo(contact, false))
+        return nullptr;
+    sheet.SetModified();
+    Singleton<oScope>::Instance().SetTracesStale(true);
+    return AddGenerator(std::move(probe));
+}
+
+std::unique_ptr<oProbe> ProbeSet::MakeScope() {
+    const int channel = sheet.TakeScopeChannel();
+    if (channel == 0)
+        return nullptr;
+    auto probe = std::make_unique<oProbe>(&sheet.GetLayer(), &sheet, channel,
+                                          &Singleton<oScope>::Instance());
+    Singleton<oScope>::Instance().EnableChannel(channel);
+    return probe;
+}
+
+oProbe* ProbeSet::AddScope(std::unique_ptr<oProbe> probe) {
+    scopes.push_back(std::move(probe));
+    return scopes.back().get();
+}
+
+oProbe* ProbeSet::AddOscilloscopeProbe(Contact* contact) {
+    std::unique_ptr<oProbe> probe = MakeScope();
+    if (!probe)
+        return nullptr;
+    probe->AttachToDrawable(contact);
+    scopes.insert(scopes.begin(), std::move(probe));
+    sheet.SetModified();
+    Singleton<oScope>::Instance().SetTracesStale(true);
+    return scopes.front().get();
+}
+
+sProbe* ProbeSet::FindGeneratorOwner(const sigGen& generator) const {
+    for (const auto& probe : generators)
+        if (&probe->GetGenerator() == &generator)
+            return probe.get();
+    return nullptr;
+}
+
+Drawable* ProbeSet::ProbeAt(long x, long y) const {
+    for (const auto& probe : scopes)
+        if (probe->HitTest(x, y))
+            return probe.get();
+    for (const auto& probe : generators)
+        if (probe->ContainsDevicePoint(x, y))
+            return probe.get();
+    return nullptr;
+}
+
+void ProbeSet::DrawAll() {
+    for (const auto& probe : generators)
+        probe->Draw();
+    for (const auto& probe : scopes)
+        probe->Draw();
+}
+
+void InstallProbeSets() {
+    InstallSheetProbesFactory([](SchematicSheet& sheet) -> std::unique_ptr<SheetProbes> {
+        return std::make_unique<ProbeSet>(sheet);
+    });
+}
+
+ProbeSet* ProbesOf(SchematicSheet& sheet) {
+    return dynamic_cast<ProbeSet*>(sheet.GetLiveProbes());
+}

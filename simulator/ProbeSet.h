@@ -1,0 +1,81 @@
+// ProbeSet: the live probes of one sheet (SheetProbes of app/SheetProbes.h):
+// its signal-source probes and its oscilloscope probes, owned here.
+//
+// InstallProbeSets makes every sheet made afterwards hold one; ProbesOf finds
+// it. The view's commands create probes here (a scope probe takes the first
+// free channel of the sheet's channel table and enables it in the
+// oscilloscope), the circuit file reads and writes them through SheetProbes,
+// the delete state removes them, and the simulation driver walks them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/SheetProbes.h"
+#include "simulator/oProbe.h"
+#include "simulator/sProbe.h"
+
+class Contact;
+class GrafUtil;
+class SchematicSheet;
+
+class ProbeSet : public SheetProbes {
+public:
+    explicit ProbeSet(SchematicSheet& sheet);
+    ~ProbeSet() override;
+
+    // ---- SheetProbes -------------------------------------------------------
+    void Clear() override;
+    void ReadGenerator(const GenericVariableList& block) override;
+    void ReadScope(int channel, const GenericVariableList& block) override;
+    void Write(LineArray& lines) override;
+    void MapIdsAfterRead() override;
+    void RemoveDangling() override;
+    bool Remove(Drawable* probe) override;
+    int GetGeneratorCount() const override { return static_cast<int>(generators.size()); }
+    int GetScopeCount() const override { return static_cast<int>(scopes.size()); }
+
+    // ---- the lists (generators newest first, scope probes in creation order) ----
+    const std::vector<std::unique_ptr<sProbe>>& Generators() const { return generators; }
+    const std::vector<std::unique_ptr<oProbe>>& Scopes() const { return scopes; }
+
+    // ---- creating probes ---------------------------------------------------
+    // A new unconnected generator probe (not yet in the list: the drop adds it).
+    std::unique_ptr<sProbe> MakeGenerator();
+    // Puts a placed generator at the head of the list.
+    sProbe* AddGenerator(std::unique_ptr<sProbe> probe);
+    // A generator connected to the contact at once (automation, drivers,
+    // tests); null when it cannot take it.
+    sProbe* AddGeneratorAt(Contact* contact, bool differential);
+    // A new scope probe on the first free channel, its channel enabled in the
+    // oscilloscope (command 33048; not yet in the list); null when all four
+    // channels are taken.
+    std::unique_ptr<oProbe> MakeScope();
+    oProbe* AddScope(std::unique_ptr<oProbe> probe);
+    // A scope probe attached to the contact at once, at the head of the list
+    // (CKD20View::AddOscilloscopeProbe); null when no channel is free.
+    oProbe* AddOscilloscopeProbe(Contact* contact);
+    // The probe that owns the generator.
+    sProbe* FindGeneratorOwner(const sigGen& generator) const;
+    // The probe under a device point (scope probes first), or null.
+    Drawable* ProbeAt(long x, long y) const;
+
+    // Every probe takes its contact again (after a read, before a run): the
+    // contacts a generator drives name it, a probed contact names its probe.
+    void ConnectAll();
+    // Draws every probe on the sheet's layer.
+    void DrawAll();
+
+private:
+    void DeleteScope(std::size_t index);
+
+    SchematicSheet& sheet;
+    std::vector<std::unique_ptr<sProbe>> generators;
+    std::vector<std::unique_ptr<oProbe>> scopes;
+};
+
+// Every sheet made from now on holds a ProbeSet; the oscilloscope hears when
+// the sheet's traces go stale.
+void InstallProbeSets();
+// The sheet's live probes, or null when it keeps place holders.
+ProbeSet* ProbesOf(SchematicSheet& sheet);

@@ -1,0 +1,123 @@
+#include "simulator/SimulationCommands.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/SchematicSheet.h"
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "circuit/Contact.h"
+#include "foundation/RtfMessage.h"
+#include "foundation/Singleton.h"
+#include "simulator/ProbeSet.h"
+#include "simulator/SimulationSampleStore.h"
+#include "simulator/oScope.h"
+
+namespace {
+
+struct SimulationRunState {
+    bool running = false;
+};
+
+std::string Line(const char* format, const char* name, int id, unsigned runs) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, name, id, runs);
+    return std::string(text) + "\n";
+}
+
+std::string Value(const char* format, double value) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+bool IsSimulationRunning() {
+    return Singleton<SimulationRunState>::Instance().running;
+}
+
+SimulationRunningMark::SimulationRunningMark()
+    : previous(Singleton<SimulationRunState>::Instance().running) {
+    Singleton<SimulationRunState>::Instance().running = true;
+}
+
+SimulationRunningMark::~SimulationRunningMark() {
+    Singleton<SimulationRunState>::Instance().running = previous;
+}
+
+std::string BuildSimulationStatistics(double elapsedMs, bool doNotRunCompiled) {
+    std::string lines;
+    long long total = 0;
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it) {
+        const CAMg* cam = *it;
+        const unsigned runs = cam->GetSimulationRunCount();
+        if (runs == 0)
+            continue;
+        total += runs;
+        const char* format =
+            cam->IsSimulatedWithCompiledCode() && !doNotRunCompiled
+                ? "CAM \\b\\cf5 %s \\cf0\\b0 (id = %d) was simulated with \\b\\cf3 COMPILED "
+                  "\\b0\\cf0 code and ran %u times \\par"
+                : "CAM \\b\\cf5 %s \\cf0\\b0 (id = %d) was simulated with \\b\\cf10 INTERPRETED "
+                  "\\b0\\cf0 code and ran %u times\\par";
+        lines += Line(format, cam->GetUserVisibleInstanceName().c_str(), cam->GetObjectId(), runs);
+    }
+    const double average = total != 0 ? elapsedMs / static_cast<double>(total) : 0;
+    std::string text = RtfHeader() + lines;
+    text +=
+        "\\par\n" + Value("\\b Total simulation time \\b0 = %f \\i ms \\i0\\par", elapsedMs) + "\n";
+    char totals[128];
+    std::snprintf(totals, sizeof totals, "\\b Total simulations \\b0 = %lld \\par", total);
+    text += std::string(totals) + "\n";
+    text += Value("\\b Average time per simulation \\b0 = %f \\i ms \\i0\\par", average) + "\n";
+    text += "\n\\par }";
+    return text;
+}
+
+BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& host) {
+    BeginSimulationResult out;
+    oScope& scope = Singleton<oScope>::Instance();
+    scope.ClearAllChannels();
+    scope.RefreshTraces();
+    const auto begin = std::chrono::steady_clock::now();
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it)
+        (*it)->ResetRunCount();
+    {
+        SimulationRunningMark mark;
+        SimulationDriver driver(sheet, host);
+        out.run = driver.Run();
+    }
+    out.elapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    const SimulationSettings& settings = sheet.Simulation();
+    out.statistics = BuildSimulationStatistics(out.elapsedMs, settings.doNotRunCompiledSimEq != 0);
+    if (settings.showSimulationPerfStats) {
+        ShowRtfMessage(out.statistics, nullptr, "Simulation Statistics", kMbIconInformation, true,
+                       "");
+        out.statisticsShown = true;
+    }
+    return out;
+}
+
+void RefreshScopeTraces(SchematicSheet& sheet) {
+    ProbeSet* probes = ProbesOf(sheet);
+    oScope& scope = Singleton<oScope>::Instance();
+    if (probes) {
+        const auto& store = Singleton<SimulationSampleStore>::Instance();
+        const long long steps = sheet.SimulationResult().completedSteps;
+        for (const auto& probe : probes->Scopes()) {
+            Contact* c = probe->GetProbedDrawable();
+            const std::vector<double>* samples = c ? store.Find(c->GetObjectId()) : nullptr;
+            if (!samples || steps <= 0 || samples->size() < static_cast<std::size_t>(steps))
+                continue; // nothing stored for it: the channel keeps what it has
+            oScopeChannel& channel = scope.Channel(probe->GetChannel());
+            channel.ClearSamples();
+            for (long long i = 0; i < steps; ++i)
+                channel.AddSample(static_cast<float>((*samples)[static_cast<std::size_t>(i)]));
+        }
+    }
+    scope.RefreshTraces();
+}

@@ -1,0 +1,55 @@
+// The view's side of a simulation as model code, so that the shell's
+// commands, a driver without windows and the tests get the same run:
+//
+//   BeginSimulation      command 33047 "Begin Simulation": the oscilloscope
+//                        cleared, the run counts reset, one SimulationDriver
+//                        run while the simulating mark is set, the time
+//                        measured and the "Simulation Statistics" report
+//                        (shown when ShowSimulationPerfStats is set)
+//   RefreshScopeTraces   command 33108: each oscilloscope probe's channel gets
+//                        the stored samples of its contact again
+//   IsSimulationRunning  the simulating mark (automation calls and CAM rename
+//                        or delete are refused while it is set)
+//
+// The window's parts (the default edit state, showing the oscilloscope, the
+// message pump) are the caller's, through SimulationHost.
+#pragma once
+
+#include <string>
+
+#include "simulator/SimulationDriver.h"
+
+class SchematicSheet;
+
+struct BeginSimulationResult {
+    SimulationRunResult run;
+    double elapsedMs = 0;
+    std::string statistics; // the rich text of the report
+    bool statisticsShown = false;
+};
+
+BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& host);
+
+// The report of the CAMs that ran (run count above 0), in the registry's
+// order, with the total time and the average time per CAM evaluation.
+std::string BuildSimulationStatistics(double elapsedMs, bool doNotRunCompiled);
+
+// Rebuilds the probes' traces from the node store; a channel whose contact has
+// no stored samples (a run that kept only the probes' samples) keeps its own.
+// The command checks IsSimulationRunning first; the driver calls it at the end
+// of a run.
+void RefreshScopeTraces(SchematicSheet& sheet);
+
+bool IsSimulationRunning();
+
+// The simulating mark, set for the lifetime of the object.
+class SimulationRunningMark {
+public:
+    SimulationRunningMark();
+    ~SimulationRunningMark();
+    SimulationRunningMark(const SimulationRunningMark&) = delete;
+    SimulationRunningMark& operator=(const SimulationRunningMark&) = delete;
+
+private:
+    bool previous;
+};

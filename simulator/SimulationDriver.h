@@ -1,0 +1,138 @@
+// SimulationDriver: one time-domain simulation run of the whole circuit in
+// fixed steps (made and freed by the Begin Simulation command, or by a driver
+// without windows).
+//
+// The time step comes from the chip clocks and the CAM clock assignments
+// (ComputeSimulationFrequency: half a period of the fastest chip clock divided
+// by the common divisor of all CAM clock periods). The driver prepares every
+// CAM and IO cell, then steps simulated time from the sheet's start time to its
+// end time: at each step it ticks every CAM's clocks, evaluates the due CAMs
+// in an order that respects their data dependencies (each evaluation is one
+// CAMg::SimulationStep, compiled or interpreted), latches inputs, samples the
+// oscilloscope probes into the oscilloscope and, when asked, stores the value
+// of every node (SimulationSampleStore). Between steps it lets the window
+// pump its messages (SimulationHost) so that Esc, the close box, a Stop button
+// or the automation's Stop can end the run.
+//
+// The settings are the sheet's (SimulationSettings of app/SchematicSheet.h);
+// the run's time step and completed-step count go back to the sheet
+// (SimulationResults). Every problem is told through the message sink with
+// the system's texts and also comes back in the result.
+//
+// One thread: the run blocks its caller; the only re-entrance is the host's
+// pump.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CAMg;
+class Contact;
+class GrafUtil;
+class SchematicSheet;
+class oProbe;
+class oScope;
+class ProbeSet;
+
+// What the driver asks of the program while it runs; the default is a run
+// without windows (nothing to pump, memory from /proc/meminfo).
+class SimulationHost {
+public:
+    enum class Pump {
+        Continue,  // nothing asks to stop
+        AskToStop, // Esc, the close box or the Stop button: the user is asked
+        Stop,      // the automation's Stop: the run ends without a question
+    };
+    virtual ~SimulationHost() = default;
+    // Handles the window's pending messages (at most one per step).
+    virtual Pump PumpMessages() { return Pump::Continue; }
+    // Progress: step index reached of the run's steps (every 100 steps).
+    virtual void Progress(long long done, long long total) {}
+    // Bytes of memory (and swap) a run may still take; -1 when unknown.
+    virtual long long AvailableMemoryBytes();
+};
+
+enum class SimulationStatus {
+    Completed,  // every step ran
+    Stopped,    // the user or the automation stopped the run
+    ClockError, // the chip clocks do not divide the fastest one, or a CAM clock is too fast
+    NoRate,     // the simulation frequency is below 1 Hz
+    PreparationFailed,
+    NothingToSimulate, // no CAM or IO cell takes part
+    TooManySteps,      // more than 2147483647 steps
+    NotEnoughMemory,   // the estimate exceeds the memory and the user ends the run
+    StepFailed,        // a CAM step failed ("Simulation terminated.")
+    Loop,              // a pass evaluated nothing (a zero-delay loop, or no source)
+    OutOfMemory,       // a sample could not be stored
+};
+
+struct SimulationRunResult {
+    SimulationStatus status = SimulationStatus::Completed;
+    double frequency = 0; // Hz
+    double timeStep = 0;  // s
+    long long steps = 0;  // the run's step count n
+    long long completedSteps = 0;
+    std::string message; // what the user was told (plain or rich text), if anything
+    bool started() const { return steps > 0 || status == SimulationStatus::Completed; }
+};
+
+class SimulationDriver {
+public:
+    static constexpr long long kMaxSteps = 2147483647;
+    static constexpr int kWaitCursor = 1177;
+    static constexpr int kArrowCursor = 32512;
+
+    // The sheet's drawing layer gives the status text and cursors; its lists
+    // the wires and probes.
+    SimulationDriver(SchematicSheet& sheet, SimulationHost& host);
+
+    SimulationRunResult Run();
+
+    // The rate in Hz of which half a period is the time step; 0 after a clock
+    // error (reported).
+    double ComputeSimulationFrequency();
+    double GetFastestChipClock() const { return fastestChipClock; } // kHz
+    int GetNodeCount() const { return nodeCount; }
+    const std::string& GetErrorText() const { return errorText; }
+    // The CAMs and IO cells that take part, in the order they are stepped.
+    const std::vector<CAMg*>& GetSimulatedCams() const { return simulated; }
+
+private:
+    bool PrepareCams(double frequency);
+    bool PrepareIOCells(double frequency);
+    void ResetNodeStore();
+    void SizeNodeStore(long long entries);
+    void ResetCams();
+    void BuildDependencies();
+    bool InputsReady(std::size_t cam) const;
+    bool Pump();
+    std::string LoopReport() const;
+
+    SchematicSheet& sheet;
+    SimulationHost& host;
+    GrafUtil& drawingLayer;
+    ProbeSet* probes;
+    oScope& scope;
+    double simulationFrequency = 0;
+    int nodeCount = 0;
+    double fastestChipClock = 0;
+    std::string errorText;
+    SimulationRunResult result;
+
+    // Per run.
+    std::vector<CAMg*> simulated;
+    std::unordered_map<const CAMg*, std::size_t> indexOf;
+    // For each simulated CAM, what its non-driving contacts need to have a
+    // value in a step: the index of the simulated CAM that drives them (-1:
+    // driven from outside the simulated CAMs, always ready; -2: never ready).
+    std::vector<std::vector<long>> needs;
+    std::vector<char> due, stepped;
+    std::vector<std::size_t> dueList, latchList;
+    std::vector<Contact*> storedNodes;
+    std::vector<oProbe*> enabledProbes;
+};
+
+// The fastest system clock over all chips in kHz (16000 without chips).
+double GetFastestChipClock();

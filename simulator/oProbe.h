@@ -1,0 +1,119 @@
+// oProbe: the oscilloscope probe, the sheet object (object type 8) attached to
+// one contact that owns one of the oscilloscope's four channels.
+//
+// During a run the simulation driver asks each enabled probe to pass its
+// contact's value to its channel (AddSample); the circuit file saves it as
+// "KV20_Saved_Oprobe" (the probed contact's id and the channel). The probe
+// refers to its contact by id only and repairs the id after a read or paste;
+// the contact holds the probe's id in its attached-probe field.
+//
+// Positions are sheet units except where a name says device. Drag images are
+// the window's (ProbeDragFeedback of sProbe.h).
+#pragma once
+
+#include <string>
+
+#include "circuit/Drawable.h"
+#include "foundation/GenericVariable.h"
+#include "simulator/ProbeMenu.h"
+
+class Contact;
+class GrafUtil;
+class ProbeDragFeedback;
+class SchematicSheet;
+class oScope;
+
+class oProbe : public Drawable {
+public:
+    static constexpr int kPictureSize = 32;
+    static constexpr double kTolerance = 3.0; // sheet units
+    static constexpr const char* kBlockName = "KV20_Saved_Oprobe";
+
+    // The bitmaps of a channel (1..4; 0 for another channel).
+    static int NormalBitmapOf(int channel);
+    static int SelectedBitmapOf(int channel);
+
+    oProbe(GrafUtil* layer, SchematicSheet* sheet, int channel, oScope* scope);
+    ~oProbe() override;
+
+    const char* GetRuntimeClass() const override { return "oProbe"; }
+    void Invalidate() override;
+    int BuildContextMenu(ContextMenu*) override { return 3; }
+    bool OnContextCommand(int) override { return false; }
+    void saveCircuitVariables(LineArray& lines) override;
+    void UpdateReferenceIds() override;
+    std::string GetCaption() override { return caption; }
+
+    int GetChannel() const { return channel; }
+    // The popup "OScope Context Menu".
+    ProbeMenu GetContextMenu() const;
+
+    // ---- the contact -------------------------------------------------------------
+    int AttachToDrawable(Contact* contact);
+    int Detach();
+    Contact* FindProbedDrawable() const;
+    // FindProbedDrawable, the ids repaired once when it finds nothing.
+    Contact* GetProbedDrawable();
+    // No contact under the id, or nothing drives its net.
+    bool IsDetached();
+    int GetProbedId() const { return probedId; }
+
+    // ---- samples -------------------------------------------------------------------
+    // Channels 1..4: the scope's AddChannelSample; 0 for another channel.
+    int AddSample(double value);
+    bool IsEnabled() const { return enabled != 0; }
+    void SetEnabled(bool on) { enabled = on ? 1 : 0; }
+
+    // ---- the saved block --------------------------------------------------------------
+    // Reads "saved_drawable_id"; true when "myProbeChannelNumber" was read.
+    bool Load(const GenericVariableList& block);
+
+    // ---- drawing and dragging -------------------------------------------------------
+    // Half a bitmap beside the contact at the world point.
+    void PlaceAt(const DPoint& anchor);
+    // Draws the probe beside its contact; 0 when it has no contact.
+    int Draw();
+    void SetSelected(bool on);
+    bool IsSelected() const { return selected; }
+    void SetBitmap(int id);
+    int GetBitmapId() const { return bitmapId; }
+    int GetScaledSize() const { return scaledSize; }
+    // The scaled bitmap's size follows the zoom (rebuilt when it changed).
+    void RebuildScaledBitmap(bool force);
+    bool HitTest(long x, long y) const;
+    IRect GetBoundingRect() const { return deviceRect; }
+    void SetDragFeedback(ProbeDragFeedback* feedback) { drag = feedback; }
+    void BeginDragImage(long x, long y);
+    void DragMove(long x, long y);
+    void EndDragImage();
+    // The contact near the probe's tip that it would attach to, highlighted.
+    Contact* TrackDrag(long x, long y);
+    // A contact near the device point (tolerance in sheet units) that carries
+    // no other probe.
+    Contact* FindContactNear(long x, long y, double tolerance) const;
+    Contact* GetHighlighted() const;
+
+private:
+    void SetCaption();
+
+    int channel;
+    std::string caption;
+    bool selected = false;
+    GrafUtil* drawingLayer;
+    SchematicSheet* sheet;
+    int probedId = 0;
+    oScope* scope;
+    int bitmapId;
+    int savedBitmapId;
+    DPoint anchor{};
+    double scaledZoom = 0;
+    int scaledSize = 0;
+    int hotSpotX = 0, hotSpotY = 0;
+    IPoint deviceTopLeft{};
+    IRect deviceRect{};
+    int highlightedId = 0;
+    int enabled = 1;
+    bool idsTranslated = false;
+    bool dragging = false;
+    ProbeDragFeedback* drag = nullptr;
+};

@@ -1,0 +1,358 @@
+// The simulation driver over circuits on a headless sheet: the time step from
+// the clocks, the refusals before a run, a sine generator through an input
+// cell into a low-pass biquad against the biquad's difference equation
+// (interpreted and compiled alike), a differential generator, loops, stops,
+// the node store and the statistics.
+#include "simulator/tests/SimulatorFixture.h"
+
+#include <cmath>
+
+#include "simulator/SimulationCommands.h"
+#include "simulator/SimulationSampleStore.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530718;
+
+// A host that answers the pump from a script and reports little memory when asked.
+class ScriptedHost : public SimulationHost {
+public:
+    Pump PumpMessages() override {
+        ++pumps;
+        return pumps == askAt ? Pump::AskToStop : pumps == stopAt ? Pump::Stop : Pump::Continue;
+    }
+    long long AvailableMemoryBytes() override { return memory; }
+    long pumps = 0, askAt = -1, stopAt = -1;
+    long long memory = 1ll << 40;
+};
+
+class SimulationDriverTest : public SimulatorTest {
+protected:
+    // A chip at the clock (kHz) with a biquad on its first input cell.
+    chip* AddChip(double khz, double x = 0) {
+        chip* c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), x, 0);
+        c->SetZephanSystemClockFrequency(khz);
+        return c;
+    }
+    CAMg* AddBiquad(chip* c, double clockHz, const std::string& name, double x = 10) {
+        CAMg* cam = AddCamFromFile(*sheet, *c, kSimData + "TestLowPassBiquad.cam",
+                                   c->GetPosition().x + x, 5, name);
+        cam->SetIntVariable("clocka_chipClock_assignment", 0);
+        cam->SetIntVariable("clocka_systemClock_divisor",
+                            static_cast<int>(c->GetZephanSystemClockFrequency() * 1000 / clockHz));
+        cam->SetDoubleVariable("CAMa_ClockA", clockHz);
+        return cam;
+    }
+    // The first family's input cell into the biquad, a single-ended sine on
+    // the cell's pin and a scope probe on the biquad's output.
+    void BuildLowPass() {
+        c = AddChip(1000);
+        biquad = AddBiquad(c, 1e6, "Biquad1");
+        in = FindIOCell(*c, "InputCell1");
+        ASSERT_TRUE(in);
+        Connect(PinOf(*in, "Vout"), PinOf(*biquad, "Vin"));
+        generator = Probes().AddGeneratorAt(PinOf(*in, "Vpin"), false);
+        ASSERT_TRUE(generator);
+        probe = Probes().AddOscilloscopeProbe(PinOf(*biquad, "Vout"));
+        ASSERT_TRUE(probe);
+        SimulationSettings& s = sheet->Simulation();
+        s.simulationStartTime = 0;
+        s.simulationEndTime = 200e-6;
+        s.simDataSaveMode = 0;
+        s.realTimeOscopeDisplay = 1;
+    }
+    // The trace of the difference equation, computed here from the
+    // generator's formula at the driver's times.
+    std::vector<double> ExpectedLowPass(long long n, double h) const {
+        const double fc = 50000, q = 0.7071, fs = 2000000;
+        const double w0 = 2 * 3.14159265358979323846 * fc / fs;
+        const double cw = std::cos(w0), alpha = std::sin(w0) / (2 * q);
+        const double b0 = (1 - cw) / 2, b1 = 1 - cw, a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
+        std::vector<double> y;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (long long k = 0; k < n; ++k) {
+            const double t = k == 0 ? 0.0 : h * static_cast<double>(k) * 1.0000000000000002;
+            const double x = std::sin(std::fmod(t, 1.0 / 20000) * 20000 * kTwoPi) + 2.0;
+            const double v = (b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2) / a0;
+            y.push_back(v);
+            x2 = x1, x1 = x, y2 = y1, y1 = v;
+        }
+        return y;
+    }
+    std::vector<double> StoredTrace(Contact* contact) const {
+        const auto* samples =
+            Singleton<SimulationSampleStore>::Instance().Find(contact->GetObjectId());
+        return samples ? *samples : std::vector<double>{};
+    }
+    SimulationRunResult Run(SimulationHost* host = nullptr) {
+        SimulationHost quiet;
+        return SimulationDriver(*sheet, host ? *host : quiet).Run();
+    }
+
+    chip* c = nullptr;
+    CAMg* biquad = nullptr;
+    CAMg* in = nullptr;
+    sProbe* generator = nullptr;
+    oProbe* probe = nullptr;
+};
+
+} // namespace
+
+TEST_F(SimulationDriverTest, TheTimeStepOfOneChipAtItsClock) {
+    chip* one = AddChip(16000);
+    AddBiquad(one, 16e6, "B1");
+    SimulationHost host;
+    SimulationDriver driver(*sheet, host);
+    EXPECT_DOUBLE_EQ(driver.ComputeSimulationFrequency(), 16e6);
+    // Start 0, end 1 s: 32000000 steps of 31.25 ns, refused by the memory estimate.
+    sheet->Simulation().simulationEndTime = 1.0;
+    ScriptedHost small;
+    small.memory = 64ll << 20;
+    messages.replies.push_back({kIdYes, false});
+    const SimulationRunResult r = Run(&small);
+    EXPECT_EQ(r.status, SimulationStatus::NotEnoughMemory);
+    EXPECT_EQ(r.steps, 32000000);
+    EXPECT_DOUBLE_EQ(r.timeStep, 31.25e-9);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().caption, "Simulation");
+    EXPECT_EQ(messages.shown.back().text,
+              "This simulation may require more memory than is presently available. This "
+              "problem may be avoided by terminating the simulation, then reducing the "
+              "simulation time or saving only nodes that have probes on them.\n\nWould you like "
+              "to terminate the simulation?");
+    EXPECT_EQ(small.pumps, 0) << "the run ends before its first step";
+}
+
+TEST_F(SimulationDriverTest, TheCommonDivisorOfTheCamClocks) {
+    chip* one = AddChip(12000);
+    AddBiquad(one, 3e6, "Quarter");
+    AddBiquad(one, 2e6, "Sixth", 25);
+    SimulationHost host;
+    SimulationDriver driver(*sheet, host);
+    EXPECT_DOUBLE_EQ(driver.ComputeSimulationFrequency(), 6e6) << "Gcd(4, 6) = 2";
+}
+
+TEST_F(SimulationDriverTest, ChipClocksMustDivideTheFastest) {
+    chip* fast = AddChip(16000);
+    chip* slow = AddChip(4000, 60);
+    slow->SetName("Slow");
+    AddBiquad(fast, 16e6, "B1");
+    SimulationHost host;
+    EXPECT_DOUBLE_EQ(SimulationDriver(*sheet, host).ComputeSimulationFrequency(), 16e6);
+    slow->SetZephanSystemClockFrequency(6000);
+    SimulationDriver driver(*sheet, host);
+    EXPECT_EQ(driver.ComputeSimulationFrequency(), 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Simulation Error");
+    EXPECT_EQ(driver.GetErrorText(),
+              "The fastest clock for all chips is 16000.000000 kHz.  The system clock for chip "
+              "'Slow' is 6000.000000 kHz.  This does not evenly divide into the fastest system "
+              "clock.  All clocks must be even divisors of the fastest chip system clock.\n\n"
+              "Please change the system clock ratios so all system clocks evenly divide into the "
+              "fastest system clock.");
+}
+
+TEST_F(SimulationDriverTest, ACamClockFasterThanItsChipDoesNotStart) {
+    chip* one = AddChip(1000);
+    AddBiquad(one, 1e6, "B1");
+    CAMg* fast = AddBiquad(one, 1e6, "Fast", 25);
+    fast->SetDoubleVariable("CAMa_ClockA", 3e6);
+    const SimulationRunResult r = Run();
+    EXPECT_EQ(r.status, SimulationStatus::ClockError);
+    EXPECT_EQ(r.message, "CAM 'Fast' clock A is faster than its chip clock.");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Simulation Error");
+}
+
+TEST_F(SimulationDriverTest, RunsThatCannotStartSayWhy) {
+    EXPECT_EQ(Run().status, SimulationStatus::NothingToSimulate) << "no chip";
+    AddChip(1000);
+    const SimulationRunResult r = Run();
+    EXPECT_EQ(r.status, SimulationStatus::NothingToSimulate) << "IO cells that nothing uses";
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().caption, "Simulation Error");
+    // More than 2147483647 steps.
+    chip* c2 = Singleton<ChipManager>::Instance().GetChips().front();
+    AddBiquad(c2, 1e6, "B1");
+    sheet->Simulation().simulationEndTime = 1100.0; // 2.2e9 steps of 0.5 us
+    const SimulationRunResult many = Run();
+    EXPECT_EQ(many.status, SimulationStatus::TooManySteps);
+    EXPECT_EQ(messages.shown.back().text, "This simulation requires more memory than is "
+                                          "available.\nTry reducing simulation time and "
+                                          "simulate again.");
+}
+
+TEST_F(SimulationDriverTest, ASineThroughTheLowPassBiquad) {
+    BuildLowPass();
+    // Compiled from the second step on (the module's own TestLowPassBiquad.sim).
+    const SimulationRunResult compiled = Run();
+    ASSERT_EQ(compiled.status, SimulationStatus::Completed) << compiled.message;
+    ASSERT_EQ(compiled.steps, 400);
+    EXPECT_EQ(compiled.completedSteps, 400);
+    EXPECT_DOUBLE_EQ(compiled.timeStep, 0.5e-6);
+    EXPECT_EQ(sheet->SimulationResult().completedSteps, 400);
+    EXPECT_TRUE(biquad->IsSimulatedWithCompiledCode());
+    const std::vector<double> expected = ExpectedLowPass(400, 0.5e-6);
+    const std::vector<double> viaCompiled = StoredTrace(PinOf(*biquad, "Vout"));
+    ASSERT_GE(viaCompiled.size(), 400u);
+    for (std::size_t k = 0; k < 400; ++k)
+        ASSERT_NEAR(viaCompiled[k], expected[k], 1e-12) << "step " << k;
+    // The scope channel holds the same trace as floats.
+    const oScopeChannel& channel = Singleton<oScope>::Instance().Channel(probe->GetChannel());
+    ASSERT_EQ(channel.GetSampleCount(), 400u);
+    for (std::size_t k = 0; k < 400; ++k)
+        ASSERT_EQ(channel.GetSample(k), static_cast<float>(expected[k])) << k;
+    double largest = 0;
+    for (double v : expected)
+        largest = std::max(largest, std::fabs(v - 2.0));
+    EXPECT_GT(largest, 0.3) << "the filter passes a good part of the 20 kHz sine";
+
+    // Interpreted at every step: the same trace.
+    sheet->Simulation().doNotRunCompiledSimEq = 1;
+    const SimulationRunResult interpreted = Run();
+    ASSERT_EQ(interpreted.status, SimulationStatus::Completed) << interpreted.message;
+    const std::vector<double> viaInterpreter = StoredTrace(PinOf(*biquad, "Vout"));
+    ASSERT_GE(viaInterpreter.size(), 400u);
+    for (std::size_t k = 0; k < 400; ++k)
+        ASSERT_NEAR(viaInterpreter[k], expected[k], 1e-12) << "step " << k;
+}
+
+TEST_F(SimulationDriverTest, ADifferentialGeneratorDrivesBothTerminals) {
+    c = AddChip(1000);
+    CAMg* diff = AddCamFromFile(*sheet, *c, kSimData + "TestDifferentialSum.cam", 10, 5, "Diff1");
+    Contact* pos = PinOf(*diff, "In_pos");
+    Contact* neg = PinOf(*diff, "In_neg");
+    pos->SetContactType(20);
+    neg->SetContactType(20);
+    sProbe* g = Probes().AddGeneratorAt(neg, true);
+    ASSERT_TRUE(g);
+    g->GetGenerator().waveformType = sigGen::kTriangle;
+    g->GetGenerator().frequency = 10000;
+    g->GetGenerator().amplitude = 0.5;
+    g->ApplyGeneratorSettings();
+    sheet->Simulation().simulationEndTime = 50e-6;
+    sheet->Simulation().simDataSaveMode = 0;
+    const SimulationRunResult r = Run();
+    ASSERT_EQ(r.status, SimulationStatus::Completed) << r.message;
+    const std::vector<double> out = StoredTrace(PinOf(*diff, "Vout"));
+    sigGen reference = g->GetGenerator();
+    ASSERT_GE(out.size(), static_cast<std::size_t>(r.steps));
+    for (long long k = 0; k < r.steps; ++k) {
+        const double t = k == 0 ? 0.0 : r.timeStep * static_cast<double>(k) * 1.0000000000000002;
+        ASSERT_NEAR(out[static_cast<std::size_t>(k)], reference.WaveformValue(t), 1e-12) << k;
+    }
+}
+
+TEST_F(SimulationDriverTest, TwoZeroDelayCamsFeedingEachOther) {
+    c = AddChip(1000);
+    c->SetName("Loop chip");
+    CAMg* a = AddBiquad(c, 1e6, "A");
+    CAMg* b = AddBiquad(c, 1e6, "B", 25);
+    Connect(PinOf(*a, "Vout"), PinOf(*b, "Vin"));
+    Connect(PinOf(*b, "Vout"), PinOf(*a, "Vin"));
+    sheet->Simulation().simulationEndTime = 10e-6;
+    SimulationRunResult r = Run();
+    EXPECT_EQ(r.status, SimulationStatus::Loop);
+    EXPECT_EQ(r.message,
+              "This circuit does not have a voltage source.\n\nThe simulation will be terminated.");
+    // With a generator somewhere the loop is named.
+    Probes().AddGeneratorAt(PinOf(*FindIOCell(*c, "InputCell1"), "Vpin"), false);
+    r = Run();
+    EXPECT_EQ(r.status, SimulationStatus::Loop);
+    EXPECT_NE(r.message.find("This circuit Contains a loop which is not simulating"),
+              std::string::npos);
+    EXPECT_NE(r.message.find("CAM A from  Loop chip\nCAM B from  Loop chip\n"), std::string::npos)
+        << r.message;
+    EXPECT_EQ(r.completedSteps, 0);
+}
+
+TEST_F(SimulationDriverTest, EscAnsweredNoGoesOnAndYesStops) {
+    BuildLowPass();
+    ScriptedHost host;
+    host.askAt = 10;
+    messages.replies.push_back({kIdNo, false});
+    EXPECT_EQ(Run(&host).status, SimulationStatus::Completed);
+    EXPECT_EQ(messages.shown.back().text, "Would you like to terminate the simulation?");
+    ScriptedHost again;
+    again.askAt = 51;
+    messages.replies.push_back({kIdYes, false});
+    const SimulationRunResult r = Run(&again);
+    EXPECT_EQ(r.status, SimulationStatus::Stopped);
+    EXPECT_EQ(r.completedSteps, 50) << "the index reached";
+    EXPECT_EQ(Singleton<oScope>::Instance().Channel(1).GetSampleCount(), 50u)
+        << "what was recorded stays";
+    ScriptedHost automation;
+    automation.stopAt = 3;
+    const std::size_t boxes = messages.shown.size();
+    EXPECT_EQ(Run(&automation).completedSteps, 2);
+    EXPECT_EQ(messages.shown.size(), boxes) << "the automation's Stop asks nothing";
+}
+
+TEST_F(SimulationDriverTest, ProbesWithoutLiveTracesGetTheirSamplesAfterTheRun) {
+    BuildLowPass();
+    sheet->Simulation().realTimeOscopeDisplay = 0;
+    int refreshes = 0;
+    Singleton<SimulatorHooks>::Instance().scopeChanged = [&](bool full) { refreshes += full; };
+    ASSERT_EQ(Run().status, SimulationStatus::Completed);
+    const oScopeChannel& channel = Singleton<oScope>::Instance().Channel(1);
+    EXPECT_EQ(channel.GetSampleCount(), 400u) << "rebuilt from the node store";
+    EXPECT_GT(refreshes, 0);
+    // Only the probes' samples kept: the channel keeps them after the run.
+    sheet->Simulation().simDataSaveMode = 1;
+    ASSERT_EQ(Run().status, SimulationStatus::Completed);
+    EXPECT_EQ(channel.GetSampleCount(), 400u);
+    EXPECT_EQ(Singleton<SimulationSampleStore>::Instance()
+                  .Find(PinOf(*biquad, "Vout")->GetObjectId())
+                  ->size(),
+              0u);
+}
+
+TEST_F(SimulationDriverTest, AnUndrivenInputCellThatDrivesAWire) {
+    BuildLowPass();
+    Probes().Remove(generator);
+    const SimulationRunResult r = Run();
+    EXPECT_EQ(r.status, SimulationStatus::PreparationFailed);
+    ASSERT_FALSE(messages.shown.empty());
+    const MessageRequest& box = messages.shown.back();
+    EXPECT_EQ(box.caption, "Simulation Error");
+    EXPECT_NE(box.text.find("\\b Errors \\b0 have been detected that prevent the Simulator"),
+              std::string::npos);
+    EXPECT_NE(box.text.find("Output contact \\b \"" + c->GetName() +
+                            "/InputCell1/\\bVout\\b0\" is driving a wire  while its input "
+                            "contact,  \\b \"Vpin\" \\b0is not connected to a Voltage source or "
+                            "is connected to a signal generator"),
+              std::string::npos)
+        << box.text;
+}
+
+TEST_F(SimulationDriverTest, TheStatisticsOfARun) {
+    BuildLowPass();
+    sheet->Simulation().showSimulationPerfStats = 1;
+    SimulationHost host;
+    const BeginSimulationResult r = BeginSimulation(*sheet, host);
+    ASSERT_EQ(r.run.status, SimulationStatus::Completed);
+    EXPECT_TRUE(r.statisticsShown);
+    EXPECT_EQ(messages.shown.back().caption, "Simulation Statistics");
+    const std::string& text = r.statistics;
+    EXPECT_EQ(text.rfind(RtfHeader(), 0), 0u);
+    EXPECT_NE(
+        text.find("CAM \\b\\cf5 Biquad1 \\cf0\\b0 (id = " + std::to_string(biquad->GetObjectId()) +
+                  ") was simulated with \\b\\cf3 COMPILED \\b0\\cf0 code and ran 400 times "
+                  "\\par\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("CAM \\b\\cf5 InputCell1 \\cf0\\b0 (id = " + std::to_string(in->GetObjectId()) +
+                  ") was simulated with \\b\\cf10 INTERPRETED \\b0\\cf0 code and ran 400 "
+                  "times\\par\n"),
+        std::string::npos);
+    EXPECT_NE(text.find("\\b Total simulations \\b0 = 800 \\par\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 7), "\n\\par }");
+    EXPECT_FALSE(IsSimulationRunning());
+    // Without CAMs: both totals still there.
+    Singleton<CAMManager>::Instance().RemoveAll();
+    const std::string none = BuildSimulationStatistics(0, false);
+    EXPECT_NE(none.find("\\b Total simulations \\b0 = 0 \\par\n"), std::string::npos);
+    EXPECT_NE(none.find("\\b Average time per simulation \\b0 = 0.000000 \\i ms \\i0\\par\n"),
+              std::string::npos);
+}
