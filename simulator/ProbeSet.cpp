@@ -51,13 +51,10 @@ void ProbeSet::Write(LineArray& lines) {
         probe->saveCircuitVariables(lines);
 }
 
-void ProbeSet::MapIdsAfterRead() {
-    for (const auto& probe : generators)
-        probe->UpdateReferenceIds();
-    for (const auto& probe : scopes)
-        probe->UpdateReferenceIds();
-    ConnectAll();
-}
+// The registry has translated the ids of the probes read (each is an object
+// created during the read); their contacts are made after the translation, so
+// the probes take them at the next paint or run (ConnectAll).
+void ProbeSet::MapIdsAfterRead() {}
 
 void ProbeSet::ConnectAll() {
     for (const auto& probe : generators)

@@ -119,6 +119,8 @@ void oProbe::UpdateReferenceIds() {
         idsTranslated = true;
         return;
     }
+    if (idsTranslated)
+        return; // translated once: a second translation would take it for another id
     for (int i = 0; i < 10 && probedId > 0 && !GetObjectById(probedId); ++i) {
         const int translated = TranslateObjectId(probedId);
         if (translated == probedId)

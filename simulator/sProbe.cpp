@@ -460,6 +460,10 @@ void sProbe::UpdateReferenceIds() {
         idsTranslated = true;
         return;
     }
+    // Translated once already: the id names the contact the read will make (a
+    // second translation would take it for another stored id).
+    if (idsTranslated)
+        return;
     for (int i = 0; i < 10 && !GetObjectById(connectedId); ++i) {
         const int translated = TranslateObjectId(connectedId);
         if (translated == connectedId)
