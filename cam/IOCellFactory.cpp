@@ -22,16 +22,18 @@ IOCellFactory::IOCellFactory() : librariesFolder(Folders::LibrariesFolder()) {}
 std::vector<IOCellSpec> IOCellFactory::CellsOf(int chipType) {
     if (!IsValidChipType(chipType))
         return {};
+    // The second family's complex cells (1 to 4), simple cells (5 to 7) and the
+    // chopper cell, which its feeding cell sets up, each have their own module.
     if (IsNimbChipType(chipType))
         return {
             {"IOCell1", "KVx7x_IOCELL", "left", false},
             {"IOCell2", "KVx7x_IOCELL", "left", false},
-            {"IOCell5", "KVx7x_IOCELL", "left", false},
-            {"IOCell6", "KVx7x_IOCELL", "left", false},
+            {"IOCell5", "KVx7x_IOCELL2", "left", false},
+            {"IOCell6", "KVx7x_IOCELL2", "left", false},
             {"IOCell3", "KVx7x_IOCELL", "right", false},
             {"IOCell4", "KVx7x_IOCELL", "right", false},
-            {"IOCell7", "KVx7x_IOCELL", "right", false},
-            {"IOCellChopper", "KVx7x_IOCELL", "right", false},
+            {"IOCell7", "KVx7x_IOCELL2", "right", false},
+            {"IOCellChopper", "KVx7x_CHOPPER", "right", false},
         };
     // The parts KV5xx and KV6xx have their own auxiliary cells.
     const bool kv5 = GetChipTypeName(chipType).compare(0, 3, "KV5") == 0;

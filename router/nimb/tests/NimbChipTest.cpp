@@ -138,11 +138,14 @@ TEST_F(NimbChip, AnAmplifierRoutesToItsStreamAndKhfFile) {
     ASSERT_EQ(r->vmWicBranchLog.size(), 1u);
     EXPECT_EQ(r->vmWicBranchLog[0].outcome, RouterNimb::WicOutcome::Routed);
     EXPECT_EQ(r->vmWicImplementations[r->vmWicBranchLog[0].candidate].RecvngEndAssocNode, "LI-5");
-    // The default IO cells of the chopper and the simple cells come as complex-cell
-    // lines, which are left out.
-    const auto& messages = r->GetRoutingResult().messages;
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text.rfind("These IO-cell lines name a cell", 0), 0u);
+    // The default IO cells: four complex cells and three simple cells as inputs, each
+    // with the line of its kind; the chopper cell, which the cell feeding it sets up,
+    // has none. Nothing is left out.
+    EXPECT_TRUE(r->GetRoutingResult().messages.empty());
+    ASSERT_TRUE(r->vtIOCellNetList);
+    ASSERT_EQ(r->vtIOCellNetList->size(), 7u);
+    EXPECT_EQ((*(*r->vtIOCellNetList)[2])[0], "KVx7Type2"); // the chip's third cell
+    EXPECT_EQ((*(*r->vtIOCellNetList)[2])[1], "IOCell5");
 
     ExpectStreamAndKhf(*c, "nimb_three_stage");
 }
