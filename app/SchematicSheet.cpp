@@ -310,6 +310,12 @@ chip* SchematicSheet::GetChipForDialogEquations() const {
     return chips.empty() ? nullptr : chips.front();
 }
 
+void SchematicSheet::OnContactsRebuilt() {
+    for (CompoundWire* w : m_wires)
+        w->AttachToEndContacts();
+    m_rerouteOnDraw = true;
+}
+
 // ---- chips -----------------------------------------------------------------------
 
 void SchematicSheet::OnChipRemoved(chip& c) {

@@ -144,6 +144,9 @@ public:
     double GetFileCoordinateScale() const override { return m_layer.GetFileCoordinateScale(); }
     chip* GetActiveChip() const override;
     chip* GetChipForDialogEquations() const override;
+    // A CAM made its contacts anew (under their old ids): every wire attaches
+    // to its end contacts again and is rerouted at the next paint.
+    void OnContactsRebuilt() override;
 
     // ---- ChipObserver ------------------------------------------------------------
     // A removed chip takes the CAMs placed on it; broken wires go afterwards.

@@ -123,6 +123,20 @@ TEST_F(SheetModelTest, ObstacleListHoldsWiresFirstThenCamsThenChipBands) {
     EXPECT_DOUBLE_EQ(leftBand.rect.left, -0.75);
 }
 
+TEST_F(SheetModelTest, ContactsMadeAnewTakeTheirWiresBack) {
+    CAMg* left = PlaceCam("GainStage.cam", 5, 5, "Left");
+    CAMg* right = PlaceCam("GainStage.cam", 20, 5, "Right");
+    ASSERT_TRUE(Nets().ConnectContacts(Pin(left, "Vout"), Pin(right, "Vin")));
+    CompoundWire* w = sheet->GetWires().at(0);
+    const int id = Pin(right, "Vin")->GetObjectId();
+    sheet->m_rerouteOnDraw = false;
+    right->RebuildSymbolAndContacts();
+    Contact* again = Pin(right, "Vin");
+    EXPECT_EQ(again->GetObjectId(), id);
+    EXPECT_EQ(again->GetCachedConnection(), w);
+    EXPECT_TRUE(sheet->m_rerouteOnDraw);
+}
+
 TEST_F(SheetModelTest, ScopeChannels) {
     for (int k = 1; k <= 4; ++k)
         EXPECT_EQ(sheet->TakeScopeChannel(), k);

@@ -397,8 +397,10 @@ int CKD20App::Run() {
 
 int CKD20App::ExitInstance() {
     if (m_initialised) {
-        m_preferences.SaveAll(Folders::KD20IniPath());
-        SaveIgnoredMessages(Folders::KD20IniPath());
+        const std::string ini = Folders::KD20IniPath();
+        SaveIgnoredMessages(ini);
+        if (!m_preferences.SaveAll(ini))
+            ShowMessageBox("Could not write to  \"" + ini + "\".", "ERROR", kMbOk);
     }
     DeleteTempFiles();
     return 0;

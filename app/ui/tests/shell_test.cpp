@@ -251,3 +251,16 @@ TEST_F(ShellTest, AnExceptionEscapingAHandlerEndsTheLoopWithItsTypeAndText) {
     ASSERT_FALSE(Boxes().empty());
     EXPECT_NE(Boxes().back().find("std::runtime_error: boom"), std::string::npos);
 }
+
+TEST_F(ShellTest, AnIniFileThatCannotBeWrittenIsSaidAtExit) {
+    ASSERT_TRUE(Start({}));
+    fs::remove(Folders::KD20IniPath());
+    fs::create_directories(Folders::KD20IniPath()); // a folder in its place
+    Records().ClearRecords();
+    m_app->ExitInstance();
+    const auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(),
+              "box ERROR|0|Could not write to  \"" + Folders::KD20IniPath() + "\". -> ok");
+    fs::remove(Folders::KD20IniPath());
+}
