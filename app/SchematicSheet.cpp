@@ -355,12 +355,18 @@ chip* SchematicSheet::NewChipAt(int chipType, double x, double y) {
 
 chip* SchematicSheet::CreateChip(int chipType) {
     chip* c = NewChipAt(chipType, -200, -200);
+    const DPoint before = c->GetPosition();
     try {
         ChipPlacement(*c).Place();
     } catch (...) {
         Singleton<ChipManager>::Instance().RemoveChip(c);
         throw;
     }
+    // The IO cells were made beside the chip where it was made: they go along.
+    const DPoint offset = c->GetPosition() - before;
+    for (const auto& cell : c->GetIOCells())
+        if (auto* cam = dynamic_cast<CAMg*>(cell.get()))
+            cam->MoveTo(cam->GetPosition() + offset);
     LayOut();
     return c;
 }

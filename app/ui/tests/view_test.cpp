@@ -426,3 +426,23 @@ TEST_F(ViewTest, EscAndFocusLossAndTheWheel) {
     QApplication::sendEvent(Viewport(), &wheel);
     EXPECT_EQ(View().verticalScrollBar()->value(), 0);
 }
+
+TEST_F(ViewTest, ANewCircuitHasTheDefaultChipWithItsIOCellsBesideIt) {
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(m_app->MainFrame()->windowTitle(), "Untitled - KorvaneDesigner2");
+    ASSERT_EQ(Singleton<ChipManager>::Instance().GetCount(), 1);
+    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+    EXPECT_EQ(c->GetChipType(), m_app->GetPreferences().chip.defaultChipType);
+    EXPECT_TRUE(c->IsActive());
+    const DRect outline = c->GetSheetRect();
+    ASSERT_EQ(c->GetIOCells().size(), 8u);
+    for (const auto& cell : c->GetIOCells()) {
+        const DPoint p = static_cast<CAMg*>(cell.get())->GetPosition();
+        EXPECT_TRUE(p.x < outline.left || p.x > outline.right) << cell->GetName();
+        EXPECT_GT(p.x, outline.left - 10) << cell->GetName();
+        EXPECT_LT(p.x, outline.right + 10) << cell->GetName();
+        EXPECT_GT(p.y, outline.top) << cell->GetName();
+        EXPECT_LT(p.y, outline.bottom) << cell->GetName();
+    }
+    EXPECT_FALSE(m_app->Document()->IsModified());
+}
