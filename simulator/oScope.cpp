@@ -584,6 +584,11 @@ std::string oScope::BuildCsv(long long completedSteps, double stepSeconds) const
     for (int n = 1; n <= kChannels; ++n)
         if (channel[n].IsDrawnFlag())
             exported.push_back(n);
+    return BuildCsvOf(exported, completedSteps, stepSeconds);
+}
+
+std::string oScope::BuildCsvOf(const std::vector<int>& exported, long long completedSteps,
+                               double stepSeconds) const {
     std::string text = "        Time";
     for (int n : exported)
         text += ",    Channel " + std::to_string(n);

@@ -239,6 +239,9 @@ public:
     // row per completed step (time i x stepSeconds, each channel's sample i or
     // its last one).
     std::string BuildCsv(long long completedSteps, double stepSeconds) const;
+    // The same text of the given channels (1..4) whether shown or not.
+    std::string BuildCsvOf(const std::vector<int>& channels, long long completedSteps,
+                           double stepSeconds) const;
     // Writes it (atomically); the message "Error in writing simulation data
     // file '%s'\n\n%s" on failure, else empty.
     std::string SaveCsv(const std::string& path, long long completedSteps,

@@ -1,9 +1,11 @@
 // The example circuits of examples/, made through the model as the editor
 // would make them: chips with their IO cells, CAMs of the test modules
-// (cam/tests/data), wires through the IO cells, a junction node.
+// (cam/tests/data) and of the library, wires through the IO cells, a junction
+// node, a signal generator and scope probes.
 #include <string>
 
 #include "app/CircuitBuilder.h"
+#include "simulator/ProbeSet.h"
 #include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipTypes.h"
@@ -78,6 +80,52 @@ chip* BuildNimb(SchematicSheet& sheet, double x, double y) {
     return c;
 }
 
+// The CAM's clock A runs from chip clock 0 at the chip's system clock divided
+// by the divisor; its dialog equations run again with it.
+void ClockCam(CAMg& cam, const chip& c, int divisor) {
+    const double hz = c.GetZephanSystemClockFrequency() * 1000 / divisor;
+    cam.SetIntVariable("clocka_chipClock_assignment", 0);
+    cam.SetIntVariable("clocka_systemClock_divisor", divisor);
+    cam.SetDoubleVariable("CAMa_ClockA", hz);
+    cam.clockFrequencies[0] = hz;
+    cam.SetAcceptParametersSilently(1);
+    cam.DoModal();
+}
+
+// First family, for the simulator: a 2 kHz sine (0.5 V peak about 0 V) on input cell 1 into the
+// library's low-pass biquad (1 kHz, Q 0.707, clocked at 1 MHz), out through
+// output cell 1; scope probes on the filter's input and output.
+chip* BuildLowPass(SchematicSheet& sheet, double x, double y) {
+    chip* c = sheet.NewChipAt(GetChipTypeFromName("KV641R4"), x, y);
+    c->SetName("Filter");
+    CAMg* biquad = AddCamFromFile(
+        sheet, *c, std::string(KV_SOURCE_DIR) + "/Libraries/KorvaneZephan/FilterBiquad.cam", x + 14,
+        y + 8, "LowPass1");
+    ClockCam(*biquad, *c, static_cast<int>(c->GetZephanSystemClockFrequency() / 1000));
+    CAMg* in = FindIOCell(*c, "InputCell1");
+    CAMg* out = FindIOCell(*c, "OutputCell1");
+    ProbeSet* probes = ProbesOf(sheet);
+    if (!in || !out || !probes)
+        throw KvError("The first family's IO cells or the sheet's probes are missing.");
+    Connect(PinOf(*in, "Vout"), PinOf(*biquad, "In"));
+    Connect(PinOf(*biquad, "Out"), PinOf(*out, "Vin"));
+    NameNet(PinOf(*in, "Vout"), "Vin");
+    NameNet(PinOf(*biquad, "Out"), "Vfiltered");
+    sProbe* generator = probes->AddGeneratorAt(PinOf(*in, "Vpin"), false);
+    if (!generator)
+        throw KvError("The generator cannot drive the input pin.");
+    generator->GetGenerator().frequency = 2000;
+    generator->GetGenerator().amplitude = 0.5;
+    generator->GetGenerator().dcOffset = 0.0; // the CAMs compute about 0 V
+    generator->ApplyGeneratorSettings();
+    probes->AddOscilloscopeProbe(PinOf(*biquad, "Out"));
+    probes->AddOscilloscopeProbe(PinOf(*in, "Vout"));
+    SimulationSettings& settings = sheet.Simulation();
+    settings.simulationStartTime = 0;
+    settings.simulationEndTime = 0.002;
+    return c;
+}
+
 } // namespace
 
 const std::vector<ExampleCircuit>& ExampleCircuits() {
@@ -88,6 +136,9 @@ const std::vector<ExampleCircuit>& ExampleCircuits() {
         {"nimb", "nimb_amplifier.kd2", "a KV672R4 with an amplifier between two IO cells"},
         {"both", "two_families.kd2",
          "the KV641R4 circuit driving the KV672R4 circuit through their pins"},
+        {"lowpass", "lowpass_filter.kd2",
+         "a KV641R4 with a sine generator on its input pin, the library's low-pass biquad and "
+         "scope probes on the filter's input and output"},
     };
     return examples;
 }
@@ -107,6 +158,8 @@ bool BuildExampleCircuit(const std::string& name, SchematicSheet& sheet) {
         Connect(PinOf(*FindIOCell(*first, "OutputCell1"), "Vpin"),
                 PinOf(*FindIOCell(*second, "IOCell1"), "Vpin"));
         NameNet(PinOf(*FindIOCell(*first, "OutputCell1"), "Vpin"), "Link");
+    } else if (name == "lowpass") {
+        BuildLowPass(sheet, x, y);
     } else {
         return false;
     }

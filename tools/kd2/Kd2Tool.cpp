@@ -1,5 +1,8 @@
 #include "tools/kd2/Kd2Tool.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -17,6 +20,10 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/cStdioFileArray.h"
+#include "simulator/CompiledSimServices.h"
+#include "simulator/ProbeSet.h"
+#include "simulator/SimulationCommands.h"
+#include "simulator/oScope.h"
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
 
@@ -28,7 +35,9 @@ int Usage(std::ostream& err) {
            "       kd2 info FILE.kd2\n"
            "       kd2 resave IN.kd2 OUT.kd2\n"
            "       kd2 example zephan|nimb|both OUT.kd2\n"
-           "       kd2 example all FOLDER\n";
+           "       kd2 example all FOLDER\n"
+           "       kd2 simulate FILE.kd2 [--start S] [--end S] [--interpreted] [--out FOLDER]\n"
+           "                    [--sim-folder DIR] [--stats]\n";
     return 2;
 }
 
@@ -46,6 +55,19 @@ private:
     std::ostream& m_err;
 };
 
+// The simulator's parts that the program installs before its sheet is made:
+// the live probes of the view block and the compiled models (bin/KD20.sim).
+struct SimulatorParts {
+    SimulatorParts() {
+        InstallProbeSets();
+        InstallCompiledSimServices();
+    }
+    ~SimulatorParts() {
+        InstallSheetProbesFactory(nullptr);
+        Singleton<CamServices>::Instance().simulation.reset();
+    }
+};
+
 // What the program installs at start-up for a headless run.
 struct Session {
     explicit Session(std::ostream& err) : sink(err) {
@@ -56,6 +78,7 @@ struct Session {
         sheet.ClearCircuit();
         InstallMessageSink(nullptr);
     }
+    SimulatorParts parts;
     StreamSink sink;
     SchematicSheet sheet;
 };
@@ -184,6 +207,116 @@ int Example(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 0;
 }
 
+const char* StatusText(SimulationStatus status) {
+    switch (status) {
+    case SimulationStatus::Completed:
+        return "completed";
+    case SimulationStatus::Stopped:
+        return "stopped";
+    case SimulationStatus::ClockError:
+        return "clock error";
+    case SimulationStatus::NoRate:
+        return "rate below 1 Hz";
+    case SimulationStatus::PreparationFailed:
+        return "preparation failed";
+    case SimulationStatus::NothingToSimulate:
+        return "nothing to simulate";
+    case SimulationStatus::TooManySteps:
+        return "too many steps";
+    case SimulationStatus::NotEnoughMemory:
+        return "not enough memory";
+    case SimulationStatus::StepFailed:
+        return "a CAM step failed";
+    case SimulationStatus::Loop:
+        return "a loop does not simulate";
+    case SimulationStatus::OutOfMemory:
+        return "out of memory";
+    }
+    return "?";
+}
+
+bool ReadSeconds(const std::string& text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && std::isfinite(value);
+}
+
+// kd2 simulate: the circuit's simulation headless, each scope probe's trace
+// written as the oscilloscope exports it (one file per channel).
+int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string folder = ".", simFolder;
+    bool interpreted = false, stats = false;
+    double start = 0, end = 0;
+    bool hasStart = false, hasEnd = false;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool more = i + 1 < args.size();
+        if (a == "--interpreted")
+            interpreted = true;
+        else if (a == "--stats")
+            stats = true;
+        else if (a == "--out" && more)
+            folder = args[++i];
+        else if (a == "--sim-folder" && more)
+            simFolder = args[++i];
+        else if (a == "--start" && more && ReadSeconds(args[i + 1], start))
+            hasStart = true, ++i;
+        else if (a == "--end" && more && ReadSeconds(args[i + 1], end))
+            hasEnd = true, ++i;
+        else
+            return Usage(err);
+    }
+    Session session(err);
+    if (!simFolder.empty())
+        InstallCompiledSimServices(std::make_unique<CompiledSimServices>(
+            std::make_unique<CompiledSimCode>(simFolder, nullptr)));
+    if (!Open(session, args[1], out, err))
+        return 1;
+    SimulationSettings& settings = session.sheet.Simulation();
+    if (hasStart)
+        settings.simulationStartTime = start;
+    if (hasEnd)
+        settings.simulationEndTime = end;
+    if (interpreted)
+        settings.doNotRunCompiledSimEq = 1;
+    settings.showSimulationEquations = 0;
+    settings.showSimulationPerfStats = 0;
+    SimulationHost host;
+    const BeginSimulationResult run = BeginSimulation(session.sheet, host);
+    const SimulationRunResult& r = run.run;
+    out << "simulation: " << r.steps << " steps of " << r.timeStep << " s (" << r.frequency
+        << " Hz), " << r.completedSteps << " completed: " << StatusText(r.status) << "\n";
+    const double simulated = static_cast<double>(r.completedSteps) * r.timeStep;
+    if (run.elapsedMs > 0 && r.completedSteps > 0)
+        out << "time: " << run.elapsedMs << " ms for " << simulated * 1000 << " ms simulated ("
+            << simulated * 1000 / run.elapsedMs << " x real time)\n";
+    ProbeSet* probes = ProbesOf(session.sheet);
+    const std::string stem = std::filesystem::path(args[1]).stem().string();
+    const oScope& scope = Singleton<oScope>::Instance();
+    static const std::vector<std::unique_ptr<oProbe>> none;
+    for (const auto& probe : probes ? probes->Scopes() : none) {
+        const int channel = probe->GetChannel();
+        Contact* c = probe->GetProbedDrawable();
+        const std::string path =
+            (std::filesystem::path(folder) / (stem + "_channel" + std::to_string(channel) + ".csv"))
+                .string();
+        const FileResult written =
+            WriteFileAtomically(path, scope.BuildCsvOf({channel}, r.completedSteps, r.timeStep));
+        if (!written) {
+            err << written.error << "\n";
+            return 1;
+        }
+        std::string owner;
+        if (auto* cam = c ? dynamic_cast<CAMg*>(c->GetOwner()) : nullptr)
+            owner = cam->GetUserVisibleInstanceName() + "/";
+        out << "channel " << channel << " (" << owner << (c ? c->GetName() : "?") << "): "
+            << scope.Channel(channel).GetSampleCount() << " samples -> " << path << "\n";
+    }
+    if (stats)
+        out << ReportAsText(run.statistics) << "\n";
+    return r.status == SimulationStatus::Completed ? 0 : 1;
+}
+
 } // namespace
 
 std::string ReportAsText(const std::string& rtf) {
@@ -253,6 +386,8 @@ int RunKd2(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return Resave(args, out, err);
         if (command == "example" && args.size() == 3)
             return Example(args, out, err);
+        if (command == "simulate" && args.size() >= 2)
+            return Simulate(args, out, err);
     } catch (const KvError& e) {
         err << e.Text() << "\n";
         return 1;

@@ -2,6 +2,8 @@
 // afresh, and those of examples/ as committed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,6 +75,8 @@ TEST_F(Kd2ToolTest, ExamplesAreMadeLoadedAndResavedStably) {
         {"nimb_amplifier.kd2",
          "chips: 1\nCAMs: 1\nIO cells: 8\nwires: 2\nwire nodes: 0\nnets: 2\n"},
         {"two_families.kd2", "chips: 2\nCAMs: 4\nIO cells: 16\nwires: 8\nwire nodes: 1\nnets: 6\n"},
+        {"lowpass_filter.kd2", "chips: 1\nCAMs: 1\nIO cells: 8\nwires: 2\nwire nodes: 0\nnets: 2\n"
+                               "scope probes: 2\ngenerator probes: 1\n"},
     };
     for (const Row& row : rows) {
         ASSERT_EQ(Run({"info", Path(row.file)}), 0) << row.file << err.str();
@@ -98,7 +102,7 @@ TEST_F(Kd2ToolTest, CommittedExamplesOpen) {
         EXPECT_EQ(Run({"info", path}), 0) << e.fileName << ": " << err.str();
         ++seen;
     }
-    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(seen, 4);
 }
 
 TEST_F(Kd2ToolTest, UnpackAndPack) {
@@ -125,3 +129,37 @@ TEST_F(Kd2ToolTest, ReportAsPlainText) {
 }
 
 } // namespace
+
+// The simulation of the low-pass example: one CSV file per scope probe, as the
+// oscilloscope exports it, the same interpreted and compiled.
+TEST_F(Kd2ToolTest, SimulateWritesEachProbesTrace) {
+    ASSERT_EQ(Run({"example", "lowpass", Path("lowpass.kd2")}), 0) << err.str();
+    const std::string models = std::string(KV_BINARY_DIR) + "/bin"; // KD20.sim
+    ASSERT_EQ(Run({"simulate", Path("lowpass.kd2"), "--end", "0.0005", "--out", folder.string(),
+                   "--stats", "--sim-folder", models}),
+              0)
+        << err.str();
+    EXPECT_NE(out.str().find("simulation: 1000 steps of 5e-07 s (1e+06 Hz), 1000 completed: "
+                             "completed\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("channel 1 (LowPass1/Out): 1000 samples -> "), std::string::npos);
+    EXPECT_NE(out.str().find("CAM LowPass1 (id = "), std::string::npos);
+    EXPECT_NE(out.str().find("COMPILED code and ran 1000 times"), std::string::npos);
+    const std::string compiled = Read(Path("lowpass_channel1.csv"));
+    const std::string input = Read(Path("lowpass_channel2.csv"));
+    ASSERT_EQ(compiled.substr(0, 33), "        Time,    Channel 1\n 0.000");
+    EXPECT_EQ(std::count(compiled.begin(), compiled.end(), '\n'), 1001);
+    // The input cell passes the generator's 2 kHz sine of 0.5 V.
+    EXPECT_EQ(input.rfind("        Time,    Channel 2\n 0.00000e+00,   0.0000e+00\n"
+                          " 5.00000e-07,   3.1416e-03\n",
+                          0),
+              0u);
+    ASSERT_EQ(Run({"simulate", Path("lowpass.kd2"), "--end", "0.0005", "--interpreted", "--out",
+                   folder.string(), "--sim-folder", models}),
+              0)
+        << err.str();
+    EXPECT_EQ(Read(Path("lowpass_channel1.csv")), compiled) << "interpreted as compiled";
+    EXPECT_EQ(Run({"simulate", Path("lowpass.kd2"), "--end"}), 2);
+    EXPECT_EQ(Run({"simulate", Path("missing.kd2")}), 1);
+}
