@@ -493,6 +493,10 @@ public:
     bool IsSimulatedWithCompiledCode() const { return compiledModel.id >= 0; }
     // The declarations of the last step as text (the step trace shows them).
     std::string GetLastStepDeclarations() const;
+    // The program text that the run's interpreted steps compiled once (the
+    // names declared without values, the parameters, the equations); empty
+    // before the first interpreted step of a run.
+    std::string GetStepProgramText() const;
     int stepDone = 0;
 
     // ---- Simulation hooks (CamSimulation.cpp) --------------------------------------

@@ -388,6 +388,10 @@ std::string CAMg::GetLastStepDeclarations() const {
     return StepDeclarationText();
 }
 
+std::string CAMg::GetStepProgramText() const {
+    return stepPlan && stepPlan->program ? stepPlan->program->GetText() : std::string();
+}
+
 // ---- one step ----------------------------------------------------------------------
 
 // The interpreted program of the run: the step's names declared without values
@@ -499,9 +503,13 @@ int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
         result = RunInterpretedStep();
     }
 
-    int traceVariable = 0;
-    GetIntVariable("m_simulation_trace", traceVariable);
-    if (showTrace || traceVariable != 0) {
+    // The CAM's own trace switch is read once per run (no dialog runs meanwhile).
+    if (stepPlan->traceVariable < 0) {
+        int traceVariable = 0;
+        GetIntVariable("m_simulation_trace", traceVariable);
+        stepPlan->traceVariable = traceVariable != 0 ? 1 : 0;
+    }
+    if (showTrace || stepPlan->traceVariable != 0) {
         const std::string text = "\n\n--------------------------\nEquations Plus return Data "
                                  "displayed:\n\nreturn Data:\n" +
                                  result + "\n\n--------------------------\nInput equations:\n\n" +
@@ -510,6 +518,7 @@ int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
         if (services.DisplayStepText(text)) {
             showTrace = 0;
             SetIntVariable("m_simulation_trace", 0);
+            stepPlan->traceVariable = 0;
         }
     }
     if (result == "ERROR") {

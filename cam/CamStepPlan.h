@@ -69,6 +69,9 @@ struct CamStepPlan {
     int runCountGlobal = -1;
     bool programFailed = false;
     std::vector<Result> results;
+    // The CAM's variable m_simulation_trace as the run's first step found it
+    // (-1: not read yet).
+    int traceVariable = -1;
     // The present step.
     int tzero = 0;
     double time = 0;
