@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,8 @@ CommandLineParser Parse(std::vector<std::string> args) {
 }
 
 fs::path Scratch(const std::string& name) {
-    fs::path p = fs::temp_directory_path() / ("kd20_shell_" + name);
+    // One folder per process: other builds may run the same tests at once.
+    fs::path p = fs::temp_directory_path() / ("kd20_shell_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
