@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/CircuitFile.h"
 #include "cam/CAMg.h"
 #include "foundation/FileRead.h"
 #include "foundation/KvError.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "tools/camlib/CamLibrary.h"
+#include "tools/camlib/Examples.h"
 #include "tools/camlib/LibraryCheck.h"
 
 namespace {
@@ -18,7 +20,8 @@ int Usage() {
     std::cerr << "usage: camlib tune FILE.cam ...\n"
                  "       camlib check [--part PART] [--steps N] FILE.cam ...\n"
                  "       camlib pack SOURCE_LIBRARIES TARGET_LIBRARIES\n"
-                 "       camlib doc LIBRARIES [DOCUMENT.md]\n";
+                 "       camlib doc LIBRARIES [DOCUMENT.md]\n"
+                 "       camlib example all FOLDER | NAME OUT.kd2\n";
     return 2;
 }
 
@@ -107,6 +110,31 @@ int Check(const std::vector<std::string>& args) {
     return status;
 }
 
+// The library's example circuits, made from the installed library.
+int Example(const std::vector<std::string>& args) {
+    const std::string bin = Folders::ProgramFolder();
+    camlib::Session session({bin, Folders::LibrariesFolder()});
+    if (args[0] == "all") {
+        const int n =
+            camlib::WriteLibraryExamples(session.Sheet(), Folders::LibrariesFolder(), args[1]);
+        std::cout << n << " examples written\n";
+        return 0;
+    }
+    if (!camlib::BuildLibraryExample(args[0], session.Sheet(), Folders::LibrariesFolder())) {
+        std::cerr << "There is no example " << args[0] << ":";
+        for (const camlib::LibraryExample& e : camlib::LibraryExamples())
+            std::cerr << " " << e.name;
+        std::cerr << "\n";
+        return 2;
+    }
+    std::string error;
+    if (!SaveCircuit(session.Sheet(), args[1], &error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int Doc(const std::vector<std::string>& args) {
     const std::string tables = camlib::LibraryTables(args[0]);
     if (args.size() < 2) {
@@ -149,6 +177,8 @@ int main(int argc, char** argv) {
         }
         if (command == "doc" && !args.empty() && args.size() <= 2)
             return Doc(args);
+        if (command == "example" && args.size() == 2)
+            return Example(args);
     } catch (const KvError& e) {
         std::cerr << e.what() << "\n";
         return 1;
