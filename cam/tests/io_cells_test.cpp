@@ -72,7 +72,7 @@ TEST_F(IOCellsTest, AFirstFamilyChipHasItsEightCells) {
     EXPECT_EQ(cells[0]->FindContactByName("Vout")->GetContactType(), 11);
     EXPECT_EQ(cells[2]->FindContactByName("Vin")->GetContactType(), 2);
     EXPECT_EQ(cells[2]->FindContactByName("Vpin")->GetContactType(), 27);
-    EXPECT_EQ(cells[7]->FindContactByName("CompBus")->GetContactType(), 6);
+    EXPECT_EQ(cells[7]->FindContactByName("In")->GetContactType(), 6);
     EXPECT_EQ(CellsOf(*MakeChip("KV541R4")).back()->GetModuleId(), "KV54x_AUXILIARY");
 }
 

@@ -330,7 +330,13 @@ TuneReport TuneSourceFile(const std::string& path) {
                 lines[last - 1] = tuned.substr(tuned.rfind('\n') + 1) + "\n";
             }
         }
-        GenerateModuleApproval(lines, 0, true);
+        // The IO-cell modules are the chips' own and carry no maker's mark.
+        bool ioCell = false;
+        for (const std::string& line : lines)
+            ioCell = ioCell || (FirstToken(line) == "MODULE_TYPE:" &&
+                                TrimAtBothEnds(line).find("IOCELL") != std::string::npos);
+        if (!ioCell)
+            GenerateModuleApproval(lines, 0, true);
     } catch (const KvError& e) {
         report.message = path + ": " + e.what();
         return report;
@@ -354,7 +360,7 @@ TuneReport TuneSourceFile(const std::string& path) {
     if (report.modelId >= 0 && ModelIdOfText(cam.GetSimEquationsText()) != report.modelId)
         report.message = path + ": the simulation equations as read do not select model " +
                          std::to_string(report.modelId) + ".";
-    else if (!cam.IsApproved())
+    else if (!cam.IsApproved() && cam.GetModuleTypeText().rfind("IOCELL", 0) != 0)
         report.message = path + ": the module does not carry a valid approval mark.";
     return report;
 }

@@ -100,6 +100,19 @@ CAMg* AddModule(Session& session, const std::string& camPath, const std::string&
     }
     chip* c = session.Sheet().NewChipAt(type, 0, 0);
     try {
+        // An IO-cell module is the chip's own cell of that module (made from the
+        // session's library folder).
+        CAMg probe("probe", nullptr);
+        if (probe.LoadCAMFromFile(camPath) == 0 &&
+            probe.GetModuleTypeText().rfind("IOCELL", 0) == 0) {
+            for (const auto& drawable : c->GetIOCells()) {
+                auto* cell = dynamic_cast<CAMg*>(drawable.get());
+                if (cell && cell->GetModuleId() == probe.GetModuleId())
+                    return cell;
+            }
+            error = "the " + part + " has no IO cell of the module " + probe.GetModuleId();
+            return nullptr;
+        }
         return AddCamFromFile(session.Sheet(), *c, camPath, 12, 8, "Module1");
     } catch (const KvError& e) {
         error = e.what();

@@ -62,8 +62,9 @@ private:
 std::vector<std::string> PartNumbersOf(const CAMg& cam);
 
 // A new CAM of the module on a new chip of the part: read, its parameters
-// accepted (dialog equations), placed. Null when the file does not read or the
-// chip cannot take it; `error` says why.
+// accepted (dialog equations), placed; for an IO-cell module, the new chip's own
+// cell of that module (made from the session's library folder). Null when the
+// file does not read or the chip cannot take it; `error` says why.
 CAMg* AddModule(Session& session, const std::string& camPath, const std::string& part,
                 std::string& error);
 

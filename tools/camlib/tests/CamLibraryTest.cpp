@@ -36,13 +36,22 @@ bool IsIOCell(const std::string& path) {
     return cam.LoadCAMFromFile(path) == 0 && cam.GetModuleTypeText().rfind("IOCELL", 0) == 0;
 }
 
-// The library's own modules (the chips' IO-cell modules live beside them).
-std::vector<Module> LibraryModules() {
+// The library's own modules (the chips' IO-cell modules live beside them), or the
+// IO-cell modules whose simulation equations select a model.
+std::vector<Module> LibraryModules(bool ioCells = false) {
     std::vector<Module> modules;
     for (const std::string& family : camlib::FamilyFolders())
-        for (const std::string& path : camlib::CamFilesIn(kSource + "/" + family))
-            if (!IsIOCell(path))
-                modules.push_back({family, std::filesystem::path(path).filename().string()});
+        for (const std::string& path : camlib::CamFilesIn(kSource + "/" + family)) {
+            if (IsIOCell(path) != ioCells)
+                continue;
+            if (ioCells) {
+                CAMg cam("probe", nullptr);
+                cam.LoadCAMFromFile(path);
+                if (camlib::DeclaredModelId(cam.GetSimEquationsText()) < 0)
+                    continue;
+            }
+            modules.push_back({family, std::filesystem::path(path).filename().string()});
+        }
     return modules;
 }
 
@@ -164,6 +173,33 @@ std::string NameOf(const ::testing::TestParamInfo<Module>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, LibraryModule, ::testing::ValuesIn(LibraryModules()), NameOf);
+
+// The IO-cell modules with a model (the first family's auxiliary cells and their clock
+// output): the chip's own cell, with every choice, routes on every part number the
+// module lists, and steps alike interpreted and compiled.
+class LibraryIOCell : public LibraryModule {};
+
+TEST_P(LibraryIOCell, SelectsItsModelRoutesAndStepsAlike) {
+    const Module& m = GetParam();
+    CAMg cam("library", nullptr);
+    ASSERT_EQ(cam.LoadCAMFromFile(m.Installed()), 0) << cam.GetMessageText();
+    const int declared = camlib::DeclaredModelId(cam.GetSimEquationsText());
+    EXPECT_EQ(camlib::ModelIdOfText(cam.GetSimEquationsText()), declared);
+    const std::vector<std::string> parts = camlib::PartNumbersOf(cam);
+    ASSERT_FALSE(parts.empty());
+    for (const std::string& part : parts) {
+        const std::vector<std::string> problems =
+            camlib::CheckDialogs(*session, m.Installed(), part);
+        EXPECT_TRUE(problems.empty()) << part << Join(problems);
+    }
+    const camlib::StepOutcome s =
+        camlib::CompareSteps(*session, m.Installed(), parts.front(), 120, 30, 20260101);
+    EXPECT_TRUE(s.problems.empty()) << Join(s.problems);
+    EXPECT_EQ(s.steps, 120);
+    EXPECT_EQ(s.modelId, declared);
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, LibraryIOCell, ::testing::ValuesIn(LibraryModules(true)), NameOf);
 
 // docs/cam-library.md holds the tables that camlib makes from the library.
 TEST(LibraryDocument, ListsEveryModuleAsTheLibraryHasIt) {
