@@ -276,12 +276,9 @@ struct StepState {
     double time = 0;
 };
 
-// Values on a grid of 1e-6 read back exactly from the interpreter's "%f"
-// declarations.
-double GridValue(std::mt19937& rng, double range) {
-    std::uniform_int_distribution<int> d(-static_cast<int>(range * 1e6),
-                                         static_cast<int>(range * 1e6));
-    return d(rng) / 1e6;
+// Any real of the range (the interpreter's declarations carry every value exactly).
+double RandomValue(std::mt19937& rng, double range) {
+    return std::uniform_real_distribution<double>(-range, range)(rng);
 }
 
 std::vector<ClockedVariableSet*> SetsOf(CAMg& cam) {
@@ -304,7 +301,7 @@ StepState RandomState(CAMg& cam, std::mt19937& rng) {
         auto& v = state.values[set->GetName()];
         for (auto& clock : v)
             for (double& x : clock)
-                x = set->IsInt() ? small(rng) : GridValue(rng, bit(rng) ? 3.6 : 0.4);
+                x = set->IsInt() ? small(rng) : RandomValue(rng, bit(rng) ? 3.6 : 0.4);
     }
     for (std::size_t i = 0; i < cam.GetClockDownCounters().size(); ++i)
         state.phases.push_back(bit(rng));

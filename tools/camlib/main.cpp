@@ -97,7 +97,10 @@ int Check(const std::vector<std::string>& args) {
             std::cout << "  dialog: " << problem << "\n";
             status = 1;
         }
-        if (steps > 0) {
+        if (steps > 0 && camlib::DeclaredModelId(header.GetSimEquationsText()) < 0) {
+            // An IO-cell module that simulates by its own equations only.
+            std::cout << "  no KD20.sim model: its own simulation equations\n";
+        } else if (steps > 0) {
             const camlib::StepOutcome s =
                 camlib::CompareSteps(session, path, parts.front(), steps, 25, 18);
             std::cout << "  model " << s.modelId << ": " << s.steps << " steps, largest difference "
