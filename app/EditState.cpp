@@ -134,7 +134,10 @@ void EditState::OnRButtonUp(int, int x, int y) {
     m_rightPressedId = 0;
     Drawable* object = ObjectAt(x, y, 0);
     // A menu only for a click that ends on the object it began on.
-    if (!object || object->GetObjectId() != pressed || object->GetObjectType() != kObjectText)
+    if (!object || object->GetObjectId() != pressed)
+        return;
+    const int type = object->GetObjectType();
+    if (type != kObjectText && type != kObjectGeneratorProbe && type != kObjectScopeProbe)
         return;
     ContextMenu menu;
     if (object->BuildContextMenu(&menu) < 0)

@@ -569,6 +569,8 @@ void SchematicSheet::Paint() {
     m_objects.clear();
     if (m_hooks) {
         m_hooks->DrawProbes(m_layer);
+    if (m_liveProbes)
+        m_liveProbes->DrawAll();
         for (chip* c : Singleton<ChipManager>::Instance().GetChips())
             m_hooks->DrawResourceMeter(*c, m_layer);
     }

@@ -44,6 +44,11 @@ public:
     virtual bool Remove(Drawable* probe) = 0;
     virtual int GetGeneratorCount() const = 0;
     virtual int GetScopeCount() const = 0;
+    // Draws every probe on the sheet's layer (the paint pass).
+    virtual void DrawAll() {}
+    // The generator probe or the scope probe under a device point, or null.
+    virtual Drawable* GeneratorAt(long x, long y) const { return nullptr; }
+    virtual Drawable* ScopeAt(long x, long y) const { return nullptr; }
 };
 
 using SheetProbesFactory = std::function<std::unique_ptr<SheetProbes>(SchematicSheet&)>;

@@ -19,6 +19,16 @@ SchematicSheet& ViewState::GetSheet() const {
     return m_view.GetSheet();
 }
 
+Drawable* ViewState::GeneratorProbeAt(int x, int y) {
+    const SheetProbes* probes = GetSheet().GetLiveProbes();
+    return probes ? probes->GeneratorAt(x, y) : nullptr;
+}
+
+Drawable* ViewState::ScopeProbeAt(int x, int y) {
+    const SheetProbes* probes = GetSheet().GetLiveProbes();
+    return probes ? probes->ScopeAt(x, y) : nullptr;
+}
+
 Drawable* ViewState::ObjectAt(int x, int y, int flags) {
     // Resource meters are drawn by the design checks; until they are, no
     // chip carries a panel that can be hit.

@@ -146,10 +146,9 @@ public:
     Drawable* ObjectAt(int x, int y, int flags);
     // The last wire of the sheet's list that its own hit test accepts.
     CompoundWire* WireAt(int x, int y);
-    // Probes are drawn objects of the simulator's windows; the sheet keeps only
-    // their saved place holders, which are never hit.
-    Drawable* GeneratorProbeAt(int x, int y) { return nullptr; }
-    Drawable* ScopeProbeAt(int x, int y) { return nullptr; }
+    // The sheet's live probes (SheetProbes); place holders are never hit.
+    Drawable* GeneratorProbeAt(int x, int y);
+    Drawable* ScopeProbeAt(int x, int y);
     // The first shown label of the text list whose device rectangle holds the point.
     EditableText* TextAt(int x, int y);
     Contact* CamContactAt(int x, int y);

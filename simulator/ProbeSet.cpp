@@ -154,12 +154,16 @@ sProbe* ProbeSet::FindGeneratorOwner(const sigGen& generator) const {
     return nullptr;
 }
 
-Drawable* ProbeSet::ProbeAt(long x, long y) const {
-    for (const auto& probe : scopes)
-        if (probe->HitTest(x, y))
-            return probe.get();
+Drawable* ProbeSet::GeneratorAt(long x, long y) const {
     for (const auto& probe : generators)
         if (probe->ContainsDevicePoint(x, y))
+            return probe.get();
+    return nullptr;
+}
+
+Drawable* ProbeSet::ScopeAt(long x, long y) const {
+    for (const auto& probe : scopes)
+        if (probe->HitTest(x, y))
             return probe.get();
     return nullptr;
 }

@@ -34,6 +34,9 @@ public:
     bool Remove(Drawable* probe) override;
     int GetGeneratorCount() const override { return static_cast<int>(generators.size()); }
     int GetScopeCount() const override { return static_cast<int>(scopes.size()); }
+    void DrawAll() override;
+    Drawable* GeneratorAt(long x, long y) const override;
+    Drawable* ScopeAt(long x, long y) const override;
 
     // ---- the lists (generators newest first, scope probes in creation order) ----
     const std::vector<std::unique_ptr<sProbe>>& Generators() const { return generators; }
@@ -57,14 +60,9 @@ public:
     oProbe* AddOscilloscopeProbe(Contact* contact);
     // The probe that owns the generator.
     sProbe* FindGeneratorOwner(const sigGen& generator) const;
-    // The probe under a device point (scope probes first), or null.
-    Drawable* ProbeAt(long x, long y) const;
-
     // Every probe takes its contact again (after a read, before a run): the
     // contacts a generator drives name it, a probed contact names its probe.
     void ConnectAll();
-    // Draws every probe on the sheet's layer.
-    void DrawAll();
 
 private:
     void DeleteScope(std::size_t index);

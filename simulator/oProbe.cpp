@@ -8,6 +8,7 @@
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
+#include "foundation/ContextMenu.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/Singleton.h"
 #include "simulator/oScope.h"
@@ -57,6 +58,24 @@ ProbeMenu oProbe::GetContextMenu() const {
     remove.text = "&Delete Probe";
     menu.items.push_back(remove);
     return menu;
+}
+
+int oProbe::BuildContextMenu(ContextMenu* menu) {
+    if (!menu)
+        return 3;
+    const ProbeMenu probeMenu = GetContextMenu();
+    menu->title = probeMenu.title;
+    for (const ProbeMenuItem& item : probeMenu.items)
+        menu->AddItem(item.id, item.text);
+    return 3;
+}
+
+bool oProbe::OnContextCommand(int id) {
+    if (id != sProbe::kDelete)
+        return false;
+    if (sheet && sheet->GetLiveProbes())
+        sheet->GetLiveProbes()->Remove(this); // this probe is gone now
+    return true;
 }
 
 // ---- the contact -----------------------------------------------------------------

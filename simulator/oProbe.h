@@ -38,8 +38,10 @@ public:
 
     const char* GetRuntimeClass() const override { return "oProbe"; }
     void Invalidate() override;
-    int BuildContextMenu(ContextMenu*) override { return 3; }
-    bool OnContextCommand(int) override { return false; }
+    // "&Delete Probe"; 3, the popup's index.
+    int BuildContextMenu(ContextMenu* menu) override;
+    // 33023 deletes the probe (it must not be used afterwards).
+    bool OnContextCommand(int commandId) override;
     void saveCircuitVariables(LineArray& lines) override;
     void UpdateReferenceIds() override;
     std::string GetCaption() override { return caption; }

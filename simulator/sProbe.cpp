@@ -9,6 +9,7 @@
 #include "cam/CAMg.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
+#include "foundation/ContextMenu.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/Singleton.h"
 #include "simulator/SimulatorHooks.h"
@@ -354,7 +355,32 @@ ProbeMenu sProbe::GetContextMenu() {
     return menu;
 }
 
+int sProbe::BuildContextMenu(ContextMenu* menu) {
+    if (!menu)
+        return 4;
+    const ProbeMenu probeMenu = GetContextMenu();
+    menu->title = probeMenu.title;
+    for (const ProbeMenuItem& item : probeMenu.items) {
+        if (item.submenu) {
+            menu->AddSeparator();
+            continue;
+        }
+        if (item.separator) {
+            menu->AddSeparator();
+            continue;
+        }
+        menu->AddItem(item.id, item.text);
+        menu->Grey(item.id, !item.enabled);
+    }
+    return 4;
+}
+
 bool sProbe::OnContextCommand(int id) {
+    if (id == kDelete) {
+        if (sheet && sheet->GetLiveProbes())
+            sheet->GetLiveProbes()->Remove(this); // this probe is gone now
+        return true;
+    }
     if (id == kSettings) {
         if (!modeCopy) {
             Contact* c = GetConnectedDrawable();

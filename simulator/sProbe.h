@@ -67,7 +67,9 @@ public:
 
     const char* GetRuntimeClass() const override { return "sProbe"; }
     void Invalidate() override;
-    int BuildContextMenu(ContextMenu*) override { return 4; }
+    // The context menu (GetContextMenu) with the "&Change to ..." items in
+    // line after a separator; 4, the popup's index.
+    int BuildContextMenu(ContextMenu* menu) override;
     bool OnContextCommand(int commandId) override;
     void saveCircuitVariables(LineArray& lines) override;
     void UpdateReferenceIds() override;
@@ -113,6 +115,7 @@ public:
     void ApplyGeneratorSettings();
     // The name of the waveform type.
     void UpdateName();
+    // 33023 deletes the probe (it must not be used afterwards).
     // The context menu (popup 4, "Signal Generator Context Menu") as it is
     // shown: the present type left out of "&Change to ...", the mode item's
     // text and the disabled items.

@@ -4,6 +4,7 @@
 #include "app/ui/CKD20View.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/ConfigurationUi.h"
+#include "app/ui/SimulationUi.h"
 #include "app/ui/KD20Commands.h"
 #include "app/ui/StartupDialogs.h"
 
@@ -23,6 +24,8 @@
 #include "platform/Profile.h"
 #include "router/Router.h"
 #include "router/chiprouters/ChipRouters.h"
+#include "simulator/CompiledSimServices.h"
+#include "simulator/ProbeSet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,6 +130,9 @@ void CKD20App::InstallModelServices() {
     InstallCamChipServices();
     // The CAMs' C code and the circuit file's C code block.
     InstallMcuCodeGenerator();
+    // The probes of every sheet, and the compiled models of a CAM's step.
+    InstallProbeSets();
+    InstallCompiledSimServices();
 
     ConfigDataEnvironment& config = Singleton<ConfigDataEnvironment>::Instance();
     config.chipPreference = [this] {
@@ -233,6 +239,7 @@ void CKD20App::AddDocumentTemplate() {
     };
     CKD20View::SetActiveView(m_frame->GetView());
     m_configuration = std::make_unique<ConfigurationUi>(*this);
+    m_simulation = std::make_unique<SimulationUi>(*this);
     m_frame->onDeactivated = [this] {
         if (m_configuration)
             m_configuration->ClosePort();
@@ -283,6 +290,7 @@ void CKD20App::BindCommands() {
             return CommandState{false, false, QString("Redo Unavailable")};
         });
     m_configuration->Bind(c);
+    m_simulation->Bind(c);
     connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
     c.UpdateStates();
 }

@@ -26,6 +26,7 @@ class CKD20View;
 class CMainFrame;
 class CommandTable;
 class ConfigurationUi;
+class SimulationUi;
 class DocumentManager;
 class Profile;
 class TestModeFeedback;
@@ -70,6 +71,8 @@ public:
     bool RecoveryWasOpened() const { return m_recoveryOpened; }
     // The configuration commands and the program's port object.
     ConfigurationUi& Configuration() const { return *m_configuration; }
+    // The simulation commands and the oscilloscope's window.
+    SimulationUi& Simulation() const { return *m_simulation; }
     // The test mode's recorder when the environment asked for it, else null.
     TestModeFeedback* TestMode() const { return m_testMode.get(); }
 
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<TestModeFeedback> m_testMode;
     std::unique_ptr<ConfigurationUi> m_configuration;
+    std::unique_ptr<SimulationUi> m_simulation;
     Preferences m_preferences;
     bool m_recoveryOpened = false;
     bool m_recoveryPresent = false;

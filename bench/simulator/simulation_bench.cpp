@@ -102,9 +102,9 @@ struct Circuit {
         Singleton<CamServices>::Reset();
     }
     CAMg* AddLibraryCam(chip& c, const char* file, double x, const char* name) {
-        CAMg* cam = AddCamFromFile(*sheet, c, KV_SOURCE_DIR "/Libraries/KorvaneZephan/" +
-                                                  std::string(file),
-                                   c.GetPosition().x + x, 8, name);
+        CAMg* cam =
+            AddCamFromFile(*sheet, c, KV_SOURCE_DIR "/Libraries/KorvaneZephan/" + std::string(file),
+                           c.GetPosition().x + x, 8, name);
         const double hz = c.GetZephanSystemClockFrequency() * 1000 / 16;
         cam->SetIntVariable("clocka_chipClock_assignment", 0);
         cam->SetIntVariable("clocka_systemClock_divisor", 16);
@@ -138,8 +138,8 @@ void BM_SimulationRun(benchmark::State& state) {
         }
         steps = r.completedSteps;
     }
-    state.counters["samples_per_second"] =
-        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["samples_per_second"] = benchmark::Counter(
+        static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["real_time_ratio"] = benchmark::Counter(
         kEnd, benchmark::Counter::kIsIterationInvariantRate); // simulated seconds per second
 }
@@ -155,13 +155,13 @@ struct DirectModel {
     std::vector<SimNumericInput> numeric;
     std::vector<std::string> textNames, textValues;
     std::vector<SimTextInput> texts;
-    std::vector<int> globals;           // interpreted: the global of each input
-    std::vector<char> isInt;            // interpreted: an int global
+    std::vector<int> globals; // interpreted: the global of each input
+    std::vector<char> isInt;  // interpreted: an int global
     std::map<std::string, std::size_t> index;
-    std::string input;                  // its input pin ("In", "Vin", "Vpin")
-    std::string output;                 // the value it hands on ("Out", "Vout")
-    double value = 0;                   // that value after its step
-    int phase = -1;                     // index of CLOCKAPHASE1
+    std::string input;  // its input pin ("In", "Vin", "Vpin")
+    std::string output; // the value it hands on ("Out", "Vout")
+    double value = 0;   // that value after its step
+    int phase = -1;     // index of CLOCKAPHASE1
     int tzero = -1, time = -1;
 
     double* Slot(const std::string& name) {
@@ -236,13 +236,13 @@ std::vector<DirectModel> MakeDirectModels(Circuit& circuit, double rate) {
         for (std::size_t i = 0; i < m.textNames.size(); ++i)
             m.texts.push_back({m.textNames[i].c_str(), m.textValues[i].c_str()});
         m.input = cam->GetObjectType() == kObjectIOCell
-                      ? (cam->FindContactByName("Vpin") && cam->GetUserVisibleInstanceName() ==
-                                                               "InputCell1"
+                      ? (cam->FindContactByName("Vpin") &&
+                                 cam->GetUserVisibleInstanceName() == "InputCell1"
                              ? "Vpin"
                              : "Vin")
                       : "In";
-        m.output = cam->GetObjectType() == kObjectIOCell ? (m.input == "Vpin" ? "Vout" : "Vpin")
-                                                         : "Out";
+        m.output =
+            cam->GetObjectType() == kObjectIOCell ? (m.input == "Vpin" ? "Vout" : "Vpin") : "Out";
         const CamCompiledModel model = cam->GetCompiledModel();
         if (model.IsCompiled()) {
             m.execute = reinterpret_cast<SimExecuteFunctionProc>(model.entry);

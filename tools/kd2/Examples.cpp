@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/CircuitBuilder.h"
-#include "simulator/ProbeSet.h"
 #include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipTypes.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
+#include "simulator/ProbeSet.h"
 #include "tools/kd2/Kd2Tool.h"
 #include "wiring/WireMeshManager.h"
 

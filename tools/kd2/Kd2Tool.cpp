@@ -309,8 +309,8 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
         std::string owner;
         if (auto* cam = c ? dynamic_cast<CAMg*>(c->GetOwner()) : nullptr)
             owner = cam->GetUserVisibleInstanceName() + "/";
-        out << "channel " << channel << " (" << owner << (c ? c->GetName() : "?") << "): "
-            << scope.Channel(channel).GetSampleCount() << " samples -> " << path << "\n";
+        out << "channel " << channel << " (" << owner << (c ? c->GetName() : "?")
+            << "): " << scope.Channel(channel).GetSampleCount() << " samples -> " << path << "\n";
     }
     if (stats)
         out << ReportAsText(run.statistics) << "\n";
