@@ -13,6 +13,7 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "wiring/CompoundWire.h"
+#include "wiring/NetRouterLine.h"
 #include "wiring/WireConnectivity.h"
 #include "wiring/WireNode.h"
 #include "wiring/WireNodeManager.h"
@@ -873,6 +874,7 @@ void InstallMeshServices() {
             return nullptr;
         return dynamic_cast<Contact*>(nets.GetMeshDrawable(net));
     };
+    contacts.routerLine = [](const Contact& c, std::string& line) { return NetRouterLine(c, line); };
     Singleton<WireNodeNetServices>::Instance().removeFromMesh = [](Drawable& object, int index) {
         Singleton<WireMeshManager>::Instance().RemoveFromMesh(&object, index);
     };

@@ -209,6 +209,7 @@ private:
 };
 
 // Installs the nets' services into the contacts and the wire nodes (the
-// driving contact of a contact's net; a node leaving its net). The manager
-// calls it when it is made.
+// driving contact of a contact's net, the router line of a net from its
+// driving contact (wiring/NetRouterLine.h); a node leaving its net). The
+// manager calls it when it is made.
 void InstallMeshServices();

@@ -148,6 +148,36 @@ TEST_F(RouteChipTest, FailureAndSkipAreReported) {
     EXPECT_EQ(refused.message, noRouter);
 }
 
+// The chip's completion of its wire lines: one line per source end (the first three
+// tokens), receiving ends in the order they came and each once, short lines dropped,
+// tokens joined by one blank.
+TEST_F(RouteChipTest, CompletingTheWireLines) {
+    struct Row {
+        const char* what;
+        LineArray in;
+        LineArray out;
+    };
+    const Row rows[] = {
+        {"one line, spaced as a CAM writes it", {" 1 2 n1  3 4 n1 "}, {"1 2 n1 3 4 n1"}},
+        {"two DC sources of one polarity",
+         {"0 0 vsource_positive 1 1 Vin", "0 0 vsource_negative 2 2 Vin",
+          "0 0 vsource_positive 1 3 Vin"},
+         {"0 0 vsource_positive 1 1 Vin 1 3 Vin", "0 0 vsource_negative 2 2 Vin"}},
+        {"a receiving end given twice",
+         {"1 1 Vout 0 0 OutputCell1", "1 1 Vout 2 3 Vin 0 0 OutputCell1"},
+         {"1 1 Vout 0 0 OutputCell1 2 3 Vin"}},
+        {"lines without a source end", {"", "  ", "0 0"}, {}},
+        {"a source without receiving ends", {"0 0 InputCell1"}, {"0 0 InputCell1"}},
+        {"an incomplete last end is kept as given", {"1 1 Vout 2 2"}, {"1 1 Vout 2 2"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        LineArray lines = row.in;
+        chip::CompleteWireInterConnectionLines(lines);
+        EXPECT_EQ(lines, row.out);
+    }
+}
+
 TEST_F(RouteChipTest, NewRouterIndexCountsFromOne) {
     chip c(0, 0, 0);
     EXPECT_EQ(c.NewRouterIndex(c), 1);

@@ -259,7 +259,7 @@ void PrintInputs(const Router& r) {
 }
 
 // Where the CABs went, why, and what the chip and the sub-netlists learnt of it.
-void PrintPlacement(const Router& r, const ProbeChip& chip, int subNetLists) {
+void PrintPlacement(const Router& r, const RouterChip& chip, const std::vector<int>& ids) {
     std::cout << "placement\n";
     for (int cab = 1; cab <= 4; ++cab) {
         const vCab& c = *r.vmCabs[cab - 1];
@@ -271,9 +271,10 @@ void PrintPlacement(const Router& r, const ProbeChip& chip, int subNetLists) {
         std::cout << "location " << location << " cab "
                   << r.vmCabCompassCMCabNumCorrelation[location] << "\n";
     for (int cab = 1; cab <= 4; ++cab)
-        std::cout << "chip cab " << cab << " locked " << chip.cabs[cab].locked << " hwloc "
-                  << chip.cabs[cab].hwLoc << "\n";
-    for (int id = 1; id <= subNetLists; ++id)
+        std::cout << "chip cab " << cab << " locked "
+                  << chip.GetNumOfCamsLockedInPositionInCab(cab) << " hwloc "
+                  << chip.GetCabHwLoc(cab) << "\n";
+    for (int id : ids)
         std::cout << "routes " << id << " \"" << Escape(r.GetSubNetListRoutesText(id)) << "\"\n";
 }
 
@@ -440,8 +441,9 @@ void PrintImage(const Router& r) {
 }
 
 // A circuit file: every chip in load order routed through chip::RouteChip with the
-// installed routing services, then its router's result, image and stream.
-int RunCircuit(const std::string& path) {
+// installed routing services, then its router's result, the wire lines it was handed,
+// what --placement and --wires ask for, its image and stream.
+int RunCircuit(const std::string& path, const ProbeOptions& options) {
     InstallCamChipServices();
     InstallChipRouting();
     SchematicSheet sheet;
@@ -469,6 +471,19 @@ int RunCircuit(const std::string& path) {
         std::cout << "result " << routed.code << (routed.ok() ? " routed" : " failed") << "\n";
         for (const std::string& tag : routed.failureTags)
             std::cout << "failure " << tag << "\n";
+        for (const auto& w : r->vmTWireInterConnectionsACSA)
+            std::cout << "wire " << Join(*w) << "\n";
+        if (options.placement) {
+            std::vector<int> ids;
+            for (const auto& s : r->vmIPMSubNetLists)
+                ids.push_back(s->vtSubNetListID);
+            PrintPlacement(*r, ChipAsRouterChip(*c), ids);
+        }
+        const auto* nimb = dynamic_cast<const RouterNimb*>(r);
+        if (options.wires && nimb)
+            probe::PrintNimbWires(std::cout, *nimb);
+        else if (options.wires)
+            PrintWires(*r);
         PrintImage(*r);
         ChipConfigData data{ChipConfigSettings{}};
         data.BuildForChip(*c, false, -1);
@@ -517,7 +532,8 @@ ProbeOptions ParseArguments(int argc, char** argv) {
         else if (a == "-help" || a == "-h") {
             std::cout << "usage: router-probe [--diagnostics] [--inputs] [--placement] [--wires] "
                          "[--routes] [--clocks] [--fields] [--dumps] [--allrambits] [--tables] "
-                         "[--preprocess] FILE\n       router-probe --circuit CIRCUIT.kd2\n";
+                         "[--preprocess] FILE\n       router-probe [--placement] [--wires] --circuit "
+                         "CIRCUIT.kd2\n";
             std::exit(0);
         } else if (!a.empty() && a[0] == '-')
             Fail("unknown option " + std::string(argv[i]));
@@ -536,7 +552,7 @@ ProbeOptions ParseArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     ProbeOptions options = ParseArguments(argc, argv);
     if (options.circuit)
-        return RunCircuit(options.file);
+        return RunCircuit(options.file, options);
     if (options.file.empty()) {
         PrintTables("Zephan");
         std::cout << "family Nimb\n";
@@ -593,8 +609,12 @@ int main(int argc, char** argv) {
                   << cam.camHwLocation << "\n";
     if (options.inputs)
         PrintInputs(*router);
-    if (options.placement)
-        PrintPlacement(*router, input.chip, index);
+    if (options.placement) {
+        std::vector<int> ids;
+        for (int id = 1; id <= index; ++id)
+            ids.push_back(id);
+        PrintPlacement(*router, input.chip, ids);
+    }
     const auto* nimb = dynamic_cast<const RouterNimb*>(router.get());
     if (options.wires && nimb)
         probe::PrintNimbWires(std::cout, *nimb);
