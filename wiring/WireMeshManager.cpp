@@ -874,7 +874,9 @@ void InstallMeshServices() {
             return nullptr;
         return dynamic_cast<Contact*>(nets.GetMeshDrawable(net));
     };
-    contacts.routerLine = [](const Contact& c, std::string& line) { return NetRouterLine(c, line); };
+    contacts.routerLine = [](const Contact& c, std::string& line) {
+        return NetRouterLine(c, line);
+    };
     Singleton<WireNodeNetServices>::Instance().removeFromMesh = [](Drawable& object, int index) {
         Singleton<WireMeshManager>::Instance().RemoveFromMesh(&object, index);
     };

@@ -322,11 +322,13 @@ TEST(ProbeTables, WithoutAFilePrintsBothFamilies) {
     EXPECT_LT(at("=== RoutingMatrixConnections 112"), static_cast<long>(lines.size()));
 }
 
-// A circuit file: every chip routed through chip::RouteChip, with its image and
-// stream (the circuit of the end-to-end tests of router/chiprouters/).
+// A circuit file: every chip routed through chip::RouteChip, with the wire lines its
+// nets handed in, its placement, wire interconnections, image and stream (the circuit
+// of the end-to-end tests of router/chiprouters/).
 TEST(ProbeCircuit, RoutesEveryChipOfACircuitFile) {
-    ProbeRun run = RunProbeOnFile(
-        "--circuit", std::string(KV_SOURCE_DIR) + "/router/chiprouters/tests/data/FirstFamily.kd2");
+    ProbeRun run = RunProbeOnFile("--placement --wires --circuit",
+                                  std::string(KV_SOURCE_DIR) +
+                                      "/router/chiprouters/tests/data/FirstFamily.kd2");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, Golden("circuit_first_family.txt"));
     ProbeRun missing = RunProbeOnFile("--circuit", "/nonexistent/circuit.kd2");

@@ -271,9 +271,8 @@ void PrintPlacement(const Router& r, const RouterChip& chip, const std::vector<i
         std::cout << "location " << location << " cab "
                   << r.vmCabCompassCMCabNumCorrelation[location] << "\n";
     for (int cab = 1; cab <= 4; ++cab)
-        std::cout << "chip cab " << cab << " locked "
-                  << chip.GetNumOfCamsLockedInPositionInCab(cab) << " hwloc "
-                  << chip.GetCabHwLoc(cab) << "\n";
+        std::cout << "chip cab " << cab << " locked " << chip.GetNumOfCamsLockedInPositionInCab(cab)
+                  << " hwloc " << chip.GetCabHwLoc(cab) << "\n";
     for (int id : ids)
         std::cout << "routes " << id << " \"" << Escape(r.GetSubNetListRoutesText(id)) << "\"\n";
 }
@@ -530,10 +529,11 @@ ProbeOptions ParseArguments(int argc, char** argv) {
         else if (a == "-circuit")
             o.circuit = true;
         else if (a == "-help" || a == "-h") {
-            std::cout << "usage: router-probe [--diagnostics] [--inputs] [--placement] [--wires] "
-                         "[--routes] [--clocks] [--fields] [--dumps] [--allrambits] [--tables] "
-                         "[--preprocess] FILE\n       router-probe [--placement] [--wires] --circuit "
-                         "CIRCUIT.kd2\n";
+            std::cout
+                << "usage: router-probe [--diagnostics] [--inputs] [--placement] [--wires] "
+                   "[--routes] [--clocks] [--fields] [--dumps] [--allrambits] [--tables] "
+                   "[--preprocess] FILE\n       router-probe [--placement] [--wires] --circuit "
+                   "CIRCUIT.kd2\n";
             std::exit(0);
         } else if (!a.empty() && a[0] == '-')
             Fail("unknown option " + std::string(argv[i]));

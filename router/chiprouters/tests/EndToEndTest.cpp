@@ -95,6 +95,63 @@ void BuildTwoChips(SchematicSheet& sheet) {
     AddCamFromFile(sheet, *older, kData + "Inverter.cam", 68, 4, "Stage3");
 }
 
+// What the wire interconnections chose for every branch of the chip's last routing:
+// "<pass> <branch> : <choice>".
+std::vector<std::string> ChoicesOf(const chip& c) {
+    std::vector<std::string> choices;
+    if (const auto* r = dynamic_cast<const router::Router*>(c.GetRouter()))
+        for (const router::WicChoice& w : r->vmWicChoices)
+            choices.push_back(std::to_string(w.pass) + " " + w.branch + " : " + w.choice);
+    return choices;
+}
+
+// A chain of three inverting stages on a KV641R4, two in CAB 1 and the third in CAB 2:
+// input cell 1 into the first, the first into the second, the second across to the
+// third, the third out through output cell 2.
+void BuildAcrossCabs(SchematicSheet& sheet) {
+    chip* c = sheet.NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+    CAMg* a = AddCamFromFile(sheet, *c, kData + "Inverter.cam", 8, 4, "A");
+    CAMg* b = AddCamFromFile(sheet, *c, kData + "Inverter.cam", 20, 4, "B");
+    CAMg* d = AddCamFromFile(sheet, *c, kData + "Inverter.cam", 32, 4, "C");
+    ASSERT_EQ(a->cabList, std::vector<int>{1});
+    ASSERT_EQ(b->cabList, std::vector<int>{1});
+    ASSERT_EQ(d->cabList, std::vector<int>{2});
+    Connect(PinOf(*FindIOCell(*c, "InputCell1"), "Vout"), PinOf(*a, "Vin"));
+    Connect(PinOf(*a, "Vout"), PinOf(*b, "Vin"));
+    Connect(PinOf(*b, "Vout"), PinOf(*d, "Vin"));
+    Connect(PinOf(*d, "Vout"), PinOf(*FindIOCell(*c, "OutputCell2"), "Vin"));
+}
+
+// The drawn wires route where they should: CAB 2 drives an output cell and goes to
+// CL01 first, CAB 1 (fed from input cell 1, on the west) to CL00; input cell 1 reaches
+// CL00 on LI-NW1, the second stage (CAB 1's OA2) crosses to CAB 2 above it on LI-S2,
+// and the third stage's op-amp selects VL1 of output cell 2. The file round trip
+// routes alike.
+TEST_F(EndToEnd, WiresBetweenCabsUseTheLocalLines) {
+    BuildAcrossCabs(*sheet);
+    std::vector<int> wireLines;
+    const std::string built = StreamText(RouteAndBuild(&wireLines));
+    EXPECT_EQ(wireLines, std::vector<int>{4});
+    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+    EXPECT_EQ(c->GetCabHwLoc(1), 4);
+    EXPECT_EQ(c->GetCabHwLoc(2), 1);
+    const std::vector<std::string> choices = {
+        "1 2 3 Vout -> 0 0 OutputCell2 : OutputCell2 VL1",
+        "2 0 0 InputCell1 -> 1 1 Vin : LI-NW1",
+        "2 1 1 Vout -> 1 2 Vin : OA1Out",
+        "2 1 2 Vout -> 2 3 Vin : LI-S2",
+    };
+    EXPECT_EQ(ChoicesOf(*c), choices);
+    std::string error;
+    const std::string path = Scratch("AcrossCabs.kd2");
+    ASSERT_TRUE(SaveCircuit(*sheet, path, &error)) << error;
+    sheet->ClearCircuit();
+    OpenResult opened = OpenCircuit(*sheet, path);
+    ASSERT_TRUE(opened.Ok()) << opened.report;
+    EXPECT_EQ(StreamText(RouteAndBuild()), built);
+    EXPECT_EQ(ChoicesOf(*Singleton<ChipManager>::Instance().GetChips().front()), choices);
+}
+
 // The circuit as built and as saved and opened again routes to the same streams.
 TEST_F(EndToEnd, ACircuitRoutesAlikeBeforeAndAfterItsFile) {
     BuildTwoChips(*sheet);
@@ -111,16 +168,27 @@ TEST_F(EndToEnd, ACircuitRoutesAlikeBeforeAndAfterItsFile) {
 // The reviewed circuit file: every chip routes, and the streams and the KHF file of
 // both chips equal the reviewed ones (FirstFamily.streams.txt: each chip's stream in
 // hex, 32 bytes a line; FirstFamily.khf: both in the KHF form with the default dummy
-// bytes). The drawn connections reach the router as the nets' router lines; the
-// wiring does not give them yet, so the reviewed streams hold the stages, the IO cells
-// and the chip-level bits, and must be reviewed again once the lines come.
+// bytes). The drawn wires reach the router as the nets' lines: on the KV641R4 input
+// cell 1 feeds the first stage on LI-W1, the first stage's op-amp (the CAB's OA1) the
+// second's input inside the CAB, and the second's op-amp (OA2) output cell 1 on VL5;
+// the KV642R2's stage has no wires.
 TEST_F(EndToEnd, AFirstFamilyCircuitFileRoutesToItsReviewedStreams) {
     OpenResult opened = OpenCircuit(*sheet, kData + "FirstFamily.kd2");
     ASSERT_TRUE(opened.Ok()) << opened.report;
     ASSERT_EQ(Singleton<ChipManager>::Instance().GetCount(), 2);
     std::vector<int> wireLines;
     std::vector<ChipConfigData> streams = RouteAndBuild(&wireLines);
-    EXPECT_EQ(wireLines, (std::vector<int>{0, 0})) << "the nets now hand in their lines";
+    EXPECT_EQ(wireLines, (std::vector<int>{3, 0}));
+    chip* first = nullptr;
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+        if (c->GetLoadOrder() == 1)
+            first = c;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ChoicesOf(*first), (std::vector<std::string>{
+                                     "1 1 2 Vout -> 0 0 OutputCell1 : OutputCell1 VL5",
+                                     "2 0 0 InputCell1 -> 1 1 Vin : LI-W1",
+                                     "2 1 1 Vout -> 1 2 Vin : OA1Out",
+                                 }));
     EXPECT_EQ(StreamText(streams), ReadFile(kData + "FirstFamily.streams.txt"));
     const std::string khf = Scratch("FirstFamily.khf");
     FileResult written = SaveConfigurationFile(khf, {&streams[0], &streams[1]}, kFormatKhf);

@@ -49,7 +49,7 @@ struct LineCase {
     std::vector<std::string> parts;
     std::vector<CamSpec> cams;
     std::vector<std::pair<std::string, std::string>> wires;
-    std::vector<LineArray> expected; // per chip
+    std::vector<LineArray> expected;           // per chip
     std::vector<std::string> outputCells = {}; // second-family IO cells set to outputs
 };
 

@@ -152,8 +152,11 @@ TEST_F(NimbChip, AnAmplifierRoutesToItsStreamAndKhfFile) {
 
 // The example circuit: the amplifier on a KV672R4 between IOCell1 (an input) and
 // IOCell3 (set to an output), drawn with wires. It opens, its chip routes through
-// chip::RouteChip, and its stream and KHF file are the reviewed ones. (The wires to
-// the IO cells reach the router once contacts give their router lines.)
+// chip::RouteChip, and its stream and KHF file are the reviewed ones. The wires reach
+// the router as the nets' lines: IOCell1 (west) pulls CAB 1 to CL00 and feeds it on
+// its routing matrix's bottom-row local line, CAB 2's op-amp drives IOCell3 (east,
+// CAB 2 at CL11) on the top-row local output; n2 crosses from CAB 1 to CAB 2 inside
+// the CAM.
 TEST_F(NimbCircuit, TheExampleCircuitOpensRoutesAndWritesItsStream) {
     OpenResult opened = OpenCircuit(*sheet, kExampleCircuit);
     ASSERT_TRUE(opened.Ok()) << opened.report;
@@ -169,6 +172,21 @@ TEST_F(NimbCircuit, TheExampleCircuitOpensRoutesAndWritesItsStream) {
     ASSERT_NE(r, nullptr);
     ASSERT_TRUE(r->vtIOCellNetList);
     EXPECT_EQ(r->vtIOCellNetList->size(), 8u);
+    EXPECT_EQ(result.wireLines, 3);
+    EXPECT_EQ(c->GetCabHwLoc(1), 4);
+    EXPECT_EQ(c->GetCabHwLoc(2), 2);
+    std::vector<std::string> routed;
+    for (const auto& b : r->vmWicBranchLog)
+        if (b.outcome == RouterNimb::WicOutcome::Routed)
+            routed.push_back(b.key + " " + r->vmWicImplementations[b.candidate].RecvngEndAssocNode);
+    EXPECT_EQ(routed, (std::vector<std::string>{
+                          "11Vin LI-6", "00IOCell3_Out IOCell3-RightLocalOut1", "22n2 LI-5"}));
+    std::vector<std::string> matrix;
+    for (const auto& m : r->m_aRoutingMatrixConnections)
+        if (!m.DrivingNode.empty())
+            matrix.push_back(m.ConnectionName + " " + m.DrivingNode);
+    EXPECT_EQ(matrix, (std::vector<std::string>{"IOCell1-LeftLocalIn3-LI_A IOCell1_In",
+                                                "IOCell3-RightLocalOut1 Vout"}));
     ExpectStreamAndKhf(*c, "nimb_amplifier");
 }
 
