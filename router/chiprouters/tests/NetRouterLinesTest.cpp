@@ -223,7 +223,7 @@ TEST_F(NetRouterLines, TheEndsOfIOCellContacts) {
         {"InputCell1", "Vpin", {}},
         {"OutputCell2", "Vin", {{0, 0, "OutputCell2"}}},
         {"OutputCell1", "Vpin", {}},
-        {"AuxiliaryCell", "CompBus", {{0, 0, "AuxiliaryCell"}}},
+        {"AuxiliaryCell", "In", {{0, 0, "AuxiliaryCell"}}},
         {"KV20inputMux", "Vout", {{0, 0, "KV20inputMux"}}},
         {"KV20inputMux", "VinA", {}},
     };
