@@ -7,6 +7,7 @@
 #include "app/ui/SimulationUi.h"
 #include "app/ui/KD20Commands.h"
 #include "app/ui/StartupDialogs.h"
+#include "app/ui/ToolsMenu.h"
 
 #include "cam/CamChipServices.h"
 #include "ccode/McuCodeInstall.h"
@@ -168,6 +169,9 @@ bool CKD20App::InitInstance(const std::vector<std::string>& args) {
         return false;
 
     m_preferences.LoadAll(Folders::KD20IniPath());
+    m_tools = std::make_unique<ToolsMenu>();
+    m_tools->LoadToolDefaults(Folders::KD20IniPath(),
+                              [this] { return m_preferences.SaveAll(Folders::KD20IniPath()); });
     InstallModelServices();
 
     // Step 8: the recovery offer.
@@ -260,6 +264,12 @@ void CKD20App::BindCommands() {
     });
     for (int i = 0; i < 4; ++i)
         c.SetHandler(ID_FILE_MRU_FILE1 + i, [this, i] { OpenRecentFile(i); });
+    for (int i = 0; i < 10; ++i)
+        c.SetHandler(
+            ID_TOOL_ITEM_0 + i, [this, i] { m_tools->RunTool(i); },
+            [this, i] {
+                return CommandState{true, false, QString::fromStdString(m_tools->MenuText(i))};
+            });
     c.SetHandler(ID_ZOOM_IN, [this] { View()->ZoomIn(); });
     c.SetHandler(ID_ZOOM_OUT, [this] { View()->ZoomOut(); });
     c.SetHandler(ID_END_STATE, [this] { View()->EndCurrentState(); });
@@ -303,6 +313,8 @@ void CKD20App::OpenRecentFile(int index) {
 
 void CKD20App::RebuildMenus() {
     m_frame->BuildMenuBar();
+    if (m_frame->ToolsMenu())
+        m_tools->Build(Folders::KD20IniPath(), *m_frame->ToolsMenu(), *m_commands);
     m_commands->UpdateStates();
 }
 

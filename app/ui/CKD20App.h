@@ -31,6 +31,9 @@ class DocumentManager;
 class Profile;
 class TestModeFeedback;
 class UiFeedback;
+namespace kd20 {
+class ToolsMenu;
+}
 
 class CKD20App : public QObject {
     Q_OBJECT
@@ -75,6 +78,8 @@ public:
     SimulationUi& Simulation() const { return *m_simulation; }
     // The test mode's recorder when the environment asked for it, else null.
     TestModeFeedback* TestMode() const { return m_testMode.get(); }
+    // The Tools menu's entries and their tools.
+    kd20::ToolsMenu& Tools() const { return *m_tools; }
 
     // What the later parts install (each may stay empty): the crash dialog of
     // the crash reporting, the automation registration, the CAM library index.
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<TestModeFeedback> m_testMode;
     std::unique_ptr<ConfigurationUi> m_configuration;
     std::unique_ptr<SimulationUi> m_simulation;
+    std::unique_ptr<kd20::ToolsMenu> m_tools;
     Preferences m_preferences;
     bool m_recoveryOpened = false;
     bool m_recoveryPresent = false;
