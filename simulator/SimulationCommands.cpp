@@ -2,13 +2,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
+#include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
+#include "interpreter/client/Interpret.h"
 #include "simulator/ProbeSet.h"
 #include "simulator/SimulationSampleStore.h"
 #include "simulator/oScope.h"
@@ -120,4 +123,59 @@ void RefreshScopeTraces(SchematicSheet& sheet) {
         }
     }
     scope.RefreshTraces();
+}
+
+// ---- the interpreter self-test and Save all CAMs -------------------------------------
+
+bool InterpreterAnswers() {
+    Interpret interpret;
+    return interpret.ExecuteText("string answer = StrMake(10);\n return answer;\n") == "10";
+}
+
+std::string InterpreterFailureText() {
+    return std::string("Fatal Error Detected.\n") +
+           "The formulex interpreter (formulex.dll) is not installed correctly.\n" +
+           "Please reinstall KorvaneDesigner2\n";
+}
+
+namespace {
+
+// A folder or file name taken from a CAM's definition: it must name one level
+// below the folder.
+bool IsOneLevel(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+std::string CamDefinitionPath(const CAMg& cam, const std::string& folder) {
+    const std::string library = cam.GetLibraryName();
+    const std::string& id = cam.GetModuleId();
+    const std::string version = cam.GetModuleVersion();
+    if ((!library.empty() && !IsOneLevel(library)) || !IsOneLevel(id) || !IsOneLevel(version))
+        return {};
+    std::filesystem::path path(folder);
+    if (!library.empty())
+        path /= library;
+    path = path / id / version / (id + ".cam");
+    return path.string();
+}
+
+std::string SaveAllCams(const std::string& folder) {
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it) {
+        CAMg* cam = *it;
+        const std::string path = CamDefinitionPath(*cam, folder);
+        if (path.empty())
+            return "The CAM '" + cam->GetUserVisibleInstanceName() + "' of library '" +
+                   cam->GetLibraryName() + "', module '" + cam->GetModuleId() + "' version '" +
+                   cam->GetModuleVersion() + "' has a name that cannot be a folder.";
+        try {
+            cam->WriteCamFile(path);
+        } catch (const KvError& error) {
+            return error.what();
+        }
+    }
+    return {};
 }

@@ -10,6 +10,9 @@
 //                        the stored samples of its contact again
 //   IsSimulationRunning  the simulating mark (automation calls and CAM rename
 //                        or delete are refused while it is set)
+//   InterpreterAnswers   the interpreter self-test of the program's start
+//   SaveAllCams          command 38179 "Save all CAMs to file...": every
+//                        placed CAM's definition into a folder tree
 //
 // The window's parts (the default edit state, showing the oscilloscope, the
 // message pump) are the caller's, through SimulationHost.
@@ -41,6 +44,23 @@ std::string BuildSimulationStatistics(double elapsedMs, bool doNotRunCompiled);
 void RefreshScopeTraces(SchematicSheet& sheet);
 
 bool IsSimulationRunning();
+
+// The interpreter self-test: the script "string answer = StrMake(10);\n
+// return answer;\n" evaluated by a fresh interpreter answers exactly "10".
+bool InterpreterAnswers();
+// What the program tells before it ends when the interpreter does not answer.
+std::string InterpreterFailureText();
+
+class CAMg;
+// Where command 38179 writes a CAM below the folder: <library name>/<module
+// id>/<module version>/<module id>.cam (an empty library name adds no level).
+// Empty when a name would leave the folder (empty, ".", "..", a '/' or a NUL).
+std::string CamDefinitionPath(const CAMg& cam, const std::string& folder);
+// Writes the definition of every CAM of the registry, in its order, to its
+// CamDefinitionPath (the missing folders made; a second CAM of the same
+// module and version overwrites the first). Empty on success, else the
+// text of the first failure; the CAMs after it are not saved.
+std::string SaveAllCams(const std::string& folder);
 
 // The simulating mark, set for the lifetime of the object.
 class SimulationRunningMark {

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/ui/CKD20App.h"
 #include "app/ui/CKD20Doc.h"
@@ -41,6 +42,16 @@ SimulationUi::SimulationUi(CKD20App& app) : m_app(app) {
     m_drag->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_drag->hide();
     InstallHooks();
+    CheckInterpreter();
+}
+
+// The interpreter self-test, once as the program starts: without the
+// interpreter no CAM works, so the program ends at once.
+void SimulationUi::CheckInterpreter() {
+    if (InterpreterAnswers())
+        return;
+    ShowMessageBox(InterpreterFailureText(), "KorvaneDesigner2", kMbOk | kMbIconStop);
+    std::abort();
 }
 
 SimulationUi::~SimulationUi() {
@@ -99,6 +110,20 @@ void SimulationUi::Bind(CommandTable& c) {
         ID_BEGIN_SIMULATION, [this] { BeginSimulation(); }, idle);
     c.SetHandler(ID_OSCILLOSCOPE, [this] { ShowOscilloscope(); });
     c.SetHandler(ID_REFRESH_SCOPE_TRACES, [this] { RefreshTraces(); });
+    c.SetHandler(ID_SAVE_ALL_CAMS, [this] { SaveAllCams(); });
+}
+
+void SimulationUi::SaveAllCams() {
+    FileDialogRequest request;
+    request.title = "Select Folder";
+    request.folder = true;
+    request.parent = m_app.MainFrame();
+    const std::optional<std::string> folder = Feedback().AskFileName(request);
+    if (!folder)
+        return;
+    const std::string error = ::SaveAllCams(*folder);
+    if (!error.empty())
+        ShowMessageBox("An error occurred: " + error, "KorvaneDesigner2", kMbOk | kMbIconStop);
 }
 
 void SimulationUi::CreateSignalGenerator() {

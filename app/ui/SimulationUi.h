@@ -7,6 +7,9 @@
 //                                     the oscilloscope shown, the statistics
 //   33107 Oscilloscope                the oscilloscope window shown
 //   33108 Refresh Oscilloscope Traces the traces rebuilt from the stored samples
+//   38179 Save all CAMs to file...    every placed CAM's definition into a folder
+// It runs the interpreter self-test when it is made (the program ends when the
+// interpreter does not answer).
 // It owns the oscilloscope's window and installs what the simulator's model
 // asks of the windows (SimulatorHooks: the generator's dialog, the data file
 // that did not load, stale traces, the oscilloscope's repaints; the step text
@@ -44,6 +47,7 @@ public:
     void BeginSimulation();
     void ShowOscilloscope();
     void RefreshTraces();
+    void SaveAllCams();
     // What the last Begin Simulation gave (the run, its time, the statistics).
     const BeginSimulationResult& LastRun() const { return m_lastRun; }
     // The progress window of the run going on, else null (a test stops it).
@@ -58,6 +62,7 @@ public:
 
 private:
     void InstallHooks();
+    void CheckInterpreter();
     void OpenGeneratorSettings(sProbe& probe);
 
     CKD20App& m_app;

@@ -126,7 +126,11 @@ MessageReply DialogFeedback::ShowMessage(const MessageRequest& request) {
 std::optional<std::string> DialogFeedback::AskFileName(const FileDialogRequest& request) {
     QFileDialog dialog(request.parent, QString::fromStdString(request.title));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(request.folder ? QFileDialog::Directory
+                       : request.save ? QFileDialog::AnyFile
+                                      : QFileDialog::ExistingFile);
+    if (request.folder)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
     if (!request.filter.empty())
         dialog.setNameFilter(QString::fromStdString(request.filter));
     if (!request.defaultSuffix.empty())

@@ -49,6 +49,7 @@ struct FileDialogRequest {
     std::string proposedPath; // folder and proposed file name
     std::string filter;       // Qt filter text, "Circuit Files (*.kd2)"
     std::string defaultSuffix;
+    bool folder = false; // choose an existing folder (title and proposed path only)
     QWidget* parent = nullptr;
 };
 

@@ -289,3 +289,38 @@ TEST_F(ProbeTest, FindingTheContactNearTheTip) {
     auto differential = Probes().MakeGenerator();
     EXPECT_EQ(differential->FindContactNear(at, sProbe::kTolerance), nullptr);
 }
+
+TEST_F(ProbeTest, AScopeProbeOfAChannelOutsideOneToFourIsLeftOut) {
+    Probes().AddOscilloscopeProbe(PinOf(*diff, "Vout"));
+    const int probed = PinOf(*diff, "Vout")->GetObjectId();
+    const LineArray saved = BuildCircuitLines(*sheet);
+    for (const int channel : {0, 1, 4, 5}) {
+        // The file's probe block names the channel.
+        LineArray lines;
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            if (saved[i].find("\"KV20_Saved_Oprobe\"") == std::string::npos) {
+                lines.push_back(saved[i]);
+                continue;
+            }
+            GenericVariableList block;
+            block.SetInt("saved_drawable_id", probed);
+            block.SetInt("myProbeChannelNumber", channel);
+            block.Write(lines, "KV20_Saved_Oprobe");
+            while (saved[i].find("ENDSAVED_VARIABLES:") == std::string::npos)
+                ++i;
+        }
+        const std::string path = Scratch("channel.kd2");
+        ASSERT_TRUE(WriteCompressedLines(path, lines));
+        const OpenResult opened = OpenCircuit(*sheet, path);
+        ASSERT_TRUE(opened.Ok()) << opened.report;
+        const bool kept = channel >= 1 && channel <= 4;
+        EXPECT_EQ(Probes().GetScopeCount(), kept ? 1 : 0) << channel;
+        const std::string report = "A scope probe of the circuit names channel " +
+                                   std::to_string(channel) +
+                                   "; the channels are 1 to 4. The probe was left out.";
+        EXPECT_EQ(opened.notice.find(report) != std::string::npos, !kept)
+            << channel << ": " << opened.notice;
+        if (kept)
+            EXPECT_TRUE(Singleton<oScope>::Instance().IsChannelEnabled(channel));
+    }
+}

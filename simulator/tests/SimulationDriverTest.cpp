@@ -6,6 +6,7 @@
 #include "simulator/tests/SimulatorFixture.h"
 
 #include <cmath>
+#include <fstream>
 
 #include "simulator/SimulationCommands.h"
 #include "simulator/SimulationSampleStore.h"
@@ -355,4 +356,50 @@ TEST_F(SimulationDriverTest, TheStatisticsOfARun) {
     EXPECT_NE(none.find("\\b Total simulations \\b0 = 0 \\par\n"), std::string::npos);
     EXPECT_NE(none.find("\\b Average time per simulation \\b0 = 0.000000 \\i ms \\i0\\par\n"),
               std::string::npos);
+}
+
+TEST_F(SimulationDriverTest, TheInterpreterSelfTestAndItsMessage) {
+    EXPECT_TRUE(InterpreterAnswers());
+    EXPECT_EQ(InterpreterFailureText(),
+              "Fatal Error Detected.\nThe formulex interpreter (formulex.dll) is not installed "
+              "correctly.\nPlease reinstall KorvaneDesigner2\n");
+}
+
+TEST_F(SimulationDriverTest, SaveAllCamsWritesEachDefinitionIntoItsFolders) {
+    c = AddChip(1000);
+    CAMg* first = AddBiquad(c, 1e6, "First");
+    CAMg* second = AddBiquad(c, 1e6, "Second", 25);
+    first->SetLibrary("Lib");
+    second->SetLibrary("Lib");
+    const std::string folder = Scratch("cams");
+    const std::string path = CamDefinitionPath(*first, folder);
+    EXPECT_EQ(path, folder + "/Lib/" + first->GetModuleId() + "/" + first->GetModuleVersion() +
+                        "/" + first->GetModuleId() + ".cam");
+    EXPECT_EQ(CamDefinitionPath(*second, folder), path) << "one module and version, one file";
+    ASSERT_EQ(SaveAllCams(folder), "");
+    CAMg back("back", nullptr);
+    ASSERT_EQ(back.LoadCAMFromFile(path), 0) << back.GetMessageText();
+    EXPECT_EQ(back.GetSimEquationsText(), first->GetSimEquationsText());
+    // The IO cells of the chip went to their own library's folders.
+    CAMg* cell = FindIOCell(*c, "InputCell1");
+    EXPECT_TRUE(std::filesystem::exists(CamDefinitionPath(*cell, folder)));
+    // An empty library name adds no level.
+    second->SetLibrary("");
+    const std::string plain = CamDefinitionPath(*second, folder);
+    EXPECT_EQ(plain.rfind(folder + "/", 0), 0u);
+    // Names that would leave the folder are refused, and the CAMs after the
+    // refused one are not saved.
+    std::filesystem::remove_all(folder);
+    for (const char* bad : {"..", ".", "a/b"}) {
+        first->SetLibrary(bad);
+        EXPECT_EQ(CamDefinitionPath(*first, folder), "") << bad;
+        const std::string error = SaveAllCams(folder);
+        EXPECT_NE(error.find("'First' of library '" + std::string(bad) + "'"), std::string::npos)
+            << error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(plain)) << "nothing after the refused CAM";
+    // A folder that cannot be made: the system's text.
+    first->SetLibrary("Lib");
+    std::ofstream(Scratch("file")) << "x";
+    EXPECT_NE(SaveAllCams(Scratch("file")), "");
 }

@@ -19,6 +19,7 @@
 #include "foundation/ui/CommandTable.h"
 #include "simulator/ProbePlaceState.h"
 #include "simulator/ProbeSet.h"
+#include "simulator/SimulationCommands.h"
 #include "simulator/oScope.h"
 #include "simulator/ui/SimulationProgress.h"
 #include "simulator/ui/oScopeWindow.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -206,4 +208,34 @@ TEST_F(SimulationTest, ASignalGeneratorDroppedOnAPinAndItsMenu) {
     QTest::mouseRelease(View().viewport(), Qt::RightButton, {}, inside);
     EXPECT_EQ(placed->GetGenerator().waveformType, sigGen::kSquare);
     EXPECT_EQ(placed->GetName(), "Square Generator");
+}
+
+TEST_F(SimulationTest, SaveAllCamsWritesTheFolderTreeTheUserChose) {
+    Open();
+    CAMg* cam = CamNamed("InputCell1");
+    ASSERT_TRUE(cam);
+    ASSERT_TRUE(m_app->Commands().StateOf(ID_SAVE_ALL_CAMS).enabled);
+    // Cancelled: nothing written.
+    const std::string folder = Path("saved cams");
+    fs::create_directories(folder);
+    ASSERT_TRUE(m_app->Commands().Execute(ID_SAVE_ALL_CAMS));
+    EXPECT_TRUE(fs::is_empty(folder));
+    Records().AddAnswer("file " + folder);
+    ASSERT_TRUE(m_app->Commands().Execute(ID_SAVE_ALL_CAMS));
+    const auto files = Records().RecordsStartingWith("file Select Folder|");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(fs::exists(CamDefinitionPath(*cam, folder)));
+    auto& registry = Singleton<CAMManager>::Instance();
+    for (auto it = registry.Begin(); it != registry.End(); ++it)
+        EXPECT_TRUE(fs::exists(CamDefinitionPath(**it, folder)))
+            << (*it)->GetUserVisibleInstanceName();
+    EXPECT_TRUE(Boxes().empty());
+    // A folder that cannot be made: the error box.
+    std::ofstream(Path("plain file")) << "x";
+    Records().AddAnswer("file " + Path("plain file"));
+    ASSERT_TRUE(m_app->Commands().Execute(ID_SAVE_ALL_CAMS));
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("box KorvaneDesigner2|", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("An error occurred: "), std::string::npos);
 }
