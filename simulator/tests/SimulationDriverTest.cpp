@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/Folders.h"
 #include "simulator/SimulationCommands.h"
 #include "simulator/SimulationSampleStore.h"
 
@@ -163,6 +164,25 @@ TEST_F(SimulationDriverTest, ACamClockFasterThanItsChipDoesNotStart) {
     EXPECT_EQ(r.message, "CAM 'Fast' clock A is faster than its chip clock.");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "Simulation Error");
+}
+
+TEST_F(SimulationDriverTest, ARateBelowOneHertzDoesNotStart) {
+    chip* one = AddChip(1000);
+    CAMg* slow = AddBiquad(one, 1e6, "Slow");
+    // The CAM clock gives the step: 1 MHz / 2000000 ticks = 0.5 Hz.
+    slow->SetDoubleVariable("CAMa_ClockA", 0.5);
+    SimulationRunResult r = Run();
+    EXPECT_EQ(r.status, SimulationStatus::NoRate);
+    EXPECT_DOUBLE_EQ(r.frequency, 0.5);
+    EXPECT_EQ(r.message, "The simulation rate of 0.5 Hz is below 1 Hz: the chip and CAM clocks "
+                         "are too slow to simulate.\n\nThe simulation cannot run.");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Simulation Error");
+    // 1 Hz runs.
+    slow->SetDoubleVariable("CAMa_ClockA", 1.0);
+    r = Run();
+    EXPECT_DOUBLE_EQ(r.frequency, 1.0);
+    EXPECT_NE(r.status, SimulationStatus::NoRate);
 }
 
 TEST_F(SimulationDriverTest, RunsThatCannotStartSayWhy) {
@@ -402,4 +422,21 @@ TEST_F(SimulationDriverTest, SaveAllCamsWritesEachDefinitionIntoItsFolders) {
     first->SetLibrary("Lib");
     std::ofstream(Scratch("file")) << "x";
     EXPECT_NE(SaveAllCams(Scratch("file")), "");
+}
+
+TEST_F(SimulationDriverTest, AResultThatIsNotANumberStopsTheRunOnce) {
+    BuildLowPass();
+    biquad->SetDoubleVariable("Q", 0.0); // alpha = sin(w0) / 0
+    int shown = 0;
+    const SimulationRunResult r = Run();
+    EXPECT_EQ(r.status, SimulationStatus::StepFailed);
+    EXPECT_EQ(r.completedSteps, 0);
+    for (const MessageRequest& box : messages.shown)
+        shown += box.text == "Simulation terminated.";
+    EXPECT_EQ(shown, 1);
+    std::ifstream log(Folders::LogFolder() + "simulation_error.txt");
+    const std::string report((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(report.find("Simulation  Run Error"), std::string::npos);
+    EXPECT_NE(report.find("The CAM Biquad1 returned"), std::string::npos) << report;
+    EXPECT_NE(report.find("for Vout at step 1; the run is stopped."), std::string::npos);
 }
