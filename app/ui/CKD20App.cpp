@@ -6,9 +6,12 @@
 #include "app/ui/ConfigurationUi.h"
 #include "app/ui/SimulationUi.h"
 #include "app/ui/KD20Commands.h"
+#include "app/ui/PreferenceSheet.h"
 #include "app/ui/StartupDialogs.h"
 #include "app/ui/ToolsMenu.h"
 
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
 #include "ccode/McuCodeInstall.h"
 #include "configdata/ChipConfigData.h"
@@ -30,6 +33,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QMimeData>
 #include <QStatusBar>
 
 #include <ctime>
@@ -264,6 +270,7 @@ void CKD20App::BindCommands() {
     });
     for (int i = 0; i < 4; ++i)
         c.SetHandler(ID_FILE_MRU_FILE1 + i, [this, i] { OpenRecentFile(i); });
+    c.SetHandler(ID_PREFERENCES, [this] { ShowPreferences(); });
     for (int i = 0; i < 10; ++i)
         c.SetHandler(
             ID_TOOL_ITEM_0 + i, [this, i] { m_tools->RunTool(i); },
@@ -303,6 +310,61 @@ void CKD20App::BindCommands() {
     m_simulation->Bind(c);
     connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
     c.UpdateStates();
+}
+
+void CKD20App::ShowPreferences() {
+    // The Port page opens the ports itself.
+    m_configuration->ClosePort();
+    PreferenceSheetServices services;
+    vtConfigurationIO& io = m_configuration->PortObject();
+    services.usbPorts = [&io] {
+        std::vector<USBPort> ports;
+        if (!io.GetUsbTransport())
+            return ports;
+        USBsys usb(*io.GetUsbTransport(), io.UsbBoards());
+        ports = usb.EnumerateUsbPorts();
+        for (USBPort& p : ports) {
+            const int handle = usb.OpenDevice(p.linkName);
+            p.status = handle != USBsys::kInvalidHandle ? "Port is available and ready for use."
+                                                        : "Port is UNAVAILABLE.  (Unplugged?)";
+            if (handle != USBsys::kInvalidHandle)
+                usb.CloseDevice(handle);
+        }
+        return ports;
+    };
+    services.statusText = [this](const std::string& text) {
+        if (View())
+            View()->SetStatusText(text, true);
+    };
+    // The hidden colour editor: only with the cursor at the screen's origin, the
+    // window maximized and a circuit on the clipboard.
+    services.colourEditorAllowed = [this] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return QCursor::pos() == QPoint(0, 0) && m_frame->isMaximized() && data &&
+               data->hasFormat("application/x-korvanedesigner2-data");
+    };
+    const IniFile ini(Folders::KD20IniPath());
+    services.revealPhrase =
+        ini.GetString(kMakerSection, kColourRevealPhraseKey, kDefaultColourRevealPhrase);
+    services.hidePhrase =
+        ini.GetString(kMakerSection, kColourHidePhraseKey, kDefaultColourHidePhrase);
+    services.rebuildSymbols = [this] {
+        const CAMManager& cams = Singleton<CAMManager>::Instance();
+        for (auto it = cams.Begin(); it != cams.End(); ++it)
+            (*it)->SetUpSymbol(1, View() ? View()->GetZoom() : 1.0);
+    };
+    services.repaint = [this] {
+        if (View())
+            View()->InvalidateSheet();
+    };
+    {
+        CPreferenceSheet sheet(m_preferences, std::move(services), m_frame.get());
+        Feedback().RunDialog(sheet);
+    }
+    // What Apply or OK stored reaches the sheet's model: new wires and nets,
+    // new chips, the painter's colours.
+    if (View())
+        View()->SetPreferences(&m_preferences);
 }
 
 void CKD20App::OpenRecentFile(int index) {

@@ -93,6 +93,8 @@ private:
     void FinishMainWindow();
     void RebuildMenus();
     void OpenRecentFile(int index);
+    // Settings > Preferences...: the sheet over the program's options.
+    void ShowPreferences();
 
     CommandLineParser m_commandLine;
     std::unique_ptr<Profile> m_profile;

@@ -88,11 +88,11 @@ std::optional<std::string> ConfigurationUi::AskKhfFile() {
     return Feedback().AskFileName(request);
 }
 
+// The view's sound rule (the Preferences' sound option, a beep when the file
+// cannot be played).
 void ConfigurationUi::PlaySoundFile(const std::string& relativeName) {
-    if (!m_app.GetPreferences().display.soundOn)
-        return;
-    if (!Feedback().PlaySound(m_app.GetProgramFolder() + relativeName))
-        Feedback().Beep();
+    if (CKD20View* view = m_app.View())
+        view->PlaySoundFile(relativeName);
 }
 
 void ConfigurationUi::SetStatusText(const std::string& text) {

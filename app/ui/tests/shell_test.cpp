@@ -31,7 +31,7 @@ TEST_F(ShellTest, StartsWithAnUntitledCircuitAndTheMenus) {
     CommandTable& c = m_app->Commands();
     c.UpdateStates();
     // Commands of parts that are not built are present and disabled.
-    for (int id : std::vector<int>{ID_SELECT_ALL, ID_INSERT_NEW_CAM, ID_PREFERENCES, ID_CUT,
+    for (int id : std::vector<int>{ID_SELECT_ALL, ID_INSERT_NEW_CAM, ID_CUT,
                                    ID_FILE_PRINT})
         EXPECT_FALSE(c.Action(id)->isEnabled()) << id;
     for (int id :

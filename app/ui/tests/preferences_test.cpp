@@ -1,0 +1,159 @@
+// The Preferences sheet: every page set through its controls, applied, written to
+// KD20.ini at exit and found again at the next start; the chip frequency's limits;
+// the Misc page's beep; the Port page's USB board; the Wires page's font text.
+#include "app/ui/tests/ShellFixture.h"
+
+#include "app/ui/CKD20View.h"
+#include "app/ui/KD20Commands.h"
+#include "app/ui/PreferenceSheet.h"
+
+#include "circuit/ChipTypes.h"
+#include "foundation/ui/CommandTable.h"
+#include "platform/IniFile.h"
+
+using namespace kd20;
+
+namespace {
+
+int PartIndex(const std::string& name) {
+    for (int i = 0; i < kChipTypeCount; ++i)
+        if (GetChipTypeName(i) == name)
+            return i;
+    return -1;
+}
+
+std::string Setting(const std::string& key) {
+    return IniFile(Folders::KD20IniPath()).GetString("Settings", key, "");
+}
+
+} // namespace
+
+TEST(PreferenceSheetText, FontDescriptionNamesTheStyle) {
+    struct Case {
+        int weight;
+        bool italic;
+        std::string text;
+    } cases[] = {
+        {700, true, "Arial (8 pt - Bold Italic)"}, {700, false, "Arial (8 pt - Bold)"},
+        {400, false, "Arial (8 pt - Regular)"},    {400, true, "Arial (8 pt - Italic)"},
+        {600, false, "Arial (8 pt - )"},           {600, true, "Arial (8 pt - Italic)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPreferenceSheet::FontDescription("Arial", 8, c.weight, c.italic), c.text)
+            << c.weight << " " << c.italic;
+}
+
+TEST(PreferenceSheetText, ColourNamesWithoutActiveChipColours) {
+    const std::vector<std::string> active = CPreferenceSheet::ColourListNames(true);
+    const std::vector<std::string> plain = CPreferenceSheet::ColourListNames(false);
+    ASSERT_EQ(plain.size(), 10u);
+    EXPECT_EQ(active[0], "Active chip border");
+    EXPECT_EQ(plain[0], "Selected chip border");
+    EXPECT_EQ(plain[1], "Unselected chip border");
+    EXPECT_EQ(plain[5], "Unselected resource panel text");
+    EXPECT_EQ(plain[6], "Selected resource panel item text");
+    EXPECT_EQ(plain[8], "Unselected chip background");
+    EXPECT_EQ(plain[9], "Selected item color");
+}
+
+TEST(PreferenceSheetPort, AUsbBoardBecomesThePortOfTheDownload) {
+    TestModeFeedback feedback;
+    InstallUiFeedback(&feedback);
+    Preferences prefs;
+    PreferenceSheetServices services;
+    services.usbPorts = [] {
+        return std::vector<USBPort>{
+            {"Korvane Board", "usb:1-2", "Port is available and ready for use."}};
+    };
+    {
+        CPreferenceSheet sheet(prefs, services);
+        feedback.SetScript({"fill portList USB - Korvane Board", "fill 1429 115200", "dialog OK"});
+        EXPECT_EQ(feedback.RunDialog(sheet), QDialog::Accepted);
+    }
+    EXPECT_EQ(prefs.port.portKind, 1);
+    EXPECT_EQ(prefs.port.portName, "Korvane Board");
+    EXPECT_EQ(prefs.port.usbSymbolicName, "usb:1-2");
+    EXPECT_EQ(prefs.port.baudRate, "115200");
+    InstallUiFeedback(nullptr);
+}
+
+TEST_F(ShellTest, EveryPageIsAppliedWrittenAtExitAndReadAgain) {
+    ASSERT_TRUE(Start({}));
+    const int part = PartIndex("KV672R4");
+    ASSERT_GE(part, 0);
+    Records().SetScript({"fill 1424 KV672R4", "fill 1431 8000", "fill 1451 1", "fill 1423 0",
+                         "fill 6403 1", "fill 6407 1", "fill 6410 0", "fill 1429 9600",
+                         "fill 1404 0", "fill 1412 1", "dialog OK"});
+    m_app->Commands().UpdateStates();
+    EXPECT_TRUE(m_app->Commands().Action(ID_PREFERENCES)->isEnabled());
+    m_app->Commands().Execute(ID_PREFERENCES);
+    const Preferences& p = m_app->GetPreferences();
+    EXPECT_EQ(p.chip.defaultChipType, part);
+    EXPECT_DOUBLE_EQ(p.chip.defaultFrequency, 8000);
+    EXPECT_EQ(p.chip.useCRC16, 1);
+    EXPECT_EQ(p.camShowDialog, 0);
+    EXPECT_EQ(p.wire.routeMethod, 0);
+    EXPECT_EQ(p.wire.colourChoice, 1);
+    EXPECT_FALSE(p.wire.showNewLabel);
+    EXPECT_EQ(p.port.baudRate, "9600");
+    EXPECT_EQ(p.display.soundOn, 0);
+    EXPECT_EQ(p.display.printOnBlack, 1);
+    // The sheet's model draws new wires with the new options at once.
+    EXPECT_EQ(m_app->View()->GetSheet().GetWirePreferences().routeMethod, 0);
+    EXPECT_EQ(m_app->View()->GetSheet().GetWirePreferences().colourChoice, 1);
+
+    m_app->MainFrame()->close();
+    m_app->ExitInstance();
+    m_app.reset();
+    EXPECT_EQ(Setting("Chip").rfind(std::to_string(part) + " 8000 ", 0), 0u) << Setting("Chip");
+    EXPECT_EQ(Setting("CAM"), "0");
+    EXPECT_EQ(Setting("Wire").rfind("0 1 ffffff 0 ", 0), 0u) << Setting("Wire");
+    EXPECT_EQ(Setting("SerialBaudRate"), "9600");
+
+    ASSERT_TRUE(Start({}));
+    const Preferences& again = m_app->GetPreferences();
+    EXPECT_EQ(again.chip.defaultChipType, part);
+    EXPECT_DOUBLE_EQ(again.chip.defaultFrequency, 8000);
+    EXPECT_EQ(again.chip.useCRC16, 1);
+    EXPECT_EQ(again.camShowDialog, 0);
+    EXPECT_EQ(again.wire.routeMethod, 0);
+    EXPECT_EQ(again.wire.colourChoice, 1);
+    EXPECT_FALSE(again.wire.showNewLabel);
+    EXPECT_EQ(again.port.baudRate, "9600");
+    EXPECT_EQ(again.display.soundOn, 0);
+    EXPECT_EQ(again.display.printOnBlack, 1);
+}
+
+TEST_F(ShellTest, TheChipFrequencyIsRefusedOutsideItsRange) {
+    ASSERT_TRUE(Start({}));
+    struct Case {
+        std::string text;
+        bool taken;
+    } cases[] = {{"0.001", true}, {"0.0009", false}, {"100000", true}, {"100000.5", false},
+                 {"fast", false}};
+    for (const Case& c : cases) {
+        m_app->GetPreferences().chip.defaultFrequency = 1234;
+        Records().ClearRecords();
+        Records().SetScript({"fill 1431 " + c.text, "dialog OK"});
+        m_app->Commands().Execute(ID_PREFERENCES);
+        const double expected = c.taken ? std::stod(c.text) : 1234;
+        EXPECT_DOUBLE_EQ(m_app->GetPreferences().chip.defaultFrequency, expected) << c.text;
+        bool said = false;
+        for (const std::string& box : Boxes())
+            said |= box.find("Please enter a number between 0.001 and 100000.") !=
+                    std::string::npos;
+        EXPECT_EQ(said, !c.taken) << c.text;
+    }
+}
+
+TEST_F(ShellTest, SwitchingTheSoundOnBeepsOnceAtItsApply) {
+    ASSERT_TRUE(Start({}));
+    m_app->GetPreferences().display.soundOn = 0;
+    Records().SetScript({"fill 1404 1", "dialog OK"});
+    m_app->Commands().Execute(ID_PREFERENCES);
+    EXPECT_EQ(m_app->GetPreferences().display.soundOn, 1);
+    EXPECT_EQ(Records().RecordsStartingWith("beep").size(), 1u);
+    Records().SetScript({"dialog OK"});
+    m_app->Commands().Execute(ID_PREFERENCES);
+    EXPECT_EQ(Records().RecordsStartingWith("beep").size(), 1u) << "no change, no beep";
+}
