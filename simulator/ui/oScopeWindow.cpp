@@ -1,5 +1,6 @@
 #include "simulator/ui/oScopeWindow.h"
 
+#include <QColor>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,6 +46,15 @@ QLineEdit* ReadOnlyEdit(QWidget* parent, int width) {
     bold.setWeight(QFont::Black);
     e->setFont(bold);
     return e;
+}
+
+// A read-only field in a colour of the scope (a COLORREF, 0x00BBGGRR) on black.
+void ShowInColour(QWidget* w, const char* type, std::uint32_t colour) {
+    const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    w->setStyleSheet(QString("%1 { color: %2; background: black; }").arg(type, c.name()));
+    QFont bold = w->font();
+    bold.setWeight(QFont::Black);
+    w->setFont(bold);
 }
 
 QString Text(const std::string& s) {
@@ -180,7 +190,7 @@ oScopeWindow::oScopeWindow(oScope& scope, std::function<SimulationResults()> res
     m_refresh->setInterval(40);
     connect(m_refresh, &QTimer::timeout, this, &oScopeWindow::Refresh);
     Build();
-    resize(900, 380);
+    resize(1000, 380);
 }
 
 oScopeWindow::~oScopeWindow() = default;
@@ -197,6 +207,7 @@ void oScopeWindow::Build() {
     below->addWidget(m_start);
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName("Trackbar");
+    m_slider->setMinimumWidth(160); // panning needs room beside the buttons
     below->addWidget(m_slider, 1);
     m_startSpin = new QSpinBox(this);
     m_startSpin->setObjectName("StartSpin");
@@ -235,6 +246,9 @@ void oScopeWindow::Build() {
         m_volts[n]->setRange(0, oScope::kVoltsDivisions - 1);
         m_position[n] = new QSpinBox(box);
         m_readout[n] = ReadOnlyEdit(box, 90);
+        ShowInColour(m_volts[n], "QSpinBox", oScope::ChannelColour(n));
+        ShowInColour(m_position[n], "QSpinBox", oScope::ChannelColour(n));
+        ShowInColour(m_readout[n], "QLineEdit", oScope::ChannelColour(n));
         rows->addWidget(m_channel[n], n, 0);
         rows->addWidget(m_volts[n], n, 1);
         rows->addWidget(m_position[n], n, 2);
@@ -271,6 +285,7 @@ void oScopeWindow::Build() {
     timeRow->addWidget(m_timeDiv);
     timeRow->addWidget(new QLabel("Time:", this));
     m_time = ReadOnlyEdit(this, 100);
+    ShowInColour(m_time, "QLineEdit", oScope::kCursorColour);
     timeRow->addWidget(m_time);
     right->addLayout(timeRow);
     right->addStretch(1);
