@@ -394,6 +394,9 @@ void sigGenDialog::done(int result) {
         return;
     }
     m_generator.RestoreCopies();
+    // The fields show the restored values, so that the field losing the focus
+    // as the dialog closes reads back what was restored, not what was typed.
+    ShowFields();
     QDialog::done(QDialog::Rejected);
 }
 

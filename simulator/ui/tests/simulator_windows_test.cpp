@@ -152,8 +152,14 @@ TEST_F(SimulatorWindowsTest, TheGeneratorDialogChecksAndCancels) {
     EXPECT_NE(feedback.Records().back().find("Enter a value greater than 0.000000."),
               std::string::npos);
     EXPECT_EQ(frequency->text(), "20k") << "the field has its old value back";
+    // Typed into the field that has the focus, then Esc: the field that loses
+    // the focus as the dialog closes does not bring the typed value back.
+    dialog.activateWindow();
+    frequency->setFocus();
+    QApplication::processEvents();
     frequency->setText("5 k");
     dialog.reject();
+    QApplication::processEvents();
     EXPECT_EQ(generator.waveformType, sigGen::kSine) << "cancel puts the copies back";
     EXPECT_EQ(generator.frequency, 20000);
 
