@@ -110,8 +110,15 @@ void StartReporter() {
         return;
     const pid_t child = fork();
     if (child == 0) {
-        // The reporter outlives us: its own process group, our signals untouched.
+        // The reporter outlives us in a session of its own, without our output
+        // channels (which a caller may be waiting to see closed).
         setsid();
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
         execve(g_prepared.reporter, g_prepared.reporterArgs, environ);
         _exit(127);
     }

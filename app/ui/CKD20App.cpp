@@ -4,6 +4,7 @@
 #include "app/ui/CKD20View.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/ConfigurationUi.h"
+#include "app/ui/CrashDlg.h"
 #include "app/ui/SimulationUi.h"
 #include "app/ui/KD20Commands.h"
 #include "app/ui/PreferenceSheet.h"
@@ -23,6 +24,7 @@
 #include "foundation/ui/SplashScreen.h"
 #include "foundation/ui/UiFeedback.h"
 #include "platform/AtomicFile.h"
+#include "platform/CrashSignals.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Profile.h"
@@ -37,6 +39,12 @@
 #include <QCursor>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <ctime>
 #include <filesystem>
@@ -47,6 +55,32 @@ namespace {
 
 CKD20App* g_app = nullptr;
 constexpr const char* kCaption = "KorvaneDesigner2";
+// The report that a crash leaves in the log folder, and the autosave's interval.
+constexpr const char* kLastCrashReport = "LastCrash.txt";
+constexpr int kAutosaveMs = 30000;
+
+std::string RecoveryPath() {
+    return Folders::RecoveryFolder() + "Recover.kd2";
+}
+
+// The autosave of a KD20 that ended without closing becomes the recovery file
+// (or goes, when a recovery file is there already).
+void AdoptLeftoverAutosaves() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Folders::RecoveryFolder(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Autosave-", 0) != 0 || entry.path().extension() != ".kd2")
+            continue;
+        const long pid = std::atol(name.c_str() + 9);
+        if (pid <= 0 || pid == static_cast<long>(getpid()) ||
+            (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
+            continue;
+        if (!std::filesystem::exists(RecoveryPath()))
+            std::filesystem::rename(entry.path(), RecoveryPath(), ec);
+        else
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
 
 // The router's messages: a box captioned "KorvaneDesigner2" with OK.
 class BoxRouterNotifier : public router::RouterNotifier {
@@ -167,8 +201,10 @@ bool CKD20App::InitInstance(const std::vector<std::string>& args) {
         Folders::EnsureFolder(f);
     DeleteErrorLogs(Folders::LogFolder());
 
-    // Step 5: the crash catch (the crash report comes with the crash reporting).
+    // Step 5: the crash catch and the crash report.
     GuardedApplication::SetCatching(!m_commandLine.nocrashhandler);
+    if (!m_commandLine.nocrashhandler)
+        InstallCrashHandling();
 
     // Step 6: registration of the automation service (not built yet): end here.
     if (m_commandLine.regserver || m_commandLine.unregserver)
@@ -181,7 +217,9 @@ bool CKD20App::InitInstance(const std::vector<std::string>& args) {
     InstallModelServices();
 
     // Step 8: the recovery offer.
-    const std::string recovery = Folders::RecoveryFolder() + "Recover.kd2";
+    if (!m_commandLine.runAutomated)
+        AdoptLeftoverAutosaves();
+    const std::string recovery = RecoveryPath();
     bool openRecovery = false;
     if (!m_commandLine.runAutomated && std::filesystem::exists(recovery)) {
         m_recoveryPresent = true;
@@ -391,6 +429,58 @@ void CKD20App::FinishMainWindow() {
             ShowStartupChoice();
     }
     m_frame->setAcceptDrops(true);
+    m_autosaveTimer = new QTimer(this);
+    connect(m_autosaveTimer, &QTimer::timeout, this, [this] { Autosave(); });
+    m_autosaveTimer->start(kAutosaveMs);
+}
+
+std::string CKD20App::AutosavePath() const {
+    return Folders::RecoveryFolder() + "Autosave-" + std::to_string(static_cast<long>(getpid())) +
+           ".kd2";
+}
+
+void CKD20App::Autosave() {
+    std::error_code ec;
+    if (!m_doc || !View() || !m_doc->IsModified()) {
+        std::filesystem::remove(AutosavePath(), ec);
+        return;
+    }
+    View()->SaveCircuit(AutosavePath());
+}
+
+void CKD20App::InstallCrashHandling() {
+    FatalSignalSetup setup;
+    setup.reportPath = Folders::LogFolder() + kLastCrashReport;
+    setup.reportHeader = ReportHeaderStart();
+    setup.programName = std::filesystem::path(Folders::ProgramFileName()).filename().string();
+    setup.autosavePath = AutosavePath();
+    setup.recoveryPath = RecoveryPath();
+    const std::string reporter = Folders::ProgramFolder() + "KD20Report";
+    if (access(reporter.c_str(), X_OK) == 0)
+        setup.reporterProgram = reporter;
+    InstallFatalSignalHandler(setup);
+    crashDialog = [this](const std::string& description) { ShowCrashDialog(description); };
+}
+
+void CKD20App::ShowCrashDialog(const std::string& description) {
+    // The recovery is the last autosave: nothing more is written after a failure.
+    std::error_code ec;
+    if (std::filesystem::exists(AutosavePath()))
+        std::filesystem::rename(AutosavePath(), RecoveryPath(), ec);
+    CrashDialogSetup setup;
+    setup.header = BuildReportHeader(description);
+    setup.logFolder = Folders::LogFolder();
+    setup.reportHost =
+        IniFile(Folders::KD20IniPath()).GetString(kMakerSection, kCrashReportHostKey, "");
+    WriteFileAtomically(setup.logFolder + kLastCrashReport, setup.header);
+    setup.onClose = [this] {
+        if (m_doc)
+            m_doc->SetModifiedFlag(false);
+        if (m_frame)
+            m_frame->hide();
+    };
+    CrashDlg dialog(std::move(setup), m_frame.get());
+    Feedback().RunDialog(dialog);
 }
 
 void CKD20App::ShowStartupChoice() {
@@ -466,18 +556,28 @@ int CKD20App::Run() {
     if (std::optional<std::string> escaped = GuardedApplication::TakeEscapedException()) {
         // The crash report and recovery come with the crash reporting; until
         // then the failure is shown and the program ends.
-        if (crashDialog)
+        // The problem dialog ends the program with exit code 1.
+        if (crashDialog) {
             crashDialog(*escaped);
-        else
+            code = 1;
+        } else {
             ShowMessageBox("KorvaneDesigner2 has stopped because of an unexpected error:\n\n" +
                                *escaped,
                            kCaption, kMbOk | kMbIconStop);
-        code = GuardedApplication::kEscapedExceptionCode;
+            code = GuardedApplication::kEscapedExceptionCode;
+        }
     }
     return code;
 }
 
 int CKD20App::ExitInstance() {
+    // A clean end: no autosave is left, and a later fault is no crash of KD20.
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    std::error_code ec;
+    std::filesystem::remove(AutosavePath(), ec);
+    if (!m_commandLine.nocrashhandler)
+        RemoveFatalSignalHandler();
     if (m_initialised) {
         const std::string ini = Folders::KD20IniPath();
         SaveIgnoredMessages(ini);

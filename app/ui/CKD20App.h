@@ -31,6 +31,7 @@ class DocumentManager;
 class Profile;
 class TestModeFeedback;
 class UiFeedback;
+class QTimer;
 namespace kd20 {
 class ToolsMenu;
 }
@@ -60,6 +61,11 @@ public:
     void ShowStartupChoice();
     bool IsMainWindowVisible() const;
     void SetMainWindowVisible(bool visible);
+    // Writes the modified circuit to this process's autosave file (every half
+    // minute), or removes that file when the circuit is not modified; a crash
+    // turns the autosave into the recovery file.
+    void Autosave();
+    std::string AutosavePath() const;
     // Posts the close request (thread message 0x421) to the main thread.
     void PostCloseRequest(int choice);
     void OnCloseRequest(int choice);
@@ -95,6 +101,9 @@ private:
     void OpenRecentFile(int index);
     // Settings > Preferences...: the sheet over the program's options.
     void ShowPreferences();
+    // The crash handling of step 5: the fatal signals' report and the problem dialog.
+    void InstallCrashHandling();
+    void ShowCrashDialog(const std::string& description);
 
     CommandLineParser m_commandLine;
     std::unique_ptr<Profile> m_profile;
@@ -110,4 +119,5 @@ private:
     bool m_recoveryOpened = false;
     bool m_recoveryPresent = false;
     bool m_initialised = false;
+    QTimer* m_autosaveTimer = nullptr;
 };

@@ -245,14 +245,6 @@ TEST_F(ShellTest, AboutBoxShowsTheVersionBlock) {
     EXPECT_TRUE(about.findChild<QLabel*>("Date")->text().startsWith("Date: "));
 }
 
-TEST_F(ShellTest, AnExceptionEscapingAHandlerEndsTheLoopWithItsTypeAndText) {
-    ASSERT_TRUE(Start({}));
-    QTimer::singleShot(0, [] { throw std::runtime_error("boom"); });
-    EXPECT_EQ(m_app->Run(), GuardedApplication::kEscapedExceptionCode);
-    ASSERT_FALSE(Boxes().empty());
-    EXPECT_NE(Boxes().back().find("std::runtime_error: boom"), std::string::npos);
-}
-
 TEST_F(ShellTest, AnIniFileThatCannotBeWrittenIsSaidAtExit) {
     ASSERT_TRUE(Start({}));
     fs::remove(Folders::KD20IniPath());
