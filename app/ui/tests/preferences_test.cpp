@@ -10,6 +10,10 @@
 #include "circuit/ChipTypes.h"
 #include "foundation/ui/CommandTable.h"
 #include "platform/IniFile.h"
+#include "wiring/MeshLabel.h"
+#include "wiring/WireMeshManager.h"
+
+#include <filesystem>
 
 using namespace kd20;
 
@@ -156,4 +160,37 @@ TEST_F(ShellTest, SwitchingTheSoundOnBeepsOnceAtItsApply) {
     Records().SetScript({"dialog OK"});
     m_app->Commands().Execute(ID_PREFERENCES);
     EXPECT_EQ(Records().RecordsStartingWith("beep").size(), 1u) << "no change, no beep";
+}
+
+TEST_F(ShellTest, MixedWireLabelsStayAsTheyAreUnlessTheBoxDecides) {
+    const std::string copy = Path("zephan_gain_chain.kd2");
+    std::filesystem::copy_file(KV_SOURCE_DIR "/examples/zephan_gain_chain.kd2", copy);
+    ASSERT_TRUE(Start({copy}));
+    WireMeshManager& nets = Singleton<WireMeshManager>::Instance();
+    std::vector<MeshLabel*> labels;
+    for (int i = 0; i < nets.GetCount(); ++i)
+        if (!nets.GetEntry(i).free && nets.GetMeshNameLabel(i))
+            labels.push_back(nets.GetMeshNameLabel(i));
+    ASSERT_GE(labels.size(), 2u);
+    for (MeshLabel* l : labels)
+        l->SetVisible(true);
+    labels[0]->SetVisible(false);
+    bool allShown = true;
+    ASSERT_TRUE(nets.GetLabelDisplayState(allShown));
+
+    // Untouched, the third state keeps every label as it is.
+    Records().SetScript({"dialog OK"});
+    m_app->Commands().Execute(ID_PREFERENCES);
+    EXPECT_FALSE(labels[0]->IsShown());
+    EXPECT_TRUE(labels[1]->IsShown());
+
+    // Checked, every label shows; unchecked, none does.
+    Records().SetScript({"fill 1413 1", "dialog OK"});
+    m_app->Commands().Execute(ID_PREFERENCES);
+    for (MeshLabel* l : labels)
+        EXPECT_TRUE(l->IsShown());
+    Records().SetScript({"fill 1413 0", "dialog OK"});
+    m_app->Commands().Execute(ID_PREFERENCES);
+    for (MeshLabel* l : labels)
+        EXPECT_FALSE(l->IsShown());
 }
