@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -222,6 +223,9 @@ QWidget* CPreferenceSheet::BuildPortPage() {
         m_baud->addItem(rate);
     grid->addWidget(m_baud, 3, 1);
     grid->setRowStretch(4, 1);
+    // A serial adapter plugged in or out while the page is open refills the list.
+    auto* devices = new QFileSystemWatcher(QStringList{"/dev"}, page);
+    connect(devices, &QFileSystemWatcher::directoryChanged, this, [this] { FillPortList(); });
     connect(m_portList, qOverload<int>(&QComboBox::activated), this,
             [this](int) { OnPortSelected(); });
     connect(m_portList, &QComboBox::editTextChanged, this, [this](const QString&) {
@@ -484,7 +488,7 @@ void CPreferenceSheet::FillPortList() {
         if (board.deviceName.empty())
             continue;
         m_portList->addItem(QString::fromStdString("USB - " + board.deviceName), 1);
-        if (m_prefs.port.portKind == 1 && board.deviceName == m_prefs.port.portName)
+        if (m_pendingKind == 1 && board.deviceName == m_pendingPort)
             selected = m_portList->count() - 1;
     }
     std::vector<SSerInfo> serial;
@@ -509,7 +513,7 @@ void CPreferenceSheet::FillPortList() {
     }
     m_portList->setCurrentIndex(selected);
     if (selected < 0)
-        m_portList->setEditText(QString::fromStdString(m_prefs.port.portName));
+        m_portList->setEditText(QString::fromStdString(m_pendingPort));
     OnPortSelected();
 }
 

@@ -10,6 +10,9 @@
 // label, and rebuilds every CAM's symbol when the colours changed; the caller
 // hands the wire options to the sheet's model and repaints afterwards.
 //
+// The Port page lists the USB boards and the serial ports (again whenever a
+// device node comes or goes while the sheet is open).
+//
 // The Misc page's colour editor stays hidden unless it is allowed when the page
 // starts (mouse cursor at the screen's origin, the main window maximized and a
 // circuit on the clipboard) and the reveal phrase is typed on the page; the hide
