@@ -445,7 +445,11 @@ void CKD20App::Autosave() {
         std::filesystem::remove(AutosavePath(), ec);
         return;
     }
+    // The autosave is no save of the circuit: both modified flags stay.
+    SchematicSheet& sheet = View()->GetSheet();
+    const bool sheetModified = sheet.IsModified();
     View()->SaveCircuit(AutosavePath());
+    sheet.SetModifiedFlag(sheetModified);
 }
 
 void CKD20App::InstallCrashHandling() {

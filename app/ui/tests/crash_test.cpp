@@ -199,8 +199,11 @@ TEST_F(ShellTest, TheAutosaveFollowsTheModifiedFlagAndALeftoverOneIsOffered) {
     m_app->Autosave();
     EXPECT_FALSE(fs::exists(autosave)) << "nothing to keep";
     m_app->Document()->SetModifiedFlag(true);
+    m_app->View()->GetSheet().SetModifiedFlag(true);
     m_app->Autosave();
     ASSERT_TRUE(fs::exists(autosave));
+    EXPECT_TRUE(m_app->Document()->IsModified()) << "an autosave is no save";
+    EXPECT_TRUE(m_app->View()->GetSheet().IsModified());
     m_app->Document()->SetModifiedFlag(false);
     m_app->Autosave();
     EXPECT_FALSE(fs::exists(autosave));
