@@ -467,7 +467,10 @@ void CKD20App::InstallCrashHandling() {
 }
 
 void CKD20App::ShowCrashDialog(const std::string& description) {
-    // The recovery is the last autosave: nothing more is written after a failure.
+    // The recovery is the last autosave: nothing more is written after a failure
+    // (the dialog's own event loop must not run the autosave again).
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
     std::error_code ec;
     if (std::filesystem::exists(AutosavePath()))
         std::filesystem::rename(AutosavePath(), RecoveryPath(), ec);
