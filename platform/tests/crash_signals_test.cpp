@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,6 +55,8 @@ protected:
     template <class F> int RunChild(F crash) {
         const pid_t child = fork();
         if (child == 0) {
+            const rlimit noCore{0, 0}; // the signal leaves no core file behind
+            setrlimit(RLIMIT_CORE, &noCore);
             FatalSignalSetup setup;
             setup.reportPath = dir + "Crash.txt";
             setup.reportHeader = "KorvaneDesigner2\nVersion: 2.0.0 - test\n\n";
