@@ -5,24 +5,9 @@
 #include "ccode/McuCode.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFunctionBank.h"
+#include "ccode/McuGlobalPersist.h"
 #include "configdata/ChipConfigData.h"
-#include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
-
-namespace {
-
-// The circuit file's C code block, with the generator's reset of a new circuit.
-class McuCircuitBlock : public VerbatimBlock {
-public:
-    McuCircuitBlock() : VerbatimBlock(kw::BEGIN_MCUSAVE, kw::END_MCUSAVE) {}
-    void Reset() override {
-        VerbatimBlock::Reset();
-        Singleton<McuFunctionBank>::Instance().Reset();
-        Singleton<McuFileCodeOptions>::Instance().Reset();
-    }
-};
-
-} // namespace
 
 void InstallMcuCodeGenerator() {
     auto& env = Singleton<McuCodeEnvironment>::Instance();
@@ -37,6 +22,6 @@ void InstallMcuCodeGenerator() {
         return Singleton<McuFileCodeOptions>::Instance().GetForceChipClocksOn();
     };
     auto& blocks = Singleton<CircuitBlocks>::Instance();
-    if (!dynamic_cast<McuCircuitBlock*>(blocks.mcu.get()))
-        blocks.mcu = std::make_unique<McuCircuitBlock>();
+    if (!dynamic_cast<McuGlobalPersist*>(blocks.mcu.get()))
+        blocks.mcu = std::make_unique<McuGlobalPersist>();
 }

@@ -5,10 +5,10 @@
 //     with the function bank;
 //   - the configuration streams (configdata/): the clock-enable bits are forced
 //     on when the C code option ForceChipClocksOn is set;
-//   - the circuit file (app/CircuitBlocks.h): a new or opened circuit empties
-//     the function bank and resets the C code options before any CAM is read.
-//     The C code settings block itself (BEGIN_MCUSAVE:) is kept as read and
-//     written back unchanged.
+//   - the circuit file (app/CircuitBlocks.h): McuGlobalPersist writes and reads
+//     the C code settings block (BEGIN_MCUSAVE:); a new or opened circuit
+//     empties the function bank and resets the C code options and the display
+//     flags before any CAM is read.
 // The program calls it at start-up, before any CAM exists; so do the tools and
 // tests that generate C code.
 #pragma once

@@ -28,6 +28,12 @@ void McuFileCodeOptions::Reset() {
     m_outputFiles.directory = Folders::CircuitsFolder();
 }
 
+void McuFileCodeOptions::ForgetChips() {
+    m_primary.clear();
+    m_clocks.clear();
+    m_reconfig.clear();
+}
+
 template <class Map> void McuFileCodeOptions::DropStale(Map& map) {
     for (auto it = map.begin(); it != map.end();)
         it = ChipExists(it->first) ? std::next(it) : map.erase(it);

@@ -84,6 +84,9 @@ public:
     const ReconfigMap& GetReconfigMap();
 
     void Reset();
+    // Empties the two flag maps as well (a new circuit's chips may take the
+    // object ids of the last circuit's).
+    void ForgetChips();
 
 private:
     template <class Map> void DropStale(Map& map);

@@ -22,8 +22,6 @@ std::string McuNameChecker::MakeValid(const std::string& text) {
     std::string s;
     for (char c : text)
         s += c == ' ' ? '_' : c;
-    if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])))
-        s.insert(s.begin(), '_');
     std::string out;
     for (char c : s) {
         switch (c) {
@@ -52,16 +50,26 @@ std::string McuNameChecker::MakeValid(const std::string& text) {
         if (u < 0x80 && (std::isalnum(u) || c == '_'))
             out += c;
     }
+    // After the removal, so that "-1x" gives "_1x".
+    if (!out.empty() && std::isdigit(static_cast<unsigned char>(out[0])))
+        out.insert(out.begin(), '_');
     return out;
+}
+
+std::string McuNameChecker::MakeIdentifier(const std::string& name) {
+    std::string id = MakeValid(name);
+    return id.empty() ? "Name_" + std::to_string(++m_emptyNameCounter) : id;
+}
+
+std::string McuMakeCIdentifier(const std::string& name) {
+    return Singleton<McuNameChecker>::Instance().MakeIdentifier(name);
 }
 
 std::string McuNameChecker::MakeOutputName(const std::string& name, int kind, bool makeValid) {
     const std::string registered = m_prefix + name;
     std::string candidate = registered;
     if (makeValid) {
-        candidate = MakeValid(candidate);
-        if (candidate.empty())
-            candidate = "Name_" + std::to_string(++m_emptyNameCounter);
+        candidate = MakeIdentifier(candidate);
     }
     const bool truncate = m_truncation >= 0;
     const std::size_t limit = truncate ? static_cast<std::size_t>(m_truncation) : 0;

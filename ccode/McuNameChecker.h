@@ -10,10 +10,11 @@
 //
 // MakeOutputName (library name, kind, make valid):
 //   1. candidate = prefix + name; the key is (candidate, kind)
-//   2. make valid: blanks become "_", "_" goes before a leading digit, "!" "@" "$"
-//      "*" "+" "\" become "l" "a" "S" "x" "t" "_", every other character that is
-//      not a letter, digit or "_" is dropped; nothing left gives "Name_%d" (a
-//      counter of this registry, reset by Reset)
+//   2. make valid (McuMakeCIdentifier): blanks become "_", "!" "@" "$" "*" "+"
+//      "\" become "l" "a" "S" "x" "t" "_", every other character that is not a
+//      letter, digit or "_" is dropped, then "_" goes before a leading digit
+//      ("-1x" gives "_1x"); nothing left gives "Name_%d" (a counter of this
+//      registry, reset by Reset, so once per generation)
 //   3. truncation on: cut to the truncation length
 //   4. while taken: base + "_%d" (i = 1, 2, ...), with truncation the suffix
 //      replacing the base's last characters so that the length stays
@@ -47,6 +48,8 @@ public:
 
     // The C identifier that step 2 makes of a text ("" when nothing is left).
     static std::string MakeValid(const std::string& text);
+    // MakeValid, and "Name_%d" with the next count when nothing is left.
+    std::string MakeIdentifier(const std::string& name);
 
 private:
     std::string m_prefix;
@@ -55,3 +58,7 @@ private:
     std::set<std::string> m_used;
     int m_emptyNameCounter = 0;
 };
+
+// A name as a C identifier (step 2 above), through the one name checker: the
+// generator, the option pages and the host project writers use it.
+std::string McuMakeCIdentifier(const std::string& name);

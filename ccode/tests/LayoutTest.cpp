@@ -158,10 +158,20 @@ TEST(McuNameChecker, OutputNames) {
     McuNameChecker bare;
     bare.Reset("", -1);
     EXPECT_EQ(bare.MakeOutputName("1Swap2", 1, true), "_1Swap2");
+    EXPECT_EQ(bare.MakeOutputName("-1x", 1, true), "_1x"); // tested after the removal
     EXPECT_EQ(bare.MakeOutputName("%%", 1, true), "Name_1");
     EXPECT_EQ(bare.MakeOutputName("--", 1, true), "Name_2");
     bare.Reset("", -1);
     EXPECT_EQ(bare.MakeOutputName("%%", 1, true), "Name_1"); // counted again per generation
+
+    // The free form shares the program's name checker and its count.
+    Singleton<McuNameChecker>::Instance().Reset("", -1);
+    EXPECT_EQ(McuMakeCIdentifier("My Chip 1!"), "My_Chip_1l");
+    EXPECT_EQ(McuMakeCIdentifier("+5V"), "t5V");
+    EXPECT_EQ(McuMakeCIdentifier("%%%"), "Name_1");
+    EXPECT_EQ(McuMakeCIdentifier("%"), "Name_2");
+    Singleton<McuNameChecker>::Instance().Reset("", -1);
+    EXPECT_EQ(McuMakeCIdentifier("%"), "Name_1");
 
     // A prefix with a character that make-valid drops: the key keeps it.
     McuNameChecker hyphen;

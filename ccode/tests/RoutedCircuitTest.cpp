@@ -205,3 +205,43 @@ TEST_F(RoutedCircuitTest, SavedCircuitGivesTheSameCode) {
     EXPECT_EQ(after.apiHeader, before.apiHeader);
     EXPECT_EQ(after.apiSource, before.apiSource);
 }
+
+// The C code settings travel in the circuit file: saved, and back after the
+// circuit is opened again (the chips found by their names).
+TEST_F(RoutedCircuitTest, SettingsSurviveSaveAndReopen) {
+    Build();
+    McuFileCodeOptions& o = Options();
+    o.SetPrefix("ex_");
+    o.SetCrc16Mode(kCrc16SpeedOptimized);
+    o.SetPrimaryOn(*fixed, false);
+    o.SetClocksOn(*dyn1, true);
+    o.SetReconfigSettings(*dyn2, {true, 48, 16});
+    McuOutputFiles files = o.GetOutputFiles();
+    files.apiH = "Host";
+    o.SetOutputFiles(files);
+    const McuGeneratedTexts before = McuFileWriter().Generate();
+    const std::string folder = ScratchFolder("settings");
+    std::string error;
+    ASSERT_TRUE(SaveCircuit(*sheet, folder + "Settings.kd2", &error)) << error;
+
+    OpenResult opened = OpenCircuit(*sheet, folder + "Settings.kd2");
+    ASSERT_TRUE(opened.Ok()) << opened.report;
+    auto named = [](const std::string& name) {
+        return Singleton<ChipManager>::Instance().FindChip(ChipFromName(name));
+    };
+    ASSERT_TRUE(named("Dyn1") && named("Dyn2") && named("Fixed1"));
+    EXPECT_EQ(o.GetPrefix(), "ex_");
+    EXPECT_EQ(o.GetCrc16Mode(), kCrc16SpeedOptimized);
+    EXPECT_EQ(o.GetOutputFiles(), files);
+    EXPECT_FALSE(o.GetPrimaryOn(*named("Fixed1")));
+    EXPECT_TRUE(o.GetClocksOn(*named("Dyn1")));
+    EXPECT_EQ(o.GetReconfigSettings(*named("Dyn2")), (McuReconfigSettings{true, 48, 16}));
+    const McuGeneratedTexts after = McuFileWriter().Generate();
+    EXPECT_EQ(after.apiHeader, before.apiHeader);
+    EXPECT_EQ(after.apiSource, before.apiSource);
+
+    // A circuit opened without the section has the defaults.
+    ASSERT_TRUE(OpenCircuit(*sheet, KV_SOURCE_DIR "/examples/lowpass_filter.kd2").Ok());
+    EXPECT_EQ(o.GetPrefix(), "kv_");
+    EXPECT_EQ(o.GetCrc16Mode(), kCrc16None);
+}
