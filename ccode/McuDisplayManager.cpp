@@ -9,12 +9,36 @@ using Scheme = McuDisplayManager::DisplaySchemeData;
 
 // The colours of the three schemes, by role (McuColorRole).
 constexpr McuColor kColors[3][10] = {
-    {{250, 250, 250}, {0, 0, 100}, {0, 0, 100}, {40, 40, 80}, {40, 40, 80}, {0, 90, 0},
-     {0, 0, 0}, {0, 0, 190}, {0, 0, 100}, {80, 40, 40}},
-    {{250, 250, 250}, {0, 60, 0}, {0, 60, 0}, {40, 80, 40}, {40, 80, 40}, {0, 90, 0},
-     {0, 0, 0}, {0, 0, 190}, {0, 60, 0}, {80, 40, 40}},
-    {{250, 250, 250}, {0, 0, 100}, {0, 0, 100}, {40, 20, 20}, {40, 20, 20}, {0, 90, 0},
-     {0, 0, 0}, {0, 0, 190}, {0, 0, 100}, {180, 140, 140}},
+    {{250, 250, 250},
+     {0, 0, 100},
+     {0, 0, 100},
+     {40, 40, 80},
+     {40, 40, 80},
+     {0, 90, 0},
+     {0, 0, 0},
+     {0, 0, 190},
+     {0, 0, 100},
+     {80, 40, 40}},
+    {{250, 250, 250},
+     {0, 60, 0},
+     {0, 60, 0},
+     {40, 80, 40},
+     {40, 80, 40},
+     {0, 90, 0},
+     {0, 0, 0},
+     {0, 0, 190},
+     {0, 60, 0},
+     {80, 40, 40}},
+    {{250, 250, 250},
+     {0, 0, 100},
+     {0, 0, 100},
+     {40, 20, 20},
+     {40, 20, 20},
+     {0, 90, 0},
+     {0, 0, 0},
+     {0, 0, 190},
+     {0, 0, 100},
+     {180, 140, 140}},
 };
 
 Scheme MakeScheme(int index) {
@@ -67,7 +91,8 @@ McuColor McuDisplayManager::ShadeColor(McuColor color, int delta) {
 }
 
 void McuDisplayManager::AddObserver(McuDisplayObserver* observer) {
-    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+    if (observer &&
+        std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
         m_observers.push_back(observer);
 }
 

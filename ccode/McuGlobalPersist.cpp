@@ -161,12 +161,12 @@ void McuGlobalPersist::ReadSection(const LineArray& lines, int first, int end) {
             continue;
         // The block, up to its ENDSAVED_VARIABLES: line or the section's end.
         int last = i + 1;
-        while (last < end && FirstToken(lines[static_cast<std::size_t>(last)]) !=
-                                 "ENDSAVED_VARIABLES:" &&
+        while (last < end &&
+               FirstToken(lines[static_cast<std::size_t>(last)]) != "ENDSAVED_VARIABLES:" &&
                FirstToken(lines[static_cast<std::size_t>(last)]) != endKeyword)
             ++last;
-        const bool closed =
-            last < end && FirstToken(lines[static_cast<std::size_t>(last)]) == "ENDSAVED_VARIABLES:";
+        const bool closed = last < end && FirstToken(lines[static_cast<std::size_t>(last)]) ==
+                                              "ENDSAVED_VARIABLES:";
         GenericVariableList list;
         list.Read(lines, i, closed ? last + 1 : last);
         const std::string name = list.GetBlockName();

@@ -3,6 +3,7 @@
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/CCodeUi.h"
 #include "app/ui/ConfigurationUi.h"
 #include "app/ui/CrashDlg.h"
 #include "app/ui/SimulationUi.h"
@@ -288,6 +289,7 @@ void CKD20App::AddDocumentTemplate() {
     CKD20View::SetActiveView(m_frame->GetView());
     m_configuration = std::make_unique<ConfigurationUi>(*this);
     m_simulation = std::make_unique<SimulationUi>(*this);
+    m_ccode = std::make_unique<CCodeUi>(*this);
     m_frame->onDeactivated = [this] {
         if (m_configuration)
             m_configuration->ClosePort();
@@ -346,6 +348,7 @@ void CKD20App::BindCommands() {
         });
     m_configuration->Bind(c);
     m_simulation->Bind(c);
+    m_ccode->Bind(c);
     connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
     c.UpdateStates();
 }

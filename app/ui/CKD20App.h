@@ -25,6 +25,7 @@ class CKD20Doc;
 class CKD20View;
 class CMainFrame;
 class CommandTable;
+class CCodeUi;
 class ConfigurationUi;
 class SimulationUi;
 class DocumentManager;
@@ -82,6 +83,8 @@ public:
     ConfigurationUi& Configuration() const { return *m_configuration; }
     // The simulation commands and the oscilloscope's window.
     SimulationUi& Simulation() const { return *m_simulation; }
+    // The C code commands.
+    CCodeUi& CCode() const { return *m_ccode; }
     // The test mode's recorder when the environment asked for it, else null.
     TestModeFeedback* TestMode() const { return m_testMode.get(); }
     // The Tools menu's entries and their tools.
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<TestModeFeedback> m_testMode;
     std::unique_ptr<ConfigurationUi> m_configuration;
     std::unique_ptr<SimulationUi> m_simulation;
+    std::unique_ptr<CCodeUi> m_ccode;
     std::unique_ptr<kd20::ToolsMenu> m_tools;
     Preferences m_preferences;
     bool m_recoveryOpened = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GeneratedCode.h"
+#include "McuRoutedTest.h"
 #include "app/CircuitBuilder.h"
 #include "app/CircuitFile.h"
 #include "app/SchematicSheet.h"
@@ -20,32 +21,8 @@
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
 
-class RoutedCircuitTest : public McuTest {
+class RoutedCircuitTest : public McuRoutedTest {
 protected:
-    void SetUp() override {
-        McuTest::SetUp();
-        Singleton<ConfigDataEnvironment>::Instance().routedImage = nullptr; // the real images
-        Singleton<McuCircuitAccess>::Reset();                               // the real routers
-        KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
-        Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
-        InstallCamChipServices();
-        router::InstallChipRouting();
-        sheet = std::make_unique<SchematicSheet>();
-        sheet->ResetForNewCircuit();
-    }
-    void TearDown() override {
-        sheet->ClearCircuit();
-        sheet.reset();
-        Singleton<WireNodeManager>::Reset();
-        Singleton<WireMeshManager>::Reset();
-        Singleton<ChipServices>::Reset();
-        Singleton<CamServices>::Reset();
-        Singleton<IOCellFactory>::Reset();
-        Singleton<RoutingServices>::Reset();
-        KvComSetServerFolder("");
-        McuTest::TearDown();
-    }
-
     // The C code example circuit (tools/kdcgen/CCodeExample.h).
     void Build() {
         CCodeExample e = BuildCCodeExample(*sheet);
@@ -57,7 +34,6 @@ protected:
         comp = e.comp;
     }
 
-    std::unique_ptr<SchematicSheet> sheet;
     chip* dyn1 = nullptr;
     chip* dyn2 = nullptr;
     chip* fixed = nullptr;

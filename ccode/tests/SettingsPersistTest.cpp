@@ -224,10 +224,11 @@ TEST_F(McuSettingsTest, ReadingTheSection) {
     // A block of another name is skipped; the display flags are on only when
     // exactly 1; a block without its end stops at the section's end.
     Display().ResetFlags();
-    lines = LinesOf("BEGIN_MCUSAVE:\nSAVED_VARIABLES: \"Other\"\n\"Prefix\" STRING_VARIABLE: no_\n"
-                    "ENDSAVED_VARIABLES:\nSAVED_VARIABLES: \"MCU_Display_Information\"\n"
-                    "\"HighlightParams\" INTEGER_VARIABLE: 0\n\"ShowArguments\" INTEGER_VARIABLE: 3\n"
-                    "\"ShowBoldFace\" INTEGER_VARIABLE: 1\nEND_MCUSAVE:\n");
+    lines =
+        LinesOf("BEGIN_MCUSAVE:\nSAVED_VARIABLES: \"Other\"\n\"Prefix\" STRING_VARIABLE: no_\n"
+                "ENDSAVED_VARIABLES:\nSAVED_VARIABLES: \"MCU_Display_Information\"\n"
+                "\"HighlightParams\" INTEGER_VARIABLE: 0\n\"ShowArguments\" INTEGER_VARIABLE: 3\n"
+                "\"ShowBoldFace\" INTEGER_VARIABLE: 1\nEND_MCUSAVE:\n");
     o.SetPrefix("kept_");
     position = 0;
     McuGlobalPersist().Load(lines, position);
@@ -283,12 +284,36 @@ TEST_F(McuSettingsTest, DisplaySchemesAndObservers) {
     EXPECT_EQ(d.GetCurrentScheme(), kMcuSchemeTree);
     // Every colour of the three schemes.
     const McuColor colours[3][10] = {
-        {{250, 250, 250}, {0, 0, 100}, {0, 0, 100}, {40, 40, 80}, {40, 40, 80}, {0, 90, 0},
-         {0, 0, 0}, {0, 0, 190}, {0, 0, 100}, {80, 40, 40}},
-        {{250, 250, 250}, {0, 60, 0}, {0, 60, 0}, {40, 80, 40}, {40, 80, 40}, {0, 90, 0},
-         {0, 0, 0}, {0, 0, 190}, {0, 60, 0}, {80, 40, 40}},
-        {{250, 250, 250}, {0, 0, 100}, {0, 0, 100}, {40, 20, 20}, {40, 20, 20}, {0, 90, 0},
-         {0, 0, 0}, {0, 0, 190}, {0, 0, 100}, {180, 140, 140}},
+        {{250, 250, 250},
+         {0, 0, 100},
+         {0, 0, 100},
+         {40, 40, 80},
+         {40, 40, 80},
+         {0, 90, 0},
+         {0, 0, 0},
+         {0, 0, 190},
+         {0, 0, 100},
+         {80, 40, 40}},
+        {{250, 250, 250},
+         {0, 60, 0},
+         {0, 60, 0},
+         {40, 80, 40},
+         {40, 80, 40},
+         {0, 90, 0},
+         {0, 0, 0},
+         {0, 0, 190},
+         {0, 60, 0},
+         {80, 40, 40}},
+        {{250, 250, 250},
+         {0, 0, 100},
+         {0, 0, 100},
+         {40, 20, 20},
+         {40, 20, 20},
+         {0, 90, 0},
+         {0, 0, 0},
+         {0, 0, 190},
+         {0, 0, 100},
+         {180, 140, 140}},
     };
     for (int s = 0; s < 3; ++s) {
         d.SelectScheme(s, false);

@@ -1,0 +1,43 @@
+#include "app/ui/CCodeUi.h"
+
+#include "app/ui/CKD20App.h"
+#include "app/ui/CKD20Doc.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/KD20Commands.h"
+#include "ccode/ui/McuOutputSettingsDlg.h"
+#include "ccode/ui/McuWriteCodeDlg.h"
+#include "foundation/ui/CommandTable.h"
+#include "foundation/ui/UiFeedback.h"
+
+using namespace kd20;
+
+CCodeUi::CCodeUi(CKD20App& app) : m_app(app) {}
+
+McuUiContext CCodeUi::Context() const {
+    McuUiContext context;
+    context.parent = m_app.MainFrame();
+    context.documentPath = [this] {
+        return m_app.Document() ? m_app.Document()->GetPathName() : std::string();
+    };
+    context.lastFolder = [this] { return m_app.GetLastFolder(); };
+    context.setModified = [this] {
+        if (m_app.Document())
+            m_app.Document()->SetModifiedFlag(true);
+    };
+    return context;
+}
+
+void CCodeUi::Bind(CommandTable& commands) {
+    commands.SetHandler(ID_ALGORITHMIC_METHOD, [this] { GenerateCCode(); });
+    commands.SetHandler(ID_GENERATION_OPTIONS, [this] { GenerationOptions(); });
+}
+
+void CCodeUi::GenerateCCode() {
+    McuWriteCodeDlg dialog(Context());
+    Feedback().RunDialog(dialog);
+}
+
+void CCodeUi::GenerationOptions() {
+    McuOutputSettingsDlg sheet(Context());
+    Feedback().RunDialog(sheet);
+}
