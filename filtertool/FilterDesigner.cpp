@@ -1,6 +1,7 @@
 #include "filtertool/FilterDesigner.h"
 
 #include "filtertool/TransferFunction.h"
+#include "foundation/Singleton.h"
 
 namespace {
 
@@ -8,6 +9,8 @@ namespace {
 // through an empty link does.
 class UnlinkedDesigner : public FilterDesigner {
 public:
+    bool IsAvailable() override { return false; }
+    void Attach(int) override {}
     bool IsLinked() override { return false; }
     bool Connect() override { return false; }
     std::vector<DesignerChip> ListChips() override { Fail(); }
@@ -25,17 +28,20 @@ private:
     [[noreturn]] static void Fail() { throw DesignerError(kDesignerEPointer, "Invalid pointer"); }
 };
 
-UnlinkedDesigner g_unlinked;
-FilterDesigner* g_designer = &g_unlinked;
+struct InstalledDesigner {
+    UnlinkedDesigner unlinked;
+    FilterDesigner* current = &unlinked;
+};
 
 } // namespace
 
 FilterDesigner& Designer() {
-    return *g_designer;
+    return *Singleton<InstalledDesigner>::Instance().current;
 }
 
 void InstallFilterDesigner(FilterDesigner* designer) {
-    g_designer = designer ? designer : &g_unlinked;
+    InstalledDesigner& d = Singleton<InstalledDesigner>::Instance();
+    d.current = designer ? designer : &d.unlinked;
 }
 
 const std::vector<PartNumberEntry>& PartNumbers() {

@@ -46,6 +46,12 @@ class FilterDesigner {
 public:
     virtual ~FilterDesigner() = default;
 
+    // A link to KD20 is built into the program (false for the stand-in that is
+    // installed until then: the front end then offers nothing to connect to).
+    virtual bool IsAvailable() = 0;
+    // Hands the link the process id of the KD20 that started the tool (0: none) and
+    // looks that KD20 up; never reports anything.
+    virtual void Attach(int processId) = 0;
     // The link holds KD20's application object.
     virtual bool IsLinked() = 0;
     // Links to the KD20 of the command line's process id, else starts one; true when

@@ -1,5 +1,7 @@
 #include "foundation/ui/HtmlPrinter.h"
 
+#include "foundation/ui/UiFeedback.h"
+
 #include <QEventLoop>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -26,7 +28,7 @@ bool HtmlPrinter::LoadPage() {
         loop.quit();
     });
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    m_view->setHtml(QString::fromStdString(m_html), QUrl("about:blank"));
+    m_view->setHtml(QString::fromStdString(m_html), m_baseUrl);
     loop.exec();
     QObject::disconnect(c);
     return loaded;
@@ -52,7 +54,7 @@ bool HtmlPrinter::Print(bool withDialog) {
     QPrinter printer;
     if (withDialog) {
         QPrintDialog dialog(&printer, m_owner);
-        if (dialog.exec() != QDialog::Accepted)
+        if (Feedback().RunDialog(dialog) != QDialog::Accepted)
             return false;
     }
     return PrintWith(printer);
@@ -65,7 +67,7 @@ bool HtmlPrinter::Preview() {
     QPrintPreviewDialog preview(&printer, m_owner);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* p) { PrintWith(*p); });
-    preview.exec();
+    Feedback().RunDialog(preview);
     return true;
 }
 

@@ -118,6 +118,7 @@ QToolBar* PlotWindow::CreateToolBar() {
         m_toolbar->setIconSize(QSize(18, 17));
         m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_toolbar->setFixedHeight(kToolbarPixels);
+        m_toolbar->setAutoFillBackground(true); // the plot does not paint under it
         m_toolbar->setGeometry(0, height() - kToolbarPixels, width(), kToolbarPixels);
         m_toolbar->show();
     }
@@ -360,9 +361,10 @@ void PlotWindow::mouseReleaseEvent(QMouseEvent* event) {
     const DPoint world = WorldOf(p);
     const double factor = event->button() == Qt::RightButton ? 2.0 : 0.5;
     if (draggingZoomRect) {
+        // The zoom runs while the rectangle still counts as dragged (plots that fit
+        // their axes automatically leave the zoomed ones alone meanwhile).
         DrawZoomRect();
         m_overlay.Clear();
-        draggingZoomRect = false;
         const QRect n = ZoomRect();
         DRect r = Drawing().DeviceToWorldRect(IRect{n.left(), n.top(), n.right(), n.bottom()});
         r.NormalizeRect();
@@ -370,6 +372,7 @@ void PlotWindow::mouseReleaseEvent(QMouseEvent* event) {
             ZoomAbout(r.CenterPoint(), factor);
         else
             ZoomToRect(r, false);
+        draggingZoomRect = false;
     }
     if (panning) {
         Pan(WorldOf(m_panAnchor), world, lastMouseFlags);

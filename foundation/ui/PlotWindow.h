@@ -21,7 +21,7 @@
 //   zoom-area mode  a drag draws a dotted rectangle (an exclusive-or overlay);
 //                   on release a rectangle whose diagonal is below 1 world unit
 //                   is a click: ZoomAbout(centre, 0.5 left / 2.0 right), else
-//                   ZoomToRect(rect, false);
+//                   ZoomToRect(rect, false) (both while IsDraggingZoomRect());
 //   pan mode        every move calls Pan(previous point, point, flags);
 //   normal          a press inside plotArea calls BeginItemDrag, moves inside
 //                   plotArea call TrackItem (true asks for the readout), the
