@@ -4,6 +4,7 @@
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/KD20Commands.h"
+#include "ccode/ui/McuBrowser.h"
 #include "ccode/ui/McuOutputSettingsDlg.h"
 #include "ccode/ui/McuWriteCodeDlg.h"
 #include "foundation/ui/CommandTable.h"
@@ -30,10 +31,16 @@ McuUiContext CCodeUi::Context() const {
 void CCodeUi::Bind(CommandTable& commands) {
     commands.SetHandler(ID_ALGORITHMIC_METHOD, [this] { GenerateCCode(); });
     commands.SetHandler(ID_GENERATION_OPTIONS, [this] { GenerationOptions(); });
+    commands.SetHandler(ID_CAM_FUNCTIONS, [this] { CamFunctions(); });
 }
 
 void CCodeUi::GenerateCCode() {
     McuWriteCodeDlg dialog(Context());
+    Feedback().RunDialog(dialog);
+}
+
+void CCodeUi::CamFunctions() {
+    McuSettingsDlg dialog(Context());
     Feedback().RunDialog(dialog);
 }
 

@@ -2,6 +2,7 @@
 //   33139 Algorithmic Method...  (menu "&Dynamic Config.") the Generate C Code
 //                                dialog (ccode/ui/McuWriteCodeDlg.h)
 //   33140 the C code generation options (not in the menu)
+//   33141 CAM C Code Functions, the C code browser (not in the menu)
 // The windows are those of ccode/ui; this gives them the document (its path
 // and modified flag) and the program's last folder.
 #pragma once
@@ -18,6 +19,7 @@ public:
     void Bind(CommandTable& commands);
     void GenerateCCode();
     void GenerationOptions();
+    void CamFunctions();
     McuUiContext Context() const;
 
 private:

@@ -59,6 +59,7 @@ enum ViewCommand : int {
     ID_BOARD_INFORMATION = 33136,
     ID_ALGORITHMIC_METHOD = 33139,
     ID_GENERATION_OPTIONS = 33140, // not in the menu
+    ID_CAM_FUNCTIONS = 33141,      // not in the menu
     ID_DEV_CAM_TEXT = 33143,
     ID_WRITE_CONFIG_SERIAL_SELECTED = 33148,
     ID_HELP_TOPICS = 33155,

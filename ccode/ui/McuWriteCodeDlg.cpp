@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "ccode/McuFileCodeOptions.h"
+#include "ccode/ui/McuBrowser.h"
 #include "ccode/ui/McuFolderBrowser.h"
 #include "ccode/ui/McuOutputSettingsDlg.h"
 #include "foundation/Singleton.h"
@@ -139,8 +140,6 @@ void McuWriteCodeDlg::OnInitDialog() {
     m_circuitDir->setText(QString::fromStdString(circuitDir));
     (files.useCircuitDir ? m_useCircuit : m_useSpecified)->setChecked(true);
     OnDirectoryChoice();
-    // The function selection comes with the program's CAM browser.
-    m_camFunctions->setEnabled(static_cast<bool>(runCamFunctions));
 }
 
 void McuWriteCodeDlg::OnDirectoryChoice() {
@@ -189,8 +188,10 @@ void McuWriteCodeDlg::OnBrowse() {
 }
 
 void McuWriteCodeDlg::OnCamFunctions() {
-    if (runCamFunctions)
-        runCamFunctions(this);
+    McuUiContext context = m_context;
+    context.parent = this;
+    McuSettingsDlg dialog(context);
+    Feedback().RunDialog(dialog);
 }
 
 void McuWriteCodeDlg::OnGenerationOptions() {

@@ -44,8 +44,6 @@ public:
 
     McuFileWriter& Writer() { return m_writer; }
     const McuGenerationResult& LastResult() const { return m_lastResult; }
-    // The CAM function selection (McuSettingsDlg), when the program has it.
-    std::function<void(QWidget* parent)> runCamFunctions;
 
 private:
     void OnInitDialog();

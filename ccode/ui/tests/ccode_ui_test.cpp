@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,9 +18,13 @@
 #include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
+#include "ccode/McuCode.h"
+#include "ccode/McuFunction.h"
 #include "ccode/McuGlobalPersist.h"
 #include "ccode/tests/McuRoutedTest.h"
+#include "ccode/ui/McuBrowser.h"
 #include "ccode/ui/McuCheckView.h"
+#include "ccode/ui/McuCodeView.h"
 #include "ccode/ui/McuFolderBrowser.h"
 #include "ccode/ui/McuOutputSettingsDlg.h"
 #include "ccode/ui/McuWriteCodeDlg.h"
@@ -328,4 +333,179 @@ TEST_F(CCodeWindowsTest, SettingsSurviveSaveAndReopen) {
     EXPECT_FALSE(Options().GetOutputFiles().useCircuitDir);
     EXPECT_FALSE(Options().GetPrimaryOn(*Named("Dyn2")));
     EXPECT_TRUE(Options().GetPrimaryOn(*Named("Dyn1")));
+}
+
+namespace {
+
+// The tree as indented lines.
+void Dump(QTreeWidgetItem* item, int depth, std::string& out) {
+    for (int i = 0; i < item->childCount(); ++i) {
+        out += std::string(2 * depth, ' ') + item->child(i)->text(0).toStdString() + "\n";
+        Dump(item->child(i), depth + 1, out);
+    }
+}
+
+std::string TreeText(McuModuleTree& tree) {
+    std::string out;
+    Dump(tree.invisibleRootItem(), 0, out);
+    return out;
+}
+
+QTreeWidgetItem* Find(QTreeWidgetItem* item, const std::string& path) {
+    const std::size_t slash = path.find('/');
+    const std::string head = path.substr(0, slash);
+    for (int i = 0; i < item->childCount(); ++i)
+        if (item->child(i)->text(0).toStdString() == head)
+            return slash == std::string::npos ? item->child(i)
+                                              : Find(item->child(i), path.substr(slash + 1));
+    return nullptr;
+}
+
+} // namespace
+
+// Every chip, CAM and type under each grouping scheme; a CAM on no chip is
+// listed by instance and type only.
+TEST_F(CCodeWindowsTest, BrowserSchemes) {
+    OpenExample();
+    McuSettingsDlg dialog(context);
+    McuModuleTree& tree = dialog.Tree();
+    EXPECT_EQ(TreeText(tree), "CAM Type\n"
+                              "  data\\TestCCodeComparator\n"
+                              "    Comp1\n"
+                              "  data\\TestCCodeGain\n"
+                              "    Gain1\n"
+                              "    Gain2\n"
+                              "    Gain3\n");
+    dialog.GroupBy().setCurrentText("Chip Name");
+    EXPECT_EQ(TreeText(tree), "Chip Name\n"
+                              "  Dyn1\n"
+                              "    Instance Name\n"
+                              "      Gain1\n"
+                              "      Gain2\n"
+                              "    CAM Type\n"
+                              "      data\\TestCCodeGain\n"
+                              "        Gain1\n"
+                              "        Gain2\n"
+                              "  Dyn2\n"
+                              "    Instance Name\n"
+                              "      Comp1\n"
+                              "    CAM Type\n"
+                              "      data\\TestCCodeComparator\n"
+                              "        Comp1\n"
+                              "  Fixed1\n"
+                              "    Instance Name\n"
+                              "      Gain3\n"
+                              "    CAM Type\n"
+                              "      data\\TestCCodeGain\n"
+                              "        Gain3\n");
+    dialog.GroupBy().setCurrentText("Instance Name");
+    EXPECT_EQ(TreeText(tree), "Instance Name\n  Comp1\n  Gain1\n  Gain2\n  Gain3\n");
+
+    // A CAM without C code shows only when "Only show programmable items." is off.
+    CAMg* plain = AddCam("GainStage.cam", "Ref", nullptr);
+    McuSettingsDlg more(context);
+    more.GroupBy().setCurrentText("Instance Name");
+    EXPECT_EQ(TreeText(more.Tree()).find("Ref"), std::string::npos);
+    more.findChild<QCheckBox*>("OnlyShowProgrammable")->setChecked(false);
+    EXPECT_NE(TreeText(more.Tree()).find("  Ref\n"), std::string::npos);
+    more.GroupBy().setCurrentText("Chip Name");
+    EXPECT_EQ(TreeText(more.Tree()).find("Ref"), std::string::npos); // on no chip
+    more.reject();
+    EXPECT_FALSE(Singleton<McuDisplayManager>::Instance().onlyShowProgrammable); // kept
+    Singleton<CAMManager>::Instance().DeleteCam(plain);
+    tree.LoadScheme("no such scheme");
+    EXPECT_EQ(tree.GetMessage(), "Error Loading Tree Scheme");
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    tree.Reload(); // no scheme is current: nothing
+    EXPECT_EQ(tree.GetMessage(), "Error Loading Tree Scheme");
+    dialog.reject();
+}
+
+// Selecting a CAM shows its functions in the scheme's colours; switching a
+// function off in the browser takes it out of the generated code on OK, and
+// Cancel gives the CAMs their functions back.
+TEST_F(CCodeWindowsTest, BrowserChangesWhatIsGenerated) {
+    OpenExample();
+    const McuGeneratedTexts before = McuFileWriter().Generate();
+    ASSERT_NE(before.camHeader.find("GetSampleRate"), std::string::npos);
+    auto gainOf = [](const std::string& name) {
+        for (auto it = Singleton<CAMManager>::Instance().Begin();
+             it != Singleton<CAMManager>::Instance().End(); ++it)
+            if ((*it)->GetUserVisibleInstanceName() == name)
+                return *it;
+        return static_cast<CAMg*>(nullptr);
+    };
+    auto stateOf = [&](const std::string& cam, const char* function) {
+        return gainOf(cam)->GetMcuCode().GetMethodState(false).GetFunctionState("Sample rate",
+                                                                                function);
+    };
+    ASSERT_EQ(stateOf("Gain1", "GetSampleRate"), 1);
+    ASSERT_EQ(stateOf("Gain2", "GetSampleRate"), 0); // the example's own choice
+
+    for (bool ok : {false, true}) {
+        McuSettingsDlg dialog(context);
+        McuModuleTree& tree = dialog.Tree();
+        // The type item: on in Gain1, off in Gain2 shows mixed.
+        QTreeWidgetItem* type = Find(tree.invisibleRootItem(), "CAM Type/data\\TestCCodeGain");
+        ASSERT_TRUE(type);
+        tree.setCurrentItem(type);
+        EXPECT_EQ(Singleton<McuDisplayManager>::Instance().GetCurrentScheme(), kMcuSchemeType);
+        auto* merged = dynamic_cast<McuCodeView*>(tree.ItemOf(type)->View());
+        ASSERT_TRUE(merged);
+        for (const auto& b : merged->Boxes())
+            if (b.function->GetName() == "GetSampleRate")
+                EXPECT_EQ(b.box->checkState(), Qt::PartiallyChecked);
+
+        dialog.GroupBy().setCurrentText("Instance Name"); // the type item commits: unchanged
+        EXPECT_EQ(stateOf("Gain1", "GetSampleRate"), 1);
+        EXPECT_EQ(stateOf("Gain2", "GetSampleRate"), 0);
+        QTreeWidgetItem* gain1 = Find(tree.invisibleRootItem(), "Instance Name/Gain1");
+        tree.setCurrentItem(gain1);
+        EXPECT_EQ(Singleton<McuDisplayManager>::Instance().GetCurrentScheme(), kMcuSchemeInstance);
+        auto* view = dynamic_cast<McuCodeView*>(tree.ItemOf(gain1)->View());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->VariableNames(),
+                  (std::vector<std::string>{"Gain control", "Presets", "Sample rate"}));
+        for (const auto& b : view->Boxes()) {
+            const std::string html = b.text->text().toStdString();
+            EXPECT_NE(html.find("<b><span style=\"color:#000000\">" + b.function->GetName()),
+                      std::string::npos)
+                << html;                                              // method text, bold name
+            EXPECT_NE(html.find("color:#0000be"), std::string::npos); // data types
+            EXPECT_NE(html.find("color:#005a00"), std::string::npos); // description
+            if (b.function->GetName() == "GetSampleRate") {
+                EXPECT_EQ(b.box->checkState(), Qt::Checked);
+                b.box->setCheckState(Qt::Unchecked);
+            }
+        }
+        // The header item commits what its boxes say (Gain1 now off on its own).
+        dialog.GroupBy().setCurrentText("CAM Type");
+        EXPECT_EQ(stateOf("Gain1", "GetSampleRate"), 0);
+        if (ok) {
+            dialog.accept();
+        } else {
+            dialog.reject();
+            EXPECT_EQ(stateOf("Gain1", "GetSampleRate"), 1);
+            EXPECT_EQ(modified, 0);
+        }
+    }
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(stateOf("Gain1", "GetSampleRate"), 0);
+    const McuGeneratedTexts after = McuFileWriter().Generate();
+    EXPECT_NE(after.camSource, before.camSource);
+    EXPECT_EQ(after.camHeader.find("GetSampleRate"), std::string::npos);
+
+    // A chip item switches every function of its CAMs.
+    McuSettingsDlg dialog(context);
+    dialog.GroupBy().setCurrentText("Chip Name");
+    QTreeWidgetItem* dyn1 = Find(dialog.Tree().invisibleRootItem(), "Chip Name/Dyn1");
+    dialog.Tree().setCurrentItem(dyn1);
+    auto* check = dynamic_cast<McuCheckView*>(dialog.Tree().ItemOf(dyn1)->View());
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->GetCheck("Generate CAM C Code"), 2); // mixed
+    check->SetCheck("Generate CAM C Code", 1);
+    dialog.accept();
+    EXPECT_EQ(stateOf("Gain1", "GetSampleRate"), 1);
+    EXPECT_EQ(stateOf("Gain2", "GetSampleRate"), 1);
+    EXPECT_EQ(stateOf("Gain3", "GetSampleRate"), 1); // on Fixed1: not touched, as opened
 }
