@@ -80,3 +80,13 @@ std::vector<std::string> SplitCodeLines(const std::string& text) {
     }
     return lines;
 }
+
+std::string McuStripTokenPrefixes(std::string text) {
+    for (const char* prefix :
+         {"DataType::", "EnumType::", "ApiData::", "ApiCall::", "InternalCall::", "Component::"}) {
+        const std::string p = prefix;
+        for (std::size_t at = text.find(p); at != std::string::npos; at = text.find(p, at))
+            text.erase(at, p.size());
+    }
+    return text;
+}

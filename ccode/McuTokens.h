@@ -37,3 +37,9 @@ void ReplaceTokens(
 // or a smaller one of a later non-blank line) is taken from the front of every
 // line, never more than all but one character of a line.
 std::vector<std::string> SplitCodeLines(const std::string& text);
+
+// The template token prefixes that the browser's method and description texts
+// remove ("DataType::", "EnumType::", "ApiData::", "ApiCall::",
+// "InternalCall::", "Component::"): every occurrence of each, in that order,
+// so that "DataType::Byte" shows as "Byte".
+std::string McuStripTokenPrefixes(std::string text);

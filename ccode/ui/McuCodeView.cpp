@@ -7,9 +7,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <sstream>
 
 #include "ccode/McuCode.h"
 #include "ccode/McuFunction.h"
+#include "ccode/McuTokens.h"
 #include "ccode/ui/McuQtStyle.h"
 #include "foundation/Singleton.h"
 
@@ -47,27 +49,39 @@ McuCodeView::~McuCodeView() {
 
 std::string McuCodeView::FunctionHtml(const McuFunction& f) {
     const McuDisplayManager& d = Singleton<McuDisplayManager>::Instance();
-    const McuColor method = d.GetColor(kMcuColorMethod);
-    const McuColor type = d.highlightParams ? d.GetColor(kMcuColorDataType) : method;
-    // Data types name their library types by the generated names.
-    auto typeText = [&](const std::string& t) { return Coloured(t, type); };
-    std::string name = Coloured(f.GetName(), method);
-    if (d.showBoldFace)
-        name = "<b>" + name + "</b>";
-    std::string html = typeText(f.GetReturnType()) + " " + name + Coloured("(", method);
+    const McuColor plain = d.GetColor(kMcuColorMethod);
+    const McuColor type = d.highlightParams ? d.GetColor(kMcuColorDataType) : plain;
+    // Runs as the method text draws them: the bold font (ShowBoldFace) for the
+    // name and its parentheses, the type colour for the data types, the
+    // template token prefixes removed.
+    auto run = [](const std::string& text, const McuColor& c, bool bold) {
+        const std::string r = Coloured(McuStripTokenPrefixes(text), c);
+        return bold ? "<b>" + r + "</b>" : r;
+    };
+    const bool bold = d.showBoldFace;
+    std::string html = run(f.GetReturnType() + " ", type, false);
+    html += run(f.GetName() + " ( ", plain, bold);
     for (int i = 0; i < f.GetParameterCount(); ++i) {
         std::string t, n;
         f.GetParameter(i, t, n);
-        if (i > 0)
-            html += Coloured(", ", method);
-        html += typeText(t);
-        if (d.showArguments && !n.empty())
-            html += " " + Coloured(n, method);
+        html += run(t, type, false);
+        if (!n.empty() && d.showArguments)
+            html += run(" " + n, plain, false);
+        if (i + 1 < f.GetParameterCount())
+            html += run(", ", plain, false);
     }
-    html += Coloured(")", method);
-    if (d.showDescription && !f.GetDescription().empty())
-        html += "<br>" + Coloured(f.GetDescription(), d.GetColor(kMcuColorDescription));
+    html += run(" )", plain, bold);
     return html;
+}
+
+std::string McuCodeView::DescriptionText(const McuFunction& f) {
+    // "/* ", the words, "*/" (the label wraps it at word boundaries).
+    std::string text = "/* ";
+    std::istringstream words(McuStripTokenPrefixes(f.GetDescription()));
+    std::string word;
+    while (words >> word)
+        text += word + " ";
+    return text + "*/";
 }
 
 void McuCodeView::AddVariable(McuVariable* variable) {
@@ -80,13 +94,15 @@ void McuCodeView::AddVariable(McuVariable* variable) {
         auto* row = new QHBoxLayout;
         auto* box = new QCheckBox(group);
         box->setObjectName(QString::fromStdString(variable->GetName() + "." + f->GetName()));
+        auto* description = new QLabel(group);
+        description->setWordWrap(true);
         auto* text = new QLabel(group);
         text->setTextFormat(Qt::RichText);
-        text->setWordWrap(true);
         row->addWidget(box, 0, Qt::AlignTop);
         row->addWidget(text, 1);
+        rows->addWidget(description);
         rows->addLayout(row);
-        m_boxes.push_back({variable, f, box, text});
+        m_boxes.push_back({variable, f, box, text, description});
     }
     m_variables.push_back(variable);
     m_groups.push_back(group);
@@ -168,5 +184,10 @@ void McuCodeView::OnDisplaySchemeChanged() {
     for (const FunctionBox& b : m_boxes) {
         b.text->setFont(McuQFont(d.GetFont(kMcuFontMethod)));
         b.text->setText(QString::fromStdString(FunctionHtml(*b.function)));
+        b.description->setFont(McuQFont(d.GetFont(kMcuFontMethod)));
+        b.description->setStyleSheet(
+            QString("color: %1;").arg(McuColorName(d.GetColor(kMcuColorDescription))));
+        b.description->setText(QString::fromStdString(DescriptionText(*b.function)));
+        b.description->setVisible(d.showDescription);
     }
 }

@@ -1,11 +1,12 @@
 // McuCodeView: the C functions of one CAM, or of one CAM type's merged code,
 // as a scrolling column of variables, each a titled group with one check box
 // per function. A function's text is drawn in the display manager's colours
-// and fonts: the return type, name and parameters (data types in colour 7 when
-// HighlightParams is on, the name bold when ShowBoldFace is on, the arguments
-// only when ShowArguments is on), the description below it in colour 5 when
-// ShowDescription is on. RefreshAll reads every box from its variable's enable
-// state, CommitAll writes every box back (a box left mixed changes nothing).
+// and fonts: the return type, "name ( ", the parameters and " )" (data types in
+// colour 7 when HighlightParams is on, name and parentheses bold when
+// ShowBoldFace is on, the parameter names only when ShowArguments is on, the
+// template token prefixes removed), and above its box the description as a
+// comment, "/* ... */", in colour 5 when ShowDescription is on. RefreshAll reads every box from its
+// variable's enable state, CommitAll writes every box back (a box left mixed changes nothing).
 // Without variables the view shows its message ("CAM contains no C Code"
 // until another is set).
 #pragma once
@@ -41,13 +42,15 @@ public:
         McuVariable* variable;
         McuFunction* function;
         QCheckBox* box;
-        QLabel* text; // rich text in the scheme's colours
+        QLabel* text;        // rich text in the scheme's colours
+        QLabel* description; // "/* ... */"
     };
     const std::vector<FunctionBox>& Boxes() const { return m_boxes; }
     std::vector<std::string> VariableNames() const;
 
     // The function's text as shown (HTML), from the current scheme and flags.
     static std::string FunctionHtml(const McuFunction& f);
+    static std::string DescriptionText(const McuFunction& f);
 
     void OnDisplaySchemeChanged() override;
 

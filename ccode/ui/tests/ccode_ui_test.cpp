@@ -467,12 +467,34 @@ TEST_F(CCodeWindowsTest, BrowserChangesWhatIsGenerated) {
         EXPECT_EQ(view->VariableNames(),
                   (std::vector<std::string>{"Gain control", "Presets", "Sample rate"}));
         for (const auto& b : view->Boxes()) {
-            const std::string html = b.text->text().toStdString();
-            EXPECT_NE(html.find("<b><span style=\"color:#000000\">" + b.function->GetName()),
-                      std::string::npos)
-                << html;                                              // method text, bold name
-            EXPECT_NE(html.find("color:#0000be"), std::string::npos); // data types
-            EXPECT_NE(html.find("color:#005a00"), std::string::npos); // description
+            if (b.function->GetName() == "SetGain") {
+                // Types in colour 7 without their token prefix, name and
+                // parentheses bold in colour 6, the description as a comment.
+                EXPECT_EQ(b.text->text().toStdString(),
+                          "<span style=\"color:#0000be\">void </span>"
+                          "<b><span style=\"color:#000000\">SetGain ( </span></b>"
+                          "<span style=\"color:#0000be\">Byte</span>"
+                          "<span style=\"color:#000000\"> cin</span>"
+                          "<span style=\"color:#000000\">, </span>"
+                          "<span style=\"color:#0000be\">Byte</span>"
+                          "<span style=\"color:#000000\"> cf</span>"
+                          "<b><span style=\"color:#000000\"> )</span></b>");
+                EXPECT_EQ(b.description->text().toStdString(),
+                          "/* Sets the gain to the ratio cin / cf of the input and the feedback "
+                          "capacitor. */");
+                auto& d = Singleton<McuDisplayManager>::Instance();
+                d.highlightParams = d.showArguments = d.showBoldFace = false;
+                d.NotifyObservers();
+                EXPECT_EQ(b.text->text().toStdString(),
+                          "<span style=\"color:#000000\">void </span>"
+                          "<span style=\"color:#000000\">SetGain ( </span>"
+                          "<span style=\"color:#000000\">Byte</span>"
+                          "<span style=\"color:#000000\">, </span>"
+                          "<span style=\"color:#000000\">Byte</span>"
+                          "<span style=\"color:#000000\"> )</span>");
+                d.ResetFlags();
+                d.NotifyObservers();
+            }
             if (b.function->GetName() == "GetSampleRate") {
                 EXPECT_EQ(b.box->checkState(), Qt::Checked);
                 b.box->setCheckState(Qt::Unchecked);
