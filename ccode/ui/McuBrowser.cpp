@@ -699,3 +699,45 @@ void McuSettingsDlg::reject() {
     RestoreMethodStates();
     QDialog::reject();
 }
+
+// ---- one CAM's functions ------------------------------------------------------------
+
+McuModuleSettingsDlg::McuModuleSettingsDlg(CAMg& cam, const McuUiContext& context)
+    : QDialog(context.parent), m_context(context) {
+    setWindowTitle(QString::fromStdString("\"" + Name(&cam) + "\" C Code Functions"));
+    Display().SelectScheme(kMcuSchemeInstance, true);
+    m_view = new McuCodeView(this);
+    m_view->setMinimumSize(360, 300);
+    McuCode* code = CodeOf(&cam);
+    if (!MayShow(&cam)) {
+        if (HasCode(&cam))
+            m_view->SetMessage(kNotReconfigurable);
+    } else if (code) {
+        for (int i = 0; i < code->GetVariableCount(); ++i)
+            m_view->AddVariable(code->GetVariable(i));
+        m_view->SortVariables();
+        m_view->RefreshAll();
+    }
+    auto* display = new QPushButton("Display Options...", this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(display);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_view, 1);
+    layout->addLayout(bottom);
+    connect(display, &QPushButton::clicked, this, [this] {
+        McuDisplayDlg dialog(this);
+        if (Feedback().RunDialog(dialog) == QDialog::Accepted)
+            Display().NotifyObservers();
+    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &McuModuleSettingsDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &McuModuleSettingsDlg::reject);
+}
+
+void McuModuleSettingsDlg::accept() {
+    m_view->CommitAll();
+    m_context.SetModified();
+    QDialog::accept();
+}

@@ -5,7 +5,11 @@
 //       programmable items.", Display Options...; OK keeps what the views
 //       wrote into the CAMs' C code, Cancel gives every CAM back the function
 //       states it had when the dialog opened;
-//   McuDisplayDlg ("C Code Display Options")  four of the display flags.
+//   McuDisplayDlg ("C Code Display Options")  four of the display flags;
+//   McuModuleSettingsDlg ("\"<CAM>\" C Code Functions")  one CAM's functions,
+//       written into the CAM on OK only (a CAM on a chip that is not
+//       reconfigurable shows "Cannot display C Code:    Chip not
+//       Reconfigurable" and OK writes nothing).
 //
 // Items (McuTreeItem): a CAM instance (its functions, scheme 0), a CAM type
 // (the merged functions of its CAMs, scheme 1: a function on in some CAMs and
@@ -167,4 +171,16 @@ private:
     QCheckBox* m_onlyProgrammable = nullptr;
     QStackedWidget* m_viewArea = nullptr;
     std::map<int, std::string> m_snapshot; // CAM object id -> method state text
+};
+
+class McuModuleSettingsDlg : public QDialog {
+    Q_OBJECT
+public:
+    McuModuleSettingsDlg(CAMg& cam, const McuUiContext& context);
+    void accept() override;
+    McuCodeView& View() const { return *m_view; }
+
+private:
+    McuUiContext m_context;
+    McuCodeView* m_view = nullptr;
 };

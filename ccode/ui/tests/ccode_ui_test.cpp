@@ -531,3 +531,38 @@ TEST_F(CCodeWindowsTest, BrowserChangesWhatIsGenerated) {
     EXPECT_EQ(stateOf("Gain2", "GetSampleRate"), 1);
     EXPECT_EQ(stateOf("Gain3", "GetSampleRate"), 1); // on Fixed1: not touched, as opened
 }
+
+// One CAM's own dialog: changes reach the CAM on OK only; a CAM on a chip
+// that is not reconfigurable shows the message and writes nothing.
+TEST_F(CCodeWindowsTest, OneCamsFunctions) {
+    OpenExample();
+    auto camNamed = [](const std::string& name) {
+        for (auto it = Singleton<CAMManager>::Instance().Begin();
+             it != Singleton<CAMManager>::Instance().End(); ++it)
+            if ((*it)->GetUserVisibleInstanceName() == name)
+                return *it;
+        return static_cast<CAMg*>(nullptr);
+    };
+    CAMg* gain1 = camNamed("Gain1");
+    ASSERT_TRUE(gain1);
+    auto state = [&] {
+        return gain1->GetMcuCode().GetMethodState(false).GetFunctionState("Sample rate",
+                                                                          "GetSampleRate");
+    };
+    for (bool ok : {false, true}) {
+        McuModuleSettingsDlg dialog(*gain1, context);
+        EXPECT_EQ(dialog.windowTitle(), "\"Gain1\" C Code Functions");
+        EXPECT_EQ(Singleton<McuDisplayManager>::Instance().GetCurrentScheme(), kMcuSchemeInstance);
+        for (const auto& b : dialog.View().Boxes())
+            if (b.function->GetName() == "GetSampleRate") {
+                EXPECT_EQ(b.box->checkState(), Qt::Checked);
+                b.box->setCheckState(Qt::Unchecked);
+            }
+        ok ? dialog.accept() : dialog.reject();
+        EXPECT_EQ(state(), ok ? 0 : 1);
+        EXPECT_EQ(modified, ok ? 1 : 0);
+    }
+    McuModuleSettingsDlg fixed(*camNamed("Gain3"), context);
+    EXPECT_TRUE(fixed.View().Boxes().empty());
+    EXPECT_EQ(fixed.View().GetMessage(), "Cannot display C Code:    Chip not Reconfigurable");
+}
