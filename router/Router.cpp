@@ -2,6 +2,7 @@
 // failure report.
 #include "router/Router.h"
 
+#include "app/DocMap.h"
 #include "foundation/KvAssert.h"
 #include "foundation/Singleton.h"
 #include "router/ChipTypes.h"
@@ -45,8 +46,7 @@ Router::~Router() = default;
 
 void Router::CommonRouterSetup() {
     RouterTraceScope trace("Router:CommonRouterSetup");
-    // The application's debug document map is not kept on this platform, so there
-    // are no document-map lines to empty.
+    DocMap::ClearLines();
     vmLutAddressTokenIndex.fill(0);
     vmCounterInfo.CounterCab = 0;
     vmCounterInfo.CounterCamId = 0;
@@ -104,6 +104,7 @@ void Router::CommonRouterSetup() {
 
 void Router::ChipSpecificRouterSetup() {
     RouterTraceScope trace("Router:ChipSpecificRouterSetup");
+    DocMap::ClearLines();
     SetUpCabMemoryMapTable();
     vmInputNames = {"GI-V1",  "GI-V2",  "GI-H1", "GI-H2",  "LI-N1",  "LI-N2", "LI-NE1",
                     "LI-NE2", "LI-E1",  "LI-E2", "LI-SE1", "LI-SE2", "LI-S1", "LI-S2",

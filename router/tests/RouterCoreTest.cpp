@@ -1,6 +1,7 @@
 // The router object in process: set-up, component pairing, memory-map lookups,
 // the image and the failure report.
 #include "TestSupport.h"
+#include "app/DocMap.h"
 #include "router/Router.h"
 #include "router/RouterFailureTags.h"
 #include "router/RouterNimb.h"
@@ -280,6 +281,24 @@ TEST(RouterFactory, PicksTheRouterOfTheChipType) {
     }
     chip.type = 13;
     EXPECT_EQ(CreateRouterForChip(chip, options), nullptr);
+}
+
+// Each routing run's set-up empties the document map's lines: a line left from before
+// (or from the previous run) is gone once the next router is made, in both families.
+TEST(RouterSetUp, EmptiesTheDocumentMapLinesOfEveryRun) {
+    for (int type : {0, 4, 9}) {
+        FakeChip chip;
+        chip.type = type;
+        DocMap::Lines() = {"stale line"};
+        for (int run = 1; run <= 2; ++run) {
+            auto r = CreateRouterForChip(chip, RouterOptions{});
+            ASSERT_NE(r, nullptr);
+            EXPECT_TRUE(DocMap::Lines().empty()) << "chip type " << type << ", run " << run;
+            r->Route();
+            DocMap::Lines().push_back("line of run " + std::to_string(run));
+        }
+    }
+    DocMap::ClearLines();
 }
 
 } // namespace
