@@ -315,6 +315,7 @@ void vtConfigurationIO::SendConfiguration(const std::string& chipName, const std
             break;
     }
     if (count != text.size()) {
+        // The count requested is the text's length: the characters asked of the port.
         char buf[256];
         std::snprintf(buf, sizeof buf,
                       "Serial Port %s write failed.  Only %d bytes out of %d requested were written.)",
