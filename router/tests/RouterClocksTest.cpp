@@ -35,6 +35,11 @@ struct ClockCase {
     std::vector<std::pair<std::string, int>> lutSlots = {}; // name and token position, slots 1..
 };
 
+// A case as the test lists show it (and ctest names it): its name.
+void PrintTo(const ClockCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const char* const kSel = "Select core clock ";
 
 // One row per case, laid out by hand.

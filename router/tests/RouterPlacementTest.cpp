@@ -25,6 +25,11 @@ struct PlacementCase {
     std::vector<std::string> tags;  // failures reported
 };
 
+// A case as the test lists show it (and ctest names it): its name.
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // One row per case, laid out by hand.
 // clang-format off
 const PlacementCase kCases[] = {

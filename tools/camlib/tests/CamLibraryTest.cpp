@@ -31,6 +31,11 @@ struct Module {
     std::string Installed() const { return kInstalled + "/" + family + "/" + file; }
 };
 
+// The parameter as the test lists show it (and ctest names it): "KorvaneZephan/GainInv.cam".
+void PrintTo(const Module& m, std::ostream* out) {
+    *out << m.family << '/' << m.file;
+}
+
 bool IsIOCell(const std::string& path) {
     CAMg cam("probe", nullptr);
     return cam.LoadCAMFromFile(path) == 0 && cam.GetModuleTypeText().rfind("IOCELL", 0) == 0;
