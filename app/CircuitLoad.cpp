@@ -62,6 +62,9 @@ bool SectionsBalance(const LineArray& lines) {
     int counters[std::size(kBalancedSections)] = {};
     if (lines.size() > 1)
         for (std::size_t i = lines.size() - 1; i >= 1; --i) {
+            // Every keyword begins with one of these letters (most lines hold data).
+            if (lines[i].empty() || !std::strchr("MSCDBE", lines[i][0]))
+                continue;
             for (std::size_t k = 0; k < std::size(kBalancedSections); ++k) {
                 if (BeginsWith(lines[i], kBalancedSections[k][1]))
                     --counters[k];

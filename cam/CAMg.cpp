@@ -37,12 +37,23 @@ CAMg::~CAMg() {
     contactList.clear();
 }
 
+namespace {
+// The default symbol as read from its text form: read once, copied into every CAM.
+const kvbitmap& DefaultSymbolPicture() {
+    static const kvbitmap picture = [] {
+        kvbitmap p("DEFAULT");
+        p.ReadTextFromLines(kvbitmap::DefaultBitmapText());
+        return p;
+    }();
+    return picture;
+}
+} // namespace
+
 void CAMg::Init() {
     SetPosition(DPoint(-10, -10));
     camParser = std::make_unique<ip_parse>();
     camReader = std::make_unique<cStdioFileArray>();
-    defaultBitmap = std::make_unique<kvbitmap>("DEFAULT");
-    defaultBitmap->ReadTextFromLines(kvbitmap::DefaultBitmapText());
+    defaultBitmap = std::make_unique<kvbitmap>(DefaultSymbolPicture());
     moduleTypeText = camParser->GetKeywordText(kw::TYPE_STANDARD);
     currentDialogItemList = DialogItemList(this, "A dialogitemlist");
     mcuCode = NewCamMcuCode();

@@ -4,10 +4,12 @@
 // one, and carrying the stored object ids across a save and a load.
 #include "cam/CamBlock.h"
 
+#include <string_view>
+
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
-#include "cam/io_cells.h"
 #include "cam/CamView.h"
+#include "cam/io_cells.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
 #include "foundation/Singleton.h"
@@ -267,8 +269,13 @@ CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* vie
     bool inHeader = true;
     int end = start + 1;
     for (; end <= count; ++end) {
-        const std::vector<std::string> t =
-            parser.Tokenize(lines[static_cast<std::size_t>(end - 1)].substr(0, 2000));
+        const std::string& text = lines[static_cast<std::size_t>(end - 1)];
+        // Past the header only the closing line matters: a line without its keyword is
+        // not tokenized.
+        if (!inHeader &&
+            std::string_view(text).substr(0, 2000).find("ENDMODULE:") == std::string_view::npos)
+            continue;
+        const std::vector<std::string> t = parser.Tokenize(text.substr(0, 2000));
         if (t.empty())
             continue;
         if (t[0] == "ENDMODULE:")
@@ -287,8 +294,8 @@ CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* vie
         return nullptr;
     BlockClass kind = BlockClass::Cam;
     if (typeId == kw::TYPE_IOCELL)
-        kind = io_cells_aux::IsAuxiliaryModuleId(moduleId) ? BlockClass::AuxCell
-                                                          : BlockClass::IoCell;
+        kind =
+            io_cells_aux::IsAuxiliaryModuleId(moduleId) ? BlockClass::AuxCell : BlockClass::IoCell;
     else if (typeId == kw::TYPE_IOCELL_NIMB)
         kind = BlockClass::NimbCell;
 

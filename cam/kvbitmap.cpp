@@ -325,38 +325,42 @@ void kvbitmap::WriteSymbolText(LineArray& lines) {
     lines.push_back("\n//------------------------------------------------------\n");
 }
 
+// The text form never changes: it is built once.
 LineArray kvbitmap::DefaultBitmapText() {
-    kvbitmap picture("DEFAULT");
-    picture.fileHeader.assign(kFileHeaderSize, 0);
-    picture.fileHeader[0] = 'B';
-    picture.fileHeader[1] = 'M';
-    PutLe32(picture.fileHeader, 2, 3678);
-    PutLe32(picture.fileHeader, 10, 1078);
-    std::vector<std::uint8_t>& info = picture.info;
-    info.assign(kInfoHeaderSize + kColorTableSize, 0);
-    PutLe32(info, 0, kInfoHeaderSize);
-    PutLe32(info, 4, 50);
-    PutLe32(info, 8, 50);
-    PutLe16(info, 12, 1);
-    PutLe16(info, 14, 8);
-    PutLe32(info, 20, 2600);
-    PutLe32(info, 24, 2835);
-    PutLe32(info, 28, 2835);
-    PutLe32(info, 32, 256);
-    PutLe32(info, 36, 256);
-    for (int i = 0; i < 216; ++i) {
-        std::size_t at = kInfoHeaderSize + 4 * std::size_t(i);
-        info[at] = std::uint8_t(0x33 * (i % 6));           // blue
-        info[at + 1] = std::uint8_t(0x33 * (i / 36));      // green
-        info[at + 2] = std::uint8_t(0x33 * ((i / 6) % 6)); // red
-    }
-    picture.pixels.assign(2600, 0);
-    for (int row = 30; row < 50; ++row)
-        for (int column = 0; column < 2; ++column)
-            picture.pixels[std::size_t(row * 52 + column)] = 215;
-    LineArray lines;
-    picture.WriteTextForm(lines);
-    return lines;
+    static const LineArray text = [] {
+        kvbitmap picture("DEFAULT");
+        picture.fileHeader.assign(kFileHeaderSize, 0);
+        picture.fileHeader[0] = 'B';
+        picture.fileHeader[1] = 'M';
+        PutLe32(picture.fileHeader, 2, 3678);
+        PutLe32(picture.fileHeader, 10, 1078);
+        std::vector<std::uint8_t>& info = picture.info;
+        info.assign(kInfoHeaderSize + kColorTableSize, 0);
+        PutLe32(info, 0, kInfoHeaderSize);
+        PutLe32(info, 4, 50);
+        PutLe32(info, 8, 50);
+        PutLe16(info, 12, 1);
+        PutLe16(info, 14, 8);
+        PutLe32(info, 20, 2600);
+        PutLe32(info, 24, 2835);
+        PutLe32(info, 28, 2835);
+        PutLe32(info, 32, 256);
+        PutLe32(info, 36, 256);
+        for (int i = 0; i < 216; ++i) {
+            std::size_t at = kInfoHeaderSize + 4 * std::size_t(i);
+            info[at] = std::uint8_t(0x33 * (i % 6));           // blue
+            info[at + 1] = std::uint8_t(0x33 * (i / 36));      // green
+            info[at + 2] = std::uint8_t(0x33 * ((i / 6) % 6)); // red
+        }
+        picture.pixels.assign(2600, 0);
+        for (int row = 30; row < 50; ++row)
+            for (int column = 0; column < 2; ++column)
+                picture.pixels[std::size_t(row * 52 + column)] = 215;
+        LineArray lines;
+        picture.WriteTextForm(lines);
+        return lines;
+    }();
+    return text;
 }
 
 void InsertBitmapFile(const std::string& path, LineArray& lines) {
