@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 #include "cam/CAMg.h"
 #include "circuit/ChipTypes.h"
@@ -127,9 +129,13 @@ TEST_P(LibraryModule, InstalledFormWritesBackEqual) {
     CAMg cam("installed", nullptr);
     ASSERT_EQ(cam.LoadCAMFromFile(m.Installed()), 0) << cam.GetMessageText();
     EXPECT_TRUE(cam.IsApproved());
-    const std::string again = ::testing::TempDir() + "/camlib_" + m.file;
+    // A name of its own: modules of one file name stand in several families, and the tests
+    // of other build trees run at the same time.
+    const std::string again = ::testing::TempDir() + "/camlib_" + std::to_string(::getpid()) + "_" +
+                              m.family + "_" + m.file;
     cam.WriteCamFile(again);
     EXPECT_EQ(Bytes(again), installed) << "read and written back, the file changes";
+    std::remove(again.c_str());
 
     // The installed module is the source module.
     CAMg source("source", nullptr);
