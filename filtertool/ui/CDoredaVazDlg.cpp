@@ -68,7 +68,7 @@ CDoredaVazDlg::CDoredaVazDlg(TransferFunction* transferFunction, QWidget* parent
             coefficients->addWidget(new QLabel("S^2 + ", this), row, column + 1);
         else if (k % 3 == 1)
             coefficients->addWidget(new QLabel("S + ", this), row, column + 1);
-        connect(m_boxes[k], &QLineEdit::textEdited, this, [this] { Exchange(true); });
+        connect(m_boxes[k], &QLineEdit::textChanged, this, [this] { Exchange(true); });
     }
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);

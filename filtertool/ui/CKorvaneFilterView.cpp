@@ -104,6 +104,7 @@ const char* const kNewChip = "New Chip...";
 const char* const kConnect = "Connect...";
 const char* const kSelectChipFirst = "Select Chip First";
 const char* const kNewInstance = "New Instance...";
+const char* const kNoLinkTip = "This version of KorvaneFilter has no link to KorvaneDesigner2 yet.";
 const char* const kCommsHeading = "Problem communicating with KorvaneDesigner2: ";
 
 FilterUpdateHint HintOf(std::initializer_list<int> flags) {
@@ -770,6 +771,7 @@ void CKorvaneFilterView::UpdateTargetControls() {
     }
     // Without a link built into the program there is nothing to connect to.
     m_chips->setEnabled(designer.IsLinked() || designer.IsAvailable());
+    m_chips->setToolTip(m_chips->isEnabled() ? QString() : kNoLinkTip);
 
     m_clocks->clear();
     if (!targetGuid.empty()) {

@@ -30,9 +30,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,7 @@ public:
     std::vector<Chip> chips;
     bool linked = true;
     bool failLists = false;
+    bool failAdd = false; // AddChip refused as KD20 refuses it
     std::vector<std::string> calls;
     int guidCounter = 0;
 
@@ -93,6 +96,8 @@ public:
     }
     DesignerChip AddChip(const std::string& name, int partIndex) override {
         calls.push_back("AddChip " + name + " " + std::to_string(partIndex));
+        if (failAdd)
+            throw DesignerError(0x80004005L, "You cannot add a chip because a dialog is active.");
         Chip c{name.empty() ? "Chip" + std::to_string(chips.size() + 1) : name, NewGuid(),
                {{"Clock 0", 4000}}};
         chips.push_back(c);
@@ -167,6 +172,7 @@ protected:
     BodePlot& Bode() { return *View().GetBodePlot(); }
     PoleZeroPlot& PoleZero() { return *View().GetPoleZeroPlot(); }
     Filter& ActiveFilter() { return m_app->Document().GetFilter(-1); }
+    FilterInstance& ActiveFilterInstance() { return m_app->Document().GetFilterInstance(-1); }
     bool Execute(int id) { return m_app->Commands().Execute(id); }
 
     // Types the text into a parameter edit and presses Enter.

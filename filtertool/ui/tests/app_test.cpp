@@ -53,9 +53,14 @@ TEST_F(FilterAppTest, StartsWithANewDocument) {
     EXPECT_EQ(chips->count(), 1);
     EXPECT_EQ(chips->itemText(0), "Connect...");
     EXPECT_FALSE(chips->isEnabled());
+    EXPECT_EQ(chips->toolTip(), "This version of KorvaneFilter has no link to KorvaneDesigner2 yet.");
     m_app->Commands().UpdateStates();
-    for (int id : {ID_SEND_FILTER, ID_UPDATE_FILTER, ID_LOAD_INSTANCES})
+    for (int id : {ID_SEND_FILTER, ID_UPDATE_FILTER, ID_LOAD_INSTANCES}) {
         EXPECT_FALSE(m_app->Commands().Action(id)->isEnabled()) << id;
+        EXPECT_TRUE(m_app->Commands().Action(id)->statusTip().endsWith(
+            "(not in this version: KorvaneFilter has no link to KorvaneDesigner2 yet)"))
+            << id;
+    }
     EXPECT_TRUE(m_app->Commands().Action(ID_NEW_INSTANCE)->isEnabled());
     // Save is enabled only while the document is modified.
     EXPECT_FALSE(m_app->Commands().Action(ID_FILE_SAVE)->isEnabled());
