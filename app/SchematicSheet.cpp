@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/DeleteState.h"
+#include "app/SelectionManager.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/IOCellFactory.h"
@@ -149,7 +150,7 @@ void SchematicSheet::ApplyNewViewDefaults() {
     m_noticeText.clear();
     m_rerouteOnDraw = true;
     m_objects.clear();
-    m_selection.clear();
+    ClearSelection();
     m_modified = false;
     m_tracesStale = false;
 }
@@ -233,17 +234,22 @@ void SchematicSheet::RemoveWireAndTidy(CompoundWire* w) {
 }
 
 bool SchematicSheet::IsSelected(const Drawable* object) const {
-    return std::find(m_selection.begin(), m_selection.end(), object) != m_selection.end();
+    return Singleton<SelectionManager>::Instance().IsSelected(object);
 }
 
 void SchematicSheet::Select(Drawable* object) {
-    if (object && !IsSelected(object))
-        m_selection.push_back(object);
+    if (object)
+        Singleton<SelectionManager>::Instance().Select(object, false);
+}
+
+void SchematicSheet::ClearSelection() {
+    if (Singleton<SelectionManager>::Exists())
+        Singleton<SelectionManager>::Instance().Clear();
 }
 
 void SchematicSheet::Deselect(const Drawable* object) {
-    m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), object),
-                      m_selection.end());
+    if (Singleton<SelectionManager>::Exists())
+        Singleton<SelectionManager>::Instance().Deselect(const_cast<Drawable*>(object), false);
 }
 
 void SchematicSheet::InvalidateDeviceRect(const IRect& r, bool erase) {
@@ -388,6 +394,7 @@ chip* SchematicSheet::GetActiveChip(bool makeActive) {
 // ---- the circuit -----------------------------------------------------------------
 
 void SchematicSheet::ClearCircuit() {
+    ClearSelection();
     m_clearing = true;
     // The probes first: they let go of the contacts they drive or watch.
     if (m_liveProbes)
@@ -404,7 +411,6 @@ void SchematicSheet::ClearCircuit() {
     m_generatorProbes.clear();
     m_scopeProbes.clear();
     ResetScopeChannels();
-    m_selection.clear();
     m_objects.clear();
     m_clearing = false;
 }

@@ -256,9 +256,9 @@ public:
     bool m_rerouteOnDraw = true;
     std::vector<Drawable*> m_objects;
 
-    // The selection (the editing code's SelectionManager keeps its own and
-    // mirrors it here for the wires' highlight).
-    void ClearSelection() { m_selection.clear(); }
+    // The selection is the SelectionManager's (app/SelectionManager.h); the
+    // sheet passes the wiring code's questions on to it.
+    void ClearSelection();
     void Deselect(const Drawable* object);
 
 private:
@@ -290,6 +290,5 @@ private:
     WirePreferences m_wirePreferences;
     ChipDefaults m_chipDefaults;
     KvColour m_selectionColour = 0x0000FF;
-    std::vector<const Drawable*> m_selection;
     PaintHooks* m_hooks = nullptr;
 };

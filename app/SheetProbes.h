@@ -15,8 +15,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "foundation/GenericVariable.h"
+#include "foundation/Geometry.h"
 #include "foundation/cStdioFileArray.h"
 
 class Drawable;
@@ -49,6 +51,21 @@ public:
     // The generator probe or the scope probe under a device point, or null.
     virtual Drawable* GeneratorAt(long x, long y) const { return nullptr; }
     virtual Drawable* ScopeAt(long x, long y) const { return nullptr; }
+
+    // What the selection asks of the probes (the defaults: no probes).
+    // The probes in list order.
+    virtual std::vector<Drawable*> GetGeneratorProbes() const { return {}; }
+    virtual std::vector<Drawable*> GetScopeProbes() const { return {}; }
+    // The probes on the contacts of an object (a CAM, an IO cell).
+    virtual std::vector<Drawable*> ProbesOn(const Drawable& object) const { return {}; }
+    // The probe's device rectangle (client pixels).
+    virtual IRect ProbeRect(const Drawable& probe) const { return {}; }
+    // Moves the probe to the end of its list, so that it draws last.
+    virtual void MoveToEnd(Drawable& probe) {}
+    // A selected probe at the drop of a move by (dx, dy) device pixels: a
+    // generator probe moves along when the object it is on is selected; a
+    // scope probe whose contact left every chip is deleted.
+    virtual void ProbeDropped(Drawable& probe, long dx, long dy) {}
 };
 
 using SheetProbesFactory = std::function<std::unique_ptr<SheetProbes>(SchematicSheet&)>;

@@ -15,6 +15,7 @@
 // (capture, timers, drags).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,31 @@ public:
     virtual void PlaySoundFile(const std::string& path) = 0;
     // Shows the menu at the client point; the chosen command id, 0 when none.
     virtual int RunContextMenu(const ContextMenu& menu, int x, int y) = 0;
+
+    // ---- what the editing states draw and ask (the defaults: nothing) ---------------
+    // Draws the focus rectangle of a rubber band; drawing it again removes it.
+    virtual void DrawFocusRect(const IRect& r) {}
+    // The picture of the selection that follows the pointer during a move:
+    // taken of the selection within its bounds (device pixels), shown with
+    // the hot spot (a point inside the picture) at the client point. False
+    // when it cannot be shown.
+    virtual bool BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint at) {
+        return true;
+    }
+    virtual void MoveSelectionImage(IPoint at) {}
+    // Takes the picture off the window (a scroll) and brings it back.
+    virtual bool HideSelectionImage() { return true; }
+    virtual bool ShowSelectionImage(IPoint at) { return true; }
+    virtual void EndSelectionImage() {}
+    virtual void EnableToolTips(bool on) {}
+    virtual void CaptureMouse() {}
+    virtual void SetWaitCursor(bool on) {}
+    // The Preferences' sound option: refused drops and pastes beep only while on.
+    virtual bool IsErrorBeepOn() const { return true; }
+    virtual void Beep() {}
+    // Runs the task after the current message, on the window's thread (the
+    // view's posted messages); the default runs it at once.
+    virtual void Post(std::function<void()> task) { task(); }
 };
 
 // The largest system clock (kHz) among the chips, the value the simulation

@@ -1,0 +1,6 @@
+#include "app/ClipboardManager.h"
+
+#include "circuit/chip.h"
+
+ClipboardManager::ClipboardManager() = default;
+ClipboardManager::~ClipboardManager() = default;
