@@ -1,14 +1,23 @@
 #include "app/EditState.h"
 
+#include "app/ClipboardManager.h"
 #include "app/DeleteState.h"
 #include "app/EditableText.h"
+#include "app/SelectionManager.h"
 #include "app/NameEdit.h"
 #include "app/SchematicSheet.h"
+#include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
+#include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
 #include "foundation/ContextMenu.h"
+#include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
+#include "wiring/CompoundWire.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -19,9 +28,24 @@ EditableText* TextOfId(int id) {
     return label && Singleton<CNameEdit>::Instance().Contains(label) ? label : nullptr;
 }
 
+SelectionManager& Selection() {
+    return Singleton<SelectionManager>::Instance();
+}
+
+bool Pasting() {
+    return Singleton<ClipboardManager>::Instance().IsPasting();
+}
+
+constexpr int kCmdConnectWire = 33134;
+constexpr int kCmdChipSettings = 33027;
+constexpr int kCmdCamSettings = 33086;
+constexpr int kCmdGeneratorSettings = 33109;
+constexpr int kCmdOscilloscope = 33107;
+
 } // namespace
 
 EditState::EditState(ViewHost& view) : ViewState(view) {
+    Selection().SetView(&view);
     GrafUtil& layer = GetSheet().GetLayer();
     if (view.HasWindow()) {
         layer.SetStatusText(kIdleText);
@@ -29,6 +53,8 @@ EditState::EditState(ViewHost& view) : ViewState(view) {
     }
     ApplyActiveChipRule();
     BuildObjectRectList();
+    if (view.HasWindow())
+        view.EnableToolTips(true);
     if (!view.IsRepaintSuppressed())
         view.InvalidateAll();
 }
@@ -38,10 +64,47 @@ EditState::~EditState() {
         m_view.KillViewTimer(kTimerScrollStart);
         m_view.KillViewTimer(kTimerScrollRepeat);
     }
+    SchematicSheet& sheet = GetSheet();
+    if (m_newChipPending)
+        if (auto* c = dynamic_cast<chip*>(GetObjectById(m_chipId))) {
+            Selection().Deselect(c, false);
+            DeleteState(sheet).DeleteChip(c);
+            m_view.ReleaseCapture();
+        }
+    if (GetDraggedCam())
+        m_view.ReleaseCapture(); // a new CAM never placed is the new-CAM command's to remove
     if (EditableText* label = GetEditedText()) {
         label->CancelDrag();
         m_view.ReleaseCapture();
     }
+    if (m_bandDrawn)
+        DrawBand();
+    if (m_view.HasWindow()) {
+        Selection().CancelPaste();
+        if (!m_wireBodyClick)
+            Selection().Clear();
+    }
+    Selection().CancelDragImage();
+    if (m_view.HasWindow()) {
+        m_view.EnableToolTips(true);
+        m_view.UpdateNow();
+    }
+}
+
+CAMg* EditState::GetDraggedCam() const {
+    return m_draggedCamId ? dynamic_cast<CAMg*>(GetObjectById(m_draggedCamId)) : nullptr;
+}
+
+Drawable* EditState::DragObject() const {
+    return m_dragObjectId ? GetObjectById(m_dragObjectId) : nullptr;
+}
+
+bool EditState::IsMovingSelection() const {
+    return Singleton<SelectionManager>::Instance().IsDragImageActive();
+}
+
+bool EditState::OnCommand(int commandId, long) {
+    return Selection().HandleCommand(commandId);
 }
 
 void EditState::ApplyActiveChipRule() {
@@ -63,43 +126,248 @@ EditableText* EditState::GetEditedText() const {
 }
 
 bool EditState::EndsOnFocusLoss() {
-    if (GetEditedText())
+    if (Pasting() || GetEditedText())
         return false;
-    return m_rightPressedId != 0 && GetObjectById(m_rightPressedId) != nullptr;
+    return m_banding || DragObject() != nullptr ||
+           (m_rightPressedId != 0 && GetObjectById(m_rightPressedId) != nullptr);
 }
 
+// ---- chips -----------------------------------------------------------------------------
+
+void EditState::StartChipDrag(chip* c) {
+    if (!c)
+        return;
+    m_chipId = m_dragObjectId = c->GetObjectId();
+    int l = 0, t = 0, r = 0, b = 0;
+    c->GetDeviceRect(l, t, r, b);
+    m_pressPoint = IPoint{std::min(l, r), std::min(t, b)};
+    m_pressed = true;
+    m_newChipPending = true;
+    m_view.TakeFocus();
+    m_view.CaptureMouse();
+    SelectChipAt(0, static_cast<int>(m_pressPoint.x), static_cast<int>(m_pressPoint.y));
+}
+
+bool EditState::PickCamOrChip(int x, int y) {
+    Drawable* found = CamAt(x, y);
+    if (!found)
+        found = ChipAt(x, y, 0);
+    if (!found)
+        return false;
+    m_dragObjectId = found->GetObjectId();
+    if (found->GetObjectType() == kObjectChip)
+        m_chipId = m_dragObjectId;
+    m_pressPoint = IPoint{x, y};
+    m_pressed = true;
+    return true;
+}
+
+void EditState::SelectChipAt(int flags, int x, int y) {
+    Selection().ClickSelect(DragObject(), flags, x, y);
+    if (auto* c = dynamic_cast<chip*>(GetObjectById(m_chipId)); c && !c->IsActive()) {
+        const int mode = GetSheet().GetLayer().SetDrawMode(kDrawModeCopy);
+        DeleteState(GetSheet()).ActivateChip(c);
+        GetSheet().GetLayer().SetDrawMode(mode);
+        m_view.InvalidateAll();
+    }
+}
+
+// A press on a chip makes it the active chip.
+void EditState::ActivateChipAt(int x, int y) {
+    if (chip* c = ChipAt(x, y, 0); c && !c->IsActive()) {
+        const int mode = GetSheet().GetLayer().SetDrawMode(kDrawModeCopy);
+        DeleteState(GetSheet()).ActivateChip(c);
+        GetSheet().GetLayer().SetDrawMode(mode);
+        m_view.InvalidateAll();
+    }
+    m_newChipPending = false;
+    m_chipId = 0;
+}
+
+// ---- the rubber band --------------------------------------------------------------------
+
+IRect EditState::BandRect() const {
+    return IRect{std::min(m_band.left, m_band.right), std::min(m_band.top, m_band.bottom),
+                 std::max(m_band.left, m_band.right), std::max(m_band.top, m_band.bottom)};
+}
+
+void EditState::DrawBand() {
+    m_view.DrawFocusRect(BandRect());
+    m_bandDrawn = !m_bandDrawn;
+}
+
+void EditState::StartBand(int flags, int x, int y) {
+    m_banding = true;
+    m_band = IRect{x, y, x, y};
+    m_view.UpdateNow();
+    DrawBand();
+    Selection().BeginRubberBand(flags);
+}
+
+void EditState::EndBand() {
+    if (m_bandDrawn)
+        DrawBand();
+    if (m_banding)
+        Selection().EndRubberBand();
+    m_banding = false;
+}
+
+// ---- presses ----------------------------------------------------------------------------
+
 void EditState::OnLButtonDown(int flags, int x, int y) {
-    if (m_rightPressedId) {
+    if (m_rightPressedId || m_banding) {
         m_view.PostViewCommand(kCommandEndState); // the press cancels everything
         return;
     }
-    Drawable* object = ObjectAt(x, y, 0);
-    if (object && object->GetObjectType() == kObjectText) {
-        auto* label = static_cast<EditableText*>(object);
-        m_editedTextId = label->GetObjectId();
-        label->OnTrackStart(flags, x, y);
-        return;
-    }
-    // A press on a chip makes it the active chip.
-    if (chip* c = ChipAt(x, y, 0)) {
-        if (!c->IsActive()) {
-            const int mode = GetSheet().GetLayer().SetDrawMode(kDrawModeCopy);
-            DeleteState(GetSheet()).ActivateChip(c);
-            GetSheet().GetLayer().SetDrawMode(mode);
-            m_view.InvalidateAll();
+    if (!DragObject()) {
+        m_dragObjectId = 0;
+        Drawable* object = ObjectAt(x, y, 0);
+        if (object) {
+            m_dragObjectId = object->GetObjectId();
+            m_pressPoint = IPoint{x, y};
+            m_pressed = true;
+            switch (object->GetObjectType()) {
+            case kObjectNone:
+            case kObjectWireNode:
+                m_dragObjectId = 0;
+                break;
+            case kObjectChip: {
+                auto* c = static_cast<chip*>(object);
+                m_chipId = c->GetObjectId();
+                if (c->HitTestHeader(x, y, GetSheet().GetChipOutlineOption())) {
+                    SelectChipAt(flags, x, y);
+                } else if (!Selection().IsSelected(c)) {
+                    m_chipId = 0;
+                    m_dragObjectId = 0;
+                }
+                break;
+            }
+            case kObjectContact: {
+                auto* contact = static_cast<Contact*>(object);
+                m_dragObjectId = 0;
+                if (contact->CanAttachWire(nullptr)) {
+                    Selection().Clear();
+                    Selection().Select(contact, false);
+                    m_view.PostViewCommand(kCmdConnectWire);
+                    return;
+                }
+                break;
+            }
+            case kObjectWire:
+            case kObjectCompoundWire: {
+                auto* w = static_cast<CompoundWire*>(object);
+                m_draggedWireId = w->GetObjectId();
+                m_wireBodyClick = w->FindSegmentAt(x, y) == 0;
+                Selection().ClickSelect(w, flags, x, y);
+                if (m_wireBodyClick) {
+                    w->TrackPoint(false, true);
+                    w->Invalidate();
+                }
+                break;
+            }
+            case kObjectCam:
+                m_draggedCamId = object->GetObjectId();
+                Selection().ClickSelect(object, flags, x, y);
+                break;
+            case kObjectGeneratorProbe:
+            case kObjectScopeProbe:
+                Selection().ClickSelect(object, flags, x, y);
+                return;
+            case kObjectText: {
+                auto* label = static_cast<EditableText*>(object);
+                m_dragObjectId = 0;
+                m_editedTextId = label->GetObjectId();
+                label->OnTrackStart(flags, x, y);
+                return;
+            }
+            default:
+                break;
+            }
         }
     }
+    if (!m_chipId && !m_banding)
+        ActivateChipAt(x, y);
+    if (!DragObject()) {
+        m_dragObjectId = 0;
+        if (!(flags & (kMkShift | kMkControl)))
+            Selection().Clear();
+        if (!m_banding)
+            StartBand(flags, x, y);
+        return;
+    }
+    m_banding = false;
 }
 
 void EditState::OnLButtonDblClk(int flags, int x, int y) {
+    if (DragObject())
+        return;
     Drawable* object = ObjectAt(x, y, 0);
     if (!object) {
         m_view.PostViewCommand(kPreferencesCommand);
         return;
     }
-    const int type = object->GetObjectType();
-    if (type == kObjectNone || type == kObjectWireNode || type == kObjectText)
+    switch (object->GetObjectType()) {
+    case kObjectNone:
+    case kObjectWireNode:
+    case kObjectText:
         OnLButtonDown(flags, x, y);
+        break;
+    case kObjectChip:
+        m_view.PostViewCommand(kCmdChipSettings);
+        break;
+    case kObjectWire:
+    case kObjectCompoundWire: {
+        // Every wire of the net.
+        const int net = object->GetMeshIndex();
+        const bool keys = (flags & (kMkShift | kMkControl)) != 0;
+        bool first = true;
+        for (CompoundWire* w : std::vector<CompoundWire*>(GetSheet().GetWires()))
+            if (w == object || (net >= 0 && w->GetMeshIndex() == net)) {
+                if (keys || first)
+                    Selection().ClickSelect(w, flags, x, y);
+                else
+                    Selection().Select(w, false);
+                first = false;
+            }
+        break;
+    }
+    case kObjectCam:
+    case kObjectIOCell:
+        object->OnContextCommand(kCmdCamSettings);
+        break;
+    case kObjectGeneratorProbe:
+        object->OnContextCommand(kCmdGeneratorSettings);
+        break;
+    case kObjectScopeProbe:
+        m_view.PostViewCommand(kCmdOscilloscope);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- moves ---------------------------------------------------------------------------------
+
+bool EditState::PastThreshold(int x, int y) const {
+    return std::abs(x - m_pressPoint.x) > kDragThreshold ||
+           std::abs(y - m_pressPoint.y) > kDragThreshold;
+}
+
+void EditState::MoveSelection(int flags, int x, int y) {
+    SelectionManager& selection = Selection();
+    if (selection.IsEmpty()) {
+        m_pressPoint = IPoint{0, 0};
+        return;
+    }
+    if (!m_moveStarted) {
+        m_moveStarted = true;
+        if (!selection.BeginDragImage(flags, static_cast<int>(m_pressPoint.x),
+                                      static_cast<int>(m_pressPoint.y)))
+            return;
+        m_view.EnableToolTips(false);
+    }
+    AutoScroll(x, y);
+    selection.DragMove(flags, x, y);
 }
 
 void EditState::OnMouseMove(int flags, int x, int y) {
@@ -107,43 +375,247 @@ void EditState::OnMouseMove(int flags, int x, int y) {
         label->OnTrackMove(flags, x, y);
         return;
     }
-    if (!m_rightPressedId)
-        Hover(x, y);
+    Drawable* object = DragObject();
+    if (!object && m_rightPressedId)
+        object = GetObjectById(m_rightPressedId);
+    if (!object) {
+        if (m_banding) {
+            if (m_bandDrawn)
+                DrawBand();
+            m_band.right = x;
+            m_band.bottom = y;
+            Selection().UpdateRubberBand(BandRect(), flags);
+            m_view.UpdateNow();
+            DrawBand();
+        } else if (!m_rightPressedId) {
+            Hover(x, y);
+        }
+        return;
+    }
+    if (m_pressed && !PastThreshold(x, y))
+        return;
+    switch (object->GetObjectType()) {
+    case kObjectWire:
+    case kObjectCompoundWire:
+        if (m_wireBodyClick && !m_rightPressedId) {
+            // A wire drawn from the wire.
+            Selection().ClickSelect(object, 0, static_cast<int>(m_pressPoint.x),
+                                    static_cast<int>(m_pressPoint.y));
+            m_view.UpdateNow();
+            m_view.PostViewCommand(kCmdConnectWire);
+            m_dragObjectId = 0;
+            m_pressed = false;
+            return;
+        }
+        if (m_rightPressedId)
+            MoveSelection(flags, x, y);
+        else
+            m_pressPoint = IPoint{0, 0}; // the selection is not moved by a segment
+        break;
+    case kObjectResourceMeter:
+        m_pressPoint = IPoint{0, 0};
+        break;
+    case kObjectGeneratorProbe:
+    case kObjectScopeProbe:
+        if (Selection().GetCount() > 1)
+            MoveSelection(flags, x, y);
+        break;
+    case kObjectIOCell:
+        if (m_pressed) {
+            // The cell's chip moves.
+            Selection().ClickSelect(object->GetOwner(), 0, static_cast<int>(m_pressPoint.x),
+                                    static_cast<int>(m_pressPoint.y));
+            m_view.UpdateNow();
+        }
+        if (Selection().GetTypeCount(kObjectIOCell) == 1 && Selection().GetCount() == 1)
+            break;
+        MoveSelection(flags, x, y);
+        break;
+    default:
+        MoveSelection(flags, x, y);
+        break;
+    }
+    m_pressed = false;
+}
+
+void EditState::ForgetDrag() {
+    Selection().CancelDragImage();
+    m_view.EnableToolTips(true);
+    m_chipId = m_draggedWireId = m_draggedCamId = 0;
+    m_placementPending = m_newChipPending = false;
+    m_editedTextId = 0;
+    m_dragObjectId = 0;
+    m_moveStarted = false;
+}
+
+bool EditState::FinishDrop(int flags, int x, int y) {
+    const bool dropped = Selection().Drop(flags, x, y);
+    if (!dropped && (m_placementPending || m_newChipPending || Pasting())) {
+        m_view.CaptureMouse(); // the placement goes on
+        return false;
+    }
+    ForgetDrag();
+    return true;
 }
 
 void EditState::OnLButtonUp(int flags, int x, int y) {
-    EditableText* label = GetEditedText();
-    m_editedTextId = 0;
-    if (!label)
-        return;
-    label->OnTrackEnd(flags, x, y);
-    GetSheet().SetModified();
+    if (!m_rightPressedId) {
+        if (EditableText* label = GetEditedText()) {
+            m_editedTextId = 0;
+            label->OnTrackEnd(flags, x, y);
+            GetSheet().SetModified();
+        } else if (Drawable* object = DragObject()) {
+            (void)object;
+            if (!FinishDrop(flags, x, y))
+                return;
+        } else {
+            m_editedTextId = 0;
+            m_dragObjectId = 0;
+            m_anchor = GetSheet().GetLayer().DeviceToWorld(-10000, -10000, true);
+            EndBand();
+        }
+        if (!DragObject() && !m_chipId && !Pasting())
+            ActivateChipAt(x, y);
+    }
+    m_banding = false;
+    m_wireBodyClick = false;
+    m_pressed = false;
+    std::string& notice = GetSheet().NoticeText();
+    if (!notice.empty()) {
+        ShowMessageBox("Notice:\r\n\r\n" + notice, "KorvaneDesigner2 - Notice",
+                       kMbOk | kMbIconInformation);
+        notice.clear();
+    }
 }
 
-void EditState::OnRButtonDown(int, int x, int y) {
-    if (GetEditedText()) {
+// ---- the right button ------------------------------------------------------------------------
+
+void EditState::OnRButtonDown(int flags, int x, int y) {
+    if (GetEditedText() || DragObject() || m_banding) {
         m_view.PostViewCommand(kCommandEndState); // a right press during a left drag
         return;
     }
-    Drawable* object = ObjectAt(x, y, 0);
-    m_rightPressedId = object ? object->GetObjectId() : 0;
+    if (!m_rightPressedId) {
+        Drawable* object = ObjectAt(x, y, 0);
+        m_rightPressedId = object ? object->GetObjectId() : 0;
+        if (object) {
+            m_pressPoint = IPoint{x, y};
+            m_pressed = true;
+            switch (object->GetObjectType()) {
+            case kObjectChip: {
+                auto* c = static_cast<chip*>(object);
+                if (!Selection().IsSelected(c)) {
+                    if (c->HitTestHeader(x, y, GetSheet().GetChipOutlineOption())) {
+                        Selection().ClickSelect(c, flags, x, y);
+                    } else {
+                        Selection().Clear();
+                        m_rightPressedId = 0;
+                    }
+                }
+                break;
+            }
+            case kObjectVoltageSource:
+            case kObjectResourceMeter:
+                break;
+            default:
+                if (!Selection().IsSelected(object))
+                    Selection().ClickSelect(object, flags, x, y);
+                break;
+            }
+        } else if (!(flags & (kMkShift | kMkControl))) {
+            Selection().Clear();
+        }
+    }
+    if (!m_chipId && !Pasting()) {
+        if (chip* c = ChipAt(x, y, 0); c && !c->IsActive()) {
+            DeleteState(GetSheet()).ActivateChip(c);
+            m_view.InvalidateAll();
+        }
+    }
+    if (!m_rightPressedId && !m_banding)
+        StartBand(flags, x, y);
+    else
+        m_banding = false;
 }
 
-void EditState::OnRButtonUp(int, int x, int y) {
-    const int pressed = m_rightPressedId;
+void EditState::CopyHere(int x, int y) {
+    // The copy of a right drag comes with the clipboard's paste.
+    (void)x;
+    (void)y;
+    Selection().CancelDragImage();
+    m_view.EnableToolTips(true);
+}
+
+void EditState::OnRButtonUp(int flags, int x, int y) {
+    if (DragObject())
+        return;
+    if (m_autoScrollArmed) {
+        m_view.KillViewTimer(kTimerScrollStart);
+        m_view.KillViewTimer(kTimerScrollRepeat);
+        m_autoScrollArmed = false;
+    }
+    SelectionManager& selection = Selection();
+    if (m_moveStarted && selection.DragMove(flags, x, y)) {
+        const int chosen = selection.DragContextMenu(x, y);
+        if (chosen == SelectionManager::kCmdCopyHere) {
+            CopyHere(x, y);
+            m_copyDone = true;
+        } else if (chosen == SelectionManager::kCmdMoveHere) {
+            selection.Drop(flags, x, y);
+            selection.CancelDragImage();
+            m_view.EnableToolTips(true);
+        } else {
+            selection.CancelDragImage();
+            m_view.EnableToolTips(true);
+        }
+    } else {
+        const bool banded = m_banding;
+        EndBand();
+        Drawable* object = ObjectAt(x, y, 0);
+        const int at = object ? object->GetObjectId() : 0;
+        if (at == m_rightPressedId || banded) {
+            m_anchor = GetSheet().GetLayer().DeviceToWorld(-10000, -10000, true);
+            const int type = object ? object->GetObjectType() : kObjectNone;
+            if (type == kObjectText || type == kObjectGeneratorProbe || type == kObjectScopeProbe) {
+                // A label's or a probe's own menu.
+                ContextMenu menu;
+                if (object->BuildContextMenu(&menu) >= 0)
+                    if (const int chosen = m_view.RunContextMenu(menu, x, y))
+                        object->OnContextCommand(chosen);
+            } else {
+                selection.ShowContextMenu(x, y);
+            }
+        }
+    }
+    m_moveStarted = false;
+    m_banding = false;
     m_rightPressedId = 0;
-    Drawable* object = ObjectAt(x, y, 0);
-    // A menu only for a click that ends on the object it began on.
-    if (!object || object->GetObjectId() != pressed)
+    m_pressed = false;
+}
+
+// ---- scrolling --------------------------------------------------------------------------------
+
+void EditState::BeforeScroll() {
+    if (Selection().IsDragImageActive()) {
+        Selection().HideDragImage();
         return;
-    const int type = object->GetObjectType();
-    if (type != kObjectText && type != kObjectGeneratorProbe && type != kObjectScopeProbe)
+    }
+    if (!DragObject() && m_bandDrawn)
+        DrawBand();
+}
+
+void EditState::AfterScroll() {
+    const IPoint p = m_view.GetCursorPosition();
+    if (Selection().IsDragImageActive()) {
+        Selection().ShowDragImage(static_cast<int>(p.x), static_cast<int>(p.y));
         return;
-    ContextMenu menu;
-    if (object->BuildContextMenu(&menu) < 0)
-        return;
-    if (const int chosen = m_view.RunContextMenu(menu, x, y))
-        object->OnContextCommand(chosen);
+    }
+    if (!DragObject() && m_banding) {
+        m_band.right = p.x;
+        m_band.bottom = p.y;
+        m_view.UpdateNow();
+        DrawBand();
+    }
 }
 
 void EditState::SetHint(int cursor, const char* text) {

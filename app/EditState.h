@@ -2,16 +2,34 @@
 // (after every load or new circuit, after Esc, after a focus loss during a
 // drag).
 //
-// What it does so far: at construction it states its purpose ("For Help,
-// Press F1"), shows the arrow, applies the active-chip rule (the first active
-// chip stays active, later ones are made inactive; without one the last chip
-// becomes active) and rebuilds the obstacle list; a press activates the chip
-// under the pointer; text labels are pressed, dragged along their snap paths
-// and, on a click, edited in place (the document is marked modified), with the
-// hover cursors and hints of labels; a right click on a label opens the
-// label's context menu; a double click on a label is a single press, on
-// empty sheet it asks for the Preferences. Selection, moves, rubber bands,
-// probes and the other objects' menus come with the selection code.
+// At construction it states its purpose ("For Help, Press F1"), shows the
+// arrow, applies the active-chip rule (the first active chip stays active,
+// later ones are made inactive; without one the last chip becomes active) and
+// rebuilds the obstacle list.
+//
+// Input, through the selection (app/SelectionManager.h):
+//   left press      on a chip's header band, a CAM, a wire or a probe: a click
+//                   of the selection (Shift, Control as the selection takes
+//                   them); on a chip's body: the chip becomes active; on a
+//                   contact that takes a wire: the wiring state; on empty
+//                   sheet: a rubber band (the selection cleared unless Shift
+//                   or Control is held)
+//   drag            past the drag threshold the selection moves (the drag
+//                   image, the placement checks); a label is dragged along its
+//                   snap paths; an IO cell moves its chip
+//   left release    the drop; a refused drop of a new chip or a paste keeps
+//                   it following the pointer
+//   right button    a click opens the selection's context menu; a drag of the
+//                   selection ends in the menu "Copy Here", "Move Here", "Cancel"
+//   double click    a chip: its settings; a wire: its whole net selected; a
+//                   CAM: its settings; empty sheet: the Preferences
+//   commands        offered to the selection first (Delete)
+// Labels are pressed, dragged and, on a click, edited in place (the document
+// is marked modified), with the hover cursors and hints of labels.
+//
+// The destructor undoes what was in progress: a move is abandoned, a new chip
+// that was never placed is removed, a paste awaiting placement is deleted, and
+// the selection is cleared.
 //
 // Auto-scroll: while something is dragged, AutoScroll on each mouse move
 // scrolls the sheet when the pointer is within 50 pixels of the window's edge
@@ -44,11 +62,31 @@ public:
     void OnChar(int, int, int) override {}
     void OnKeyDown(int, int, int) override {}
     void OnKeyUp(int, int, int) override {}
-    bool OnCommand(int, long) override { return false; }
+    // Every command passes the selection first.
+    bool OnCommand(int commandId, long lParam) override;
     void OnCaptureChanged(void*) override {}
-    // Only a drag of the selection, a rubber band or a right-pressed object
-    // end with the focus; a pressed label does not.
+    // True when no paste is in progress, no label is pressed, and a drag
+    // object, a right-pressed object or a rubber band exists.
     bool EndsOnFocusLoss() override;
+    void BeforeScroll() override;
+    void AfterScroll() override;
+
+    // The drag threshold: the pointer must leave this many pixels around the press.
+    static constexpr int kDragThreshold = 2;
+
+    // A new chip follows the pointer until it is placed (it is removed when
+    // the state ends first): its top-left corner is the press point.
+    void StartChipDrag(chip* c);
+    // A paste's placement: the CAM, else the chip, at the point becomes the
+    // drag object; false when neither is there.
+    bool PickCamOrChip(int x, int y);
+    // A new object placed by dragging from outside (the new-CAM command): a
+    // refused drop keeps it following the pointer.
+    void SetPlacementPending(bool pending) { m_placementPending = pending; }
+    // The CAM pressed or being placed (null when none or when it went away).
+    CAMg* GetDraggedCam() const;
+    bool IsBanding() const { return m_banding; }
+    bool IsMovingSelection() const;
 
     // The label pressed with the left button (null when none or when it went away).
     EditableText* GetEditedText() const;
@@ -78,7 +116,33 @@ public:
 private:
     void Hover(int x, int y);
     void SetHint(int cursor, const char* text);
+    void SelectChipAt(int flags, int x, int y);
+    void ActivateChipAt(int x, int y);
+    void StartBand(int flags, int x, int y);
+    void DrawBand();
+    void EndBand();
+    IRect BandRect() const;
+    bool PastThreshold(int x, int y) const;
+    void MoveSelection(int flags, int x, int y);
+    // After a drop (or its refusal); false when a pending placement goes on.
+    bool FinishDrop(int flags, int x, int y);
+    void ForgetDrag();
+    void CopyHere(int x, int y);
+    Drawable* DragObject() const;
 
+    int m_chipId = 0;        // the chip pressed or being placed
+    int m_draggedCamId = 0;  // the CAM pressed or being placed
+    int m_draggedWireId = 0; // the wire pressed
+    bool m_newChipPending = false;
+    bool m_placementPending = false;
+    bool m_pressed = false;  // pressed, not yet past the drag threshold
+    bool m_banding = false;
+    bool m_bandDrawn = false;
+    bool m_wireBodyClick = false;
+    bool m_copyDone = false;
+    bool m_moveStarted = false;
+    IRect m_band{};          // fixed corner (left, top), moving corner (right, bottom)
+    IPoint m_pressPoint{};
     int m_editedTextId = 0;  // the pressed label, by object id
     int m_rightPressedId = 0;
     int m_hoveredId = 0;

@@ -251,6 +251,7 @@ public:
     // 2 pixels thick (and so their obstacles), otherwise a fifteenth of the
     // chip's device width.
     void SetChipOutlineOption(int option) { m_chipOutlineOption = option; }
+    int GetChipOutlineOption() const { return m_chipOutlineOption; }
     // Paint requests to reroute all wires (empty m_objects) or the wires of
     // some owners.
     bool m_rerouteOnDraw = true;

@@ -3,12 +3,19 @@
 #include "app/EditableText.h"
 #include "app/NameEdit.h"
 #include "app/SchematicSheet.h"
+#include "app/SelectionManager.h"
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
 #include "wiring/CompoundWire.h"
 #include "foundation/Singleton.h"
+
+ViewHost::~ViewHost() {
+    if (Singleton<SelectionManager>::Exists() &&
+        Singleton<SelectionManager>::Instance().GetView() == this)
+        Singleton<SelectionManager>::Instance().SetView(nullptr);
+}
 
 ViewState::ViewState(ViewHost& view) : m_view(view) {
     // The anchor starts far off the sheet: the world point of device (-10000, -10000).

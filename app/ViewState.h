@@ -64,7 +64,8 @@ inline constexpr const char* kRefusalSound = "error.wav";
 // What a state asks of the view that holds it.
 class ViewHost {
 public:
-    virtual ~ViewHost() = default;
+    // A view that goes away leaves the selection.
+    virtual ~ViewHost();
 
     virtual SchematicSheet& GetSheet() = 0;
     // The view has a window (false for a view being destroyed or a test host).

@@ -2,6 +2,7 @@
 
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CKD20View.h"
+#include "app/ui/EditCommands.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CCodeUi.h"
 #include "app/ui/ConfigurationUi.h"
@@ -299,6 +300,7 @@ void CKD20App::AddDocumentTemplate() {
 
 void CKD20App::BindCommands() {
     CommandTable& c = *m_commands;
+    BindEditCommands(c, *this); // Delete, Select All, the chip commands
     c.SetHandler(ID_FILE_NEW, [this] { m_doc->OnFileNew(); });
     c.SetHandler(ID_FILE_OPEN, [this] { m_doc->OnFileOpen(); });
     c.SetHandler(ID_FILE_SAVE, [this] { m_doc->DoFileSave(); });

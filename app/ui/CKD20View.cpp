@@ -656,21 +656,126 @@ void CKD20View::PlaySoundFile(const std::string& path) {
         Feedback().Beep();
 }
 
-int CKD20View::RunContextMenu(const ContextMenu& menu, int x, int y) {
-    QMenu popup(this);
-    popup.setTitle(QString::fromStdString(menu.title));
-    for (const ContextMenuItem& item : menu.Items()) {
-        if (item.id == 0) {
-            popup.addSeparator();
+namespace {
+void FillMenu(QMenu& into, const std::vector<ContextMenuItem>& items) {
+    for (const ContextMenuItem& item : items) {
+        if (item.IsPopup()) {
+            FillMenu(*into.addMenu(QString::fromStdString(item.text)), item.children);
             continue;
         }
-        QAction* a = popup.addAction(QString::fromStdString(item.text));
+        if (item.id == 0) {
+            into.addSeparator();
+            continue;
+        }
+        QAction* a = into.addAction(QString::fromStdString(item.text));
         a->setData(item.id);
         a->setEnabled(!item.greyed);
         a->setCheckable(item.checked);
         a->setChecked(item.checked);
     }
+}
+} // namespace
+
+int CKD20View::RunContextMenu(const ContextMenu& menu, int x, int y) {
+    QMenu popup(this);
+    popup.setTitle(QString::fromStdString(menu.title));
+    FillMenu(popup, menu.Items());
     return Feedback().RunMenu(popup, viewport()->mapToGlobal(QPoint(x, y)));
+}
+
+void CKD20View::DrawFocusRect(const IRect& r) {
+    OverlayShape band;
+    band.kind = OverlayShape::Rect;
+    band.box = r;
+    band.style = kPenDot;
+    m_overlay.Toggle(band);
+    viewport()->update();
+}
+
+// The moved selection's picture: the sheet as painted within the bounds.
+bool CKD20View::BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint at) {
+    if (m_sheetDirty)
+        PaintSheet();
+    const QRect area = QRect(QPoint(static_cast<int>(bounds.left), static_cast<int>(bounds.top)),
+                             QPoint(static_cast<int>(bounds.right) - 1,
+                                    static_cast<int>(bounds.bottom) - 1))
+                           .intersected(QRect(QPoint(0, 0), m_backBuffer.Image().size()));
+    if (area.isEmpty()) {
+        // Nothing of it is visible yet (a new chip made off the visible part).
+        m_selectionPicture = m_dragPicture = QImage();
+        return true;
+    }
+    QImage picture = m_backBuffer.Image().copy(area).convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    // Half transparent, as a drag image.
+    QImage faded(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    faded.fill(Qt::transparent);
+    {
+        QPainter p(&faded);
+        p.setOpacity(0.6);
+        p.drawImage(0, 0, picture);
+    }
+    m_selectionPicture = faded;
+    m_dragPicture = faded;
+    m_dragHotSpot = QPoint(static_cast<int>(hotSpot.x) - (area.left() - static_cast<int>(bounds.left)),
+                           static_cast<int>(hotSpot.y) - (area.top() - static_cast<int>(bounds.top)));
+    MoveSelectionImage(at);
+    return true;
+}
+
+void CKD20View::MoveSelectionImage(IPoint at) {
+    if (m_dragPicture.isNull())
+        return;
+    Move(at);
+}
+
+bool CKD20View::HideSelectionImage() {
+    m_dragPicture = QImage();
+    viewport()->update();
+    return true;
+}
+
+bool CKD20View::ShowSelectionImage(IPoint at) {
+    if (m_selectionPicture.isNull())
+        return true;
+    m_dragPicture = m_selectionPicture;
+    Move(at);
+    return true;
+}
+
+void CKD20View::EndSelectionImage() {
+    m_selectionPicture = QImage();
+    End();
+}
+
+bool CKD20View::IsErrorBeepOn() const {
+    return !m_prefs || m_prefs->display.soundOn;
+}
+
+void CKD20View::Beep() {
+    Feedback().Beep();
+}
+
+bool CKD20View::CreateChipToPlace(int chipType) {
+    chip* c = nullptr;
+    try {
+        // Made with its top-left corner at the pointer when the pointer is
+        // over the view, else at the visible part's top-left corner.
+        IPoint cursor = GetCursorPosition();
+        const QSize size = viewport()->size();
+        if (cursor.x < 0 || cursor.y < 0 || cursor.x >= size.width() || cursor.y >= size.height())
+            cursor = IPoint{0, 0};
+        const DPoint at = m_sheet->GetLayer().DeviceToWorld(cursor.x, cursor.y, true);
+        c = m_sheet->NewChipAt(chipType, at.x, at.y);
+    } catch (const KvError& e) {
+        ShowMessageBox(e.what(), kCaption, kMbOk | kMbIconExclamation);
+        return false;
+    }
+    m_sheet->LayOut();
+    InvalidateSheet();
+    if (auto* edit = dynamic_cast<EditState*>(m_state.get()))
+        edit->StartChipDrag(c);
+    return true;
 }
 
 void CKD20View::EndCurrentState() {
@@ -795,6 +900,10 @@ void CKD20View::focusOutEvent(QFocusEvent* event) {
 
 // Tool tips: the information text of the object under the pointer.
 bool CKD20View::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && !m_toolTips) {
+        QToolTip::hideText();
+        return true;
+    }
     if (event->type() == QEvent::ToolTip && m_state) {
         auto* help = static_cast<QHelpEvent*>(event);
         Drawable* object = m_state->ObjectAt(help->pos().x(), help->pos().y(), 0);

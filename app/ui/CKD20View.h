@@ -134,6 +134,20 @@ public:
     IPoint GetScrollLimit() const override;
     void PlaySoundFile(const std::string& path) override;
     int RunContextMenu(const ContextMenu& menu, int x, int y) override;
+    void DrawFocusRect(const IRect& r) override;
+    bool BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint at) override;
+    void MoveSelectionImage(IPoint at) override;
+    bool HideSelectionImage() override;
+    bool ShowSelectionImage(IPoint at) override;
+    void EndSelectionImage() override;
+    void EnableToolTips(bool on) override { m_toolTips = on; }
+    bool IsErrorBeepOn() const override;
+    bool IsRepaintSuppressed() const override { return m_suppressRepaint; }
+    void SetSuppressRepaint(bool suppress) { m_suppressRepaint = suppress; }
+    void Beep() override;
+    // A new chip of the part number follows the pointer until it is placed
+    // (the chip-type commands); false when the chip cannot be made.
+    bool CreateChipToPlace(int chipType);
 
     // --- PaintHooks -------------------------------------------------------------
     void DrawChip(chip& c, GrafUtil& layer) override;
@@ -194,4 +208,7 @@ private:
     std::string m_errorText;
     bool m_suppressNotices = false;
     int m_cursor = 0;
+    bool m_toolTips = true;
+    bool m_suppressRepaint = false;
+    QImage m_selectionPicture; // the picture of a moved selection (kept while hidden)
 };

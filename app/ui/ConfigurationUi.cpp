@@ -12,6 +12,7 @@
 #include "configdata/ui/WriteConfigDialogs.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/CommandTable.h"
+#include "app/SelectionManager.h"
 #include "foundation/ui/UiFeedback.h"
 
 #include <QApplication>
@@ -22,15 +23,9 @@ ConfigurationUi::ConfigurationUi(CKD20App& app)
     : m_app(app), m_io(m_serial, &m_usb, LoadUsbBoards(UsbBoardsPath()).boards),
       m_commands(*this, m_io, app.GetPreferences()) {
     isSelected = [](const chip& c) {
-        SchematicSheet* sheet = SchematicSheet::GetActiveSheet();
-        return sheet && sheet->IsSelected(&c);
+        return Singleton<SelectionManager>::Instance().IsSelected(&c);
     };
-    selectionIsEmpty = [this] {
-        for (chip* c : Singleton<ChipManager>::Instance().GetChips())
-            if (isSelected(*c))
-                return false;
-        return true;
-    };
+    selectionIsEmpty = [] { return Singleton<SelectionManager>::Instance().IsEmpty(); };
 }
 
 ConfigurationUi::~ConfigurationUi() {

@@ -1,0 +1,100 @@
+#include "app/ui/EditCommands.h"
+
+#include "app/EditState.h"
+#include "app/SelectionManager.h"
+#include "app/ui/CKD20App.h"
+#include "app/ui/CKD20View.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/KD20Commands.h"
+#include "app/ui/StartupDialogs.h"
+#include "circuit/ChipManager.h"
+#include "circuit/ChipTypes.h"
+#include "foundation/RtfMessage.h"
+#include "foundation/Singleton.h"
+#include "foundation/Version.h"
+#include "foundation/ui/CommandTable.h"
+#include "foundation/ui/UiFeedback.h"
+#include "platform/Profile.h"
+
+#include <QDialog>
+
+using namespace kd20;
+
+namespace {
+
+constexpr const char* kNoticeSection = "Tonalith";
+constexpr const char* kMakerAddress = "https://support.korvane.example/downloads";
+
+SelectionManager& Selection() {
+    return Singleton<SelectionManager>::Instance();
+}
+
+// A new chip of the part index follows the pointer until it is placed.
+void InsertChipType(CKD20App& app, int index) {
+    if (index < 0 || index >= kChipTypeCount)
+        return;
+    CKD20View* view = app.View();
+    if (!view)
+        return;
+    view->SetSuppressRepaint(true);
+    view->SetState(std::make_unique<EditState>(*view));
+    view->SetSuppressRepaint(false);
+    if (const char* key = ChipNoticeKey(index)) {
+        Profile& profile = app.GetProfile();
+        if (profile.GetProfileInt(kNoticeSection, key, 1) != 0) {
+            ShowMessageBox(ChipNoticeText(index), GetAppProductName().c_str(), kMbOk);
+            profile.WriteProfileInt(kNoticeSection, key, 0);
+        }
+    }
+    view->CreateChipToPlace(index);
+}
+
+} // namespace
+
+const char* ChipNoticeKey(int chipIndex) {
+    if (chipIndex == 7)
+        return "KV648R4CAMpopup";
+    if (chipIndex == 8)
+        return "KV548R4CAMpopup";
+    return nullptr;
+}
+
+std::string ChipNoticeText(int chipIndex) {
+    if (!ChipNoticeKey(chipIndex))
+        return {};
+    const bool first = chipIndex == 7;
+    std::string text = std::string("               You have chosen the ") +
+                       (first ? "KV648R4" : "KV548R4") + " Tonalith device.\n\n";
+    text += "You can increase the flexibility of this product by downloading the\n";
+    text += "customer CAM collection available through the Support Download Center\n";
+    text += std::string("at ") + kMakerAddress + ".\n\n\n";
+    text += first ? "                       (This message will not be displayed again.)"
+                  : "                        (This message will not be displayed again.)";
+    return text;
+}
+
+void BindEditCommands(CommandTable& c, CKD20App& app) {
+    auto selectionState = [] { return CommandState{!Selection().IsEmpty(), false, std::nullopt}; };
+    c.SetHandler(
+        ID_DELETE,
+        [&app] {
+            if (CKD20View* view = app.View())
+                if (ViewState* state = view->GetState())
+                    state->OnCommand(ID_DELETE, 0);
+        },
+        selectionState);
+    c.SetHandler(ID_SELECT_ALL, [] { Selection().SelectAll(); });
+    for (int i = 0; i < kChipTypeCount; ++i)
+        c.SetHandler(ID_CHIP_TYPE_FIRST + i, [&app, i] { InsertChipType(app, i); });
+    auto chooseChip = [&app] {
+        const int current = app.GetPreferences().chip.defaultChipType;
+        ChipSelectionDlg chooser(current, app.MainFrame());
+        if (Feedback().RunDialog(chooser) != QDialog::Accepted)
+            return;
+        if (CKD20View* view = app.View())
+            view->UpdateNow();
+        app.Commands().Execute(ID_CHIP_TYPE_FIRST + chooser.GetChipType());
+    };
+    c.SetHandler(ID_GET_NEW_CHIP, chooseChip);
+    c.SetHandler(ID_HELP_ME_CHOOSE, chooseChip);
+}

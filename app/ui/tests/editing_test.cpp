@@ -1,0 +1,266 @@
+// Editing the schematic through KD20's window: input played on the view
+// (offscreen), the circuit checked afterwards. Clicks, Shift+click and rubber
+// bands select; a drag moves the selection with the placement refusals; Del
+// deletes; the chip-type commands place a new chip that follows the pointer.
+#include "app/ui/tests/ShellFixture.h"
+
+#include "app/SelectionManager.h"
+#include "app/SchematicSheet.h"
+#include "app/ui/CKD20View.h"
+#include "app/ui/KD20Commands.h"
+
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "circuit/ChipManager.h"
+#include "circuit/ChipTypes.h"
+#include "circuit/chip.h"
+#include "foundation/ui/CommandTable.h"
+#include "wiring/CompoundWire.h"
+#include "wiring/WireMeshManager.h"
+#include "wiring/WireNodeManager.h"
+
+#include <QStatusBar>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace kd20;
+
+namespace {
+
+const std::string kExamples = KV_SOURCE_DIR "/examples/";
+
+SelectionManager& Selection() {
+    return Singleton<SelectionManager>::Instance();
+}
+
+std::vector<CAMg*> PlainCams() {
+    std::vector<CAMg*> cams;
+    auto& registry = Singleton<CAMManager>::Instance();
+    for (auto it = registry.Begin(); it != registry.End(); ++it)
+        if ((*it)->GetObjectType() == kObjectCam)
+            cams.push_back(*it);
+    return cams;
+}
+
+QPoint CentreOf(const IRect& r) {
+    return QPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+}
+
+std::vector<chip*> Chips() {
+    return Singleton<ChipManager>::Instance().GetChips();
+}
+
+} // namespace
+
+class EditingTest : public ShellTest {
+protected:
+    void Open(const std::string& example) {
+        const std::string copy = Path(example);
+        fs::copy_file(kExamples + example, copy, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(Start({copy}));
+        m_app->MainFrame()->resize(1280, 960);
+        QApplication::processEvents();
+        View().PaintSheet();
+    }
+    CKD20View& View() { return *m_app->View(); }
+    SchematicSheet& Sheet() { return View().GetSheet(); }
+    QWidget* Viewport() { return View().viewport(); }
+    std::string Status() { return m_app->MainFrame()->statusBar()->currentMessage().toStdString(); }
+    void Repaint() {
+        QApplication::processEvents();
+        View().PaintSheet();
+    }
+    // A left drag in steps, as a hand would make it.
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
+        QTest::mousePress(Viewport(), Qt::LeftButton, keys, from);
+        QTest::mouseMove(Viewport(), from + QPoint(4, 4));
+        QTest::mouseMove(Viewport(), (from + to) / 2);
+        QTest::mouseMove(Viewport(), to);
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, keys, to);
+        Repaint();
+    }
+    // An offset (device pixels) at which the CAM may stand, searched on a
+    // grid; (0, 0) when there is none.
+    QPoint FreeOffsetFor(CAMg* cam) {
+        for (int dy = 0; dy <= 400; dy += 10)
+            for (int dx = -300; dx <= 300; dx += 10) {
+                if (dx == 0 && dy == 0)
+                    continue;
+                if (!Selection().ValidateCamPlacement(cam, dx, dy, false).empty())
+                    continue;
+                const IRect r = cam->GetSymbolExtent();
+                const DPoint centre = Sheet().GetLayer().DeviceToWorld(
+                    (r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2 + dy, true);
+                if (Singleton<ChipManager>::Instance().FindChip(ChipFromPoint(centre)) ==
+                    cam->GetOwner())
+                    return QPoint(dx, dy);
+            }
+        return QPoint();
+    }
+};
+
+TEST_F(EditingTest, ClickShiftClickAndBandSelect) {
+    Open("zephan_gain_chain.kd2");
+    const std::vector<CAMg*> cams = PlainCams();
+    ASSERT_EQ(cams.size(), 3u);
+    // A click selects exactly the CAM (and its probes: none).
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(cams[0]->GetSymbolExtent()));
+    EXPECT_TRUE(Selection().IsSelected(cams[0]));
+    EXPECT_EQ(Selection().GetCount(), 1);
+    m_app->Commands().UpdateStates();
+    EXPECT_TRUE(m_app->Commands().Action(ID_DELETE)->isEnabled()) << "a selection to delete";
+    // Control toggles.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      CentreOf(cams[1]->GetSymbolExtent()));
+    EXPECT_EQ(Selection().GetTypeCount(kObjectCam), 2);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      CentreOf(cams[1]->GetSymbolExtent()));
+    EXPECT_FALSE(Selection().IsSelected(cams[1]));
+    // Shift selects everything inside the union of the selection and the
+    // clicked object.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      CentreOf(cams[2]->GetSymbolExtent()));
+    EXPECT_TRUE(Selection().IsSelected(cams[0]));
+    EXPECT_TRUE(Selection().IsSelected(cams[2]));
+    // A click on empty sheet clears it; a band around two CAMs selects them
+    // (and only what lies wholly inside).
+    IRect both = cams[0]->GetSymbolExtent();
+    const IRect other = cams[1]->GetSymbolExtent();
+    both = IRect{std::min(both.left, other.left) - 3, std::min(both.top, other.top) - 3,
+                 std::max(both.right, other.right) + 3, std::max(both.bottom, other.bottom) + 3};
+    const QPoint corner(static_cast<int>(both.left), static_cast<int>(both.top));
+    ASSERT_EQ(View().GetState()->CamAt(corner.x(), corner.y()), nullptr);
+    Drag(corner, QPoint(static_cast<int>(both.right), static_cast<int>(both.bottom)));
+    EXPECT_TRUE(Selection().IsSelected(cams[0]));
+    EXPECT_TRUE(Selection().IsSelected(cams[1]));
+    EXPECT_FALSE(Selection().IsSelected(Chips().front()));
+    EXPECT_TRUE(View().Overlay().IsEmpty()) << "the band is gone after the release";
+    // Ctrl+A selects every CAM and chip; Esc ends the state and clears it.
+    m_app->Commands().Execute(ID_SELECT_ALL);
+    EXPECT_TRUE(Selection().IsSelected(Chips().front()));
+    EXPECT_EQ(Selection().GetTypeCount(kObjectCam), 3);
+    m_app->Commands().Execute(ID_END_STATE);
+    EXPECT_TRUE(Selection().IsEmpty());
+}
+
+TEST_F(EditingTest, DraggingACamMovesItAndItsWiresOrIsRefused) {
+    Open("zephan_gain_chain.kd2");
+    const std::vector<CAMg*> cams = PlainCams();
+    ASSERT_EQ(cams.size(), 3u);
+    CAMg* cam = cams[0];
+    const QPoint offset = FreeOffsetFor(cam);
+    ASSERT_NE(offset, QPoint()) << "a free place inside the chip";
+    const DPoint before = cam->GetPosition();
+    const QPoint from = CentreOf(cam->GetSymbolExtent());
+    Drag(from, from + offset);
+    const double scale = Sheet().GetLayer().GetZoom() * SchematicSheet::kBaseScale;
+    EXPECT_NEAR(cam->GetPosition().x - before.x, offset.x() / scale, 1e-6);
+    EXPECT_NEAR(cam->GetPosition().y - before.y, offset.y() / scale, 1e-6);
+    EXPECT_EQ(cam->GetOwner(), Chips().front()) << "it stays in its chip";
+    EXPECT_TRUE(m_app->Document()->IsModified());
+    EXPECT_FALSE(View().HasDragPicture());
+    // Every wire still ends on its contacts.
+    for (CompoundWire* w : Sheet().GetWires())
+        for (int end = 0; end < 2; ++end)
+            EXPECT_NE(w->GetEndContact(end), nullptr) << w->GetName();
+
+    // Onto another CAM: refused with the text, nothing moves.
+    Repaint();
+    const DPoint still = cam->GetPosition();
+    const QPoint onto = CentreOf(cams[1]->GetSymbolExtent());
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, CentreOf(cam->GetSymbolExtent()));
+    QTest::mouseMove(Viewport(), CentreOf(cam->GetSymbolExtent()) + QPoint(4, 4));
+    QTest::mouseMove(Viewport(), onto);
+    EXPECT_EQ(Status(), "  Cannot place CAM '" + cam->GetUserVisibleInstanceName() +
+                            "' on another CAM.");
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, onto);
+    EXPECT_EQ(cam->GetPosition(), still);
+}
+
+TEST_F(EditingTest, DeletingAWireAtANodeJoinsTheOtherTwo) {
+    Open("zephan_gain_chain.kd2");
+    auto& nets = Singleton<WireMeshManager>::Instance();
+    ASSERT_EQ(Sheet().GetWires().size(), 5u);
+    ASSERT_EQ(Singleton<WireNodeManager>::Instance().GetCount(), 1u);
+    // A wire of the three-wire net, pressed on a point of its route.
+    CompoundWire* branch = nullptr;
+    for (CompoundWire* w : Sheet().GetWires())
+        if (nets.GetMeshName(w->GetMeshIndex()) == "Vgain" && !branch)
+            branch = w;
+    ASSERT_NE(branch, nullptr);
+    const int net = branch->GetMeshIndex();
+    QPoint on;
+    bool found = false;
+    for (int x = 0; x < Viewport()->width() && !found; x += 2)
+        for (int y = 0; y < Viewport()->height() && !found; y += 2)
+            if (View().GetState()->WireAt(x, y) == branch) {
+                on = QPoint(x, y);
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, on);
+    ASSERT_TRUE(Selection().IsSelected(branch));
+    // The Edit menu's Delete (Del).
+    ASSERT_TRUE(m_app->Commands().Execute(ID_DELETE));
+    QApplication::processEvents();
+    EXPECT_EQ(Sheet().GetWires().size(), 3u) << "one deleted, the other two joined";
+    EXPECT_EQ(Singleton<WireNodeManager>::Instance().GetCount(), 0u);
+    int inNet = 0;
+    for (CompoundWire* w : Sheet().GetWires())
+        inNet += w->GetMeshIndex() == net;
+    EXPECT_EQ(inNet, 1);
+    EXPECT_TRUE(Selection().IsEmpty());
+    EXPECT_TRUE(m_app->Document()->IsModified());
+}
+
+TEST_F(EditingTest, ANewChipFollowsThePointerUntilAClickPlacesIt) {
+    Open("zephan_gain_chain.kd2");
+    ASSERT_EQ(Chips().size(), 1u);
+    chip* first = Chips().front();
+    int l = 0, t = 0, r = 0, b = 0;
+    first->GetDeviceRect(l, t, r, b);
+    CommandTable& c = m_app->Commands();
+    ASSERT_TRUE(c.Execute(ID_CHIP_TYPE_FIRST + GetChipTypeFromName("KV641R4")));
+    ASSERT_EQ(Chips().size(), 2u);
+    chip* added = Chips().back();
+    std::vector<DPoint> cellOffsets;
+    for (const auto& cell : added->GetIOCells())
+        cellOffsets.push_back(dynamic_cast<CAMg*>(cell.get())->GetPosition() -
+                              added->GetPosition());
+    // Over the first chip the place is refused; the chip keeps following.
+    const QPoint over((l + r) / 2, (t + b) / 2);
+    QTest::mouseMove(Viewport(), over + QPoint(-20, -20));
+    QTest::mouseMove(Viewport(), over);
+    EXPECT_EQ(Status().rfind("  Cannot place chip '", 0), 0u) << Status();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, over);
+    ASSERT_EQ(Chips().size(), 2u) << "still there, still following";
+    // Right of the first chip it lands with its top-left corner at the click.
+    const QPoint free(r + 60, t);
+    QTest::mouseMove(Viewport(), free + QPoint(-5, 0));
+    QTest::mouseMove(Viewport(), free);
+    EXPECT_EQ(Status(), "Place selection with mouse.");
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, free);
+    Repaint();
+    int l2 = 0, t2 = 0, r2 = 0, b2 = 0;
+    added->GetDeviceRect(l2, t2, r2, b2);
+    EXPECT_EQ(std::min(l2, r2), free.x());
+    EXPECT_EQ(std::min(t2, b2), free.y());
+    // Its IO cells went along.
+    ASSERT_EQ(cellOffsets.size(), added->GetIOCells().size());
+    for (size_t i = 0; i < cellOffsets.size(); ++i) {
+        const DPoint now = dynamic_cast<CAMg*>(added->GetIOCells()[i].get())->GetPosition() -
+                           added->GetPosition();
+        EXPECT_NEAR(now.x, cellOffsets[i].x, 1e-6);
+        EXPECT_NEAR(now.y, cellOffsets[i].y, 1e-6);
+    }
+    // A new state does not take it away again.
+    c.Execute(ID_END_STATE);
+    EXPECT_EQ(Chips().size(), 2u);
+
+    // A chip that is never placed goes when the state ends.
+    ASSERT_TRUE(c.Execute(ID_CHIP_TYPE_FIRST + GetChipTypeFromName("KV641R4")));
+    ASSERT_EQ(Chips().size(), 3u);
+    c.Execute(ID_END_STATE);
+    EXPECT_EQ(Chips().size(), 2u);
+}
