@@ -9,6 +9,7 @@
 #include "app/DeleteState.h"
 #include "app/SchematicSheet.h"
 #include "app/ViewState.h"
+#include "app/WireState.h"
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -338,10 +339,12 @@ bool SelectionManager::StartWiringFromSelection() {
             contact->GetDeviceRect(l, t, r, b);
             if (contact->GetCachedConnection())
                 return false; // a contact holds one wire
-            return false; // wiring comes with the wiring state
+            StartWiring(*m_view, IPoint{(l + r) / 2, (t + b) / 2});
+            return true;
         }
         if (type == kObjectCompoundWire) {
-            return false;
+            StartWiring(*m_view, m_lastPoint);
+            return true;
         }
     }
     return false;

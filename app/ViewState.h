@@ -106,6 +106,8 @@ public:
     // ---- what the editing states draw and ask (the defaults: nothing) ---------------
     // Draws the focus rectangle of a rubber band; drawing it again removes it.
     virtual void DrawFocusRect(const IRect& r) {}
+    // Draws an exclusive-or line (the wire to be); drawing it again removes it.
+    virtual void DrawRubberLine(IPoint from, IPoint to) {}
     // The picture of the selection that follows the pointer during a move:
     // taken of the selection within its bounds (device pixels), shown with
     // the hot spot (a point inside the picture) at the client point. False

@@ -692,6 +692,19 @@ void CKD20View::DrawFocusRect(const IRect& r) {
     viewport()->update();
 }
 
+void CKD20View::DrawRubberLine(IPoint from, IPoint to) {
+    OverlayShape line;
+    line.kind = OverlayShape::Line;
+    line.box = IRect{from.x, from.y, to.x, to.y};
+    line.colour = 0x0000FF;
+    m_overlay.Toggle(line);
+    viewport()->update();
+}
+
+void CKD20View::Post(std::function<void()> task) {
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
 // The moved selection's picture: the sheet as painted within the bounds.
 bool CKD20View::BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint at) {
     if (m_sheetDirty)

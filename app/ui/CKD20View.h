@@ -135,6 +135,8 @@ public:
     void PlaySoundFile(const std::string& path) override;
     int RunContextMenu(const ContextMenu& menu, int x, int y) override;
     void DrawFocusRect(const IRect& r) override;
+    void DrawRubberLine(IPoint from, IPoint to) override;
+    void Post(std::function<void()> task) override;
     bool BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint at) override;
     void MoveSelectionImage(IPoint at) override;
     bool HideSelectionImage() override;

@@ -5,6 +5,8 @@
 #include "app/ui/tests/ShellFixture.h"
 
 #include "app/SelectionManager.h"
+#include "app/WireState.h"
+#include "circuit/Contact.h"
 #include "app/SchematicSheet.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/KD20Commands.h"
@@ -16,6 +18,7 @@
 #include "circuit/chip.h"
 #include "foundation/ui/CommandTable.h"
 #include "wiring/CompoundWire.h"
+#include "wiring/WireConnectivity.h"
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
 
@@ -263,4 +266,86 @@ TEST_F(EditingTest, ANewChipFollowsThePointerUntilAClickPlacesIt) {
     ASSERT_EQ(Chips().size(), 3u);
     c.Execute(ID_END_STATE);
     EXPECT_EQ(Chips().size(), 2u);
+}
+
+namespace {
+
+// The free contacts of the CAMs and IO cells that the view shows.
+std::vector<Contact*> FreeContacts(QWidget* viewport) {
+    std::vector<Contact*> free;
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it)
+        for (const auto& c : (*it)->GetContacts()) {
+            int l = 0, t = 0, r = 0, b = 0;
+            c->GetDeviceRect(l, t, r, b);
+            if (!c->GetCachedConnection() && r > l && l > 0 && t > 0 && r < viewport->width() &&
+                b < viewport->height())
+                free.push_back(c.get());
+        }
+    return free;
+}
+
+QPoint CentreOf(const Contact& c) {
+    int l = 0, t = 0, r = 0, b = 0;
+    c.GetDeviceRect(l, t, r, b);
+    return QPoint((l + r) / 2, (t + b) / 2);
+}
+
+} // namespace
+
+TEST_F(EditingTest, AWireIsDrawnBetweenContactsOrRefusedWithTheRulesText) {
+    Open("zephan_gain_chain.kd2");
+    const std::vector<Contact*> free = FreeContacts(Viewport());
+    auto& rules = Singleton<WireConnectivity>::Instance();
+    Contact *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+    std::string refusal;
+    for (Contact* x : free)
+        for (Contact* y : free) {
+            if (x == y || x->GetOwner() == y->GetOwner())
+                continue;
+            const std::string why = rules.CheckConnection({x, y});
+            if (why.empty() && !a) {
+                a = x;
+                b = y;
+            } else if (!why.empty() && !c) {
+                c = x;
+                d = y;
+                refusal = why;
+            }
+        }
+    ASSERT_NE(a, nullptr) << "two free contacts that may be joined";
+    ASSERT_NE(c, nullptr) << "two free contacts that may not";
+    const size_t wires = Sheet().GetWires().size();
+
+    // Refused: the rules' text on the status bar, no highlight, nothing made.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(*c));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_NE(dynamic_cast<WireState*>(View().GetState()), nullptr) << "a press on a free contact";
+    QTest::mouseMove(Viewport(), CentreOf(*d) + QPoint(3, 0));
+    QTest::mouseMove(Viewport(), CentreOf(*d));
+    EXPECT_EQ(Status(), refusal);
+    EXPECT_FALSE(d->IsHighlighted());
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(*d));
+    QApplication::processEvents();
+    EXPECT_EQ(Sheet().GetWires().size(), wires);
+    EXPECT_EQ(dynamic_cast<WireState*>(View().GetState()), nullptr) << "one shot: back to editing";
+
+    // Made: a click on each contact.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(*a));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QTest::mouseMove(Viewport(), CentreOf(*b) + QPoint(3, 0));
+    QTest::mouseMove(Viewport(), CentreOf(*b));
+    EXPECT_EQ(Status(), "Place wires using click and drag operations.");
+    EXPECT_TRUE(b->IsHighlighted());
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(*b));
+    QApplication::processEvents();
+    ASSERT_EQ(Sheet().GetWires().size(), wires + 1);
+    auto* made = dynamic_cast<CompoundWire*>(a->GetCachedConnection());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made, b->GetCachedConnection());
+    EXPECT_NE(made->GetMeshIndex(), -1);
+    EXPECT_FALSE(b->IsHighlighted());
+    EXPECT_TRUE(m_app->Document()->IsModified());
 }
