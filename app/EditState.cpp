@@ -73,6 +73,7 @@ EditState::~EditState() {
         }
     if (GetDraggedCam())
         m_view.ReleaseCapture(); // a new CAM never placed is the new-CAM command's to remove
+    TellPlacement(false);
     if (EditableText* label = GetEditedText()) {
         label->CancelDrag();
         m_view.ReleaseCapture();
@@ -146,6 +147,30 @@ void EditState::StartChipDrag(chip* c) {
     m_view.TakeFocus();
     m_view.CaptureMouse();
     SelectChipAt(0, static_cast<int>(m_pressPoint.x), static_cast<int>(m_pressPoint.y));
+}
+
+void EditState::StartCamPlacement(CAMg* cam) {
+    if (!cam)
+        return;
+    const IRect symbol = cam->GetSymbolExtent();
+    const int x = static_cast<int>((symbol.left + symbol.right) / 2);
+    const int y = static_cast<int>((symbol.top + symbol.bottom) / 2);
+    m_dragObjectId = m_draggedCamId = cam->GetObjectId();
+    m_pressPoint = IPoint{x, y};
+    m_pressed = true;
+    m_placementPending = true;
+    m_view.TakeFocus();
+    m_view.CaptureMouse();
+    Selection().Clear();
+    Selection().ClickSelect(cam, 0, x, y);
+}
+
+void EditState::TellPlacement(bool placed) {
+    if (!m_placementListener)
+        return;
+    auto listener = std::move(m_placementListener);
+    m_placementListener = nullptr;
+    listener(placed);
 }
 
 bool EditState::PickCamOrChip(int x, int y) {
@@ -439,6 +464,8 @@ void EditState::OnMouseMove(int flags, int x, int y) {
 }
 
 void EditState::ForgetDrag() {
+    if (m_placementPending && m_draggedCamId)
+        TellPlacement(true);
     Selection().CancelDragImage();
     m_view.EnableToolTips(true);
     m_chipId = m_draggedWireId = m_draggedCamId = 0;

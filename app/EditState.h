@@ -39,6 +39,8 @@
 // stops it at once; the state's destructor kills the timers.
 #pragma once
 
+#include <functional>
+
 #include "app/ViewState.h"
 
 class EditState : public ViewState {
@@ -77,6 +79,12 @@ public:
     // A new chip follows the pointer until it is placed (it is removed when
     // the state ends first): its top-left corner is the press point.
     void StartChipDrag(chip* c);
+    // A new CAM follows the pointer until a click places it (the new-CAM
+    // command); the listener hears once whether it was placed or abandoned.
+    void StartCamPlacement(CAMg* cam);
+    void SetPlacementListener(std::function<void(bool placed)> listener) {
+        m_placementListener = std::move(listener);
+    }
     // A paste's placement: the CAM, else the chip, at the point becomes the
     // drag object; false when neither is there.
     bool PickCamOrChip(int x, int y);
@@ -130,6 +138,8 @@ private:
     void CopyHere(int x, int y);
     Drawable* DragObject() const;
 
+    void TellPlacement(bool placed);
+    std::function<void(bool)> m_placementListener;
     int m_chipId = 0;        // the chip pressed or being placed
     int m_draggedCamId = 0;  // the CAM pressed or being placed
     int m_draggedWireId = 0; // the wire pressed

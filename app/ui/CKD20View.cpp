@@ -4,6 +4,7 @@
 #include "app/CircuitFile.h"
 #include "app/EditState.h"
 #include "app/NameEdit.h"
+#include "app/NewCamCommand.h"
 #include "app/Preferences.h"
 #include "app/SchematicSheet.h"
 #include "app/ui/CKD20Doc.h"
@@ -24,7 +25,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -231,6 +235,7 @@ MeasureSurface& Measure() {
 CKD20View::CKD20View(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName("CKD20View");
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
     m_offPaint = std::make_unique<OffPaintTarget>(&Measure().painter, [this] {
@@ -497,6 +502,7 @@ void CKD20View::OnInitialUpdate() {
     TakeFocus();
     m_state.reset();
     Singleton<CNameEdit>::Instance().DestroyWindow();
+    Singleton<CommandManager>::Instance().Clear();
     m_sheet->ResetForNewCircuit();
     SetState(std::make_unique<EditState>(*this));
     m_errorText.clear();
@@ -909,6 +915,37 @@ void CKD20View::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     if (m_state && m_state->EndsOnFocusLoss())
         PostViewCommand(kCommandEndState);
+}
+
+namespace {
+// The first .cam file of a drag's data, or "".
+std::string CamFileOf(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && url.toLocalFile().endsWith(".cam", Qt::CaseInsensitive))
+            return url.toLocalFile().toStdString();
+    return {};
+}
+} // namespace
+
+void CKD20View::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_camFileDropped && !CamFileOf(event->mimeData()).empty())
+        event->acceptProposedAction();
+    else
+        QAbstractScrollArea::dragEnterEvent(event);
+}
+
+// A .cam file dropped onto the view: a new CAM that follows the pointer.
+void CKD20View::dropEvent(QDropEvent* event) {
+    const std::string path = CamFileOf(event->mimeData());
+    if (path.empty() || !m_camFileDropped) {
+        QAbstractScrollArea::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this, [this, path] { m_camFileDropped(path); }, Qt::QueuedConnection);
 }
 
 // Tool tips: the information text of the object under the pointer.

@@ -150,6 +150,10 @@ public:
     // A new chip of the part number follows the pointer until it is placed
     // (the chip-type commands); false when the chip cannot be made.
     bool CreateChipToPlace(int chipType);
+    // What a .cam file dropped onto the view does (the new-CAM command).
+    void SetCamFileDropped(std::function<void(const std::string&)> handler) {
+        m_camFileDropped = std::move(handler);
+    }
 
     // --- PaintHooks -------------------------------------------------------------
     void DrawChip(chip& c, GrafUtil& layer) override;
@@ -179,6 +183,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void UpdateScrollRange();
@@ -212,5 +218,6 @@ private:
     int m_cursor = 0;
     bool m_toolTips = true;
     bool m_suppressRepaint = false;
+    std::function<void(const std::string&)> m_camFileDropped;
     QImage m_selectionPicture; // the picture of a moved selection (kept while hidden)
 };

@@ -1,6 +1,7 @@
 #include "app/ui/EditCommands.h"
 
 #include "app/EditState.h"
+#include "app/NewCamCommand.h"
 #include "app/SelectionManager.h"
 #include "app/ui/CKD20App.h"
 #include "app/ui/CKD20View.h"
@@ -49,7 +50,21 @@ void InsertChipType(CKD20App& app, int index) {
     view->CreateChipToPlace(index);
 }
 
+bool HasChip() {
+    return Singleton<ChipManager>::Instance().GetCount() > 0;
+}
+
 } // namespace
+
+bool InsertCamFile(CKD20App& app, const std::string& path) {
+    CKD20View* view = app.View();
+    if (!view)
+        return false;
+    auto command = std::make_unique<NewCAMCmd>();
+    command->SetSource(*view, path, true, false);
+    command->SetShowDialog(app.GetPreferences().camShowDialog != 0);
+    return Command::Run(std::move(command));
+}
 
 const char* ChipNoticeKey(int chipIndex) {
     if (chipIndex == 7)
@@ -96,5 +111,22 @@ void BindEditCommands(CommandTable& c, CKD20App& app) {
         app.Commands().Execute(ID_CHIP_TYPE_FIRST + chooser.GetChipType());
     };
     c.SetHandler(ID_GET_NEW_CHIP, chooseChip);
+    // Insert New CAM: a .cam file chosen in the library folder follows the
+    // pointer until a click places it (the CAM browser comes later).
+    c.SetHandler(
+        ID_INSERT_NEW_CAM,
+        [&app] {
+            FileDialogRequest request;
+            request.title = "Insert New CAM";
+            request.proposedPath = app.GetLibrariesFolder();
+            request.filter = "CAM Files (*.cam)";
+            request.defaultSuffix = "cam";
+            request.parent = app.MainFrame();
+            if (std::optional<std::string> path = Feedback().AskFileName(request))
+                InsertCamFile(app, *path);
+        },
+        [] { return CommandState{HasChip(), false, std::nullopt}; });
+    if (CKD20View* view = app.View())
+        view->SetCamFileDropped([&app](const std::string& path) { InsertCamFile(app, path); });
     c.SetHandler(ID_HELP_ME_CHOOSE, chooseChip);
 }

@@ -5,6 +5,7 @@
 #include "app/ui/tests/ShellFixture.h"
 
 #include "app/SelectionManager.h"
+#include "app/NewCamCommand.h"
 #include "app/WireState.h"
 #include "circuit/Contact.h"
 #include "app/SchematicSheet.h"
@@ -348,4 +349,56 @@ TEST_F(EditingTest, AWireIsDrawnBetweenContactsOrRefusedWithTheRulesText) {
     EXPECT_NE(made->GetMeshIndex(), -1);
     EXPECT_FALSE(b->IsHighlighted());
     EXPECT_TRUE(m_app->Document()->IsModified());
+}
+
+TEST_F(EditingTest, InsertNewCamFollowsThePointerIntoAChipOrGoesWithEsc) {
+    Open("zephan_gain_chain.kd2");
+    m_app->GetPreferences().camShowDialog = 0;
+    chip* c = Chips().front();
+    CommandTable& commands = m_app->Commands();
+    commands.UpdateStates();
+    ASSERT_TRUE(commands.Action(ID_INSERT_NEW_CAM)->isEnabled()) << "a chip exists";
+    const std::string file = KV_SOURCE_DIR "/Libraries/KorvaneZephan/GainInv.cam";
+    const size_t before = PlainCams().size();
+    Records().SetScript({"file " + file});
+    ASSERT_TRUE(commands.Execute(ID_INSERT_NEW_CAM));
+    ASSERT_EQ(PlainCams().size(), before + 1);
+    CAMg* added = nullptr;
+    for (CAMg* cam : PlainCams())
+        if (cam->GetOwner() == nullptr)
+            added = cam;
+    ASSERT_NE(added, nullptr) << "not in a chip while it follows the pointer";
+    ASSERT_NE(Singleton<CommandManager>::Instance().GetPending(), nullptr);
+    // A free place inside the chip, found by the placement check.
+    const IRect r = added->GetSymbolExtent();
+    const QPoint centre = CentreOf(r);
+    QPoint target;
+    for (int dy = -400; dy <= 600 && target.isNull(); dy += 10)
+        for (int dx = -400; dx <= 800 && target.isNull(); dx += 10) {
+            if (!Selection().ValidateCamPlacement(added, dx, dy, false).empty())
+                continue;
+            const DPoint world = Sheet().GetLayer().DeviceToWorld(centre.x() + dx, centre.y() + dy, true);
+            if (Singleton<ChipManager>::Instance().FindChip(ChipFromPoint(world)) == c)
+                target = centre + QPoint(dx, dy);
+        }
+    ASSERT_FALSE(target.isNull());
+    QTest::mouseMove(Viewport(), centre + QPoint(5, 5));
+    QTest::mouseMove(Viewport(), target);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, target);
+    QApplication::processEvents();
+    EXPECT_EQ(added->GetOwner(), c);
+    EXPECT_TRUE(added->IsPlacedInChip());
+    EXPECT_EQ(Singleton<CommandManager>::Instance().GetPending(), nullptr);
+    EXPECT_EQ(Singleton<CommandManager>::Instance().GetHistorySize(), 1u);
+    EXPECT_EQ(Singleton<CommandManager>::Instance().GetHistoryAt(0)->GetName(), "New CAM");
+
+    // Esc while it follows the pointer: the CAM and the command go.
+    Records().SetScript({"file " + file});
+    ASSERT_TRUE(commands.Execute(ID_INSERT_NEW_CAM));
+    ASSERT_EQ(PlainCams().size(), before + 2);
+    commands.Execute(ID_END_STATE);
+    QApplication::processEvents();
+    EXPECT_EQ(PlainCams().size(), before + 1);
+    EXPECT_EQ(Singleton<CommandManager>::Instance().GetPending(), nullptr);
+    EXPECT_EQ(Singleton<CommandManager>::Instance().GetHistorySize(), 1u);
 }
