@@ -195,8 +195,9 @@ void SelectionManager::ShowContextMenu(int x, int y) {
         menu.Grey(kCmdCreateScopeProbe, true);
     else
         sheet->FreeScopeChannel(channel);
-    if (!Singleton<ClipboardManager>::Instance().IsFormatAvailable())
-        menu.Grey(kCmdPaste, true);
+    // Cut, Copy, Paste and the chip settings are not built yet: greyed.
+    for (int id : {kCmdCut, kCmdCopy, kCmdPaste, kCmdChipSettings})
+        menu.Grey(id, true);
     const int chosen = m_view->RunContextMenu(menu, x, y);
     if (chosen) {
         m_view->PostViewCommand(chosen);

@@ -163,6 +163,7 @@ int SelectionManager::DragContextMenu(int x, int y) {
     ContextMenu menu;
     menu.title = "Drag Context Menu";
     menu.AddItem(kCmdCopyHere, "Copy Here");
+    menu.Grey(kCmdCopyHere, true); // the copy comes with the clipboard's paste
     menu.AddItem(kCmdMoveHere, "Move Here");
     menu.AddSeparator();
     menu.AddItem(kCmdCancelDrag, "Cancel");

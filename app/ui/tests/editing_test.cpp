@@ -140,6 +140,17 @@ TEST_F(EditingTest, ClickShiftClickAndBandSelect) {
     EXPECT_TRUE(Selection().IsSelected(cams[1]));
     EXPECT_FALSE(Selection().IsSelected(Chips().front()));
     EXPECT_TRUE(View().Overlay().IsEmpty()) << "the band is gone after the release";
+    // A right click on a selected CAM with another selected: the menu of
+    // several objects, trimmed to what they can do.
+    Records().ClearRecords();
+    const QPoint on = CentreOf(cams[0]->GetSymbolExtent());
+    QTest::mousePress(Viewport(), Qt::RightButton, {}, on);
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, on);
+    const auto menus = Records().RecordsStartingWith("menu ");
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].rfind("menu Dynamic Context Menu|", 0), 0u) << menus[0];
+    EXPECT_EQ(menus[0].find("Signal Generator"), std::string::npos) << "no probe selected";
+    EXPECT_NE(menus[0].find("Delete"), std::string::npos);
     // Ctrl+A selects every CAM and chip; Esc ends the state and clears it.
     m_app->Commands().Execute(ID_SELECT_ALL);
     EXPECT_TRUE(Selection().IsSelected(Chips().front()));
