@@ -1,0 +1,2 @@
+// stdafx.cpp: builds the precompiled header of the C code project.
+#include "stdafx.h"

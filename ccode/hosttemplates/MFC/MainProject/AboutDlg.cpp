@@ -1,0 +1,7 @@
+#include "stdafx.h"
+#include "AboutDlg.h"
+
+AboutDlg::AboutDlg()
+   : CDialog(AboutDlg::IDD)
+{
+}
