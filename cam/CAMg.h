@@ -640,6 +640,7 @@ private:
     void RecordError(const std::string& message);
     std::string PathForMessages() const { return sourcePathForMessages; }
     bool ReadNextLine(std::string& line);
+    int FindNulLine();
     int ReadNextKeywordLine(std::string& line, std::string& token);
     using BlockHandler = std::function<int(int id, const std::string& name)>;
     int ReadBlockSection(int closingId, const BlockHandler& block, const char* takes);

@@ -90,7 +90,8 @@ int CAMg::LoadCAMFromFile(const std::string& path) {
 
 // The first keyword of the file's first 100 lines must be KDVERSION: with a
 // version; a second KDVERSION: within the first 499 characters (the module
-// header included) must agree.
+// header included) must agree. The sections are not looked at: a script or a
+// netlist text may hold such a word, and a save writes them near the start.
 int CAMg::CheckRequiredProgramVersion(const std::string& path, std::string& version) {
     cStdioFileArray file;
     if (file.Open(path) < 0)
@@ -102,10 +103,12 @@ int CAMg::CheckRequiredProgramVersion(const std::string& path, std::string& vers
         const std::string line = file.GetLine(n);
         int position = 0;
         std::string token;
-        while (parser.NextToken(line, position, token)) {
+        for (bool first = true; parser.NextToken(line, position, token); first = false) {
             if (found && offset + position - static_cast<int>(token.size()) >= 499)
                 return 1;
             int id = parser.GetKeywordId(token);
+            if (found && first && id >= 0 && id != kw::MODULE && !IsModuleHeaderKeyword(id))
+                return 1; // the first section: the header has ended
             if (id < 0 || (found && id != kw::KDVERSION))
                 continue; // after the version, only a second KDVERSION: matters
             if (id != kw::KDVERSION)
@@ -180,8 +183,15 @@ int CAMg::LoadCAMFromCStringSubArray() {
                               camParser->GetKeywordUsage(kw::MODULE).c_str()));
         return -1;
     }
-    camType.ReadHeader(camReader->JoinLinesFrom(camReader->GetRelativeLineNumber()));
+    const int moduleLine = camReader->GetRelativeLineNumber();
+    if (FindNulLine() < 0)
+        return -1;
+    camType.ReadHeader(camReader->JoinLinesFrom(moduleLine));
     int result = LoadCAMHeader();
+    // The approval mark covers the module's own lines, MODULE: to the ENDMODULE: that ended
+    // it, whatever a script inside holds.
+    if (result == 0)
+        camType.CheckApproval(JoinLines(moduleLine, camReader->GetRelativeLineNumber() + 1));
     if (currentDialogItemList.GetName().empty())
         SelectDialogItemList("default");
     if (result == 0)
@@ -193,6 +203,23 @@ int CAMg::LoadCAMFromCStringSubArray() {
         positionFromCentre = false;
     }
     return result;
+}
+
+// A NUL byte ends a line for the tokenizer, which would then read the rest of a quoted text
+// from the next line: a line holding one is refused with its number. Looks at the lines from
+// the current one to the end of the text; 0, or -1 with the error recorded.
+int CAMg::FindNulLine() {
+    const int current = camReader->GetLineNumber();
+    for (int n = camReader->GetRelativeLineNumber(); n <= camReader->GetLineCount(); ++n) {
+        if (camReader->GetLine(n).find('\0') == std::string::npos)
+            continue;
+        camReader->SetLineNumber(camReader->GetOffset() + n);
+        RecordError(CamFormat("File %s holds a NUL byte in line %d\n",
+                              camReader->GetSourceText().c_str(), camReader->GetLineNumber()));
+        camReader->SetLineNumber(current);
+        return -1;
+    }
+    return 0;
 }
 
 int CAMg::LoadCAMHeader() {
@@ -357,6 +384,10 @@ int CAMg::ReadBlockSection(int closingId, const BlockHandler& block, const char*
         }
         if (id == closingId)
             return 0;
+        if (tokens.size() > 1 && HoldsQuote(tokens[1])) { // a block name, written quoted
+            RecordError(QuotedTextMessage(camReader->GetSourceText(), tokens[1]));
+            return -1;
+        }
         int result = block(id, tokens.size() > 1 ? tokens[1] : std::string());
         if (result < 0)
             return -1;

@@ -138,7 +138,14 @@ void CAMg::ParseDialogEquationReply(std::string& reply) {
         const std::string upper = in.Token();
         SetDoubleVariable(name + "_lower_limit", CamAtof(lower));
         SetDoubleVariable(name + "_upper_limit", CamAtof(upper));
-        currentDialogItemList.SetLimitsText(name, lower + " To " + upper);
+        const std::string limits = lower + " To " + upper;
+        if (HoldsQuote(limits)) // the item list writes its limits text quoted
+            ShowMessageBox(CamFormat("Limits %s of %s were returned from dialog equations but "
+                                     "hold a double quote, which a CAM cannot save",
+                                     limits.c_str(), name.c_str()),
+                           nullptr, kMbOk);
+        else
+            currentDialogItemList.SetLimitsText(name, limits);
     }
 
     // 9. Capacitor values.

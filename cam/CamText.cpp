@@ -124,3 +124,13 @@ std::string WithoutLineEnd(const std::string& line) {
         --end;
     return line.substr(0, end);
 }
+
+bool HoldsQuote(const std::string& text) {
+    return text.find('"') != std::string::npos;
+}
+
+std::string QuotedTextMessage(const std::string& source, const std::string& token) {
+    return CamFormat("File %s Token %s is illegal, a name or text of a CAM holds no double "
+                     "quote\n",
+                     source.c_str(), token.c_str());
+}

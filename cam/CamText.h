@@ -37,3 +37,10 @@ std::string TrimBlanks(const std::string& text);
 
 // The line without its line end ("\n", "\r\n").
 std::string WithoutLineEnd(const std::string& line);
+
+// A name or text that a CAM text writes between double quotes (list, item, choice, table
+// tab, netlist, drawing, bitmap and note names, descriptions, limits and drawing texts)
+// cannot hold a double quote itself: the format has no escape. Readers refuse such a token
+// with QuotedTextMessage (the file, the token), setters leave the old text.
+bool HoldsQuote(const std::string& text);
+std::string QuotedTextMessage(const std::string& source, const std::string& token);

@@ -6,6 +6,7 @@
 #include "cam/CamText.h"
 #include "foundation/ModuleApproval.h"
 #include "foundation/cStdioFileArray.h"
+#include "foundation/ip_parse.h"
 
 namespace {
 
@@ -48,19 +49,36 @@ std::string CamType::GetModuleFunctionsText() const {
     return JoinItems(moduleFunctions);
 }
 
-std::string CamType::ReadField(const std::string& text, const std::string& keyword) {
-    std::size_t at = text.find(keyword);
-    if (at == std::string::npos)
-        return {};
-    std::size_t start = at + keyword.size();
-    std::size_t end = text.find('\n', start);
-    return TrimBlanks(
-        text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+std::map<int, std::string> CamType::ReadHeaderLines(const std::string& text) {
+    std::map<int, std::string> fields;
+    ip_parse parser;
+    bool inHeader = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        int position = 0;
+        std::string first;
+        if (!parser.NextToken(line, position, first))
+            continue; // a line without tokens
+        const int id = parser.GetKeywordId(first);
+        if (!inHeader) {
+            inHeader = id == kw::MODULE;
+            continue;
+        }
+        if (id >= 0 && !IsModuleHeaderKeyword(id))
+            break; // the first section
+        if (id >= 0 && fields.find(id) == fields.end())
+            fields[id] = TrimBlanks(line.substr(static_cast<std::size_t>(position)));
+    }
+    return fields;
 }
 
-std::vector<std::string> CamType::ReadList(const std::string& text, const std::string& keyword) {
+std::vector<std::string> CamType::SplitList(const std::string& line) {
     std::vector<std::string> items;
-    const std::string line = ReadField(text, keyword);
     std::size_t start = 0;
     while (start <= line.size()) {
         std::size_t comma = line.find(',', start);
@@ -79,16 +97,18 @@ std::vector<std::string> CamType::ReadList(const std::string& text, const std::s
 bool CamType::ReadHeader(const std::string& text) {
     if (text.empty())
         return false;
-    moduleId = ReadField(text, "MODULE_ID:");
-    moduleSource = ReadField(text, "MODULE_SOURCE:");
-    moduleSourceAsWritten = moduleSource;
-    moduleName = ReadField(text, "MODULE_NAME:");
-    moduleVersion = ReadField(text, "MODULE_VERSION:");
+    std::map<int, std::string> fields = ReadHeaderLines(text);
+    auto field = [&](int id) {
+        auto it = fields.find(id);
+        return it == fields.end() ? std::string() : it->second;
+    };
+    moduleId = field(kw::MODULE_ID);
+    moduleSourceAsWritten = field(kw::MODULE_SOURCE);
+    moduleName = field(kw::MODULE_NAME);
+    moduleVersion = field(kw::MODULE_VERSION);
     CheckApproval(text);
-    chipVersions = ReadList(text, "CHIPVERSION:");
-    moduleFunctions = ReadList(text, "MODULE_FUNCTION:");
-    if (moduleSource.empty())
-        moduleSource = "Unknown";
+    chipVersions = SplitList(field(kw::CHIPVERSION));
+    moduleFunctions = SplitList(field(kw::MODULE_FUNCTION));
     return true;
 }
 
@@ -97,10 +117,10 @@ bool CamType::IsSpecialApprovedFunction(const std::string& id) {
 }
 
 void CamType::CheckApproval(const std::string& text) {
-    const std::string mark =
-        text.find("MODULE:") == std::string::npos ? std::string() : FindModuleApprovalMark(text);
+    const std::string mark = FindModuleApprovalMark(text);
     const int variant = mark.empty() ? -1 : MatchModuleApprovalMark(text, mark);
     approvalVariant = variant >= 0 && variant <= 2 ? variant : -1;
+    moduleSource = moduleSourceAsWritten.empty() ? "Unknown" : moduleSourceAsWritten;
     switch (variant) {
     case 0:
         approvalGrade = IsSpecialApprovedFunction(moduleId) ? 2 : 1;

@@ -2,10 +2,13 @@
 // version, approval grade, chip versions, module functions and where the
 // .cam file lies).
 //
-// It is read straight from the module text by substring search, without
-// parsing the module: for each header keyword the value is the rest of the
-// line after its first occurrence anywhere in the text, trimmed. The library
-// index reads every .cam file of the library folders this way.
+// It is read from the module's header lines without parsing the sections: the
+// lines after the MODULE: line up to the first line whose first token is a
+// keyword other than a header keyword (IsModuleHeaderKeyword), tokenized as
+// the CAM reader tokenizes them, so that both read the same header. For each
+// header keyword the value is the rest of its first line after the keyword,
+// trimmed. The library index reads every .cam file of the library folders
+// this way.
 //
 // The approval grade tells whether the module text carries a valid approval
 // mark (an integrity mark of the module body made with the foundation's
@@ -14,6 +17,7 @@
 // passes its own test; editing the module body by hand drops the grade to 0.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,15 +65,18 @@ public:
     // removed; empty when it cannot be read.
     static std::string ReadWholeFile(const std::string& path);
 
-    // The approval test: sets the grade and, for a maker's mark, the source.
+    // The approval test of a module text (the reader gives the module's own lines): sets the
+    // grade and the source (as written; "Korvane" for a maker's mark, "Unknown" without a
+    // mark or a source).
     void CheckApproval(const std::string& text);
     // Module ids that the maker's mark approves with grade 2.
     static bool IsSpecialApprovedFunction(const std::string& id);
 
-    // The rest of the line after the first occurrence of the keyword, trimmed.
-    static std::string ReadField(const std::string& text, const std::string& keyword);
-    // Comma-separated items of that field, trimmed; stops at the first empty item.
-    static std::vector<std::string> ReadList(const std::string& text, const std::string& keyword);
+    // The header lines of the first module of the text: keyword id -> the rest
+    // of the first line that starts with it, trimmed.
+    static std::map<int, std::string> ReadHeaderLines(const std::string& text);
+    // Comma-separated items of a field, trimmed; stops at the first empty item.
+    static std::vector<std::string> SplitList(const std::string& field);
 
     bool operator==(const CamType& other) const;
 

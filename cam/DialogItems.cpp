@@ -183,6 +183,9 @@ int DialogItemList::ReadValue(Stream& in) {
     item.value = CamAtof(tokens[2]);
     item.limitsText = tokens[3];
     item.listName = name;
+    for (const std::string* text : {&item.name, &item.description, &item.limitsText})
+        if (HoldsQuote(*text))
+            return Fail(in.reader, QuotedTextMessage(in.reader.GetSourceText(), *text));
 
     std::vector<std::string> limits = in.parser.Tokenize(item.limitsText);
     if (limits.size() == 3 && IsRealInRange(limits[0], -kLargestFloat, kLargestFloat, true) &&
@@ -209,6 +212,8 @@ int DialogItemList::ReadValue(Stream& in) {
 int DialogItemList::ReadRadio(Stream& in) {
     Dialog_Radio item;
     item.name = in.Next();
+    if (HoldsQuote(item.name))
+        return Fail(in.reader, QuotedTextMessage(in.reader.GetSourceText(), item.name));
     if (!in.IsKeyword(item.name) && owner)
         owner->SetIntVariable(item.name, 0);
     item.description = in.Next(); // both parameters are read before they are checked
@@ -216,6 +221,8 @@ int DialogItemList::ReadRadio(Stream& in) {
         return Fail(in.reader, CamFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
                                          "\"Description\" Choice1 \"Choice2\"...\"Choicen\"",
                                          "RADIO:", name.c_str(), "RADIO:"));
+    if (HoldsQuote(item.description))
+        return Fail(in.reader, QuotedTextMessage(in.reader.GetSourceText(), item.description));
     std::string token = in.Next();
     while (!in.atEnd && (!in.IsKeyword(token) || token == "GRAY:")) {
         Dialog_Radio_choice choice;
@@ -231,6 +238,8 @@ int DialogItemList::ReadRadio(Stream& in) {
                 break;
         }
         choice.text = token;
+        if (HoldsQuote(choice.text))
+            return Fail(in.reader, QuotedTextMessage(in.reader.GetSourceText(), choice.text));
         item.choices.push_back(choice);
         token = in.Next();
     }
@@ -270,6 +279,10 @@ int DialogItemList::ReadLookupTable(Stream& in, bool sar) {
     std::vector<std::string> params;
     for (std::string token = in.Next(); !in.atEnd && !in.IsKeyword(token); token = in.Next())
         params.push_back(token);
+    // Names, descriptions, ranges and tab names are written quoted; the numbers are not.
+    for (const std::string* text : {&item.name, &item.description})
+        if (HoldsQuote(*text))
+            return Fail(in.reader, QuotedTextMessage(in.reader.GetSourceText(), *text));
 
     // Only complete groups are accepted (the tab name of a single group may be
     // missing): later code indexes the per-tab arrays together.
@@ -293,6 +306,9 @@ int DialogItemList::ReadLookupTable(Stream& in, bool sar) {
             item.intervals.push_back(std::atoi(g[2].c_str()));
         }
         item.tabNames.push_back(t * groupSize + groupSize - 1 < n ? g[groupSize - 1] : "");
+        for (const std::string* text : {&item.limitsText.back(), &item.tabNames.back()})
+            if (HoldsQuote(*text))
+                return Fail(in.reader, QuotedTextMessage(in.reader.GetSourceText(), *text));
     }
     int total = 0;
     for (int size : item.tableSizes) {
@@ -404,6 +420,8 @@ int DialogItemList::SetRealizedText(const std::string& itemName, const std::stri
 }
 
 int DialogItemList::SetLimitsText(const std::string& itemName, const std::string& text) {
+    if (HoldsQuote(text))
+        return -1; // it could not be written back
     if (!lookupTables.empty()) {
         Dialog_LookupTable& table = lookupTables.front();
         if (table.TabCount() > 1) {

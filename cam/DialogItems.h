@@ -115,7 +115,8 @@ public:
     int SetRequestedValue(const std::string& name, double value);          // 0 or -1
     int SetRadioSelection(const std::string& name, int index);             // 0 or -1
     int SetRealizedText(const std::string& name, const std::string& text); // 0 or -1
-    // 1 a table tab or one-tab table got the text, 0 a value item got it, -1 none.
+    // 1 a table tab or one-tab table got the text, 0 a value item got it, -1 none (also for
+    // a text holding a double quote, which the list could not write: HoldsQuote).
     int SetLimitsText(const std::string& name, const std::string& text);
     // Name and realized text of the k-th value item (0-based); an empty
     // realized text is first filled from the owner's "<name>_realizedString".

@@ -154,6 +154,8 @@ int LineDrawing::ReadPolyText(cStdioFileArray& reader, ip_parse& parser, std::st
     item.scale = static_cast<float>(CamAtof(scale));
     item.height = 1.75f * item.scale;
     item.text = NextToken(reader, parser);
+    if (HoldsQuote(item.text)) // written quoted
+        return Fail(reader, QuotedTextMessage(reader.GetSourceText(), item.text));
     token = NextToken(reader, parser);
     if (!IsEndOfItem(token))
         return Fail(reader, NotEndOfItemText(name, token));

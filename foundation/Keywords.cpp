@@ -315,3 +315,21 @@ int FindKeywordId(const char* text, const KeywordRecord* table) {
             return r->id;
     return kw::None;
 }
+
+bool IsModuleHeaderKeyword(int id) {
+    switch (id) {
+    case kw::MODULE_NAME:
+    case kw::MODULE_ID:
+    case kw::MODULE_TYPE:
+    case kw::CHIPVERSION:
+    case kw::KDVERSION:
+    case kw::MODULE_VERSION:
+    case kw::MODULE_SOURCE:
+    case kw::MODULE_APPROVAL:
+    case kw::MODULE_FUNCTION:
+    case kw::IPCHECKSUM:
+        return true;
+    default:
+        return false;
+    }
+}

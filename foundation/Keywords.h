@@ -209,6 +209,13 @@ enum : int {
 };
 } // namespace kw
 
+// The keywords of a CAM module's header lines (MODULE_NAME:, MODULE_ID:, MODULE_TYPE:,
+// CHIPVERSION:, KDVERSION:, MODULE_VERSION:, MODULE_SOURCE:, MODULE_APPROVAL:,
+// MODULE_FUNCTION:, IPCHECKSUM:). The header runs from the MODULE: line to the first line whose
+// first token is any other keyword; the CAM reader, the header record and the approval mark
+// all take it so.
+bool IsModuleHeaderKeyword(int id);
+
 // The one shared keyword table (ended by the kw::EndOfTable record).
 const KeywordRecord* SharedKeywordTable();
 

@@ -4,6 +4,7 @@
 
 #include "foundation/KvError.h"
 #include "foundation/crypto.h"
+#include "foundation/ip_parse.h"
 
 namespace {
 
@@ -13,6 +14,12 @@ const char* const kVariantPrefix[] = {
     "Korvane module approval grade 2\n",
 };
 constexpr int kVariantCount = 3;
+
+// The tokenizer of the CAM reader over the shared keyword table.
+const ip_parse& Tokens() {
+    static const ip_parse parser;
+    return parser;
+}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -54,17 +61,39 @@ std::vector<std::string> SplitText(const std::string& text) {
     return lines;
 }
 
+// The header of the module whose MODULE: line is `begin`: the lines after it up to the first
+// one whose first token is a keyword that is not a header keyword, as the CAM reader reads it
+// (blank lines and unknown words stay in the header). Returns one past the header's last line.
+template <typename Lines>
+std::size_t HeaderEnd(const Lines& lines, std::size_t begin, std::size_t end) {
+    const ip_parse& parser = Tokens();
+    std::size_t i = begin + 1;
+    for (; i < end; ++i) {
+        const int id = parser.GetKeywordIdOfString(lines[i]);
+        if (id >= 0 && !IsModuleHeaderKeyword(id))
+            break;
+    }
+    return i;
+}
+
+// A mark line of the header: its first token is MODULE_APPROVAL: or IPCHECKSUM:.
+bool IsMarkLine(const std::string& line) {
+    const int id = Tokens().GetKeywordIdOfString(line);
+    return id == kw::MODULE_APPROVAL || id == kw::IPCHECKSUM;
+}
+
 // The normalised body of lines [begin, end) where line begin is the MODULE:
-// line and line end-1 the ENDMODULE: line.
+// line and line end-1 the ENDMODULE: line. Only the header's mark lines are left out: a line
+// of a script that looks like one is part of the body.
 template <typename Lines>
 std::string BodyOf(const Lines& lines, std::size_t begin, std::size_t end) {
+    const std::size_t headerEnd = HeaderEnd(lines, begin, end);
     std::string body;
     for (std::size_t i = begin; i < end; ++i) {
         std::string line = StripLine(lines[i]);
         if (line.find_first_not_of(" \t") == std::string::npos)
             continue;
-        std::string w = FirstWord(line);
-        if (w == "MODULE_APPROVAL:" || w == "IPCHECKSUM:")
+        if (i > begin && i < headerEnd && IsMarkLine(line))
             continue;
         body += line;
         body += '\n';
@@ -74,7 +103,9 @@ std::string BodyOf(const Lines& lines, std::size_t begin, std::size_t end) {
 
 // Finds the module in lines from index start: returns false when there is
 // none; sets begin (MODULE: line) and end (one past ENDMODULE:). Sets
-// endBeforeStart when an ENDMODULE: line comes first.
+// endBeforeStart when an ENDMODULE: line comes first. The lines hold one module: its own
+// MODULE: line is the first such line and its own ENDMODULE: line the last one, whatever a
+// script between them holds.
 template <typename Lines>
 bool FindModule(const Lines& lines, std::size_t start, std::size_t& begin, std::size_t& end,
                 bool& endBeforeStart) {
@@ -92,14 +123,11 @@ bool FindModule(const Lines& lines, std::size_t start, std::size_t& begin, std::
     if (i >= lines.size())
         return false;
     begin = i;
-    for (std::size_t j = i + 1; j < lines.size(); ++j) {
-        std::string w = FirstWord(lines[j]);
-        if (w == "ENDMODULE:") {
+    for (std::size_t j = lines.size(); j-- > i + 1;) {
+        if (FirstWord(lines[j]) == "ENDMODULE:") {
             end = j + 1;
             return true;
         }
-        if (w == "MODULE:")
-            return false;
     }
     return false;
 }
@@ -110,18 +138,25 @@ std::string MarkOfBody(const std::string& body, int variant) {
     return crypto::HashText(std::string(kVariantPrefix[variant]) + body);
 }
 
-std::string ValueAfter(const std::string& text, const std::string& keyword) {
-    std::size_t p = text.find(keyword);
-    if (p == std::string::npos)
-        return std::string();
-    p += keyword.size();
-    std::size_t e = text.find('\n', p);
-    std::string v = text.substr(p, e == std::string::npos ? std::string::npos : e - p);
-    std::size_t b = v.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return std::string();
-    std::size_t l = v.find_last_not_of(" \t\r\n");
-    return v.substr(b, l - b + 1);
+// The rest of the first header line of the module whose first token is the keyword, trimmed.
+std::string HeaderValue(const std::vector<std::string>& lines, std::size_t begin, std::size_t end,
+                        int keyword) {
+    const std::size_t headerEnd = HeaderEnd(lines, begin, end);
+    for (std::size_t i = begin + 1; i < headerEnd; ++i) {
+        if (Tokens().GetKeywordIdOfString(lines[i]) != keyword)
+            continue;
+        const std::string& line = lines[i];
+        std::string first;
+        int position = 0;
+        Tokens().GetTokenString(line, position, first);
+        std::string v = line.substr(static_cast<std::size_t>(position));
+        std::size_t b = v.find_first_not_of(" \t\r\n");
+        if (b == std::string::npos)
+            return std::string();
+        std::size_t l = v.find_last_not_of(" \t\r\n");
+        return v.substr(b, l - b + 1);
+    }
+    return std::string();
 }
 
 } // namespace
@@ -143,10 +178,15 @@ std::string ComputeModuleApprovalMark(const std::string& moduleText, int variant
 }
 
 std::string FindModuleApprovalMark(const std::string& moduleText) {
-    std::string mark = ValueAfter(moduleText, "IPCHECKSUM:");
+    std::vector<std::string> lines = SplitText(moduleText);
+    std::size_t begin = 0, end = 0;
+    bool endFirst = false;
+    if (!FindModule(lines, 0, begin, end, endFirst))
+        return std::string();
+    std::string mark = HeaderValue(lines, begin, end, kw::IPCHECKSUM);
     if (!mark.empty())
         return mark;
-    return ValueAfter(moduleText, "MODULE_APPROVAL:");
+    return HeaderValue(lines, begin, end, kw::MODULE_APPROVAL);
 }
 
 int MatchModuleApprovalMark(const std::string& moduleText, const std::string& mark) {
@@ -173,21 +213,22 @@ void GenerateModuleApproval(LineArray& lines, int firstLine, bool approve) {
     if (!approve)
         return;
 
-    // Remove IPCHECKSUM: lines of the module (a reader would prefer them).
-    for (std::size_t i = end; i-- > begin + 1;) {
-        if (FirstWord(lines[i]) == "IPCHECKSUM:") {
+    // Remove the IPCHECKSUM: lines of the header (a reader would prefer them).
+    for (std::size_t i = HeaderEnd(lines, begin, end); i-- > begin + 1;) {
+        if (Tokens().GetKeywordIdOfString(lines[i]) == kw::IPCHECKSUM) {
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
             --end;
         }
     }
     std::string mark = MarkOfBody(BodyOf(lines, begin, end), 0);
     std::string newLine = "MODULE_APPROVAL: " + mark + "\n";
-    for (std::size_t i = begin + 1; i + 1 < end; ++i) {
-        if (FirstWord(lines[i]) == "MODULE_APPROVAL:") {
+    const std::size_t headerEnd = HeaderEnd(lines, begin, end);
+    for (std::size_t i = begin + 1; i < headerEnd; ++i) {
+        if (Tokens().GetKeywordIdOfString(lines[i]) == kw::MODULE_APPROVAL) {
             lines[i] = newLine;
-            // Drop further approval lines of the module: only one mark.
-            for (std::size_t j = end - 1; j-- > i + 1;)
-                if (FirstWord(lines[j]) == "MODULE_APPROVAL:")
+            // Drop further approval lines of the header: only one mark.
+            for (std::size_t j = headerEnd; j-- > i + 1;)
+                if (Tokens().GetKeywordIdOfString(lines[j]) == kw::MODULE_APPROVAL)
                     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(j));
             return;
         }

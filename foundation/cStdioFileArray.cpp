@@ -95,11 +95,24 @@ int cStdioFileArray::Open(const std::string& path) {
                 return -1;
             }
             m_lines = SplitIntoLines(text);
-            return static_cast<int>(m_lines.size());
+            return RefuseNulLine();
         }
         // Not our stored form: 8-bit plain text (mend; see the header).
     }
     m_lines = SplitIntoLines(data);
+    return RefuseNulLine();
+}
+
+int cStdioFileArray::RefuseNulLine() {
+    for (std::size_t n = 0; n < m_lines.size(); ++n) {
+        if (m_lines[n].find('\0') == std::string::npos)
+            continue;
+        const std::string text =
+            "File " + m_sourceName + " holds a NUL byte in line " + std::to_string(n + 1) + ".\n";
+        m_lines.clear();
+        AddError(text, static_cast<int>(n + 1));
+        return -1;
+    }
     return static_cast<int>(m_lines.size());
 }
 

@@ -50,7 +50,9 @@ public:
     // Reads a file into lines (see above). Returns the number of lines, or -1
     // with the error text "Can't open file %s. Is path name correct?\n" (also
     // for a folder, a device or a pipe), "File %s is too large to be read.\n"
-    // (beyond kMaxFileSize), or a text naming the damaged compressed data.
+    // (beyond kMaxFileSize), a text naming the damaged compressed data, or
+    // "File %s holds a NUL byte in line %d.\n" (no text line holds one: the
+    // tokenizer would end the line there; also in the error list).
     int Open(const std::string& path);
     int ReadFileIntoBuffer(const std::string& path); // same as Open
 
@@ -126,6 +128,8 @@ public:
     static LineArray SplitIntoLines(const std::string& text);
 
 private:
+    int RefuseNulLine(); // the line count, or -1 for a text holding a NUL byte
+
     std::string m_sourceName;
     LineArray m_lines;
     int m_offset = 0;  // source lines before the range

@@ -1,7 +1,11 @@
 // Small helpers of the CAM tests.
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "cam/CamVariableStore.h"
 #include "foundation/cStdioFileArray.h"
@@ -36,4 +40,15 @@ inline std::string TextVar(const CamVariableStore& store, const std::string& nam
     std::string v = "<missing>";
     store.GetStringVariable(name, v);
     return v;
+}
+
+// A path in a folder of the running test and process (ctest runs the tests in parallel);
+// `prefix` names the file of tests.
+inline std::string TestTempPath(const std::string& prefix, const std::string& name) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                (prefix + "_" + std::string(test ? test->name() : "none") + "_" +
+                                 std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
 }

@@ -31,13 +31,7 @@ private:
 };
 
 std::string TempPath(const std::string& name) {
-    // One folder per test and process: ctest runs the tests in parallel.
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(::testing::TempDir()) /
-                   ("cam_reader_test_" + std::string(test ? test->name() : "none") + "_" +
-                    std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return (dir / name).string();
+    return TestTempPath("cam_reader_test", name);
 }
 
 std::string WriteText(const std::string& name, const std::string& text) {
@@ -469,11 +463,13 @@ TEST(CamReader, ApprovalGrades) {
 
 TEST(CamReader, HeaderRecordFields) {
     CamType type;
+    // The header record reads the header lines as the CAM reader does: a comment or a text
+    // before MODULE: is not the header.
     ASSERT_TRUE(type.ReadHeader("// MODULE_ID: Commented\nMODULE:\nMODULE_ID:  Real \n"
                                 "CHIPVERSION: KVx41, KVx42 , KV54x\n"
                                 "MODULE_FUNCTION: Gain,,Filter\n"
                                 "MODULE_SOURCE: \"Quoted\"\n"));
-    EXPECT_EQ(type.GetModuleId(), "Commented");
+    EXPECT_EQ(type.GetModuleId(), "Real");
     EXPECT_EQ(type.GetChipVersions(), (std::vector<std::string>{"KVx41", "KVx42", "KV54x"}));
     EXPECT_EQ(type.GetModuleFunctions(), (std::vector<std::string>{"Gain"}));
     EXPECT_FALSE(type.ReadHeader(""));

@@ -27,13 +27,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string TempPath(const std::string& name) {
-    // One folder per test and process: ctest runs the tests in parallel.
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(::testing::TempDir()) /
-                   ("cam_robustness_test_" + std::string(test ? test->name() : "none") + "_" +
-                    std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return (dir / name).string();
+    return TestTempPath("cam_robustness_test", name);
 }
 
 int LoadBytes(const std::string& bytes, std::string* messages = nullptr) {

@@ -80,6 +80,25 @@ TEST(LineReader, HighBytesThatAreNoCompressedDataReadAsText) {
     EXPECT_EQ(f.GetLine(2), "MODULE:\n");
 }
 
+// No text line holds a NUL byte (the tokenizer would end the line there): a file holding one,
+// plain or compressed, is refused with the number of the line, which the error list keeps.
+TEST(LineReader, NulByteIsRefusedWithItsLine) {
+    const std::string text = std::string("MODULE:\nRADIO: \"a") + '\0' + "b\" c\nENDMODULE:\n";
+    for (bool packed : {false, true}) {
+        const std::string path =
+            packed ? WriteFile("nul_packed.cam", PackText(text)) : WriteFile("nul.cam", text);
+        cStdioFileArray f;
+        EXPECT_EQ(f.Open(path), -1) << packed;
+        EXPECT_EQ(f.GetErrorText(), "File " + path + " holds a NUL byte in line 2.\n");
+        ASSERT_EQ(f.GetErrors().size(), 1u);
+        EXPECT_EQ(f.GetErrors()[0].line, 2);
+        EXPECT_EQ(f.GetLineCount(), 0);
+    }
+    cStdioFileArray last;
+    EXPECT_EQ(last.Open(WriteFile("nul_last.cam", std::string("A\nB\n") + '\0')), -1);
+    EXPECT_EQ(last.GetErrors().at(0).line, 3);
+}
+
 TEST(LineReader, MissingFile) {
     cStdioFileArray f;
     EXPECT_EQ(f.Open("/nonexistent/x.cam"), -1);

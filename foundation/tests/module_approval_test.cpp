@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "foundation/KvError.h"
@@ -134,6 +136,33 @@ TEST(ModuleApproval, StartIndexAndErrors) {
     EXPECT_THROW(GenerateModuleApproval(empty, 0, true), KvError);
     LineArray past = Module();
     EXPECT_THROW(GenerateModuleApproval(past, 5, true), KvError); // no MODULE: after index 5
+}
+
+// The lines hold one module: its MODULE: line is the first, its ENDMODULE: line the last, and
+// the mark lines are those of its header. A script between them that holds such lines is
+// part of the body and stays as it is.
+TEST(ModuleApproval, ScriptLinesInsideTheModuleAreBody) {
+    LineArray l = Module();
+    l.insert(l.end() - 1,
+             {"DIALOGEQUATIONS:\n", "MODULE:\n", "ENDMODULE:\n", "MODULE_APPROVAL: script\n",
+              "IPCHECKSUM: script\n", "ENDDIALOGEQUATIONS:\n"});
+    const LineArray before = l;
+    GenerateModuleApproval(l, 0, false); // no refusal
+    EXPECT_EQ(l, before);
+    GenerateModuleApproval(l, 0, true);
+    ASSERT_EQ(l.size(), before.size() + 1);
+    EXPECT_EQ(l[2].rfind("MODULE_APPROVAL: ", 0), 0u) << "inserted after MODULE:";
+    EXPECT_TRUE(std::equal(before.begin() + 2, before.end(), l.begin() + 3)) << "script kept";
+    const std::string text = Join(l);
+    const std::string mark = FindModuleApprovalMark(text);
+    EXPECT_EQ(mark, l[2].substr(17, 64)) << "the header's mark, not the script's";
+    EXPECT_EQ(MatchModuleApprovalMark(text, mark), 0);
+    // The script's lines are covered by the mark.
+    std::string edited = text;
+    edited.replace(edited.find("IPCHECKSUM: script"), 18, "IPCHECKSUM: change");
+    EXPECT_EQ(MatchModuleApprovalMark(edited, mark), -1);
+    EXPECT_NE(ModuleApprovalBody(text).find("ENDMODULE:\nMODULE_APPROVAL: script\n"),
+              std::string::npos);
 }
 
 TEST(ModuleApproval, ReaderPrefersIpChecksum) {
