@@ -104,7 +104,8 @@ public:
         s.clear();
         for (uint64_t i = 0; i < n; ++i) {
             uint32_t c = Unit(i);
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && Unit(i + 1) >= 0xDC00 && Unit(i + 1) < 0xE000) {
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && Unit(i + 1) >= 0xDC00 &&
+                Unit(i + 1) < 0xE000) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (Unit(i + 1) - 0xDC00);
                 ++i;
             } else if (c >= 0xD800 && c < 0xE000) {
@@ -115,6 +116,9 @@ public:
         pos_ += 2 * n;
         return true;
     }
+
+    bool StartsWith(std::string_view tag) const { return b_.substr(pos_).starts_with(tag); }
+    void Skip(std::size_t n) { pos_ += n; }
 
 private:
     bool Raw(uint64_t& u, int width) {
@@ -171,17 +175,22 @@ std::string ReplacePercent1(std::string text, std::string_view title) {
 
 DocFailure FailureFromErrno(int err) {
     switch (err) {
-    case ENOENT: return DocFailure::FileNotFound;
+    case ENOENT:
+        return DocFailure::FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return DocFailure::BadPath;
+    case ELOOP:
+        return DocFailure::BadPath;
     case ENOSPC:
-    case EDQUOT: return DocFailure::DiskFull;
+    case EDQUOT:
+        return DocFailure::DiskFull;
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: return DocFailure::AccessDenied;
-    default: return DocFailure::Generic;
+    case ETXTBSY:
+        return DocFailure::AccessDenied;
+    default:
+        return DocFailure::Generic;
     }
 }
 
@@ -258,15 +267,16 @@ std::string DocFailureText(DocFailure failure, bool saving, std::string_view tit
     switch (failure) {
     case DocFailure::FileNotFound:
     case DocFailure::BadPath:
-        return ReplacePercent1(
-            "%1\nCannot find this file.\nPlease verify that the correct path and file name are given.",
-            title);
+        return ReplacePercent1("%1\nCannot find this file.\nPlease verify that the correct path "
+                               "and file name are given.",
+                               title);
     case DocFailure::DiskFull:
         return "Destination disk drive is full.";
     case DocFailure::AccessDenied:
-        return ReplacePercent1(saving ? "Unable to write to %1, it is read-only or opened by someone else."
-                                      : "Unable to read from %1, it is opened by someone else.",
-                               title);
+        return ReplacePercent1(
+            saving ? "Unable to write to %1, it is read-only or opened by someone else."
+                   : "Unable to read from %1, it is opened by someone else.",
+            title);
     default:
         return saving ? "Failed to save document." : "Failed to open document.";
     }
@@ -344,6 +354,12 @@ std::string CPIDDoc::Serialize() const {
                                  &g.Integrator, &g.DerivativeStage, &g.OutputFilter, &g.Hold,
                                  &g.SetPointSource, &g.OffsetSource, &g.PvInputCell})
         PutString(out, *s);
+    // The trailing block: what the fixed fields never held.
+    out += kKpdTrailingTag;
+    PutInt32(out, PvScaling.Invert);
+    PutInt32(out, SpScaling.Invert);
+    PutString(out, g.FirstLevelShift);
+    PutString(out, g.SecondLevelShift);
     return out;
 }
 
@@ -356,21 +372,31 @@ bool CPIDDoc::Deserialize(std::string_view bytes) {
     bool continuous;
     std::string linked;
     PidSavedGuids g;
-    const bool ok =
-        r.Int32(pv.Enabled) && r.Int32(setPointInternal) && r.Int32(sp.Enabled) &&
-        r.Double(filterConstant) && r.Double(filterSecond) && r.Double(pv.RangeMax) &&
-        r.Double(pv.RangeMin) && r.Double(pv.ScaleMin) && r.Double(pv.ScaleMax) &&
-        r.Double(setPointVoltage) && r.Double(offset) && r.Double(d) && r.Double(i) &&
-        r.Double(p) && r.Double(sp.RangeMax) && r.Double(sp.RangeMin) && r.Double(master) &&
-        r.Double(signalClock) && r.Int32(controllerType) && r.Int32(filterType) &&
-        r.Int32(filterUnit) && r.Double(sp.ScaleMax) && r.Double(sp.ScaleMin) &&
-        r.Byte(continuous) && r.String(linked) && r.Int32(noPv) && r.Int32(noSp) &&
-        r.Int32(noOut) && r.String(g.TargetChip) && r.String(g.OutputCell) &&
-        r.String(g.SummingStage) && r.String(g.ErrorStage) && r.String(g.Integrator) &&
-        r.String(g.DerivativeStage) && r.String(g.OutputFilter) && r.String(g.Hold) &&
-        r.String(g.SetPointSource) && r.String(g.OffsetSource) && r.String(g.PvInputCell);
+    const bool ok = r.Int32(pv.Enabled) && r.Int32(setPointInternal) && r.Int32(sp.Enabled) &&
+                    r.Double(filterConstant) && r.Double(filterSecond) && r.Double(pv.RangeMax) &&
+                    r.Double(pv.RangeMin) && r.Double(pv.ScaleMin) && r.Double(pv.ScaleMax) &&
+                    r.Double(setPointVoltage) && r.Double(offset) && r.Double(d) && r.Double(i) &&
+                    r.Double(p) && r.Double(sp.RangeMax) && r.Double(sp.RangeMin) &&
+                    r.Double(master) && r.Double(signalClock) && r.Int32(controllerType) &&
+                    r.Int32(filterType) && r.Int32(filterUnit) && r.Double(sp.ScaleMax) &&
+                    r.Double(sp.ScaleMin) && r.Byte(continuous) && r.String(linked) &&
+                    r.Int32(noPv) && r.Int32(noSp) && r.Int32(noOut) && r.String(g.TargetChip) &&
+                    r.String(g.OutputCell) && r.String(g.SummingStage) && r.String(g.ErrorStage) &&
+                    r.String(g.Integrator) && r.String(g.DerivativeStage) &&
+                    r.String(g.OutputFilter) && r.String(g.Hold) && r.String(g.SetPointSource) &&
+                    r.String(g.OffsetSource) && r.String(g.PvInputCell);
     if (!ok)
         return false;
+    if (r.StartsWith(kKpdTrailingTag)) {
+        r.Skip(kKpdTrailingTag.size());
+        if (!(r.Int32(pv.Invert) && r.Int32(sp.Invert) && r.String(g.FirstLevelShift) &&
+              r.String(g.SecondLevelShift)))
+            return false;
+    } else {
+        // An older file: the level-shift sources stay those of the builder.
+        g.FirstLevelShift = guids_->FirstLevelShift;
+        g.SecondLevelShift = guids_->SecondLevelShift;
+    }
     PvScaling = pv;
     SpScaling = sp;
     SetPointInternal = setPointInternal;
@@ -395,7 +421,8 @@ bool CPIDDoc::Deserialize(std::string_view bytes) {
     return true;
 }
 
-std::string CPIDDoc::ReportSaveLoadException(DocFailure failure, bool saving, const std::string& path,
+std::string CPIDDoc::ReportSaveLoadException(DocFailure failure, bool saving,
+                                             const std::string& path,
                                              std::string_view platformText) {
     const std::string text = DocFailureText(failure, saving, FileTitle(path), platformText);
     if (!text.empty() && !SuppressErrorBoxes)

@@ -23,8 +23,9 @@ struct InputScaling {
     bool operator==(const InputScaling&) const = default;
 };
 
-// The eleven GUID texts of the built circuit that the .kpd file carries, in
-// file order. PidCircuitBuilder holds them; the document reads and writes them.
+// The GUID texts of the built circuit that the .kpd file carries: the eleven
+// of the fixed fields in file order, then the two level-shift sources of the
+// trailing block. PidCircuitBuilder holds them; the document reads and writes them.
 struct PidSavedGuids {
     std::string TargetChip;
     std::string OutputCell;
@@ -37,12 +38,18 @@ struct PidSavedGuids {
     std::string SetPointSource;
     std::string OffsetSource;
     std::string PvInputCell;
+    // Kept in the trailing block after the eleven (older files lack it).
+    std::string FirstLevelShift;
+    std::string SecondLevelShift;
     bool operator==(const PidSavedGuids&) const = default;
 };
 
+// The four bytes that open the trailing block of a .kpd file.
+inline constexpr std::string_view kKpdTrailingTag{"KPX1", 4};
+
 // Why a load or save failed (the class library's exception causes).
 enum class DocFailure {
-    FormatError,   // the archive: a truncated or malformed stream
+    FormatError, // the archive: a truncated or malformed stream
     FileNotFound,
     BadPath,
     DiskFull,
@@ -52,10 +59,10 @@ enum class DocFailure {
 };
 
 // Fixed texts by index; out-of-range indices give an empty text.
-const char* ControllerTypeName(int type);   // "P", "PI", "PD", "PID"
-const char* FilterTypeName(int type);       // "Bilinear", "Biquadratic"
-const char* FilterUnitName(int unit);       // "s (Tau)", "Hz (Fo)", "rad/s (Wo)"
-const char* ChipTypeName(int kdChipType);   // -1 "<No Chip>", 0..10 the part numbers
+const char* ControllerTypeName(int type); // "P", "PI", "PD", "PID"
+const char* FilterTypeName(int type);     // "Bilinear", "Biquadratic"
+const char* FilterUnitName(int unit);     // "s (Tau)", "Hz (Fo)", "rad/s (Wo)"
+const char* ChipTypeName(int kdChipType); // -1 "<No Chip>", 0..10 the part numbers
 
 // The circuit file name suggested for a design file title: a ".kpd"
 // extension (any case) is replaced by ".kd2"; any other title gets ".kd2" appended.
@@ -88,6 +95,11 @@ public:
                                         std::string_view platformText = {});
 
     // The file's bytes and their reading; Deserialize changes nothing on failure.
+    // After the fixed fields comes the trailing block (kKpdTrailingTag, then the
+    // PV and SP Invert flags and the two level-shift GUID texts); a file
+    // without it (written before the block existed) leaves those four as they
+    // were, and bytes after the fixed fields that do not start with the tag are
+    // ignored, as before.
     std::string Serialize() const;
     bool Deserialize(std::string_view bytes);
 
@@ -122,14 +134,20 @@ public:
     double GetRequestedP() const { return RequestedP; }
     double GetRequestedI() const { return RequestedI; }
     double GetRequestedD() const { return RequestedD; }
-    void SetRequestedConstants(double p, double i, double d) { RequestedP = p; RequestedI = i; RequestedD = d; }
+    void SetRequestedConstants(double p, double i, double d) {
+        RequestedP = p;
+        RequestedI = i;
+        RequestedD = d;
+    }
     int GetOutputFilterType() const { return OutputFilterType; }
     double GetOutputFilterConstant() const { return OutputFilterConstant; }
     double GetOutputFilterSecondParam() const { return OutputFilterSecondParam; }
     int GetOutputFilterConstantUnit() const { return OutputFilterConstantUnit; }
     void SetOutputFilter(int type, double constant, double secondParam, int unit) {
-        OutputFilterType = type; OutputFilterConstant = constant;
-        OutputFilterSecondParam = secondParam; OutputFilterConstantUnit = unit;
+        OutputFilterType = type;
+        OutputFilterConstant = constant;
+        OutputFilterSecondParam = secondParam;
+        OutputFilterConstantUnit = unit;
     }
     double GetSignalPathClock() const { return SignalPathClock; }
     void SetSignalPathClock(double v) { SignalPathClock = v; }
@@ -141,7 +159,10 @@ public:
     void SetSpScaling(const InputScaling& s) { SpScaling = s; }
     int GetSetPointInternal() const { return SetPointInternal; }
     double GetSetPointVoltage() const { return SetPointVoltage; }
-    void SetSetPoint(int internal, double voltage) { SetPointInternal = internal; SetPointVoltage = voltage; }
+    void SetSetPoint(int internal, double voltage) {
+        SetPointInternal = internal;
+        SetPointVoltage = voltage;
+    }
     double GetOffsetCompensation() const { return OffsetCompensation; }
     void SetOffsetCompensation(double v) { OffsetCompensation = v; }
     bool GetContinuousDownload() const { return ContinuousDownload; }
@@ -154,7 +175,9 @@ public:
     int GetNoAutoUpdateSpWire() const { return NoAutoUpdateSpWire; }
     int GetNoAutoUpdateOutputCell() const { return NoAutoUpdateOutputCell; }
     void SetNoAutoUpdate(int pvWire, int spWire, int outputCell) {
-        NoAutoUpdatePvWire = pvWire; NoAutoUpdateSpWire = spWire; NoAutoUpdateOutputCell = outputCell;
+        NoAutoUpdatePvWire = pvWire;
+        NoAutoUpdateSpWire = spWire;
+        NoAutoUpdateOutputCell = outputCell;
     }
     bool GetSuppressErrorBoxes() const { return SuppressErrorBoxes; }
     void SetSuppressErrorBoxes(bool v) { SuppressErrorBoxes = v; }

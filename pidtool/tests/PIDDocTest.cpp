@@ -115,9 +115,54 @@ TEST_F(PIDDocTest, NewDocumentSavesTheGoldenFile) {
     doc.SetModifiedFlag();
     ASSERT_TRUE(doc.OnSaveDocument(path.string()));
     EXPECT_FALSE(doc.IsModified());
+    // The fixed fields are the older file's bytes; the trailing block follows:
+    // its tag, both Invert flags 0 and two empty level-shift GUID texts.
     const std::string golden = ReadAll(fs::path(KV_TEST_DATA_DIR) / "tests/data/new_document.kpd");
     ASSERT_EQ(golden.size(), 185u);
-    EXPECT_EQ(ReadAll(path), golden);
+    const std::string block("KPX1\0\0\0\0\0\0\0\0\0\0", 14);
+    EXPECT_EQ(ReadAll(path), golden + block);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(PIDDocTest, TrailingBlockCarriesInversionsAndLevelShifts) {
+    CPIDDoc doc;
+    FillNonDefault(doc);
+    InputScaling sp = doc.GetSpScaling();
+    sp.Invert = 1;
+    doc.SetSpScaling(sp);
+    doc.Guids().FirstLevelShift = "AB";
+    doc.Guids().SecondLevelShift = "CDE";
+    const std::string bytes = doc.Serialize();
+    const std::string block("KPX1\1\0\0\0\1\0\0\0\2AB\3CDE", 19);
+    ASSERT_GE(bytes.size(), block.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - block.size()), block);
+
+    CPIDDoc back;
+    ASSERT_TRUE(back.Deserialize(bytes));
+    EXPECT_EQ(back.GetPvScaling().Invert, 1);
+    EXPECT_EQ(back.GetSpScaling().Invert, 1);
+    EXPECT_EQ(back.Guids().FirstLevelShift, "AB");
+    EXPECT_EQ(back.Guids().SecondLevelShift, "CDE");
+    EXPECT_EQ(back.Serialize(), bytes);
+}
+
+TEST_F(PIDDocTest, OlderFileWithoutTheBlockStillOpens) {
+    // The golden file of a new design as written before the trailing block.
+    CPIDDoc doc;
+    InputScaling pv = doc.GetPvScaling();
+    pv.Invert = 1;
+    doc.SetPvScaling(pv);
+    doc.Guids().FirstLevelShift = "kept";
+    doc.SetRequestedConstants(9, 9, 9);
+    ASSERT_TRUE(doc.OnOpenDocument(
+        (fs::path(KV_TEST_DATA_DIR) / "tests/data/new_document.kpd").string()));
+    EXPECT_EQ(doc.GetRequestedP(), 1.0);
+    EXPECT_EQ(doc.GetPvScaling().Invert, 1); // not in the file: left as it was
+    EXPECT_EQ(doc.Guids().FirstLevelShift, "kept");
+    // Bytes after the fixed fields that are no block are ignored, as before.
+    std::string bytes = ReadAll(fs::path(KV_TEST_DATA_DIR) / "tests/data/new_document.kpd");
+    CPIDDoc other;
+    EXPECT_TRUE(other.Deserialize(bytes + "junk"));
     EXPECT_TRUE(sink.shown.empty());
 }
 
@@ -135,8 +180,9 @@ TEST_F(PIDDocTest, NonDefaultDesignRoundTrips) {
     EXPECT_EQ(back.GetLinkedCircuitPath(), doc.GetLinkedCircuitPath());
     EXPECT_EQ(back.GetRequestedI(), 0.125);
     EXPECT_EQ(back.GetOutputFilterSecondParam(), 0.7071);
-    // Not stored: the Invert flags, the realised ranges, the target chip type.
-    EXPECT_EQ(back.GetPvScaling().Invert, 0);
+    // The Invert flags travel in the trailing block; not stored: the realised
+    // ranges and the target chip type.
+    EXPECT_EQ(back.GetPvScaling().Invert, 1);
     EXPECT_EQ(back.GetPvScaling().RangeMin, -1.5);
     EXPECT_EQ(back.GetSpScaling().RangeMax, 1.25);
     EXPECT_EQ(back.GetTargetChipType(), 7);
@@ -233,8 +279,21 @@ TEST_F(PIDDocTest, EveryTruncationIsRefused) {
     CPIDDoc good;
     FillNonDefault(good);
     const std::string bytes = good.Serialize();
+    // Ending exactly after the fixed fields is an older file; every other cut,
+    // inside the fixed fields or inside the trailing block, is refused.
+    const std::size_t fixedEnd = bytes.rfind(kKpdTrailingTag);
+    ASSERT_NE(fixedEnd, std::string::npos);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         CPIDDoc doc;
+        if (n == fixedEnd) {
+            EXPECT_TRUE(doc.Deserialize(std::string_view(bytes).substr(0, n)));
+            continue;
+        }
+        // A cut inside the tag leaves bytes that are no block: ignored.
+        if (n > fixedEnd && n < fixedEnd + kKpdTrailingTag.size()) {
+            EXPECT_TRUE(doc.Deserialize(std::string_view(bytes).substr(0, n))) << n;
+            continue;
+        }
         EXPECT_FALSE(doc.Deserialize(std::string_view(bytes).substr(0, n))) << n;
         EXPECT_EQ(doc.Serialize(), CPIDDoc().Serialize()) << n;
     }

@@ -1,0 +1,100 @@
+#include "pidtool/PidCircuitBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+std::unique_ptr<PidCircuitBuilder>& BuilderSlot() {
+    static std::unique_ptr<PidCircuitBuilder> builder;
+    return builder;
+}
+
+// The proportional gain's share for types P and PI, less the derivative
+// path's share for PD and PID (never below 0); 0 for an unknown type.
+double ProportionalPart(double sumGain, double derivativeShare, int type) {
+    if (type == 0 || type == 1)
+        return sumGain;
+    if (type == 2 || type == 3)
+        return std::max(0.0, sumGain - derivativeShare);
+    return 0.0;
+}
+} // namespace
+
+PidLimits ComputeLimits(const RealizedValues& v, int type) {
+    PidLimits l;
+    const double dp = v.DerivativeSumGRealized * v.DerivativeStageGRealized;
+    const double clk = v.RealizedClock;
+    l.PMax = ProportionalPart(v.ProportionalSumGHigh, dp, type);
+    l.PMin = ProportionalPart(v.ProportionalSumGLow, dp, type);
+    l.P = ProportionalPart(v.ProportionalSumGRealized, dp, type);
+    l.IMax = v.IntegralSumGHigh * v.IntegratorKHigh;
+    l.IMin = v.IntegralSumGLow * v.IntegratorKLow;
+    l.I = v.IntegralSumGRealized * v.IntegratorKRealized;
+    if (clk != 0.0) {
+        l.D = dp / clk;
+        l.DMax =
+            std::min(v.DerivativeSumGHigh * v.DerivativeStageGHigh, v.ProportionalSumGHigh - l.P) /
+            clk;
+        l.DMin =
+            std::max(v.DerivativeSumGLow * v.DerivativeStageGLow, v.ProportionalSumGLow - l.P) /
+            clk;
+    }
+    return l;
+}
+
+std::string FormatConstant(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
+}
+
+PidCircuitBuilder& PidCircuitBuilder::Instance() {
+    auto& slot = BuilderSlot();
+    if (!slot)
+        slot.reset(new PidCircuitBuilder);
+    return *slot;
+}
+
+void PidCircuitBuilder::Destroy() {
+    BuilderSlot().reset();
+}
+
+void PidCircuitBuilder::AddObserver(CircuitObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void PidCircuitBuilder::RemoveObserver(CircuitObserver* observer) {
+    const auto it = std::find(observers_.begin(), observers_.end(), observer);
+    if (it == observers_.end())
+        return;
+    if (notifying_)
+        *it = nullptr; // NotifyObservers compacts the list when it is done
+    else
+        observers_.erase(it);
+}
+
+void PidCircuitBuilder::NotifyObservers() {
+    if (notifying_)
+        return; // an observer's reaction rebuilt: the outer round tells everyone
+    notifying_ = true;
+    for (std::size_t i = 0; i < observers_.size(); ++i)
+        if (CircuitObserver* o = observers_[i])
+            o->OnCircuitChanged();
+    notifying_ = false;
+    std::erase(observers_, nullptr);
+}
+
+void PidCircuitBuilder::Reset() {
+    values_.PvRealizedMin = values_.SpRealizedMin = -3.3;
+    values_.PvRealizedMax = values_.SpRealizedMax = 3.3;
+    targetChipType_ = -1;
+}
+
+void PidCircuitBuilder::Rebuild(CPIDDoc& doc) {
+    if (!synthesis_)
+        return;
+    targetChipType_ = synthesis_(*this, doc);
+    NotifyObservers();
+}

@@ -1,0 +1,569 @@
+#include "pidtool/ui/MainFrame.h"
+
+#include "foundation/RtfMessage.h"
+#include "foundation/ui/UiFeedback.h"
+#include "pidtool/PidCircuitBuilder.h"
+#include "pidtool/PidDiagrams.h"
+#include "pidtool/ui/CircuitOptionsSheet.h"
+#include "pidtool/ui/DesignPages.h"
+#include "pidtool/ui/DiagramViews.h"
+#include "pidtool/ui/TuneControllerDlg.h"
+#include "platform/Profile.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+enum Command {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_APP_EXIT = 57665,
+    ID_APP_ABOUT = 57664,
+    ID_TILE = 140,
+    ID_RESET_LAYOUT = 110,
+    ID_CONTINUOUS = 1039,
+    ID_OPTIONS = 131,
+    ID_HELP_CONTENTS = 32838,
+    ID_HELP_INDEX = 57666,
+    ID_HELP_SEARCH = 173,
+    ID_TOOL_WINDOW0 = 145,
+};
+constexpr const char* kWindow = "Window";
+constexpr const char* kTabs = "Tabs";
+} // namespace
+
+// --- the tool-window host ------------------------------------------------------------
+
+CPIDView::CPIDView(CPIDDocHost& host, QWidget* parent) : CPIDSubView(host, parent) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(1);
+    auto* top = new QTabWidget;
+    top->setObjectName("id1003");
+    tabs_.push_back(top);
+    v->addWidget(top, 1);
+    bottom_ = new QWidget;
+    auto* row = new QHBoxLayout(bottom_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    v->addWidget(bottom_, 1);
+    QTabWidget* left = NewColumn();
+    left->setObjectName("id1001");
+    QTabWidget* right = NewColumn();
+    right->setObjectName("id1000");
+    windows_ = {
+        new DesignNotesView(host), new CBlockDiagramView(host), new CTransferFunctionView(host),
+        new CClockDlg(host),       new CFilterDlg(host),        new CGeneralDlg(host),
+        new CInputOutputDlg(host)};
+    const int n = static_cast<int>(windows_.size());
+    for (int i = 0; i < n; ++i)
+        Insert(i == 0 ? top : (i <= n / 2 ? left : right), windows_[i], 0);
+    // The host view is updated after every tool window.
+    host_.RemoveView(this);
+    host_.AddView(this);
+}
+
+CPIDView::~CPIDView() {
+    for (CPIDSubView* w : windows_)
+        if (!w->parent())
+            delete w; // hidden ones belong to no tab control
+}
+
+QTabWidget* CPIDView::NewColumn() {
+    auto* tabs = new QTabWidget;
+    tabs->setTabPosition(QTabWidget::South);
+    tabs->setMinimumWidth(50);
+    static_cast<QHBoxLayout*>(bottom_->layout())->addWidget(tabs, 1);
+    tabs_.push_back(tabs);
+    return tabs;
+}
+
+QTabWidget* CPIDView::TabControlOf(CPIDSubView* window) const {
+    for (QTabWidget* t : tabs_)
+        if (t->indexOf(window) >= 0)
+            return t;
+    return nullptr;
+}
+
+void CPIDView::Insert(QTabWidget* tabs, CPIDSubView* window, int position) {
+    tabs->insertTab(std::clamp(position, 0, tabs->count()), window, window->windowTitle());
+    tabs->setVisible(tabs->count() > 0);
+}
+
+void CPIDView::Remove(CPIDSubView* window) {
+    if (QTabWidget* t = TabControlOf(window)) {
+        t->removeTab(t->indexOf(window));
+        window->setParent(nullptr);
+        window->hide();
+        t->setVisible(t->count() > 0 || t != tabs_[0]);
+    }
+}
+
+void CPIDView::ShowToolWindow(CPIDSubView* window) {
+    if (TabControlOf(window))
+        return;
+    QTabWidget* target = tabs_.back();
+    if (window->PinnedToTop) {
+        target = tabs_[0];
+    } else {
+        for (std::size_t i = 1; i < tabs_.size(); ++i)
+            if (tabs_[i]->count() == 0) {
+                target = tabs_[i];
+                break;
+            }
+    }
+    Insert(target, window, target->count());
+    target->setCurrentWidget(window);
+}
+
+void CPIDView::HideToolWindow(CPIDSubView* window) {
+    Remove(window);
+}
+
+void CPIDView::MoveToolWindow(CPIDSubView* window, QTabWidget* target, int position, bool select) {
+    QTabWidget* from = TabControlOf(window);
+    if (from == target && from->indexOf(window) < position)
+        position = std::max(0, position - 1);
+    Remove(window);
+    Insert(target, window, position);
+    if (select)
+        target->setCurrentWidget(window);
+}
+
+void CPIDView::ResetLayout() {
+    for (CPIDSubView* w : windows_)
+        ShowToolWindow(w);
+    MoveToolWindow(windows_[0], tabs_[0], 0, true);
+    MoveToolWindow(windows_[1], tabs_[0], 1, false);
+    MoveToolWindow(windows_[2], tabs_[0], 2, false);
+    std::size_t next = 3;
+    int columns = static_cast<int>(tabs_.size()) - 1;
+    for (std::size_t c = 1; c < tabs_.size() && next < windows_.size(); ++c, --columns) {
+        const int left = static_cast<int>(windows_.size() - next);
+        const int take = std::min(left, left / columns);
+        if (take == 0)
+            break;
+        for (int k = 0; k < take; ++k)
+            MoveToolWindow(windows_[next++], tabs_[c], k, k == 0);
+    }
+    tabs_[0]->setCurrentIndex(0);
+    update();
+}
+
+void CPIDView::SaveLayout() {
+    Profile profile;
+    for (CPIDSubView* w : windows_)
+        profile.WriteProfileString(kTabs, w->windowTitle().toStdString(), "-1");
+    for (std::size_t j = 0; j < tabs_.size(); ++j)
+        for (int k = 0; k < tabs_[j]->count(); ++k) {
+            char value[48];
+            std::snprintf(value, sizeof value, "%d,%d,%d", static_cast<int>(j), k,
+                          tabs_[j]->currentIndex() == k ? 1 : 0);
+            profile.WriteProfileString(kTabs, tabs_[j]->tabText(k).toStdString(), value);
+        }
+}
+
+void CPIDView::RestoreLayout() {
+    Profile profile;
+    for (CPIDSubView* w : windows_) {
+        const std::string entry =
+            profile.GetProfileString(kTabs, w->windowTitle().toStdString(), "");
+        if (entry.empty()) {
+            ResetLayout();
+            return;
+        }
+        int tab = 0, pos = 0, sel = 0;
+        std::sscanf(entry.c_str(), "%d,%d,%d", &tab, &pos, &sel);
+        if (tab == -1) {
+            Remove(w);
+            continue;
+        }
+        QTabWidget* target = tabs_[std::clamp(tab, 0, static_cast<int>(tabs_.size()) - 1)];
+        MoveToolWindow(w, target, std::clamp(pos, 0, target->count()), sel != 0);
+    }
+}
+
+void CPIDView::ArrangeColumns() {
+    const int fit = FittingColumns(width(), columnWidth_);
+    // Too many: the column left of the last gives its windows to the last.
+    while (static_cast<int>(tabs_.size()) - 1 > fit && tabs_.size() > 2) {
+        QTabWidget* from = tabs_[tabs_.size() - 2];
+        QTabWidget* to = tabs_.back();
+        for (int k = from->count() - 1; k >= 0; --k) {
+            auto* w = static_cast<CPIDSubView*>(from->widget(k));
+            MoveToolWindow(w, to, 0, false);
+        }
+        tabs_.erase(tabs_.end() - 2);
+        delete from;
+    }
+    // Too few: split the first window off the first crowded column, or add an empty one.
+    while (static_cast<int>(tabs_.size()) - 1 < fit) {
+        std::size_t crowded = 0;
+        for (std::size_t i = 1; i < tabs_.size(); ++i)
+            if (tabs_[i]->count() > 1) {
+                crowded = i;
+                break;
+            }
+        QTabWidget* column = NewColumn();
+        if (crowded) {
+            tabs_.pop_back();
+            tabs_.insert(tabs_.begin() + static_cast<long>(crowded), column);
+            auto* row = static_cast<QHBoxLayout*>(bottom_->layout());
+            row->removeWidget(column);
+            row->insertWidget(static_cast<int>(crowded) - 1, column, 1);
+            auto* w = static_cast<CPIDSubView*>(tabs_[crowded + 1]->widget(0));
+            MoveToolWindow(w, column, 0, true);
+        }
+    }
+}
+
+void CPIDView::resizeEvent(QResizeEvent* event) {
+    CPIDSubView::resizeEvent(event);
+    if (!isMinimized())
+        ArrangeColumns();
+}
+
+void CPIDView::OnUpdate(CPIDSubView*, int hint) {
+    update();
+    if (TuneControllerDlg* dlg = TuneControllerDlg::Existing())
+        dlg->Refresh();
+    if (inInitialUpdate_ || hint == HINT_NO_REBUILD || (MayRebuild && !MayRebuild()))
+        return;
+    PidCircuitBuilder::Instance().Rebuild(doc());
+}
+
+void CPIDView::PrintPage(QPrinter& printer) {
+    QPainter p(&printer);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const DrawingArea a = ComputeDrawingArea(page.width(), page.height(), printer.logicalDpiX(),
+                                             printer.logicalDpiY());
+    p.scale(printer.logicalDpiX(), printer.logicalDpiY());
+    p.scale(a.scale, a.scale);
+    p.translate(a.offsetX / a.scale, a.offsetY / a.scale);
+    p.setRenderHint(QPainter::Antialiasing);
+    SetGreyPrinting(printer.colorMode() == QPrinter::GrayScale);
+    windows_[1]->Draw(p);
+    SetGreyPrinting(false);
+}
+
+// --- the frame -------------------------------------------------------------------------
+
+CMainFrame::CMainFrame(CPIDDocHost& host) : host_(host) {
+    setMinimumSize(338, 600);
+    view_ = new CPIDView(host);
+    setCentralWidget(view_);
+    view_->MayRebuild = [this] { return !closing_ && isActiveWindow(); };
+    host_.RunCircuitOptions = [this] { RunCircuitOptions(); };
+    DefineCommands();
+    BuildMenus();
+    commands_.AddShortcutsTo(this);
+    statusBar()->showMessage("Ready");
+    UpdateTitle();
+}
+
+CMainFrame::~CMainFrame() {
+    host_.RunCircuitOptions = nullptr;
+}
+
+void CMainFrame::DefineCommands() {
+    commands_.DefineAll({
+        {ID_FILE_NEW, "&New\tCtrl+N", "Ctrl+N", "document-new", "Create a new PID design"},
+        {ID_FILE_OPEN, "&Open...\tCtrl+O", "Ctrl+O", "document-open", "Open a PID design"},
+        {ID_FILE_SAVE, "&Save\tCtrl+S", "Ctrl+S", "document-save",
+         "Save the PID design and its circuit"},
+        {ID_FILE_SAVE_AS, "Save &As...", "", "",
+         "Save the PID design and its circuit under new names"},
+        {ID_FILE_PRINT, "&Print...\tCtrl+P", "Ctrl+P", "document-print", "Print the block diagram"},
+        {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "", "", "Show the block diagram's printed page"},
+        {ID_APP_EXIT, "E&xit", "", "", "Quit KorvanePID"},
+        {ID_TILE, "&Tile Windows", "", "", "Place KorvanePID beside KorvaneDesigner2"},
+        {ID_RESET_LAYOUT, "&Reset Layout", "", "", "Put every tool window back in its place"},
+        {ID_CONTINUOUS, "&Continuous Download to Board", "", "", "", true},
+        {ID_OPTIONS, "&Options...", "", "", "Choose the circuit and the target chip"},
+        {ID_HELP_CONTENTS, "&Contents...", "", "", ""},
+        {ID_HELP_INDEX, "&Index...", "", "", ""},
+        {ID_HELP_SEARCH, "&Search...", "", "", ""},
+        {ID_APP_ABOUT, "&About KorvanePID...", "", "", ""},
+    });
+    for (std::size_t i = 0; i < view_->ToolWindows().size(); ++i) {
+        CPIDSubView* w = view_->ToolWindows()[i];
+        static std::vector<std::string> texts;
+        texts.push_back(w->windowTitle().toStdString());
+        const int id = ID_TOOL_WINDOW0 + static_cast<int>(i);
+        commands_.Define({id, texts.back().c_str(), "", "", "Hide \\ Show this tool window", true});
+        commands_.SetHandler(
+            id,
+            [this, w] {
+                if (view_->TabControlOf(w))
+                    view_->HideToolWindow(w);
+                else
+                    view_->ShowToolWindow(w);
+            },
+            [this, w] {
+                return CommandState{true, view_->TabControlOf(w) != nullptr};
+            });
+    }
+    commands_.SetHandler(ID_FILE_NEW, [this] { FileNew(); });
+    commands_.SetHandler(ID_FILE_OPEN, [this] {
+        FileDialogRequest r;
+        r.title = "Open";
+        r.filter = "KorvanePID Files (*.kpd)";
+        r.parent = this;
+        if (const auto path = Feedback().AskFileName(r))
+            FileOpen(*path);
+    });
+    commands_.SetHandler(ID_FILE_SAVE, [this] { FileSave(false); });
+    commands_.SetHandler(ID_FILE_SAVE_AS, [this] { FileSave(true); });
+    commands_.SetHandler(ID_FILE_PRINT, [this] {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (Feedback().RunDialog(dialog) == QDialog::Accepted)
+            view_->PrintPage(printer);
+    });
+    commands_.SetHandler(ID_FILE_PRINT_PREVIEW, [this] {
+        QPrintPreviewDialog preview(this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [this](QPrinter* printer) { view_->PrintPage(*printer); });
+        Feedback().RunDialog(preview);
+    });
+    commands_.SetHandler(ID_APP_EXIT, [this] { close(); });
+    commands_.SetHandler(ID_TILE, [this] { TileWithKD20(); });
+    commands_.SetHandler(ID_RESET_LAYOUT, [this] { view_->ResetLayout(); });
+    commands_.SetHandler(
+        ID_CONTINUOUS,
+        [this] {
+            CPIDDoc& d = host_.Doc();
+            d.SetContinuousDownload(!d.GetContinuousDownload());
+            host_.UpdateAllViews(nullptr, 0);
+            d.SetModifiedFlag();
+            UpdateTitle();
+        },
+        [this] {
+            return CommandState{true, host_.Doc().GetContinuousDownload()};
+        });
+    commands_.SetHandler(ID_OPTIONS, [this] { RunCircuitOptions(); });
+    commands_.SetHandler(ID_APP_ABOUT, [this] {
+        PidMessageBox(std::string("KorvanePID\n\n") + CPIDApp::AboutText(), kMbIconInformation);
+    });
+    // The help commands stay disabled: the program has no help pages yet.
+    connect(&commands_, &CommandTable::commandExecuted, this, [this] {
+        commands_.UpdateStates();
+        UpdateTitle();
+    });
+    commands_.UpdateStates();
+}
+
+void CMainFrame::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    commands_.AddTo(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0,
+                           ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, 0, ID_APP_EXIT});
+    QMenu* view = menuBar()->addMenu("&View");
+    commands_.AddTo(view, {ID_TILE, 0});
+    QMenu* tools = view->addMenu("Tool &Windows");
+    std::vector<int> ids;
+    for (std::size_t i = 0; i < view_->ToolWindows().size(); ++i)
+        ids.push_back(ID_TOOL_WINDOW0 + static_cast<int>(i));
+    commands_.AddTo(tools, ids);
+    commands_.AddTo(view, {ID_RESET_LAYOUT});
+    QMenu* circuit = menuBar()->addMenu("&Circuit");
+    commands_.AddTo(circuit, {ID_CONTINUOUS, ID_OPTIONS});
+    QMenu* help = menuBar()->addMenu("&Help");
+    commands_.AddTo(help, {ID_HELP_CONTENTS, ID_HELP_INDEX, ID_HELP_SEARCH, 0, ID_APP_ABOUT});
+    for (QMenu* m : {file, view, tools, circuit, help})
+        connect(m, &QMenu::aboutToShow, &commands_, &CommandTable::UpdateStates);
+    QToolBar* bar = addToolBar("Standard");
+    bar->setObjectName("toolbar102");
+    commands_.AddTo(bar, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_TILE});
+}
+
+void CMainFrame::UpdateTitle() {
+    const std::string name = path_.empty() ? "PID" : path_.substr(path_.find_last_of('/') + 1);
+    setWindowTitle(QString::fromStdString(name) + "[*] - KorvanePID");
+    setWindowModified(host_.Doc().IsModified());
+}
+
+void CMainFrame::TileWithKD20() {
+    // KD20 is placed through its automation interface before the frame moves.
+    ReportAutomationMissing("Problem moving KorvaneDesigner2:");
+}
+
+void CMainFrame::RunCircuitOptions() {
+    CircuitOptionsSheet sheet(host_, this);
+    Feedback().RunDialog(sheet);
+}
+
+void CMainFrame::OnSelectTargetMessage(const std::string& text) {
+    if (selectingTarget_)
+        return;
+    selectingTarget_ = true;
+    host_.UpdateAllViews(nullptr, HINT_NO_REBUILD);
+    PidMessageBox(text, kMbOk);
+    RunCircuitOptions();
+    selectingTarget_ = false;
+}
+
+bool CMainFrame::SaveModified() {
+    if (!host_.Doc().IsModified())
+        return true;
+    const int answer =
+        PidMessageBox("Save changes to " + (path_.empty() ? std::string("PID") : path_) + "?",
+                      kMbYesNoCancel | kMbIconExclamation);
+    if (answer == kIdCancel)
+        return false;
+    if (answer == kIdYes)
+        return FileSave(false);
+    return true;
+}
+
+bool CMainFrame::FileNew() {
+    if (!SaveModified())
+        return false;
+    host_.Doc().OnNewDocument();
+    PidCircuitBuilder::Instance().Guids() = host_.Doc().Guids();
+    path_.clear();
+    host_.UpdateAllViews(nullptr, 0);
+    UpdateTitle();
+    return true;
+}
+
+bool CMainFrame::FileOpen(const std::string& path) {
+    if (!SaveModified())
+        return false;
+    if (!host_.Doc().OnOpenDocument(path))
+        return false;
+    path_ = path;
+    host_.UpdateAllViews(nullptr, HINT_NO_REBUILD);
+    UpdateTitle();
+    // The linked circuit is opened in KD20 through its automation interface.
+    if (!host_.Doc().GetLinkedCircuitPath().empty())
+        ReportAutomationMissing("Problem opening the associated KorvaneDesigner2 circuit file:");
+    return true;
+}
+
+bool CMainFrame::FileSave(bool saveAs) {
+    CPIDDoc& d = host_.Doc();
+    if (saveAs)
+        d.OnFileSaveAs();
+    else
+        d.OnFileSave();
+    // Saving a design saves its linked circuit in KD20 first (and the design
+    // is written only when that worked): without KD20's automation neither is.
+    ReportAutomationMissing("Problem saving the KorvaneDesigner2 circuit file:",
+                            "KorvanePID save cancelled.");
+    return false;
+}
+
+int CMainFrame::RestorePlacement() {
+    Profile profile;
+    const int flags = profile.GetProfileInt(kWindow, "flags", -1);
+    const int x1 = profile.GetProfileInt(kWindow, "x1", -1),
+              y1 = profile.GetProfileInt(kWindow, "y1", -1);
+    const int x2 = profile.GetProfileInt(kWindow, "x2", -1),
+              y2 = profile.GetProfileInt(kWindow, "y2", -1);
+    if (flags != -1 && x1 != -1 && y1 != -1 && x2 != -1 && y2 != -1) {
+        const QRect screen = QGuiApplication::primaryScreen()
+                                 ? QGuiApplication::primaryScreen()->geometry()
+                                 : QRect(0, 0, 1024, 768);
+        const int icon = 32;
+        const int left = std::min(x1, screen.width() - icon),
+                  top = std::min(y1, screen.height() - icon);
+        setGeometry(left, top, std::max(1, x2 - x1), std::max(1, y2 - y1));
+    }
+    view_->RestoreLayout();
+    return profile.GetProfileInt(kWindow, "showCmd", 5);
+}
+
+void CMainFrame::SavePlacement() {
+    Profile profile;
+    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+    int show = isMaximized() ? 3 : isMinimized() ? 2 : 1;
+    if (show == 0)
+        show = 5;
+    profile.WriteProfileInt(kWindow, "flags", 0);
+    profile.WriteProfileInt(kWindow, "showCmd", show);
+    profile.WriteProfileInt(kWindow, "x1", g.left());
+    profile.WriteProfileInt(kWindow, "y1", g.top());
+    profile.WriteProfileInt(kWindow, "x2", g.right() + 1);
+    profile.WriteProfileInt(kWindow, "y2", g.bottom() + 1);
+    view_->SaveLayout();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    closing_ = true; // stays set, also when the close is cancelled
+    SavePlacement();
+    if (!SaveModified()) {
+        event->ignore();
+        return;
+    }
+    if (TuneControllerDlg* dlg = TuneControllerDlg::Existing())
+        dlg->hide();
+    event->accept();
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        PidCircuitBuilder::Instance().TargetChipType() != -1 && !IsMainWindowDisabled())
+        host_.UpdateAllViews(nullptr, 0); // take in what changed in KD20 meanwhile
+}
+
+// --- the application -----------------------------------------------------------------
+
+CPIDApp::CPIDApp() = default;
+
+CPIDApp::~CPIDApp() {
+    ExitInstance();
+}
+
+bool CPIDApp::InitInstance(const std::vector<std::string>& args) {
+    commandLine_ = ParsePidCommandLine(args);
+    // A .kpd named on the command line is not opened: File > Open does that.
+    host_.Doc().SetGuidStore(&PidCircuitBuilder::Instance().Guids());
+    frame_ = std::make_unique<CMainFrame>(host_);
+    CPIDView* view = frame_->FindPIDView();
+    view->SetInInitialUpdate(true);
+    host_.Doc().OnNewDocument();
+    host_.UpdateAllViews(nullptr, 0);
+    static bool firstLayout = true;
+    if (firstLayout) {
+        view->ResetLayout();
+        firstLayout = false;
+    }
+    view->SetInInitialUpdate(false);
+    const int show = frame_->RestorePlacement();
+    frame_->show();
+    if (show == 3)
+        frame_->showMaximized();
+    // Connecting to KD20 (the one that started the tool, or a new one) needs
+    // its automation interface.
+    ReportAutomationMissing(commandLine_.StartedByKD20 ? "Problem connecting to KorvaneDesigner2:"
+                                                       : "Could not start KorvaneDesigner2:");
+    frame_->setAcceptDrops(true);
+    host_.Doc().SetModifiedFlag(false);
+    frame_->UpdateTitle();
+    return true;
+}
+
+int CPIDApp::ExitInstance() {
+    TuneControllerDlg::Destroy();
+    frame_.reset();
+    PidCircuitBuilder::Destroy();
+    return 0;
+}

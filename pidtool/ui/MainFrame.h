@@ -1,0 +1,119 @@
+// KorvanePID's program: the application (CPIDApp: start-up and shut-down),
+// the main frame (CMainFrame: menus, commands, placement in the profile
+// section "Window") and the tool-window host (CPIDView: a top tab control and
+// a row of columns whose number follows the view's width, the layout saved in
+// the profile section "Tabs", the rebuild after every document change, and
+// printing the block diagram).
+#pragma once
+
+#include "foundation/ui/CommandTable.h"
+#include "pidtool/DesignRules.h"
+#include "pidtool/ui/PidDocHost.h"
+
+#include <QMainWindow>
+#include <QTabWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPrinter;
+class CGeneralDlg;
+
+class CPIDView : public CPIDSubView {
+    Q_OBJECT
+public:
+    explicit CPIDView(CPIDDocHost& host, QWidget* parent = nullptr);
+    ~CPIDView() override;
+
+    // The tool windows in creation order: 0 Design Notes, 1 block diagram,
+    // 2 transfer function, 3 System, 4 Filter, 5 Properties, 6 Input.
+    const std::vector<CPIDSubView*>& ToolWindows() const { return windows_; }
+    // Index 0 the top tab control, then the columns from the left.
+    const std::vector<QTabWidget*>& TabControls() const { return tabs_; }
+    QTabWidget* TabControlOf(CPIDSubView* window) const;
+
+    void OnUpdate(CPIDSubView* sender, int hint) override;
+    void ShowToolWindow(CPIDSubView* window);
+    void HideToolWindow(CPIDSubView* window);
+    void MoveToolWindow(CPIDSubView* window, QTabWidget* target, int position, bool select);
+    void ResetLayout();
+    void SaveLayout();
+    void RestoreLayout();
+    // Fits the number of columns to the width (merging or splitting).
+    void ArrangeColumns();
+    // Prints the block diagram on the printer's first page.
+    void PrintPage(QPrinter& printer);
+    void SetInInitialUpdate(bool on) { inInitialUpdate_ = on; }
+    // Whether a document update rebuilds the circuit (installed by the frame).
+    std::function<bool()> MayRebuild;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QTabWidget* NewColumn();
+    void Insert(QTabWidget* tabs, CPIDSubView* window, int position);
+    void Remove(CPIDSubView* window);
+    std::vector<CPIDSubView*> windows_;
+    std::vector<QTabWidget*> tabs_;
+    QWidget* bottom_ = nullptr;
+    bool inInitialUpdate_ = false;
+    int columnWidth_ = 330;
+};
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CPIDDocHost& host);
+    ~CMainFrame() override;
+    CPIDView* FindPIDView() const { return view_; }
+    CommandTable& Commands() { return commands_; }
+    bool IsClosing() const { return closing_; }
+    int RestorePlacement();
+    void SavePlacement();
+    void TileWithKD20();
+    void RunCircuitOptions();
+    // The target-chip request of the synthesis (the text it shows first);
+    // a second one while the first is handled is ignored.
+    void OnSelectTargetMessage(const std::string& text);
+    // Updates the window title from the document's path and modified flag.
+    void UpdateTitle();
+
+    bool FileNew();
+    bool FileOpen(const std::string& path);
+    bool FileSave(bool saveAs);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void DefineCommands();
+    void BuildMenus();
+    bool SaveModified();
+    CPIDDocHost& host_;
+    CPIDView* view_;
+    CommandTable commands_;
+    std::string path_;
+    bool closing_ = false;
+    bool selectingTarget_ = false;
+};
+
+class CPIDApp {
+public:
+    CPIDApp();
+    ~CPIDApp();
+    // The start-up sequence; false ends the program.
+    bool InitInstance(const std::vector<std::string>& args);
+    int ExitInstance();
+    CMainFrame* Frame() const { return frame_.get(); }
+    CPIDDocHost& Host() { return host_; }
+    const PidCommandLine& CommandLine() const { return commandLine_; }
+    static const char* AboutText() { return "Version 2.6.0.6 - 9 Aug 05 - 1700"; }
+
+private:
+    CPIDDocHost host_;
+    std::unique_ptr<CMainFrame> frame_;
+    PidCommandLine commandLine_;
+};

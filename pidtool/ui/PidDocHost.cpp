@@ -1,0 +1,57 @@
+#include "pidtool/ui/PidDocHost.h"
+
+#include "foundation/RtfMessage.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+void CPIDDocHost::AddView(CPIDSubView* view) {
+    if (std::find(views_.begin(), views_.end(), view) == views_.end())
+        views_.push_back(view);
+}
+
+void CPIDDocHost::RemoveView(CPIDSubView* view) {
+    std::erase(views_, view);
+}
+
+void CPIDDocHost::UpdateAllViews(CPIDSubView* sender, int hint) {
+    // A copy: a view may add or remove views while it is updated.
+    const std::vector<CPIDSubView*> views = views_;
+    for (CPIDSubView* v : views)
+        if (v != sender && std::find(views_.begin(), views_.end(), v) != views_.end())
+            v->OnUpdate(sender, hint);
+}
+
+CPIDSubView::CPIDSubView(CPIDDocHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+    host_.AddView(this);
+}
+
+CPIDSubView::~CPIDSubView() {
+    host_.RemoveView(this);
+}
+
+void CPIDSubView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    area_ = ComputeDrawingArea(width(), height(), logicalDpiX(), logicalDpiY());
+}
+
+bool ReadDoubleField(const QString& text, double& value) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok) {
+        PidMessageBox("Please enter a number.", kMbIconExclamation);
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+QString DoubleFieldText(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+int PidMessageBox(const std::string& text, unsigned type) {
+    return ShowMessageBox(text, "KorvanePID", type);
+}

@@ -1,0 +1,323 @@
+#include "pidtool/ui/TuneControllerDlg.h"
+
+#include "pidtool/ui/DesignPages.h"
+#include "platform/Profile.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<TuneControllerDlg>& Slot() {
+    static std::unique_ptr<TuneControllerDlg> dlg;
+    return dlg;
+}
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+constexpr const char* kSection = "TuneController";
+} // namespace
+
+TuneControllerDlg& TuneControllerDlg::Instance(CPIDDocHost& host) {
+    if (!Slot())
+        Slot().reset(new TuneControllerDlg(host));
+    return *Slot();
+}
+
+TuneControllerDlg* TuneControllerDlg::Existing() {
+    return Slot().get();
+}
+void TuneControllerDlg::Destroy() {
+    Slot().reset();
+}
+
+void TuneControllerDlg::ForgetOwner(CGeneralDlg* page) {
+    if (Slot() && Slot()->owner_ == page)
+        Slot()->owner_ = nullptr;
+}
+
+template <class T> T* TuneControllerDlg::Add(int id, T* widget) {
+    widget->setObjectName(QString("id%1").arg(id));
+    controls_[id] = widget;
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            if (!exchanging_ && !edit->isReadOnly())
+                Store();
+        });
+    if (auto* slider = qobject_cast<QSlider*>(widget))
+        connect(slider, &QSlider::valueChanged, this, [this, id] {
+            if (!exchanging_)
+                OnSlider(id);
+        });
+    return widget;
+}
+
+QWidget* TuneControllerDlg::Control(int id) const {
+    const auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+TuneControllerDlg::TuneControllerDlg(CPIDDocHost& host) : QDialog(nullptr), host_(host) {
+    setWindowTitle("PID Controller Tuning");
+    setModal(false);
+    auto* grid = new QGridLayout(this);
+    auto* constants = Add(1082, new QGroupBox("PID Constants"));
+    auto* cg = new QGridLayout(constants);
+    cg->addWidget(Add(1067, new QLabel("Min                                   Max")), 0, 1, 1, 3);
+    cg->addWidget(Add(1064, new QLabel("Requested")), 0, 4);
+    cg->addWidget(Add(1052, new QLabel("Realized")), 0, 5);
+    struct Row {
+        int caption, min, slider, max, edit, realised, unit;
+        const char* text;
+        const char* unitText;
+    };
+    const Row rows[] = {{1037, 1056, 1053, 1059, 1032, 1038, 0, "P (Ko):", ""},
+                        {1036, 1057, 1054, 1060, 1033, 1040, 1065, "I (Ki):", "1/us"},
+                        {1035, 1058, 1055, 1061, 1034, 1041, 1066, "D (Kd):", "ms"}};
+    int r = 1;
+    for (const Row& row : rows) {
+        cg->addWidget(Add(row.caption, new QLabel(row.text)), r, 0);
+        SetUpLimitLabel(Add(row.min, new HyperlinkStatic));
+        cg->addWidget(Control(row.min), r, 1);
+        auto* slider = Add(row.slider, new QSlider(Qt::Horizontal));
+        slider->setRange(0, 100);
+        cg->addWidget(slider, r, 2);
+        SetUpLimitLabel(Add(row.max, new HyperlinkStatic));
+        cg->addWidget(Control(row.max), r, 3);
+        cg->addWidget(Add(row.edit, new ColorEdit), r, 4);
+        auto* realised = Add(row.realised, new QLineEdit);
+        realised->setReadOnly(true);
+        cg->addWidget(realised, r, 5);
+        if (row.unit)
+            cg->addWidget(Add(row.unit, new QLabel(row.unitText)), r, 6);
+        ++r;
+    }
+    grid->addWidget(constants, 0, 0);
+    auto* clock = Add(1083, new QGroupBox("Signal Path Clock"));
+    auto* kg = new QGridLayout(clock);
+    SetUpLimitLabel(Add(1062, new HyperlinkStatic));
+    kg->addWidget(Control(1062), 0, 0);
+    auto* slider = Add(1069, new QSlider(Qt::Horizontal));
+    slider->setRange(0, 100);
+    kg->addWidget(slider, 0, 1);
+    SetUpLimitLabel(Add(1063, new HyperlinkStatic));
+    kg->addWidget(Control(1063), 0, 2);
+    kg->addWidget(Add(1039, new ColorEdit), 0, 3);
+    auto* realised = Add(1043, new QLineEdit);
+    realised->setReadOnly(true);
+    kg->addWidget(realised, 0, 4);
+    kg->addWidget(Add(1068, new QLabel("KHz")), 0, 5);
+    grid->addWidget(clock, 1, 0);
+    // The template texts, kept until the first circuit notification.
+    for (int id : {1056, 1057, 1058})
+        Get<QLabel>(id)->setText("0");
+    for (int id : {1059, 1060, 1061})
+        Get<QLabel>(id)->setText("100");
+    Get<QLabel>(1062)->setText("500");
+    Get<QLabel>(1063)->setText("4000");
+    PidCircuitBuilder::Instance().AddObserver(this);
+}
+
+TuneControllerDlg::~TuneControllerDlg() {
+    PidCircuitBuilder::Instance().RemoveObserver(this);
+}
+
+void TuneControllerDlg::Show(CGeneralDlg* owner) {
+    if (!placed_) {
+        adjustSize();
+        RestorePlacement();
+        placed_ = true;
+        // Only the width can change.
+        setMinimumSize(size());
+        setMaximumHeight(height());
+    }
+    showNormal();
+    setFocus();
+    owner_ = owner;
+    Refresh();
+}
+
+void TuneControllerDlg::OnCircuitChanged() {
+    valuesAvailable_ = true;
+    Refresh();
+}
+
+void TuneControllerDlg::Refresh() {
+    if (!isVisible())
+        return;
+    if (!exchanging_)
+        Load();
+    EnableControls(PidCircuitBuilder::Instance().TargetChipType() != -1);
+}
+
+void TuneControllerDlg::Load() {
+    exchanging_ = true;
+    const CPIDDoc& c = host_.Doc();
+    Get<QLineEdit>(1032)->setText(DoubleFieldText(c.GetRequestedP()));
+    Get<QLineEdit>(1033)->setText(DoubleFieldText(c.GetRequestedI()));
+    Get<QLineEdit>(1034)->setText(DoubleFieldText(c.GetRequestedD()));
+    Get<QLineEdit>(1039)->setText(DoubleFieldText(c.GetSignalPathClock()));
+    exchanging_ = false;
+}
+
+bool TuneControllerDlg::Store() {
+    if (exchanging_)
+        return true;
+    double p, i, d, clock;
+    if (!ReadDoubleField(Get<QLineEdit>(1032)->text(), p) ||
+        !ReadDoubleField(Get<QLineEdit>(1033)->text(), i) ||
+        !ReadDoubleField(Get<QLineEdit>(1034)->text(), d) ||
+        !ReadDoubleField(Get<QLineEdit>(1039)->text(), clock))
+        return false;
+    CPIDDoc& c = host_.Doc();
+    if (p == c.GetRequestedP() && i == c.GetRequestedI() && d == c.GetRequestedD() &&
+        clock == c.GetSignalPathClock())
+        return true;
+    c.SetRequestedConstants(p, i, d);
+    c.SetSignalPathClock(clock);
+    exchanging_ = true; // the rebuild's refresh must not reload the fields being typed
+    host_.UpdateAllViews(nullptr);
+    exchanging_ = false;
+    c.SetModifiedFlag();
+    return true;
+}
+
+void TuneControllerDlg::OnSlider(int sliderId) {
+    auto* slider = Get<QSlider>(sliderId);
+    const int pos = slider->value(), top = slider->maximum();
+    const PidLimits l =
+        ComputeLimits(PidCircuitBuilder::Instance().Values(), host_.Doc().GetControllerType());
+    double value = 0;
+    int edit = 0;
+    switch (sliderId) {
+    case 1053:
+        value = SliderValue(l.PMin, l.PMax, pos, top);
+        edit = 1032;
+        break;
+    case 1054:
+        value = SliderValue(l.IMin, l.IMax, pos, top);
+        edit = 1033;
+        break;
+    case 1055:
+        value = SliderValue(l.DMin, l.DMax, pos, top);
+        edit = 1034;
+        break;
+    default: {
+        const double m = ReadNumber(MaxSignalPathClockText(host_.Doc().GetMasterClock()));
+        value = SliderValue(kMinSignalPathClock, m, pos, top);
+        edit = 1039;
+    }
+    }
+    Get<QLineEdit>(edit)->setText(Q(FormatConstant(value)));
+    Store();
+}
+
+void TuneControllerDlg::EnableControls(bool on) {
+    for (int id : {1032, 1033, 1034, 1039, 1053, 1054, 1055, 1069, 1038, 1040, 1041, 1043})
+        Control(id)->setEnabled(on);
+    const CPIDDoc& c = host_.Doc();
+    for (int id : {1033, 1057, 1060, 1054, 1040, 1036, 1065})
+        Control(id)->setVisible(c.HasIntegralTerm());
+    for (int id : {1034, 1058, 1061, 1055, 1041, 1035, 1066})
+        Control(id)->setVisible(c.HasDerivativeTerm());
+    if (on) {
+        UpdateFromCircuit();
+        return;
+    }
+    for (int id : {1056, 1057, 1058, 1059, 1060, 1061, 1062, 1063})
+        Get<HyperlinkStatic>(id)->setText("");
+    for (int id : {1038, 1040, 1041, 1043})
+        Get<QLineEdit>(id)->setText("");
+    for (int id = 1056; id <= 1063; ++id)
+        Get<HyperlinkStatic>(id)->FitToText();
+}
+
+void TuneControllerDlg::UpdateFromCircuit() {
+    if (!valuesAvailable_)
+        return;
+    const CPIDDoc& c = host_.Doc();
+    const PidLimits l =
+        ComputeLimits(PidCircuitBuilder::Instance().Values(), c.GetControllerType());
+    const std::string maxClock = MaxSignalPathClockText(c.GetMasterClock());
+    const double m = ReadNumber(maxClock);
+    auto colour = [](bool ok) { return ok ? QColor(Qt::white) : ColorEdit::OutOfRange(); };
+    Get<ColorEdit>(1032)->SetBackColor(colour(WithinLimits(c.GetRequestedP(), l.PMin, l.PMax)));
+    Get<ColorEdit>(1033)->SetBackColor(colour(WithinLimits(c.GetRequestedI(), l.IMin, l.IMax)));
+    Get<ColorEdit>(1034)->SetBackColor(colour(WithinLimits(c.GetRequestedD(), l.DMin, l.DMax)));
+    Get<ColorEdit>(1039)->SetBackColor(
+        colour(c.GetSignalPathClock() >= kMinSignalPathClock && c.GetSignalPathClock() <= m));
+    const std::pair<int, double> labels[] = {
+        {1056, l.PMin}, {1057, l.IMin}, {1058, l.DMin}, {1062, kMinSignalPathClock},
+        {1059, l.PMax}, {1060, l.IMax}, {1061, l.DMax}};
+    for (const auto& [id, v] : labels)
+        Get<QLabel>(id)->setText(Q(FormatConstant(v)));
+    Get<QLabel>(1063)->setText(Q(maxClock));
+    Get<QLineEdit>(1038)->setText(Q(FormatConstant(l.P)));
+    Get<QLineEdit>(1040)->setText(Q(FormatConstant(l.I)));
+    Get<QLineEdit>(1041)->setText(Q(FormatConstant(l.D)));
+    Get<QLineEdit>(1043)->setText(Q(FormatClock(c.RealizedSignalPathClock())));
+    exchanging_ = true; // moving the sliders here is no user's movement
+    const auto set = [this](int id, int pos) {
+        auto* s = Get<QSlider>(id);
+        s->setValue(pos); // the slider clamps a position outside its range
+    };
+    const int top = Get<QSlider>(1053)->maximum();
+    set(1053, SliderPosition(l.PMin, l.PMax, c.GetRequestedP(), top));
+    set(1054, SliderPosition(l.IMin, l.IMax, c.GetRequestedI(), top));
+    set(1055, SliderPosition(l.DMin, l.DMax, c.GetRequestedD(), top));
+    set(1069, SliderPosition(kMinSignalPathClock, m, c.GetSignalPathClock(), top));
+    exchanging_ = false;
+    for (int id = 1056; id <= 1063; ++id)
+        Get<HyperlinkStatic>(id)->FitToText();
+}
+
+void TuneControllerDlg::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (owner_)
+        owner_->OnTuningHidden();
+}
+
+void TuneControllerDlg::closeEvent(QCloseEvent* event) {
+    SavePlacement();
+    QDialog::closeEvent(event);
+}
+
+void TuneControllerDlg::reject() {
+    SavePlacement();
+    hide(); // Esc closes the window; it never ends a modal loop
+}
+
+void TuneControllerDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    for (int id = 1056; id <= 1063; ++id)
+        if (auto* label = Get<HyperlinkStatic>(id))
+            label->FitToText();
+}
+
+void TuneControllerDlg::SavePlacement() {
+    Profile profile;
+    const QRect g = geometry();
+    profile.WriteProfileInt(kSection, "flags", 0);
+    profile.WriteProfileInt(kSection, "showCmd", 1);
+    profile.WriteProfileInt(kSection, "x1", g.left());
+    profile.WriteProfileInt(kSection, "y1", g.top());
+    profile.WriteProfileInt(kSection, "x2", g.right() + 1);
+    profile.WriteProfileInt(kSection, "y2", g.bottom() + 1);
+}
+
+void TuneControllerDlg::RestorePlacement() {
+    Profile profile;
+    int v[6];
+    const char* names[6] = {"flags", "showCmd", "x1", "y1", "x2", "y2"};
+    for (int k = 0; k < 6; ++k) {
+        v[k] = profile.GetProfileInt(kSection, names[k], -1);
+        if (v[k] == -1)
+            return;
+    }
+    // Only the width is taken; the height stays the dialog's own.
+    move(v[2], v[3]);
+    resize(std::max(v[4] - v[2], width()), height());
+}

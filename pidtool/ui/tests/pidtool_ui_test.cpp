@@ -1,0 +1,496 @@
+// Offscreen tests of KorvanePID's windows: the design pages, the tuning
+// dialog, the block diagram and transfer function views, and the program's
+// frame with the commands that need KD20's automation.
+#include "foundation/ui/UiFeedback.h"
+#include "pidtool/PidCircuitBuilder.h"
+#include "pidtool/ui/CircuitOptionsSheet.h"
+#include "pidtool/ui/DesignPages.h"
+#include "pidtool/ui/DiagramViews.h"
+#include "pidtool/ui/MainFrame.h"
+#include "pidtool/ui/TuneControllerDlg.h"
+
+#include <QApplication>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Counts the updates that reach it.
+class RecordingView : public CPIDSubView {
+public:
+    using CPIDSubView::CPIDSubView;
+    void OnUpdate(CPIDSubView*, int) override { ++updates; }
+    int updates = 0;
+};
+
+// A stand-in for the synthesis: a target chip of the given type and fixed
+// realised values (the real synthesis builds in KD20 through its automation).
+int FakeBuild(PidCircuitBuilder& b, int chipType) {
+    RealizedValues& v = b.Values();
+    v.ProportionalSumGLow = 0.1;
+    v.ProportionalSumGHigh = 10;
+    v.ProportionalSumGRealized = 1;
+    v.IntegralSumGLow = 1;
+    v.IntegralSumGHigh = 1;
+    v.IntegralSumGRealized = 1;
+    v.IntegratorKLow = 0.01;
+    v.IntegratorKHigh = 5;
+    v.IntegratorKRealized = 1;
+    v.RealizedClock = 100;
+    v.PvRealizedMin = -2;
+    v.PvRealizedMax = 2.5;
+    return chipType;
+}
+
+class PidUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("pidui_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
+        InstallUiFeedback(&feedback);
+        PidCircuitBuilder::Destroy();
+    }
+    void TearDown() override {
+        TuneControllerDlg::Destroy();
+        PidCircuitBuilder::Destroy();
+        InstallUiFeedback(nullptr);
+        fs::remove_all(dir);
+    }
+    void WithChip(int chipType) {
+        PidCircuitBuilder::Instance().SetSynthesis(
+            [chipType](PidCircuitBuilder& b, CPIDDoc&) { return FakeBuild(b, chipType); });
+    }
+    // A change as the program handles it: every view is updated, then the
+    // main view (the last one) rebuilds; done twice, as after a first build.
+    void Rebuild(CPIDDocHost& host) {
+        for (int round = 0; round < 2; ++round) {
+            host.UpdateAllViews(nullptr);
+            PidCircuitBuilder::Instance().Rebuild(host.Doc());
+        }
+    }
+    static void Type(QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+    std::vector<std::string> Boxes() const { return feedback.RecordsStartingWith("box "); }
+    fs::path dir;
+    TestModeFeedback feedback;
+};
+
+} // namespace
+
+TEST_F(PidUiTest, PagesWithoutTargetChipAreDisabled) {
+    CPIDDocHost host;
+    CClockDlg clock(host);
+    CGeneralDlg general(host);
+    CInputOutputDlg io(host);
+    CFilterDlg filter(host);
+    host.UpdateAllViews(nullptr);
+    EXPECT_EQ(clock.Get<QLineEdit>(1080)->text(), "<No Chip>");
+    EXPECT_FALSE(clock.Control(1030)->isEnabled());
+    EXPECT_FALSE(general.Control(1032)->isEnabled());
+    EXPECT_EQ(general.Get<QLabel>(1059)->text(), "");
+    EXPECT_FALSE(io.Control(1008)->isEnabled());
+    EXPECT_FALSE(filter.Control(1019)->isEnabled());
+    EXPECT_EQ(clock.windowTitle(), "System");
+    EXPECT_EQ(general.windowTitle(), "Properties");
+    EXPECT_EQ(io.windowTitle(), "Input");
+    EXPECT_EQ(filter.windowTitle(), "Filter");
+    EXPECT_EQ(general.HelpId, 108);
+}
+
+TEST_F(PidUiTest, ConstantsPageLimitsColoursAndRows) {
+    WithChip(2);
+    CPIDDocHost host;
+    CGeneralDlg general(host);
+    general.show();
+    Rebuild(host);
+    EXPECT_TRUE(general.Control(1032)->isEnabled());
+    EXPECT_EQ(host.Doc().GetTargetChipType(), 2);
+    // PID: limits from the realised values, "%.3g"; the clock limits 0.5 and 4000.00.
+    EXPECT_EQ(general.Get<QLabel>(1056)->text(), "0.1");
+    EXPECT_EQ(general.Get<QLabel>(1059)->text(), "10");
+    EXPECT_EQ(general.Get<QLabel>(1057)->text(), "0.01");
+    EXPECT_EQ(general.Get<QLabel>(1060)->text(), "5");
+    EXPECT_EQ(general.Get<QLabel>(1062)->text(), "0.5");
+    EXPECT_EQ(general.Get<QLabel>(1063)->text(), "4000.00");
+    EXPECT_EQ(general.Get<QLineEdit>(1038)->text(), "1");
+    EXPECT_EQ(general.Get<QLineEdit>(1043)->text(), "100.00");
+    auto* limit = general.Get<HyperlinkStatic>(1056);
+    EXPECT_EQ(limit->Target(), "Extending_the_Limits_of_PID_Constants.htm");
+    EXPECT_EQ(limit->toolTip(), "Click here for help on extending the value of this limit.");
+    EXPECT_EQ(limit->CurrentColour(), QColor(0, 0, 255));
+    EXPECT_TRUE(limit->font().underline());
+    // Requested P 1 within 0.1 .. 10: white; 20 is out of range: light red, and kept.
+    EXPECT_EQ(general.Get<ColorEdit>(1032)->BackColor(), QColor(Qt::white));
+    Type(general.Get<QLineEdit>(1032), "20");
+    EXPECT_EQ(host.Doc().GetRequestedP(), 20);
+    EXPECT_TRUE(host.Doc().IsModified());
+    Rebuild(host);
+    EXPECT_EQ(general.Get<ColorEdit>(1032)->BackColor(), QColor(255, 200, 200));
+    // The D limit 0 .. 0: requested 0.25 is outside.
+    EXPECT_EQ(general.Get<ColorEdit>(1034)->BackColor(), QColor(255, 200, 200));
+    // Rows by controller type.
+    struct Row {
+        int type;
+        bool i, d;
+    };
+    for (const Row& r :
+         {Row{0, false, false}, Row{1, true, false}, Row{2, false, true}, Row{3, true, true}}) {
+        host.Doc().SetControllerType(r.type);
+        host.UpdateAllViews(nullptr);
+        EXPECT_EQ(general.Control(1033)->isVisible(), r.i) << r.type;
+        EXPECT_EQ(general.Control(1065)->isVisible(), r.i) << r.type;
+        EXPECT_EQ(general.Control(1034)->isVisible(), r.d) << r.type;
+        EXPECT_EQ(general.Control(1066)->isVisible(), r.d) << r.type;
+        EXPECT_TRUE(general.Control(1032)->isVisible());
+    }
+}
+
+TEST_F(PidUiTest, StoreOnlyWhenSomethingChangedAndRefuseNonNumbers) {
+    WithChip(2);
+    CPIDDocHost host;
+    CGeneralDlg general(host);
+    RecordingView other(host);
+    Rebuild(host);
+    other.updates = 0;
+    Type(general.Get<QLineEdit>(1032), "1"); // the value it already has
+    EXPECT_EQ(other.updates, 0);
+    EXPECT_FALSE(host.Doc().IsModified());
+    Type(general.Get<QLineEdit>(1033), "abc");
+    EXPECT_EQ(other.updates, 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("KorvanePID|"), std::string::npos);
+    EXPECT_NE(Boxes()[0].find("Please enter a number."), std::string::npos);
+    EXPECT_EQ(host.Doc().GetRequestedI(), 1.0);
+    Type(general.Get<QLineEdit>(1033), "2.5");
+    EXPECT_EQ(other.updates, 1);
+    EXPECT_EQ(host.Doc().GetRequestedI(), 2.5);
+}
+
+TEST_F(PidUiTest, SystemPageRefusesPidOnTheSmallChip) {
+    WithChip(4); // KV642R2
+    CPIDDocHost host;
+    CClockDlg clock(host);
+    host.Doc().SetControllerType(1);
+    Rebuild(host);
+    EXPECT_EQ(clock.Get<QLineEdit>(1080)->text(), "KV642R2");
+    auto* combo = clock.Get<QComboBox>(1030);
+    combo->setCurrentIndex(3);
+    emit combo->activated(3);
+    EXPECT_EQ(host.Doc().GetControllerType(), 1);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(
+        Boxes()[0].find("The KV642R2 chip does not have enough resources for a PID controller."),
+        std::string::npos);
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(host.Doc().GetControllerType(), 2);
+    Type(clock.Get<QLineEdit>(1078), "16000");
+    EXPECT_EQ(MaxSignalPathClockText(host.Doc().GetMasterClock()), "4000.00");
+}
+
+TEST_F(PidUiTest, FilterPageTypeAndUnits) {
+    WithChip(2);
+    CPIDDocHost host;
+    CFilterDlg filter(host);
+    Rebuild(host);
+    auto* enable = filter.Get<QCheckBox>(1019);
+    EXPECT_FALSE(enable->isChecked());
+    EXPECT_FALSE(filter.Control(1018)->isEnabled());
+    enable->click(); // on: Bilinear, none chosen before
+    EXPECT_EQ(host.Doc().GetOutputFilterType(), 0);
+    auto* type = filter.Get<QComboBox>(1018);
+    type->setCurrentIndex(1);
+    emit type->activated(1);
+    EXPECT_EQ(host.Doc().GetOutputFilterType(), 1);
+    enable->click(); // off: type 2
+    EXPECT_EQ(host.Doc().GetOutputFilterType(), 2);
+    enable->click(); // on again: the type last shown
+    EXPECT_EQ(host.Doc().GetOutputFilterType(), 1);
+    host.Doc().SetModifiedFlag(false);
+    auto* unit = filter.Get<QComboBox>(1021);
+    unit->setCurrentIndex(2);
+    emit unit->activated(2);
+    EXPECT_DOUBLE_EQ(host.Doc().GetOutputFilterConstant(), 6.283185307179586 * 1000);
+    EXPECT_EQ(host.Doc().GetOutputFilterConstantUnit(), 2);
+    EXPECT_FALSE(host.Doc().IsModified()); // a unit change is no modification
+    unit->setCurrentIndex(1);
+    emit unit->activated(1);
+    EXPECT_DOUBLE_EQ(host.Doc().GetOutputFilterConstant(), 1000);
+}
+
+TEST_F(PidUiTest, InputPageSetPointAndRangeColouring) {
+    WithChip(2);
+    CPIDDocHost host;
+    CInputOutputDlg io(host);
+    Rebuild(host);
+    // External set point at first: SP scaling may be switched on.
+    EXPECT_TRUE(io.Control(1009)->isEnabled());
+    io.Get<QCheckBox>(1009)->click();
+    EXPECT_EQ(host.Doc().GetSpScaling().Enabled, 1);
+    EXPECT_TRUE(io.Control(1013)->isEnabled());
+    auto* source = io.Get<QComboBox>(1051);
+    source->setCurrentIndex(0);
+    emit source->activated(0);
+    EXPECT_EQ(host.Doc().GetSetPointInternal(), 1);
+    EXPECT_EQ(host.Doc().GetSpScaling().Enabled, 0);
+    EXPECT_TRUE(io.Get<QCheckBox>(1009)->isChecked()); // until the page reloads
+    EXPECT_FALSE(io.Control(1009)->isEnabled());
+    EXPECT_FALSE(io.Control(1013)->isEnabled());
+    EXPECT_TRUE(io.Control(1007)->isEnabled());
+    EXPECT_EQ(host.Doc().GetSpScaling().RangeMax, 3.3); // the SP values are kept
+    // PV range -5 .. 3: the minimum field is coloured; 2 .. 1: both.
+    io.Get<QCheckBox>(1008)->click();
+    Type(io.Get<QLineEdit>(1002), "-5");
+    Type(io.Get<QLineEdit>(1004), "3");
+    EXPECT_EQ(io.Get<ColorEdit>(1002)->BackColor(), QColor(255, 200, 200));
+    EXPECT_EQ(io.Get<ColorEdit>(1004)->BackColor(), QColor(Qt::white));
+    Type(io.Get<QLineEdit>(1002), "2");
+    Type(io.Get<QLineEdit>(1004), "1");
+    EXPECT_EQ(io.Get<ColorEdit>(1002)->BackColor(), QColor(255, 200, 200));
+    EXPECT_EQ(io.Get<ColorEdit>(1004)->BackColor(), QColor(255, 200, 200));
+    EXPECT_EQ(host.Doc().GetPvScaling().RealizedMin, -3.3);
+    EXPECT_EQ(io.Get<QLineEdit>(1006)->text(), "-2");
+    EXPECT_EQ(io.Get<QLineEdit>(1022)->text(), "2.5");
+}
+
+TEST_F(PidUiTest, TuningDialogSlidersLimitsAndClosing) {
+    WithChip(2);
+    CPIDDocHost host;
+    CGeneralDlg general(host);
+    TuneControllerDlg& dlg = TuneControllerDlg::Instance(host);
+    general.Get<QCheckBox>(1042)->setChecked(true);
+    ASSERT_TRUE(dlg.isVisible());
+    // Without a target chip the controls are disabled and the limits empty.
+    EXPECT_EQ(dlg.Get<QLabel>(1063)->text(), "");
+    EXPECT_FALSE(dlg.Control(1053)->isEnabled());
+    EXPECT_FALSE(dlg.ValuesAvailable());
+    EXPECT_EQ(dlg.windowTitle(), "PID Controller Tuning");
+    // P limits -100 .. 100.
+    PidCircuitBuilder::Instance().SetSynthesis([](PidCircuitBuilder& b, CPIDDoc&) {
+        FakeBuild(b, 2);
+        b.Values().ProportionalSumGLow = -100;
+        b.Values().ProportionalSumGHigh = 100;
+        return 2;
+    });
+    host.Doc().SetControllerType(1);
+    Rebuild(host);
+    EXPECT_TRUE(dlg.ValuesAvailable());
+    EXPECT_EQ(dlg.Get<QLabel>(1056)->text(), "-100");
+    EXPECT_EQ(dlg.Get<QLabel>(1059)->text(), "100");
+    EXPECT_EQ(dlg.Get<QLabel>(1062)->text(), "0.5");
+    EXPECT_EQ(dlg.Get<QLabel>(1063)->text(), "4000.00");
+    EXPECT_FALSE(dlg.Control(1034)->isVisible()); // PI: no D row
+    EXPECT_TRUE(dlg.Control(1033)->isVisible());
+    auto* p = dlg.Get<QSlider>(1053);
+    EXPECT_EQ(p->value(), 50); // requested P 1: 100 / 200 * 101 truncated
+    p->setValue(75);
+    EXPECT_EQ(host.Doc().GetRequestedP(), 50);
+    EXPECT_EQ(dlg.Get<QLineEdit>(1032)->text(), "50");
+    p->setValue(50);
+    EXPECT_EQ(host.Doc().GetRequestedP(), 0);
+    // The I limits 0.01 .. 5 and requested 1 within them: white; a value below: clamped to 0.
+    EXPECT_EQ(dlg.Get<ColorEdit>(1033)->BackColor(), QColor(Qt::white));
+    host.Doc().SetRequestedConstants(0, 0.001, 0.25);
+    Rebuild(host);
+    EXPECT_EQ(dlg.Get<QSlider>(1054)->value(), 0);
+    EXPECT_EQ(dlg.Get<ColorEdit>(1033)->BackColor(), QColor(255, 200, 200));
+    // The clock slider spans 0.5 .. 4000.
+    dlg.Get<QSlider>(1069)->setValue(100);
+    EXPECT_EQ(host.Doc().GetSignalPathClock(), 4000);
+    // Only the width can change.
+    const QSize before = dlg.size();
+    dlg.resize(before.width() + 100, before.height() + 100);
+    EXPECT_EQ(dlg.height(), before.height());
+    EXPECT_EQ(dlg.width(), before.width() + 100);
+    // Closing clears the page's check box.
+    dlg.close();
+    EXPECT_FALSE(general.Get<QCheckBox>(1042)->isChecked());
+}
+
+TEST_F(PidUiTest, TuningSliderWithEqualLimitsGivesTheLimit) {
+    WithChip(2);
+    CPIDDocHost host;
+    CGeneralDlg general(host);
+    PidCircuitBuilder::Instance().SetSynthesis([](PidCircuitBuilder& b, CPIDDoc&) {
+        FakeBuild(b, 2);
+        b.Values().ProportionalSumGLow = 3;
+        b.Values().ProportionalSumGHigh = 3;
+        return 2;
+    });
+    host.Doc().SetControllerType(0);
+    general.Get<QCheckBox>(1042)->setChecked(true);
+    Rebuild(host);
+    TuneControllerDlg& dlg = TuneControllerDlg::Instance(host);
+    EXPECT_EQ(dlg.Get<QSlider>(1053)->value(), 0);
+    dlg.Get<QSlider>(1053)->setValue(40);
+    EXPECT_EQ(host.Doc().GetRequestedP(), 3);
+    EXPECT_TRUE(std::isfinite(host.Doc().GetRequestedP()));
+}
+
+TEST_F(PidUiTest, BlockDiagramViewDrawsTheBlocks) {
+    CPIDDocHost host;
+    CBlockDiagramView view(host);
+    host.Doc().SetControllerType(0);
+    host.UpdateAllViews(nullptr);
+    EXPECT_EQ(view.windowTitle(), "BlockDiagram");
+    ASSERT_EQ(view.Diagram().elements.size(), 5u);
+    EXPECT_EQ(view.Diagram().arrows.size(), 6u);
+    view.resize(800, 400);
+    view.show();
+    QImage image = view.grab().toImage();
+    // The area is centred: 800 x 400 pixels hold the 8 x 4 inches at 100 pixels per inch.
+    const DrawingArea& a = view.Area();
+    auto at = [&](double x, double y) {
+        return image.pixelColor(static_cast<int>((x * a.scale + a.offsetX) * view.logicalDpiX()),
+                                static_cast<int>((y * a.scale + a.offsetY) * view.logicalDpiY()));
+    };
+    // Inside the proportional block (2.5, 1.4, 0.9 x 0.8): green over the chip frame's fill.
+    const QColor p = at(2.95, 1.95);
+    EXPECT_GT(p.green(), p.red() + 40);
+    // The plant's fill (5.5, 1.2, 1.5 x 1.2): light grey.
+    const QColor plant = at(6.8, 2.3);
+    EXPECT_EQ(plant.red(), plant.green());
+    EXPECT_GT(plant.red(), 200);
+    // Outside the chip frame at the top right: the white background.
+    EXPECT_EQ(at(7.9, 0.05), QColor(Qt::white));
+    // PID: three blocks on their rows; a circuit notification rebuilds.
+    host.Doc().SetControllerType(3);
+    PidCircuitBuilder::Instance().NotifyObservers();
+    EXPECT_EQ(view.Diagram().elements.size(), 7u);
+    image = view.grab().toImage();
+    const QColor i = at(2.95, 1.95); // the integral block in the middle now
+    EXPECT_GT(i.red(), i.green() + 40);
+}
+
+TEST_F(PidUiTest, TransferFunctionViewRedrawsAfterEveryBuild) {
+    WithChip(2);
+    CPIDDocHost host;
+    CTransferFunctionView view(host);
+    EXPECT_EQ(view.windowTitle(), "TransferFx");
+    view.resize(800, 400);
+    view.show();
+    QApplication::processEvents();
+    host.Doc().SetControllerType(0);
+    Rebuild(host);
+    const int paints = view.Paints();
+    FormulaPicture f = view.Layout();
+    bool one = false;
+    for (const FormulaText& t : f.placed)
+        one |= t.text == "1" && t.y == 2.8;
+    EXPECT_TRUE(one);
+    PidCircuitBuilder::Instance().SetSynthesis([](PidCircuitBuilder& b, CPIDDoc&) {
+        FakeBuild(b, 2);
+        b.Values().ProportionalSumGRealized = 2.5;
+        return 2;
+    });
+    PidCircuitBuilder::Instance().Rebuild(host.Doc()); // no user action: the observer repaints
+    EXPECT_GT(view.Paints(), paints);
+    f = view.Layout();
+    bool changed = false;
+    for (const FormulaText& t : f.placed)
+        changed |= t.text == "2.5" && t.y == 2.8;
+    EXPECT_TRUE(changed);
+    // The P box (kind 5, green) lies at about x 2.18 on both lines.
+    const QImage image = view.grab().toImage();
+    const DrawingArea& a = view.Area();
+    const QColor box =
+        image.pixelColor(static_cast<int>((2.3 * a.scale + a.offsetX) * view.logicalDpiX()),
+                         static_cast<int>((1.5 * a.scale + a.offsetY) * view.logicalDpiY()));
+    EXPECT_GT(box.green(), box.red() + 30);
+}
+
+TEST_F(PidUiTest, ProgramStartsWithDefaultLayoutAndHonestKD20Commands) {
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({"-processid:1234", "-kd2", "/home/u/x.kpd"}));
+    EXPECT_TRUE(app.CommandLine().StartedByKD20);
+    EXPECT_EQ(app.CommandLine().ProcessId, 1234);
+    CMainFrame* frame = app.Frame();
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(app.Host().Doc().IsModified());
+    // The connection needs KD20's automation: one clear box.
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("Problem connecting to KorvaneDesigner2:"), std::string::npos);
+    EXPECT_NE(Boxes()[0].find("automation interface"), std::string::npos);
+    // Default layout: Design Notes, block diagram, transfer function on top.
+    CPIDView* view = frame->FindPIDView();
+    QTabWidget* top = view->TabControls()[0];
+    ASSERT_EQ(top->count(), 3);
+    EXPECT_EQ(top->tabText(0), "Design Notes");
+    EXPECT_EQ(top->tabText(1), "BlockDiagram");
+    EXPECT_EQ(top->tabText(2), "TransferFx");
+    int below = 0;
+    for (std::size_t i = 1; i < view->TabControls().size(); ++i)
+        below += view->TabControls()[i]->count();
+    EXPECT_EQ(below, 4);
+    // The tool-window commands hide and show.
+    CommandTable& c = frame->Commands();
+    CPIDSubView* notes = view->ToolWindows()[0];
+    c.Execute(145);
+    EXPECT_EQ(view->TabControlOf(notes), nullptr);
+    c.Execute(145);
+    EXPECT_EQ(view->TabControlOf(notes), top);
+    // KD20's commands answer that they need its automation; nothing is saved.
+    feedback.ClearRecords();
+    c.Execute(140);
+    c.Execute(57603);
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("Problem moving KorvaneDesigner2:"), std::string::npos);
+    EXPECT_NE(boxes[1].find("Problem saving the KorvaneDesigner2 circuit file:"),
+              std::string::npos);
+    EXPECT_NE(boxes[1].find("KorvanePID save cancelled."), std::string::npos);
+    // The help commands have no pages yet: disabled.
+    c.UpdateStates();
+    EXPECT_FALSE(c.StateOf(32838).enabled);
+    // Continuous download toggles the document's flag.
+    c.Execute(1039);
+    EXPECT_TRUE(app.Host().Doc().GetContinuousDownload());
+    EXPECT_TRUE(app.Host().Doc().IsModified());
+    app.Host().Doc().SetModifiedFlag(false);
+}
+
+TEST_F(PidUiTest, CircuitOptionsWithoutKD20AsksForAChip) {
+    CPIDDocHost host;
+    CircuitOptionsSheet sheet(host);
+    EXPECT_EQ(sheet.windowTitle(), "Circuit Options");
+    EXPECT_FALSE(sheet.Target()->List()->isEnabled());
+    EXPECT_EQ(sheet.Target()->List()->EmptyText(), "No compatible chips found.");
+    feedback.SetScript({"dialog OK"});
+    Feedback().RunDialog(sheet);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("Please create a new chip, or select a chip from the list."),
+              std::string::npos);
+    EXPECT_FALSE(host.Doc().IsModified());
+}
+
+TEST_F(PidUiTest, LayoutIsSavedAndRestored) {
+    {
+        CPIDApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        CPIDView* view = app.Frame()->FindPIDView();
+        view->HideToolWindow(view->ToolWindows()[2]);
+        app.Frame()->SavePlacement();
+    }
+    CPIDApp again;
+    ASSERT_TRUE(again.InitInstance({}));
+    CPIDView* view = again.Frame()->FindPIDView();
+    EXPECT_EQ(view->TabControlOf(view->ToolWindows()[2]), nullptr);
+    EXPECT_EQ(view->TabControls()[0]->count(), 2);
+}
