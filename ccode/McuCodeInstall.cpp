@@ -6,7 +6,9 @@
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFunctionBank.h"
 #include "ccode/McuGlobalPersist.h"
+#include "ccode/StateDrivenCCodeWriter.h"
 #include "configdata/ChipConfigData.h"
+#include "configdata/StateDrivenOptions.h"
 #include "foundation/Singleton.h"
 
 void InstallMcuCodeGenerator() {
@@ -21,6 +23,9 @@ void InstallMcuCodeGenerator() {
     Singleton<ConfigDataEnvironment>::Instance().forceChipClocksOn = [] {
         return Singleton<McuFileCodeOptions>::Instance().GetForceChipClocksOn();
     };
+    // The state-driven dialog's C output.
+    Singleton<StateDrivenEnvironment>::Instance().runCCodeWriter =
+        [](const StateDrivenCCodeJob& job) { return StateDrivenCCodeWriter(job).Run(); };
     auto& blocks = Singleton<CircuitBlocks>::Instance();
     if (!dynamic_cast<McuGlobalPersist*>(blocks.mcu.get()))
         blocks.mcu = std::make_unique<McuGlobalPersist>();

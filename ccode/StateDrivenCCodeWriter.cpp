@@ -1,6 +1,5 @@
 #include "ccode/StateDrivenCCodeWriter.h"
 
-#include "app/SharedUtilities.h"
 #include "ccode/McuApiTextHelpers.h"
 #include "ccode/McuApiTypes.h"
 #include "ccode/McuFileFormatter.h"
@@ -54,22 +53,23 @@ std::string StateDrivenCCodeWriter::N(const std::string& name) const {
                                : Singleton<McuNameChecker>::Instance().GetName(name, kNameKind);
 }
 
-std::string StateDrivenCCodeWriter::HeaderPath() const {
+std::string StateDrivenCCodeWriter::Folder() const {
     std::string folder = m_job.folder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    return folder + m_job.headerBase + ".h";
+    return folder;
+}
+
+std::string StateDrivenCCodeWriter::HeaderPath() const {
+    return Folder() + m_job.headerBase + ".h";
 }
 
 std::string StateDrivenCCodeWriter::SourcePath() const {
-    std::string folder = m_job.folder;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder + m_job.sourceBase + ".c";
+    return Folder() + m_job.sourceBase + ".c";
 }
 
 bool StateDrivenCCodeWriter::AnyOutputFileExists() const {
-    return FileExists(HeaderPath()) || FileExists(SourcePath());
+    return OutputFileExists(HeaderPath()) || OutputFileExists(SourcePath());
 }
 
 void StateDrivenCCodeWriter::RegisterNames() {
@@ -248,20 +248,23 @@ void StateDrivenCCodeWriter::WriteFunctions() {
         function("GetStateTransitionData", N("stateTransitionData"), "transition data");
 }
 
-bool StateDrivenCCodeWriter::Run() {
+StateDrivenRunResult StateDrivenCCodeWriter::Run() {
+    StateDrivenRunResult result;
     Generate();
-    if (!m_job.notes.empty())
-        ShowMessageBox(m_job.notes, "KorvaneDesigner2", kMbOk);
-    if (AnyOutputFileExists() &&
-        ShowMessageBox("The output files already exist.\nReplace existing files?",
-                       "KorvaneDesigner2", kMbYesNo | kMbIconQuestion) != kIdYes)
-        return false;
+    ShowGenerationNotes(m_job.notes);
+    if (AnyOutputFileExists() && !ConfirmReplaceOutputFiles(Folder())) {
+        result.status = StateDrivenRunResult::kCancelled;
+        return result;
+    }
     const std::string header = WithCrLf(m_header), source = WithCrLf(m_source);
     FileResult written = WriteFilesAtomically({{HeaderPath(), header}, {SourcePath(), source}});
     if (!written) {
+        result.error = written.error;
         ShowMessageBox(written.error, "KorvaneDesigner2", kMbOk | kMbIconStop);
-        return false;
+        return result;
     }
-    ShowMessageBox("Code Generated Successfully", nullptr, kMbOk);
-    return true;
+    result.status = StateDrivenRunResult::kWritten;
+    result.files = {HeaderPath(), SourcePath()};
+    ShowMessageBox(kCodeGenerated, nullptr, kMbOk);
+    return result;
 }

@@ -5,9 +5,11 @@
 // functions. All configurations of all chip addresses go into the one pair of
 // files (default base name "StateDrivenCode").
 //
-// The input is the list of configurations to emit (StateDrivenBlock: label,
-// primary or transition, its configuration stream) in gathering order; the
-// state-driven model of configdata/ gathers them. Names come from
+// The input is the list of configurations to emit (StateDrivenBlock, that is
+// OutputBlock of configdata/StateDrivenGeneration.h: label, primary or
+// transition, its configuration stream) in gathering order; the state-driven
+// model of configdata/ gathers them and reaches this writer through
+// StateDrivenEnvironment::runCCodeWriter (InstallMcuCodeGenerator sets it). Names come from
 // McuNameChecker (kind 5) with the C code options' prefix and truncation:
 // the fixed names first ("Byte", "State", "stateConfigInfo", ...), then each
 // block's info name (label + "_Primary" for a primary block) and data name
@@ -35,26 +37,11 @@
 #include <string>
 #include <vector>
 
-#include "configdata/ChipConfigData.h"
+#include "configdata/StateDrivenGeneration.h"
 
-struct StateDrivenBlock {
-    std::string label;   // the sub-state label, or "A to B" for a transition
-    bool primary = true; // a full primary configuration, else a transition
-    ChipConfigData data; // its configuration stream (commented text built with it)
-};
-
-struct StateDrivenCCodeJob {
-    std::vector<StateDrivenBlock> blocks; // in gathering order, chip addresses ascending
-    std::string folder;                   // output folder (a "/" is added when missing)
-    std::string headerBase = "StateDrivenCode";
-    std::string sourceBase = "StateDrivenCode";
-    std::string notes; // generation notes of the gathering, shown after generating
-};
-
-class StateDrivenCCodeWriter {
+class StateDrivenCCodeWriter : public StateDrivenWriter {
 public:
     explicit StateDrivenCCodeWriter(const StateDrivenCCodeJob& job) : m_job(job) {}
-    virtual ~StateDrivenCCodeWriter() = default;
 
     // Builds both texts; always true.
     bool Generate();
@@ -64,11 +51,11 @@ public:
     std::string HeaderPath() const;
     std::string SourcePath() const;
     bool AnyOutputFileExists() const;
-    // The run of the dialog's Generate button: generates, asks before
-    // replacing ("The output files already exist.\nReplace existing files?"),
-    // writes both files, shows "Code Generated Successfully" (or the error).
-    // True when the files were written.
-    bool Run();
+    // The run of the dialog's Generate button: generates, shows the notes,
+    // asks before replacing ("The output files already exist.\nReplace
+    // existing files?" and the folder), writes both files, shows "Code
+    // Generated Successfully" (or the error).
+    StateDrivenRunResult Run();
 
 private:
     struct Block {
@@ -85,6 +72,7 @@ private:
     void WriteFunction(const std::string& title, const std::string& declaration,
                        const std::string& description, const std::string& body);
     std::string N(const std::string& name) const;
+    std::string Folder() const;
 
     const StateDrivenCCodeJob& m_job;
     std::map<std::string, std::string> m_fixed; // output names of the fixed names

@@ -30,39 +30,58 @@ int CompareBytes(const std::string& a, const std::string& b) {
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
+chip* LiveChip(chip* c, int objectId) {
+    if (!c)
+        return nullptr;
+    ChipManager& chips = Singleton<ChipManager>::Instance();
+    return chips.Contains(c) && c->GetObjectId() == objectId ? c : nullptr;
+}
+
+void RouteChipForImage(chip& c) {
+    RouteChipResult routed = RouteChipForConfiguration(c);
+    if (routed.status == RouteStatus::Failed)
+        throw KvError(routed.message.empty() ? "The chip " + c.GetName() + " could not be routed."
+                                             : routed.message);
+}
+
 // ---- StateChip ------------------------------------------------------------------------
 
 void StateChip::SetChip(chip* c) {
     m_chip = c;
+    m_chipId = c ? c->GetObjectId() : 0;
     if (c)
         m_name = c->GetName();
 }
 
 std::string StateChip::GetPersistText() const {
-    return m_chip ? m_chip->GetName() : m_name;
+    chip* c = GetChip();
+    return c ? c->GetName() : m_name;
 }
 
 bool StateChip::RestoreFromText(const std::string& text) {
     m_chip = nullptr;
+    m_chipId = 0;
     m_name = text;
     return true;
 }
 
 int StateChip::GetAddress1() const {
-    return m_chip ? m_chip->GetID1() : 0;
+    chip* c = GetChip();
+    return c ? c->GetID1() : 0;
 }
 
 int StateChip::GetChipType() const {
-    return m_chip ? m_chip->GetChipType() : 0;
+    chip* c = GetChip();
+    return c ? c->GetChipType() : 0;
 }
 
 bool StateChip::CheckValidity(std::string& message, bool& removeFlag) {
     ChipManager& chips = Singleton<ChipManager>::Instance();
-    if (m_chip && chips.Contains(m_chip)) {
-        m_name = m_chip->GetName();
+    if (chip* c = GetChip()) {
+        m_name = c->GetName();
         return true;
     }
-    m_chip = chips.FindChip(ChipFromName(m_name));
+    SetChip(chips.FindChip(ChipFromName(m_name)));
     if (m_chip)
         return true;
     message = kChipGone;
@@ -77,11 +96,12 @@ int StateChip::Compare(const State& other) const {
 }
 
 void StateChip::ProduceImage(ConfigRamImage& image, const std::string&) {
-    if (!m_chip)
+    chip* c = GetChip();
+    if (!c)
         throw KvError(std::string(kChipGone));
-    RouteChipForConfiguration(*m_chip);
+    RouteChipForImage(*c);
     ChipConfigData data(false);
-    data.BuildForChip(*m_chip, false, -1);
+    data.BuildForChip(*c, false, -1);
     image = ConfigRamImage::FromBytes(data.GetRamImage());
 }
 

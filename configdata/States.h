@@ -12,8 +12,12 @@
 // CheckValidity. A StateKhfFile holds no image until CheckValidity has read its
 // file.
 //
+// A state never dereferences a chip that has left the design: it keeps the
+// chip's object id beside the pointer and uses the pointer only while
+// ChipManager holds that chip under that id (LiveChip).
+//
 // Failures: CheckValidity reports an unusable state by its result and message;
-// ProduceImage throws KvError (a chip that cannot be routed).
+// ProduceImage throws KvError (no chip, a chip that cannot be routed).
 #pragma once
 
 #include <string>
@@ -55,6 +59,13 @@ public:
 // strcmp of two texts as -1, 0 or 1.
 int CompareBytes(const std::string& a, const std::string& b);
 
+// The chip when ChipManager holds this very chip under the object id, else
+// null (the pointer is not dereferenced unless it is held).
+chip* LiveChip(chip* c, int objectId);
+// Routes the chip for a configuration image; KvError with the router's
+// message ("The chip <name> could not be routed." without one) when it fails.
+void RouteChipForImage(chip& c);
+
 class StateChip : public State {
 public:
     static constexpr const char* kTypeName = "Chip";
@@ -63,7 +74,8 @@ public:
     StateChip() = default;
     // Links the state to the chip and takes the chip's current name.
     void SetChip(chip* c);
-    chip* GetChip() const { return m_chip; }
+    // The chip while the design still holds it, else null.
+    chip* GetChip() const { return LiveChip(m_chip, m_chipId); }
 
     std::string GetName() const override { return m_name; }
     std::string GetTypeName() const override { return kTypeName; }
@@ -81,6 +93,7 @@ public:
 
 private:
     chip* m_chip = nullptr;
+    int m_chipId = 0;
     std::string m_name;
 };
 

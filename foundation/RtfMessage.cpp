@@ -82,6 +82,11 @@ int ShowRtfMessage(std::string_view text, const void* parent, const char* captio
 }
 
 int ShowMessageBox(std::string_view text, const char* caption, unsigned type) {
+    return ShowMessageBox(text, caption, type, nullptr);
+}
+
+int ShowMessageBox(std::string_view text, const char* caption, unsigned type,
+                   const void* parent) {
     MessageSink* sink = GetMessageSink();
     if (!sink)
         return kIdOk;
@@ -90,6 +95,7 @@ int ShowMessageBox(std::string_view text, const char* caption, unsigned type) {
     request.isRichText = false;
     request.caption = caption ? std::string(caption) : GetAppProductName();
     request.type = type;
+    request.parent = parent;
     return sink->Show(request).button;
 }
 

@@ -79,6 +79,8 @@ int ShowRtfMessage(std::string_view text, const void* parent, const char* captio
 // A plain message box (no rich text) with the type's buttons and icon; a null
 // caption means the product name. Returns the button pressed.
 int ShowMessageBox(std::string_view text, const char* caption, unsigned type);
+// The same box owned by a window (opaque to model code; null: no owner).
+int ShowMessageBox(std::string_view text, const char* caption, unsigned type, const void* parent);
 
 // The box that reports a failed system call: captioned "Error" with the
 // information icon, the text "%s failed: GetLastError returned %u\n%s" with

@@ -117,7 +117,10 @@ TEST_F(McuTest, StateDrivenRun) {
     job.folder = ScratchFolder("state_driven_run");
     job.notes = "Notes for chip address 1\n";
     StateDrivenCCodeWriter writer(job);
-    ASSERT_TRUE(writer.Run());
+    StateDrivenRunResult written = writer.Run();
+    ASSERT_EQ(written.status, StateDrivenRunResult::kWritten) << written.error;
+    EXPECT_EQ(written.files, (std::vector<std::string>{job.folder + "StateDrivenCode.h",
+                                                       job.folder + "StateDrivenCode.c"}));
     ASSERT_EQ(sink.shown.size(), 2u);
     EXPECT_EQ(sink.shown[0].text, job.notes);
     EXPECT_EQ(sink.shown[1].text, "Code Generated Successfully");
@@ -133,8 +136,10 @@ TEST_F(McuTest, StateDrivenRun) {
     std::ofstream(job.folder + "StateDrivenCode.c") << "old";
     sink.replies.push_back({kIdOk, false}); // the notes
     sink.replies.push_back({kIdNo, false});
-    EXPECT_FALSE(writer.Run());
-    EXPECT_EQ(sink.shown.back().text, "The output files already exist.\nReplace existing files?");
+    EXPECT_EQ(writer.Run().status, StateDrivenRunResult::kCancelled);
+    EXPECT_EQ(sink.shown.back().text,
+              "The output files already exist.\nReplace existing files?\n\nOutput folder: " +
+                  job.folder);
     EXPECT_EQ(ReadFileText(job.folder + "StateDrivenCode.c"), "old");
 
     // A source that cannot be written leaves the header as it was too.
@@ -144,7 +149,7 @@ TEST_F(McuTest, StateDrivenRun) {
     StateDrivenCCodeWriter blocked(job);
     sink.replies.push_back({kIdOk, false});  // the notes
     sink.replies.push_back({kIdYes, false}); // the folder named like the source "exists"
-    EXPECT_FALSE(blocked.Run());
+    EXPECT_EQ(blocked.Run().status, StateDrivenRunResult::kFailed);
     EXPECT_FALSE(std::filesystem::exists(job.folder + "Fresh.h"));
     EXPECT_EQ(sink.shown.back().type, kMbOk | kMbIconStop);
     InstallMessageSink(nullptr);
