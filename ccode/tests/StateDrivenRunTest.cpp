@@ -1,0 +1,150 @@
+// The state-driven dialog's Generate run with C output, end to end: states of
+// a routed chip (the chip itself and a sweep of its gain CAM), the checks,
+// the gathering, the C writer reached through the environment that
+// InstallMcuCodeGenerator sets; the files compile with the strict flags and a
+// host program reads back exactly the streams of the gathering.
+#include <gtest/gtest.h>
+
+#include "GeneratedCode.h"
+#include "app/CircuitBuilder.h"
+#include "app/SchematicSheet.h"
+#include "cam/CamChipServices.h"
+#include "cam/CamServices.h"
+#include "cam/IOCellFactory.h"
+#include "circuit/ChipTypes.h"
+#include "configdata/StateDrivenGeneration.h"
+#include "configdata/StateDrivenOptions.h"
+#include "configdata/StateParamGroup.h"
+#include "platform/com/KvCom.h"
+#include "platform/Folders.h"
+#include "router/chiprouters/ChipRouters.h"
+#include "wiring/WireMeshManager.h"
+#include "wiring/WireNodeManager.h"
+
+namespace {
+
+const char* const kHost = R"(#include <stdio.h>
+#include "StateDrivenCode.h"
+
+int main(void)
+{
+   int id, count, i;
+   for (id = 0; id < kv_statePrimaryCount; ++id)
+   {
+      const kv_Byte* p = kv_GetStatePrimaryData((kv_State) id, &count);
+      printf("primary");
+      for (i = 0; i < count; ++i)
+         printf(" %02X", p[i]);
+      printf("\n");
+   }
+   for (id = 0; id < kv_stateTransitionCount; ++id)
+   {
+      const kv_Byte* p = kv_GetStateTransitionData((kv_State) id, &count);
+      printf("transition");
+      for (i = 0; i < count; ++i)
+         printf(" %02X", p[i]);
+      printf("\n");
+   }
+   return 0;
+}
+)";
+
+class StateDrivenRun : public McuTest {
+protected:
+    void SetUp() override {
+        McuTest::SetUp();
+        Singleton<ConfigDataEnvironment>::Instance().routedImage = nullptr; // the real images
+        KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
+        Folders::SetProgramFolder(std::string(KV_BINARY_DIR) + "/bin/");
+        Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
+        InstallCamChipServices();
+        router::InstallChipRouting();
+        InstallMessageSink(&messages);
+        sheet = std::make_unique<SchematicSheet>();
+        sheet->ResetForNewCircuit();
+        Options().SetPrefix("kv_");
+    }
+    void TearDown() override {
+        InstallMessageSink(nullptr);
+        Singleton<TransitionManager>::Reset();
+        Singleton<StateManager>::Reset();
+        Singleton<StateDrivenOptions>::Reset();
+        Singleton<StateDrivenEnvironment>::Reset();
+        sheet->ClearCircuit();
+        sheet.reset();
+        Singleton<WireNodeManager>::Reset();
+        Singleton<WireMeshManager>::Reset();
+        Singleton<ChipServices>::Reset();
+        Singleton<CamServices>::Reset();
+        Singleton<IOCellFactory>::Reset();
+        Singleton<RoutingServices>::Reset();
+        KvComSetServerFolder("");
+        Folders::SetProgramFolder("");
+        McuTest::TearDown();
+    }
+    std::unique_ptr<SchematicSheet> sheet;
+    RecordingMessageSink messages;
+};
+
+} // namespace
+
+TEST_F(StateDrivenRun, GeneratedFilesCompileAndHoldTheStreams) {
+    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+    c->SetName("Filter");
+    CAMg* gain = AddCamFromFile(*sheet, *c, KV_SOURCE_DIR "/configdata/tests/data/SweptGain.cam",
+                                8, 4, "Gain1");
+    Connect(PinOf(*FindIOCell(*c, "InputCell1"), "Vout"), PinOf(*gain, "Vin"));
+    Connect(PinOf(*gain, "Vout"), PinOf(*FindIOCell(*c, "OutputCell1"), "Vin"));
+
+    auto whole = std::make_unique<StateChip>();
+    whole->SetChip(c);
+    State* wholeState = Singleton<StateManager>::Instance().Add(std::move(whole));
+    auto sweep = std::make_unique<StateParamGroup>();
+    sweep->SetChip(c);
+    sweep->SetGroupName("Gains");
+    ParameterGroup g("Gain");
+    g.SetMin(1);
+    g.SetMax(4);
+    g.SetNumberOfSteps(1);
+    sweep->AddGroup(gain, g);
+    State* sweepState = Singleton<StateManager>::Instance().Add(std::move(sweep));
+    ASSERT_TRUE(wholeState && sweepState);
+    SubState(wholeState, "Filter").SetPrimary(true);
+
+    const std::string folder = ScratchFolder("state_driven_generate");
+    StateDrivenOptions& options = Singleton<StateDrivenOptions>::Instance();
+    options.SetUseCircuitDirectory(false);
+    options.SetSpecifyDirectory(folder);
+    StateDrivenRunResult result = RunStateDrivenGeneration();
+    ASSERT_EQ(result.status, StateDrivenRunResult::kWritten) << result.error;
+    EXPECT_EQ(result.files,
+              (std::vector<std::string>{folder + "StateDrivenCode.h", folder + "StateDrivenCode.c"}));
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "Code Generated Successfully");
+    const std::string header = ReadFileText(folder + "StateDrivenCode.h");
+    EXPECT_NE(header.find("#define kv_Filter_Primary              0         /* \"Filter\" */"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find("#define kv_Gains_Gain4                 2         /* \"Gains: Gain[4]\" */"),
+              std::string::npos);
+
+    // The streams of the same gathering, as the host reads them.
+    std::string errors;
+    StateDrivenCCodeJob job = BuildStateDrivenCCodeJob(errors);
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(job.blocks.size(), 4u); // one primary, three transitions
+    std::string expected;
+    for (const OutputBlock& b : job.blocks)
+        expected += (b.primary ? "primary" : "transition") + HexLine(b.data.GetStream()) + "\n";
+
+    if (!HaveGcc())
+        GTEST_SKIP() << "no gcc";
+    std::ofstream(folder + "host.c") << kHost;
+    RunResult build = RunCommand(std::string(KV_GCC) + " " + kCFlags + " -I" + folder + " " +
+                                 folder + "StateDrivenCode.c " + folder + "host.c -o " + folder +
+                                 "host");
+    ASSERT_EQ(build.status, 0) << build.output;
+    RunResult run = RunCommand(folder + "host");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, expected);
+}
