@@ -1,0 +1,166 @@
+// The kdstate driver on an example circuit: a sweep of its gain and the
+// chip's own state generated as KHF files (one transition per sub-state,
+// only the bytes that differ), the states, marks and options kept from run to
+// run in the circuit file, the question before replacing files, and the
+// dialog's refusals with their texts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cam/IOCellFactory.h"
+#include "circuit/ChipData.h"
+#include "circuit/ObjectRegistry.h"
+#include "foundation/Singleton.h"
+#include "platform/com/KvCom.h"
+#include "tools/kdstate/KdstateTool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Kdstate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetObjectRegistry();
+        Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
+        Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
+        KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
+        folder = std::string(KV_BINARY_DIR) + "/tests/kdstate/scratch/" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        fs::remove_all(folder);
+        fs::create_directories(folder + "out");
+        circuit = folder + "antialias.kd2";
+        fs::copy_file(KV_SOURCE_DIR "/examples/zephan_antialias_gain.kd2", circuit);
+    }
+    void TearDown() override {
+        KvComSetServerFolder("");
+        Singleton<IOCellFactory>::Reset();
+    }
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin() + 1, circuit);
+        out.str("");
+        err.str("");
+        return RunKdstate(args, out, err);
+    }
+
+    std::string folder, circuit;
+    std::ostringstream out, err;
+};
+
+} // namespace
+
+TEST_F(Kdstate, SweepOfTheExampleGainAsKhfFilesKeptInTheCircuit) {
+    ASSERT_EQ(Run({"add-chip", "Zephan"}), 0) << err.str();
+    ASSERT_EQ(Run({"add-sweep", "Gains", "Zephan", "Gain1:Gain=1:3:2"}), 0) << err.str();
+    ASSERT_EQ(Run({"primary", "Gains: Gain[2]", "on"}), 0) << err.str();
+    ASSERT_EQ(Run({"options", "--khf", "--separate-files", "--folder", folder + "out"}), 0)
+        << err.str();
+    ASSERT_EQ(Run({"list"}), 0) << err.str();
+    const std::string address = "Address1 1";
+    EXPECT_EQ(out.str(), "state Zephan (Chip, " + address +
+                             ")\n"
+                             "  sub-state Zephan\n"
+                             "state Gains (Parameters, " +
+                             address +
+                             ")\n"
+                             "  sub-state Gains: Gain[1]\n"
+                             "  sub-state Gains: Gain[2] primary\n"
+                             "  sub-state Gains: Gain[3]\n"
+                             "mode any\n"
+                             "output khf\n"
+                             "files separate\n"
+                             "folder " +
+                             folder +
+                             "out/\n"
+                             "header StateDrivenCode.h\n"
+                             "source StateDrivenCode.c\n");
+
+    ASSERT_EQ(Run({"generate"}), 0) << err.str();
+    const std::string files = folder + "out/StateDrivenOutput_Address1_1/";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(files))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"(Primary) Gains Gain[2].khf", "Gains Gain[1].khf",
+                                        "Gains Gain[2].khf", "Gains Gain[3].khf", "Zephan.khf"}));
+    // The transitions carry only the bytes that differ; the gain stays 4 in
+    // the circuit, so the chip's state lies outside the sweep.
+    EXPECT_LT(fs::file_size(files + "Gains Gain[1].khf"),
+              fs::file_size(files + "(Primary) Gains Gain[2].khf") / 4);
+    EXPECT_NE(err.str().find("Code Generated Successfully"), std::string::npos);
+
+    // Again: the question, answered No; with --force the files are replaced.
+    fs::resize_file(files + "Zephan.khf", 3);
+    EXPECT_EQ(Run({"generate"}), 1);
+    EXPECT_NE(err.str().find("The output files already exist.\nReplace existing files?"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(fs::file_size(files + "Zephan.khf"), 3u);
+    EXPECT_EQ(Run({"generate", "--force"}), 0) << err.str();
+    EXPECT_GT(fs::file_size(files + "Zephan.khf"), 3u);
+
+    // Individual transitions with their primary marks are kept as well.
+    ASSERT_EQ(Run({"mode", "individual"}), 0) << err.str();
+    ASSERT_EQ(Run({"transition", "Gains: Gain[1]", "Gains: Gain[3]", "--primary"}), 0) << err.str();
+    ASSERT_EQ(Run({"list"}), 0);
+    EXPECT_NE(out.str().find("mode individual\ntransition Gains: Gain[1] to Gains: Gain[3] "
+                             "primary\n"),
+              std::string::npos)
+        << out.str();
+    // Removing the sweep takes its transition with it.
+    ASSERT_EQ(Run({"remove", "Gains"}), 0) << err.str();
+    ASSERT_EQ(Run({"list"}), 0);
+    EXPECT_EQ(out.str().find("transition"), std::string::npos) << out.str();
+}
+
+TEST_F(Kdstate, RefusalsWithTheDialogsTexts) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    ASSERT_EQ(Run({"add-chip", "Zephan"}), 0) << err.str();
+    ASSERT_EQ(Run({"add-sweep", "Gains", "Zephan", "Gain1:Gain=1:3:2"}), 0) << err.str();
+    const Case cases[] = {
+        {{"add-chip", "Zephan"},
+         1,
+         "The following errors occurred while loading the chips:\n\n"
+         "   State 'Zephan' is already loaded.\n"},
+        {{"add-sweep", "Gains", "Zephan", "Gain1:Gain=1:2:1"},
+         1,
+         "The chosen group name already exists. Please enter a unique name.\n"},
+        {{"add-sweep", "", "Zephan", "Gain1:Gain=1:2:1"},
+         1,
+         "Please enter a parameter group name.\n"},
+        {{"add-sweep", "More", "Zephan", "Gain1:Nothing=1:2:1"},
+         1,
+         "The CAM 'Gain1' has no parameter 'Nothing'.\n"},
+        {{"add-sweep", "More", "Zephan", "Gain1:Gain=1:x:1"},
+         1,
+         "A sweep is CAM:PARAM=MIN:MAX:STEPS[:log], not \"Gain1:Gain=1:x:1\".\n"},
+        {{"add-chip", "Nowhere"}, 1, "The circuit has no chip 'Nowhere'.\n"},
+        {{"transition", "Zephan", "Zephan"},
+         1,
+         "A transition cannot be made between a state and itself.\n"},
+        {{"transition", "Zephan", "Gains: Gain[9]"},
+         1,
+         "There is no sub-state 'Gains: Gain[9]'.\n"},
+        {{"add-khf", folder + "missing.khf"}, 1, ""},
+        {{"mode", "sometimes"}, 2, ""},
+        {{"options", "--fast"}, 2, "kdstate: unknown option --fast\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), c.status) << c.args[0] << " " << err.str();
+        if (!c.message.empty())
+            EXPECT_EQ(err.str(), c.message) << c.args[0];
+    }
+    ASSERT_EQ(Run({"transition", "Zephan", "Gains: Gain[1]"}), 0) << err.str();
+    EXPECT_EQ(Run({"transition", "Zephan", "Gains: Gain[1]"}), 1);
+    EXPECT_EQ(err.str(), "The selected transition already exists.\n");
+    // Nothing refused was kept.
+    ASSERT_EQ(Run({"list"}), 0);
+    EXPECT_EQ(out.str().find("More"), std::string::npos);
+}
