@@ -205,6 +205,10 @@ std::vector<chip*> ReconfigurableChipsOfCurrentAddress() {
 std::vector<SubState> CurrentSubStates() {
     std::vector<State*> states;
     States().GetCurrentStates(states);
+    return SubStatesOf(states);
+}
+
+std::vector<SubState> SubStatesOf(const std::vector<State*>& states) {
     std::vector<SubState> subStates;
     for (State* s : states) {
         std::vector<std::string> names;

@@ -75,8 +75,9 @@ std::vector<chip*> ReconfigurableChipsOfCurrentAddress();
 
 // ---- Transitions page -------------------------------------------------------------
 
-// Every sub-state of every current state, in state order.
+// Every sub-state of every current state, in state order; of the given states.
 std::vector<SubState> CurrentSubStates();
+std::vector<SubState> SubStatesOf(const std::vector<State*>& states);
 // Adds the transition between the two sub-states; the refusal text (empty when added).
 std::string AddTransitionBetween(const SubState& from, const SubState& to,
                                  Transition** added = nullptr);

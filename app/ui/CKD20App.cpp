@@ -8,6 +8,7 @@
 #include "app/ui/ConfigurationUi.h"
 #include "app/ui/CrashDlg.h"
 #include "app/ui/SimulationUi.h"
+#include "app/ui/StateDrivenUi.h"
 #include "app/ui/KD20Commands.h"
 #include "app/ui/PreferenceSheet.h"
 #include "app/ui/StartupDialogs.h"
@@ -173,6 +174,8 @@ void CKD20App::InstallModelServices() {
     InstallCamChipServices();
     // The CAMs' C code and the circuit file's C code block.
     InstallMcuCodeGenerator();
+    // The circuit file's state-driven section and the dialog's needs.
+    InstallStateDrivenServices(*this);
     // The probes of every sheet, and the compiled models of a CAM's step.
     InstallProbeSets();
     InstallCompiledSimServices();
@@ -351,6 +354,7 @@ void CKD20App::BindCommands() {
     m_configuration->Bind(c);
     m_simulation->Bind(c);
     m_ccode->Bind(c);
+    BindStateDrivenCommands(*this, c);
     connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
     c.UpdateStates();
 }

@@ -123,6 +123,12 @@ MessageReply DialogFeedback::ShowMessage(const MessageRequest& request) {
     return box.Reply();
 }
 
+std::optional<std::vector<std::string>> UiFeedback::AskFileNames(const FileDialogRequest& request) {
+    if (std::optional<std::string> one = AskFileName(request))
+        return std::vector<std::string>{*one};
+    return std::nullopt;
+}
+
 std::optional<std::string> DialogFeedback::AskFileName(const FileDialogRequest& request) {
     QFileDialog dialog(request.parent, QString::fromStdString(request.title));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -144,6 +150,21 @@ std::optional<std::string> DialogFeedback::AskFileName(const FileDialogRequest& 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::vector<std::string>> DialogFeedback::AskFileNames(
+    const FileDialogRequest& request) {
+    if (!request.multiple)
+        return UiFeedback::AskFileNames(request);
+    const QStringList files = QFileDialog::getOpenFileNames(
+        request.parent, QString::fromStdString(request.title),
+        QString::fromStdString(request.proposedPath), QString::fromStdString(request.filter));
+    if (files.isEmpty())
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QString& f : files)
+        paths.push_back(f.toStdString());
+    return paths;
 }
 
 int DialogFeedback::RunDialog(QDialog& dialog) {

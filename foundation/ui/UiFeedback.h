@@ -51,6 +51,7 @@ struct FileDialogRequest {
     std::string defaultSuffix;
     bool folder = false; // choose an existing folder (title and proposed path only)
     QWidget* parent = nullptr;
+    bool multiple = false; // several existing files (AskFileNames)
 };
 
 class UiFeedback {
@@ -59,6 +60,8 @@ public:
     virtual MessageReply ShowMessage(const MessageRequest& request) = 0;
     // The chosen path; nothing when cancelled.
     virtual std::optional<std::string> AskFileName(const FileDialogRequest& request) = 0;
+    // Several files at once (request.multiple); by default one AskFileName.
+    virtual std::optional<std::vector<std::string>> AskFileNames(const FileDialogRequest& request);
     // Runs the dialog modally and returns its result code (QDialog::Accepted or
     // Rejected, or the code a button gave).
     virtual int RunDialog(QDialog& dialog) = 0;
@@ -84,6 +87,7 @@ class DialogFeedback : public UiFeedback {
 public:
     MessageReply ShowMessage(const MessageRequest& request) override;
     std::optional<std::string> AskFileName(const FileDialogRequest& request) override;
+    std::optional<std::vector<std::string>> AskFileNames(const FileDialogRequest& request) override;
     int RunDialog(QDialog& dialog) override;
     int RunMenu(QMenu& menu, const QPoint& globalPos) override;
     bool PlaySound(const std::string& path) override;
