@@ -7,6 +7,7 @@
 #include "ccode/ui/McuBrowser.h"
 #include "ccode/ui/McuOutputSettingsDlg.h"
 #include "ccode/ui/McuWriteCodeDlg.h"
+#include "ccode/ui/VisualCppDlg.h"
 #include "foundation/ui/CommandTable.h"
 #include "foundation/ui/UiFeedback.h"
 
@@ -32,6 +33,12 @@ void CCodeUi::Bind(CommandTable& commands) {
     commands.SetHandler(ID_ALGORITHMIC_METHOD, [this] { GenerateCCode(); });
     commands.SetHandler(ID_GENERATION_OPTIONS, [this] { GenerationOptions(); });
     commands.SetHandler(ID_CAM_FUNCTIONS, [this] { CamFunctions(); });
+    commands.SetHandler(ID_VISUAL_CPP, [this] { VisualCppPrototype(); });
+}
+
+void CCodeUi::VisualCppPrototype() {
+    VisualCppDlg sheet(Context(), m_app.GetProfile());
+    Feedback().RunDialog(sheet);
 }
 
 void CCodeUi::GenerateCCode() {

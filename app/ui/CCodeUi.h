@@ -3,6 +3,8 @@
 //                                dialog (ccode/ui/McuWriteCodeDlg.h)
 //   33140 the C code generation options (not in the menu)
 //   33141 CAM C Code Functions, the C code browser (not in the menu)
+//   33164 Visual C++ Prototype... (menu "&Dynamic Config.") the host project
+//                                export (ccode/ui/VisualCppDlg.h)
 // The windows are those of ccode/ui; this gives them the document (its path
 // and modified flag) and the program's last folder.
 #pragma once
@@ -20,6 +22,7 @@ public:
     void GenerateCCode();
     void GenerationOptions();
     void CamFunctions();
+    void VisualCppPrototype();
     McuUiContext Context() const;
 
 private:

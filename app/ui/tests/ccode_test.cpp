@@ -60,3 +60,15 @@ TEST_F(CCodeCommands, GenerateBesideTheCircuitAndKeepTheSettings) {
     EXPECT_EQ(files.modH, "Functions");
     EXPECT_EQ(files.directory, m_root);
 }
+
+// Dynamic Config. > Visual C++ Prototype... opens the host project export.
+TEST_F(CCodeCommands, VisualCppPrototypeOpensTheExport) {
+    ASSERT_TRUE(Start({}));
+    CommandTable& c = m_app->Commands();
+    c.UpdateStates();
+    EXPECT_TRUE(c.Action(ID_VISUAL_CPP)->isEnabled());
+    Records().ClearRecords();
+    Records().SetScript({"dialog Close"});
+    ASSERT_TRUE(c.Execute(ID_VISUAL_CPP));
+    EXPECT_EQ(Records().RecordsStartingWith("dialog Visual C++ Prototype").size(), 1u);
+}

@@ -1,0 +1,146 @@
+// The host project export dialog (Visual C++ Prototype): its settings in the
+// profile, the refusals of Generate, and a Generate that writes the project
+// of the C code example and opens it or says it was generated.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/CircuitFile.h"
+#include "ccode/McuFileCodeOptions.h"
+#include "ccode/tests/McuRoutedTest.h"
+#include "ccode/ui/VisualCppDlg.h"
+#include "foundation/ui/UiFeedback.h"
+#include "platform/Profile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class VisualCppTest : public McuRoutedTest {
+protected:
+    void SetUp() override {
+        McuRoutedTest::SetUp();
+        InstallUiFeedback(&feedback);
+        folder = KV_BINARY_DIR "/tests/visualcpp_scratch_" + std::to_string(::getpid()) + "/";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        profile = std::make_unique<Profile>(folder + "profile.ini");
+        context.setModified = [this] { ++modified; };
+        OpenResult opened = OpenCircuit(*sheet, KV_SOURCE_DIR "/examples/ccode_two_families.kd2");
+        ASSERT_TRUE(opened.Ok()) << opened.report;
+    }
+    void TearDown() override {
+        InstallUiFeedback(nullptr);
+        fs::remove_all(folder);
+        McuRoutedTest::TearDown();
+    }
+    template <class W> W* Child(QWidget& parent, const char* name) {
+        W* w = parent.findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    // The text of the last message box.
+    std::string LastBox() {
+        std::string last;
+        for (const std::string& line : feedback.Records())
+            if (line.rfind("box ", 0) == 0)
+                last = line;
+        return last;
+    }
+
+    TestModeFeedback feedback;
+    std::string folder;
+    std::unique_ptr<Profile> profile;
+    McuUiContext context;
+    int modified = 0;
+};
+
+} // namespace
+
+TEST_F(VisualCppTest, SettingsComeFromTheProfileClamped) {
+    profile->WriteProfileInt("VisualCppProject", "OpenStudio", 7);
+    profile->WriteProfileInt("VisualCppProject", "StudioVersion", 5);
+    {
+        VisualCppDlg dlg(context, *profile);
+        EXPECT_TRUE(Child<QCheckBox>(dlg, "openStudio")->isChecked());
+        EXPECT_EQ(Child<QComboBox>(dlg, "studioVersion")->currentText(), "Visual C++ .NET 2003");
+        // No base folder: the folder edit stays empty, Generate asks for one.
+        Child<QLineEdit>(dlg, "projectName")->setText("Board 1");
+        EXPECT_EQ(Child<QLineEdit>(dlg, "directory")->text(), "");
+        dlg.OnGenerate();
+        EXPECT_NE(LastBox().find("Please specify a project folder."), std::string::npos)
+            << LastBox();
+    }
+    profile->WriteProfileInt("VisualCppProject", "StudioVersion", -1);
+    profile->WriteProfileString("VisualCppProject", "Directory", folder + "base");
+    VisualCppDlg dlg(context, *profile);
+    EXPECT_EQ(Child<QComboBox>(dlg, "studioVersion")->currentText(), "Visual C++ 6.0");
+    Child<QLineEdit>(dlg, "projectName")->setText("Board 1");
+    EXPECT_EQ(Child<QLineEdit>(dlg, "directory")->text().toStdString(), folder + "base/Board 1/");
+    Child<QLineEdit>(dlg, "apiHeader")->setText("HostApi");
+    dlg.reject();
+    EXPECT_EQ(Singleton<McuFileCodeOptions>::Instance().GetOutputFiles().apiH, "HostApi");
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(profile->GetProfileInt("VisualCppProject", "StudioVersion", 9), 0);
+}
+
+TEST_F(VisualCppTest, GenerateRefusesThenWritesTheProject) {
+    profile->WriteProfileString("VisualCppProject", "Directory", folder);
+    VisualCppDlg dlg(context, *profile);
+    std::vector<std::string> opened;
+    dlg.openFile = [&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    };
+    QLineEdit* name = Child<QLineEdit>(dlg, "projectName");
+    struct Case {
+        const char* name;
+        const char* message;
+    } refused[] = {
+        {"", "Please specify a project name."},
+        {"Board-1", "The project name is not valid.  The name must not include any symbols."},
+        {"Dyn1", "The project name cannot be the same as a chip name."},
+    };
+    for (const Case& c : refused) {
+        name->setText(c.name);
+        dlg.OnGenerate();
+        EXPECT_NE(LastBox().find(c.message), std::string::npos) << c.name << ": " << LastBox();
+        EXPECT_NE(LastBox().find("box KorvaneDesigner2|"), std::string::npos) << LastBox();
+    }
+    EXPECT_TRUE(opened.empty());
+
+    // A folder with only other files is accepted; "dyn1" differs from "Dyn1".
+    fs::create_directories(folder + "dyn1");
+    std::ofstream(folder + "dyn1/notes.txt") << "x";
+    name->setText("dyn1");
+    dlg.OnGenerate();
+    ASSERT_EQ(opened, std::vector<std::string>{folder + "dyn1/dyn1.sln"});
+    EXPECT_TRUE(fs::exists(folder + "dyn1/CCode/Dyn1.cpp"));
+    // The same again: the solution is there now.
+    dlg.OnGenerate();
+    EXPECT_NE(LastBox().find("The project folder already contains files.  Please choose an empty "
+                             "directory."),
+              std::string::npos)
+        << LastBox();
+    EXPECT_EQ(opened.size(), 1u);
+
+    // Not opened: the plain success message; a failed open says so.
+    Child<QCheckBox>(dlg, "openStudio")->setChecked(false);
+    name->setText("Board 1");
+    dlg.OnGenerate();
+    EXPECT_NE(LastBox().find("Project generated successfully."), std::string::npos) << LastBox();
+    Child<QCheckBox>(dlg, "openStudio")->setChecked(true);
+    dlg.openFile = [](const std::string&) { return false; };
+    name->setText("Board 2");
+    dlg.OnGenerate();
+    EXPECT_NE(LastBox().find("The project was generated successfully, but there was a problem"),
+              std::string::npos)
+        << LastBox();
+    EXPECT_NE(LastBox().find(folder + "Board 2/Board_2.sln"), std::string::npos);
+}
