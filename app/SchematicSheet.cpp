@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/DeleteState.h"
+#include "app/DesignMarks.h"
 #include "app/SelectionManager.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -231,6 +232,29 @@ void SchematicSheet::RemoveWireAndTidy(CompoundWire* w) {
     DeleteState remover(*this);
     remover.RemoveWire(w);
     remover.TidyWireNodes(false);
+}
+
+bool SchematicSheet::MarksWire(const CompoundWire& w, int& penStyle) const {
+    DesignMarks* marks = GetDesignMarks();
+    int style = 0;
+    if (!marks || !marks->GetWireMarkStyle(w, style))
+        return false;
+    penStyle = style;
+    return true;
+}
+
+std::string SchematicSheet::GetWireIssueText(const CompoundWire& w) const {
+    DesignMarks* marks = GetDesignMarks();
+    return marks ? marks->GetIssueText(w) : std::string();
+}
+
+bool SchematicSheet::GetChipGbw(const chip& c, const std::string& key, double& gbwMHz) const {
+    const auto& table = c.GetChipData().GetPowerTable();
+    auto it = table.find(key);
+    if (it == table.end())
+        return false;
+    gbwMHz = it->second;
+    return true;
 }
 
 bool SchematicSheet::IsSelected(const Drawable* object) const {
@@ -610,4 +634,8 @@ bool SchematicSheet::FreeScopeChannel(int channel) {
 
 bool SchematicSheet::IsScopeChannelFree(int channel) const {
     return channel >= 1 && channel <= 4 && m_scopeChannels[static_cast<std::size_t>(channel)] == -1;
+}
+
+DesignMarks* GetDesignMarks() {
+    return Singleton<DesignMarkSlot>::Instance().marks.get();
 }

@@ -122,6 +122,9 @@ public:
     bool IsSelected(const Drawable* object) const override;
     void Select(Drawable* object) override;
     KvColour GetSelectionColour() const override { return m_selectionColour; }
+    // The design-rule marks of a wire and its tooltip lines (DesignMarks).
+    bool MarksWire(const CompoundWire& w, int& penStyle) const override;
+    std::string GetWireIssueText(const CompoundWire& w) const override;
     void InvalidateDeviceRect(const IRect& r, bool erase) override;
     void InvalidatePolygon(const std::array<IPoint, 4>& corners) override;
     void InvalidateSheetRect(const DRect& area) override;
@@ -147,6 +150,8 @@ public:
     // A CAM made its contacts anew (under their old ids): every wire attaches
     // to its end contacts again and is rerouted at the next paint.
     void OnContactsRebuilt() override;
+    // The entry of the chip's power table (its device resource file).
+    bool GetChipGbw(const chip& c, const std::string& key, double& gbwMHz) const override;
 
     // ---- ChipObserver ------------------------------------------------------------
     // A removed chip takes the CAMs placed on it; broken wires go afterwards.

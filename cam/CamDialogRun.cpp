@@ -141,11 +141,13 @@ int CAMg::runDialogEquations() {
     if (!c && ownerView)
         c = ownerView->GetChipForDialogEquations();
     // A chip without that entry in its power data has no gain-bandwidth: 0.0,
-    // never the value of an earlier chip.
+    // never the value of an earlier chip. The key follows the chip's LowPower
+    // option (its op-amps' power setting), which the chip settings edit and
+    // the design rule on changed power settings compares against.
     if (c) {
         double gbw = 0.0;
         if (!ownerView ||
-            !ownerView->GetChipGbw(*c, std::string("gbw_") + (c->PowerMode ? "00" : "11"), gbw))
+            !ownerView->GetChipGbw(*c, std::string("gbw_") + (c->IsLowPower() ? "00" : "11"), gbw))
             gbw = 0.0;
         SetDoubleVariable("GBW_MHz", gbw);
     }

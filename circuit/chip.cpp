@@ -85,6 +85,17 @@ void chip::MoveBy(int dx, int dy) {
         m_panel->OffsetRects(dx, dy);
 }
 
+void chip::PaintResourcePanel(GrafUtil& layer) {
+    if (!m_panel)
+        return;
+    const DRect body = GetSheetRect();
+    const double top = body.top + 2.0, bottom = body.bottom - 2.0;
+    const IRect panel = layer.WorldToDeviceRect(DRect(body.right, top, body.right + 6.5, bottom));
+    const IRect anchor = layer.WorldToDeviceRect(DRect(body.right - 0.75, top, body.right, bottom));
+    m_panel->SetRects(panel, anchor);
+    m_panel->Paint(layer);
+}
+
 int chip::GetBandThickness(int chipOutlineOption) const {
     return chipOutlineOption == 1 ? 2 : (m_devRight - m_devLeft) / 15;
 }

@@ -60,6 +60,17 @@ public:
     virtual void SetDirty() = 0; // a recount is due
     // Moves the meter's rectangles with the chip (device pixels).
     virtual void OffsetRects(int dx, int dy) = 0;
+    // Painting and the pointer, in device pixels of the view: before each
+    // paint the chip gives the panel rectangle (from the body's right edge,
+    // 6.5 sheet units wide, 2 units inside the chip's top and bottom) and the
+    // anchor rectangle (from 0.75 units left of the right edge to it).
+    virtual void SetRects(const IRect& panel, const IRect& anchor) {}
+    virtual void Paint(GrafUtil& layer) {}
+    virtual void OnClick(int x, int y) {}
+    virtual void OnMouseOver(int x, int y) {}
+    virtual void OnMouseLeave() {}
+    // The meter as a sheet object (object type 12), for hit tests and tooltips.
+    virtual Drawable* GetDrawable() { return nullptr; }
 };
 
 // What the subsystems built after the circuit objects add to a chip. Installed
@@ -147,6 +158,9 @@ public:
     void SetResourcePanelOpen(bool open);
     // The chip's resource meter; null when no ChipServices made one.
     ChipResourcePanel* GetResourcePanel() const { return m_panel.get(); }
+    // Lays the meter's rectangles out beside the chip's outline (the layer's
+    // device pixels) and paints it; nothing without a meter.
+    void PaintResourcePanel(GrafUtil& layer);
 
     // ---- sheet geometry ----
     DRect GetSheetRect() const;

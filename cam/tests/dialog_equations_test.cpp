@@ -574,8 +574,11 @@ TEST_F(DialogEquationsTest, GainBandwidthOfTheChip) {
     chip design(0, 0, 0);
     view.designChip = &design;
     cam->runDialogEquations();
-    EXPECT_EQ(DoubleVar(*cam, "GBW_MHz"), 1.25); // "gbw_11" without the power-mode flag
-    design.PowerMode = 1;
+    EXPECT_EQ(DoubleVar(*cam, "GBW_MHz"), 1.25); // "gbw_11" while the chip's op-amps run at full power
+    design.PowerMode = 1; // not the op-amps' power setting
+    cam->runDialogEquations();
+    EXPECT_EQ(DoubleVar(*cam, "GBW_MHz"), 1.25);
+    design.LowPower = 1;
     cam->runDialogEquations();
     EXPECT_NE(cam->GetDialogDeclarationsText().find("double GBW_MHz = 4.000000;\n"),
               std::string::npos);

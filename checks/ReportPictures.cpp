@@ -1,0 +1,107 @@
+#include "checks/ReportPictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/SchematicSheet.h"
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "checks/ImageGrafTarget.h"
+#include "circuit/chip.h"
+#include "foundation/Singleton.h"
+#include "wiring/CompoundWire.h"
+
+namespace {
+
+class ImageCanvas : public PictureCanvas {
+public:
+    ImageCanvas(int w, int h, KvColour background) : m_target(w, h, background) {}
+    GrafTarget& Target() override { return m_target; }
+    RgbImage TakeImage() override { return m_target.TakeImage(); }
+
+private:
+    ImageGrafTarget m_target;
+};
+
+// What a picture of the object shows, and the extent it covers (sheet units).
+struct PictureContent {
+    DRect extent{};
+    chip* chipObject = nullptr;
+    std::vector<CAMg*> cams;
+};
+
+PictureContent ContentOf(Drawable& object) {
+    PictureContent content;
+    if (auto* c = dynamic_cast<chip*>(&object)) {
+        content.chipObject = c;
+        content.extent = c->GetSheetRect();
+        CAMSetFromChip set(c);
+        Singleton<CAMManager>::Instance().FindCam(set);
+        content.cams.assign(set.Begin().begin(), set.Begin().end());
+    } else if (auto* cam = dynamic_cast<CAMg*>(&object)) {
+        content.cams.push_back(cam);
+        content.extent = cam->GetBounds();
+    }
+    content.extent.NormalizeRect();
+    return content;
+}
+
+} // namespace
+
+std::unique_ptr<PictureCanvas> MakeImageCanvas(int width, int height, KvColour background) {
+    return std::make_unique<ImageCanvas>(width, height, background);
+}
+
+SheetPictureDrawer::SheetPictureDrawer(SchematicSheet& sheet, PaintHooks& painter,
+                                       bool whiteBackground, PictureCanvasFactory canvas)
+    : m_sheet(sheet), m_painter(painter), m_white(whiteBackground), m_canvas(std::move(canvas)) {
+    if (!m_canvas)
+        m_canvas = MakeImageCanvas;
+}
+
+RgbImage SheetPictureDrawer::DrawPicture(Drawable& object, double zoom) {
+    PictureContent content = ContentOf(object);
+    if (!content.chipObject && content.cams.empty())
+        return {};
+    GrafUtil& layer = m_sheet.GetLayer();
+    const double oldZoom = layer.GetZoom();
+    const IPoint oldOrigin = layer.GetScrollOrigin();
+
+    layer.SetZoom(zoom, -1, -1);
+    m_sheet.LayOut();
+    // Modules are laid out now: take the extent again at this zoom.
+    if (!content.chipObject)
+        content.extent = content.cams.front()->GetBounds();
+    content.extent.NormalizeRect();
+    DRect area(content.extent.left - kMargin, content.extent.top - kMargin,
+               content.extent.right + kMargin, content.extent.bottom + kMargin);
+    const IPoint corner = layer.WorldToDevice(area.TopLeft(), false);
+    const IPoint far = layer.WorldToDevice(area.BottomRight(), false);
+    const int width = static_cast<int>(std::max(1L, far.x - corner.x));
+    const int height = static_cast<int>(std::max(1L, far.y - corner.y));
+
+    layer.SetScrollOrigin(corner);
+    m_sheet.LayOut();
+    std::unique_ptr<PictureCanvas> canvas =
+        m_canvas(width, height, m_white ? kColourWhite : kColourBlack);
+    const bool printing = layer.SetPrinting(m_white);
+    layer.PushDC(&canvas->Target());
+    const int mode = layer.SetDrawMode(kDrawModeCopy);
+    if (content.chipObject)
+        m_painter.DrawChip(*content.chipObject, layer);
+    for (CAMg* cam : content.cams)
+        m_painter.DrawCam(*cam, layer);
+    if (content.chipObject) {
+        // The chip's wires and their labels; what lies outside is clipped.
+        for (CompoundWire* w : std::vector<CompoundWire*>(m_sheet.GetWires()))
+            w->Display(false, false);
+    }
+    layer.SetDrawMode(mode);
+    layer.PushDC(nullptr);
+    layer.SetPrinting(printing);
+
+    layer.SetZoom(oldZoom, -1, -1);
+    layer.SetScrollOrigin(oldOrigin);
+    m_sheet.LayOut();
+    return canvas->TakeImage();
+}
