@@ -3,12 +3,13 @@
 #include "circuit/ChipData.h"
 #include "circuit/ChipTypes.h"
 #include "foundation/KvError.h"
+#include "foundation/Singleton.h"
 
 void PowerData::LoadTable(int chipType) {
     if (!IsValidChipType(chipType))
         return;
     try {
-        LoadTable(DeviceLibrary().Load(chipType));
+        LoadTable(Singleton<DeviceLibrary>::Instance().Load(chipType));
     } catch (const KvError&) {
         // A device file that does not read gives no entries; the chip itself
         // could not have been made from it.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/SchematicSheet.h"
+#include "app/SheetPainter.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "checks/ImageGrafTarget.h"
@@ -46,7 +47,24 @@ PictureContent ContentOf(Drawable& object) {
     return content;
 }
 
+class PainterHooks : public PaintHooks {
+public:
+    explicit PainterHooks(SheetPainter& painter) : m_painter(painter) {}
+    void DrawChip(chip& c, GrafUtil& layer) override { m_painter.DrawChip(c, layer); }
+    void DrawCam(CAMg& cam, GrafUtil& layer) override { m_painter.DrawCam(cam, layer); }
+    void DrawResourceMeter(chip& c, GrafUtil& layer) override {
+        m_painter.DrawResourceMeter(c, layer);
+    }
+
+private:
+    SheetPainter& m_painter;
+};
+
 } // namespace
+
+std::unique_ptr<PaintHooks> MakeSheetPainterHooks(SheetPainter& painter) {
+    return std::make_unique<PainterHooks>(painter);
+}
 
 std::unique_ptr<PictureCanvas> MakeImageCanvas(int width, int height, KvColour background) {
     return std::make_unique<ImageCanvas>(width, height, background);
@@ -69,12 +87,26 @@ RgbImage SheetPictureDrawer::DrawPicture(Drawable& object, double zoom) {
 
     layer.SetZoom(zoom, -1, -1);
     m_sheet.LayOut();
-    // Modules are laid out now: take the extent again at this zoom.
+    // Modules are laid out now: take the extent again at this zoom (a chip's
+    // covers the IO cells beside its outline).
     if (!content.chipObject)
         content.extent = content.cams.front()->GetBounds();
+    else
+        for (CAMg* cam : content.cams) {
+            DRect b = cam->GetBounds();
+            b.NormalizeRect();
+            content.extent = DRect(std::min(content.extent.left, b.left),
+                                   std::min(content.extent.top, b.top),
+                                   std::max(content.extent.right, b.right),
+                                   std::max(content.extent.bottom, b.bottom));
+        }
     content.extent.NormalizeRect();
-    DRect area(content.extent.left - kMargin, content.extent.top - kMargin,
-               content.extent.right + kMargin, content.extent.bottom + kMargin);
+    // A chip's part name stands above its outline, its name below it and its
+    // markers beside it.
+    const bool isChip = content.chipObject != nullptr;
+    DRect area(content.extent.left - kMargin, content.extent.top - (isChip ? 1.5 : kMargin),
+               content.extent.right + (isChip ? 1.5 : kMargin),
+               content.extent.bottom + (isChip ? 2.0 : kMargin));
     const IPoint corner = layer.WorldToDevice(area.TopLeft(), false);
     const IPoint far = layer.WorldToDevice(area.BottomRight(), false);
     const int width = static_cast<int>(std::max(1L, far.x - corner.x));

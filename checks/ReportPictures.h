@@ -42,6 +42,11 @@ public:
     virtual RgbImage DrawPicture(Drawable& object, double zoom) = 0;
 };
 
+// The sheet's painter as the paint hooks of a picture (the driver's; the
+// window passes its own view).
+class SheetPainter;
+std::unique_ptr<PaintHooks> MakeSheetPainterHooks(SheetPainter& painter);
+
 class SheetPictureDrawer : public ReportPictureDrawer {
 public:
     static constexpr double kMargin = 0.5; // sheet units around the object

@@ -481,13 +481,13 @@ void ResourceMeter::Paint(GrafUtil& layer) {
 }
 
 void ResourceMeter::DrawCollapsed(GrafUtil& layer, chip& c) {
+    // The button's rectangle is the bitmap's own size, whatever the target draws.
     const int id = c.IsActive() ? CheckBitmap::kOpenActive : CheckBitmap::kOpenInactive;
-    const DPoint at = layer.DeviceToWorld(m_anchor.right + 1, (m_anchor.top + m_anchor.bottom) / 2 - 10);
-    const IRect drawn = layer.DrawBitmapResource(id, at, DPoint(0, 0), true, 0);
-    if (!drawn.IsRectEmpty()) {
-        m_anchor = drawn;
-        m_toggle = drawn;
-    }
+    const ISize size = BitmapSize(id);
+    const long left = m_anchor.right + 1, top = (m_anchor.top + m_anchor.bottom) / 2 - 10;
+    layer.DrawBitmapResource(id, layer.DeviceToWorld(left, top), DPoint(0, 0), true, 0);
+    m_anchor = IRect{left, top, left + size.cx, top + size.cy};
+    m_toggle = m_anchor;
 }
 
 void ResourceMeter::DrawPanel(GrafUtil& layer, chip& c) {
@@ -505,10 +505,9 @@ void ResourceMeter::DrawPanel(GrafUtil& layer, chip& c) {
     // The close button at the top-right corner, the title strip below the top edge.
     const int closeId = active ? CheckBitmap::kCloseActive : CheckBitmap::kCloseInactive;
     const ISize close = BitmapSize(closeId);
-    m_toggle = layer.DrawBitmapResource(closeId, layer.DeviceToWorld(m_panel.right - close.cx, m_panel.top),
-                                        DPoint(0, 0), true, 0);
-    if (m_toggle.IsRectEmpty())
-        m_toggle = IRect{m_panel.right - close.cx, m_panel.top, m_panel.right, m_panel.top + close.cy};
+    m_toggle = IRect{m_panel.right - close.cx, m_panel.top, m_panel.right, m_panel.top + close.cy};
+    layer.DrawBitmapResource(closeId, layer.DeviceToWorld(m_toggle.left, m_toggle.top),
+                             DPoint(0, 0), true, 0);
     const long stripBottom = m_panel.top + close.cy + 1;
     layer.DrawRect(layer.DeviceToWorldRect(IRect{m_panel.left, m_panel.top, m_toggle.left, stripBottom}),
                    kShapeOutline);

@@ -1,9 +1,11 @@
 #include "tools/kd2/Kd2Tool.h"
+#include "tools/kd2/Kd2Session.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -37,7 +39,9 @@ int Usage(std::ostream& err) {
            "       kd2 example zephan|nimb|both OUT.kd2\n"
            "       kd2 example all FOLDER\n"
            "       kd2 simulate FILE.kd2 [--start S] [--end S] [--interpreted] [--out FOLDER]\n"
-           "                    [--sim-folder DIR] [--stats]\n";
+           "                    [--sim-folder DIR] [--stats]\n"
+           "       kd2 check FILE.kd2\n"
+           "       kd2 report FILE.kd2 OUT.htm\n";
     return 2;
 }
 
@@ -371,6 +375,14 @@ std::string ReportAsText(const std::string& rtf) {
     return text;
 }
 
+int WithOpenCircuit(const std::string& path, std::ostream& out, std::ostream& err,
+                    const std::function<int(SchematicSheet&)>& work) {
+    Session session(err);
+    if (!Open(session, path, out, err))
+        return 1;
+    return work(session.sheet);
+}
+
 int RunKd2(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty())
         return Usage(err);
@@ -386,6 +398,10 @@ int RunKd2(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return Resave(args, out, err);
         if (command == "example" && args.size() == 3)
             return Example(args, out, err);
+        if (command == "check" && args.size() == 2)
+            return RunCheckVerb(args, out, err);
+        if (command == "report" && args.size() == 3)
+            return RunReportVerb(args, out, err);
         if (command == "simulate" && args.size() >= 2)
             return Simulate(args, out, err);
     } catch (const KvError& e) {

@@ -7,6 +7,9 @@
 //   kd2 resave IN.kd2 OUT.kd2       loads and saves again
 //   kd2 example NAME OUT.kd2        writes an example circuit made by code:
 //                                   zephan, nimb, both (or "all FOLDER" for the three)
+//   kd2 check FILE.kd2              runs the design rules: every issue with its status, then
+//                                   each chip's power estimate and resource rows
+//   kd2 report FILE.kd2 OUT.htm     writes the HTML design report, its pictures beside it
 //
 // Exit status: 0 done, 1 the file could not be read, loaded or written, 2 usage.
 #pragma once

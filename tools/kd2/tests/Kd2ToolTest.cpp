@@ -18,6 +18,11 @@
 #include "foundation/Singleton.h"
 #include "platform/com/KvCom.h"
 #include "tools/kd2/Kd2Tool.h"
+#include "app/CircuitFile.h"
+#include "app/SchematicSheet.h"
+#include "checks/CheckServices.h"
+#include "checks/DesignRuleIssues.h"
+#include "router/chiprouters/ChipRouters.h"
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
 
@@ -119,6 +124,58 @@ TEST_F(Kd2ToolTest, UnpackAndPack) {
     EXPECT_EQ(Run({"unpack", Path("none.kd2")}), 1);
     EXPECT_EQ(Run({"pack"}), 2);
     EXPECT_EQ(Run({}), 2);
+}
+
+TEST_F(Kd2ToolTest, CheckListsTheIssuesWithTheirStatusesAndEachChipsRows) {
+    ASSERT_EQ(Run({"example", "zephan", Path("z.kd2")}), 0) << err.str();
+    ASSERT_EQ(Run({"check", Path("z.kd2")}), 0) << err.str();
+    const std::string phase = "CAM Phase Mismatch: Note that a half-cycle output is routed off chip "
+                              "through OutputCell1.\n";
+    EXPECT_EQ(out.str().rfind("design-rule issues: 2\n  Active   " + phase +
+                                  "  Active   Unconnected Contact: The output contact 'Vout' of "
+                                  "Amp1 is not connected.\nchip Zephan (KV641R4)\n  Power: ",
+                              0),
+              0u)
+        << out.str();
+    EXPECT_NE(out.str().find("\xC2\xB1"), std::string::npos) << "the plus-minus sign in UTF-8";
+    EXPECT_NE(out.str().find("\n    LUT: available\n"), std::string::npos);
+    EXPECT_NE(out.str().find("\n  CAB 1 (LOC "), std::string::npos);
+    EXPECT_NE(out.str().find("opamp: (2 / 2) [Gain1 x1] [SCGain1 x1]\n"), std::string::npos)
+        << out.str();
+
+    // The statuses come from the circuit file's design-rule section.
+    {
+        InstallCamChipServices();
+        router::InstallChipRouting();
+        InstallDesignChecks();
+        SchematicSheet sheet;
+        ASSERT_TRUE(OpenCircuit(sheet, Path("z.kd2")).Ok());
+        auto& issues = Singleton<DesignRuleIssues>::Instance();
+        issues.RunChecks();
+        ASSERT_EQ(issues.GetIssueCount(), 2);
+        issues.GetIssue(0)->SetStatus(kIssueIgnored);
+        ASSERT_TRUE(SaveCircuit(sheet, Path("z.kd2")));
+        sheet.ClearCircuit();
+        UninstallDesignChecks();
+    }
+    ASSERT_EQ(Run({"check", Path("z.kd2")}), 0) << err.str();
+    EXPECT_NE(out.str().find("  Ignored  " + phase), std::string::npos) << out.str();
+    EXPECT_EQ(Run({"check", Path("none.kd2")}), 1);
+    EXPECT_EQ(Run({"check"}), 2);
+}
+
+TEST_F(Kd2ToolTest, ReportWritesTheHtmlAndOnePicturePerChipAndModule) {
+    ASSERT_EQ(Run({"example", "zephan", Path("z.kd2")}), 0) << err.str();
+    fs::create_directories(folder / "out");
+    ASSERT_EQ(Run({"report", Path("z.kd2"), Path("out/z.htm")}), 0) << err.str();
+    EXPECT_EQ(out.str(), Path("out/z.htm") + "\n12 pictures in " + Path("out") + "\n");
+    EXPECT_EQ(err.str(), "");
+    const std::string html = Read(Path("out/z.htm"));
+    EXPECT_EQ(html.rfind("<html>\n<head>\n<title>z</title>\n", 0), 0u);
+    EXPECT_NE(html.find("src=\"Zephan_Amp1.png\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "out" / "Zephan.png"));
+    EXPECT_EQ(Run({"report", Path("z.kd2"), Path("no/such/z.htm")}), 1);
+    EXPECT_NE(err.str().find("does not exist"), std::string::npos);
 }
 
 TEST_F(Kd2ToolTest, ReportAsPlainText) {

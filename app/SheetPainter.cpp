@@ -1,4 +1,6 @@
-#include "app/ui/SheetPainter.h"
+#include "app/SheetPainter.h"
+
+#include "app/DesignMarks.h"
 
 #include "cam/CAMg.h"
 #include "cam/LineDrawing.h"
@@ -85,12 +87,15 @@ void SheetPainter::DrawChip(chip& c, GrafUtil& layer) {
     const BrushSpec oldBrush = layer.SelectBrush(background);
     const PenSpec oldPen = layer.SelectPen(border, 1);
     layer.DrawRect(outline, kShapeBoth);
-    // The top band and the three thin sides.
+    // The top band and the three thin sides: thick lines of the border, so a
+    // printed sheet maps them as it maps the pen (white becomes black).
     const int band = std::max(2, c.GetBandThickness());
-    layer.SelectBrush(border);
+    const bool printing = layer.SetPrinting(false);
+    layer.SelectBrush(printing ? GrafUtil::PrintPenColour(border) : border);
     layer.DrawRect(layer.DeviceToWorldRect(IRect{l, t, r, t + band}), kShapeFill);
     for (const IRect& side : {IRect{l, t, l + 2, b}, IRect{r - 2, t, r, b}, IRect{l, b - 2, r, b}})
         layer.DrawRect(layer.DeviceToWorldRect(side), kShapeFill);
+    layer.SetPrinting(printing);
     // The part name above the outline, the chip's name below it.
     layer.SelectPen(text, 1);
     const int oldMode = layer.SetBackgroundMode(kBackgroundTransparent);
@@ -101,6 +106,28 @@ void SheetPainter::DrawChip(chip& c, GrafUtil& layer) {
     layer.SetBackgroundMode(oldMode);
     layer.SelectPenEx(oldPen);
     layer.SelectBrushEx(oldBrush);
+    if (DesignMarks* marks = GetDesignMarks()) {
+        int bitmap = 0, index = 0;
+        DPoint at;
+        while (marks->NextChipMarker(c, bitmap, at, index))
+            DrawMarker(layer, bitmap, at);
+    }
+}
+
+void SheetPainter::DrawMarker(GrafUtil& layer, int bitmap, const DPoint& topLeft) {
+    // One sheet unit square, whatever the bitmap's own size.
+    const ISize size = layer.GetTarget()->BitmapResourceSize(bitmap);
+    const double zoom = layer.GetZoom();
+    if (size.cx <= 0 || size.cy <= 0 || zoom <= 0)
+        return;
+    const DPoint scale = layer.GetScale();
+    layer.DrawBitmapResource(bitmap, topLeft,
+                             DPoint(scale.x / (size.cx * zoom), scale.y / (size.cy * zoom)), true,
+                             0);
+}
+
+void SheetPainter::DrawResourceMeter(chip& c, GrafUtil& layer) {
+    c.PaintResourcePanel(layer);
 }
 
 void SheetPainter::DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin,
@@ -150,7 +177,15 @@ void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
     const BrushSpec oldBrush = layer.GetCurrentBrush();
     const DRect world = layer.DeviceToWorldRect(symbol);
     DrawLineDrawing(cam.GetLineDrawing(), world.TopLeft(), layer);
+    DesignMarks* marks = GetDesignMarks();
     for (const auto& contact : cam.GetContacts()) {
+        // A design-rule marker is drawn in place of the contact and becomes its rectangle.
+        IRect marker{};
+        if (marks && marks->DrawContactMarker(*contact, layer, contact->GetRect(), marker)) {
+            contact->SetDeviceRect(static_cast<int>(marker.left), static_cast<int>(marker.top),
+                                   static_cast<int>(marker.right), static_cast<int>(marker.bottom));
+            continue;
+        }
         const KvColour colour =
             contact->IsHighlighted() ? m_display.colours[kSelectedItemColour] : KvColour(0xC0C0C0);
         layer.SelectPen(colour, 1);
@@ -159,4 +194,7 @@ void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
     }
     layer.SelectPenEx(oldPen);
     layer.SelectBrushEx(oldBrush);
+    int bitmap = 0;
+    if (marks && marks->GetCamMarker(cam, bitmap))
+        DrawMarker(layer, bitmap, DPoint(world.right - 0.25, world.top));
 }

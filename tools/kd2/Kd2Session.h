@@ -1,0 +1,22 @@
+// What the verbs of kd2 in other files share with Kd2Tool.cpp: the opening of
+// a circuit file into a headless session (the program's start-up services,
+// the model's messages on the error stream), and the check and report verbs
+// (CheckVerbs.cpp).
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class SchematicSheet;
+
+// Opens the file (its load report and notice printed as "kd2 info" prints
+// them) and runs the work on the session's sheet; 1 when it does not open,
+// else the work's result.
+int WithOpenCircuit(const std::string& path, std::ostream& out, std::ostream& err,
+                    const std::function<int(SchematicSheet&)>& work);
+
+// kd2 check FILE.kd2 and kd2 report FILE.kd2 OUT.htm (docs/kd2.md).
+int RunCheckVerb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunReportVerb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
