@@ -340,9 +340,8 @@ TEST_F(DesignRulesTest, SampleClockMismatchTexts) {
                                        "clocks. Caution is advised."});
 
     // Sampled by one clock each, at different chip clocks.
-    SetCase(*m1, kCaseHalf);
+    SetCase(*m1, kCaseHalf); // the contacts made anew keep their wire
     SetCase(*m2, kCaseHalf);
-    Connect(PinOf(*m1, "Vout"), PinOf(*m2, "Vin"));
     Assign(*m1, 'a', 0);
     Assign(*m2, 'a', 0);
     EXPECT_TRUE(Run("CAM Sample Clock Mismatch").empty());
