@@ -486,6 +486,9 @@ bool EditState::FinishDrop(int flags, int x, int y) {
 }
 
 void EditState::OnLButtonUp(int flags, int x, int y) {
+    if (!m_rightPressedId && !GetEditedText())
+        if (ChipResourcePanel* meter = MeterAt(x, y))
+            meter->OnClick(x, y);
     if (!m_rightPressedId) {
         if (EditableText* label = GetEditedText()) {
             m_editedTextId = 0;
@@ -658,8 +661,32 @@ void EditState::SetHint(int cursor, const char* text) {
         layer.SetStatusText(text);
 }
 
+// The meter sets its own cursor and status text; when the pointer leaves it,
+// the meter says so and the next hint is set afresh.
+bool EditState::HoverMeter(int x, int y) {
+    ChipResourcePanel* meter = MeterAt(x, y);
+    if (m_meterChipId) {
+        auto* c = dynamic_cast<chip*>(GetObjectById(m_meterChipId));
+        ChipResourcePanel* previous = c ? c->GetResourcePanel() : nullptr;
+        if (previous && previous != meter) {
+            previous->OnMouseLeave();
+            GetSheet().GetLayer().SetCursorSystem(kCursorArrow);
+            m_hintCursor = kCursorArrow;
+        }
+        m_meterChipId = 0;
+    }
+    if (!meter || !meter->GetDrawable() || !meter->GetDrawable()->GetOwner())
+        return false;
+    meter->OnMouseOver(x, y);
+    m_meterChipId = meter->GetDrawable()->GetOwner()->GetObjectId();
+    m_hintCursor = -1;
+    return true;
+}
+
 // The hover look of labels: the cursor and status text say what a click does.
 void EditState::Hover(int x, int y) {
+    if (HoverMeter(x, y))
+        return;
     Drawable* object = ObjectAt(x, y, 1);
     m_hoveredId = object ? object->GetObjectId() : 0;
     if (object && object->GetObjectType() == kObjectText) {

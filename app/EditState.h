@@ -123,6 +123,8 @@ public:
 
 private:
     void Hover(int x, int y);
+    // The pointer over a chip's resource meter (true), or gone from it.
+    bool HoverMeter(int x, int y);
     void SetHint(int cursor, const char* text);
     void SelectChipAt(int flags, int x, int y);
     void ActivateChipAt(int x, int y);
@@ -156,6 +158,7 @@ private:
     int m_editedTextId = 0;  // the pressed label, by object id
     int m_rightPressedId = 0;
     int m_hoveredId = 0;
+    int m_meterChipId = 0; // the chip whose meter the pointer is over
     int m_hintCursor = kCursorArrow;
     bool m_textHintShown = false;
     int m_dragObjectId = 0;

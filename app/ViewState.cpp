@@ -37,8 +37,8 @@ Drawable* ViewState::ScopeProbeAt(int x, int y) {
 }
 
 Drawable* ViewState::ObjectAt(int x, int y, int flags) {
-    // Resource meters are drawn by the design checks; until they are, no
-    // chip carries a panel that can be hit.
+    if (ChipResourcePanel* meter = MeterAt(x, y))
+        return meter->GetDrawable();
     if (Drawable* probe = GeneratorProbeAt(x, y))
         return probe;
     if (Drawable* probe = ScopeProbeAt(x, y))
@@ -68,6 +68,14 @@ Contact* ViewState::CamContactAt(int x, int y) {
 
 CAMg* ViewState::CamAt(int x, int y) {
     return GetSheet().CamAt(x, y);
+}
+
+ChipResourcePanel* ViewState::MeterAt(int x, int y) {
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+        if (ChipResourcePanel* meter = c->GetResourcePanel())
+            if (Drawable* d = meter->GetDrawable(); d && d->ContainsPoint(x, y))
+                return meter;
+    return nullptr;
 }
 
 chip* ViewState::ChipAt(int x, int y, int flags) {

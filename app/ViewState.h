@@ -23,6 +23,7 @@
 #include "foundation/GrafUtil.h"
 
 class CAMg;
+class ChipResourcePanel;
 class CompoundWire;
 class Contact;
 class ContextMenu;
@@ -178,6 +179,8 @@ public:
     // The sheet's live probes (SheetProbes); place holders are never hit.
     Drawable* GeneratorProbeAt(int x, int y);
     Drawable* ScopeProbeAt(int x, int y);
+    // The resource meter of a chip whose panel (or collapsed button) holds the point.
+    ChipResourcePanel* MeterAt(int x, int y);
     // The first shown label of the text list whose device rectangle holds the point.
     EditableText* TextAt(int x, int y);
     Contact* CamContactAt(int x, int y);

@@ -5,6 +5,7 @@
 #include "app/ui/EditCommands.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CCodeUi.h"
+#include "app/ui/ChecksUi.h"
 #include "app/ui/ConfigurationUi.h"
 #include "app/ui/CrashDlg.h"
 #include "app/ui/SimulationUi.h"
@@ -18,6 +19,7 @@
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
 #include "ccode/McuCodeInstall.h"
+#include "checks/CheckServices.h"
 #include "configdata/ChipConfigData.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -179,6 +181,7 @@ void CKD20App::InstallModelServices() {
     // The probes of every sheet, and the compiled models of a CAM's step.
     InstallProbeSets();
     InstallCompiledSimServices();
+    InstallDesignChecks();
 
     ConfigDataEnvironment& config = Singleton<ConfigDataEnvironment>::Instance();
     config.chipPreference = [this] {
@@ -294,6 +297,7 @@ void CKD20App::AddDocumentTemplate() {
     m_configuration = std::make_unique<ConfigurationUi>(*this);
     m_simulation = std::make_unique<SimulationUi>(*this);
     m_ccode = std::make_unique<CCodeUi>(*this);
+    m_checks = std::make_unique<ChecksUi>(*this);
     m_frame->onDeactivated = [this] {
         if (m_configuration)
             m_configuration->ClosePort();
@@ -355,6 +359,7 @@ void CKD20App::BindCommands() {
     m_simulation->Bind(c);
     m_ccode->Bind(c);
     BindStateDrivenCommands(*this, c);
+    m_checks->Bind(c);
     connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
     c.UpdateStates();
 }

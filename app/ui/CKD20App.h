@@ -26,6 +26,7 @@ class CKD20View;
 class CMainFrame;
 class CommandTable;
 class CCodeUi;
+class ChecksUi;
 class ConfigurationUi;
 class SimulationUi;
 class DocumentManager;
@@ -85,6 +86,8 @@ public:
     SimulationUi& Simulation() const { return *m_simulation; }
     // The C code commands.
     CCodeUi& CCode() const { return *m_ccode; }
+    // The check sheet, the design report and the meters' window side.
+    ChecksUi& Checks() const { return *m_checks; }
     // The test mode's recorder when the environment asked for it, else null.
     TestModeFeedback* TestMode() const { return m_testMode.get(); }
     // The Tools menu's entries and their tools.
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<ConfigurationUi> m_configuration;
     std::unique_ptr<SimulationUi> m_simulation;
     std::unique_ptr<CCodeUi> m_ccode;
+    std::unique_ptr<ChecksUi> m_checks;
     std::unique_ptr<kd20::ToolsMenu> m_tools;
     Preferences m_preferences;
     bool m_recoveryOpened = false;

@@ -440,6 +440,10 @@ void CKD20View::DrawCam(CAMg& cam, GrafUtil& layer) {
     m_painter->DrawCam(cam, layer);
 }
 
+void CKD20View::DrawResourceMeter(chip& c, GrafUtil& layer) {
+    m_painter->DrawResourceMeter(c, layer);
+}
+
 void CKD20View::PaintSheet() {
     GrafTarget* target = m_backBuffer.Begin(viewport()->size());
     m_backBuffer.Fill(m_background);
@@ -543,6 +547,8 @@ void CKD20View::OnInitialUpdate() {
     if (m_doc)
         m_doc->SetModifiedFlag(false);
     m_sheet->SetModifiedFlag(false);
+    if (onCircuitShown)
+        onCircuitShown();
 }
 
 bool CKD20View::SaveCircuit(const std::string& path) {

@@ -87,7 +87,14 @@ public:
     bool LoadAsUntitled(const std::string& path);
     // Returns the previous flag.
     bool SetSuppressNotices(bool suppress);
-    void OnDocumentModified() {}
+    // Told whenever the document is marked modified, and after a new or
+    // opened circuit has been shown (the check sheet installs its update).
+    void OnDocumentModified() {
+        if (onDocumentModified)
+            onDocumentModified();
+    }
+    std::function<void()> onDocumentModified;
+    std::function<void()> onCircuitShown;
     const std::string& GetNoticeText() const { return m_noticeText; }
     const std::string& GetErrorText() const { return m_errorText; }
 
@@ -158,6 +165,7 @@ public:
     // --- PaintHooks -------------------------------------------------------------
     void DrawChip(chip& c, GrafUtil& layer) override;
     void DrawCam(CAMg& cam, GrafUtil& layer) override;
+    void DrawResourceMeter(chip& c, GrafUtil& layer) override;
     void Invalidate(const IRect& r, bool erase) override;
 
     // --- TextDragImage ----------------------------------------------------------

@@ -1,0 +1,167 @@
+// The design checks in KD20's window: the check sheet opened by its command
+// (F4) beside the schematic, an issue ignored there marking the document; the
+// resource meter of a chip opened by a click on its button, its rows
+// selecting their CAMs, its cursor and status texts; the Design Report
+// command writing the report with one picture per chip and module.
+#include "app/ui/tests/ShellFixture.h"
+
+#include "app/SchematicSheet.h"
+#include "app/ui/CKD20View.h"
+#include "app/ui/ChecksUi.h"
+#include "app/ui/KD20Commands.h"
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "checks/DesignRuleIssues.h"
+#include "checks/ResourceMeter.h"
+#include "checks/ui/CheckSheetDlg.h"
+#include "circuit/ChipManager.h"
+#include "circuit/chip.h"
+#include "foundation/ui/CommandTable.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace kd20;
+
+class ChecksWindowTest : public ShellTest {
+protected:
+    void Open() {
+        const std::string copy = Path("lowpass.kd2");
+        fs::copy_file(KV_SOURCE_DIR "/examples/lowpass_filter.kd2", copy,
+                      fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(Start({copy}));
+        m_app->MainFrame()->resize(1280, 960);
+        m_app->MainFrame()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_app->MainFrame()));
+        View().PaintSheet();
+    }
+    CKD20View& View() { return *m_app->View(); }
+    QWidget* Viewport() { return View().viewport(); }
+    chip& FirstChip() { return *Singleton<ChipManager>::Instance().GetChips().front(); }
+    static QPoint CentreOf(const IRect& r) {
+        return QPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    }
+};
+
+TEST_F(ChecksWindowTest, TheCheckSheetCommandShowsIssuesAndIgnoringMarksTheDocument) {
+    Open();
+    EXPECT_EQ(m_app->Commands().Action(ID_CHECK_SHEET)->shortcut(), QKeySequence("F4"));
+    chip& c = FirstChip();
+    c.SetID1(255);
+    // A modification runs the rules while the sheet is hidden.
+    m_app->Document()->SetModifiedFlag(true);
+    DesignRuleIssues& issues = Singleton<DesignRuleIssues>::Instance();
+    int unsafe = -1;
+    for (int i = 0; i < issues.GetIssueCount(); ++i)
+        if (issues.GetIssue(i)->GetRuleName() == "Unsafe Chip ID")
+            unsafe = i;
+    ASSERT_GE(unsafe, 0);
+
+    ASSERT_TRUE(m_app->Commands().Execute(ID_CHECK_SHEET));
+    CheckSheetDlg& sheet = m_app->Checks().Sheet();
+    ASSERT_TRUE(sheet.IsVisible());
+    QTreeWidget& list = sheet.Window()->RulePage().RuleList();
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        if (list.topLevelItem(i)->text(0) == "Unsafe Chip ID")
+            row = list.topLevelItem(i);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(1).toStdString(),
+              c.GetName() + "\\Addr1 is 255, which may cause reconfiguration problems.");
+    // The row selects its chip on the schematic.
+    row->setSelected(true);
+    EXPECT_TRUE(View().GetSheet().IsSelected(&c));
+
+    m_app->Document()->SetModifiedFlag(false);
+    sheet.Window()->RulePage().IgnoreButton().click();
+    EXPECT_TRUE(m_app->Document()->IsModified());
+    EXPECT_EQ(issues.GetIssue(unsafe)->GetStatus(), 1);
+    int index = 0, bitmap = 0;
+    DPoint at;
+    EXPECT_FALSE(issues.NextChipMarker(c, bitmap, at, index));
+
+    // Closing the main window ends the sheet.
+    m_app->Document()->SetModifiedFlag(false);
+    m_app->MainFrame()->close();
+    EXPECT_EQ(sheet.Window(), nullptr);
+}
+
+TEST_F(ChecksWindowTest, TheMeterOpensOnAClickAndItsRowsSelectTheirCams) {
+    Open();
+    chip& c = FirstChip();
+    auto* meter = dynamic_cast<ResourceMeter*>(c.GetResourcePanel());
+    ASSERT_TRUE(meter);
+    if (meter->IsExpanded()) {
+        meter->Collapse();
+        View().PaintSheet();
+    }
+    // The pointer over the button: the status text says what a click does.
+    const QPoint button = CentreOf(meter->GetToggleRect());
+    QTest::mouseMove(Viewport(), button);
+    EXPECT_EQ(View().GetStatusText(), "Click here to open the resource panel.");
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, button);
+    EXPECT_TRUE(meter->IsExpanded());
+    View().PaintSheet();
+    ASSERT_FALSE(meter->GetRows().empty());
+    EXPECT_EQ(meter->GetRows().front()->GetName(), "Power");
+    EXPECT_FALSE(meter->IsDirty());
+
+    // A click on a row with CAMs selects exactly those CAMs.
+    const ResourceData* used = nullptr;
+    for (const auto& row : meter->GetRows())
+        if (row->GetCamCount() > 0 && !row->GetRect().IsRectEmpty())
+            used = row.get();
+    ASSERT_TRUE(used);
+    QTest::mouseMove(Viewport(), CentreOf(used->GetRect()));
+    EXPECT_EQ(View().GetStatusText(), "This panel displays details about available chip resources.");
+    EXPECT_EQ(meter->GetInfoText(),
+              "Click on resources in this panel to select the corresponding CAMs using those "
+              "resources.");
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(used->GetRect()));
+    for (int n = 0; n < used->GetCamCount(); ++n)
+        EXPECT_TRUE(View().GetSheet().IsSelected(used->GetCam(n)));
+
+    // The pointer leaves the meter; the close button closes it.
+    QTest::mouseMove(Viewport(), QPoint(2, 2));
+    EXPECT_EQ(View().GetStatusText(), "For Help, Press F1.");
+    View().PaintSheet();
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(meter->GetToggleRect()));
+    EXPECT_FALSE(meter->IsExpanded());
+}
+
+TEST_F(ChecksWindowTest, TheDesignReportCommandWritesTheReportAndItsPictures) {
+    Open();
+    fs::create_directories(Path("out"));
+    const std::string target = Path("out/lowpass.htm");
+    Records().SetScript({"file " + target});
+    ASSERT_TRUE(m_app->Commands().Execute(ID_DESIGN_REPORT));
+    const auto files = Records().RecordsStartingWith("file ");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find("|" + Path("lowpass.htm") + " -> "), std::string::npos) << files[0];
+    std::ifstream in(target);
+    const std::string html((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(html.rfind("<html>\n<head>\n<title>lowpass</title>\n", 0), 0u);
+    std::size_t modules = 0;
+    for (auto it = Singleton<CAMManager>::Instance().Begin();
+         it != Singleton<CAMManager>::Instance().End(); ++it)
+        if ((*it)->GetOwner())
+            ++modules;
+    std::size_t pictures = 0;
+    for (const auto& entry : fs::directory_iterator(Path("out")))
+        if (entry.path().extension() == ".png") {
+            ++pictures;
+            std::ifstream png(entry.path(), std::ios::binary);
+            char magic[8] = {};
+            png.read(magic, 8);
+            EXPECT_EQ(std::string(magic + 1, 3), "PNG") << entry.path();
+        }
+    EXPECT_EQ(pictures, Singleton<ChipManager>::Instance().GetChips().size() + modules);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(ChecksUi::ProposedReportPath("/a/b/C.KD2"), "/a/b/C.htm");
+    EXPECT_EQ(ChecksUi::ProposedReportPath("/a/b/c.kd2x"), "/a/b/c.kd2x");
+}
