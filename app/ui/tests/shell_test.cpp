@@ -32,13 +32,12 @@ TEST_F(ShellTest, StartsWithAnUntitledCircuitAndTheMenus) {
     c.UpdateStates();
     // Commands of parts that are not built are present and disabled, and so
     // are those that cannot work now (Delete without a selection).
-    for (int id : std::vector<int>{ID_DELETE, ID_CUT,
-                                   ID_FILE_PRINT})
+    for (int id : std::vector<int>{ID_DELETE, ID_CUT})
         EXPECT_FALSE(c.Action(id)->isEnabled()) << id;
     for (int id :
          std::vector<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_ZOOM_IN, ID_ZOOM_OUT, ID_APP_ABOUT,
                           ID_BEGIN_SIMULATION, ID_CREATE_SCOPE_PROBE, ID_OSCILLOSCOPE,
-                          ID_SELECT_ALL, ID_INSERT_NEW_CAM})
+                          ID_SELECT_ALL, ID_INSERT_NEW_CAM, ID_FILE_PRINT})
         EXPECT_TRUE(c.Action(id)->isEnabled()) << id;
     EXPECT_EQ(c.Action(ID_EDIT_UNDO)->text(), "Undo Unavailable");
     EXPECT_FALSE(c.Execute(ID_EDIT_UNDO));
