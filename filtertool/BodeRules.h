@@ -77,7 +77,7 @@ private:
 // --- fits -------------------------------------------------------------------------------
 
 // Fits the frequency range to the natural frequencies of the ideal (and, when given, the
-// realised) sections and, while the parameter lines are shown, the specification's
+// realised) sections and, while the parameter lines are shown, the requirements'
 // frequencies; a decade more on each side of a logarithmic axis. Without any frequency
 // to fit (no section, or none with a natural frequency) the previous range stays; false.
 bool FitFrequencyRange(BodeScales& scales, const TransferFunction& ideal,

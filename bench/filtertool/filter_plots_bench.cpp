@@ -3,7 +3,7 @@
 //   BM_BodeRefresh       a refresh of the Bode plot: the 1000-point sweep of the
 //                        sections and the automatic fit of its axes (every edit
 //                        and every drag step of a line does this)
-//   BM_BodePaint         one frame of the Bode plot (grid, specification lines,
+//   BM_BodePaint         one frame of the Bode plot (grid, requirement lines,
 //                        curves, labels) into its back buffer
 //   BM_PoleZeroPaint     one frame of the pole-zero plot
 //   BM_DesignAndUpdate   an edit's whole path: the design and the view's update of

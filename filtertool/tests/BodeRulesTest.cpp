@@ -61,7 +61,7 @@ TEST_F(BodeRulesTest, MapsTheFourAxes) {
 TEST_F(BodeRulesTest, FitsTheFrequencyAxisWithADecadeOnEachSide) {
     BodeScales s = Scales();
     // Butterworth low pass with its corner at 1 kHz (the 3 dB point): the sections'
-    // natural frequencies and the spec lines lie from 1 kHz to 4 kHz.
+    // natural frequencies and the requirement lines lie from 1 kHz to 4 kHz.
     ASSERT_TRUE(FitFrequencyRange(s, instance.filter.GetTransferFunction(), nullptr,
                                   instance.filter));
     EXPECT_DOUBLE_EQ(instance.frequencyScale.Start, 100);
@@ -286,7 +286,7 @@ TEST_F(BodeRulesTest, ReadoutShowsTheCurvesThatAreOn) {
     realised[PlotData::kMagnitude].values[i] = 1.0000004;
     in.realised = &realised;
     EXPECT_NE(BodeReadout(1500, s, in).find("V/V (1 V/V)"), std::string::npos);
-    // An invalid specification gives the frequency only.
+    // An invalid requirement gives the frequency only.
     instance.filter.CenterFreq = -5;
     EXPECT_EQ(BodeReadout(1500, s, in), "Frequency: 1.5 kHz");
 }

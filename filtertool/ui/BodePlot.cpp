@@ -19,7 +19,7 @@ namespace kfilter {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kNone = SpecificationLines::kNone;
+constexpr int kNone = RequirementLines::kNone;
 constexpr int kSweepPoints = 1000;
 constexpr int kIdcSizeNS = 32645;
 constexpr int kIdcSizeWE = 32644;
@@ -40,7 +40,7 @@ constexpr Palette kRedMask{Rgb(220, 20, 0), Rgb(150, 15, 0)};
 constexpr Palette kBlueMask{Rgb(0, 170, 255), Rgb(0, 120, 170)};
 constexpr KvColour kCursorColour = Rgb(175, 175, 175);
 
-// The update of every view after a drag of a specification line: all parts but the
+// The update of every view after a drag of a requirement line: all parts but the
 // target controls and the plot-unit boxes.
 FilterUpdateHint DragHint() {
     FilterUpdateHint hint(true);
@@ -467,7 +467,7 @@ void BodePlot::DrawGrid(bool external) {
 void BodePlot::DrawData(bool external) {
     if (!ActiveInstance())
         return;
-    DrawSpecificationLines(external);
+    DrawRequirementLines(external);
     DrawCurves(m_ideal, true, external);
     if (PlotState().realisedDataShown)
         DrawCurves(m_realised, false, external);
@@ -526,11 +526,11 @@ void BodePlot::DrawCurves(const PlotData& data, bool ideal, bool external) {
     }
 }
 
-void BodePlot::DrawSpecificationLines(bool external) {
+void BodePlot::DrawRequirementLines(bool external) {
     FilterInstance* instance = ActiveInstance();
     BodeScales s = Scales();
     const Filter& filter = instance->filter;
-    if (SpecificationLines::AreShown(s, filter)) {
+    if (RequirementLines::AreShown(s, filter)) {
         m_lines.Compute(s, filter);
         GrafUtil& g = Drawing();
         const DRect a = plotArea;
@@ -539,7 +539,7 @@ void BodePlot::DrawSpecificationLines(bool external) {
         const double xLI = m_lines.Position(6), xUI = m_lines.Position(7);
         const double xLO = m_lines.Position(8), xUO = m_lines.Position(9);
         auto seg = [&](const Palette& mask, int line, double x1, double y1, double x2, double y2) {
-            const int width = SpecificationLines::LineBelongsTo(line, m_highlighted) ? 5 : 2;
+            const int width = RequirementLines::LineBelongsTo(line, m_highlighted) ? 5 : 2;
             const PenSpec old = g.SelectPen(mask.Pick(external), width, kPenSolid);
             g.DrawLine(DPoint(x1, y1), DPoint(x2, y2));
             g.SelectPenEx(old);
@@ -819,13 +819,13 @@ void BodePlot::SetHighlighted(int id) {
 }
 
 void BodePlot::SetFocusedParameter(int controlId) {
-    const int id = SpecificationLines::ParameterOfControl(controlId);
+    const int id = RequirementLines::ParameterOfControl(controlId);
     if (id >= 0)
         SetHighlighted(id);
 }
 
 bool BodePlot::IsParameterHighlighted(int controlId) const {
-    return SpecificationLines::IsControlHighlighted(controlId, m_highlighted);
+    return RequirementLines::IsControlHighlighted(controlId, m_highlighted);
 }
 
 bool BodePlot::DispatchLines(int mouseFlags, const DPoint& world) {
@@ -834,7 +834,7 @@ bool BodePlot::DispatchLines(int mouseFlags, const DPoint& world) {
         return false;
     BodeScales s = Scales();
     Filter& filter = instance->filter;
-    if (!SpecificationLines::AreShown(s, filter))
+    if (!RequirementLines::AreShown(s, filter))
         return false;
     m_lines.Compute(s, filter);
     const int id = m_lines.HitTest(world, m_dragMode, filter.FilterType);
@@ -843,7 +843,7 @@ bool BodePlot::DispatchLines(int mouseFlags, const DPoint& world) {
         m_dragMode = kNone;
         return false;
     }
-    SetHighlighted(SpecificationLines::HighlightOf(id));
+    SetHighlighted(RequirementLines::HighlightOf(id));
     SetCursorSystem(id <= 2 ? kIdcSizeNS : kIdcSizeWE);
     if (!(mouseFlags & kMkLButton) || !IsDraggingItem()) {
         m_dragMode = kNone;
@@ -851,7 +851,7 @@ bool BodePlot::DispatchLines(int mouseFlags, const DPoint& world) {
         m_dragMode = id;
         const double f = s.XToFrequency(world.x, true);
         const double m = s.YToMagnitude(world.y, true, true);
-        if (SpecificationLines::ApplyDrag(id, filter, f, m)) {
+        if (RequirementLines::ApplyDrag(id, filter, f, m)) {
             MarkModified();
             if (id == 12) {
                 UpdateAllViews(nullptr);

@@ -3,7 +3,7 @@
 // or degrees) and group delay of the ideal response and, once CAMs are realised,
 // of the realised response; it shades the region above the Nyquist frequency,
 // follows the mouse with a frequency cursor shared with the pole-zero plot, and
-// draws the specification lines that the user drags (filtertool/SpecificationLines.h).
+// draws the requirement lines that the user drags (filtertool/RequirementLines.h).
 //
 // The axis rules (fits, zoom, pan, range buttons, labels, readout, CSV) are model
 // code in filtertool/BodeRules.h; this class draws and handles the mouse.
@@ -11,7 +11,7 @@
 
 #include "filtertool/BodeRules.h"
 #include "filtertool/PlotData.h"
-#include "filtertool/SpecificationLines.h"
+#include "filtertool/RequirementLines.h"
 #include "filtertool/ui/BasePlot.h"
 
 #include <array>
@@ -75,7 +75,7 @@ protected:
 private:
     bool DispatchLines(int mouseFlags, const DPoint& world);
     void SetHighlighted(int id);
-    void DrawSpecificationLines(bool external);
+    void DrawRequirementLines(bool external);
     void DrawCurves(const PlotData& data, bool ideal, bool external);
     void DrawValueLabels(const BodeScales& s);
     void ToggleCurve(int which);
@@ -88,10 +88,10 @@ private:
     PlotData m_realised;
     std::array<int, 3> m_savedModes{}; // magnitude, phase, delay: the last mode other than off
     double m_lastStart = 0, m_lastStop = 0;
-    int m_dragMode = SpecificationLines::kNone;
-    int m_highlighted = SpecificationLines::kNone;
-    SpecificationLines m_lines;
-    std::array<IRect, SpecificationLines::kCount> m_lineRects{};
+    int m_dragMode = RequirementLines::kNone;
+    int m_highlighted = RequirementLines::kNone;
+    RequirementLines m_lines;
+    std::array<IRect, RequirementLines::kCount> m_lineRects{};
     double m_labelSize = 0.75;
 };
 

@@ -26,7 +26,7 @@ for x in range(16, 112):                          # a fourth-order low pass, in 
     db = -10 * math.log10(1 + f ** 8)
     y = int(32 - db * 1.6)
     rect(x, y - 2, x + 1, y + 3, (55, 150, 0, 255))
-rect(16, 34, 60, 36, (220, 20, 0, 255))           # the specification mask
+rect(16, 34, 60, 36, (220, 20, 0, 255))           # the requirement mask
 rect(60, 34, 62, 96, (220, 20, 0, 255))
 
 raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in px)

@@ -1,6 +1,6 @@
 // The plots in the running program: the Bode plot's sweep against the engine, the
 // pole-zero plot's roots against the engine's, zoom, readout, CSV export, drags of
-// a specification line and of a pole, and screenshots whose curve pixels lie where
+// a requirement line and of a pole, and screenshots whose curve pixels lie where
 // the axes map the curve's values.
 #include "FilterFixture.h"
 
@@ -62,7 +62,7 @@ TEST_F(PlotTest, TheBodeSweepIsTheEnginesResponse) {
     const Filter& f = ActiveFilter();
     const PlotData& data = Bode().IdealData();
     ASSERT_EQ(data.GetSize(), 1000);
-    // At the edges of the specification the plotted magnitude is the engine's.
+    // At the edges of the requirements the plotted magnitude is the engine's.
     for (double edge : {f.CenterFreq, f.GetStopBandFreq()}) {
         const int i = data.FrequencyToIndex(edge);
         const double fi = data[PlotData::kFrequency].values[i];
@@ -74,7 +74,7 @@ TEST_F(PlotTest, TheBodeSweepIsTheEnginesResponse) {
                 -f.PassBandRipple, 1e-6);
     EXPECT_LE(f.GetTransferFunction().Magnitude(kTwoPi * f.GetStopBandFreq(), true),
               -f.StopBandAttenuation + 1e-6);
-    // The fitted frequency axis spans a decade beyond the spec's frequencies.
+    // The fitted frequency axis spans a decade beyond the requirements' frequencies.
     const FrequencyScaleSettings& axis = m_app->Document().GetFrequencyScaleSettings(-1);
     EXPECT_DOUBLE_EQ(axis.Start, 100);
     EXPECT_DOUBLE_EQ(axis.Stop, 100000);
@@ -131,7 +131,7 @@ TEST_F(PlotTest, ScreenshotsShowTheDesignedFilter) {
     const QPoint off = Device(Bode(), DPoint(s.FrequencyToX(20000, true),
                                              s.MagnitudeToY(5, true, false)));
     EXPECT_FALSE(ColourNear(bode, off, ideal));
-    // The specification's red stop-band line at the stop-band frequency.
+    // The red stop-band requirement line at the stop-band frequency.
     const QPoint stopLine = Device(Bode(), DPoint(s.FrequencyToX(6000, true),
                                                   s.MagnitudeToY(-20, true, false)));
     EXPECT_TRUE(ColourNear(bode, stopLine, qRgb(220, 20, 0)));
@@ -253,7 +253,7 @@ TEST_F(PlotTest, DraggingTheStopBandLineChangesTheFilter) {
     EXPECT_EQ(View().Edit(1036)->text().toStdString(),
               FormatWithUnitPrefix(ActiveFilter().GetStopBandFreq(), 3, kUnitPrefixForm));
     EXPECT_TRUE(m_app->Document().IsModified());
-    EXPECT_EQ(Bode().DragMode(), SpecificationLines::kNone);
+    EXPECT_EQ(Bode().DragMode(), RequirementLines::kNone);
 }
 
 TEST_F(PlotTest, DraggingAPoleMakesACustomFilter) {

@@ -1,4 +1,4 @@
-// The filter's specification drawn over the Bode plot's magnitude curve as a
+// The filter's requirements drawn over the Bode plot's magnitude curve as a
 // mask of lines, which the user grabs and drags: the rules of which line the
 // pointer claims and of what a drag does to the filter. The Bode plot draws the
 // lines and handles the mouse; it asks this class.
@@ -19,7 +19,7 @@
 #include <array>
 #include <vector>
 
-class SpecificationLines {
+class RequirementLines {
 public:
     static constexpr int kNone = 13;
     static constexpr int kCount = 13;

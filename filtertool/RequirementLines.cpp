@@ -1,4 +1,4 @@
-#include "filtertool/SpecificationLines.h"
+#include "filtertool/RequirementLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,12 +16,12 @@ bool In(int id, std::initializer_list<int> ids) {
 
 } // namespace
 
-bool SpecificationLines::AreShown(const BodeScales& scales, const Filter& filter) {
+bool RequirementLines::AreShown(const BodeScales& scales, const Filter& filter) {
     return scales.MagnitudeOn() && scales.magnitude.ShowParameterLines && filter.FilterType >= 0 &&
            filter.FilterType <= 3;
 }
 
-void SpecificationLines::Compute(const BodeScales& s, const Filter& filter) {
+void RequirementLines::Compute(const BodeScales& s, const Filter& filter) {
     const double gain = filter.PassBandGain;
     m_pos[0] = s.MagnitudeToY(gain, true, true);
     m_pos[1] = s.MagnitudeToY(gain - filter.PassBandRipple, true, true);
@@ -38,7 +38,7 @@ void SpecificationLines::Compute(const BodeScales& s, const Filter& filter) {
     m_pos[12] = (m_pos[4] + m_pos[5]) / 2;
 }
 
-bool SpecificationLines::Claims(int id, const DPoint& p, int dragMode) const {
+bool RequirementLines::Claims(int id, const DPoint& p, int dragMode) const {
     if (dragMode == id)
         return true;
     if (dragMode != kNone)
@@ -47,7 +47,7 @@ bool SpecificationLines::Claims(int id, const DPoint& p, int dragMode) const {
     return d < kGrabDistance;
 }
 
-int SpecificationLines::HitTest(const DPoint& p, int dragMode, int type) const {
+int RequirementLines::HitTest(const DPoint& p, int dragMode, int type) const {
     for (int id : {2, 1, 0})
         if (Claims(id, p, dragMode))
             return id;
@@ -101,7 +101,7 @@ int SpecificationLines::HitTest(const DPoint& p, int dragMode, int type) const {
     return kNone;
 }
 
-int SpecificationLines::HighlightOf(int id) {
+int RequirementLines::HighlightOf(int id) {
     if (id == 7)
         return 6;
     if (id == 9)
@@ -109,7 +109,7 @@ int SpecificationLines::HighlightOf(int id) {
     return id;
 }
 
-bool SpecificationLines::ApplyDrag(int id, Filter& filter, double f, double m) {
+bool RequirementLines::ApplyDrag(int id, Filter& filter, double f, double m) {
     const double fc = filter.CenterFreq;
     const double li = filter.GetLowerInnerEdge(), ui = filter.GetUpperInnerEdge();
     const double lo = filter.GetLowerOuterEdge(), uo = filter.GetUpperOuterEdge();
@@ -205,7 +205,7 @@ bool SpecificationLines::ApplyDrag(int id, Filter& filter, double f, double m) {
     return applied;
 }
 
-int SpecificationLines::ParameterOfControl(int controlId) {
+int RequirementLines::ParameterOfControl(int controlId) {
     switch (controlId) {
     case 0:
         return kNone;
@@ -228,7 +228,7 @@ int SpecificationLines::ParameterOfControl(int controlId) {
     }
 }
 
-bool SpecificationLines::IsControlHighlighted(int controlId, int h) {
+bool RequirementLines::IsControlHighlighted(int controlId, int h) {
     switch (controlId) {
     case 1019:
         return h == 0;
@@ -249,7 +249,7 @@ bool SpecificationLines::IsControlHighlighted(int controlId, int h) {
     }
 }
 
-std::vector<int> SpecificationLines::ControlsOf(int id) {
+std::vector<int> RequirementLines::ControlsOf(int id) {
     switch (id) {
     case 0:
         return {1019};
@@ -278,7 +278,7 @@ std::vector<int> SpecificationLines::ControlsOf(int id) {
     }
 }
 
-bool SpecificationLines::LineBelongsTo(int line, int h) {
+bool RequirementLines::LineBelongsTo(int line, int h) {
     switch (line) {
     case 0:
     case 1:
