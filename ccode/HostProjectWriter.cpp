@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "ccode/McuApiTypes.h"
 #include "ccode/McuFileCode.h"
@@ -12,6 +14,7 @@
 #include "ccode/McuFileFormatter.h"
 #include "ccode/McuFunction.h"
 #include "ccode/McuNameChecker.h"
+#include "ccode/McuTokens.h"
 #include "circuit/chip.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
@@ -123,7 +126,8 @@ std::string ProjectWriter::LoadTemplateBytes(const std::string& name) {
     for (std::size_t i = 0; i < count; ++i)
         if (name == all[i].name)
             return std::string(reinterpret_cast<const char*>(all[i].bytes), all[i].size);
-    return {};
+    // A name the writer misspelt, or a template left out of the build: never an empty file.
+    throw KvError("The program carries no host project template " + name + ".");
 }
 
 std::string ProjectWriter::LoadTemplateText(const std::string& name) {
@@ -185,11 +189,21 @@ std::string ProjectWriter::SystemErrorText(int error) {
     return text && *text ? std::string(text) + "." : "Unspecified error.";
 }
 
-// -------------------------------------------------------------- ChipClassWriter
+// -------------------------------------------------------------- ClassFileWriter
 
-ChipClassWriter::ChipClassWriter(const ProjectWriter& project, std::vector<std::string>& headers,
+ClassFileWriter::ClassFileWriter(const ProjectWriter& project, std::vector<std::string>& headers,
                                  std::vector<std::string>& sources)
     : m_project(project), m_headers(headers), m_sources(sources) {}
+
+void ClassFileWriter::WriteFile(const std::string& text, const std::string& file) {
+    m_project.WriteBytes(text, "CCode/" + file);
+    if (file.find(".cpp") != std::string::npos)
+        m_sources.push_back(file);
+    else if (file.find(".h") != std::string::npos)
+        m_headers.push_back(file);
+}
+
+// -------------------------------------------------------------- ChipClassWriter
 
 std::string ChipClassWriter::ChipName(const McuFileChip& c) {
     return c.GetChip().GetName();
@@ -197,14 +211,6 @@ std::string ChipClassWriter::ChipName(const McuFileChip& c) {
 
 std::string ChipClassWriter::ClassName(const McuFileChip& c) {
     return McuMakeCIdentifier(ChipName(c));
-}
-
-void ChipClassWriter::WriteFile(const std::string& text, const std::string& file) {
-    m_project.WriteBytes(text, "CCode/" + file);
-    if (file.find(".cpp") != std::string::npos)
-        m_sources.push_back(file);
-    else if (file.find(".h") != std::string::npos)
-        m_headers.push_back(file);
 }
 
 std::string ChipClassWriter::CamIncludes(const McuFileChip& c) const {
@@ -228,28 +234,33 @@ void ChipClassWriter::Write(const McuFileCode& model) {
         if (!c->HasModules())
             continue;
         const std::string name = ClassName(*c);
+        // The template's names, whole identifiers only: the chip's own names
+        // may hold "chip1" or an API name ("Boardchip1", "kv_Boardchip1").
+        const std::string family = c->IsNimb() ? "Nimb" : "Zephan";
+        std::map<std::string, std::string> names = {
+            {"Byte", "DataType::Byte"},
+            {"Chip", "DataType::Chip"},
+            {"chip1", c->GetName()},
+            {"GetReconfigData", ApiName("Get" + family + "ReconfigData")},
+            {"ClearReconfigData", ApiName("Clear" + family + "ReconfigData")}};
+        for (const char* api : {"GetPrimaryConfigData", "GetResetData", "apiReconfigInfo",
+                                "apiAddress1", "apiReconfigData", "apiInvalid"})
+            names[api] = ApiName(api);
+        auto placeholders = [&](std::string& text) {
+            ReplaceTokens(text, "kv_", [&](const std::string& n) -> std::optional<std::string> {
+                const auto it = names.find(n);
+                return it == names.end() ? std::nullopt : std::optional(it->second);
+            });
+            ReplaceTokens(text, "chip1", [&](const std::string& rest) {
+                return rest.empty() ? std::optional(name) : std::nullopt;
+            });
+        };
         std::string source =
             ProjectWriter::LoadTemplateText("Common\\CCodeProject\\ChipTemplate.cpp");
-        ReplaceAll(source, "kv_Byte", "DataType::Byte");
-        ReplaceAll(source, "kv_Chip", "DataType::Chip");
-        ReplaceAll(source, "kv_chip1", c->GetName());
-        ReplaceAll(source, "chip1", name);
-        std::vector<std::string> api = {"GetPrimaryConfigData", "GetResetData",
-                                        "apiReconfigInfo",      "apiAddress1",
-                                        "apiReconfigData",      "apiInvalid"};
-        const std::string family = c->IsNimb() ? "Nimb" : "Zephan";
-        api.push_back("Get" + family + "ReconfigData");
-        api.push_back("Clear" + family + "ReconfigData");
-        ReplaceAll(source, "kv_ClearReconfigData", "kv_Clear" + family + "ReconfigData");
-        ReplaceAll(source, "kv_GetReconfigData", "kv_Get" + family + "ReconfigData");
-        for (const std::string& n : api)
-            ReplaceAll(source, "kv_" + n, ApiName(n));
-
+        placeholders(source);
         std::string header =
             ProjectWriter::LoadTemplateText("Common\\CCodeProject\\ChipTemplate.h");
-        ReplaceAll(header, "kv_Byte", "DataType::Byte");
-        ReplaceAll(header, "kv_Chip", "DataType::Chip");
-        ReplaceAll(header, "chip1", name);
+        placeholders(header);
         ReplaceAll(header, "//[CamIncludes]", CamIncludes(*c));
         ReplaceAll(header, "//[CamMembers]", CamMembers(*c));
         ExpandDataTypes(header);
@@ -262,24 +273,12 @@ void ChipClassWriter::Write(const McuFileCode& model) {
 
 // --------------------------------------------------------------- CamClassWriter
 
-CamClassWriter::CamClassWriter(const ProjectWriter& project, std::vector<std::string>& headers,
-                               std::vector<std::string>& sources)
-    : m_project(project), m_headers(headers), m_sources(sources) {}
-
 std::string CamClassWriter::ClassName(const McuFileModule& m) {
     return McuMakeCIdentifier(ChipClassWriter::ChipName(m.GetChip()) + " " + m.GetInstanceName());
 }
 
 std::string CamClassWriter::MemberName(const McuFileModule& m) {
     return McuMakeCIdentifier(m.GetInstanceName());
-}
-
-void CamClassWriter::WriteFile(const std::string& text, const std::string& file) {
-    m_project.WriteBytes(text, "CCode/" + file);
-    if (file.find(".cpp") != std::string::npos)
-        m_sources.push_back(file);
-    else if (file.find(".h") != std::string::npos)
-        m_headers.push_back(file);
 }
 
 std::string CamClassWriter::MethodHead(const McuFileFunction& entry, bool qualified) const {
@@ -393,9 +392,6 @@ void MfcProjectWriter::Write() {
         {"Common\\PortIO\\PortIO_resource.h", "PortIO/PortIO_resource.h", false},
         {"Common\\PortIO\\WinIoWrapper.h", "PortIO/WinIoWrapper.h", false},
         {"Common\\PortIO\\WinIoWrapper.cpp", "PortIO/WinIoWrapper.cpp", false},
-        {"Common\\PortIO\\res\\WinIo.sys", "PortIO/res/WinIo.sys", true},
-        {"Common\\PortIO\\res\\WinIo.vxd", "PortIO/res/WinIo.vxd", true},
-        {"Common\\PortIO\\res\\WinIo.dll", "PortIO/res/WinIo.dll", true},
         {"MFC\\MainProject\\stdafx.cpp", p + "/stdafx.cpp", false},
         {"MFC\\MainProject\\AboutDlg.cpp", p + "/AboutDlg.cpp", false},
         {"MFC\\MainProject\\AboutDlg.h", p + "/AboutDlg.h", false},
@@ -411,6 +407,10 @@ void MfcProjectWriter::Write() {
         else
             CopyTextTemplate(c.name, c.to);
     }
+    // The port driver's own files are not ours to carry: their places are
+    // written empty (docs/host-export.md).
+    for (const char* driver : {"WinIo.sys", "WinIo.vxd", "WinIo.dll"})
+        WriteBytes("", std::string("PortIO/res/") + driver);
 
     const McuFileCode& model = *m_generator.GetFileCode();
     CamClassWriter cams(*this, m_headers, m_sources);

@@ -60,9 +60,9 @@ public:
 
     // Makes sure the folder and its parents exist below the root.
     void CreateFolder(const std::string& relative) const;
-    // The template as text with CR LF line ends ("" when there is none).
+    // The template as text with CR LF line ends; KvError when there is none.
     static std::string LoadTemplateText(const std::string& name);
-    // The template's bytes unchanged (none when there is no such template).
+    // The template's bytes unchanged; KvError when there is no such template.
     static std::string LoadTemplateBytes(const std::string& name);
     // Replaces the placeholders, then creates or truncates root + relative.
     void WriteText(std::string text, const std::string& relative) const;
@@ -90,11 +90,23 @@ protected:
 };
 
 // The class files of the C code project: one class per chip with C code
-// (from the ChipTemplate templates) and one per CAM with C code.
-class ChipClassWriter {
+// (from the ChipTemplate templates) and one per CAM with C code. Each file
+// goes into CCode/ and its name into the project's header or source list.
+class ClassFileWriter {
 public:
-    ChipClassWriter(const ProjectWriter& project, std::vector<std::string>& headers,
+    ClassFileWriter(const ProjectWriter& project, std::vector<std::string>& headers,
                     std::vector<std::string>& sources);
+
+protected:
+    void WriteFile(const std::string& text, const std::string& file);
+    const ProjectWriter& m_project;
+    std::vector<std::string>& m_headers;
+    std::vector<std::string>& m_sources;
+};
+
+class ChipClassWriter : public ClassFileWriter {
+public:
+    using ClassFileWriter::ClassFileWriter;
     void Write(const McuFileCode& model);
     std::string CamIncludes(const McuFileChip& c) const;
     std::string CamMembers(const McuFileChip& c) const;
@@ -104,17 +116,12 @@ public:
     static std::string ChipName(const McuFileChip& c);
 
 private:
-    void WriteFile(const std::string& text, const std::string& file);
-    const ProjectWriter& m_project;
-    std::vector<std::string>& m_headers;
-    std::vector<std::string>& m_sources;
     std::vector<std::string> m_classNames;
 };
 
-class CamClassWriter {
+class CamClassWriter : public ClassFileWriter {
 public:
-    CamClassWriter(const ProjectWriter& project, std::vector<std::string>& headers,
-                   std::vector<std::string>& sources);
+    using ClassFileWriter::ClassFileWriter;
     void Write(const McuFileCode& model);
     // McuMakeCIdentifier of chip name, blank, instance name.
     static std::string ClassName(const McuFileModule& m);
@@ -124,10 +131,6 @@ public:
 
 private:
     void WriteMethods(const McuFileModule& m);
-    void WriteFile(const std::string& text, const std::string& file);
-    const ProjectWriter& m_project;
-    std::vector<std::string>& m_headers;
-    std::vector<std::string>& m_sources;
     std::string m_className, m_header, m_source;
 };
 

@@ -13,6 +13,8 @@
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/tests/GeneratedCode.h"
 #include "ccode/tests/McuRoutedTest.h"
+#include "circuit/ChipManager.h"
+#include "circuit/chip.h"
 #include "foundation/KvError.h"
 
 namespace {
@@ -255,4 +257,39 @@ TEST_F(HostProjectTest, NoChipWithCCode) {
     for (const char* folder : {"CCode", "PortIO", "PortIO/res", "E", "E/res"})
         EXPECT_TRUE(fs::is_directory(root + folder)) << folder;
     EXPECT_TRUE(FilesBelow(root).empty());
+}
+
+// The chip template's names are replaced as whole identifiers: a chip whose
+// name holds the template's "chip1" keeps its own names, and its class compiles.
+TEST_F(HostProjectTest, ChipNameHoldingTheTemplateName) {
+    chip* dyn1 = Singleton<ChipManager>::Instance().FindChip(ChipFromName("Dyn1"));
+    ASSERT_NE(dyn1, nullptr);
+    dyn1->SetName("Boardchip1");
+    const std::string root = ScratchFolder("host_chip_name") + "B/";
+    MfcProjectWriter writer(root, "B", 2);
+    writer.Write();
+    const std::string source = Read(root + "CCode/Boardchip1.cpp");
+    EXPECT_NE(source.find("#include \"Boardchip1.h\"\r\n"), std::string::npos);
+    EXPECT_NE(source.find("Boardchip1::Boardchip1()\r\n"), std::string::npos);
+    EXPECT_NE(source.find("   m_instance = kv_Boardchip1;\r\n"), std::string::npos);
+    EXPECT_NE(source.find("kv_GetZephanReconfigData(m_instance"), std::string::npos);
+    EXPECT_EQ(source.find("BoardBoard"), std::string::npos);
+    const std::string header = Read(root + "CCode/Boardchip1.h");
+    EXPECT_NE(header.find("class Boardchip1\r\n"), std::string::npos);
+    EXPECT_NE(header.find("   kv_Chip m_instance;\r\n"), std::string::npos);
+    EXPECT_NE(header.find("   Boardchip1_Gain1 Gain1;\n"), std::string::npos);
+    if (!HaveGcc())
+        GTEST_SKIP() << "no gcc";
+    const std::string code = root + "CCode/";
+    RunResult r = RunCommand(std::string(KV_CXX) + " -std=c++11 -Wall -Wextra -Werror -I" + code +
+                             " -c " + code + "Boardchip1.cpp -o " + code + "Boardchip1.o");
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// Every template the writer asks for is carried; a name it does not carry is
+// refused, never written as an empty file.
+TEST_F(HostProjectTest, UnknownTemplateIsRefused) {
+    EXPECT_FALSE(ProjectWriter::LoadTemplateBytes("Common\\PortIO\\Port.h").empty());
+    EXPECT_THROW(ProjectWriter::LoadTemplateBytes("Common\\PortIO\\NoSuchFile.h"), KvError);
+    EXPECT_THROW(ProjectWriter::LoadTemplateText("Common\\PortIO\\res\\WinIo.sys"), KvError);
 }

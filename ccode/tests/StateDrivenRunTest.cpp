@@ -6,20 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "GeneratedCode.h"
+#include "McuRoutedTest.h"
 #include "app/CircuitBuilder.h"
-#include "app/SchematicSheet.h"
-#include "cam/CamChipServices.h"
-#include "cam/CamServices.h"
-#include "cam/IOCellFactory.h"
 #include "circuit/ChipTypes.h"
 #include "configdata/StateDrivenGeneration.h"
 #include "configdata/StateDrivenOptions.h"
 #include "configdata/StateParamGroup.h"
-#include "platform/com/KvCom.h"
 #include "platform/Folders.h"
-#include "router/chiprouters/ChipRouters.h"
-#include "wiring/WireMeshManager.h"
-#include "wiring/WireNodeManager.h"
 
 namespace {
 
@@ -49,19 +42,12 @@ int main(void)
 }
 )";
 
-class StateDrivenRun : public McuTest {
+class StateDrivenRun : public McuRoutedTest {
 protected:
     void SetUp() override {
-        McuTest::SetUp();
-        Singleton<ConfigDataEnvironment>::Instance().routedImage = nullptr; // the real images
-        KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
+        McuRoutedTest::SetUp();
         Folders::SetProgramFolder(std::string(KV_BINARY_DIR) + "/bin/");
-        Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
-        InstallCamChipServices();
-        router::InstallChipRouting();
         InstallMessageSink(&messages);
-        sheet = std::make_unique<SchematicSheet>();
-        sheet->ResetForNewCircuit();
         Options().SetPrefix("kv_");
     }
     void TearDown() override {
@@ -70,19 +56,9 @@ protected:
         Singleton<StateManager>::Reset();
         Singleton<StateDrivenOptions>::Reset();
         Singleton<StateDrivenEnvironment>::Reset();
-        sheet->ClearCircuit();
-        sheet.reset();
-        Singleton<WireNodeManager>::Reset();
-        Singleton<WireMeshManager>::Reset();
-        Singleton<ChipServices>::Reset();
-        Singleton<CamServices>::Reset();
-        Singleton<IOCellFactory>::Reset();
-        Singleton<RoutingServices>::Reset();
-        KvComSetServerFolder("");
         Folders::SetProgramFolder("");
-        McuTest::TearDown();
+        McuRoutedTest::TearDown();
     }
-    std::unique_ptr<SchematicSheet> sheet;
     RecordingMessageSink messages;
 };
 

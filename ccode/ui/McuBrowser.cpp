@@ -132,7 +132,7 @@ public:
         if (MayShow(cam) && code) {
             for (int i = 0; i < code->GetVariableCount(); ++i)
                 View()->AddVariable(code->GetVariable(i));
-            View()->SortVariables(false);
+            View()->SortVariables();
         } else if (HasCode(cam)) {
             View()->SetMessage(kNotReconfigurable);
         }
@@ -149,7 +149,7 @@ public:
     TypeItem(McuModuleTree& tree, McuCamList cams)
         : ViewItem(tree, new McuCodeView, kMcuSchemeType), m_cams(std::move(cams)) {
         BuildMergedCode();
-        View()->SortVariables(false);
+        View()->SortVariables();
     }
     McuCodeView* View() const { return static_cast<McuCodeView*>(m_view); }
 
@@ -682,10 +682,19 @@ void McuSettingsDlg::OnOnlyProgrammable() {
     m_tree->Reload();
 }
 
-void McuSettingsDlg::OnDisplayOptions() {
-    McuDisplayDlg dialog(this);
+namespace {
+
+// The display options over a dialog; the views redraw when they were accepted.
+void RunDisplayOptions(QWidget* parent) {
+    McuDisplayDlg dialog(parent);
     if (Feedback().RunDialog(dialog) == QDialog::Accepted)
         Display().NotifyObservers();
+}
+
+} // namespace
+
+void McuSettingsDlg::OnDisplayOptions() {
+    RunDisplayOptions(this);
 }
 
 void McuSettingsDlg::accept() {
@@ -727,11 +736,7 @@ McuModuleSettingsDlg::McuModuleSettingsDlg(CAMg& cam, const McuUiContext& contex
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_view, 1);
     layout->addLayout(bottom);
-    connect(display, &QPushButton::clicked, this, [this] {
-        McuDisplayDlg dialog(this);
-        if (Feedback().RunDialog(dialog) == QDialog::Accepted)
-            Display().NotifyObservers();
-    });
+    connect(display, &QPushButton::clicked, this, [this] { RunDisplayOptions(this); });
     connect(buttons, &QDialogButtonBox::accepted, this, &McuModuleSettingsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &McuModuleSettingsDlg::reject);
 }

@@ -115,7 +115,7 @@ void McuCodeView::SetMessage(const std::string& text) {
     Layout();
 }
 
-void McuCodeView::SortVariables(bool) {
+void McuCodeView::SortVariables() {
     std::vector<std::size_t> order(m_variables.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;

@@ -34,7 +34,7 @@ public:
     void SetMessage(const std::string& text);
     const std::string& GetMessage() const { return m_message; }
     // Orders the variables by name (equal names keep their order).
-    void SortVariables(bool layoutNow = true);
+    void SortVariables();
     void RefreshAll();
     void CommitAll();
 
