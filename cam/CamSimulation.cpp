@@ -57,11 +57,6 @@ std::string ClockedName(const std::string& name, int clock, int index) {
     return n;
 }
 
-// A real as "%f"-like text that reads back exactly (the step trace shows it).
-std::string ExactText(double value) {
-    return CamRealText(value);
-}
-
 // strtod of a value token in the C locale, the usual decimal forms read
 // without the locale switch (both are correctly rounded, so they agree).
 double ReadReal(const std::string& text) {
@@ -349,12 +344,12 @@ std::string CAMg::StepDeclarationText() const {
             text += DeclareInt(static_cast<int>(StepValue(v)), v.name);
             break;
         case CamStepPlan::Kind::Time:
-            text += "double " + v.name + " = " + ExactText(StepValue(v)) + ";\n";
+            text += "double " + v.name + " = " + CamRealText(StepValue(v)) + ";\n";
             break;
         case CamStepPlan::Kind::Clocked:
             text += v.isInt ? CamFormat("double %s = %d;\n", v.name.c_str(),
                                         static_cast<int>(StepValue(v)))
-                            : "double " + v.name + " = " + ExactText(StepValue(v)) + ";\n";
+                            : "double " + v.name + " = " + CamRealText(StepValue(v)) + ";\n";
             break;
         case CamStepPlan::Kind::String:
             text += DeclareString(v.name, StepText(v));

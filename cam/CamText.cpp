@@ -15,25 +15,18 @@ locale_t CLocale() {
     return c;
 }
 
-// Switches the calling thread to the C locale for the life of the object.
-class InCLocale {
-public:
-    InCLocale() : previous(CLocale() ? uselocale(CLocale()) : static_cast<locale_t>(nullptr)) {}
-    ~InCLocale() {
-        if (previous)
-            uselocale(previous);
-    }
-    InCLocale(const InCLocale&) = delete;
-    InCLocale& operator=(const InCLocale&) = delete;
-
-private:
-    locale_t previous;
-};
-
 } // namespace
 
+CLocaleScope::CLocaleScope()
+    : previous(CLocale() ? uselocale(CLocale()) : static_cast<locale_t>(nullptr)) {}
+
+CLocaleScope::~CLocaleScope() {
+    if (previous)
+        uselocale(previous);
+}
+
 double CamAtof(const std::string& text) {
-    InCLocale c;
+    CLocaleScope c;
     return std::strtod(text.c_str(), nullptr);
 }
 
@@ -50,7 +43,7 @@ std::string CamRealText(double value) {
 }
 
 std::string CamFormat(const char* format, ...) {
-    InCLocale c;
+    CLocaleScope c;
     va_list args;
     va_start(args, format);
     va_list copy;

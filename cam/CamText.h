@@ -6,9 +6,26 @@
 // under a decimal-comma locale must read back the same everywhere.
 #pragma once
 
+#include <locale.h>
+
 #include <string>
 
 #include "foundation/cStdioFileArray.h"
+
+// Switches the calling thread to the C locale for the life of the object, so
+// that the printf and strtod families inside it write and read a "." before
+// the decimals: a writer of many numbers holds one in place of a CamFormat per
+// number.
+class CLocaleScope {
+public:
+    CLocaleScope();
+    ~CLocaleScope();
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t previous;
+};
 
 // printf into a string (no length limit), in the C locale.
 std::string CamFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

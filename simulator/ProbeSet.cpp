@@ -30,6 +30,12 @@ void ProbeSet::DeleteScope(std::size_t index) {
     Singleton<oScope>::Instance().DisableChannel(channel);
 }
 
+void ProbeSet::DeleteGenerator(std::size_t index) {
+    generators[index]->Disconnect();
+    generators[index]->Invalidate();
+    generators.erase(generators.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 void ProbeSet::ReadGenerator(const GenericVariableList& block) {
     auto probe = std::make_unique<sProbe>(&sheet.GetLayer(), &sheet);
     probe->RestoreFromSaved(block, 0);
@@ -73,22 +79,17 @@ void ProbeSet::RemoveDangling() {
             ++i;
     }
     for (std::size_t i = 0; i < generators.size();) {
-        if (!generators[i]->GetConnectedDrawable()) {
-            generators[i]->Disconnect();
-            generators[i]->Invalidate();
-            generators.erase(generators.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
+        if (!generators[i]->GetConnectedDrawable())
+            DeleteGenerator(i);
+        else
             ++i;
-        }
     }
 }
 
 bool ProbeSet::Remove(Drawable* probe) {
     for (std::size_t i = 0; i < generators.size(); ++i)
         if (generators[i].get() == probe) {
-            generators[i]->Disconnect();
-            generators[i]->Invalidate();
-            generators.erase(generators.begin() + static_cast<std::ptrdiff_t>(i));
+            DeleteGenerator(i);
             return true;
         }
     for (std::size_t i = 0; i < scopes.size(); ++i)

@@ -65,6 +65,7 @@ public:
     void ConnectAll();
 
 private:
+    void DeleteGenerator(std::size_t index);
     void DeleteScope(std::size_t index);
 
     SchematicSheet& sheet;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cam/CamText.h"
 #include "foundation/FileRead.h"
 #include "foundation/RtfMessage.h"
 #include "platform/AtomicFile.h"
@@ -211,6 +212,9 @@ bool SignalDataFile::WriteText(const std::string& path, const SignalPoints& poin
     std::string text;
     text.reserve(points.size() * 40);
     char line[96];
+    // The numbers have a "." whatever locale the program runs in (the reader
+    // splits at commas).
+    const CLocaleScope inC;
     for (const auto& [time, value] : points) {
         std::snprintf(line, sizeof line, "%.17g %.17g\n", time, value);
         text += line;

@@ -45,7 +45,8 @@ public:
     // message when it is not PCM or its samples are not 8 or 16 bits.
     static bool ReadWav(const std::string& path, SignalPoints& points);
 
-    // Writes the points as text lines "%.17g %.17g" (time, value), atomically.
+    // Writes the points as text lines "%.17g %.17g" (time, value) in the C
+    // locale whatever the process's, atomically.
     // False with the reason in error.
     static bool WriteText(const std::string& path, const SignalPoints& points,
                           std::string* error = nullptr);

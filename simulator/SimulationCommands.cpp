@@ -1,12 +1,12 @@
 #include "simulator/SimulationCommands.h"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 
 #include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "cam/CamText.h"
 #include "circuit/Contact.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
@@ -21,18 +21,6 @@ namespace {
 struct SimulationRunState {
     bool running = false;
 };
-
-std::string Line(const char* format, const char* name, int id, unsigned runs) {
-    char text[512];
-    std::snprintf(text, sizeof text, format, name, id, runs);
-    return std::string(text) + "\n";
-}
-
-std::string Value(const char* format, double value) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 } // namespace
 
@@ -59,22 +47,22 @@ std::string BuildSimulationStatistics(double elapsedMs, bool doNotRunCompiled) {
         if (runs == 0)
             continue;
         total += runs;
-        const char* format =
-            cam->IsSimulatedWithCompiledCode() && !doNotRunCompiled
-                ? "CAM \\b\\cf5 %s \\cf0\\b0 (id = %d) was simulated with \\b\\cf3 COMPILED "
-                  "\\b0\\cf0 code and ran %u times \\par"
-                : "CAM \\b\\cf5 %s \\cf0\\b0 (id = %d) was simulated with \\b\\cf10 INTERPRETED "
-                  "\\b0\\cf0 code and ran %u times\\par";
-        lines += Line(format, cam->GetUserVisibleInstanceName().c_str(), cam->GetObjectId(), runs);
+        const char* name = cam->GetUserVisibleInstanceName().c_str();
+        lines += cam->IsSimulatedWithCompiledCode() && !doNotRunCompiled
+                     ? CamFormat("CAM \\b\\cf5 %s \\cf0\\b0 (id = %d) was simulated with \\b\\cf3 "
+                                 "COMPILED \\b0\\cf0 code and ran %u times \\par",
+                                 name, cam->GetObjectId(), runs)
+                     : CamFormat("CAM \\b\\cf5 %s \\cf0\\b0 (id = %d) was simulated with \\b\\cf10 "
+                                 "INTERPRETED \\b0\\cf0 code and ran %u times\\par",
+                                 name, cam->GetObjectId(), runs);
+        lines += "\n";
     }
     const double average = total != 0 ? elapsedMs / static_cast<double>(total) : 0;
     std::string text = RtfHeader() + lines;
-    text +=
-        "\\par\n" + Value("\\b Total simulation time \\b0 = %f \\i ms \\i0\\par", elapsedMs) + "\n";
-    char totals[128];
-    std::snprintf(totals, sizeof totals, "\\b Total simulations \\b0 = %lld \\par", total);
-    text += std::string(totals) + "\n";
-    text += Value("\\b Average time per simulation \\b0 = %f \\i ms \\i0\\par", average) + "\n";
+    text += "\\par\n" +
+            CamFormat("\\b Total simulation time \\b0 = %f \\i ms \\i0\\par", elapsedMs) + "\n";
+    text += CamFormat("\\b Total simulations \\b0 = %lld \\par", total) + "\n";
+    text += CamFormat("\\b Average time per simulation \\b0 = %f \\i ms \\i0\\par", average) + "\n";
     text += "\n\\par }";
     return text;
 }

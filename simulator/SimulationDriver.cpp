@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +10,7 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamServices.h"
+#include "cam/CamText.h"
 #include "circuit/ChipManager.h"
 #include "circuit/Contact.h"
 #include "circuit/ContactTypes.h"
@@ -31,16 +30,6 @@ namespace {
 
 constexpr double kNextAboveOne = 1.0000000000000002; // 1 + 2^-52
 const char* const kLetters[4] = {"A", "B", "C", "D"};
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 void ShowError(const std::string& text, bool rich) {
     ShowRtfMessage(text, nullptr, "Simulation Error", kMbIconStop, rich, "");
@@ -114,8 +103,8 @@ double SimulationDriver::ComputeSimulationFrequency() {
     for (std::size_t i = 0; i < chips.size(); ++i) {
         chip* c = chips[i];
         if (!(hz[i] > 0)) {
-            errorText = Printf("The system clock for chip '%s' is %f kHz.  ", c->GetName().c_str(),
-                               hz[i] * 0.001) +
+            errorText = CamFormat("The system clock for chip '%s' is %f kHz.  ",
+                                  c->GetName().c_str(), hz[i] * 0.001) +
                         "A simulation needs a chip clock above 0.";
             ShowError(errorText, false);
             ResetCams();
@@ -139,8 +128,9 @@ double SimulationDriver::ComputeSimulationFrequency() {
                     ticks = f > 0 ? std::trunc(hz[i] / f * ratio) : 0;
                 // A CAM clock faster than its chip would give a step of 0.
                 if (!(ticks >= 1)) {
-                    errorText = Printf("CAM '%s' clock %s is faster than its chip clock.",
-                                       cam->GetUserVisibleInstanceName().c_str(), kLetters[letter]);
+                    errorText =
+                        CamFormat("CAM '%s' clock %s is faster than its chip clock.",
+                                  cam->GetUserVisibleInstanceName().c_str(), kLetters[letter]);
                     ShowError(errorText, false);
                     ResetCams();
                     return 0;
@@ -160,9 +150,9 @@ double SimulationDriver::ComputeSimulationFrequency() {
         const double hzj = std::trunc(hz[j]);
         if (hzj > 0 && std::fmod(F, hzj) == 0)
             continue;
-        errorText = Printf("The fastest clock for all chips is %f kHz.  ", F * 0.001) +
-                    Printf("The system clock for chip '%s' is %f kHz.  ",
-                           chips[j]->GetName().c_str(), hz[j] * 0.001) +
+        errorText = CamFormat("The fastest clock for all chips is %f kHz.  ", F * 0.001) +
+                    CamFormat("The system clock for chip '%s' is %f kHz.  ",
+                              chips[j]->GetName().c_str(), hz[j] * 0.001) +
                     "This does not evenly divide into the fastest system clock.  " +
                     "All clocks must be even divisors of the fastest chip system clock.\n\n" +
                     "Please change the system clock ratios so all system clocks evenly divide "
@@ -327,8 +317,8 @@ std::string SimulationDriver::LoopReport() const {
         if (!stepped[k]) {
             CAMg* cam = simulated[k];
             chip* c = dynamic_cast<chip*>(cam->GetOwner());
-            text += Printf("CAM %s from  %s\n", cam->GetUserVisibleInstanceName().c_str(),
-                           c ? c->GetName().c_str() : "");
+            text += CamFormat("CAM %s from  %s\n", cam->GetUserVisibleInstanceName().c_str(),
+                              c ? c->GetName().c_str() : "");
         }
     return text;
 }
@@ -374,9 +364,9 @@ SimulationRunResult SimulationDriver::Run() {
     }
     if (!(simulationFrequency >= 1.0)) {
         result.status = SimulationStatus::NoRate;
-        result.message = Printf("The simulation rate of %g Hz is below 1 Hz: the chip and CAM "
-                                "clocks are too slow to simulate.\n\nThe simulation cannot run.",
-                                simulationFrequency);
+        result.message = CamFormat("The simulation rate of %g Hz is below 1 Hz: the chip and CAM "
+                                   "clocks are too slow to simulate.\n\nThe simulation cannot run.",
+                                   simulationFrequency);
         ShowError(result.message, false);
         ResetCams();
         return result;
@@ -473,7 +463,8 @@ SimulationRunResult SimulationDriver::Run() {
             }
             if ((s + 1) % 100 == 0) {
                 drawingLayer.SetStatusText(
-                    Printf("Iteration:  %lld of %lld (Press Esc to terminate)", s + 1, first + n),
+                    CamFormat("Iteration:  %lld of %lld (Press Esc to terminate)", s + 1,
+                              first + n),
                     true);
                 host.Progress(i + 1, n);
             }

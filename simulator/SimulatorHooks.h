@@ -18,6 +18,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class sigGen;
 class sProbe;
@@ -30,5 +31,6 @@ struct SimulatorHooks {
     std::function<void(bool full)> scopeChanged;
 };
 
-// The text of the warning about a generator's data file that did not load.
-const char* SignalGeneratorLoadErrorFormat();
+// The warning about a generator's data file that did not load ("Signal
+// Generator Load Error"), through the message sink.
+void ShowSignalGeneratorLoadError(const std::string& path);

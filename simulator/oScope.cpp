@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "cam/CamText.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "platform/AtomicFile.h"
@@ -16,12 +17,6 @@ namespace {
 
 long Round(double v) {
     return std::lround(v);
-}
-
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 constexpr std::uint32_t Rgb(int r, int g, int b) {
@@ -222,8 +217,8 @@ std::string oScopeChannel::GetReadout(int x) const {
 
 std::string oScopeChannel::FormatVoltage(double v) {
     if (std::fabs(v) < 0.5)
-        return Format("%7.2f mV", v * 1000);
-    return Format("%7.2f  V", v);
+        return CamFormat("%7.2f mV", v * 1000);
+    return CamFormat("%7.2f  V", v);
 }
 
 // ---- the oscilloscope ------------------------------------------------------------------
@@ -571,10 +566,10 @@ void oScope::MouseUp() {
 
 std::string oScope::FormatTime(double ms) {
     if (ms < 0.5)
-        return Format("%8.3f us", ms * 1000);
+        return CamFormat("%8.3f us", ms * 1000);
     if (ms < 500)
-        return Format("%8.3f ms", ms);
-    return Format("%8.3f s", ms * 0.001);
+        return CamFormat("%8.3f ms", ms);
+    return CamFormat("%8.3f s", ms * 0.001);
 }
 
 // ---- export -------------------------------------------------------------------------------------
@@ -593,6 +588,8 @@ std::string oScope::BuildCsvOf(const std::vector<int>& exported, long long compl
     for (int n : exported)
         text += ",    Channel " + std::to_string(n);
     text += "\n";
+    // The numbers of the file have a "." whatever locale the program runs in.
+    const CLocaleScope inC;
     char cell[64];
     for (long long i = 0; i < completedSteps; ++i) {
         std::snprintf(cell, sizeof cell, "%12.5e", static_cast<double>(i) * stepSeconds);

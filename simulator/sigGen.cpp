@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
+#include "cam/CamText.h"
 #include "circuit/ChipTypes.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/RtfMessage.h"
@@ -17,12 +17,6 @@ constexpr double kTwoPi = 6.28318530718;
 
 std::string F(double value) {
     return FormatWithUnitPrefix(value, 5, kUnitPrefixJoinedForm);
-}
-
-std::string Printf(const char* format, double value) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 // The picture ids: rows by waveform type 1..6, columns single-ended,
@@ -45,10 +39,12 @@ constexpr int kButtons[6][2] = {
 
 } // namespace
 
-const char* SignalGeneratorLoadErrorFormat() {
-    return "Signal data file not found in present location:\n\n%s\n\nor is being used by another "
-           "application. Please make this file accessible, select\nanother data file, or change "
-           "signal generator type (sine, triangle, sawtooth, etc.).";
+void ShowSignalGeneratorLoadError(const std::string& path) {
+    ShowMessageBox("Signal data file not found in present location:\n\n" + path +
+                       "\n\nor is being used by another application. Please make this file "
+                       "accessible, select\nanother data file, or change signal generator type "
+                       "(sine, triangle, sawtooth, etc.).",
+                   "Signal Generator Load Error", kMbOk | kMbIconExclamation);
 }
 
 sigGen::sigGen() {
@@ -245,10 +241,7 @@ bool sigGen::SetDataFile(const std::string& path, int fallbackType) {
         if (hooks.dataFileNotLoaded) {
             hooks.dataFileNotLoaded(owner, *this);
         } else {
-            char text[4096];
-            std::snprintf(text, sizeof text, SignalGeneratorLoadErrorFormat(),
-                          dataFilePath.c_str());
-            ShowMessageBox(text, "Signal Generator Load Error", kMbOk | kMbIconExclamation);
+            ShowSignalGeneratorLoadError(dataFilePath);
         }
     }
     return false;
@@ -407,7 +400,7 @@ std::string sigGen::CheckField(int control, double value) const {
     switch (control) {
     case kFrequencyEdit:
         if (!(value > 0))
-            return Printf("Enter a value greater than %f.", 0.0);
+            return CamFormat("Enter a value greater than %f.", 0.0);
         return {};
     case kDutyCycleEdit:
         if (!(value >= 0 && value <= 100))
@@ -417,7 +410,7 @@ std::string sigGen::CheckField(int control, double value) const {
     case kPulseWidthEdit:
     case kPulsePeriodEdit: {
         if (!(value >= 0))
-            return Printf("Enter a value greater than or equal to %f.", 0.0);
+            return CamFormat("Enter a value greater than or equal to %f.", 0.0);
         // The new value in place of the field's own.
         const double period = control == kPulsePeriodEdit ? value : pulsePeriod;
         const double delay = control == kPulseDelayEdit ? value : pulseDelay;

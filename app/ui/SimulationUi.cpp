@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/ui/CKD20App.h"
@@ -82,10 +81,7 @@ void SimulationUi::InstallHooks() {
             sProbe* probe = probes ? probes->FindGeneratorOwner(*which) : nullptr;
             if (!probe)
                 return;
-            char text[4096];
-            std::snprintf(text, sizeof text, SignalGeneratorLoadErrorFormat(),
-                          probe->GetGenerator().dataFilePath.c_str());
-            ShowMessageBox(text, "Signal Generator Load Error", kMbOk | kMbIconExclamation);
+            ShowSignalGeneratorLoadError(probe->GetGenerator().dataFilePath);
             OpenGeneratorSettings(*probe);
         });
     };
@@ -161,10 +157,7 @@ void SimulationUi::SetupSimulation() {
 void SimulationUi::BeginSimulation() {
     CKD20View* view = m_app.View();
     view->EndCurrentState();
-    oScope& scope = Singleton<oScope>::Instance();
-    scope.ClearAllChannels();
-    if (m_scope->isVisible())
-        scope.RefreshTraces();
+    // The run clears the oscilloscope's channels (and the window repaints).
     if (m_app.IsMainWindowVisible())
         m_scope->ShowAndFocus();
     SimulationProgress progress(m_app.MainFrame(), m_scope.get());

@@ -535,25 +535,6 @@ TEST(CamReader, ModulesEmbeddedInOtherText) {
         << broken.GetMessageText();
 }
 
-namespace {
-
-// Switches LC_NUMERIC to a locale with a decimal comma, making one with
-// localedef when none is installed; false when neither works.
-bool UseDecimalCommaLocale() {
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
-        if (std::setlocale(LC_NUMERIC, name))
-            return true;
-    const std::string dir = ::testing::TempDir() + "cam-locales-" + std::to_string(::getpid());
-    const std::string command = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
-                                "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    setenv("LOCPATH", dir.c_str(), 1);
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
-
-} // namespace
-
 // The program runs in the user's locale; the numbers of a CAM text are read
 // and written with a decimal point all the same.
 TEST(CamReader, NumbersIgnoreTheProcessLocale) {

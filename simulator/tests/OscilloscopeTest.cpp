@@ -2,9 +2,12 @@
 // builds from the samples, readouts, channel buttons and the CSV export.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "cam/tests/TestSupport.h"
 #include "foundation/RtfMessage.h"
 #include "simulator/oScope.h"
 
@@ -209,6 +212,30 @@ TEST_F(OscilloscopeTest, TheCsvExport) {
     EXPECT_EQ(scope.SaveCsv(bad, 1, 1).rfind(
                   "Error in writing simulation data file '" + bad + "'\n\n", 0),
               0u);
+}
+
+// The program runs in the user's locale: the file has a "." before the
+// decimals all the same (its cells are separated by commas).
+TEST_F(OscilloscopeTest, TheCsvExportIgnoresTheProcessLocale) {
+    scope.EnableChannel(2);
+    scope.SetTimeScale(0.25e-6);
+    Fill(2, 2, [](int i) { return 0.5 + i; });
+    scope.RefreshTraces();
+    const std::string expected = scope.BuildCsv(2, 0.25e-6);
+    if (!UseDecimalCommaLocale())
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    const bool comma = std::string(probe) == "0,5";
+    const std::string csv = scope.BuildCsv(2, 0.25e-6);
+    const std::string readout = oScopeChannel::FormatVoltage(1.5) + oScope::FormatTime(0.25);
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_TRUE(comma) << "the locale did not take effect";
+    EXPECT_EQ(csv, expected);
+    EXPECT_EQ(csv, "        Time,    Channel 2\n"
+                   " 0.00000e+00,   5.0000e-01\n"
+                   " 2.50000e-07,   1.5000e+00\n");
+    EXPECT_EQ(readout, "   1.50  V 250.000 us");
 }
 
 TEST_F(OscilloscopeTest, StaleTracesAndTheCaption) {

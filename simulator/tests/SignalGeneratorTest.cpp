@@ -3,6 +3,7 @@
 // data files it plays (text and WAV, read and written).
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include <sndfile.h>
 
+#include "cam/tests/TestSupport.h"
 #include "foundation/RtfMessage.h"
 #include "simulator/sigGen.h"
 
@@ -366,6 +368,18 @@ TEST_F(SignalGeneratorTest, DataFilesRoundTrip) {
     SignalPoints back;
     ASSERT_TRUE(SignalDataFile::ReadText(Path("out.txt"), back));
     EXPECT_EQ(back, points);
+
+    // The program runs in the user's locale: the text has a "." all the same
+    // (the reader splits a line at commas).
+    if (UseDecimalCommaLocale()) {
+        const bool written = SignalDataFile::WriteText(Path("comma.txt"), {{0.25, -1.5}});
+        std::setlocale(LC_NUMERIC, "C");
+        ASSERT_TRUE(written);
+        std::ifstream in(Path("comma.txt"));
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "0.25 -1.5");
+    }
 
     // Every sample value the reader can give comes back exactly, at both sizes.
     for (int bits : {8, 16}) {

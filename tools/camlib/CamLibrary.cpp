@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 #include "cam/CAMg.h"
 #include "cam/kvbitmap.h"
@@ -166,9 +167,10 @@ LineArray BodyBitmapLines(const std::string& name, int w, int h) {
             bmp += x >= w                                           ? kBlack
                    : (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? kBlack
                                                                     : kWhite;
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("camlib_body_" + std::to_string(w) + "x" + std::to_string(h) + ".bmp");
+    // A name of this process: two tools at work at once do not share the file.
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("camlib_body_" + std::to_string(::getpid()) + "_" +
+                                        std::to_string(w) + "x" + std::to_string(h) + ".bmp");
     FileResult written = WriteFileAtomically(file.string(), bmp);
     if (!written)
         throw KvError(written.error);

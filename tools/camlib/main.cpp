@@ -1,4 +1,5 @@
 // camlib: the developer tool of the suite's CAM library (docs/cam-library.md).
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -62,9 +63,12 @@ int Check(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if ((args[i] == "--part" || args[i] == "-part") && i + 1 < args.size())
             part = args[++i];
-        else if ((args[i] == "--steps" || args[i] == "-steps") && i + 1 < args.size())
-            steps = std::stoi(args[++i]);
-        else
+        else if ((args[i] == "--steps" || args[i] == "-steps") && i + 1 < args.size()) {
+            const std::string& n = args[++i];
+            const auto read = std::from_chars(n.data(), n.data() + n.size(), steps);
+            if (read.ec != std::errc() || read.ptr != n.data() + n.size() || steps < 0)
+                return Usage();
+        } else
             files.push_back(args[i]);
     }
     const std::string bin = Folders::ProgramFolder();

@@ -36,7 +36,7 @@ int Usage(std::ostream& err) {
            "       kd2 pack IN.txt OUT.kd2\n"
            "       kd2 info FILE.kd2\n"
            "       kd2 resave IN.kd2 OUT.kd2\n"
-           "       kd2 example zephan|nimb|both OUT.kd2\n"
+           "       kd2 example zephan|nimb|both|lowpass OUT.kd2\n"
            "       kd2 example all FOLDER\n"
            "       kd2 simulate FILE.kd2 [--start S] [--end S] [--interpreted] [--out FOLDER]\n"
            "                    [--sim-folder DIR] [--stats]\n"

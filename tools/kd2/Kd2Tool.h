@@ -6,7 +6,9 @@
 //                                   then the counts of its objects
 //   kd2 resave IN.kd2 OUT.kd2       loads and saves again
 //   kd2 example NAME OUT.kd2        writes an example circuit made by code:
-//                                   zephan, nimb, both (or "all FOLDER" for the three)
+//                                   zephan, nimb, both, lowpass (or "all FOLDER" for them all)
+//   kd2 simulate FILE.kd2 [options] runs the circuit's simulation headless and writes each
+//                                   scope probe's trace as CSV
 //   kd2 check FILE.kd2              runs the design rules: every issue with its status, then
 //                                   each chip's power estimate and resource rows
 //   kd2 report FILE.kd2 OUT.htm     writes the HTML design report, its pictures beside it
