@@ -1,6 +1,11 @@
 // ClipboardManager: cut, copy and paste of the selected part of a circuit
 // (Singleton<ClipboardManager>).
 //
+// Not built yet: only the flag of a paste awaiting placement is defined,
+// which the selection and the default edit state read. The rest below is the
+// clipboard's interface, declared for the clipboard to come and defined
+// nowhere; until then Cut, Copy, Paste and the drag's "Copy Here" stay greyed.
+//
 // A copy writes the selected CAMs and IO cells, the nets of the selected
 // wires and the selected chips as circuit-file lines (app/CircuitFile.h),
 // joined into one clipboard text, and puts it on the clipboard in the

@@ -36,12 +36,6 @@ bool Pasting() {
     return Singleton<ClipboardManager>::Instance().IsPasting();
 }
 
-constexpr int kCmdConnectWire = 33134;
-constexpr int kCmdChipSettings = 33027;
-constexpr int kCmdCamSettings = 33086;
-constexpr int kCmdGeneratorSettings = 33109;
-constexpr int kCmdOscilloscope = 33107;
-
 } // namespace
 
 EditState::EditState(ViewHost& view) : ViewState(view) {
@@ -187,24 +181,24 @@ bool EditState::PickCamOrChip(int x, int y) {
     return true;
 }
 
+// An inactive chip becomes the active chip, drawn in copy mode.
+void EditState::Activate(chip* c) {
+    if (!c || c->IsActive())
+        return;
+    const int mode = GetSheet().GetLayer().SetDrawMode(kDrawModeCopy);
+    DeleteState(GetSheet()).ActivateChip(c);
+    GetSheet().GetLayer().SetDrawMode(mode);
+    m_view.InvalidateAll();
+}
+
 void EditState::SelectChipAt(int flags, int x, int y) {
     Selection().ClickSelect(DragObject(), flags, x, y);
-    if (auto* c = dynamic_cast<chip*>(GetObjectById(m_chipId)); c && !c->IsActive()) {
-        const int mode = GetSheet().GetLayer().SetDrawMode(kDrawModeCopy);
-        DeleteState(GetSheet()).ActivateChip(c);
-        GetSheet().GetLayer().SetDrawMode(mode);
-        m_view.InvalidateAll();
-    }
+    Activate(dynamic_cast<chip*>(GetObjectById(m_chipId)));
 }
 
 // A press on a chip makes it the active chip.
 void EditState::ActivateChipAt(int x, int y) {
-    if (chip* c = ChipAt(x, y, 0); c && !c->IsActive()) {
-        const int mode = GetSheet().GetLayer().SetDrawMode(kDrawModeCopy);
-        DeleteState(GetSheet()).ActivateChip(c);
-        GetSheet().GetLayer().SetDrawMode(mode);
-        m_view.InvalidateAll();
-    }
+    Activate(ChipAt(x, y, 0));
     m_newChipPending = false;
     m_chipId = 0;
 }
@@ -273,7 +267,7 @@ void EditState::OnLButtonDown(int flags, int x, int y) {
                 if (contact->CanAttachWire(nullptr)) {
                     Selection().Clear();
                     Selection().Select(contact, false);
-                    m_view.PostViewCommand(kCmdConnectWire);
+                    m_view.PostViewCommand(SelectionManager::kCmdConnectWire);
                     return;
                 }
                 break;
@@ -338,7 +332,7 @@ void EditState::OnLButtonDblClk(int flags, int x, int y) {
         OnLButtonDown(flags, x, y);
         break;
     case kObjectChip:
-        m_view.PostViewCommand(kCmdChipSettings);
+        m_view.PostViewCommand(SelectionManager::kCmdChipSettings);
         break;
     case kObjectWire:
     case kObjectCompoundWire: {
@@ -358,13 +352,13 @@ void EditState::OnLButtonDblClk(int flags, int x, int y) {
     }
     case kObjectCam:
     case kObjectIOCell:
-        object->OnContextCommand(kCmdCamSettings);
+        object->OnContextCommand(SelectionManager::kCmdCamSettings);
         break;
     case kObjectGeneratorProbe:
-        object->OnContextCommand(kCmdGeneratorSettings);
+        object->OnContextCommand(SelectionManager::kCmdGeneratorSettings);
         break;
     case kObjectScopeProbe:
-        m_view.PostViewCommand(kCmdOscilloscope);
+        m_view.PostViewCommand(SelectionManager::kCmdOscilloscope);
         break;
     default:
         break;
@@ -427,7 +421,7 @@ void EditState::OnMouseMove(int flags, int x, int y) {
             Selection().ClickSelect(object, 0, static_cast<int>(m_pressPoint.x),
                                     static_cast<int>(m_pressPoint.y));
             m_view.UpdateNow();
-            m_view.PostViewCommand(kCmdConnectWire);
+            m_view.PostViewCommand(SelectionManager::kCmdConnectWire);
             m_dragObjectId = 0;
             m_pressed = false;
             return;

@@ -126,6 +126,7 @@ private:
     // The pointer over a chip's resource meter (true), or gone from it.
     bool HoverMeter(int x, int y);
     void SetHint(int cursor, const char* text);
+    void Activate(chip* c);
     void SelectChipAt(int flags, int x, int y);
     void ActivateChipAt(int x, int y);
     void StartBand(int flags, int x, int y);

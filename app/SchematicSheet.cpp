@@ -598,9 +598,8 @@ void SchematicSheet::Paint() {
     m_rerouteOnDraw = false;
     m_objects.clear();
     if (m_hooks) {
-        m_hooks->DrawProbes(m_layer);
-    if (m_liveProbes)
-        m_liveProbes->DrawAll();
+        if (m_liveProbes)
+            m_liveProbes->DrawAll();
         for (chip* c : Singleton<ChipManager>::Instance().GetChips())
             m_hooks->DrawResourceMeter(*c, m_layer);
     }

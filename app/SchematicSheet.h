@@ -78,14 +78,14 @@ struct SimulationResults {
     long long completedSteps = 0;
 };
 
-// What the window draws of the sheet itself (chips, CAMs, probes and meters
-// have their own drawing code in the window layer); the default draws nothing.
+// What the window draws of the sheet itself (chips, CAMs and meters have
+// their own drawing code in the window layer; the live probes draw themselves
+// in the same pass); the default draws nothing.
 class PaintHooks {
 public:
     virtual ~PaintHooks() = default;
     virtual void DrawChip(chip& c, GrafUtil& layer) {}
     virtual void DrawCam(CAMg& cam, GrafUtil& layer) {}
-    virtual void DrawProbes(GrafUtil& layer) {}
     virtual void DrawResourceMeter(chip& c, GrafUtil& layer) {}
     // A repaint request from the model (device pixels).
     virtual void Invalidate(const IRect& r, bool erase) {}

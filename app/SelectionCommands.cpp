@@ -25,18 +25,19 @@
 
 namespace {
 
-// Command ids of the menus (the view's command table has the same).
+// Command ids of the menus (the view's command table has the same; those the
+// edit state posts too are SelectionManager's).
+constexpr int kCmdChipSettings = SelectionManager::kCmdChipSettings;
+constexpr int kCmdCamSettings = SelectionManager::kCmdCamSettings;
+constexpr int kCmdOscilloscope = SelectionManager::kCmdOscilloscope;
+constexpr int kCmdGeneratorSettings = SelectionManager::kCmdGeneratorSettings;
 enum : int {
     kCmdInsertNewCam = 33022,
-    kCmdChipSettings = 33027,
     kCmdWriteConfigSerial = 33028,
     kCmdPreferences = 33035,
     kCmdCreateGenerator = 33046,
     kCmdCreateScopeProbe = 33048,
-    kCmdCamSettings = 33086,
     kCmdCamCCode = 33103,
-    kCmdOscilloscope = 33107,
-    kCmdGeneratorSettings = 33109,
     kCmdPaste = 33114,
     kCmdCut = 33115,
     kCmdCopy = 33116,
@@ -46,6 +47,25 @@ enum : int {
     kCmdLockInPresentCab = 33161,
     kCmdChipTypeFirst = 37100,
     kCmdHelpMeChoose = 1476,
+};
+
+// The popup "Wire Settings" (0: a separator).
+struct WireCommand {
+    int id;
+    const char* text;
+};
+constexpr WireCommand kWireCommands[] = {
+    {38003, "&Straight Line"},
+    {38001, "&Horizontal Start"},
+    {38002, "&Vertical Start"},
+    {0, nullptr},
+    {38016, "Yellow"},
+    {38004, "Green"},
+    {38006, "Blue"},
+    {38009, "Other..."},
+    {0, nullptr},
+    {38013, "&Toggle Wire Label Display"},
+    {38007, "Re&route"},
 };
 
 // The popup "Insert New Chip": one command per part number and "Help me choose...".
@@ -90,17 +110,12 @@ void BuildDynamicMenu(ContextMenu& menu) {
     menu.AddPopup("Lock CAM Location", lock);
     menu.AddSeparator();
     ContextMenu wire;
-    wire.AddItem(38003, "&Straight Line");
-    wire.AddItem(38001, "&Horizontal Start");
-    wire.AddItem(38002, "&Vertical Start");
-    wire.AddSeparator();
-    wire.AddItem(38016, "Yellow");
-    wire.AddItem(38004, "Green");
-    wire.AddItem(38006, "Blue");
-    wire.AddItem(38009, "Other...");
-    wire.AddSeparator();
-    wire.AddItem(38013, "&Toggle Wire Label Display");
-    wire.AddItem(38007, "Re&route");
+    for (const WireCommand& command : kWireCommands) {
+        if (command.id == 0)
+            wire.AddSeparator();
+        else
+            wire.AddItem(command.id, command.text);
+    }
     menu.AddPopup("&Wire Settings", wire);
     menu.AddItem(kCmdChipSettings, "&Chip Settings");
     menu.AddItem(kCmdWriteConfigSelected,
@@ -195,9 +210,23 @@ void SelectionManager::ShowContextMenu(int x, int y) {
         menu.Grey(kCmdCreateScopeProbe, true);
     else
         sheet->FreeScopeChannel(channel);
-    // Cut, Copy, Paste and the chip settings are not built yet: greyed.
-    for (int id : {kCmdCut, kCmdCopy, kCmdPaste, kCmdChipSettings})
+    // Cut, Copy, Paste, the chip settings, the CAMs' own commands and the
+    // wire settings are not built yet: greyed.
+    const int notBuilt[] = {
+        kCmdCut,
+        kCmdCopy,
+        kCmdPaste,
+        kCmdChipSettings,
+        kCmdCamSettings,
+        kCmdCamCCode,
+        kCmdCamDocumentation,
+        kCmdLockInPresentCab,
+        kCmdCamNotLocked,
+    };
+    for (int id : notBuilt)
         menu.Grey(id, true);
+    for (const WireCommand& command : kWireCommands)
+        menu.Grey(command.id, true);
     const int chosen = m_view->RunContextMenu(menu, x, y);
     if (chosen) {
         m_view->PostViewCommand(chosen);

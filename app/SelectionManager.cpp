@@ -29,20 +29,6 @@ IRect Union(const IRect& a, const IRect& b) {
                  std::max(a.bottom, b.bottom)};
 }
 
-IRect Normalized(IRect r) {
-    if (r.left > r.right)
-        std::swap(r.left, r.right);
-    if (r.top > r.bottom)
-        std::swap(r.top, r.bottom);
-    return r;
-}
-
-// Wholly inside: the intersection equals the rectangle.
-bool Inside(const IRect& r, const IRect& band) {
-    return r.left >= band.left && r.top >= band.top && r.right <= band.right &&
-           r.bottom <= band.bottom;
-}
-
 std::vector<CAMg*> Cams() {
     auto& cams = Singleton<CAMManager>::Instance();
     return std::vector<CAMg*>(cams.Begin(), cams.End());
@@ -70,6 +56,19 @@ SelectionManager::SelectionManager() {
 }
 
 SelectionManager::~SelectionManager() = default;
+
+IRect SelectionManager::Normalized(IRect r) {
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    return r;
+}
+
+bool SelectionManager::WhollyInside(const IRect& r, const IRect& area) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+           r.bottom <= area.bottom;
+}
 
 SchematicSheet* SelectionManager::GetSheet() const {
     return m_view ? &m_view->GetSheet() : SchematicSheet::GetActiveSheet();
@@ -427,7 +426,7 @@ void SelectionManager::UpdateRubberBand(const IRect& band, int keyFlags) {
         return;
     auto test = [&](Drawable* obj, const IRect& r) {
         if (obj)
-            UpdateBandMembership(!r.IsRectEmpty() && Inside(Normalized(r), band), obj);
+            UpdateBandMembership(!r.IsRectEmpty() && WhollyInside(Normalized(r), band), obj);
     };
     for (CAMg* cam : Cams())
         if (cam->GetObjectType() != kObjectIOCell)

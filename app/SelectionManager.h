@@ -51,6 +51,10 @@ public:
     static constexpr int kCmdMoveHere = 33151;
     static constexpr int kCmdCancelDrag = 33152;
     static constexpr int kCmdCamNotLocked = 33169;
+    static constexpr int kCmdChipSettings = 33027;
+    static constexpr int kCmdCamSettings = 33086;
+    static constexpr int kCmdOscilloscope = 33107;
+    static constexpr int kCmdGeneratorSettings = 33109;
 
     SelectionManager();
     ~SelectionManager();
@@ -156,6 +160,10 @@ public:
     static DRect Workspace();
 
 private:
+    // Rectangles of client pixels: corners in order; r wholly inside area.
+    static IRect Normalized(IRect r);
+    static bool WhollyInside(const IRect& r, const IRect& area);
+
     void Insert(std::vector<Drawable*>& set, Drawable* obj, bool front);
     bool InSet(const std::vector<Drawable*>& set, const Drawable* obj) const;
     void RemoveFromSelection(Drawable* obj);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "app/AttachedWires.h"
@@ -49,21 +51,26 @@ IRect Offset(IRect r, long dx, long dy) {
     return IRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
-IRect Normalized(IRect r) {
-    if (r.left > r.right)
-        std::swap(r.left, r.right);
-    if (r.top > r.bottom)
-        std::swap(r.top, r.bottom);
-    return r;
-}
-
 bool Intersect(const IRect& a, const IRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-bool WhollyInside(const IRect& r, const IRect& area) {
-    return r.left >= area.left && r.top >= area.top && r.right <= area.right &&
-           r.bottom <= area.bottom;
+// The type of the first object of the sheet's obstacle list whose rectangle
+// meets the area (device pixels); wires and what skip names are passed over.
+// Nothing when the area is free.
+std::optional<int> FirstObstacleType(SchematicSheet& sheet, const IRect& area,
+                                     const std::function<bool(Drawable*)>& skip) {
+    GrafUtil& layer = sheet.GetLayer();
+    for (const AvoidanceObject& record : *sheet.GetAvoidanceObjects()) {
+        Drawable* obj = GetObjectById(record.objectId);
+        if (!obj || obj->GetObjectType() == kObjectCompoundWire || skip(obj))
+            continue;
+        DRect rect = record.rect;
+        rect.NormalizeRect();
+        if (Intersect(layer.WorldToDeviceRect(rect, true), area))
+            return obj->GetObjectType();
+    }
+    return std::nullopt;
 }
 
 // A world length as device pixels at the layer's zoom.
@@ -188,31 +195,23 @@ std::string SelectionManager::ValidateChipPlacement(chip* c, long dx, long dy, b
     const std::string name = c->GetName();
     if (!WhollyInside(area, layer.WorldToDeviceRect(Workspace(), true)))
         return WithName("Must place chip '%s' within available workspace.", name);
-    for (const AvoidanceObject& record : *sheet->GetAvoidanceObjects()) {
-        Drawable* obj = GetObjectById(record.objectId);
-        if (!obj || obj == c)
-            continue;
-        const int type = obj->GetObjectType();
-        if ((skipSelected && IsSelected(obj)) || (obj->GetOwner() && type != kObjectChip) ||
-            type == kObjectCompoundWire)
-            continue;
-        DRect rect = record.rect;
-        rect.NormalizeRect();
-        if (!Intersect(layer.WorldToDeviceRect(rect, true), area))
-            continue;
-        switch (type) {
-        case kObjectChip:
-        case kObjectIOCell:
-            return WithName("Cannot place chip '%s' on another chip.", name);
-        case kObjectWireNode:
-            return WithName("Cannot place chip '%s' over wire intersection.", name);
-        case kObjectCam:
-            return WithName("Cannot place chip '%s' on a CAM.", name);
-        default:
-            return WithName("Cannot place chip '%s' on other objects.", name);
-        }
+    const std::optional<int> hit = FirstObstacleType(*sheet, area, [&](Drawable* obj) {
+        return obj == c || (skipSelected && IsSelected(obj)) ||
+               (obj->GetOwner() && obj->GetObjectType() != kObjectChip);
+    });
+    if (!hit)
+        return {};
+    switch (*hit) {
+    case kObjectChip:
+    case kObjectIOCell:
+        return WithName("Cannot place chip '%s' on another chip.", name);
+    case kObjectWireNode:
+        return WithName("Cannot place chip '%s' over wire intersection.", name);
+    case kObjectCam:
+        return WithName("Cannot place chip '%s' on a CAM.", name);
+    default:
+        return WithName("Cannot place chip '%s' on other objects.", name);
     }
-    return {};
 }
 
 std::string SelectionManager::ValidateCamPlacement(CAMg* cam, long dx, long dy, bool skipWorkspace) {
@@ -226,31 +225,22 @@ std::string SelectionManager::ValidateCamPlacement(CAMg* cam, long dx, long dy, 
     const std::string name = cam->GetUserVisibleInstanceName();
     if (!skipWorkspace && !WhollyInside(area, layer.WorldToDeviceRect(Workspace(), true)))
         return WithName("Must place CAM '%s' into available workspace.", name);
-    for (const AvoidanceObject& record : *sheet->GetAvoidanceObjects()) {
-        Drawable* obj = GetObjectById(record.objectId);
-        if (!obj || obj == cam || IsSelected(obj))
-            continue;
-        const int type = obj->GetObjectType();
-        if (type == kObjectCompoundWire)
-            continue;
-        DRect rect = record.rect;
-        rect.NormalizeRect();
-        if (!Intersect(layer.WorldToDeviceRect(rect, true), area))
-            continue;
-        switch (type) {
-        case kObjectChip:
-            return WithName("Cannot place CAM '%s' on chip border.", name);
-        case kObjectWireNode:
-            return WithName("Cannot place CAM '%s' over wire intersection.", name);
-        case kObjectCam:
-            return WithName("Cannot place CAM '%s' on another CAM.", name);
-        case kObjectIOCell:
-            return WithName("Cannot place CAM '%s' on chip IO cells.", name);
-        default:
-            return WithName("Cannot place CAM '%s' on another object.", name);
-        }
+    const std::optional<int> hit = FirstObstacleType(
+        *sheet, area, [&](Drawable* obj) { return obj == cam || IsSelected(obj); });
+    if (!hit)
+        return {};
+    switch (*hit) {
+    case kObjectChip:
+        return WithName("Cannot place CAM '%s' on chip border.", name);
+    case kObjectWireNode:
+        return WithName("Cannot place CAM '%s' over wire intersection.", name);
+    case kObjectCam:
+        return WithName("Cannot place CAM '%s' on another CAM.", name);
+    case kObjectIOCell:
+        return WithName("Cannot place CAM '%s' on chip IO cells.", name);
+    default:
+        return WithName("Cannot place CAM '%s' on another object.", name);
     }
-    return {};
 }
 
 std::string SelectionManager::CheckMoveIntoChips() {

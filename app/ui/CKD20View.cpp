@@ -902,7 +902,7 @@ void CKD20View::keyPressEvent(QKeyEvent* event) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    const int repeat = event->isAutoRepeat() ? 1 : 1;
+    const int repeat = 1; // one message a key press, auto-repeated or not
     const int flags = MouseFlags(Qt::NoButton, event->modifiers());
     if (const int key = VirtualKeyOf(event->key()))
         m_state->OnKeyDown(key, repeat, flags);

@@ -90,14 +90,11 @@ std::string ChipNoticeText(int chipIndex) {
 
 void BindEditCommands(CommandTable& c, CKD20App& app) {
     auto selectionState = [] { return CommandState{!Selection().IsEmpty(), false, std::nullopt}; };
-    c.SetHandler(
-        ID_DELETE,
-        [&app] {
-            if (CKD20View* view = app.View())
-                if (ViewState* state = view->GetState())
-                    state->OnCommand(ID_DELETE, 0);
-        },
-        selectionState);
+    // Delete is the edit state's: the command table's router offers every
+    // command to the current state before its handler, which is left nothing
+    // to do.
+    const auto deletedByState = [] {};
+    c.SetHandler(ID_DELETE, deletedByState, selectionState);
     c.SetHandler(ID_SELECT_ALL, [] { Selection().SelectAll(); });
     for (int i = 0; i < kChipTypeCount; ++i)
         c.SetHandler(ID_CHIP_TYPE_FIRST + i, [&app, i] { InsertChipType(app, i); });

@@ -2,7 +2,7 @@
 // (offscreen), the circuit checked afterwards. Clicks, Shift+click and rubber
 // bands select; a drag moves the selection with the placement refusals; Del
 // deletes; the chip-type commands place a new chip that follows the pointer.
-#include "app/ui/tests/ShellFixture.h"
+#include "app/ui/tests/ViewFixture.h"
 
 #include "app/SelectionManager.h"
 #include "app/NewCamCommand.h"
@@ -25,26 +25,12 @@
 
 #include <QStatusBar>
 
-#include <filesystem>
-
-namespace fs = std::filesystem;
 using namespace kd20;
 
 namespace {
 
-const std::string kExamples = KV_SOURCE_DIR "/examples/";
-
 SelectionManager& Selection() {
     return Singleton<SelectionManager>::Instance();
-}
-
-std::vector<CAMg*> PlainCams() {
-    std::vector<CAMg*> cams;
-    auto& registry = Singleton<CAMManager>::Instance();
-    for (auto it = registry.Begin(); it != registry.End(); ++it)
-        if ((*it)->GetObjectType() == kObjectCam)
-            cams.push_back(*it);
-    return cams;
 }
 
 QPoint CentreOf(const IRect& r) {
@@ -57,19 +43,8 @@ std::vector<chip*> Chips() {
 
 } // namespace
 
-class EditingTest : public ShellTest {
+class EditingTest : public ViewShellTest {
 protected:
-    void Open(const std::string& example) {
-        const std::string copy = Path(example);
-        fs::copy_file(kExamples + example, copy, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(Start({copy}));
-        m_app->MainFrame()->resize(1280, 960);
-        QApplication::processEvents();
-        View().PaintSheet();
-    }
-    CKD20View& View() { return *m_app->View(); }
-    SchematicSheet& Sheet() { return View().GetSheet(); }
-    QWidget* Viewport() { return View().viewport(); }
     std::string Status() { return m_app->MainFrame()->statusBar()->currentMessage().toStdString(); }
     void Repaint() {
         QApplication::processEvents();
@@ -227,6 +202,40 @@ TEST_F(EditingTest, DeletingAWireAtANodeJoinsTheOtherTwo) {
     EXPECT_EQ(inNet, 1);
     EXPECT_TRUE(Selection().IsEmpty());
     EXPECT_TRUE(m_app->Document()->IsModified());
+}
+
+// The menu of a CAM and a wire offers the CAM's own commands, which are not
+// built yet: each is listed but greyed, so that choosing it does nothing.
+TEST_F(EditingTest, TheSelectionsMenuGreysTheCommandsNotBuiltYet) {
+    Open("zephan_gain_chain.kd2");
+    const std::vector<CAMg*> cams = PlainCams();
+    ASSERT_FALSE(cams.empty());
+    CompoundWire* wire = Sheet().GetWires().front();
+    QPoint onWire;
+    bool found = false;
+    for (int x = 0; x < Viewport()->width() && !found; x += 2)
+        for (int y = 0; y < Viewport()->height() && !found; y += 2)
+            if (View().GetState()->WireAt(x, y) == wire) {
+                onWire = QPoint(x, y);
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    const QPoint onCam = CentreOf(cams[0]->GetSymbolExtent());
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, onCam);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, onWire);
+    ASSERT_TRUE(Selection().IsSelected(cams[0]));
+    ASSERT_TRUE(Selection().IsSelected(wire));
+    for (const char* item : {"CAM Settings", "CAM C Code Functions", "CAM Documentation"}) {
+        Records().ClearRecords();
+        Records().SetScript({std::string("menu ") + item});
+        QTest::mousePress(Viewport(), Qt::RightButton, {}, onCam);
+        QTest::mouseRelease(Viewport(), Qt::RightButton, {}, onCam);
+        const auto menus = Records().RecordsStartingWith("menu ");
+        ASSERT_EQ(menus.size(), 1u) << item;
+        EXPECT_NE(menus[0].find(std::string("|") + item), std::string::npos) << menus[0];
+        EXPECT_NE(menus[0].find("|Wire Settings"), std::string::npos) << menus[0];
+        EXPECT_EQ(menus[0].substr(menus[0].size() - 8), " -> none") << menus[0];
+    }
 }
 
 TEST_F(EditingTest, ANewChipFollowsThePointerUntilAClickPlacesIt) {

@@ -2,7 +2,7 @@
 // object under the pointer, the labels and their in-place editor, and a
 // circuit opened, changed, saved and opened again through the window's
 // commands.
-#include "app/ui/tests/ShellFixture.h"
+#include "app/ui/tests/ViewFixture.h"
 
 #include "app/EditState.h"
 #include "app/EditableText.h"
@@ -33,17 +33,6 @@ using namespace kd20;
 
 namespace {
 
-const std::string kExamples = KV_SOURCE_DIR "/examples/";
-
-std::vector<CAMg*> PlainCams() {
-    std::vector<CAMg*> cams;
-    auto& registry = Singleton<CAMManager>::Instance();
-    for (auto it = registry.Begin(); it != registry.End(); ++it)
-        if ((*it)->GetObjectType() == kObjectCam)
-            cams.push_back(*it);
-    return cams;
-}
-
 // The share of the symbol's own pixels (those that differ from the black
 // sheet) that the picture shows at the symbol's place, and how many of them
 // the picture shows one symbol width further left, where nothing is drawn.
@@ -71,21 +60,7 @@ Match SymbolMatch(const QImage& picture, CAMg& cam) {
 
 } // namespace
 
-class ViewTest : public ShellTest {
-protected:
-    // Starts KD20 on a copy of the example, in a window of a known size.
-    void Open(const std::string& example) {
-        const std::string copy = Path(example);
-        fs::copy_file(kExamples + example, copy, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(Start({copy}));
-        m_app->MainFrame()->resize(1280, 960);
-        QApplication::processEvents();
-        View().PaintSheet();
-    }
-    CKD20View& View() { return *m_app->View(); }
-    SchematicSheet& Sheet() { return View().GetSheet(); }
-    QWidget* Viewport() { return View().viewport(); }
-};
+class ViewTest : public ViewShellTest {};
 
 TEST_F(ViewTest, ScreenshotShowsTheChipsCamsAndWiresWhereTheSheetPlacesThem) {
     Open("zephan_gain_chain.kd2");
