@@ -15,6 +15,7 @@
 #include "foundation/Keywords.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Singleton.h"
+#include "foundation/TextHelpers.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -130,7 +131,7 @@ std::string ClockRow(const std::string& l1, const std::string& v1, const std::st
 }
 
 std::string InnerRow(int width, const std::string& label, const std::string& value) {
-    return Fill(kInnerRow, {std::to_string(width), EscapeHtml(label), EscapeHtml(value)});
+    return Fill(kInnerRow, {std::to_string(width), EscapeHtmlText(label), EscapeHtmlText(value)});
 }
 
 const char* ApprovalMark(int state) {
@@ -145,33 +146,6 @@ const char* ApprovalMark(int state) {
 }
 
 } // namespace
-
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string ReportFrequency(double hertz) {
     return FormatWithUnitPrefix(hertz, 3, kUnitPrefixForm) + "Hz";
@@ -194,12 +168,12 @@ std::string DesignReport::Generate(const std::string& title) {
         sections += BuildChipSection(*c);
         first = false;
     }
-    return Fill(kHead, {EscapeHtml(title)}) + Fill(kBody, {sections}) + kEnd;
+    return Fill(kHead, {EscapeHtmlText(title)}) + Fill(kBody, {sections}) + kEnd;
 }
 
 std::string DesignReport::BuildChipSection(chip& c) {
     m_nonstandard = false;
-    const std::string name = EscapeHtml(c.GetName());
+    const std::string name = EscapeHtmlText(c.GetName());
     CAMSetFromChip set(&c);
     Singleton<CAMManager>::Instance().FindCam(set);
     std::string camRows, cellRows;
@@ -214,7 +188,7 @@ std::string DesignReport::BuildChipSection(chip& c) {
     if (m_nonstandard)
         camTable += kNonstandardNote;
     const std::string block =
-        Fill(kChipBlock, {EscapeHtml(SaveChipPicture(c)), name, BuildClockRows(c)});
+        Fill(kChipBlock, {EscapeHtmlText(SaveChipPicture(c)), name, BuildClockRows(c)});
     return Fill(kChipSection, {name, block, name, cellTable, name, camTable});
 }
 
@@ -274,15 +248,15 @@ std::string DesignReport::BuildClockRows(chip& c) const {
 
 std::string DesignReport::BuildModuleRow(CAMg& cam) {
     const std::string picture = SaveCamPicture(cam);
-    const std::string nameCell = EscapeHtml(cam.GetUserVisibleInstanceName()) + "<br />(" +
-                                 EscapeHtml(cam.GetModuleId()) + " v" +
-                                 EscapeHtml(cam.GetModuleVersion()) + ")";
+    const std::string nameCell = EscapeHtmlText(cam.GetUserVisibleInstanceName()) + "<br />(" +
+                                 EscapeHtmlText(cam.GetModuleId()) + " v" +
+                                 EscapeHtmlText(cam.GetModuleVersion()) + ")";
     const CamType type = cam.GetCamType();
     const int approval = type.IsApproved();
     if (approval == 2)
         m_nonstandard = true;
     const std::string source =
-        EscapeHtml(type.GetModuleSource()) + " " + ApprovalMark(approval);
+        EscapeHtmlText(type.GetModuleSource()) + " " + ApprovalMark(approval);
 
     DialogItemList& items = cam.GetCurrentDialogItemList();
     std::string options;
@@ -321,8 +295,9 @@ std::string DesignReport::BuildModuleRow(CAMg& cam) {
                                ReportFrequency(hertz) + " (Chip Clock " +
                                    std::to_string(assigned) + ")");
         }
-    return Fill(kModuleRow, {nameCell, EscapeHtml(picture), source, Fill(kInnerTable, {options}),
-                             Fill(kInnerTable, {parameters}), Fill(kInnerTable, {clocks})});
+    return Fill(kModuleRow,
+                {nameCell, EscapeHtmlText(picture), source, Fill(kInnerTable, {options}),
+                 Fill(kInnerTable, {parameters}), Fill(kInnerTable, {clocks})});
 }
 
 // ---- pictures ---------------------------------------------------------------------------

@@ -18,7 +18,7 @@
 // the report is made all the same and GetMissingPictures names it.
 //
 // Every text that comes from the circuit (names, descriptions, values, the
-// title) is escaped for HTML.
+// title) is escaped for HTML (EscapeHtmlText, foundation/TextHelpers.h).
 #pragma once
 
 #include <string>
@@ -69,8 +69,6 @@ private:
     std::vector<std::string> m_missing;
 };
 
-// The text with &, <, >, " and ' written as HTML character references.
-std::string EscapeHtml(const std::string& text);
 // A frequency in hertz as the report writes it: FormatWithUnitPrefix with
 // three decimals in the short form, then "Hz" ("4 MHz", "250 kHz").
 std::string ReportFrequency(double hertz);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/CheckBitmaps.h"
 #include "foundation/Geometry.h"
 
 class CAMg;
@@ -84,7 +85,7 @@ using IssueList = std::vector<DesignRuleIssue*>;
 namespace DesignRules {
 
 // The marker bitmap of the rules that mark CAMs and chips.
-inline constexpr int kMarkerBitmap = 11415;
+inline constexpr int kMarkerBitmap = CheckBitmap::kMarker;
 // The pen style of a wire on an issue's path (dotted).
 inline constexpr int kMarkedWireStyle = 2;
 

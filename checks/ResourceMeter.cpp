@@ -9,6 +9,7 @@
 #include "cam/CAMg.h"
 #include "checks/CheckBitmaps.h"
 #include "checks/DesignRuleIssues.h"
+#include "checks/DesignRules.h"
 #include "circuit/ObjectRegistry.h"
 #include "foundation/Singleton.h"
 
@@ -125,16 +126,8 @@ constexpr double kClockTextScale = 0.5;
 
 std::vector<double> ChipClockFrequenciesMHz(const chip& c) {
     std::vector<double> out;
-    if (!c.IsNimb()) {
-        const double sys = c.GetZephanSystemClockFrequency() * 0.001;
-        for (int i = 0; i < 4; ++i)
-            out.push_back(sys / c.GetZephanClockDivisor(i));
-    } else {
-        const double sys1 = c.GetNimbSys1ClockFrequency() * 0.001;
-        const double sys2 = c.GetNimbSys2ClockFrequency() * 0.001;
-        for (int i = 0; i < 6; ++i)
-            out.push_back((c.GetNimbClockSystemBase(i) ? sys1 : sys2) / c.GetNimbClockDivisor(i));
-    }
+    for (int i = 0; i < (c.IsNimb() ? 6 : 4); ++i)
+        out.push_back(DesignRules::PresentChipClockKHz(c, i) * 0.001);
     return out;
 }
 
@@ -215,6 +208,14 @@ void ResourceData::GetInfo(std::string& name, int& number, int& total, int& used
     number = m_number;
     total = m_total;
     used = m_used;
+}
+
+std::vector<int> ResourceData::GetClocksInUse() const {
+    std::vector<int> clocks;
+    for (std::size_t j = 0; j < m_clockUse.size(); ++j)
+        if (m_clockUse[j] != 0 && m_clockUse[j] != -1)
+            clocks.push_back(static_cast<int>(j));
+    return clocks;
 }
 
 bool ResourceData::ContainsPoint(int x, int y) const {
@@ -373,10 +374,10 @@ void ResourceMeter::AddCabRows(chip& c, const std::vector<double>& clocks) {
         header->SetCab(routed ? LocationCode(c.GetCabHwLoc(n)) : "--",
                        cab.NumOfCamsLockedInPositionInCab > 0, n);
         header->SetClockUse(cab.clockUse);
-        for (std::size_t j = 0; j < cab.clockUse.size(); ++j)
-            if (cab.clockUse[j] != 0 && cab.clockUse[j] != -1)
-                m_totalPower +=
-                    m_power.GetClockedPower("clock", j < clocks.size() ? clocks[j] : 0.0);
+        for (int j : header->GetClocksInUse())
+            m_totalPower += m_power.GetClockedPower(
+                "clock",
+                j < static_cast<int>(clocks.size()) ? clocks[static_cast<std::size_t>(j)] : 0.0);
         for (CAMg* cam : cams)
             if (cam->GetObjectType() == kObjectCam &&
                 std::find(cam->cabList.begin(), cam->cabList.end(), n) != cam->cabList.end())
@@ -619,16 +620,18 @@ void ResourceMeter::DrawIcons(GrafUtil& layer, const ResourceData& row) {
 
 void ResourceMeter::DrawCabClocks(GrafUtil& layer, const ResourceData& row, KvColour text,
                                   KvColour selected) {
-    const std::vector<int>& use = row.GetClockUse();
+    const std::vector<int> inUse = row.GetClocksInUse();
+    if (inUse.empty())
+        return;
     // The clocks that a selected CAM of the row takes through its inputs A to D.
-    std::vector<bool> highlighted(use.size(), false);
+    std::vector<bool> highlighted(row.GetClockUse().size(), false);
     for (int n = 0; n < row.GetCamCount(); ++n) {
         CAMg* cam = row.GetCam(n);
         if (!IsSelected(cam))
             continue;
         for (char letter = 'a'; letter <= 'd'; ++letter) {
             const int x = cam->GetChipClockAssignment(std::string(1, letter));
-            if (x >= 0 && x < static_cast<int>(use.size()))
+            if (x >= 0 && x < static_cast<int>(highlighted.size()))
                 highlighted[static_cast<std::size_t>(x)] = true;
         }
     }
@@ -636,9 +639,8 @@ void ResourceMeter::DrawCabClocks(GrafUtil& layer, const ResourceData& row, KvCo
     double right = layer.DeviceToWorld(r.right, r.top).x - 0.25;
     const double top = layer.DeviceToWorld(r.left, r.top).y;
     bool listed = false, anyHighlighted = false;
-    for (int j = static_cast<int>(use.size()) - 1; j >= 0; --j) {
-        if (use[static_cast<std::size_t>(j)] == 0 || use[static_cast<std::size_t>(j)] == -1)
-            continue;
+    for (auto it = inUse.rbegin(); it != inUse.rend(); ++it) {
+        const int j = *it;
         const std::string number = std::to_string(j) + (listed ? "," : "");
         const DPoint extent = layer.MeasureText(number, kClockTextScale);
         right -= extent.x;
@@ -649,8 +651,6 @@ void ResourceMeter::DrawCabClocks(GrafUtil& layer, const ResourceData& row, KvCo
         layer.SelectPenEx(pen);
         listed = true;
     }
-    if (!listed)
-        return;
     const DPoint extent = layer.MeasureText("CLK: ", kClockTextScale);
     const PenSpec pen = layer.SelectPen(anyHighlighted ? selected : text, 1, kPenSolid);
     layer.DrawTextAt("CLK: ", DPoint(right - extent.x, top), kClockTextScale);

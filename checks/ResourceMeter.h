@@ -59,6 +59,8 @@ public:
     int GetUsed() const { return m_used; }
     double GetValue() const { return m_value; }
     const std::vector<int>& GetClockUse() const { return m_clockUse; }
+    // The chip clocks a CAB uses (a use entry neither 0 nor -1), ascending.
+    std::vector<int> GetClocksInUse() const;
     bool IsCabHeader() const { return m_name == "CAB" && m_total == -1; }
     bool IsPowerRow() const { return m_name == "Power"; }
     const IRect& GetRect() const { return m_rect; }

@@ -254,6 +254,33 @@ std::string EscapeRtfText(std::string_view text) {
     return out;
 }
 
+std::string EscapeHtmlText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 std::uint32_t Gcd(std::uint32_t a, std::uint32_t b) {
     while (b != 0) {
         const std::uint32_t r = a % b;

@@ -1,6 +1,6 @@
 // Small text helpers shared by the dialogs, the CAM code and the file readers:
 // range checks of typed-in numbers, fixed-point formatting, substring helpers,
-// hexadecimal text of byte buffers, rich-text escaping and the object-name
+// hexadecimal text of byte buffers, rich-text and HTML escaping and the object-name
 // rules (unique names, forbidden characters, CAM instance names).
 //
 // All number conversions here use the C locale whatever the process locale is.
@@ -70,6 +70,11 @@ int HexTextToBytes(std::string_view text, std::span<std::uint8_t> buffer, std::s
 // Backslash and braces escaped, every line end turned into "\par" and a line
 // end, for text placed inside rich text.
 std::string EscapeRtfText(std::string_view text);
+
+// The text with &, <, >, " and ' written as HTML character references
+// ("&amp;", "&lt;", "&gt;", "&quot;", "&#39;"), for text placed in HTML
+// content or in an attribute value quoted either way.
+std::string EscapeHtmlText(std::string_view text);
 
 // Greatest common divisor by Euclid's rule; Gcd(a, 0) = a.
 std::uint32_t Gcd(std::uint32_t a, std::uint32_t b);

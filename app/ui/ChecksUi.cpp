@@ -215,26 +215,20 @@ void ChecksUi::ExportReport() {
         ShowMessageBox(missing, kCaption, kMbOk | kMbIconExclamation);
 }
 
-void ChecksUi::PrintReport(bool withDialog) {
+HtmlPrinter& ChecksUi::PrepareReportForPrinter(const std::string& status) {
     HtmlPrinter& printer = Singleton<HtmlPrinter>::Instance();
     std::string missing;
-    {
-        WaitCursor wait;
-        SetStatus("Preparing document for printer...");
-        printer.SetHtml(MakeReport("", MainWindowText(), missing));
-        SetStatus("");
-    }
-    printer.Print(withDialog);
+    WaitCursor wait;
+    SetStatus(status);
+    printer.SetHtml(MakeReport("", MainWindowText(), missing));
+    SetStatus("");
+    return printer;
+}
+
+void ChecksUi::PrintReport(bool withDialog) {
+    PrepareReportForPrinter("Preparing document for printer...").Print(withDialog);
 }
 
 void ChecksUi::PreviewReport() {
-    HtmlPrinter& printer = Singleton<HtmlPrinter>::Instance();
-    std::string missing;
-    {
-        WaitCursor wait;
-        SetStatus("Preparing document for print preview...");
-        printer.SetHtml(MakeReport("", MainWindowText(), missing));
-        SetStatus("");
-    }
-    printer.Preview();
+    PrepareReportForPrinter("Preparing document for print preview...").Preview();
 }

@@ -22,6 +22,7 @@
 class CKD20App;
 class CheckSheetDlg;
 class CommandTable;
+class HtmlPrinter;
 
 class ChecksUi : public QObject {
     Q_OBJECT
@@ -46,6 +47,9 @@ public:
     static std::string ProposedReportPath(const std::string& circuitPath);
 
 private:
+    // The report (temporary pictures) handed to the printer, the status bar
+    // saying so meanwhile.
+    HtmlPrinter& PrepareReportForPrinter(const std::string& status);
     void SetStatus(const std::string& text);
     std::string MainWindowText() const;
 

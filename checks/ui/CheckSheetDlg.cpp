@@ -192,9 +192,13 @@ void DesignRulePage::Fill() {
 }
 
 void DesignRulePage::Update() {
+    // Shown, the refresh runs the rules, fills the list and marks the rows.
+    if (!m_selecting && isVisible()) {
+        Refresh();
+        return;
+    }
     Issues().RunChecks();
     Fill();
-    Refresh();
 }
 
 void DesignRulePage::MarkRowSelection() {
@@ -292,7 +296,6 @@ CamVersionPage::CamVersionPage(const CheckSheetHost& host, QWidget* parent, bool
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
     SetUpList(*m_list);
-    m_list->SetEmptyText("There are no CAMs in this file.");
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& s, const QItemSelection& d) { OnSelectionChanged(s, d); });
     if (!ioCells) {
@@ -338,15 +341,19 @@ Drawable* ModuleOf(const QTreeWidgetItem* item) {
 
 } // namespace
 
-void CamVersionPage::Update() {
-    m_refreshing = true;
-    m_list->clear();
-    Fill();
+void CamVersionPage::MarkRowSelection() {
     for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = m_list->topLevelItem(row);
         Drawable* module = ModuleOf(item);
         item->setSelected(module && m_host.isSelected && m_host.isSelected(module));
     }
+}
+
+void CamVersionPage::Update() {
+    m_refreshing = true;
+    m_list->clear();
+    Fill();
+    MarkRowSelection();
     m_refreshing = false;
 }
 
@@ -354,11 +361,7 @@ void CamVersionPage::Refresh() {
     if (!isVisible())
         return;
     m_refreshing = true;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = m_list->topLevelItem(row);
-        Drawable* module = ModuleOf(item);
-        item->setSelected(module && m_host.isSelected && m_host.isSelected(module));
-    }
+    MarkRowSelection();
     m_refreshing = false;
 }
 
@@ -429,8 +432,7 @@ CheckSheetWindow::CheckSheetWindow(const CheckSheetHost& host)
     m_pages = {m_rulePage, new CamVersionPage(host, m_tabs), new IOCellVersionPage(host, m_tabs)};
     m_tabs->addTab(m_pages[0], "Design Rule Check");
     m_tabs->addTab(m_pages[1], "CAM Versions");
-    m_tabs->addTab(m_pages[2], "CAM Versions");
-    m_tabs->setTabText(2, "IOCell Versions");
+    m_tabs->addTab(m_pages[2], "IOCell Versions");
     // A page shown by its tab brings its rows in line with the selection.
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < static_cast<int>(m_pages.size()))
@@ -454,7 +456,6 @@ CheckSheetWindow::CheckSheetWindow(const CheckSheetHost& host)
     LoadPlacement();
     for (CheckSheetPageBase* page : m_pages)
         page->LoadState();
-    m_tabs->setTabText(2, "IOCell Versions");
 }
 
 void CheckSheetWindow::LoadPlacement() {

@@ -146,6 +146,7 @@ protected:
     CAutoSizeListCtrl* m_list;
 
 private:
+    void MarkRowSelection();
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool m_ioCells;
     bool m_refreshing = false;

@@ -130,6 +130,26 @@ TEST(RtfText, Escaping) {
     EXPECT_EQ(EscapeRtfText("a\rb\r"), "a\rb\r");
 }
 
+TEST(HtmlText, Escaping) {
+    // Every character that HTML reads as markup, and what it passes through.
+    const struct {
+        const char* text;
+        const char* html;
+    } cases[] = {
+        {"&", "&amp;"},
+        {"<", "&lt;"},
+        {">", "&gt;"},
+        {"\"", "&quot;"},
+        {"'", "&#39;"},
+        {"A<b>&\"..\\x", "A&lt;b&gt;&amp;&quot;..\\x"},
+        {"&amp;", "&amp;amp;"},
+        {"plain 1/2 \xC2\xB1 %20", "plain 1/2 \xC2\xB1 %20"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EscapeHtmlText(c.text), c.html) << c.text;
+}
+
 TEST(Gcd, Euclid) {
     EXPECT_EQ(Gcd(12, 18), 6u);
     EXPECT_EQ(Gcd(7, 0), 7u);

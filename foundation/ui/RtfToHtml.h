@@ -40,5 +40,4 @@ std::string RtfToHtml(std::string_view rtf, const RtfHtmlOptions& options = {});
 // test mode's record.
 std::string RtfToPlainText(std::string_view rtf);
 
-// The text with &, <, > and " written as entities.
-std::string HtmlEscape(std::string_view text);
+// Plain text placed into HTML: EscapeHtmlText (foundation/TextHelpers.h).

@@ -40,10 +40,8 @@ std::string RowText(const ResourceData& row) {
     std::string text = Latin1ToUtf8(row.GetLabelText());
     if (row.IsCabHeader()) {
         std::string clocks;
-        const std::vector<int>& use = row.GetClockUse();
-        for (std::size_t j = 0; j < use.size(); ++j)
-            if (use[j] != 0 && use[j] != -1)
-                clocks += (clocks.empty() ? "" : ",") + std::to_string(j);
+        for (int j : row.GetClocksInUse())
+            clocks += (clocks.empty() ? "" : ",") + std::to_string(j);
         if (!clocks.empty())
             text += " CLK: " + clocks;
         if (row.IsLocked())
