@@ -196,14 +196,13 @@ int PoleZeroSet::HitTestZero(long x, long y, int start) const {
 }
 
 // Rebuilds the section from its roots with its gain kept.
-bool PoleZeroSet::Rewrite(int section, const Complex* zeros, int zeroCount, const Complex* poles,
+void PoleZeroSet::Rewrite(int section, const Complex* zeros, int zeroCount, const Complex* poles,
                           int poleCount) {
     Biquad& b = m_tf->GetBiquad(section);
     const double gain = b.GetGain();
     b.NumeratorRef().Assign(PolyOfRoots(zeros, zeroCount));
     b.DenominatorRef().Assign(PolyOfRoots(poles, poleCount));
     b.SetGain(gain);
-    return true;
 }
 
 bool PoleZeroSet::MoveZero(int index, double im) {

@@ -87,7 +87,7 @@ public:
     bool MoveZero(int index, double im);
 
 private:
-    bool Rewrite(int section, const Complex* zeros, int zeroCount, const Complex* poles,
+    void Rewrite(int section, const Complex* zeros, int zeroCount, const Complex* poles,
                  int poleCount);
 
     TransferFunction* m_tf = nullptr;

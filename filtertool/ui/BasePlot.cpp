@@ -37,6 +37,17 @@ KvColour Darkened(KvColour c) {
     return Rgb(channel(0), channel(8), channel(16));
 }
 
+FilterUpdateHint HintOf(std::initializer_list<int> parts) {
+    FilterUpdateHint hint(false);
+    for (int part : parts)
+        hint.flags[part] = true;
+    return hint;
+}
+
+FilterUpdateHint DesignChangeHint() {
+    return HintOf({0, 1, 4, 5, 6, 7});
+}
+
 // --- broadcasts ---------------------------------------------------------------------------
 
 void SetRealisedCamsOnAllPlots(const CamPtrArray& cams) {
@@ -256,19 +267,37 @@ double BasePlot::TurnedTextThickness(const std::string& text, double size) {
     return std::round(extent.y * scale.y) / scale.x;
 }
 
-void BasePlot::DrawCentredText(const std::string& text, double x, double y, double size) {
-    GrafUtil& g = Drawing();
-    const DPoint extent = g.MeasureText(text, size);
-    g.DrawTextInRect(text, DPoint(x - extent.x / 2, y), size);
+bool BasePlot::NyquistShadeShown() const {
+    const FilterPlotState& state = PlotState();
+    const FilterInstance* instance = ActiveInstance();
+    return instance && state.nyquistFrequency > 0 && state.shadeNyquistRegion &&
+           (state.realisedDataShown || !instance->clockData.AutoClock);
 }
 
-bool BasePlot::FitsBesideLast(const IRect& r) {
+void BasePlot::DrawTitleBelow(const std::string& title) {
+    GrafUtil& g = Drawing();
+    const DRect& a = plotArea;
+    // The labels stand on the line 1.5 rows down, the title is centred on the line 3 rows
+    // down.
+    const DPoint t = g.MeasureText(title, kLabelSize);
+    const double titleHeight = g.MeasureText(title, 1.0).y;
+    g.DrawTextInRect(
+        title, DPoint((a.left + a.right) / 2 - t.x / 2, a.bottom + 3 * t.y - titleHeight / 2), 1.0);
+}
+
+void BasePlot::DrawLabelBelow(const std::string& text, double x) {
+    GrafUtil& g = Drawing();
+    const DRect& a = plotArea;
+    const DPoint e = g.MeasureText(text, kLabelSize);
+    IRect r = g.WorldToDeviceRect(DRect(x - e.x / 2, a.bottom, x + e.x / 2, a.bottom + 1.5 * e.y));
+    r = IRect{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
     const bool apart = m_lastLabel.IsRectEmpty() || r.right <= m_lastLabel.left ||
                        r.left >= m_lastLabel.right || r.bottom <= m_lastLabel.top ||
                        r.top >= m_lastLabel.bottom;
-    if (apart)
-        m_lastLabel = r;
-    return apart;
+    if (!apart)
+        return;
+    m_lastLabel = r;
+    g.DrawTextInRect(text, DPoint(x - e.x / 2, a.bottom + 0.5 * e.y), kLabelSize);
 }
 
 } // namespace kfilter

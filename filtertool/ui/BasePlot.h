@@ -18,6 +18,7 @@
 #include "foundation/ui/PlotWindow.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -101,11 +102,14 @@ protected:
     bool EndItemDrag(int mouseFlags, const DPoint& world) override;
     // The title thickness: the height of a turned text, in world x units.
     double TurnedTextThickness(const std::string& text, double size);
-    // A text of the size centred on x with its top at y.
-    void DrawCentredText(const std::string& text, double x, double y, double size);
-    // The label skip of the frequency and real axes: a label is drawn when its
-    // device rectangle does not meet the last one drawn.
-    bool FitsBesideLast(const IRect& r);
+    // The Nyquist region is shaded: a Nyquist frequency is known, its shading is on and
+    // the clock is the user's or realised data are shown.
+    bool NyquistShadeShown() const;
+    // The title of the x axis, centred below the plot area on the line 3 label rows down.
+    void DrawTitleBelow(const std::string& title);
+    // A label of the x axis centred on x below the plot area, drawn only when its device
+    // rectangle does not meet the last one drawn (ResetLabelSkip starts a new row).
+    void DrawLabelBelow(const std::string& text, double x);
     void ResetLabelSkip() { m_lastLabel = IRect{}; }
     CommandTable* Commands() const { return m_commands; }
 
@@ -118,6 +122,13 @@ private:
     TransferFunction m_realisedTf;
     IRect m_lastLabel;
 };
+
+// A hint that updates only the parts of the given indexes (the parts are listed in
+// filtertool/ui/CKorvaneFilterView.h).
+FilterUpdateHint HintOf(std::initializer_list<int> parts);
+// The hint after the design changed (an edit, a line or pole drag, a new type or
+// approximation): every part but 2 Target, 3 PlotUnits and 8 RealisedUpload.
+FilterUpdateHint DesignChangeHint();
 
 // Broadcasts over every plot, in order.
 void SetRealisedCamsOnAllPlots(const CamPtrArray& cams);
@@ -133,5 +144,17 @@ KvColour Darkened(KvColour c);
 constexpr KvColour Rgb(int r, int g, int b) {
     return KvColour(r) | (KvColour(g) << 8) | (KvColour(b) << 16);
 }
+
+// A colour on screen and on an external target (image, page).
+struct Palette {
+    KvColour screen, page;
+    KvColour Pick(bool external) const { return external ? page : screen; }
+};
+// The colours both plots draw their grids, Nyquist shading and cursors in.
+inline constexpr Palette kMinorGrid{Rgb(85, 85, 85), Rgb(200, 200, 200)};
+inline constexpr Palette kMajorVertical{Rgb(120, 120, 120), Rgb(150, 150, 150)};
+inline constexpr Palette kMajorHorizontal{Rgb(140, 140, 140), Rgb(150, 150, 150)};
+inline constexpr Palette kNyquistShade{Rgb(120, 60, 60), Rgb(255, 150, 150)};
+inline constexpr KvColour kCursorColour = Rgb(175, 175, 175);
 
 } // namespace kfilter

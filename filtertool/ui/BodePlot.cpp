@@ -25,29 +25,18 @@ constexpr int kIdcSizeNS = 32645;
 constexpr int kIdcSizeWE = 32644;
 constexpr int kIdcArrow = 32512;
 
-struct Palette {
-    KvColour screen, page;
-    KvColour Pick(bool external) const { return external ? page : screen; }
-};
 constexpr Palette kMagnitudeColour{Rgb(130, 225, 30), Rgb(80, 140, 20)};
 constexpr Palette kPhaseColour{Rgb(240, 230, 25), Rgb(170, 170, 0)};
 constexpr Palette kDelayColour{Rgb(255, 120, 210), Rgb(150, 0, 100)};
-constexpr Palette kMinorGrid{Rgb(85, 85, 85), Rgb(200, 200, 200)};
-constexpr Palette kMajorVertical{Rgb(120, 120, 120), Rgb(150, 150, 150)};
-constexpr Palette kMajorHorizontal{Rgb(140, 140, 140), Rgb(150, 150, 150)};
-constexpr Palette kNyquistShade{Rgb(120, 60, 60), Rgb(255, 150, 150)};
 constexpr Palette kRedMask{Rgb(220, 20, 0), Rgb(150, 15, 0)};
 constexpr Palette kBlueMask{Rgb(0, 170, 255), Rgb(0, 120, 170)};
-constexpr KvColour kCursorColour = Rgb(175, 175, 175);
 
-// The update of every view after a drag of a requirement line: all parts but the
-// target controls and the plot-unit boxes.
-FilterUpdateHint DragHint() {
-    FilterUpdateHint hint(true);
-    hint.flags[2] = false;
-    hint.flags[3] = false;
-    hint.flags[8] = false;
-    return hint;
+// The three value curves (0 magnitude, 1 phase, 2 delay): their axes and the mode that
+// switches each off.
+constexpr int kCurveOffMode[3] = {2, 2, 1};
+ScaleSettings& CurveAxis(FilterInstance& instance, int which) {
+    ScaleSettings* axes[3] = {&instance.magnitudeScale, &instance.phaseScale, &instance.delayScale};
+    return *axes[which];
 }
 
 } // namespace
@@ -234,13 +223,10 @@ void BodePlot::ToggleCurve(int which) {
     FilterInstance* instance = ActiveInstance();
     if (!instance)
         return;
-    ScaleSettings* axes[3] = {&instance->magnitudeScale, &instance->phaseScale,
-                              &instance->delayScale};
-    const int off[3] = {2, 2, 1};
-    ScaleSettings& axis = *axes[which];
-    if (axis.Mode != off[which]) {
+    ScaleSettings& axis = CurveAxis(*instance, which);
+    if (axis.Mode != kCurveOffMode[which]) {
         m_savedModes[which] = axis.Mode;
-        axis.Mode = off[which];
+        axis.Mode = kCurveOffMode[which];
     } else {
         axis.Mode = m_savedModes[which];
     }
@@ -255,18 +241,13 @@ void BodePlot::BindCommands(CommandTable& c) {
         return CommandState{enabled && active(), checked, std::nullopt};
     };
     auto inst = [this] { return ActiveInstance(); };
-    const int offModes[3] = {2, 2, 1};
     const int toggles[3] = {ID_MAGNITUDE, ID_PHASE, ID_DELAY};
     for (int which = 0; which < 3; ++which) {
-        const int off = offModes[which];
         c.SetHandler(
             toggles[which], [this, which] { ToggleCurve(which); },
-            [this, state, which, off] {
+            [this, state, which] {
                 FilterInstance* i = ActiveInstance();
-                const ScaleSettings* axes[3] = {i ? &i->magnitudeScale : nullptr,
-                                                i ? &i->phaseScale : nullptr,
-                                                i ? &i->delayScale : nullptr};
-                return state(i && axes[which]->Mode != off);
+                return state(i && CurveAxis(*i, which).Mode != kCurveOffMode[which]);
             });
     }
     c.SetHandler(ID_FREQUENCY, [] {}, [state] { return state(false); });
@@ -409,13 +390,10 @@ void BodePlot::Layout() {
 }
 
 void BodePlot::DrawBackground(bool external) {
-    FilterInstance* instance = ActiveInstance();
-    const FilterPlotState& state = PlotState();
-    if (!instance || state.nyquistFrequency <= 0 || !state.shadeNyquistRegion ||
-        !(state.realisedDataShown || !instance->clockData.AutoClock))
+    if (!NyquistShadeShown())
         return;
     BodeScales s = Scales();
-    const double x = s.FrequencyToX(state.nyquistFrequency, false);
+    const double x = s.FrequencyToX(PlotState().nyquistFrequency, false);
     if (!(x < plotArea.right))
         return;
     GrafUtil& g = Drawing();
@@ -655,25 +633,10 @@ void BodePlot::DrawFrame(bool external) {
     const BrushSpec oldBrush = g.SelectBrush(kColourBlack);
     g.DrawRect(a, kShapeOutline);
     const double size = kLabelSize;
-    // The x-axis title.
-    const std::string title = "Frequency Response (" + s.frequency.GetUnitText() + ")";
-    const DPoint t = g.MeasureText(title, size);
-    // Below the plot: the labels stand on the line 1.5 rows down, the title is centred
-    // on the line 3 rows down.
-    const double titleHeight = g.MeasureText(title, 1.0).y;
-    g.DrawTextInRect(title,
-                     DPoint((a.left + a.right) / 2 - t.x / 2, a.bottom + 3 * t.y - titleHeight / 2),
-                     1.0);
+    DrawTitleBelow("Frequency Response (" + s.frequency.GetUnitText() + ")");
     // The frequency labels, each only beside the last one drawn.
     ResetLabelSkip();
-    auto label = [&](double x, double f) {
-        const std::string text = FrequencyLabel(f);
-        const DPoint e = g.MeasureText(text, size);
-        IRect r = g.WorldToDeviceRect(DRect(x - e.x / 2, a.bottom, x + e.x / 2, a.bottom + 1.5 * e.y));
-        r = IRect{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
-        if (FitsBesideLast(r))
-            g.DrawTextInRect(text, DPoint(x - e.x / 2, a.bottom + 0.5 * e.y), size);
-    };
+    auto label = [&](double x, double f) { DrawLabelBelow(FrequencyLabel(f), x); };
     if (s.LogFrequency()) {
         const std::vector<int> decades = DecadesOf(s.frequency.Start, s.frequency.Stop);
         for (size_t k = 0; k < decades.size(); ++k) {
@@ -856,7 +819,7 @@ bool BodePlot::DispatchLines(int mouseFlags, const DPoint& world) {
             if (id == 12) {
                 UpdateAllViews(nullptr);
             } else {
-                const FilterUpdateHint hint = DragHint();
+                const FilterUpdateHint hint = DesignChangeHint();
                 UpdateAllViews(&hint);
             }
         }

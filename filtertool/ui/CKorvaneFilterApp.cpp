@@ -4,6 +4,7 @@
 #include "filtertool/ui/BasePlot.h"
 #include "filtertool/ui/CKorvaneFilterView.h"
 #include "filtertool/ui/FilterCommands.h"
+#include "filtertool/ui/PlotDialogs.h"
 #include "filtertool/ui/TargetDialogs.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -41,11 +42,6 @@ namespace {
 
 constexpr const char* kCaption = "KorvaneFilter";
 constexpr const char* kFileFilter = "KorvaneFilter parameter file (*.fd2)";
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 } // namespace
 

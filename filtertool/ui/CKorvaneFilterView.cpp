@@ -85,7 +85,7 @@ enum : int {
     kFirstPoles = 1026,
     kFirstChips = 1043,
     kFrequencyUnits = 1224,
-    // labels without ids of their own in the system
+    // labels without control ids of their own: numbered here
     kGainLabel = 2001,
     kAttenuationLabel = 2002,
     kGainUnit = 2003,
@@ -106,13 +106,6 @@ const char* const kSelectChipFirst = "Select Chip First";
 const char* const kNewInstance = "New Instance...";
 const char* const kNoLinkTip = "This version of KorvaneFilter has no link to KorvaneDesigner2 yet.";
 const char* const kCommsHeading = "Problem communicating with KorvaneDesigner2: ";
-
-FilterUpdateHint HintOf(std::initializer_list<int> flags) {
-    FilterUpdateHint hint(false);
-    for (int f : flags)
-        hint.flags[f] = true;
-    return hint;
-}
 
 std::string Hz(double v) {
     return FormatWithUnitPrefix(v, 3, kUnitPrefixForm);
@@ -620,7 +613,7 @@ void CKorvaneFilterView::CommitParameterEdits() {
         Feedback().Beep();
     }
     m_doc->SetModifiedFlag(true);
-    const FilterUpdateHint hint = HintOf({0, 1, 4, 5, 6, 7});
+    const FilterUpdateHint hint = DesignChangeHint();
     UpdateAllViews(&hint);
 }
 
@@ -633,7 +626,7 @@ void CKorvaneFilterView::OnFilterTypeClicked(int type) {
     if (type != kCustom)
         instance->filter.Design();
     m_doc->SetModifiedFlag(true);
-    const FilterUpdateHint hint = HintOf({0, 1, 4, 5, 6, 7});
+    const FilterUpdateHint hint = DesignChangeHint();
     UpdateAllViews(&hint);
 }
 
@@ -645,7 +638,7 @@ void CKorvaneFilterView::OnApproximationClicked(int approximation) {
     instance->filter.SetApproximationType(approximation);
     instance->filter.Design();
     m_doc->SetModifiedFlag(true);
-    const FilterUpdateHint hint = HintOf({0, 1, 4, 5, 6, 7});
+    const FilterUpdateHint hint = DesignChangeHint();
     UpdateAllViews(&hint);
 }
 

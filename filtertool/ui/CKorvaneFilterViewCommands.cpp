@@ -38,11 +38,6 @@ namespace {
 constexpr int kReportImageWidth = 650;
 constexpr int kReportImageHeight = 550;
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string SaveFailure(const std::string& path, int cause) {
     return "Can't save file " + path + ", error = " + std::to_string(unsigned(cause)) + "\n";
 }
@@ -153,14 +148,10 @@ void CKorvaneFilterView::BindCommands() {
 void CKorvaneFilterView::ExportCsv() {
     if (!Active())
         return;
-    FileDialogRequest request;
-    request.save = true;
-    request.title = "Export Frequency Response Data";
-    request.proposedPath = FolderOf(m_doc->GetPathName()) + ProposedName(".csv");
-    request.filter = "Comma Separated Values (*.csv);;All File (*)";
-    request.defaultSuffix = "csv";
-    request.parent = this;
-    if (std::optional<std::string> path = Feedback().AskFileName(request))
+    if (std::optional<std::string> path =
+            AskExportPath(this, "Export Frequency Response Data",
+                          FolderOf(m_doc->GetPathName()) + ProposedName(".csv"),
+                          "Comma Separated Values (*.csv);;All File (*)", "csv"))
         m_bodePlot->ExportCsv(*path);
 }
 
@@ -223,14 +214,9 @@ std::string CKorvaneFilterView::BuildReportHtml(const std::string& folder, const
 void CKorvaneFilterView::ExportReport() {
     if (!Active())
         return;
-    FileDialogRequest request;
-    request.save = true;
-    request.title = "Export Filter Design Report";
-    request.proposedPath = FolderOf(m_doc->GetPathName()) + ProposedName(".html");
-    request.filter = "Html Report (*.htm *.html)";
-    request.defaultSuffix = "html";
-    request.parent = this;
-    const std::optional<std::string> path = Feedback().AskFileName(request);
+    const std::optional<std::string> path = AskExportPath(
+        this, "Export Filter Design Report", FolderOf(m_doc->GetPathName()) + ProposedName(".html"),
+        "Html Report (*.htm *.html)", "html");
     if (!path)
         return;
     const std::string base = QFileInfo(QString::fromStdString(*path)).completeBaseName().toStdString();

@@ -149,17 +149,12 @@ void ExportImageDlg::SetImageSize(int width, int height) {
 }
 
 void ExportImageDlg::Browse() {
-    FileDialogRequest request;
-    request.save = true;
-    request.title = "Export Plot Image";
-    request.proposedPath = GetPathName();
     QStringList filters;
     for (const ImageFormat& f : WritableImageFormats())
         filters << QString("%1 (*.%2)").arg(f.name, f.extension);
-    request.filter = filters.join(";;").toStdString();
-    request.defaultSuffix = m_format->currentData().toString().toStdString();
-    request.parent = this;
-    if (std::optional<std::string> chosen = Feedback().AskFileName(request))
+    if (std::optional<std::string> chosen = AskExportPath(
+            this, "Export Plot Image", GetPathName(), filters.join(";;").toStdString(),
+            m_format->currentData().toString().toStdString()))
         m_path->setText(QString::fromStdString(*chosen));
 }
 
@@ -176,6 +171,26 @@ void ExportImageDlg::accept() {
     if (m_path->text().trimmed().isEmpty())
         return; // no file name: the dialog stays open
     QDialog::accept();
+}
+
+// --- export paths --------------------------------------------------------------------------
+
+std::optional<std::string> AskExportPath(QWidget* parent, const std::string& title,
+                                         const std::string& proposedPath, const std::string& filter,
+                                         const std::string& defaultSuffix) {
+    FileDialogRequest request;
+    request.save = true;
+    request.title = title;
+    request.proposedPath = proposedPath;
+    request.filter = filter;
+    request.defaultSuffix = defaultSuffix;
+    request.parent = parent;
+    return Feedback().AskFileName(request);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 } // namespace kfilter

@@ -89,4 +89,11 @@ private:
 // else the message of the failure.
 std::string SaveImageFile(const QImage& image, const std::string& path);
 
+// The save dialog of an export: the chosen path, nothing when cancelled.
+std::optional<std::string> AskExportPath(QWidget* parent, const std::string& title,
+                                         const std::string& proposedPath, const std::string& filter,
+                                         const std::string& defaultSuffix);
+// The folder of a path with its closing slash; empty for a bare file name.
+std::string FolderOf(const std::string& path);
+
 } // namespace kfilter

@@ -20,7 +20,6 @@ namespace {
 constexpr int kIdealPole = 170, kRealisedPole = 173, kIdealZero = 169, kRealisedZero = 174;
 constexpr int kIdcHand = 32649;
 constexpr int kIdcNo = 32648;
-constexpr KvColour kCursorColour = Rgb(175, 175, 175);
 
 QImage MarkImage(int size, bool pole, QColor colour) {
     QImage image(size, size, QImage::Format_ARGB32);
@@ -35,13 +34,6 @@ QImage MarkImage(int size, bool pole, QColor colour) {
         p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
     }
     return image;
-}
-
-FilterUpdateHint MoveHint() {
-    FilterUpdateHint hint(false);
-    for (int flag : {0, 1, 4, 5, 6, 7})
-        hint.flags[flag] = true;
-    return hint;
 }
 
 } // namespace
@@ -212,17 +204,14 @@ void PoleZeroPlot::Layout() {
 }
 
 void PoleZeroPlot::DrawBackground(bool external) {
-    FilterInstance* instance = ActiveInstance();
-    const FilterPlotState& state = PlotState();
-    if (!instance || state.nyquistFrequency <= 0 || !state.shadeNyquistRegion ||
-        !(state.realisedDataShown || !instance->clockData.AutoClock))
+    if (!NyquistShadeShown())
         return;
     GrafUtil& g = Drawing();
     PoleZeroScales s = Scales();
-    BrushSpec old = g.SelectBrush(external ? Rgb(255, 150, 150) : Rgb(120, 60, 60));
+    BrushSpec old = g.SelectBrush(kNyquistShade.Pick(external));
     const PenSpec oldPen = g.SelectPen(external ? kColourWhite : kColourBlack, 1);
     g.DrawRect(plotArea, kShapeFill);
-    const double fn = state.nyquistFrequency;
+    const double fn = PlotState().nyquistFrequency;
     const DPoint a = s.PlaneToWorld(-fn, -fn, false, true), b = s.PlaneToWorld(fn, fn, false, true);
     // Black inside the circle; on a page the print mapping turns it white.
     g.SelectBrush(kColourBlack);
@@ -242,20 +231,18 @@ void PoleZeroPlot::DrawGrid(bool external) {
         g.DrawLine(from, to);
         g.SelectPenEx(old);
     };
-    const KvColour minor = external ? Rgb(200, 200, 200) : Rgb(85, 85, 85);
+    const KvColour minor = kMinorGrid.Pick(external);
     for (int i = 0; i <= 50; ++i) {
         const double x = a.right - i * (a.right - a.left) / 50;
         line(minor, 1, DPoint(x, a.top), DPoint(x, a.bottom));
         if (i % 5 == 0)
-            line(external ? Rgb(150, 150, 150) : Rgb(120, 120, 120), 1, DPoint(x, a.top),
-                 DPoint(x, a.bottom));
+            line(kMajorVertical.Pick(external), 1, DPoint(x, a.top), DPoint(x, a.bottom));
     }
     for (int j = 0; j <= 50; ++j) {
         const double y = a.bottom - j * (a.bottom - a.top) / 50;
         line(minor, 1, DPoint(a.left, y), DPoint(a.right, y));
         if (j % 5 == 0)
-            line(external ? Rgb(150, 150, 150) : Rgb(140, 140, 140), 1, DPoint(a.left, y),
-                 DPoint(a.right, y));
+            line(kMajorHorizontal.Pick(external), 1, DPoint(a.left, y), DPoint(a.right, y));
     }
     const DPoint origin = Scales().PlaneToWorld(0, 0, true, false);
     line(kColourWhite, external ? 4 : 2, DPoint(a.left, origin.y), DPoint(a.right, origin.y));
@@ -321,25 +308,13 @@ void PoleZeroPlot::DrawFrame(bool external) {
     const PenSpec oldPen = g.SelectPen(kColourWhite, 1, kPenSolid);
     const BrushSpec oldBrush = g.SelectBrush(kColourBlack);
     g.DrawRect(a, kShapeOutline);
-    const std::string title = "Pole/Zero Plot (" + s.real.GetUnitText() + ")";
-    const DPoint t = g.MeasureText(title, kLabelSize);
-    // Below the plot: the labels stand on the line 1.5 rows down, the title is centred
-    // on the line 3 rows down.
-    const double titleHeight = g.MeasureText(title, 1.0).y;
-    g.DrawTextInRect(title,
-                     DPoint((a.left + a.right) / 2 - t.x / 2, a.bottom + 3 * t.y - titleHeight / 2),
-                     1.0);
+    DrawTitleBelow("Pole/Zero Plot (" + s.real.GetUnitText() + ")");
     const double realSpan = (s.real.Stop - s.real.Start) / kTwoPiHz;
     ResetLabelSkip();
     for (int i = 0; i <= 50; i += 5) {
         const double x = a.right - i * (a.right - a.left) / 50;
-        const std::string text =
-            RealAxisLabel(s.WorldToPlane(DPoint(x, a.top), true, true).real(), realSpan);
-        const DPoint e = g.MeasureText(text, kLabelSize);
-        IRect r = g.WorldToDeviceRect(DRect(x - e.x / 2, a.bottom, x + e.x / 2, a.bottom + 1.5 * e.y));
-        r = IRect{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
-        if (FitsBesideLast(r))
-            g.DrawTextInRect(text, DPoint(x - e.x / 2, a.bottom + 0.5 * e.y), kLabelSize);
+        DrawLabelBelow(RealAxisLabel(s.WorldToPlane(DPoint(x, a.top), true, true).real(), realSpan),
+                       x);
     }
     const double imagSpan = (s.imag.Stop - s.imag.Start) / kTwoPiHz;
     for (int j = 0; j <= 50; j += 5) {
@@ -539,7 +514,7 @@ bool PoleZeroPlot::DragTo(int mouseFlags, const DPoint& world) {
     }
     instance->filter.SetCustomTransferFunction(IdealTf());
     MarkModified();
-    const FilterUpdateHint hint = MoveHint();
+    const FilterUpdateHint hint = DesignChangeHint();
     UpdateAllViews(&hint);
     return true;
 }
