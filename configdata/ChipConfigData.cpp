@@ -62,15 +62,6 @@ ChipPreference CurrentChipPreference() {
     return env.chipPreference ? env.chipPreference() : ReadChipPreference(Folders::KD20IniPath());
 }
 
-std::vector<int> BitsOf(const std::vector<std::uint8_t>& bytes) {
-    std::vector<int> bits;
-    bits.reserve(bytes.size() * 8);
-    for (std::uint8_t b : bytes)
-        for (int k = 7; k >= 0; --k)
-            bits.push_back((b >> k) & 1);
-    return bits;
-}
-
 } // namespace
 
 bool IsSecondFamilyStream(int chipType) {
@@ -431,6 +422,15 @@ void ChipConfigData::AppendCheckBytes(bool crc) {
 }
 
 // ---- Results ----------------------------------------------------------------------
+
+std::vector<int> ChipConfigData::BitsOf(const std::vector<std::uint8_t>& bytes) {
+    std::vector<int> bits;
+    bits.reserve(bytes.size() * 8);
+    for (std::uint8_t b : bytes)
+        for (int k = 7; k >= 0; --k)
+            bits.push_back((b >> k) & 1);
+    return bits;
+}
 
 std::vector<int> ChipConfigData::GetStreamBits() const {
     return BitsOf(stream);

@@ -207,6 +207,8 @@ public:
     // returns the value so converted.
     static std::uint8_t ByteToHex(std::uint8_t value, bool reverse, char& high, char& low);
     static std::uint8_t ReverseBits(std::uint8_t value);
+    // One int (0 or 1) per bit of the bytes, most significant bit of each byte first.
+    static std::vector<int> BitsOf(const std::vector<std::uint8_t>& bytes);
     // The CRC16 register before inversion (XMODEM: poly 0x1021, init 0).
     static std::uint16_t ComputeCrc16(std::span<const std::uint8_t> bytes);
 

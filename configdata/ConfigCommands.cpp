@@ -58,15 +58,6 @@ bool CanWriteFile(const std::string& path) {
     return !fs::exists(p, ec) || ::access(p.c_str(), W_OK) == 0;
 }
 
-std::vector<int> BitsOf(const std::vector<std::uint8_t>& bytes) {
-    std::vector<int> bits;
-    bits.reserve(bytes.size() * 8);
-    for (std::uint8_t b : bytes)
-        for (int k = 7; k >= 0; --k)
-            bits.push_back((b >> k) & 1);
-    return bits;
-}
-
 } // namespace
 
 ConfigurationCommands::ConfigurationCommands(ConfigCommandHost& host, vtConfigurationIO& io,
@@ -341,7 +332,7 @@ void ConfigurationCommands::OnWriteKhfFileToSerialPort() {
     }
     std::vector<int> bits;
     try {
-        bits = BitsOf(KhfTextBytes(file.data));
+        bits = ChipConfigData::BitsOf(KhfTextBytes(file.data));
     } catch (const KvError& e) {
         ShowError(e.Text());
         return;

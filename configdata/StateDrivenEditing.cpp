@@ -19,10 +19,6 @@ StateManager& States() {
     return Singleton<StateManager>::Instance();
 }
 
-std::string StateLine(const std::string& name, const std::string& reason) {
-    return "   State '" + name + "': " + reason + "\n";
-}
-
 // The reason a state cannot join the current Address1 ("" when it can).
 std::string AdmissionError(State& state, bool alreadyListed, bool& remove) {
     std::string message;
@@ -102,18 +98,8 @@ std::string RecheckListedState(State* state) {
 }
 
 std::string ValidateAllStates() {
-    std::vector<State*> states;
-    States().GetAll(states);
     std::string report;
-    for (State* s : states) {
-        std::string message;
-        bool remove = true;
-        if (s->CheckValidity(message, remove))
-            continue;
-        report += StateLine(s->GetName(), message);
-        if (remove)
-            States().Delete(s);
-    }
+    CheckStateValidity(report);
     return report;
 }
 
@@ -133,22 +119,28 @@ std::string RefreshCurrentStates(std::vector<State*>& shown) {
     return report;
 }
 
-std::string AddChipStates(const std::vector<chip*>& chips) {
+std::string AddChipStates(const std::vector<chip*>& chips, std::vector<State*>* admitted) {
     std::string report;
     for (chip* c : chips) {
         auto state = std::make_unique<StateChip>();
         state->SetChip(c);
-        report += AdmitNewState(std::move(state));
+        State* added = nullptr;
+        report += AdmitNewState(std::move(state), &added);
+        if (added && admitted)
+            admitted->push_back(added);
     }
     return report;
 }
 
-std::string AddKhfStates(const std::vector<std::string>& paths) {
+std::string AddKhfStates(const std::vector<std::string>& paths, std::vector<State*>* admitted) {
     std::string report;
     for (const std::string& path : paths) {
         auto state = std::make_unique<StateKhfFile>();
         state->SetPath(path);
-        report += AdmitNewState(std::move(state));
+        State* added = nullptr;
+        report += AdmitNewState(std::move(state), &added);
+        if (added && admitted)
+            admitted->push_back(added);
     }
     return report;
 }
@@ -187,11 +179,7 @@ int ParseActiveChipEntry(const std::string& text) {
 }
 
 std::vector<chip*> ReconfigurableChipsOfCurrentAddress() {
-    const int address1 = States().GetCurrentAddress1();
-    std::vector<chip*> chips;
-    for (chip* c : Singleton<ChipManager>::Instance().GetChips())
-        if (c->IsDynamic() && c->GetID1() == address1)
-            chips.push_back(c);
+    std::vector<chip*> chips = ParameterGroupChips();
     std::stable_sort(chips.begin(), chips.end(), [](chip* a, chip* b) {
         if (a->GetID1() != b->GetID1())
             return a->GetID1() < b->GetID1();
@@ -414,37 +402,15 @@ std::string AcceptParameterGroup(StateParamGroup& group, const std::string& name
 
 // ---- Generation page --------------------------------------------------------------
 
-GenerationPageValues CurrentGenerationValues() {
-    const StateDrivenOptions& o = Singleton<StateDrivenOptions>::Instance();
-    GenerationPageValues v;
-    v.outputCCode = o.GetOutputCCode();
-    v.outputKHF = o.GetOutputKHF();
-    v.outputCFORMAT = o.GetOutputCFORMAT();
-    v.useCircuitDirectory = o.GetUseCircuitDirectory();
-    v.allRawInOneFile = o.GetAllRawInOneFile();
-    v.specifyDirectory = o.GetSpecifyDirectory();
-    v.fileH = o.GetFileH();
-    v.fileC = o.GetFileC();
-    return v;
+StateDrivenOptions CurrentGenerationValues() {
+    return Singleton<StateDrivenOptions>::Instance();
 }
 
-bool StoreGenerationValues(const GenerationPageValues& v) {
-    StateDrivenOptions& o = Singleton<StateDrivenOptions>::Instance();
-    const bool changed = o.GetOutputCCode() != v.outputCCode || o.GetOutputKHF() != v.outputKHF ||
-                         o.GetOutputCFORMAT() != v.outputCFORMAT ||
-                         o.GetUseCircuitDirectory() != v.useCircuitDirectory ||
-                         o.GetSpecifyDirectory() != v.specifyDirectory ||
-                         o.GetAllRawInOneFile() != v.allRawInOneFile || o.GetFileH() != v.fileH ||
-                         o.GetFileC() != v.fileC;
-    if (changed)
-        MarkStateDrivenCircuitModified();
-    o.SetOutputCCode(v.outputCCode);
-    o.SetOutputKHF(v.outputKHF);
-    o.SetOutputCFORMAT(v.outputCFORMAT);
-    o.SetSpecifyDirectory(v.specifyDirectory);
-    o.SetUseCircuitDirectory(v.useCircuitDirectory);
-    o.SetAllRawInOneFile(v.allRawInOneFile);
-    o.SetFileH(v.fileH);
-    o.SetFileC(v.fileC);
-    return changed;
+bool StoreGenerationValues(const StateDrivenOptions& values) {
+    StateDrivenOptions& options = Singleton<StateDrivenOptions>::Instance();
+    if (options == values)
+        return false;
+    MarkStateDrivenCircuitModified();
+    options = values;
+    return true;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "configdata/StateDrivenOptions.h"
 #include "configdata/StateManager.h"
 #include "configdata/StateParamGroup.h"
 
@@ -57,9 +58,11 @@ std::string ValidateAllStates();
 // The states of the current Address1 rechecked; those that stay are shown,
 // sorted with State::Compare.
 std::string RefreshCurrentStates(std::vector<State*>& shown);
-// States from chips (the load-chips dialog's choice) and from KHF files.
-std::string AddChipStates(const std::vector<chip*>& chips);
-std::string AddKhfStates(const std::vector<std::string>& paths);
+// States from chips (the load-chips dialog's choice) and from KHF files; the
+// states admitted are appended to *admitted when given.
+std::string AddChipStates(const std::vector<chip*>& chips, std::vector<State*>* admitted = nullptr);
+std::string AddKhfStates(const std::vector<std::string>& paths,
+                         std::vector<State*>* admitted = nullptr);
 // Removes and deletes the states, then purges the transitions.
 void RemoveStates(const std::vector<State*>& states);
 void ClearCurrentStates();
@@ -118,12 +121,8 @@ std::string AcceptParameterGroup(StateParamGroup& group, const std::string& name
 
 // ---- Generation page --------------------------------------------------------------
 
-struct GenerationPageValues {
-    bool outputCCode = true, outputKHF = false, outputCFORMAT = false;
-    bool useCircuitDirectory = true, allRawInOneFile = true;
-    std::string specifyDirectory, fileH, fileC;
-};
-GenerationPageValues CurrentGenerationValues();
+// What the Generation page shows and edits: a copy of the options.
+StateDrivenOptions CurrentGenerationValues();
 // Stores the values in StateDrivenOptions; when any differs, the circuit is
 // marked modified. True when something changed.
-bool StoreGenerationValues(const GenerationPageValues& values);
+bool StoreGenerationValues(const StateDrivenOptions& values);

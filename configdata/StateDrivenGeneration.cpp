@@ -10,11 +10,11 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 
-namespace {
-
 std::string StateLine(const std::string& name, const std::string& reason) {
     return "   State '" + name + "': " + reason + "\n";
 }
+
+namespace {
 
 // The images of one gathering: each sub-state is produced once, however many
 // transitions use it (producing may reroute a chip).

@@ -96,6 +96,9 @@ void AppendAddressNotes(std::string& runNotes, int address1, const std::string& 
 void ShowGenerationNotes(const std::string& runNotes);
 void ShowGenerationErrors(const std::string& errors);
 
+// One line of a state report: "   State '<name>': <reason>\n".
+std::string StateLine(const std::string& name, const std::string& reason);
+
 // The checks before generating: states that fail their validity check (and
 // are to be removed) and states whose chip type differs from the first state
 // of their Address1 ("   State '<name>': Conflicting Address1.\n") are

@@ -8,7 +8,6 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
-#include "configdata/ChipConfigData.h"
 #include "configdata/StateManager.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
@@ -451,8 +450,5 @@ void StateParamGroup::ProduceImage(ConfigRamImage& image, const std::string& sub
     chip* c = dynamic_cast<chip*>(sweep.front().cam->GetOwner());
     if (!c || !Singleton<ChipManager>::Instance().Contains(c))
         throw KvError(std::string(kChipGone));
-    RouteChipForImage(*c);
-    ChipConfigData data(false);
-    data.BuildForChip(*c, false, -1, 1);
-    image = ConfigRamImage::FromBytes(data.GetRamImage());
+    image = RoutedImageOfChip(*c);
 }

@@ -37,11 +37,14 @@ chip* LiveChip(chip* c, int objectId) {
     return chips.Contains(c) && c->GetObjectId() == objectId ? c : nullptr;
 }
 
-void RouteChipForImage(chip& c) {
+ConfigRamImage RoutedImageOfChip(chip& c) {
     RouteChipResult routed = RouteChipForConfiguration(c);
     if (routed.status == RouteStatus::Failed)
         throw KvError(routed.message.empty() ? "The chip " + c.GetName() + " could not be routed."
                                              : routed.message);
+    ChipConfigData data(false);
+    data.BuildForChip(c, false, -1);
+    return ConfigRamImage::FromBytes(data.GetRamImage());
 }
 
 // ---- StateChip ------------------------------------------------------------------------
@@ -99,10 +102,7 @@ void StateChip::ProduceImage(ConfigRamImage& image, const std::string&) {
     chip* c = GetChip();
     if (!c)
         throw KvError(std::string(kChipGone));
-    RouteChipForImage(*c);
-    ChipConfigData data(false);
-    data.BuildForChip(*c, false, -1);
-    image = ConfigRamImage::FromBytes(data.GetRamImage());
+    image = RoutedImageOfChip(*c);
 }
 
 // ---- StateKhfFile ---------------------------------------------------------------------

@@ -62,9 +62,10 @@ int CompareBytes(const std::string& a, const std::string& b);
 // The chip when ChipManager holds this very chip under the object id, else
 // null (the pointer is not dereferenced unless it is held).
 chip* LiveChip(chip* c, int objectId);
-// Routes the chip for a configuration image; KvError with the router's
-// message ("The chip <name> could not be routed." without one) when it fails.
-void RouteChipForImage(chip& c);
+// Routes the chip and returns its configuration image; KvError with the
+// router's message ("The chip <name> could not be routed." without one) when
+// routing fails, or when the chip has no routed image.
+ConfigRamImage RoutedImageOfChip(chip& c);
 
 class StateChip : public State {
 public:

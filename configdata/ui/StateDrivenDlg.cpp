@@ -49,6 +49,18 @@ template <class T> void SetPointer(QTreeWidgetItem* item, T* p) {
     item->setData(0, kPointerRole, QVariant::fromValue(reinterpret_cast<quintptr>(p)));
 }
 
+// The rows in the order of their objects' Compare (equal ones keep their order).
+template <class T> void SortRowsByCompare(QTreeWidget* list) {
+    std::vector<QTreeWidgetItem*> rows;
+    while (list->topLevelItemCount() > 0)
+        rows.push_back(list->takeTopLevelItem(0));
+    std::stable_sort(rows.begin(), rows.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return PointerOf<T>(a)->Compare(*PointerOf<T>(b)) < 0;
+    });
+    for (QTreeWidgetItem* row : rows)
+        list->addTopLevelItem(row);
+}
+
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -185,14 +197,7 @@ void PageStates::AddStateRow(State* state) {
 }
 
 void PageStates::SortRows() {
-    std::vector<QTreeWidgetItem*> rows;
-    while (m_list->topLevelItemCount() > 0)
-        rows.push_back(m_list->takeTopLevelItem(0));
-    std::stable_sort(rows.begin(), rows.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return PointerOf<State>(a)->Compare(*PointerOf<State>(b)) < 0;
-    });
-    for (QTreeWidgetItem* row : rows)
-        m_list->addTopLevelItem(row);
+    SortRowsByCompare<State>(m_list);
 }
 
 void PageStates::RefreshStateList() {
@@ -232,15 +237,10 @@ void PageStates::OnCompleteChips() {
     LoadChipsDlg dialog(this);
     if (Feedback().RunDialog(dialog) != QDialog::Accepted)
         return;
-    std::string report;
-    for (chip* c : dialog.GetChosenChips()) {
-        State* admitted = nullptr;
-        auto state = std::make_unique<StateChip>();
-        state->SetChip(c);
-        report += AdmitNewState(std::move(state), &admitted);
-        if (admitted)
-            AddStateRow(admitted);
-    }
+    std::vector<State*> admitted;
+    const std::string report = AddChipStates(dialog.GetChosenChips(), &admitted);
+    for (State* s : admitted)
+        AddStateRow(s);
     ShowStateReport(kChipsHeading, report, this);
 }
 
@@ -267,14 +267,10 @@ void PageStates::OnKhfFiles() {
         return;
     std::string report;
     Waiting([&] {
-        for (const std::string& path : *paths) {
-            State* admitted = nullptr;
-            auto state = std::make_unique<StateKhfFile>();
-            state->SetPath(path);
-            report += AdmitNewState(std::move(state), &admitted);
-            if (admitted)
-                AddStateRow(admitted);
-        }
+        std::vector<State*> admitted;
+        report = AddKhfStates(*paths, &admitted);
+        for (State* s : admitted)
+            AddStateRow(s);
     });
     ShowStateReport(kFilesHeading, report, this);
 }
@@ -444,14 +440,7 @@ void PageTransitions::AddTransitionRow(Transition* transition) {
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, transition->IsPrimary() ? Qt::Checked : Qt::Unchecked);
     m_transitions->insertTopLevelItem(0, item);
-    std::vector<QTreeWidgetItem*> rows;
-    while (m_transitions->topLevelItemCount() > 0)
-        rows.push_back(m_transitions->takeTopLevelItem(0));
-    std::stable_sort(rows.begin(), rows.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return PointerOf<Transition>(a)->Compare(*PointerOf<Transition>(b)) < 0;
-    });
-    for (QTreeWidgetItem* row : rows)
-        m_transitions->addTopLevelItem(row);
+    SortRowsByCompare<Transition>(m_transitions);
     m_filling = false;
 }
 
@@ -605,16 +594,16 @@ PageGeneration::PageGeneration(QWidget* parent) : QWidget(parent) {
 }
 
 void PageGeneration::OnInitDialog() {
-    const GenerationPageValues v = CurrentGenerationValues();
-    m_cCode->setChecked(v.outputCCode);
-    m_khf->setChecked(v.outputKHF);
-    m_cFormat->setChecked(v.outputCFORMAT);
-    m_fileH->setText(Q(v.fileH));
-    m_fileC->setText(Q(v.fileC));
-    (v.allRawInOneFile ? m_oneFile : m_separateFiles)->setChecked(true);
-    (v.useCircuitDirectory ? m_circuitDir : m_specifyDir)->setChecked(true);
-    m_circuitDirEdit->setText(Q(Singleton<StateDrivenOptions>::Instance().GetCircuitDirectory()));
-    m_specifyDirEdit->setText(Q(v.specifyDirectory));
+    const StateDrivenOptions v = CurrentGenerationValues();
+    m_cCode->setChecked(v.GetOutputCCode());
+    m_khf->setChecked(v.GetOutputKHF());
+    m_cFormat->setChecked(v.GetOutputCFORMAT());
+    m_fileH->setText(Q(v.GetFileH()));
+    m_fileC->setText(Q(v.GetFileC()));
+    (v.GetAllRawInOneFile() ? m_oneFile : m_separateFiles)->setChecked(true);
+    (v.GetUseCircuitDirectory() ? m_circuitDir : m_specifyDir)->setChecked(true);
+    m_circuitDirEdit->setText(Q(v.GetCircuitDirectory()));
+    m_specifyDirEdit->setText(Q(v.GetSpecifyDirectory()));
     UpdateControls();
 }
 
@@ -632,15 +621,15 @@ void PageGeneration::UpdateControls() {
 }
 
 void PageGeneration::SaveOptions() {
-    GenerationPageValues v;
-    v.specifyDirectory = m_specifyDirEdit->text().toStdString();
-    v.fileH = m_fileH->text().toStdString();
-    v.fileC = m_fileC->text().toStdString();
-    v.useCircuitDirectory = m_circuitDir->isChecked();
-    v.allRawInOneFile = m_oneFile->isChecked();
-    v.outputCCode = m_cCode->isChecked();
-    v.outputKHF = m_khf->isChecked();
-    v.outputCFORMAT = m_cFormat->isChecked();
+    StateDrivenOptions v = CurrentGenerationValues();
+    v.SetSpecifyDirectory(m_specifyDirEdit->text().toStdString());
+    v.SetFileH(m_fileH->text().toStdString());
+    v.SetFileC(m_fileC->text().toStdString());
+    v.SetUseCircuitDirectory(m_circuitDir->isChecked());
+    v.SetAllRawInOneFile(m_oneFile->isChecked());
+    v.SetOutputCCode(m_cCode->isChecked());
+    v.SetOutputKHF(m_khf->isChecked());
+    v.SetOutputCFORMAT(m_cFormat->isChecked());
     StoreGenerationValues(v);
 }
 

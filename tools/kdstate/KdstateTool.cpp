@@ -330,26 +330,27 @@ Flags ParseFlags(const std::vector<std::string>& args) {
 }
 
 int SetOptions(const std::vector<std::string>& options, std::ostream& err) {
-    GenerationPageValues v = CurrentGenerationValues();
+    StateDrivenOptions v = CurrentGenerationValues();
     for (std::size_t i = 0; i < options.size(); ++i) {
         const std::string& o = options[i];
         if (o == "--c" || o == "--khf" || o == "--cformat") {
-            v.outputCCode = o == "--c";
-            v.outputKHF = o == "--khf";
-            v.outputCFORMAT = o == "--cformat";
+            v.SetOutputCCode(o == "--c");
+            v.SetOutputKHF(o == "--khf");
+            v.SetOutputCFORMAT(o == "--cformat");
         } else if (o == "--one-file" || o == "--separate-files") {
-            v.allRawInOneFile = o == "--one-file";
+            v.SetAllRawInOneFile(o == "--one-file");
         } else if (o == "--circuit-folder") {
-            v.useCircuitDirectory = true;
+            v.SetUseCircuitDirectory(true);
         } else if (o == "--folder") {
-            v.useCircuitDirectory = false;
-            v.specifyDirectory = options[++i];
-            if (v.specifyDirectory.empty() || v.specifyDirectory.back() != '/')
-                v.specifyDirectory += '/';
+            std::string folder = options[++i];
+            if (folder.empty() || folder.back() != '/')
+                folder += '/';
+            v.SetUseCircuitDirectory(false);
+            v.SetSpecifyDirectory(folder);
         } else if (o == "--header") {
-            v.fileH = options[++i];
+            v.SetFileH(options[++i]);
         } else if (o == "--source") {
-            v.fileC = options[++i];
+            v.SetFileC(options[++i]);
         } else {
             err << "kdstate: unknown option " << o << "\n";
             return 2;
