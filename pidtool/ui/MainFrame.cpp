@@ -490,9 +490,7 @@ int CMainFrame::RestorePlacement() {
 void CMainFrame::SavePlacement() {
     Profile profile;
     const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-    int show = isMaximized() ? 3 : isMinimized() ? 2 : 1;
-    if (show == 0)
-        show = 5;
+    const int show = isMaximized() ? 3 : isMinimized() ? 2 : 1;
     profile.WriteProfileInt(kWindow, "flags", 0);
     profile.WriteProfileInt(kWindow, "showCmd", show);
     profile.WriteProfileInt(kWindow, "x1", g.left());
