@@ -1,6 +1,7 @@
 #include "pidtool/PidDiagrams.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 bool g_greyPrinting = false;
@@ -15,56 +16,35 @@ struct Builder {
     }
     void Element(ElementKind kind, double x, double y) { d.elements.push_back({kind, {x, y}}); }
 };
+
+// The colours by kind; kinds past the table (and below 0) are black.
+constexpr DiagramArgb kBlack{255, 0, 0, 0}, kWhite{255, 255, 255, 255};
+constexpr DiagramArgb kColours[] = {
+    kBlack,               // 0 arrows and signs
+    {255, 0, 0, 128},     // 1 chip frame and its name
+    {100, 220, 220, 255}, // 2 chip frame fill
+    kBlack,               // 3 summing junction outline
+    {255, 200, 200, 200}, // 4 summing junction fill
+    {255, 0, 128, 0},     // 5 P
+    {255, 128, 0, 0},     // 6 I
+    {255, 128, 128, 0},   // 7 D
+    {255, 80, 80, 150},   // 8 output filter
+    kBlack,               // 9 filter sketch axes
+    {255, 200, 200, 200}, // 10 filter sketch line
+    {150, 200, 200, 200}, // 11 filter sketch fill
+    {255, 128, 128, 128}, // 12 plant outline and text
+    {255, 220, 220, 220}, // 13 plant fill
+    {255, 0, 0, 128},     // 14 scaling outline
+    {255, 100, 100, 168}, // 15 scaling fill and texts
+    {255, 30, 35, 40},    // 16 set point source
+    kWhite,               // 17 set point source signs
+    kWhite,               // 18 background
+};
 } // namespace
 
 DiagramArgb DiagramColour(int kind) {
-    DiagramArgb c{255, 0, 0, 0};
-    switch (kind) {
-    case 1:
-    case 14:
-        c = {255, 0, 0, 128};
-        break;
-    case 2:
-        c = {100, 220, 220, 255};
-        break;
-    case 4:
-    case 10:
-        c = {255, 200, 200, 200};
-        break;
-    case 5:
-        c = {255, 0, 128, 0};
-        break;
-    case 6:
-        c = {255, 128, 0, 0};
-        break;
-    case 7:
-        c = {255, 128, 128, 0};
-        break;
-    case 8:
-        c = {255, 80, 80, 150};
-        break;
-    case 11:
-        c = {150, 200, 200, 200};
-        break;
-    case 12:
-        c = {255, 128, 128, 128};
-        break;
-    case 13:
-        c = {255, 220, 220, 220};
-        break;
-    case 15:
-        c = {255, 100, 100, 168};
-        break;
-    case 16:
-        c = {255, 30, 35, 40};
-        break;
-    case 17:
-    case 18:
-        c = {255, 255, 255, 255};
-        break;
-    default:
-        break; // 0, 3, 9, 19 and higher: black
-    }
+    DiagramArgb c =
+        kind >= 0 && kind < static_cast<int>(std::size(kColours)) ? kColours[kind] : kBlack;
     if (g_greyPrinting) {
         const int grey = (c.r + c.g + c.b) / 3;
         c = {c.a, grey, grey, grey};
@@ -160,12 +140,12 @@ struct Layout {
         pic.placed.push_back({std::move(text), family, size, x, yy});
     }
     void DrawText(std::string text, double size, double x, double yy) {
-        FormulaShape s{FormulaShape::Text};
+        FormulaShape s{.kind = FormulaShape::Text};
         s.text = {std::move(text), "Times New Roman", size, x, yy};
         pic.immediate.push_back(std::move(s));
     }
     void Box(int term, double x, double yy, double bw, double bh) {
-        FormulaShape s{FormulaShape::TermBox};
+        FormulaShape s{.kind = FormulaShape::TermBox};
         s.term = term;
         s.x = x;
         s.y = yy;
@@ -174,7 +154,7 @@ struct Layout {
         pic.immediate.push_back(std::move(s));
     }
     void Bar(double x, double yy, double len) {
-        FormulaShape s{FormulaShape::Line};
+        FormulaShape s{.kind = FormulaShape::Line};
         s.x = x;
         s.y = yy;
         s.w = len;
@@ -194,16 +174,20 @@ struct Layout {
         DrawText("+", cur, w, y);
         w += 1.5 * f1 * cur;
     }
+    // "K" and its subscript (lowered by subscriptDy) at w on the first line.
+    void SymbolK(const char* subscript, double subscriptDy) {
+        cur = S;
+        Place("K", "CMMI7", S, w, y);
+        w += f2 * S;
+        cur = S / 2;
+        Place(subscript, "Times New Roman", S / 2, w, y + subscriptDy);
+        w += f1 * S / 2;
+    }
     void PTerm(double value) {
         const double x0 = w, y0 = y;
         double start = x0;
         if (line == 0) {
-            cur = S;
-            Place("K", "CMMI7", S, x0, y0);
-            w += f2 * S;
-            cur = S / 2;
-            Place("0", "Times New Roman", S / 2, w, y0 + 0.015 * S / 2);
-            w += f1 * S / 2;
+            SymbolK("0", 0.015 * S / 2);
             w += 0.2;
         } else {
             start = w - 1.3 * f1 * cur;
@@ -244,12 +228,7 @@ struct Layout {
         const double x0 = w, y0 = y;
         double start = x0;
         if (line == 0) {
-            cur = S;
-            Place("K", "CMMI7", S, x0, y0);
-            w += f2 * S;
-            cur = S / 2;
-            Place("d", "Times New Roman", S / 2, w, y0 + 1.4 * f1 * S / 2);
-            w += f1 * S / 2;
+            SymbolK("d", 1.4 * f1 * S / 2);
         } else {
             f1 = 0.007;
             start = x0 + 0.00315 * cur;

@@ -47,6 +47,71 @@ void SetUpLimitLabel(HyperlinkStatic* label) {
     label->SetTipText(kLimitTip);
 }
 
+namespace {
+constexpr int kRequestedIds[] = {1032, 1033, 1034, 1039};
+
+QLineEdit* Edit(const ControlLookup& control, int id) {
+    return qobject_cast<QLineEdit*>(control(id));
+}
+
+void FitLimitLabels(const ControlLookup& control) {
+    for (int id = 1056; id <= 1063; ++id)
+        if (auto* label = qobject_cast<HyperlinkStatic*>(control(id)))
+            label->FitToText();
+}
+} // namespace
+
+void LoadRequestedConstants(const ControlLookup& control, const CPIDDoc& doc) {
+    const double values[] = {doc.GetRequestedP(), doc.GetRequestedI(), doc.GetRequestedD(),
+                             doc.GetSignalPathClock()};
+    for (int k = 0; k < 4; ++k)
+        Edit(control, kRequestedIds[k])->setText(DoubleFieldText(values[k]));
+}
+
+bool StoreRequestedConstants(const ControlLookup& control, CPIDDoc& doc, bool& changed) {
+    changed = false;
+    double v[4];
+    for (int k = 0; k < 4; ++k)
+        if (!ReadDoubleField(Edit(control, kRequestedIds[k])->text(), v[k]))
+            return false;
+    if (v[0] == doc.GetRequestedP() && v[1] == doc.GetRequestedI() && v[2] == doc.GetRequestedD() &&
+        v[3] == doc.GetSignalPathClock())
+        return true;
+    doc.SetRequestedConstants(v[0], v[1], v[2]);
+    doc.SetSignalPathClock(v[3]);
+    changed = true;
+    return true;
+}
+
+void ShowConstantLimits(const ControlLookup& control, const CPIDDoc& doc, const PidLimits& l) {
+    const std::string maxClock = MaxSignalPathClockText(doc.GetMasterClock());
+    const double clock = doc.GetSignalPathClock();
+    const bool inLimits[] = {WithinLimits(doc.GetRequestedP(), l.PMin, l.PMax),
+                             WithinLimits(doc.GetRequestedI(), l.IMin, l.IMax),
+                             WithinLimits(doc.GetRequestedD(), l.DMin, l.DMax),
+                             clock >= kMinSignalPathClock && clock <= ReadNumber(maxClock)};
+    for (int k = 0; k < 4; ++k)
+        qobject_cast<ColorEdit*>(control(kRequestedIds[k]))
+            ->SetBackColor(RangeColour(!inLimits[k]));
+    const std::pair<int, double> labels[] = {{1056, l.PMin},
+                                             {1057, l.IMin},
+                                             {1058, l.DMin},
+                                             {1059, l.PMax},
+                                             {1060, l.IMax},
+                                             {1061, l.DMax},
+                                             {1062, kMinSignalPathClock}};
+    for (const auto& [id, v] : labels)
+        SetText(control(id), Q(FormatConstant(v)));
+    SetText(control(1063), Q(maxClock));
+    FitLimitLabels(control);
+}
+
+void ClearConstantLimits(const ControlLookup& control) {
+    for (int id : {1038, 1040, 1041, 1043, 1056, 1057, 1058, 1059, 1060, 1061, 1062, 1063})
+        SetText(control(id), "");
+    FitLimitLabels(control);
+}
+
 DesignPage::DesignPage(CPIDDocHost& host, int templateId, const char* tabText, int icon,
                        QWidget* parent)
     : CPIDSubView(host, parent) {
@@ -205,29 +270,22 @@ CGeneralDlg::~CGeneralDlg() {
     TuneControllerDlg::ForgetOwner(this);
 }
 
+ControlLookup CGeneralDlg::Lookup() const {
+    return [this](int id) { return Control(id); };
+}
+
 void CGeneralDlg::Load() {
     loading_ = true;
-    Get<QLineEdit>(1032)->setText(DoubleFieldText(doc().GetRequestedP()));
-    Get<QLineEdit>(1033)->setText(DoubleFieldText(doc().GetRequestedI()));
-    Get<QLineEdit>(1034)->setText(DoubleFieldText(doc().GetRequestedD()));
-    Get<QLineEdit>(1039)->setText(DoubleFieldText(doc().GetSignalPathClock()));
+    LoadRequestedConstants(Lookup(), doc());
     loading_ = false;
 }
 
 bool CGeneralDlg::Store() {
-    double p, i, d, clock;
-    if (!ReadDoubleField(Get<QLineEdit>(1032)->text(), p) ||
-        !ReadDoubleField(Get<QLineEdit>(1033)->text(), i) ||
-        !ReadDoubleField(Get<QLineEdit>(1034)->text(), d) ||
-        !ReadDoubleField(Get<QLineEdit>(1039)->text(), clock))
+    bool changed = false;
+    if (!StoreRequestedConstants(Lookup(), doc(), changed))
         return false;
-    CPIDDoc& c = doc();
-    if (p == c.GetRequestedP() && i == c.GetRequestedI() && d == c.GetRequestedD() &&
-        clock == c.GetSignalPathClock())
-        return true;
-    c.SetRequestedConstants(p, i, d);
-    c.SetSignalPathClock(clock);
-    Changed();
+    if (changed)
+        Changed();
     return true;
 }
 
@@ -239,12 +297,8 @@ void CGeneralDlg::ApplyRowVisibility() {
 void CGeneralDlg::ApplyChipRule(bool hasChip) {
     doc().SetTargetChipType(PidCircuitBuilder::Instance().TargetChipType());
     SetEnabled(this, {1032, 1033, 1034, 1038, 1040, 1041, 1039, 1043}, hasChip);
-    if (!hasChip) {
-        for (int id : {1038, 1040, 1041, 1043, 1056, 1057, 1058, 1059, 1060, 1061, 1062, 1063})
-            SetText(Control(id), "");
-        for (int id = 1056; id <= 1063; ++id)
-            Get<HyperlinkStatic>(id)->FitToText();
-    }
+    if (!hasChip)
+        ClearConstantLimits(Lookup());
     ApplyRowVisibility();
 }
 
@@ -259,28 +313,7 @@ void CGeneralDlg::OnCircuitChanged() {
         Get<QLineEdit>(1041)->setText(Q(FormatConstant(l.D)));
     if (Control(1039)->isEnabled())
         Get<QLineEdit>(1043)->setText(Q(FormatClock(c.RealizedSignalPathClock())));
-    const std::string maxClock = MaxSignalPathClockText(c.GetMasterClock());
-    Get<ColorEdit>(1032)->SetBackColor(
-        RangeColour(!WithinLimits(c.GetRequestedP(), l.PMin, l.PMax)));
-    Get<ColorEdit>(1033)->SetBackColor(
-        RangeColour(!WithinLimits(c.GetRequestedI(), l.IMin, l.IMax)));
-    Get<ColorEdit>(1034)->SetBackColor(
-        RangeColour(!WithinLimits(c.GetRequestedD(), l.DMin, l.DMax)));
-    Get<ColorEdit>(1039)->SetBackColor(
-        RangeColour(!(c.GetSignalPathClock() >= kMinSignalPathClock &&
-                      ReadNumber(maxClock) >= c.GetSignalPathClock())));
-    const std::pair<int, double> labels[] = {{1056, l.PMin},
-                                             {1057, l.IMin},
-                                             {1058, l.DMin},
-                                             {1059, l.PMax},
-                                             {1060, l.IMax},
-                                             {1061, l.DMax},
-                                             {1062, kMinSignalPathClock}};
-    for (const auto& [id, v] : labels)
-        SetText(Control(id), Q(FormatConstant(v)));
-    SetText(Control(1063), Q(maxClock));
-    for (int id = 1056; id <= 1063; ++id)
-        Get<HyperlinkStatic>(id)->FitToText();
+    ShowConstantLimits(Lookup(), c, l);
 }
 
 void CGeneralDlg::OnTuningHidden() {
@@ -374,30 +407,22 @@ bool CInputOutputDlg::Store() {
     for (int k = 0; k < 9; ++k)
         if (!ReadDoubleField(Get<QLineEdit>(ids[k])->text(), f[k]))
             return false;
-    InputScaling pv{Get<QCheckBox>(1008)->isChecked() ? 1 : 0,
-                    Get<QCheckBox>(1010)->isChecked() ? 1 : 0,
-                    f[0],
-                    f[1],
-                    f[2],
-                    f[3],
-                    -3.3,
-                    3.3};
-    InputScaling sp{Get<QCheckBox>(1009)->isChecked() ? 1 : 0,
-                    Get<QCheckBox>(1012)->isChecked() ? 1 : 0,
-                    f[4],
-                    f[5],
-                    f[6],
-                    f[7],
-                    -3.3,
-                    3.3};
-    const int internal = External() ? 0 : 1;
     CPIDDoc& c = doc();
-    auto same = [](const InputScaling& a, const InputScaling& b) {
-        return a.Enabled == b.Enabled && a.Invert == b.Invert && a.RangeMin == b.RangeMin &&
-               a.RangeMax == b.RangeMax && a.ScaleMin == b.ScaleMin && a.ScaleMax == b.ScaleMax;
+    // What the page shows of one input, over what the document keeps besides.
+    auto shown = [this, &f](InputScaling s, int enabledId, int invertId, int first) {
+        s.Enabled = Get<QCheckBox>(enabledId)->isChecked() ? 1 : 0;
+        s.Invert = Get<QCheckBox>(invertId)->isChecked() ? 1 : 0;
+        s.RangeMin = f[first];
+        s.RangeMax = f[first + 1];
+        s.ScaleMin = f[first + 2];
+        s.ScaleMax = f[first + 3];
+        return s;
     };
-    if (same(pv, c.GetPvScaling()) && same(sp, c.GetSpScaling()) &&
-        internal == c.GetSetPointInternal() && f[8] == c.GetSetPointVoltage())
+    const InputScaling pv = shown(c.GetPvScaling(), 1008, 1010, 0);
+    const InputScaling sp = shown(c.GetSpScaling(), 1009, 1012, 4);
+    const int internal = External() ? 0 : 1;
+    if (pv == c.GetPvScaling() && sp == c.GetSpScaling() && internal == c.GetSetPointInternal() &&
+        f[8] == c.GetSetPointVoltage())
         return true;
     c.SetPvScaling(pv);
     c.SetSpScaling(sp);

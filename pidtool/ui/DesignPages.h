@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <functional>
 #include <map>
 
 class TuneControllerDlg;
@@ -22,6 +23,21 @@ class TuneControllerDlg;
 // A limit label: always underlined, RGB(0, 0, 255) also when visited,
 // RGB(140, 140, 255) under the mouse, the help topic on extending the limits.
 void SetUpLimitLabel(HyperlinkStatic* label);
+
+// The fields that the Properties page and the tuning dialog share under the
+// same ids: the requested P, I, D and signal path clock (1032, 1033, 1034,
+// 1039), their realised values (1038, 1040, 1041, 1043) and the limit labels
+// (1056 .. 1063). `control` finds a field of the window by its id.
+using ControlLookup = std::function<QWidget*(int id)>;
+void LoadRequestedConstants(const ControlLookup& control, const CPIDDoc& doc);
+// Stores the four requested fields in the document; false when one is no
+// number. `changed` tells whether the document took a new value.
+bool StoreRequestedConstants(const ControlLookup& control, CPIDDoc& doc, bool& changed);
+// Colours the requested fields by the limits (RGB(255, 200, 200) outside
+// them) and writes the limit labels.
+void ShowConstantLimits(const ControlLookup& control, const CPIDDoc& doc, const PidLimits& limits);
+// Empties the realised values and the limit labels (there is no target chip).
+void ClearConstantLimits(const ControlLookup& control);
 
 // The id-named children of a page.
 class DesignPage : public CPIDSubView {
@@ -77,6 +93,7 @@ protected:
 
 private:
     void ApplyRowVisibility();
+    ControlLookup Lookup() const;
 };
 
 class CInputOutputDlg : public DesignPage, public CircuitObserver {

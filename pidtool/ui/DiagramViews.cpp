@@ -23,7 +23,7 @@ QPointF P(const DiagramPoint& p) {
 
 // A font of the given point size (1/72 inch); Text() draws it at that size
 // in the painter's inches.
-QFont InchFont(const QPaintDevice&, const char* family, double points, bool bold = false) {
+QFont InchFont(const char* family, double points, bool bold = false) {
     QFont f(family);
     f.setStyleHint(QFont::SansSerif); // a missing family falls back to sans-serif
     f.setPointSizeF(points);
@@ -83,7 +83,7 @@ void DrawArrow(QPainter& p, const DiagramArrow& a) {
         const DiagramPoint& before = a.points[a.points.size() - 2];
         const double y = before.y < end.y ? end.y - 0.24 : end.y + 0.02;
         Text(p, QRectF(end.x - 0.02 - 1, y, 1, 0.3), Qt::AlignRight | Qt::AlignTop,
-             QString(QChar(a.endSign)), InchFont(*p.device(), "Courier", 14), Kind(0));
+             QString(QChar(a.endSign)), InchFont("Courier", 14), Kind(0));
     }
 }
 
@@ -95,7 +95,7 @@ void DrawChipFrame(QPainter& p, const QRectF& r, int chipType) {
     p.setPen(InchPen(Kind(1), 0.04, Qt::DashLine));
     p.drawRect(r);
     Text(p, r, Qt::AlignRight | Qt::AlignBottom, ChipTypeName(chipType),
-         InchFont(*p.device(), "Arial", 12, true), Kind(1));
+         InchFont("Arial", 12, true), Kind(1));
 }
 } // namespace
 
@@ -103,8 +103,7 @@ QColor ToQColor(const DiagramArgb& c) {
     return QColor(c.r, c.g, c.b, c.a);
 }
 
-void ApplyInches(QPainter& painter, const CPIDSubView& view, double dpiX, double dpiY) {
-    const DrawingArea& a = view.Area();
+void ApplyInches(QPainter& painter, const DrawingArea& a, double dpiX, double dpiY) {
     painter.scale(dpiX, dpiY);
     painter.scale(a.scale, a.scale);
     painter.translate(a.offsetX / a.scale, a.offsetY / a.scale);
@@ -147,7 +146,7 @@ void CBlockDiagramView::paintEvent(QPaintEvent*) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        ApplyInches(p, *this, logicalDpiX(), logicalDpiY());
+        ApplyInches(p, Area(), logicalDpiX(), logicalDpiY());
         Draw(p);
     }
     QPainter(this).drawImage(0, 0, image);
@@ -162,7 +161,6 @@ void CBlockDiagramView::Draw(QPainter& p) {
 
 void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
     const double x = e.at.x, y = e.at.y;
-    const QPaintDevice& dev = *p.device();
     const PidLimits l =
         ComputeLimits(PidCircuitBuilder::Instance().Values(), doc().GetControllerType());
     auto constantBlock = [&](const char* letter, const QString& symbol, const QString& caption,
@@ -172,13 +170,13 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
         p.setPen(InchPen(c, 0.025));
         p.setBrush(WithAlpha(c, 150));
         p.drawRect(box);
-        Text(p, box, Qt::AlignLeft | Qt::AlignTop, letter, InchFont(dev, "Arial", 16, true), c);
+        Text(p, box, Qt::AlignLeft | Qt::AlignTop, letter, InchFont("Arial", 16, true), c);
         if (!symbol.isEmpty())
-            Text(p, box, Qt::AlignCenter, symbol, InchFont(dev, "Symbol", 24, true), c);
+            Text(p, box, Qt::AlignCenter, symbol, InchFont("Symbol", 24, true), c);
         const QRectF strip(x, y + 0.8, 0.9, 0.4);
-        Text(p, strip, Qt::AlignLeft | Qt::AlignTop, caption, InchFont(dev, "Courier", 8, true), c);
+        Text(p, strip, Qt::AlignLeft | Qt::AlignTop, caption, InchFont("Courier", 8, true), c);
         Text(p, strip, Qt::AlignRight | Qt::AlignTop,
-             QString::fromStdString(FormatConstant(value)) + unit, InchFont(dev, "Courier", 8), c);
+             QString::fromStdString(FormatConstant(value)) + unit, InchFont("Courier", 8), c);
     };
     switch (e.kind) {
     case ElementKind::SummingJunction:
@@ -202,7 +200,7 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
                       QString::fromStdString(unit), 8);
         const int type = doc().GetOutputFilterType();
         Text(p, QRectF(x, y, 2, 0.3), Qt::AlignLeft | Qt::AlignTop, FilterTypeName(type),
-             InchFont(dev, "Arial", 10, true), Kind(8));
+             InchFont("Arial", 10, true), Kind(8));
         const double c = type == 0 ? 0.75 : 0.5;
         const QPolygonF sketch{
             {x + 0.2, y + 0.3}, {x + 0.4, y + 0.3}, {x + c, y + 0.6}, {x + 0.2, y + 0.6}};
@@ -222,7 +220,7 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
         p.setPen(InchPen(Kind(12), 0.05));
         p.setBrush(Kind(13));
         p.drawRect(r);
-        Text(p, r, Qt::AlignCenter, "PLANT", InchFont(dev, "Arial", 20, true), Kind(12));
+        Text(p, r, Qt::AlignCenter, "PLANT", InchFont("Arial", 20, true), Kind(12));
         break;
     }
     case ElementKind::ChipFrame:
@@ -237,9 +235,8 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
         if (v != 0) {
             const QRectF disc(x, y, 0.3, 0.3);
             p.drawEllipse(disc);
-            Text(p, disc, Qt::AlignHCenter | Qt::AlignTop, "+", InchFont(dev, "Courier", 12),
-                 Kind(17));
-            Text(p, disc, Qt::AlignHCenter | Qt::AlignBottom, "-", InchFont(dev, "Courier", 12),
+            Text(p, disc, Qt::AlignHCenter | Qt::AlignTop, "+", InchFont("Courier", 12), Kind(17));
+            Text(p, disc, Qt::AlignHCenter | Qt::AlignBottom, "-", InchFont("Courier", 12),
                  Kind(17));
         }
         DiagramPoint g{x + 0.15, y};
@@ -262,7 +259,7 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
         char text[32];
         std::snprintf(text, sizeof text, "%5.2fV", v);
         Text(p, QRectF(x + 0.3, y, 0.9, 0.3), Qt::AlignLeft | Qt::AlignVCenter, text,
-             InchFont(dev, "Arial", 8), Kind(16));
+             InchFont("Arial", 8), Kind(16));
         break;
     }
     case ElementKind::PvScaling:
@@ -280,7 +277,7 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
         else
             quad << QPointF(x - 0.1, y + k * s.RangeMin) << QPointF(x + 0.1, y + k * rMin)
                  << QPointF(x + 0.1, y + k * rMax) << QPointF(x - 0.1, y + k * s.RangeMax);
-        const QFont font = InchFont(dev, "Courier", 9);
+        const QFont font = InchFont("Courier", 9);
         auto label = [&](QPointF at, double v, bool right) {
             char t[32];
             std::snprintf(t, sizeof t, "%.2fV", v);
@@ -349,14 +346,12 @@ void CTransferFunctionView::paintEvent(QPaintEvent*) {
     image.fill(Kind(18));
     {
         QPainter p(&image);
-        ApplyInches(p, *this, logicalDpiX(), logicalDpiY());
+        ApplyInches(p, Area(), logicalDpiX(), logicalDpiY());
         p.fillRect(QRectF(0, 0, 8, 4), Qt::white);
         const FormulaPicture f = Layout();
-        const QPaintDevice& dev = image;
         auto drawText = [&](const FormulaText& t) {
             Text(p, QRectF(t.x, t.y, 8, 2), Qt::AlignLeft | Qt::AlignTop,
-                 QString::fromStdString(t.text), InchFont(dev, t.family.c_str(), t.size),
-                 Qt::black);
+                 QString::fromStdString(t.text), InchFont(t.family.c_str(), t.size), Qt::black);
         };
         for (const FormulaShape& s : f.immediate) {
             if (s.kind == FormulaShape::Text) {
@@ -372,7 +367,7 @@ void CTransferFunctionView::paintEvent(QPaintEvent*) {
                 p.drawRect(r);
                 const char* letters[] = {"P", "I", "D"};
                 Text(p, r, Qt::AlignLeft | Qt::AlignTop, letters[s.term],
-                     InchFont(dev, "Arial", 16, true), c);
+                     InchFont("Arial", 16, true), c);
             }
         }
         for (const FormulaText& t : f.placed)

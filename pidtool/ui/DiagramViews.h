@@ -10,8 +10,8 @@
 
 #include <QTextBrowser>
 
-// Sets the painter to inches in the window's drawing area.
-void ApplyInches(QPainter& painter, const CPIDSubView& view, double dpiX, double dpiY);
+// Sets the painter to inches in a drawing area (a window's, or a printed page's).
+void ApplyInches(QPainter& painter, const DrawingArea& area, double dpiX, double dpiY);
 QColor ToQColor(const DiagramArgb& c);
 
 class CBlockDiagramView : public CPIDSubView, public CircuitObserver {

@@ -254,9 +254,7 @@ void CPIDView::PrintPage(QPrinter& printer) {
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const DrawingArea a = ComputeDrawingArea(page.width(), page.height(), printer.logicalDpiX(),
                                              printer.logicalDpiY());
-    p.scale(printer.logicalDpiX(), printer.logicalDpiY());
-    p.scale(a.scale, a.scale);
-    p.translate(a.offsetX / a.scale, a.offsetY / a.scale);
+    ApplyInches(p, a, printer.logicalDpiX(), printer.logicalDpiY());
     p.setRenderHint(QPainter::Antialiasing);
     SetGreyPrinting(printer.colorMode() == QPrinter::GrayScale);
     windows_[1]->Draw(p);
@@ -304,10 +302,9 @@ void CMainFrame::DefineCommands() {
     });
     for (std::size_t i = 0; i < view_->ToolWindows().size(); ++i) {
         CPIDSubView* w = view_->ToolWindows()[i];
-        static std::vector<std::string> texts;
-        texts.push_back(w->windowTitle().toStdString());
+        const std::string text = w->windowTitle().toStdString(); // Define copies the texts
         const int id = ID_TOOL_WINDOW0 + static_cast<int>(i);
-        commands_.Define({id, texts.back().c_str(), "", "", "Hide \\ Show this tool window", true});
+        commands_.Define({id, text.c_str(), "", "", "Hide \\ Show this tool window", true});
         commands_.SetHandler(
             id,
             [this, w] {
@@ -317,7 +314,7 @@ void CMainFrame::DefineCommands() {
                     view_->ShowToolWindow(w);
             },
             [this, w] {
-                return CommandState{true, view_->TabControlOf(w) != nullptr};
+                return CommandState{.enabled = true, .checked = view_->TabControlOf(w) != nullptr};
             });
     }
     commands_.SetHandler(ID_FILE_NEW, [this] { FileNew(); });
@@ -356,7 +353,7 @@ void CMainFrame::DefineCommands() {
             UpdateTitle();
         },
         [this] {
-            return CommandState{true, host_.Doc().GetContinuousDownload()};
+            return CommandState{.enabled = true, .checked = host_.Doc().GetContinuousDownload()};
         });
     commands_.SetHandler(ID_OPTIONS, [this] { RunCircuitOptions(); });
     commands_.SetHandler(ID_APP_ABOUT, [this] {
@@ -493,9 +490,7 @@ int CMainFrame::RestorePlacement() {
 void CMainFrame::SavePlacement() {
     Profile profile;
     const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
-    int show = isMaximized() ? 3 : isMinimized() ? 2 : 1;
-    if (show == 0)
-        show = 5;
+    const int show = isMaximized() ? 3 : isMinimized() ? 2 : 1;
     profile.WriteProfileInt(kWindow, "flags", 0);
     profile.WriteProfileInt(kWindow, "showCmd", show);
     profile.WriteProfileInt(kWindow, "x1", g.left());

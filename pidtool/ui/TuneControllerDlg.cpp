@@ -60,6 +60,10 @@ QWidget* TuneControllerDlg::Control(int id) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
+ControlLookup TuneControllerDlg::Lookup() const {
+    return [this](int id) { return Control(id); };
+}
+
 TuneControllerDlg::TuneControllerDlg(CPIDDocHost& host) : QDialog(nullptr), host_(host) {
     setWindowTitle("PID Controller Tuning");
     setModal(false);
@@ -155,29 +159,19 @@ void TuneControllerDlg::Refresh() {
 
 void TuneControllerDlg::Load() {
     exchanging_ = true;
-    const CPIDDoc& c = host_.Doc();
-    Get<QLineEdit>(1032)->setText(DoubleFieldText(c.GetRequestedP()));
-    Get<QLineEdit>(1033)->setText(DoubleFieldText(c.GetRequestedI()));
-    Get<QLineEdit>(1034)->setText(DoubleFieldText(c.GetRequestedD()));
-    Get<QLineEdit>(1039)->setText(DoubleFieldText(c.GetSignalPathClock()));
+    LoadRequestedConstants(Lookup(), host_.Doc());
     exchanging_ = false;
 }
 
 bool TuneControllerDlg::Store() {
     if (exchanging_)
         return true;
-    double p, i, d, clock;
-    if (!ReadDoubleField(Get<QLineEdit>(1032)->text(), p) ||
-        !ReadDoubleField(Get<QLineEdit>(1033)->text(), i) ||
-        !ReadDoubleField(Get<QLineEdit>(1034)->text(), d) ||
-        !ReadDoubleField(Get<QLineEdit>(1039)->text(), clock))
-        return false;
     CPIDDoc& c = host_.Doc();
-    if (p == c.GetRequestedP() && i == c.GetRequestedI() && d == c.GetRequestedD() &&
-        clock == c.GetSignalPathClock())
+    bool changed = false;
+    if (!StoreRequestedConstants(Lookup(), c, changed))
+        return false;
+    if (!changed)
         return true;
-    c.SetRequestedConstants(p, i, d);
-    c.SetSignalPathClock(clock);
     exchanging_ = true; // the rebuild's refresh must not reload the fields being typed
     host_.UpdateAllViews(nullptr);
     exchanging_ = false;
@@ -223,16 +217,10 @@ void TuneControllerDlg::EnableControls(bool on) {
         Control(id)->setVisible(c.HasIntegralTerm());
     for (int id : {1034, 1058, 1061, 1055, 1041, 1035, 1066})
         Control(id)->setVisible(c.HasDerivativeTerm());
-    if (on) {
+    if (on)
         UpdateFromCircuit();
-        return;
-    }
-    for (int id : {1056, 1057, 1058, 1059, 1060, 1061, 1062, 1063})
-        Get<HyperlinkStatic>(id)->setText("");
-    for (int id : {1038, 1040, 1041, 1043})
-        Get<QLineEdit>(id)->setText("");
-    for (int id = 1056; id <= 1063; ++id)
-        Get<HyperlinkStatic>(id)->FitToText();
+    else
+        ClearConstantLimits(Lookup());
 }
 
 void TuneControllerDlg::UpdateFromCircuit() {
@@ -241,20 +229,7 @@ void TuneControllerDlg::UpdateFromCircuit() {
     const CPIDDoc& c = host_.Doc();
     const PidLimits l =
         ComputeLimits(PidCircuitBuilder::Instance().Values(), c.GetControllerType());
-    const std::string maxClock = MaxSignalPathClockText(c.GetMasterClock());
-    const double m = ReadNumber(maxClock);
-    auto colour = [](bool ok) { return ok ? QColor(Qt::white) : ColorEdit::OutOfRange(); };
-    Get<ColorEdit>(1032)->SetBackColor(colour(WithinLimits(c.GetRequestedP(), l.PMin, l.PMax)));
-    Get<ColorEdit>(1033)->SetBackColor(colour(WithinLimits(c.GetRequestedI(), l.IMin, l.IMax)));
-    Get<ColorEdit>(1034)->SetBackColor(colour(WithinLimits(c.GetRequestedD(), l.DMin, l.DMax)));
-    Get<ColorEdit>(1039)->SetBackColor(
-        colour(c.GetSignalPathClock() >= kMinSignalPathClock && c.GetSignalPathClock() <= m));
-    const std::pair<int, double> labels[] = {
-        {1056, l.PMin}, {1057, l.IMin}, {1058, l.DMin}, {1062, kMinSignalPathClock},
-        {1059, l.PMax}, {1060, l.IMax}, {1061, l.DMax}};
-    for (const auto& [id, v] : labels)
-        Get<QLabel>(id)->setText(Q(FormatConstant(v)));
-    Get<QLabel>(1063)->setText(Q(maxClock));
+    ShowConstantLimits(Lookup(), c, l);
     Get<QLineEdit>(1038)->setText(Q(FormatConstant(l.P)));
     Get<QLineEdit>(1040)->setText(Q(FormatConstant(l.I)));
     Get<QLineEdit>(1041)->setText(Q(FormatConstant(l.D)));
@@ -268,10 +243,9 @@ void TuneControllerDlg::UpdateFromCircuit() {
     set(1053, SliderPosition(l.PMin, l.PMax, c.GetRequestedP(), top));
     set(1054, SliderPosition(l.IMin, l.IMax, c.GetRequestedI(), top));
     set(1055, SliderPosition(l.DMin, l.DMax, c.GetRequestedD(), top));
-    set(1069, SliderPosition(kMinSignalPathClock, m, c.GetSignalPathClock(), top));
+    const double maxClock = ReadNumber(MaxSignalPathClockText(c.GetMasterClock()));
+    set(1069, SliderPosition(kMinSignalPathClock, maxClock, c.GetSignalPathClock(), top));
     exchanging_ = false;
-    for (int id = 1056; id <= 1063; ++id)
-        Get<HyperlinkStatic>(id)->FitToText();
 }
 
 void TuneControllerDlg::hideEvent(QHideEvent* event) {

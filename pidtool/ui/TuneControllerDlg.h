@@ -7,6 +7,7 @@
 
 #include "pidtool/DesignRules.h"
 #include "pidtool/PidCircuitBuilder.h"
+#include "pidtool/ui/DesignPages.h"
 #include "pidtool/ui/PidDocHost.h"
 #include "pidtool/ui/SmallControls.h"
 
@@ -48,6 +49,7 @@ private:
     explicit TuneControllerDlg(CPIDDocHost& host);
     template <class T> T* Add(int id, T* widget);
     void Load();
+    ControlLookup Lookup() const;
     void OnSlider(int sliderId);
     void SavePlacement();
     void RestorePlacement();
