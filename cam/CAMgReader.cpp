@@ -186,12 +186,14 @@ int CAMg::LoadCAMFromCStringSubArray() {
     const int moduleLine = camReader->GetRelativeLineNumber();
     if (FindNulLine() < 0)
         return -1;
-    camType.ReadHeader(camReader->JoinLinesFrom(moduleLine));
+    camType.ReadHeaderFields(camReader->JoinLinesFrom(moduleLine));
     int result = LoadCAMHeader();
     // The approval mark covers the module's own lines, MODULE: to the ENDMODULE: that ended
-    // it, whatever a script inside holds.
-    if (result == 0)
-        camType.CheckApproval(JoinLines(moduleLine, camReader->GetRelativeLineNumber() + 1));
+    // it, whatever a script inside holds (of a module that did not load, the text from its
+    // MODULE: line). One test a load: it hashes the whole module.
+    camType.CheckApproval(result == 0
+                              ? JoinLines(moduleLine, camReader->GetRelativeLineNumber() + 1)
+                              : camReader->JoinLinesFrom(moduleLine));
     if (currentDialogItemList.GetName().empty())
         SelectDialogItemList("default");
     if (result == 0)

@@ -12,6 +12,7 @@
 #include "cam/io_cells.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
+#include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
 
@@ -232,24 +233,6 @@ namespace {
 
 enum class BlockClass { Cam, IoCell, AuxCell, NimbCell };
 
-bool IsHeaderKeyword(int id) {
-    switch (id) {
-    case kw::MODULE_NAME:
-    case kw::CHIPVERSION:
-    case kw::MODULE_ID:
-    case kw::MODULE_VERSION:
-    case kw::IPCHECKSUM:
-    case kw::MODULE_TYPE:
-    case kw::KDVERSION:
-    case kw::MODULE_SOURCE:
-    case kw::MODULE_APPROVAL:
-    case kw::MODULE_FUNCTION:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* view) {
@@ -281,7 +264,7 @@ CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* vie
         if (t[0] == "ENDMODULE:")
             break;
         const int id = parser.GetKeywordId(t[0]);
-        if (id >= 0 && !IsHeaderKeyword(id))
+        if (id >= 0 && !IsModuleHeaderKeyword(id))
             inHeader = false;
         if (!inHeader)
             continue;

@@ -95,6 +95,13 @@ std::vector<std::string> CamType::SplitList(const std::string& line) {
 }
 
 bool CamType::ReadHeader(const std::string& text) {
+    if (!ReadHeaderFields(text))
+        return false;
+    CheckApproval(text);
+    return true;
+}
+
+bool CamType::ReadHeaderFields(const std::string& text) {
     if (text.empty())
         return false;
     std::map<int, std::string> fields = ReadHeaderLines(text);
@@ -106,7 +113,6 @@ bool CamType::ReadHeader(const std::string& text) {
     moduleSourceAsWritten = field(kw::MODULE_SOURCE);
     moduleName = field(kw::MODULE_NAME);
     moduleVersion = field(kw::MODULE_VERSION);
-    CheckApproval(text);
     chipVersions = SplitList(field(kw::CHIPVERSION));
     moduleFunctions = SplitList(field(kw::MODULE_FUNCTION));
     return true;

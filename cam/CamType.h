@@ -55,6 +55,9 @@ public:
     // Fills every field but the location from a module text; false (nothing
     // changed) for an empty text.
     bool ReadHeader(const std::string& text);
+    // The same without the approval test (CheckApproval), for a reader that tests the
+    // module's own lines once it has found where they end.
+    bool ReadHeaderFields(const std::string& text);
     // Sets the location (folder + name + ".cam"; a relative folder lies under
     // librariesFolder) and reads the file's header. false when the file cannot
     // be opened (the version then reads "Not in library") or its header is empty.

@@ -108,7 +108,9 @@ void WriteReport(int signal, const siginfo_t* info, void* context) {
 void StartReporter() {
     if (g_prepared.reporter[0] == '\0')
         return;
-    const pid_t child = fork();
+    // _Fork, not fork: fork runs the atfork handlers, which take the locks of malloc and
+    // stdio that the failing code may hold.
+    const pid_t child = _Fork();
     if (child == 0) {
         // The reporter outlives us in a session of its own, without our output
         // channels (which a caller may be waiting to see closed).
@@ -132,14 +134,14 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
             rename(g_prepared.autosavePath, g_prepared.recoveryPath);
         StartReporter();
     }
-    // The handler was reset on entry: the signal ends the process once this
-    // returns (a fault repeats its instruction; a sent signal is raised again).
+    // Back to the default action, and the signal raised again: it waits until this returns
+    // and then ends the process, also where the faulting instruction would not repeat (a
+    // breakpoint trap returns after it).
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(signal, &dfl, nullptr);
-    if (!info || info->si_code <= 0)
-        raise(signal);
+    raise(signal);
 }
 
 } // namespace

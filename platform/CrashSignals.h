@@ -18,7 +18,7 @@
 //   2. it renames the last autosave of the open circuit to the recovery file,
 //      which the next start offers (no circuit is written in the handler);
 //   3. it starts the reporter program with the report's path as its one
-//      argument (fork and execve, no shell), which shows the problem dialog;
+//      argument (_Fork and execve, no shell), which shows the problem dialog;
 //   4. it lets the signal end the process as it would have without handler.
 // Everything the handler needs is prepared at installation.
 #pragma once

@@ -4,6 +4,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/Version.h"
 #include "foundation/ui/UiFeedback.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 
 #include <QApplication>
@@ -212,15 +213,10 @@ void CrashDlg::OnSendReport() {
     const std::string text = GetReportText();
     Folders::EnsureFolder(m_setup.logFolder);
     m_reportFile = m_setup.logFolder + "CrashReport - {" + NewGuidText() + "}.txt";
-    bool saved = false;
-    {
-        std::ofstream out(m_reportFile, std::ios::binary | std::ios::trunc);
-        out << text;
-        saved = static_cast<bool>(out);
-    }
+    const bool saved = static_cast<bool>(WriteFileAtomically(m_reportFile, text));
     std::optional<int> status;
     bool sent = false;
-    if (saved && IsPlainHost(m_setup.reportHost) && m_setup.upload) {
+    if (IsPlainHost(m_setup.reportHost) && m_setup.upload) {
         status = m_setup.upload("https://" + m_setup.reportHost + "/KD2/submitcrash.asp",
                                 "code=" + UrlEncodeForm(text));
         sent = status && *status >= 200 && *status <= 299;
@@ -231,9 +227,13 @@ void CrashDlg::OnSendReport() {
                        "you for helping us to improve KorvaneDesigner2.",
                        kCaption, kMbOk | kMbIconInformation);
     } else {
-        std::string message = "The report could not be sent, but has been saved to the "
-                              "following file:\n\n     " +
-                              m_reportFile + "\n\n";
+        // A report that could not be written is not said to be saved.
+        std::string message = saved ? "The report could not be sent, but has been saved to the "
+                                      "following file:\n\n     " +
+                                          m_reportFile + "\n\n"
+                                    : "The report could neither be sent nor saved to the "
+                                      "following file:\n\n     " +
+                                          m_reportFile + "\n\n";
         if (status)
             message += "The server returned error code " + std::to_string(*status) + ". ";
         message += "The program will now close.";

@@ -581,16 +581,21 @@ bool CPreferenceSheet::ColourEditorShown() const {
 }
 
 void CPreferenceSheet::TypeOnMiscPage(char c) {
-    if (c == 'c')
-        m_typed.clear();
+    // The phrases are settings: whatever their letters, a phrase counts once the last keys
+    // typed spell it.
+    const std::string& reveal = m_services.revealPhrase;
+    const std::string& hide = m_services.hidePhrase;
     m_typed += c;
-    if (m_typed.size() > 10) {
-        m_typed.clear();
-        return;
-    }
-    if (m_typed == m_services.revealPhrase && m_colourEditorAllowed)
+    const std::size_t longest = std::max(reveal.size(), hide.size());
+    if (m_typed.size() > longest)
+        m_typed.erase(0, m_typed.size() - longest);
+    auto typed = [this](const std::string& phrase) {
+        return !phrase.empty() && m_typed.size() >= phrase.size() &&
+               m_typed.compare(m_typed.size() - phrase.size(), phrase.size(), phrase) == 0;
+    };
+    if (typed(reveal) && m_colourEditorAllowed)
         ShowColourControls(true);
-    else if (m_typed == m_services.hidePhrase)
+    else if (typed(hide))
         ShowColourControls(false);
 }
 

@@ -150,3 +150,14 @@ TEST_F(CrashSignals, ANullPointerAndAnAbortEndTheProcessWithTheirSignal) {
     EXPECT_NE(Read(dir + "Crash.txt").find("0x00000006 ( Abort )"), std::string::npos);
     EXPECT_TRUE(WaitFor(dir + "reporter.txt"));
 }
+
+#if defined(__x86_64__)
+// A breakpoint trap returns after its instruction: the handler must still end the process.
+TEST_F(CrashSignals, ABreakpointTrapEndsTheProcessToo) {
+    const int status = RunChild([] { asm volatile("int3"); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ran on after its report: " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTRAP);
+    EXPECT_NE(Read(dir + "Crash.txt").find("0x80000003 ( Breakpoint )"), std::string::npos);
+    EXPECT_TRUE(WaitFor(dir + "reporter.txt"));
+}
+#endif

@@ -90,3 +90,11 @@ protected:
     std::string m_root;
     std::unique_ptr<CKD20App> m_app;
 };
+
+// Whether one of the records holds the text.
+inline bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+        if (l.find(part) != std::string::npos)
+            return true;
+    return false;
+}

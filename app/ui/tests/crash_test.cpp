@@ -25,13 +25,6 @@ std::string Read(const std::string& path) {
     return r.status == FileReadResult::Status::Ok ? r.data : std::string();
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& part) {
-    for (const std::string& l : lines)
-        if (l.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 } // namespace
 
 TEST(CrashReportText, FormEncodingKeepsTheMarksAndEncodesTheRest) {
@@ -153,6 +146,31 @@ TEST_F(CrashDialogTest, TheReportGoesAsTheBodyOfAnHttpsPost) {
     };
     Send(setup, "");
     EXPECT_FALSE(uploaded);
+}
+
+// A log folder that cannot be written: the box does not say the report was saved, and a
+// configured host still gets it.
+TEST_F(CrashDialogTest, AReportThatCannotBeSavedIsNotSaidToBeSaved) {
+    std::ofstream(m_dir.path().toStdString() + "/log") << "a file where the folder should be";
+    CrashDialogSetup setup;
+    std::string box = Send(setup, "");
+    EXPECT_FALSE(fs::exists(m_file));
+    EXPECT_NE(box.find("|30|The report could neither be sent nor saved to the following file:  "
+                       "     " +
+                       m_file + "  The program will now close. -> ok"),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(box.find("has been saved"), std::string::npos) << box;
+
+    std::string body;
+    setup.reportHost = "reports.example";
+    setup.upload = [&](const std::string&, const std::string& b) {
+        body = b;
+        return std::optional<int>(200);
+    };
+    box = Send(setup, "");
+    EXPECT_EQ(body.rfind("code=Header%0d%0a", 0), 0u) << body;
+    EXPECT_NE(box.find("|40|The report was successfully sent."), std::string::npos) << box;
 }
 
 TEST_F(CrashDialogTest, EscapeAndTheCloseBoxDoNotDismissTheDialog) {

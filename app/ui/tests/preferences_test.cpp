@@ -81,6 +81,36 @@ TEST(PreferenceSheetPort, AUsbBoardBecomesThePortOfTheDownload) {
     InstallUiFeedback(nullptr);
 }
 
+// The colour editor shows when its phrase is typed on the Misc page, and only where it is
+// allowed; the phrases come from the settings and may hold any lower-case letters.
+TEST(PreferenceSheetColours, TheRevealPhraseShowsTheColourEditorWhereAllowed) {
+    struct Case {
+        std::string reveal, hide, typed;
+        bool allowed, shown;
+    } cases[] = {
+        {"colorize", "colorless", "colorize", true, true},
+        {"colorize", "colorless", "xxcolorize", true, true},
+        {"colorize", "colorless", "colorizecolorless", true, false},
+        {"colorize", "colorless", "colorize", false, false},
+        {"colorize", "colorless", "coloriz", true, false},
+        {"secret", "hidden", "a secret", true, true},        // a "c" inside, not first
+        {"open sesame", "close", "open sesame", true, true}, // longer than ten
+        {"open sesame", "close", "open sesameclose", true, false},
+    };
+    Preferences prefs;
+    for (const Case& c : cases) {
+        PreferenceSheetServices services;
+        services.colourEditorAllowed = [&] { return c.allowed; };
+        services.revealPhrase = c.reveal;
+        services.hidePhrase = c.hide;
+        CPreferenceSheet sheet(prefs, services);
+        EXPECT_FALSE(sheet.ColourEditorShown());
+        for (char ch : c.typed)
+            sheet.TypeOnMiscPage(ch);
+        EXPECT_EQ(sheet.ColourEditorShown(), c.shown) << c.reveal << " / " << c.typed;
+    }
+}
+
 TEST_F(ShellTest, EveryPageIsAppliedWrittenAtExitAndReadAgain) {
     ASSERT_TRUE(Start({}));
     const int part = PartIndex("KV672R4");
@@ -91,17 +121,20 @@ TEST_F(ShellTest, EveryPageIsAppliedWrittenAtExitAndReadAgain) {
     m_app->Commands().UpdateStates();
     EXPECT_TRUE(m_app->Commands().Action(ID_PREFERENCES)->isEnabled());
     m_app->Commands().Execute(ID_PREFERENCES);
-    const Preferences& p = m_app->GetPreferences();
-    EXPECT_EQ(p.chip.defaultChipType, part);
-    EXPECT_DOUBLE_EQ(p.chip.defaultFrequency, 8000);
-    EXPECT_EQ(p.chip.useCRC16, 1);
-    EXPECT_EQ(p.camShowDialog, 0);
-    EXPECT_EQ(p.wire.routeMethod, 0);
-    EXPECT_EQ(p.wire.colourChoice, 1);
-    EXPECT_FALSE(p.wire.showNewLabel);
-    EXPECT_EQ(p.port.baudRate, "9600");
-    EXPECT_EQ(p.display.soundOn, 0);
-    EXPECT_EQ(p.display.printOnBlack, 1);
+    // What the script chose, in the options now and after the restart.
+    auto expectChosen = [part](const Preferences& p) {
+        EXPECT_EQ(p.chip.defaultChipType, part);
+        EXPECT_DOUBLE_EQ(p.chip.defaultFrequency, 8000);
+        EXPECT_EQ(p.chip.useCRC16, 1);
+        EXPECT_EQ(p.camShowDialog, 0);
+        EXPECT_EQ(p.wire.routeMethod, 0);
+        EXPECT_EQ(p.wire.colourChoice, 1);
+        EXPECT_FALSE(p.wire.showNewLabel);
+        EXPECT_EQ(p.port.baudRate, "9600");
+        EXPECT_EQ(p.display.soundOn, 0);
+        EXPECT_EQ(p.display.printOnBlack, 1);
+    };
+    expectChosen(m_app->GetPreferences());
     // The sheet's model draws new wires with the new options at once.
     EXPECT_EQ(m_app->View()->GetSheet().GetWirePreferences().routeMethod, 0);
     EXPECT_EQ(m_app->View()->GetSheet().GetWirePreferences().colourChoice, 1);
@@ -115,17 +148,7 @@ TEST_F(ShellTest, EveryPageIsAppliedWrittenAtExitAndReadAgain) {
     EXPECT_EQ(Setting("SerialBaudRate"), "9600");
 
     ASSERT_TRUE(Start({}));
-    const Preferences& again = m_app->GetPreferences();
-    EXPECT_EQ(again.chip.defaultChipType, part);
-    EXPECT_DOUBLE_EQ(again.chip.defaultFrequency, 8000);
-    EXPECT_EQ(again.chip.useCRC16, 1);
-    EXPECT_EQ(again.camShowDialog, 0);
-    EXPECT_EQ(again.wire.routeMethod, 0);
-    EXPECT_EQ(again.wire.colourChoice, 1);
-    EXPECT_FALSE(again.wire.showNewLabel);
-    EXPECT_EQ(again.port.baudRate, "9600");
-    EXPECT_EQ(again.display.soundOn, 0);
-    EXPECT_EQ(again.display.printOnBlack, 1);
+    expectChosen(m_app->GetPreferences());
 }
 
 TEST_F(ShellTest, TheChipFrequencyIsRefusedOutsideItsRange) {

@@ -31,13 +31,6 @@ std::vector<std::string> MenuTexts(QMenu* menu) {
     return texts;
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& part) {
-    for (const std::string& l : lines)
-        if (l.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 } // namespace
 
 TEST(ToolEntry, MenuTextExecutableAndOneArgument) {
