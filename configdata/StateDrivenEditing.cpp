@@ -44,21 +44,6 @@ std::string AdmissionError(State& state, bool alreadyListed, bool& remove) {
     return std::string();
 }
 
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&#39;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string CountText(const ParameterGroup& g, int& total) {
     const int count = g.GetValueCount();
     if (count == 0)
@@ -261,7 +246,7 @@ std::string BuildParameterGroupsHtml(const StateParamGroup& group, chip* c) {
     for (CAMg* cam : StateParamGroup::CamsOfChip(c)) {
         ++camCount;
         h += "<tr><td valign=bottom style='padding-top:15px;' colspan='6'><b>" +
-             HtmlEscape(cam->GetUserVisibleInstanceName()) +
+             EscapeHtmlText(cam->GetUserVisibleInstanceName()) +
              "</b><hr color='#0066FF' align='left' width='100%' size='1'></td></tr>";
         const std::vector<Dialog_Value>& items = cam->GetCurrentDialogItemList().values;
         if (items.empty()) {
@@ -282,14 +267,14 @@ std::string BuildParameterGroupsHtml(const StateParamGroup& group, chip* c) {
             }
             const std::string countText = CountText(g, total);
             auto id = [&](const char* suffix) {
-                return HtmlEscape(MakeElementId(*cam, item.name, suffix));
+                return EscapeHtmlText(MakeElementId(*cam, item.name, suffix));
             };
-            h += "<tr><td align=right>" + HtmlEscape(item.description) + ":</td>";
+            h += "<tr><td align=right>" + EscapeHtmlText(item.description) + ":</td>";
             for (const auto& [suffix, text] :
                  {std::pair<const char*, std::string>{"Min", minText},
                   {"Max", maxText},
                   {"Number of Steps", stepsText}})
-                h += "<td><input id='" + id(suffix) + "' type=text value='" + HtmlEscape(text) +
+                h += "<td><input id='" + id(suffix) + "' type=text value='" + EscapeHtmlText(text) +
                      "' size='10'></td>";
             h += "<td><SELECT NAME ='" + id("Step type") +
                  (log ? "' ><OPTION VALUE=linear>Linear steps<OPTION VALUE=log "

@@ -140,12 +140,14 @@ struct Layout {
         pic.placed.push_back({std::move(text), family, size, x, yy});
     }
     void DrawText(std::string text, double size, double x, double yy) {
-        FormulaShape s{.kind = FormulaShape::Text};
+        FormulaShape s;
+        s.kind = FormulaShape::Text;
         s.text = {std::move(text), "Times New Roman", size, x, yy};
         pic.immediate.push_back(std::move(s));
     }
     void Box(int term, double x, double yy, double bw, double bh) {
-        FormulaShape s{.kind = FormulaShape::TermBox};
+        FormulaShape s;
+        s.kind = FormulaShape::TermBox;
         s.term = term;
         s.x = x;
         s.y = yy;
@@ -154,7 +156,8 @@ struct Layout {
         pic.immediate.push_back(std::move(s));
     }
     void Bar(double x, double yy, double len) {
-        FormulaShape s{.kind = FormulaShape::Line};
+        FormulaShape s;
+        s.kind = FormulaShape::Line;
         s.x = x;
         s.y = yy;
         s.w = len;

@@ -73,7 +73,7 @@ struct FormulaText {
     double x, y;        // top-left, inches
 };
 struct FormulaShape {
-    enum Kind { Text, TermBox, Line } kind;
+    enum Kind { Text, TermBox, Line } kind = Text;
     int term = 0;                      // TermBox: 0 P, 1 I, 2 D
     FormulaText text;                  // Text
     double x = 0, y = 0, w = 0, h = 0; // TermBox rectangle, or Line from (x, y) to (x + w, y + h)

@@ -139,10 +139,11 @@ TEST_F(HostProjectTest, WritesEveryFileOfTheProject) {
         const std::size_t dyn2 = project.find("Dyn2.h"), dyn1 = project.find("Dyn1.h"),
                           gain1 = project.find("Dyn1_Gain1.h");
         EXPECT_TRUE(dyn2 < dyn1 && dyn1 < gain1) << project;
-        if (version == 0)
+        if (version == 0) {
             EXPECT_NE(project.find("\r\n# Begin Source File          \r\nSOURCE=.\\Dyn2.cpp" +
                                    std::string(17, ' ') + "\r\n# End Source File            \r\n"),
                       std::string::npos);
+        }
         // Binary templates unchanged: the icon starts with its header.
         EXPECT_EQ(Read(root + "My_Board/res/My_Board.ico").substr(0, 4),
                   std::string("\0\0\1\0", 4));

@@ -249,8 +249,9 @@ TEST_F(MultiChip, EveryFormReadsBackToTheSameBytes) {
                 break;
             }
             EXPECT_EQ(got, want) << form->filter << " zero skipping " << zeroSkipping;
-            if (form->recordForm)
+            if (form->recordForm) {
                 EXPECT_EQ(address, start + static_cast<int>(expected.size())) << form->filter;
+            }
         }
     }
 }

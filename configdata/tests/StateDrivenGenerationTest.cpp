@@ -316,8 +316,9 @@ TEST_F(Generation, SweepOfAGainCamOnARoutedCircuit) {
             covered[static_cast<std::size_t>(i)] = true;
     }
     for (int i = 0; i < ConfigRamImage::kSize; ++i)
-        if (differs(i))
+        if (differs(i)) {
             EXPECT_TRUE(covered[static_cast<std::size_t>(i)]) << i;
+        }
     EXPECT_EQ(valueOf(), before);
     // Each transition stream is the short header and the ranges' bytes.
     OutputBlock expected;

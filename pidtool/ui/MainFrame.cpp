@@ -314,7 +314,7 @@ void CMainFrame::DefineCommands() {
                     view_->ShowToolWindow(w);
             },
             [this, w] {
-                return CommandState{.enabled = true, .checked = view_->TabControlOf(w) != nullptr};
+                return CommandState{true, view_->TabControlOf(w) != nullptr, std::nullopt};
             });
     }
     commands_.SetHandler(ID_FILE_NEW, [this] { FileNew(); });
@@ -353,7 +353,7 @@ void CMainFrame::DefineCommands() {
             UpdateTitle();
         },
         [this] {
-            return CommandState{.enabled = true, .checked = host_.Doc().GetContinuousDownload()};
+            return CommandState{true, host_.Doc().GetContinuousDownload(), std::nullopt};
         });
     commands_.SetHandler(ID_OPTIONS, [this] { RunCircuitOptions(); });
     commands_.SetHandler(ID_APP_ABOUT, [this] {

@@ -52,8 +52,9 @@ protected:
         for (int k = 0; k < n; ++k) {
             source->SetSimulatedValue(0.125 * (k % 5) - 0.25);
             const double t = k * 1e-6;
-            if (cam->TickClockDownCounters())
+            if (cam->TickClockDownCounters()) {
                 EXPECT_EQ(cam->SimulationStep(k == 0, trace, t), 1) << cam->GetMessageText();
+            }
             cam->ResampleInputs(t);
             cam->ReloadClockDownCounters();
             Sample s{};

@@ -320,7 +320,8 @@ TEST_F(ProbeTest, AScopeProbeOfAChannelOutsideOneToFourIsLeftOut) {
                                    "; the channels are 1 to 4. The probe was left out.";
         EXPECT_EQ(opened.notice.find(report) != std::string::npos, !kept)
             << channel << ": " << opened.notice;
-        if (kept)
+        if (kept) {
             EXPECT_TRUE(Singleton<oScope>::Instance().IsChannelEnabled(channel));
+        }
     }
 }

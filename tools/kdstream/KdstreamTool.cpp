@@ -351,7 +351,7 @@ int Ports(std::ostream& out, std::ostream& err, const KdstreamPorts& ports) {
         const std::string name = GetPortName(index);
         const int address = GetLptAddress(name);
         if (address >= 0) {
-            char hex[8];
+            char hex[16];
             std::snprintf(hex, sizeof hex, "0x%X", address);
             out << "parallel " << name << " " << hex << "\n";
         }

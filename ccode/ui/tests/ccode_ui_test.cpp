@@ -453,8 +453,9 @@ TEST_F(CCodeWindowsTest, BrowserChangesWhatIsGenerated) {
         auto* merged = dynamic_cast<McuCodeView*>(tree.ItemOf(type)->View());
         ASSERT_TRUE(merged);
         for (const auto& b : merged->Boxes())
-            if (b.function->GetName() == "GetSampleRate")
+            if (b.function->GetName() == "GetSampleRate") {
                 EXPECT_EQ(b.box->checkState(), Qt::PartiallyChecked);
+            }
 
         dialog.GroupBy().setCurrentText("Instance Name"); // the type item commits: unchanged
         EXPECT_EQ(stateOf("Gain1", "GetSampleRate"), 1);

@@ -154,8 +154,9 @@ TEST_F(Kdstate, RefusalsWithTheDialogsTexts) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), c.status) << c.args[0] << " " << err.str();
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(err.str(), c.message) << c.args[0];
+        }
     }
     ASSERT_EQ(Run({"transition", "Zephan", "Gains: Gain[1]"}), 0) << err.str();
     EXPECT_EQ(Run({"transition", "Zephan", "Gains: Gain[1]"}), 1);
