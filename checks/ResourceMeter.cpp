@@ -12,6 +12,7 @@
 #include "checks/DesignRules.h"
 #include "circuit/ObjectRegistry.h"
 #include "foundation/Singleton.h"
+#include "foundation/TextHelpers.h"
 
 namespace {
 
@@ -143,14 +144,8 @@ int IoCellDirection(const CAMg& cell) {
 
 std::string Latin1ToUtf8(const std::string& text) {
     std::string out;
-    for (unsigned char ch : text) {
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
+    for (unsigned char ch : text)
+        AppendUtf8(out, ch);
     return out;
 }
 

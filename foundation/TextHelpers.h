@@ -76,6 +76,9 @@ std::string EscapeRtfText(std::string_view text);
 // content or in an attribute value quoted either way.
 std::string EscapeHtmlText(std::string_view text);
 
+// Appends the UTF-8 bytes (one to four) of the code point c.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Greatest common divisor by Euclid's rule; Gcd(a, 0) = a.
 std::uint32_t Gcd(std::uint32_t a, std::uint32_t b);
 

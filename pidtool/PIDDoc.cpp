@@ -2,6 +2,7 @@
 
 #include "foundation/FileRead.h"
 #include "foundation/RtfMessage.h"
+#include "foundation/TextHelpers.h"
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
@@ -42,24 +43,6 @@ void PutString(std::string& out, const std::string& s) {
         PutInt32(out, static_cast<int32_t>(static_cast<uint32_t>(n)));
     }
     out += s;
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 // Reads the archive stream; every read checks the bytes left first.

@@ -150,6 +150,29 @@ TEST(HtmlText, Escaping) {
         EXPECT_EQ(EscapeHtmlText(c.text), c.html) << c.text;
 }
 
+TEST(AppendUtf8, EachLengthAtItsLimits) {
+    const struct {
+        char32_t c;
+        std::string bytes;
+    } cases[] = {
+        {0x00, std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0xFF, "\xC3\xBF"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        AppendUtf8(out, c.c);
+        EXPECT_EQ(out, "x" + c.bytes) << static_cast<unsigned>(c.c);
+    }
+}
+
 TEST(Gcd, Euclid) {
     EXPECT_EQ(Gcd(12, 18), 6u);
     EXPECT_EQ(Gcd(7, 0), 7u);
