@@ -23,8 +23,11 @@
 #include "foundation/cStdioFileArray.h"
 #include "platform/AtomicFile.h"
 
+#include <functional>
+
 class CompoundWire;
 class SchematicSheet;
+class chip;
 
 // ---- saving ----------------------------------------------------------------------
 
@@ -65,6 +68,24 @@ int CheckLoadedCircuit(SchematicSheet& sheet, std::string& text);
 // olderWires. Returns the report, empty when the circuit was loaded.
 std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
                             std::vector<CompoundWire*>* olderWires = nullptr);
+// While the chips of a file (or of pasted text) are read, a new chip makes no
+// IO cells: the IO cells read take their places. Afterwards a chip that got
+// none makes its own (MakeMissing for the chips of the circuit, MakeMissingFor
+// one chip); the chips' services are restored however the read ends.
+class IOCellsMadeLater {
+public:
+    IOCellsMadeLater();
+    ~IOCellsMadeLater();
+    IOCellsMadeLater(const IOCellsMadeLater&) = delete;
+    IOCellsMadeLater& operator=(const IOCellsMadeLater&) = delete;
+    void MakeMissing();
+    static void MakeMissingFor(chip& c);
+    void Restore();
+
+private:
+    std::function<void(chip&)> m_make;
+};
+
 // After a successful load: removes broken wires and lone nodes, gives every
 // wire the obstacle list, and builds the nets of an older file's wires (with
 // the older-format notice).

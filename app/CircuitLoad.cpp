@@ -117,35 +117,34 @@ std::string CamReadErrorReport(CAMg& cam, const std::string& path) {
            DoubleBackslashes(logBase) + ".err " + "for further details\\par\n";
 }
 
-// While the chips of a file are read, a new chip makes no IO cells: the IO
-// cells of the file take their places. Afterwards a chip that got none makes
-// its own; the chips' services are restored however the load ends.
-class IOCellsMadeLater {
-public:
-    IOCellsMadeLater() : m_make(std::move(Singleton<ChipServices>::Instance().createIOCells)) {
-        Singleton<ChipServices>::Instance().createIOCells = nullptr;
-    }
-    ~IOCellsMadeLater() { Restore(); }
-    void MakeMissing() {
-        Restore();
-        auto& make = Singleton<ChipServices>::Instance().createIOCells;
-        if (!make)
-            return;
-        for (chip* c : Singleton<ChipManager>::Instance().GetChips())
-            if (c->GetIOCells().empty())
-                make(*c);
-    }
-
-private:
-    void Restore() {
-        if (m_make)
-            Singleton<ChipServices>::Instance().createIOCells = std::move(m_make);
-        m_make = nullptr;
-    }
-    std::function<void(chip&)> m_make;
-};
-
 } // namespace
+
+IOCellsMadeLater::IOCellsMadeLater()
+    : m_make(std::move(Singleton<ChipServices>::Instance().createIOCells)) {
+    Singleton<ChipServices>::Instance().createIOCells = nullptr;
+}
+
+IOCellsMadeLater::~IOCellsMadeLater() {
+    Restore();
+}
+
+void IOCellsMadeLater::MakeMissing() {
+    Restore();
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+        MakeMissingFor(*c);
+}
+
+void IOCellsMadeLater::MakeMissingFor(chip& c) {
+    auto& make = Singleton<ChipServices>::Instance().createIOCells;
+    if (make && c.GetIOCells().empty())
+        make(c);
+}
+
+void IOCellsMadeLater::Restore() {
+    if (m_make)
+        Singleton<ChipServices>::Instance().createIOCells = std::move(m_make);
+    m_make = nullptr;
+}
 
 std::string LoadReport(const std::string& message) {
     return RtfHeader() + message + std::string(kRtfClosing);

@@ -1,40 +1,39 @@
 // ClipboardManager: cut, copy and paste of the selected part of a circuit
 // (Singleton<ClipboardManager>).
 //
-// Not built yet: only the flag of a paste awaiting placement is defined,
-// which the selection and the default edit state read. The rest below is the
-// clipboard's interface, declared for the clipboard to come and defined
-// nowhere; until then Cut, Copy, Paste and the drag's "Copy Here" stay greyed.
-//
 // A copy writes the selected CAMs and IO cells, the nets of the selected
 // wires and the selected chips as circuit-file lines (app/CircuitFile.h),
 // joined into one clipboard text, and puts it on the clipboard in the
 // program's own format (with a picture of the selection beside it). A paste
 // reads such a text with new object ids, lays the objects out off the visible
-// sheet, gives chips, CAMs and nets unique names and chip identifiers, and
-// hands them to the default edit state, which moves them with the mouse until
-// the user clicks (or drops them at once at a target point). The right-drag
-// "Copy Here" of the edit state uses the same text without the clipboard.
+// sheet (their group centred on the device point (-10000, -10000)), keeps
+// what may be placed (chips with unique names, identifiers and load orders,
+// CAMs, wires whose nets get unique names), selects it and hands it to the
+// default edit state, which moves it with the mouse until the user clicks (or
+// drops it at once at a target point: a paste after a cut, the right-drag
+// "Copy Here", which uses the same text without the clipboard).
 //
 // Clipboard text: every line followed by "_\r\n_"; the version line
 // (KD20_VERSION: "2.5.1") first, then the CAM blocks (in the CAM registry's
 // order), the net blocks (in the order of their first selected wire), the chip
-// blocks (in selection order).
+// blocks (in selection order). Probes and text labels are not copied.
 //
 // Clipboard block (the data of the program's format, "KorvaneDesigner2 Data";
-// MIME type application/x-korvanedesigner2-data in the program):
+// on the system clipboard under the MIME type kMimeType, docs/file-formats.md):
 //
 //   offset 0   4 bytes  length of the compressed data that follows (little-endian)
 //   offset 4   4 bytes  length of the clipboard text before compression
 //   offset 8   n bytes  the text deflated in one stream, then scrambled from counter 0
 //
-// A block from another program is untrusted: the compressed length must fit
-// the block, the text length must not exceed kMaxTextLength, and the inflated
-// text must have exactly the stated length; any mismatch pastes nothing
-// ("Paste error - no valid objects on clipboard.").
+// A block from another program is untrusted: it must hold the 8 bytes of its
+// head and the stated compressed length, neither length may exceed
+// kMaxTextLength, and the inflated text must have exactly the stated length;
+// any mismatch pastes nothing ("Paste error - no valid objects on clipboard.").
 //
-// Every failure of a paste or copy is a status-bar text with an optional error
-// beep, never a box.
+// A paste that could place only part of its objects says so ("Paste Info -
+// Check circuit, not all objects were able to be pasted.") and goes on with
+// what it placed. Every failure of a paste or copy is a status-bar text with
+// an optional error beep, never a box.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +45,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/cStdioFileArray.h"
 
+class CAMg;
 class Drawable;
 class SchematicSheet;
 class ViewHost;
@@ -58,9 +58,10 @@ public:
     virtual ~ClipboardStore() = default;
     // Whether the clipboard holds data of the program's format.
     virtual bool HasProgramData() = 0;
-    // Replaces the clipboard's contents by the block (and a picture of the
-    // selection); false when the clipboard cannot be accessed.
-    virtual bool PutProgramData(const std::string& block) = 0;
+    // Replaces the clipboard's contents by the block and a picture of the
+    // selection (its device rectangle on the view); false when the clipboard
+    // cannot be accessed.
+    virtual bool PutProgramData(const std::string& block, const IRect& picture) = 0;
     // The block; nothing when the clipboard cannot be accessed, "" when it
     // holds no data of the program's format.
     virtual std::optional<std::string> GetProgramData() = 0;
@@ -70,7 +71,7 @@ public:
 class MemoryClipboardStore : public ClipboardStore {
 public:
     bool HasProgramData() override { return m_has; }
-    bool PutProgramData(const std::string& block) override {
+    bool PutProgramData(const std::string& block, const IRect&) override {
         m_block = block;
         m_has = true;
         return true;
@@ -92,6 +93,8 @@ public:
     // The largest clipboard text a paste accepts (bytes).
     static constexpr std::uint32_t kMaxTextLength = 64u * 1024u * 1024u;
     static constexpr const char* kNoValidObjects = "Paste error - no valid objects on clipboard.";
+    static constexpr const char* kNotAllPasted =
+        "Paste Info - Check circuit, not all objects were able to be pasted.";
 
     ClipboardManager();
     ~ClipboardManager();
@@ -103,6 +106,7 @@ public:
     ClipboardStore& Store() { return m_store ? *m_store : m_memory; }
     // The view whose selection is copied and into which it is pasted (not owned).
     void SetView(ViewHost* view) { m_view = view; }
+    ViewHost* GetView() const { return m_view; }
 
     bool IsFormatAvailable() { return Store().HasProgramData(); }
     // Copy (33116), Cut (33115); true when the data reached the clipboard.
@@ -143,9 +147,14 @@ public:
 private:
     bool PasteLines(const LineArray& lines, IPoint point);
     bool StartPlacement(IPoint point);
+    bool CopyObjectsToClipboard();
     void Fail(const std::string& status);
     void Status(const std::string& text);
+    // Deletes every object read by the paste that is not placed yet.
     void DeleteUnplaced();
+    // Takes the pasted CAM or IO cell out of the list and deletes it.
+    void DeletePastedCam(std::size_t i);
+    bool ChipAreaIsFree(chip* c);
     SchematicSheet* Sheet() const;
 
     ClipboardStore* m_store = nullptr;
@@ -153,10 +162,12 @@ private:
     ViewHost* m_view = nullptr;
     bool m_pasting = false;
     bool m_cutting = false;
-    // The objects read by the paste in progress, by id, in reading order
-    // (CAMs and IO cells, wires, chips); chips and CAMs are owned here until
-    // they are placed.
-    std::vector<int> m_pasted;
+    // The objects read by the paste in progress, in reading order, until they
+    // are placed: the CAMs and IO cells (owned here, except the IO cells that
+    // a pasted chip holds), the wires (by id; the sheet holds them) and the
+    // chips (owned here).
+    std::vector<CAMg*> m_pastedCams;
+    std::vector<int> m_pastedWires;
     std::vector<std::unique_ptr<chip>> m_pastedChips;
     int m_placed = 0;
     int m_refused = 0;

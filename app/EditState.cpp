@@ -562,12 +562,35 @@ void EditState::OnRButtonDown(int flags, int x, int y) {
         m_banding = false;
 }
 
+// The copy of a right drag: the selection's text is pasted at once, the copy
+// offset from the original by the drag.
 void EditState::CopyHere(int x, int y) {
-    // The copy of a right drag comes with the clipboard's paste.
-    (void)x;
-    (void)y;
-    Selection().CancelDragImage();
-    m_view.EnableToolTips(true);
+    SelectionManager& selection = Selection();
+    GrafUtil& layer = GetSheet().GetLayer();
+    layer.SetStatusText("Copying data - please wait...");
+    m_view.SetWaitCursor(true);
+    auto& clipboard = Singleton<ClipboardManager>::Instance();
+    clipboard.SetView(&m_view);
+    std::string text;
+    if (clipboard.CopySelectionToText(text)) {
+        const IRect bounds = selection.GetSelectionBounds(true, true);
+        const IPoint d = selection.DragOffset(x, y);
+        const IPoint target{(bounds.left + bounds.right) / 2 + d.x,
+                            (bounds.top + bounds.bottom) / 2 + d.y};
+        selection.Clear();
+        selection.CancelDragImage();
+        m_view.EnableToolTips(true);
+        // The pasted copy is dragged afresh to the target.
+        m_moveStarted = false;
+        m_rightPressedId = 0;
+        m_pressed = false;
+        if (clipboard.PasteText(text, target))
+            layer.SetStatusText("Copy complete.");
+    } else {
+        selection.CancelDragImage();
+        m_view.EnableToolTips(true);
+    }
+    m_view.SetWaitCursor(false);
 }
 
 void EditState::OnRButtonUp(int flags, int x, int y) {

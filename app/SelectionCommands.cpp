@@ -210,12 +210,11 @@ void SelectionManager::ShowContextMenu(int x, int y) {
         menu.Grey(kCmdCreateScopeProbe, true);
     else
         sheet->FreeScopeChannel(channel);
-    // Cut, Copy, Paste, the chip settings, the CAMs' own commands and the
-    // wire settings are not built yet: greyed.
+    if (!Singleton<ClipboardManager>::Instance().IsFormatAvailable())
+        menu.Grey(kCmdPaste, true);
+    // The chip settings, the CAMs' own commands and the wire settings are not
+    // built yet: greyed.
     const int notBuilt[] = {
-        kCmdCut,
-        kCmdCopy,
-        kCmdPaste,
         kCmdChipSettings,
         kCmdCamSettings,
         kCmdCamCCode,

@@ -146,7 +146,8 @@ public:
     // The right-drag menu: Copy Here, Move Here or Cancel; 0 when none.
     int DragContextMenu(int x, int y);
     // "" when the chip / CAM may stand at the offset (device pixels), else why not.
-    std::string ValidateChipPlacement(chip* c, long dx, long dy, bool skipSelected);
+    std::string ValidateChipPlacement(chip* c, long dx, long dy, bool skipSelected,
+                                      bool skipWorkspace = false);
     std::string ValidateCamPlacement(CAMg* cam, long dx, long dy, bool skipWorkspace);
     // The compatibility or resource message of the CAMs entering chips.
     std::string CheckMoveIntoChips();

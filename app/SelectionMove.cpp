@@ -170,7 +170,6 @@ int SelectionManager::DragContextMenu(int x, int y) {
     ContextMenu menu;
     menu.title = "Drag Context Menu";
     menu.AddItem(kCmdCopyHere, "Copy Here");
-    menu.Grey(kCmdCopyHere, true); // the copy comes with the clipboard's paste
     menu.AddItem(kCmdMoveHere, "Move Here");
     menu.AddSeparator();
     menu.AddItem(kCmdCancelDrag, "Cancel");
@@ -179,7 +178,8 @@ int SelectionManager::DragContextMenu(int x, int y) {
 
 // ---- placement checks --------------------------------------------------------------
 
-std::string SelectionManager::ValidateChipPlacement(chip* c, long dx, long dy, bool skipSelected) {
+std::string SelectionManager::ValidateChipPlacement(chip* c, long dx, long dy, bool skipSelected,
+                                                    bool skipWorkspace) {
     SchematicSheet* sheet = GetSheet();
     if (!sheet || !c)
         return "Unable to perform validation.";
@@ -193,7 +193,7 @@ std::string SelectionManager::ValidateChipPlacement(chip* c, long dx, long dy, b
     area.top -= DeviceHeight(layer, sheet->ChipTypeTextHeight(*c) + 1.45);
     area.bottom += DeviceHeight(layer, sheet->ChipNameLabelHeight(*c) + 1.45);
     const std::string name = c->GetName();
-    if (!WhollyInside(area, layer.WorldToDeviceRect(Workspace(), true)))
+    if (!skipWorkspace && !WhollyInside(area, layer.WorldToDeviceRect(Workspace(), true)))
         return WithName("Must place chip '%s' within available workspace.", name);
     const std::optional<int> hit = FirstObstacleType(*sheet, area, [&](Drawable* obj) {
         return obj == c || (skipSelected && IsSelected(obj)) ||

@@ -1,5 +1,6 @@
 #include "app/ViewState.h"
 
+#include "app/ClipboardManager.h"
 #include "app/EditableText.h"
 #include "app/NameEdit.h"
 #include "app/SchematicSheet.h"
@@ -15,6 +16,9 @@ ViewHost::~ViewHost() {
     if (Singleton<SelectionManager>::Exists() &&
         Singleton<SelectionManager>::Instance().GetView() == this)
         Singleton<SelectionManager>::Instance().SetView(nullptr);
+    if (Singleton<ClipboardManager>::Exists() &&
+        Singleton<ClipboardManager>::Instance().GetView() == this)
+        Singleton<ClipboardManager>::Instance().SetView(nullptr);
 }
 
 ViewState::ViewState(ViewHost& view) : m_view(view) {

@@ -166,6 +166,10 @@ void WireMeshManager::ParseMeshBlock(const LineArray& lines, int start, int end,
             m_readErrors += w->GetReadErrors();
         CompoundWire* wire = w.release();
         wire->SetGrafUtil(layer);
+        // A wire read from pasted text maps its ends once (its net's ids are
+        // mapped at the end of the paste).
+        if (Singleton<ObjectRegistry>::Instance().IsPasteMode())
+            wire->SetPasted(true);
         sheet->AppendWire(wire);
         AddObjectToMesh(wire->GetObjectId(), index);
         wire->SetMeshIndex(index);

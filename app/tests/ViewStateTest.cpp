@@ -2,6 +2,7 @@
 // that does not handle it, the active-chip rule, refusals, and the auto-scroll
 // near the window's edges with its two timers.
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/FakeViewHost.h"
 
 #include "app/EditState.h"
 #include "app/ViewState.h"
@@ -12,46 +13,6 @@
 #include <map>
 
 namespace {
-
-// A view that records what the states ask of it.
-class FakeHost : public ViewHost {
-public:
-    explicit FakeHost(SchematicSheet& sheet) : sheet(sheet) {}
-    ~FakeHost() override { state.reset(); } // the state kills its timers first
-    SchematicSheet& GetSheet() override { return sheet; }
-    bool HasWindow() const override { return true; }
-    void SetState(std::unique_ptr<ViewState> s) override {
-        state.reset();
-        state = std::move(s);
-    }
-    ViewState* GetState() const override { return state.get(); }
-    void TakeFocus() override {}
-    void ReleaseCapture() override {}
-    void PostViewCommand(int id) override { posted.push_back(id); }
-    void InvalidateAll() override { ++invalidated; }
-    void UpdateNow() override { ++updates; }
-    void SetViewTimer(int id, int ms) override { timers[id] = ms; }
-    void KillViewTimer(int id) override { timers.erase(id); }
-    IPoint GetCursorPosition() const override { return cursor; }
-    IPoint GetScrollLimit() const override { return limit; }
-    void PlaySoundFile(const std::string& path) override { sounds.push_back(path); }
-    int RunContextMenu(const ContextMenu&, int, int) override { return 0; }
-    // Fires a timer as the window would: to the current state.
-    void Fire(int id) {
-        ASSERT_TRUE(timers.count(id)) << id;
-        state->OnViewTimer(id);
-    }
-
-    SchematicSheet& sheet;
-    std::unique_ptr<ViewState> state;
-    std::vector<int> posted;
-    std::map<int, int> timers;
-    std::vector<std::string> sounds;
-    IPoint cursor{500, 400};
-    IPoint limit{5000, 5000};
-    int invalidated = 0;
-    int updates = 0;
-};
 
 // A state that handles presses only, to see what the base does with the rest.
 class PressCounter : public ViewState {

@@ -1,5 +1,6 @@
 #include "app/ui/EditCommands.h"
 
+#include "app/ClipboardManager.h"
 #include "app/EditState.h"
 #include "app/NewCamCommand.h"
 #include "app/SelectionManager.h"
@@ -8,6 +9,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/KD20Commands.h"
 #include "app/ui/StartupDialogs.h"
+#include "app/ui/SystemClipboard.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
 #include "foundation/RtfMessage.h"
@@ -54,6 +56,50 @@ bool HasChip() {
     return Singleton<ChipManager>::Instance().GetCount() > 0;
 }
 
+// The desktop's clipboard, with the picture of the selection as the view shows it.
+SystemClipboardStore& DesktopClipboard() {
+    static SystemClipboardStore store([](const IRect& r) {
+        CKD20View* view = CKD20View::GetActiveView();
+        if (!view)
+            return QImage();
+        const QRect area = QRect(QPoint(static_cast<int>(r.left), static_cast<int>(r.top)),
+                                 QPoint(static_cast<int>(r.right) - 1,
+                                        static_cast<int>(r.bottom) - 1))
+                               .intersected(QRect(QPoint(0, 0), view->BackBuffer().size()));
+        return area.isEmpty() ? QImage() : view->BackBuffer().copy(area);
+    });
+    return store;
+}
+
+ClipboardManager& Clipboard(CKD20App& app) {
+    auto& clipboard = Singleton<ClipboardManager>::Instance();
+    clipboard.SetStore(&DesktopClipboard());
+    clipboard.SetView(app.View());
+    return clipboard;
+}
+
+// Paste: at the anchor of the current state (a cut's centre puts the objects
+// back where they were; none lets the user place them), then the notice of
+// the RAM transfer triggers reset.
+void PasteAtAnchor(CKD20App& app) {
+    CKD20View* view = app.View();
+    if (!view || !view->GetState())
+        return;
+    SchematicSheet& sheet = view->GetSheet();
+    GrafUtil& layer = sheet.GetLayer();
+    const IPoint at = layer.WorldToDevice(view->GetState()->GetAnchorPoint(), true);
+    Clipboard(app).Paste(at);
+    if (ViewState* state = view->GetState())
+        state->SetAnchorPoint(layer.DeviceToWorld(at.x, at.y, true));
+    std::string& notice = sheet.NoticeText();
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips()) {
+        notice += c->BuildRamTransferTriggerMessage();
+        notice += c->ResetRamTransferTriggers();
+    }
+    sheet.SetModified();
+    sheet.SetTracesStale();
+}
+
 } // namespace
 
 bool InsertCamFile(CKD20App& app, const std::string& path) {
@@ -96,6 +142,12 @@ void BindEditCommands(CommandTable& c, CKD20App& app) {
     const auto deletedByState = [] {};
     c.SetHandler(ID_DELETE, deletedByState, selectionState);
     c.SetHandler(ID_SELECT_ALL, [] { Selection().SelectAll(); });
+    Clipboard(app);
+    c.SetHandler(ID_CUT, [&app] { Clipboard(app).Cut(); }, selectionState);
+    c.SetHandler(ID_COPY, [&app] { Clipboard(app).Copy(); }, selectionState);
+    c.SetHandler(ID_PASTE, [&app] { PasteAtAnchor(app); }, [&app] {
+        return CommandState{Clipboard(app).IsFormatAvailable(), false, std::nullopt};
+    });
     for (int i = 0; i < kChipTypeCount; ++i)
         c.SetHandler(ID_CHIP_TYPE_FIRST + i, [&app, i] { InsertChipType(app, i); });
     auto chooseChip = [&app] {

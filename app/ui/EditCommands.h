@@ -1,4 +1,5 @@
-// The view's editing commands in the command table: Delete, Select All and
+// The view's editing commands in the command table: Cut, Copy and Paste
+// (ClipboardManager on the desktop's clipboard), Delete, Select All and
 // the chip commands (a new chip of a part number, "Get a new chip", "Help me
 // choose..."), each enabled only when it can work.
 #pragma once
