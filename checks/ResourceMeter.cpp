@@ -303,6 +303,12 @@ void ResourceMeter::SetRects(const IRect& panel, const IRect& anchor) {
 
 // ---- the recount ----------------------------------------------------------------------------
 
+RouteChipResult ResourceMeter::RecountNow() {
+    m_lastRouting = RouteChipResult{RouteStatus::Skipped, {}, 0, 0};
+    Recount();
+    return m_lastRouting;
+}
+
 void ResourceMeter::Recount() {
     chip* c = GetOwnerChip();
     if (!m_expanded || m_busy || !c || Singleton<DesignRuleIssues>::Instance().IsBusy())
@@ -355,8 +361,11 @@ void ResourceMeter::AddCabRows(chip& c, const std::vector<double>& clocks) {
     bool routed = false;
     m_busy = true;
     try {
-        routed = c.RouteChip().ok() && c.GetRouter() != nullptr;
+        m_lastRouting = c.RouteChip();
+        routed = m_lastRouting.ok() && c.GetRouter() != nullptr;
     } catch (...) {
+        m_lastRouting = RouteChipResult{};
+        m_lastRouting.message = "The chip " + c.GetName() + " could not be routed.";
         routed = false;
     }
     m_busy = false;

@@ -130,6 +130,7 @@ public:
     void Expand() override;
     void Collapse() override;
     void SetDirty() override { m_dirty = true; }
+    RouteChipResult RecountNow() override;
     void OffsetRects(int dx, int dy) override;
     void SetRects(const IRect& panel, const IRect& anchor) override;
     // Recount when dirty, then draw the panel or the collapsed button.
@@ -171,6 +172,7 @@ private:
     bool m_expanded = false;
     bool m_dirty = false;
     std::vector<std::unique_ptr<ResourceData>> m_rows;
+    RouteChipResult m_lastRouting{RouteStatus::Skipped, {}, 0, 0}; // of the last recount
     PowerData m_power;
     double m_totalPower = 0.0;
     IRect m_panel{}, m_anchor{}, m_rowsArea{}, m_drawnPanel{}, m_toggle{};

@@ -58,6 +58,9 @@ public:
     virtual void Expand() = 0; // opens the panel and marks it for a recount
     virtual void Collapse() = 0;
     virtual void SetDirty() = 0; // a recount is due
+    // Recounts at once (a command changed the chip); the routing run of the
+    // recount, status Skipped when it routed nothing (a closed meter).
+    virtual RouteChipResult RecountNow() { return {RouteStatus::Skipped, {}, 0, 0}; }
     // Moves the meter's rectangles with the chip (device pixels).
     virtual void OffsetRects(int dx, int dy) = 0;
     // Painting and the pointer, in device pixels of the view: before each

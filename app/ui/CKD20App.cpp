@@ -1,6 +1,8 @@
 #include "app/ui/CKD20App.h"
 
 #include "app/ui/CKD20Doc.h"
+#include "app/ui/ChipCommands.h"
+#include "app/ui/CommandRules.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/EditCommands.h"
 #include "app/ui/CMainFrame.h"
@@ -308,6 +310,7 @@ void CKD20App::AddDocumentTemplate() {
 void CKD20App::BindCommands() {
     CommandTable& c = *m_commands;
     BindEditCommands(c, *this); // Delete, Select All, the chip commands
+    BindChipCommands(c, *this); // Active Chip Settings
     c.SetHandler(ID_FILE_NEW, [this] { m_doc->OnFileNew(); });
     c.SetHandler(ID_FILE_OPEN, [this] { m_doc->OnFileOpen(); });
     c.SetHandler(ID_FILE_SAVE, [this] { m_doc->DoFileSave(); });
@@ -360,6 +363,7 @@ void CKD20App::BindCommands() {
     m_ccode->Bind(c);
     BindStateDrivenCommands(*this, c);
     m_checks->Bind(c);
+    ApplyCommandRules(c, *this);
     connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
     c.UpdateStates();
 }

@@ -72,6 +72,26 @@ bool CommandTable::HasHandler(int id) const {
     return it != m_commands.end() && static_cast<bool>(it->second.handler);
 }
 
+bool CommandTable::HasStateHandler(int id) const {
+    auto it = m_commands.find(id);
+    return it != m_commands.end() && static_cast<bool>(it->second.state);
+}
+
+void CommandTable::AddCondition(int id, std::function<bool()> condition) {
+    Entry& e = m_commands[id];
+    StateHandler previous = e.state ? e.state : [] { return CommandState{}; };
+    e.state = [previous = std::move(previous), condition = std::move(condition)] {
+        CommandState s = previous();
+        if (s.enabled && !condition())
+            s.enabled = false;
+        return s;
+    };
+}
+
+void CommandTable::SetNotBuilt(int id) {
+    SetHandler(id, {}, [] { return CommandState{false, false, std::nullopt}; });
+}
+
 CommandState CommandTable::StateOf(int id) const {
     auto it = m_commands.find(id);
     if (it == m_commands.end() || !it->second.handler)

@@ -61,6 +61,16 @@ public:
     void SetHandler(int id, Handler handler, StateHandler state = {});
     void ClearHandler(int id);
     bool HasHandler(int id) const;
+    // Whether the command's state is asked of a state handler (every command
+    // of a menu or toolbar has one: its own, or the disabled state of a
+    // command that is not built yet).
+    bool HasStateHandler(int id) const;
+    // The command is enabled only while the condition holds as well (on top
+    // of its state handler; a command without one gets the enabled state).
+    void AddCondition(int id, std::function<bool()> condition);
+    // A command that is not built yet: it keeps its menu places, disabled,
+    // until a handler is bound.
+    void SetNotBuilt(int id);
     void SetRouter(Router router) { m_router = std::move(router); }
 
     // Asks every state handler and sets the actions (no handler: disabled).

@@ -1,0 +1,217 @@
+// Active Chip Settings headless: the active chip's values into its family's
+// sheet, the values of an accepted sheet stored with the derived clocks, and
+// every CAM of the chip recomputed from the chip's clocks after OK or Cancel.
+#include "app/tests/CircuitFixture.h"
+
+#include "app/ChipSettings.h"
+#include "cam/CamClockUpdate.h"
+#include "circuit/chip.h"
+
+#include <functional>
+
+namespace {
+
+// A sheet that edits the values as the test says and answers OK or Cancel.
+struct ScriptedSheets : ChipSettingsEditor {
+    bool answer = true;
+    std::function<void(ZephanChipSettings&)> zephan = [](ZephanChipSettings&) {};
+    std::function<void(NimbChipSettings&)> nimb = [](NimbChipSettings&) {};
+    std::vector<std::string> captions;
+    ZephanChipSettings shownZephan;
+    NimbChipSettings shownNimb;
+    bool EditZephan(const chip&, const std::string& caption, ZephanChipSettings& s) override {
+        captions.push_back("Zephan " + caption);
+        shownZephan = s;
+        zephan(s);
+        return answer;
+    }
+    bool EditNimb(const chip&, const std::string& caption, NimbChipSettings& s) override {
+        captions.push_back("Nimb " + caption);
+        shownNimb = s;
+        nimb(s);
+        return answer;
+    }
+};
+
+double ClockA(CAMg& cam) {
+    double hz = -1;
+    cam.GetDoubleVariable("CAMa_ClockA", hz);
+    return hz;
+}
+
+} // namespace
+
+class ChipSettingsTest : public CircuitTest {
+protected:
+    chip* Zephan() {
+        chip* c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+        c->SetName("Board");
+        return c;
+    }
+};
+
+TEST_F(ChipSettingsTest, OkStoresTheValuesAndTheDerivedClocks) {
+    chip* c = Zephan();
+    CAMg* cam = AddCamFromFile(*sheet, *c, kTestModules + "GainStage.cam", 8, 4);
+    cam->SetIntVariable("clocka_chipClock_assignment", 1);
+    c->SetZephanMasterClockFrequency(4000);
+    sheet->SetModifiedFlag(false);
+    ScriptedSheets sheets;
+    sheets.zephan = [](ZephanChipSettings& s) {
+        s.masterFrequency = "16000";
+        s.systemDivisor = 4;
+        s.chopperDivisor = 8;
+        s.clockDivisor = {1, 2, 3, 4};
+        s.LowPower = s.XtalOscEnable = s.VREFPlusAndMinusEnable = true;
+        s.ProgrammingMode = 2;
+    };
+    const ChipSettingsOutcome outcome = RunActiveChipSettings(*sheet, sheets);
+    EXPECT_EQ(outcome.target, c);
+    EXPECT_TRUE(outcome.accepted);
+    ASSERT_EQ(sheets.captions, std::vector<std::string>{"Zephan Board"});
+    EXPECT_EQ(sheets.shownZephan.masterFrequency, "4000.000000") << "shown with %f";
+    EXPECT_TRUE(c->IsActive());
+    EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), 16000);
+    EXPECT_DOUBLE_EQ(c->GetZephanSystemClockFrequency(), 4000);
+    EXPECT_DOUBLE_EQ(c->GetZephanChopperClockFrequency(), 2000);
+    EXPECT_DOUBLE_EQ(c->GetZephanSystemDivisor(), 4);
+    EXPECT_DOUBLE_EQ(c->GetZephanChopperDivisor(), 8);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(c->GetZephanClockDivisor(i), i + 1);
+    EXPECT_EQ(c->LowPower, 1);
+    EXPECT_EQ(c->XtalOscEnable, 1);
+    EXPECT_EQ(c->VREFPlusAndMinusEnable, 1);
+    EXPECT_EQ(c->DINEnable, 0);
+    EXPECT_EQ(c->ProgrammingMode, 2);
+    EXPECT_TRUE(sheet->IsModified());
+    EXPECT_TRUE(sheet->AreTracesStale());
+    // The CAM's clock A follows chip clock 1: 4000 kHz / 2.
+    EXPECT_DOUBLE_EQ(ClockA(*cam), 2000 * 1000.0);
+    EXPECT_DOUBLE_EQ(cam->clockFrequencies[0], 2000 * 1000.0);
+    int divisor = 0;
+    EXPECT_TRUE(cam->GetIntVariable("clocka_systemClock_divisor", divisor));
+    EXPECT_EQ(divisor, 2);
+
+    // Read back into the sheet as stored.
+    sheets.zephan = [](ZephanChipSettings&) {};
+    RunActiveChipSettings(*sheet, sheets);
+    EXPECT_EQ(sheets.shownZephan.masterFrequency, "16000.000000");
+    EXPECT_EQ(sheets.shownZephan.clockDivisor, (std::array<int, 4>{1, 2, 3, 4}));
+    EXPECT_TRUE(sheets.shownZephan.LowPower);
+    EXPECT_EQ(sheets.shownZephan.ProgrammingMode, 2);
+}
+
+TEST_F(ChipSettingsTest, CancelStoresNothingButRecomputesTheCams) {
+    chip* c = Zephan();
+    CAMg* cam = AddCamFromFile(*sheet, *c, kTestModules + "GainStage.cam", 8, 4);
+    cam->SetIntVariable("clocka_chipClock_assignment", 0);
+    sheet->SetModifiedFlag(false);
+    // The chip's clock changed behind the CAM's back.
+    c->SetZephanSystemClockFrequency(1234);
+    const double master = c->GetZephanMasterClockFrequency();
+    ScriptedSheets sheets;
+    sheets.answer = false;
+    sheets.zephan = [](ZephanChipSettings& s) {
+        s.masterFrequency = "9999";
+        s.systemDivisor = 7;
+    };
+    const ChipSettingsOutcome outcome = RunActiveChipSettings(*sheet, sheets);
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_EQ(outcome.routing.status, RouteStatus::Skipped);
+    EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), master);
+    EXPECT_DOUBLE_EQ(c->GetZephanSystemDivisor(), 1);
+    EXPECT_FALSE(sheet->IsModified());
+    EXPECT_FALSE(sheet->AreTracesStale());
+    EXPECT_DOUBLE_EQ(ClockA(*cam), 1234 * 1000.0);
+}
+
+// A master frequency that is no number keeps the chip's; the derived clocks
+// come from the one kept.
+TEST_F(ChipSettingsTest, AMasterTextThatIsNoNumberKeepsTheMaster) {
+    chip* c = Zephan();
+    c->SetZephanMasterClockFrequency(8000);
+    ScriptedSheets sheets;
+    for (const char* text : {"", "abc", "12k", "1e999"}) {
+        sheets.zephan = [text](ZephanChipSettings& s) {
+            s.masterFrequency = text;
+            s.systemDivisor = 2;
+        };
+        RunActiveChipSettings(*sheet, sheets);
+        EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), 8000) << text;
+        EXPECT_DOUBLE_EQ(c->GetZephanSystemClockFrequency(), 4000) << text;
+    }
+    sheets.zephan = [](ZephanChipSettings& s) { s.masterFrequency = " 2500.5 "; };
+    RunActiveChipSettings(*sheet, sheets);
+    EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), 2500.5);
+}
+
+TEST_F(ChipSettingsTest, TheSecondFamilysSheet) {
+    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 0, 0);
+    c->SetNimbMasterClockFrequency(12000);
+    ScriptedSheets sheets;
+    sheets.nimb = [](NimbChipSettings& s) {
+        s.masterFrequency = "24000";
+        s.sys1Divisor = 2;
+        s.sys2Divisor = 3;
+        s.chopperDivisor = 6;
+        s.clockSystemBase = {true, false, true, false, true, false};
+        s.clockDivisor = {1, 2, 3, 4, 5, 6};
+        s.clock4DelayPeriods = 2;
+        s.clock5DelayPeriods = 3;
+        s.clockSetting = 5;
+        s.ProgrammingMode = 1;
+        s.WatchdogEnable = s.UseOffsetNulling = true;
+    };
+    ASSERT_TRUE(RunActiveChipSettings(*sheet, sheets).accepted);
+    ASSERT_EQ(sheets.captions.size(), 1u);
+    EXPECT_EQ(sheets.captions[0], "Nimb " + c->GetName());
+    EXPECT_EQ(sheets.shownNimb.masterFrequency, "12000.000000");
+    EXPECT_DOUBLE_EQ(c->GetNimbMasterClockFrequency(), 24000);
+    EXPECT_DOUBLE_EQ(c->GetNimbSys1ClockFrequency(), 12000);
+    EXPECT_DOUBLE_EQ(c->GetNimbSys2ClockFrequency(), 8000);
+    EXPECT_DOUBLE_EQ(c->GetNimbChopperClockFrequency(), 4000);
+    EXPECT_DOUBLE_EQ(c->GetNimbSys1Divisor(), 2);
+    EXPECT_DOUBLE_EQ(c->GetNimbSys2Divisor(), 3);
+    EXPECT_DOUBLE_EQ(c->GetNimbChopperDivisor(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(c->GetNimbClockSystemBase(i) != 0, i % 2 == 0) << i;
+        EXPECT_DOUBLE_EQ(c->GetNimbClockDivisor(i), i + 1) << i;
+    }
+    EXPECT_DOUBLE_EQ(c->GetNimbClock4DelayPeriods(), 2);
+    EXPECT_DOUBLE_EQ(c->GetNimbClock5DelayPeriods(), 3);
+    EXPECT_EQ(c->GetNimbClockSetting(), 5);
+    EXPECT_EQ(c->ProgrammingMode, 1);
+    EXPECT_EQ(c->WatchdogEnable, 1);
+    EXPECT_EQ(c->UseOffsetNulling, 1);
+    EXPECT_EQ(c->VMREnable, 0);
+}
+
+// Part indices 0 to 8 take the first family's sheet, 9 to 12 the second's.
+TEST_F(ChipSettingsTest, TheSheetFollowsThePartIndex) {
+    for (int type = 0; type < 13; ++type)
+        EXPECT_EQ(UsesZephanSettingsSheet(type), type <= 8) << type;
+    EXPECT_FALSE(UsesZephanSettingsSheet(-1));
+    EXPECT_FALSE(UsesZephanSettingsSheet(13));
+}
+
+TEST_F(ChipSettingsTest, WithoutAChipNothingHappens) {
+    ScriptedSheets sheets;
+    const ChipSettingsOutcome outcome = RunActiveChipSettings(*sheet, sheets);
+    EXPECT_EQ(outcome.target, nullptr);
+    EXPECT_TRUE(sheets.captions.empty());
+}
+
+// The CAM clock of a chip clock the chip does not have (or a divisor 0)
+// is 0, never a division by zero.
+TEST_F(ChipSettingsTest, ACamClockOfNoChipClockIsZero) {
+    chip* c = Zephan();
+    CAMg* cam = AddCamFromFile(*sheet, *c, kTestModules + "GainStage.cam", 8, 4);
+    cam->SetIntVariable("clocka_chipClock_assignment", 5); // the first family has 0..3
+    c->SetZephanClockDivisor(1, 0);
+    cam->SetIntVariable("clockb_chipClock_assignment", 1);
+    UpdateCamClockFrequencies(*cam);
+    EXPECT_DOUBLE_EQ(ClockA(*cam), 0.0);
+    double b = -1;
+    cam->GetDoubleVariable("CAMa_ClockB", b);
+    EXPECT_DOUBLE_EQ(b, 0.0);
+}

@@ -1,0 +1,298 @@
+#include "app/ui/ChipSettingsDlg.h"
+
+#include "circuit/chip.h"
+#include "foundation/ui/UiFeedback.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The dividers count up to 510; a master clock from 0.001 to 40000 kHz.
+constexpr int kMaxDivisor = 510;
+constexpr double kMinMasterKHz = 0.001;
+constexpr double kMaxMasterKHz = 40000.0;
+
+QSpinBox* NewSpin(QWidget* parent, const char* name, int min, int max) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(min, max);
+    return spin;
+}
+
+QSpinBox* NewDivisor(QWidget* parent, const std::string& name) {
+    return NewSpin(parent, name.c_str(), 1, kMaxDivisor);
+}
+
+QLineEdit* NewMasterField(QDialog* dialog) {
+    auto* edit = new QLineEdit(dialog);
+    edit->setObjectName("masterFrequency");
+    auto* validator = new QDoubleValidator(kMinMasterKHz, kMaxMasterKHz, 6, edit);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    validator->setLocale(QLocale::c());
+    edit->setValidator(validator);
+    return edit;
+}
+
+// OK only while the master frequency is a number in its range.
+QDialogButtonBox* NewButtons(QDialog* dialog, QLineEdit* master) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    QObject::connect(master, &QLineEdit::textChanged, ok,
+                     [master, ok] { ok->setEnabled(master->hasAcceptableInput()); });
+    return buttons;
+}
+
+QComboBox* NewChopper(QWidget* parent, const std::vector<int>& divisors) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName("chopperDivisor");
+    for (int d : divisors)
+        combo->addItem(QString::number(d), d);
+    return combo;
+}
+
+// Selects the divisor, adding it when the chip's table does not offer it (a
+// value read from a file is kept as it stands).
+void SetChopper(QComboBox* combo, int divisor) {
+    int index = combo->findData(divisor);
+    if (index < 0) {
+        combo->addItem(QString::number(divisor), divisor);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
+}
+
+int Chopper(const QComboBox* combo) {
+    return combo->currentData().toInt();
+}
+
+QCheckBox* AddOption(QWidget* parent, QLayout* layout, std::map<std::string, QCheckBox*>& options,
+                     const char* name, const char* text) {
+    auto* box = new QCheckBox(QObject::tr(text), parent);
+    box->setObjectName(name);
+    layout->addWidget(box);
+    options[name] = box;
+    return box;
+}
+
+std::vector<int> ChopperDivisorsOf(const chip& c) {
+    std::vector<int> divisors;
+    for (const ChopperDivisorEntry& e : c.GetChopperDivisorTable())
+        if (divisors.empty() || divisors.back() != e.divisor)
+            divisors.push_back(e.divisor);
+    return divisors;
+}
+
+} // namespace
+
+// ---- first family ----------------------------------------------------------------
+
+ChipSettingsDlg::ChipSettingsDlg(const std::string& caption,
+                                 const std::vector<int>& chopperDivisors, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("ChipSettingsDlg");
+    setWindowTitle(QString::fromStdString(caption));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* clocks = new QGroupBox(tr("Clocks"), this);
+    auto* form = new QFormLayout(clocks);
+    m_master = NewMasterField(this);
+    form->addRow(tr("Master clock frequency (kHz):"), m_master);
+    m_system = NewDivisor(this, "systemDivisor");
+    form->addRow(tr("System clock divisor:"), m_system);
+    for (int i = 0; i < 4; ++i) {
+        m_clock[i] = NewDivisor(this, "clockDivisor" + std::to_string(i));
+        form->addRow(tr("Clock %1 divisor:").arg(i), m_clock[i]);
+    }
+    m_chopper = NewChopper(this, chopperDivisors);
+    form->addRow(tr("Chopper clock divisor:"), m_chopper);
+    layout->addWidget(clocks);
+
+    auto* optionsBox = new QGroupBox(tr("Options"), this);
+    auto* options = new QVBoxLayout(optionsBox);
+    AddOption(this, options, m_options, "LowPower", "Low power");
+    AddOption(this, options, m_options, "DINEnable", "Data input (DIN) enabled");
+    AddOption(this, options, m_options, "CFGFLG_ACTIVATE_Enable", "CFGFLG activate enabled");
+    AddOption(this, options, m_options, "DOUTCLKEnable", "Data output clock (DOUTCLK) enabled");
+    AddOption(this, options, m_options, "XtalOscEnable", "Crystal oscillator enabled");
+    AddOption(this, options, m_options, "VMREnable", "VMR enabled");
+    AddOption(this, options, m_options, "VREFPlusAndMinusEnable", "VREF+ and VREF- enabled");
+    auto* mode = new QFormLayout();
+    m_programmingMode = NewSpin(this, "ProgrammingMode", 0, 255);
+    mode->addRow(tr("Programming mode:"), m_programmingMode);
+    options->addLayout(mode);
+    layout->addWidget(optionsBox);
+    layout->addWidget(NewButtons(this, m_master));
+}
+
+void ChipSettingsDlg::SetValues(const ZephanChipSettings& s) {
+    m_master->setText(QString::fromStdString(s.masterFrequency));
+    for (int i = 0; i < 4; ++i)
+        m_clock[i]->setValue(s.clockDivisor[i]);
+    SetChopper(m_chopper, s.chopperDivisor);
+    m_system->setValue(s.systemDivisor);
+    m_options["LowPower"]->setChecked(s.LowPower);
+    m_options["DINEnable"]->setChecked(s.DINEnable);
+    m_options["CFGFLG_ACTIVATE_Enable"]->setChecked(s.CFGFLG_ACTIVATE_Enable);
+    m_options["DOUTCLKEnable"]->setChecked(s.DOUTCLKEnable);
+    m_options["XtalOscEnable"]->setChecked(s.XtalOscEnable);
+    m_options["VMREnable"]->setChecked(s.VMREnable);
+    m_options["VREFPlusAndMinusEnable"]->setChecked(s.VREFPlusAndMinusEnable);
+    m_programmingMode->setValue(s.ProgrammingMode);
+}
+
+ZephanChipSettings ChipSettingsDlg::GetValues() const {
+    ZephanChipSettings s;
+    s.masterFrequency = m_master->text().toStdString();
+    for (int i = 0; i < 4; ++i)
+        s.clockDivisor[i] = m_clock[i]->value();
+    s.chopperDivisor = Chopper(m_chopper);
+    s.systemDivisor = m_system->value();
+    s.LowPower = m_options.at("LowPower")->isChecked();
+    s.DINEnable = m_options.at("DINEnable")->isChecked();
+    s.CFGFLG_ACTIVATE_Enable = m_options.at("CFGFLG_ACTIVATE_Enable")->isChecked();
+    s.DOUTCLKEnable = m_options.at("DOUTCLKEnable")->isChecked();
+    s.XtalOscEnable = m_options.at("XtalOscEnable")->isChecked();
+    s.VMREnable = m_options.at("VMREnable")->isChecked();
+    s.VREFPlusAndMinusEnable = m_options.at("VREFPlusAndMinusEnable")->isChecked();
+    s.ProgrammingMode = m_programmingMode->value();
+    return s;
+}
+
+// ---- second family ---------------------------------------------------------------
+
+ChipSettingsDlgNimb::ChipSettingsDlgNimb(const std::string& caption,
+                                         const std::vector<int>& chopperDivisors, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("ChipSettingsDlgNimb");
+    setWindowTitle(QString::fromStdString(caption));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* system = new QGroupBox(tr("System clocks"), this);
+    auto* form = new QFormLayout(system);
+    m_master = NewMasterField(this);
+    form->addRow(tr("Master clock frequency (kHz):"), m_master);
+    m_sys1 = NewDivisor(this, "sys1Divisor");
+    form->addRow(tr("System clock 1 divisor:"), m_sys1);
+    m_sys2 = NewDivisor(this, "sys2Divisor");
+    form->addRow(tr("System clock 2 divisor:"), m_sys2);
+    m_chopper = NewChopper(this, chopperDivisors);
+    form->addRow(tr("Chopper clock divisor:"), m_chopper);
+    layout->addWidget(system);
+
+    auto* clocksBox = new QGroupBox(tr("Clocks"), this);
+    auto* grid = new QGridLayout(clocksBox);
+    grid->addWidget(new QLabel(tr("Based on"), this), 0, 1);
+    grid->addWidget(new QLabel(tr("Divisor"), this), 0, 2);
+    for (int i = 0; i < 6; ++i) {
+        grid->addWidget(new QLabel(tr("Clock %1").arg(i), this), i + 1, 0);
+        m_base[i] = new QComboBox(this);
+        m_base[i]->setObjectName(QString("clockSystemBase%1").arg(i));
+        m_base[i]->addItem(tr("System clock 1"));
+        m_base[i]->addItem(tr("System clock 2"));
+        grid->addWidget(m_base[i], i + 1, 1);
+        m_clock[i] = NewDivisor(this, "clockDivisor" + std::to_string(i));
+        grid->addWidget(m_clock[i], i + 1, 2);
+    }
+    auto* delays = new QFormLayout();
+    m_delay4 = NewSpin(this, "clock4DelayPeriods", 0, kMaxDivisor);
+    delays->addRow(tr("Clock 4 delay (periods):"), m_delay4);
+    m_delay5 = NewSpin(this, "clock5DelayPeriods", 0, kMaxDivisor);
+    delays->addRow(tr("Clock 5 delay (periods):"), m_delay5);
+    m_clockSetting = NewSpin(this, "clockSetting", 0, 255);
+    delays->addRow(tr("Clock setting:"), m_clockSetting);
+    grid->addLayout(delays, 7, 0, 1, 3);
+    layout->addWidget(clocksBox);
+
+    auto* optionsBox = new QGroupBox(tr("Options"), this);
+    auto* options = new QVBoxLayout(optionsBox);
+    AddOption(this, options, m_options, "VMREnable", "VMR enabled");
+    AddOption(this, options, m_options, "VREFPlusAndMinusEnable", "VREF+ and VREF- enabled");
+    AddOption(this, options, m_options, "CFGFLG_ACTIVATE_Enable", "CFGFLG activate enabled");
+    AddOption(this, options, m_options, "WatchdogEnable", "Watchdog enabled");
+    AddOption(this, options, m_options, "UseOffsetNulling", "Use offset nulling");
+    auto* mode = new QFormLayout();
+    m_programmingMode = NewSpin(this, "ProgrammingMode", 0, 255);
+    mode->addRow(tr("Programming mode:"), m_programmingMode);
+    options->addLayout(mode);
+    layout->addWidget(optionsBox);
+    layout->addWidget(NewButtons(this, m_master));
+}
+
+void ChipSettingsDlgNimb::SetValues(const NimbChipSettings& s) {
+    m_master->setText(QString::fromStdString(s.masterFrequency));
+    m_sys1->setValue(s.sys1Divisor);
+    m_sys2->setValue(s.sys2Divisor);
+    for (int i = 0; i < 6; ++i) {
+        m_base[i]->setCurrentIndex(s.clockSystemBase[i] ? 0 : 1);
+        m_clock[i]->setValue(s.clockDivisor[i]);
+    }
+    m_delay4->setValue(s.clock4DelayPeriods);
+    m_delay5->setValue(s.clock5DelayPeriods);
+    SetChopper(m_chopper, s.chopperDivisor);
+    m_clockSetting->setValue(s.clockSetting);
+    m_programmingMode->setValue(s.ProgrammingMode);
+    m_options["VMREnable"]->setChecked(s.VMREnable);
+    m_options["VREFPlusAndMinusEnable"]->setChecked(s.VREFPlusAndMinusEnable);
+    m_options["CFGFLG_ACTIVATE_Enable"]->setChecked(s.CFGFLG_ACTIVATE_Enable);
+    m_options["WatchdogEnable"]->setChecked(s.WatchdogEnable);
+    m_options["UseOffsetNulling"]->setChecked(s.UseOffsetNulling);
+}
+
+NimbChipSettings ChipSettingsDlgNimb::GetValues() const {
+    NimbChipSettings s;
+    s.masterFrequency = m_master->text().toStdString();
+    s.sys1Divisor = m_sys1->value();
+    s.sys2Divisor = m_sys2->value();
+    for (int i = 0; i < 6; ++i) {
+        s.clockSystemBase[i] = m_base[i]->currentIndex() == 0;
+        s.clockDivisor[i] = m_clock[i]->value();
+    }
+    s.clock4DelayPeriods = m_delay4->value();
+    s.clock5DelayPeriods = m_delay5->value();
+    s.chopperDivisor = Chopper(m_chopper);
+    s.clockSetting = m_clockSetting->value();
+    s.ProgrammingMode = m_programmingMode->value();
+    s.VMREnable = m_options.at("VMREnable")->isChecked();
+    s.VREFPlusAndMinusEnable = m_options.at("VREFPlusAndMinusEnable")->isChecked();
+    s.CFGFLG_ACTIVATE_Enable = m_options.at("CFGFLG_ACTIVATE_Enable")->isChecked();
+    s.WatchdogEnable = m_options.at("WatchdogEnable")->isChecked();
+    s.UseOffsetNulling = m_options.at("UseOffsetNulling")->isChecked();
+    return s;
+}
+
+// ---- the program's editor --------------------------------------------------------
+
+bool ChipSettingsSheets::EditZephan(const chip& c, const std::string& caption,
+                                    ZephanChipSettings& settings) {
+    ChipSettingsDlg sheet(caption, ChopperDivisorsOf(c), m_parent);
+    sheet.SetValues(settings);
+    if (Feedback().RunDialog(sheet) != QDialog::Accepted)
+        return false;
+    settings = sheet.GetValues();
+    return true;
+}
+
+bool ChipSettingsSheets::EditNimb(const chip& c, const std::string& caption,
+                                  NimbChipSettings& settings) {
+    ChipSettingsDlgNimb sheet(caption, ChopperDivisorsOf(c), m_parent);
+    sheet.SetValues(settings);
+    if (Feedback().RunDialog(sheet) != QDialog::Accepted)
+        return false;
+    settings = sheet.GetValues();
+    return true;
+}

@@ -1,0 +1,115 @@
+// Active Chip Settings through KD20's window: a double click on a chip (or
+// the Edit menu's command) opens the sheet of the chip's family captioned with
+// its name; OK stores what the fields hold, Cancel nothing.
+#include "app/ui/tests/ViewFixture.h"
+
+#include "app/ui/KD20Commands.h"
+#include "circuit/ChipManager.h"
+#include "circuit/chip.h"
+#include "foundation/ui/CommandTable.h"
+
+#include <QStatusBar>
+
+using namespace kd20;
+
+class ChipCommandsTest : public ViewShellTest {
+protected:
+    // A point of the chip's outline where nothing else lies.
+    QPoint FreePointOf(chip* c) {
+        int l = 0, t = 0, r = 0, b = 0;
+        c->GetDeviceRect(l, t, r, b);
+        for (int y = std::min(t, b) + 3; y < std::max(t, b); y += 3)
+            for (int x = std::min(l, r) + 3; x < std::max(l, r); x += 3)
+                if (Sheet().ObjectAt(x, y) == c)
+                    return QPoint(x, y);
+        return QPoint(-1, -1);
+    }
+};
+
+TEST_F(ChipCommandsTest, ADoubleClickOnAChipOpensItsSettings) {
+    Open("zephan_gain_chain.kd2");
+    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+    const QPoint on = FreePointOf(c);
+    ASSERT_NE(on, QPoint(-1, -1));
+    m_app->Document()->SetModifiedFlag(false);
+    Records().ClearRecords();
+    Records().SetScript({"fill masterFrequency 16000", "fill systemDivisor 4",
+                         "fill clockDivisor2 5", "fill LowPower 1", "fill ProgrammingMode 1",
+                         "dialog OK"});
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, on);
+    ASSERT_TRUE(WaitUntil([&] { return !Records().RecordsStartingWith("dialog ").empty(); }));
+    QApplication::processEvents();
+    const auto dialogs = Records().RecordsStartingWith("dialog ");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0], "dialog " + c->GetName() + " -> OK");
+    EXPECT_FALSE(Contains(Records().RecordsStartingWith("fill "), "no such field"));
+    EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), 16000);
+    EXPECT_DOUBLE_EQ(c->GetZephanSystemClockFrequency(), 4000);
+    EXPECT_DOUBLE_EQ(c->GetZephanClockDivisor(2), 5);
+    EXPECT_EQ(c->LowPower, 1);
+    EXPECT_EQ(c->ProgrammingMode, 1);
+    EXPECT_TRUE(m_app->Document()->IsModified());
+    EXPECT_TRUE(c->IsActive());
+}
+
+// The master frequency takes numbers only: with another text OK cannot be
+// pressed, and the sheet closes without storing anything.
+TEST_F(ChipCommandsTest, AMasterFrequencyThatIsNoNumberCannotBeAccepted) {
+    Open("zephan_gain_chain.kd2");
+    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+    const double master = c->GetZephanMasterClockFrequency();
+    m_app->Document()->SetModifiedFlag(false);
+    for (const char* text : {"abc", "", "50000"}) {
+        Records().SetScript({std::string("fill masterFrequency ") + text, "fill systemDivisor 3",
+                             "dialog OK"});
+        ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
+        EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), master) << text;
+        EXPECT_DOUBLE_EQ(c->GetZephanSystemDivisor(), 1) << text;
+        EXPECT_FALSE(m_app->Document()->IsModified()) << text;
+    }
+}
+
+TEST_F(ChipCommandsTest, ASecondFamilyChipGetsItsOwnSheet) {
+    Open("nimb_amplifier.kd2");
+    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+    ASSERT_TRUE(c->IsNimb());
+    Records().ClearRecords();
+    Records().SetScript({"fill masterFrequency 24000", "fill sys2Divisor 3",
+                         "fill clockSystemBase1 System clock 2", "fill clockDivisor5 6",
+                         "fill WatchdogEnable 1", "dialog OK"});
+    ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
+    EXPECT_FALSE(Contains(Records().RecordsStartingWith("fill "), "no such field"));
+    EXPECT_DOUBLE_EQ(c->GetNimbMasterClockFrequency(), 24000);
+    EXPECT_DOUBLE_EQ(c->GetNimbSys2ClockFrequency(), 8000);
+    EXPECT_EQ(c->GetNimbClockSystemBase(1), 0);
+    EXPECT_DOUBLE_EQ(c->GetNimbClockDivisor(5), 6);
+    EXPECT_EQ(c->WatchdogEnable, 1);
+    // Cancel stores nothing.
+    Records().SetScript({"fill masterFrequency 1000", "dialog Cancel"});
+    ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
+    EXPECT_DOUBLE_EQ(c->GetNimbMasterClockFrequency(), 24000);
+}
+
+// The chip's open resource meter recounts after OK, routing the chip: a
+// routing that fails says so on the status bar (this example's test modules
+// cannot be routed).
+TEST_F(ChipCommandsTest, AFailedRoutingOfTheRecountIsShown) {
+    Open("zephan_gain_chain.kd2");
+    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+    ASSERT_NE(c->GetResourcePanel(), nullptr);
+    c->GetResourcePanel()->Expand();
+    RouteChipResult expected = c->RouteChip();
+    ASSERT_EQ(expected.status, RouteStatus::Failed);
+    m_app->MainFrame()->statusBar()->clearMessage();
+    Records().SetScript({"dialog OK"});
+    ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
+    const std::string status = m_app->MainFrame()->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(status, expected.message.empty() ? "The chip " + c->GetName() + " could not be routed."
+                                               : expected.message);
+    // Closed, the meter routes nothing and the status bar says nothing of it.
+    c->GetResourcePanel()->Collapse();
+    m_app->MainFrame()->statusBar()->clearMessage();
+    Records().SetScript({"dialog OK"});
+    ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
+    EXPECT_EQ(m_app->MainFrame()->statusBar()->currentMessage().toStdString(), "");
+}
