@@ -3,7 +3,7 @@
 #include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
-#include "cam/CamClockUpdate.h"
+#include "cam/CamDialog.h"
 #include "circuit/chip.h"
 #include "foundation/Singleton.h"
 
@@ -147,7 +147,8 @@ void RecomputeCamsOfChip(chip& c) {
         if ((*it)->GetOwner() == &c)
             cams.push_back(*it);
     for (CAMg* cam : cams) {
-        UpdateCamClockFrequencies(*cam);
+        CAM_Dialog dialog(*cam); // never shown
+        dialog.UpdateClockFrequencies();
         cam->runDialogEquations();
     }
 }

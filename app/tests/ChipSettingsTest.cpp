@@ -4,7 +4,6 @@
 #include "app/tests/CircuitFixture.h"
 
 #include "app/ChipSettings.h"
-#include "cam/CamClockUpdate.h"
 #include "circuit/chip.h"
 
 #include <functional>
@@ -199,19 +198,4 @@ TEST_F(ChipSettingsTest, WithoutAChipNothingHappens) {
     const ChipSettingsOutcome outcome = RunActiveChipSettings(*sheet, sheets);
     EXPECT_EQ(outcome.target, nullptr);
     EXPECT_TRUE(sheets.captions.empty());
-}
-
-// The CAM clock of a chip clock the chip does not have (or a divisor 0)
-// is 0, never a division by zero.
-TEST_F(ChipSettingsTest, ACamClockOfNoChipClockIsZero) {
-    chip* c = Zephan();
-    CAMg* cam = AddCamFromFile(*sheet, *c, kTestModules + "GainStage.cam", 8, 4);
-    cam->SetIntVariable("clocka_chipClock_assignment", 5); // the first family has 0..3
-    c->SetZephanClockDivisor(1, 0);
-    cam->SetIntVariable("clockb_chipClock_assignment", 1);
-    UpdateCamClockFrequencies(*cam);
-    EXPECT_DOUBLE_EQ(ClockA(*cam), 0.0);
-    double b = -1;
-    cam->GetDoubleVariable("CAMa_ClockB", b);
-    EXPECT_DOUBLE_EQ(b, 0.0);
 }

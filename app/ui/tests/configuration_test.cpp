@@ -11,6 +11,8 @@
 #include "app/ui/CKD20View.h"
 #include "app/ui/ConfigurationUi.h"
 #include "app/ui/KD20Commands.h"
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
 #include "cam/IOCellFactory.h"
 #include "circuit/ChipData.h"
@@ -96,9 +98,12 @@ TEST_F(Configuration, DownloadCommandToTheEmulatedBoard) {
     StartWithCircuit();
     CommandTable& c = m_app->Commands();
     c.UpdateStates();
-    for (int id : {ID_WRITE_CONFIG_SERIAL, ID_WRITE_CONFIG_SERIAL_SELECTED, ID_WRITE_CONFIG_FILE,
-                   ID_WRITE_CONFIG_FILE_SELECTED, ID_WRITE_KHF_SERIAL, ID_BOARD_INFORMATION})
+    for (int id : {ID_WRITE_CONFIG_SERIAL, ID_WRITE_CONFIG_FILE, ID_WRITE_KHF_SERIAL,
+                   ID_BOARD_INFORMATION})
         EXPECT_TRUE(c.Action(id)->isEnabled()) << id;
+    // The selected-chip writes need a selection.
+    for (int id : {ID_WRITE_CONFIG_SERIAL_SELECTED, ID_WRITE_CONFIG_FILE_SELECTED})
+        EXPECT_FALSE(c.Action(id)->isEnabled()) << id;
     EXPECT_EQ(c.Action(ID_DEV_DOWNLOAD)->shortcut(), QKeySequence("Ctrl+Alt+F9"));
 
     ASSERT_TRUE(c.Execute(ID_WRITE_CONFIG_SERIAL));
@@ -131,7 +136,14 @@ TEST_F(Configuration, DownloadCommandToTheEmulatedBoard) {
     EXPECT_EQ(dialogs[0], "dialog Serial Port Data (CTRL-ALT-F9 is toggled \"on\") -> reject");
     ASSERT_TRUE(board.WaitForDownloads(4, 3000));
 
-    // Selected chips only, with nothing selected: said, nothing sent.
+    // Selected chips only, with no chip selected (a CAM is): said, nothing sent.
+    CAMg* cam = nullptr;
+    for (auto it = Singleton<CAMManager>::Instance().Begin();
+         it != Singleton<CAMManager>::Instance().End() && !cam; ++it)
+        if ((*it)->GetObjectType() == kObjectCam)
+            cam = *it;
+    ASSERT_NE(cam, nullptr);
+    sheet->Select(cam);
     Records().ClearRecords();
     ASSERT_TRUE(c.Execute(ID_WRITE_CONFIG_SERIAL_SELECTED));
     EXPECT_EQ(Boxes(), std::vector<std::string>{
