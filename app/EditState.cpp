@@ -6,6 +6,7 @@
 #include "app/SelectionManager.h"
 #include "app/NameEdit.h"
 #include "app/SchematicSheet.h"
+#include "app/SheetProbes.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/Contact.h"
@@ -59,6 +60,12 @@ EditState::~EditState() {
         m_view.KillViewTimer(kTimerScrollRepeat);
     }
     SchematicSheet& sheet = GetSheet();
+    if (CompoundWire* w = GetDraggedWire())
+        w->CompleteDrag(CompoundWire::kCancelPoint, CompoundWire::kCancelPoint);
+    if (Drawable* probe = GetDraggedProbe())
+        if (SheetProbes* probes = sheet.GetLiveProbes())
+            probes->CancelProbeDrag(*probe);
+    EndHoverLook(0);
     if (m_newChipPending)
         if (auto* c = dynamic_cast<chip*>(GetObjectById(m_chipId))) {
             Selection().Deselect(c, false);
@@ -88,6 +95,18 @@ EditState::~EditState() {
 
 CAMg* EditState::GetDraggedCam() const {
     return m_draggedCamId ? dynamic_cast<CAMg*>(GetObjectById(m_draggedCamId)) : nullptr;
+}
+
+CompoundWire* EditState::GetDraggedWire() const {
+    return m_draggedWireId ? dynamic_cast<CompoundWire*>(GetObjectById(m_draggedWireId)) : nullptr;
+}
+
+Drawable* EditState::GetDraggedProbe() const {
+    return m_draggedProbeId ? GetObjectById(m_draggedProbeId) : nullptr;
+}
+
+Drawable* EditState::GetConnectTarget() const {
+    return m_connectTargetId ? GetObjectById(m_connectTargetId) : nullptr;
 }
 
 Drawable* EditState::DragObject() const {
@@ -290,6 +309,8 @@ void EditState::OnLButtonDown(int flags, int x, int y) {
                 break;
             case kObjectGeneratorProbe:
             case kObjectScopeProbe:
+                m_draggedProbeId = object->GetObjectId();
+                m_probeDragStarted = false;
                 Selection().ClickSelect(object, flags, x, y);
                 return;
             case kObjectText: {
@@ -429,15 +450,17 @@ void EditState::OnMouseMove(int flags, int x, int y) {
         if (m_rightPressedId)
             MoveSelection(flags, x, y);
         else
-            m_pressPoint = IPoint{0, 0}; // the selection is not moved by a segment
+            DragSegment(*static_cast<CompoundWire*>(object), flags, x, y);
         break;
     case kObjectResourceMeter:
         m_pressPoint = IPoint{0, 0};
         break;
     case kObjectGeneratorProbe:
     case kObjectScopeProbe:
-        if (Selection().GetCount() > 1)
+        if (Selection().GetCount() > 1 || m_rightPressedId)
             MoveSelection(flags, x, y);
+        else
+            DragProbe(*object, x, y);
         break;
     case kObjectIOCell:
         if (m_pressed) {
@@ -457,12 +480,67 @@ void EditState::OnMouseMove(int flags, int x, int y) {
     m_pressed = false;
 }
 
+// The selection is not moved by a segment: the press on a handle takes the
+// segment (with Control, added to those taken) and every move drags it.
+void EditState::DragSegment(CompoundWire& w, int flags, int x, int y) {
+    m_draggedWireId = w.GetObjectId();
+    if (m_pressed && !m_segmentDrag)
+        m_segmentDrag = w.BeginSegmentDrag(static_cast<int>(m_pressPoint.x),
+                                           static_cast<int>(m_pressPoint.y),
+                                           (flags & kMkControl) != 0);
+    m_pressPoint = IPoint{0, 0};
+    if (!m_segmentDrag)
+        return;
+    AutoScroll(x, y);
+    w.DragSegmentTo(x, y);
+    BuildObjectRectList();
+}
+
+// A probe alone follows the pointer; the contact it would take lights up.
+void EditState::DragProbe(Drawable& probe, int x, int y) {
+    SheetProbes* probes = GetSheet().GetLiveProbes();
+    if (!probes)
+        return;
+    if (!m_probeDragStarted) {
+        m_probeDragStarted = true;
+        m_draggedProbeId = probe.GetObjectId();
+        probes->BeginProbeDrag(probe, m_pressPoint.x, m_pressPoint.y);
+        m_view.EnableToolTips(false);
+    }
+    m_pressPoint = IPoint{0, 0};
+    AutoScroll(x, y);
+    Drawable* target = probes->TrackProbeDrag(probe, x, y);
+    m_connectTargetId = target ? target->GetObjectId() : 0;
+}
+
+bool EditState::DropProbe(Drawable& probe, int x, int y) {
+    SheetProbes* probes = GetSheet().GetLiveProbes();
+    const bool started = m_probeDragStarted;
+    m_probeDragStarted = false;
+    m_draggedProbeId = 0;
+    m_connectTargetId = 0;
+    if (!probes || !started)
+        return false;
+    const bool moved = probes->DropProbe(probe, x, y);
+    GetSheet().GetLayer().SetCursorSystem(kCursorArrow);
+    m_hintCursor = kCursorArrow;
+    if (moved) {
+        GetSheet().SetTracesStale();
+        if (probe.GetObjectType() == kObjectScopeProbe)
+            m_view.PostViewCommand(kCmdRefreshScopeTraces);
+        m_view.InvalidateAll();
+    }
+    return moved;
+}
+
 void EditState::ForgetDrag() {
     if (m_placementPending && m_draggedCamId)
         TellPlacement(true);
     Selection().CancelDragImage();
     m_view.EnableToolTips(true);
     m_chipId = m_draggedWireId = m_draggedCamId = 0;
+    m_segmentDrag = m_probeDragStarted = false;
+    m_draggedProbeId = m_connectTargetId = 0;
     m_placementPending = m_newChipPending = false;
     m_editedTextId = 0;
     m_dragObjectId = 0;
@@ -489,8 +567,27 @@ void EditState::OnLButtonUp(int flags, int x, int y) {
             label->OnTrackEnd(flags, x, y);
             GetSheet().SetModified();
         } else if (Drawable* object = DragObject()) {
-            (void)object;
-            if (!FinishDrop(flags, x, y))
+            const int type = object->GetObjectType();
+            bool dropped = false;
+            if (type == kObjectWire || type == kObjectCompoundWire) {
+                auto* w = static_cast<CompoundWire*>(object);
+                if (w->CompleteDrag(x, y)) {
+                    // The segment moved (or went back where it began).
+                    BuildObjectRectList();
+                    GetSheet().SetModified();
+                    m_view.InvalidateAll();
+                    dropped = true;
+                }
+                m_segmentDrag = false;
+                m_draggedWireId = 0;
+            } else if ((type == kObjectGeneratorProbe || type == kObjectScopeProbe) &&
+                       m_probeDragStarted) {
+                DropProbe(*object, x, y);
+                m_view.EnableToolTips(true);
+            }
+            if (dropped)
+                ForgetDrag();
+            else if (!FinishDrop(flags, x, y))
                 return;
         } else {
             m_editedTextId = 0;
@@ -668,7 +765,7 @@ void EditState::AfterScroll() {
 void EditState::SetHint(int cursor, const char* text) {
     GrafUtil& layer = GetSheet().GetLayer();
     if (cursor != m_hintCursor) {
-        if (cursor == kCursorArrow)
+        if (cursor >= kCursorArrow) // a system cursor
             layer.SetCursorSystem(cursor);
         else
             layer.SetCursorResource(cursor);
@@ -705,7 +802,32 @@ void EditState::Hover(int x, int y) {
     if (HoverMeter(x, y))
         return;
     Drawable* object = ObjectAt(x, y, 1);
-    m_hoveredId = object ? object->GetObjectId() : 0;
+    const int id = object ? object->GetObjectId() : 0;
+    EndHoverLook(id);
+    m_hoveredId = id;
+    const int type = object ? object->GetObjectType() : kObjectNone;
+    if (type == kObjectCompoundWire) {
+        // The handles show; the cursor says what a drag does.
+        auto* w = static_cast<CompoundWire*>(object);
+        if (!w->GetEditMode())
+            w->TrackPoint(true, true);
+        m_segmentCursor = w->FindSegmentAt(x, y);
+        if (m_segmentCursor == SegHorizontal)
+            SetHint(CompoundWire::kCursorSizeNS, "Drag wire segment up and down with mouse");
+        else if (m_segmentCursor == SegVertical)
+            SetHint(CompoundWire::kCursorSizeWE, "Drag wire segment left and right with mouse");
+        else
+            SetHint(kCursorConnect, "Click here to connect wire.");
+        m_textHintShown = true;
+        return;
+    }
+    if (type == kObjectGeneratorProbe || type == kObjectScopeProbe) {
+        if (SheetProbes* probes = GetSheet().GetLiveProbes())
+            probes->SetProbeHover(*object, true);
+        SetHint(kCursorDragObject, "Use mouse to drag object in workspace");
+        m_textHintShown = true;
+        return;
+    }
     if (object && object->GetObjectType() == kObjectText) {
         auto* label = static_cast<EditableText*>(object);
         const bool locked = label->IsReadOnly(), movable = label->IsDraggable();
@@ -723,6 +845,26 @@ void EditState::Hover(int x, int y) {
     if (m_textHintShown || m_hintCursor != kCursorArrow) {
         SetHint(kCursorArrow, kIdleText);
         m_textHintShown = false;
+    }
+}
+
+void EditState::EndHoverLook(int newHoveredId) {
+    if (!m_hoveredId || m_hoveredId == newHoveredId)
+        return;
+    Drawable* previous = GetObjectById(m_hoveredId);
+    m_hoveredId = 0;
+    if (!previous)
+        return;
+    const int type = previous->GetObjectType();
+    if (type == kObjectCompoundWire) {
+        auto* w = static_cast<CompoundWire*>(previous);
+        if (w->GetEditMode()) {
+            w->TrackPoint(false, true);
+            w->Invalidate();
+        }
+    } else if (type == kObjectGeneratorProbe || type == kObjectScopeProbe) {
+        if (SheetProbes* probes = GetSheet().GetLiveProbes())
+            probes->SetProbeHover(*previous, false);
     }
 }
 

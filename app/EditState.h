@@ -26,6 +26,10 @@
 //   commands        offered to the selection first (Delete)
 // Labels are pressed, dragged and, on a click, edited in place (the document
 // is marked modified), with the hover cursors and hints of labels.
+// A press on a wire's segment handle drags the segment sideways (Control adds
+// it to the segments taken); a release at a refused place puts it back with
+// the error sound. A probe pressed alone is dragged to another contact (the
+// contact it would take is highlighted); dropped on nothing it keeps its own.
 //
 // The destructor undoes what was in progress: a move is abandoned, a new chip
 // that was never placed is removed, a paste awaiting placement is deleted, and
@@ -51,6 +55,10 @@ public:
     static constexpr int kCursorEditText = 1126;
     static constexpr int kCursorMoveText = 1127;
     static constexpr int kPreferencesCommand = 33035;
+    static constexpr int kCmdRefreshScopeTraces = 33108;
+    // The program cursors of a wire's body and of objects that can be dragged.
+    static constexpr int kCursorConnect = 1011;
+    static constexpr int kCursorDragObject = 1127;
 
     explicit EditState(ViewHost& view);
     ~EditState() override;
@@ -98,6 +106,13 @@ public:
 
     // The label pressed with the left button (null when none or when it went away).
     EditableText* GetEditedText() const;
+    // The wire pressed (null when none or when it went away); whether one of
+    // its segments is being dragged.
+    CompoundWire* GetDraggedWire() const;
+    bool IsSegmentDragging() const { return m_segmentDrag; }
+    // The probe being dragged (null when none) and the contact it would take.
+    Drawable* GetDraggedProbe() const;
+    Drawable* GetConnectTarget() const;
 
     // ---- auto-scroll ------------------------------------------------------------------
     static constexpr int kTimerScrollStart = 102; // the first step, 500 ms after entering
@@ -123,6 +138,13 @@ public:
 
 private:
     void Hover(int x, int y);
+    // The hover look of the object last hovered goes (a wire's handles, a
+    // probe's picture).
+    void EndHoverLook(int newHoveredId);
+    void DragSegment(CompoundWire& w, int flags, int x, int y);
+    void DragProbe(Drawable& probe, int x, int y);
+    // Ends a probe's drag at the release; true when it took a new contact.
+    bool DropProbe(Drawable& probe, int x, int y);
     // The pointer over a chip's resource meter (true), or gone from it.
     bool HoverMeter(int x, int y);
     void SetHint(int cursor, const char* text);
@@ -146,6 +168,11 @@ private:
     int m_chipId = 0;        // the chip pressed or being placed
     int m_draggedCamId = 0;  // the CAM pressed or being placed
     int m_draggedWireId = 0; // the wire pressed
+    bool m_segmentDrag = false;  // a segment of it is being dragged
+    int m_draggedProbeId = 0;    // the probe pressed
+    bool m_probeDragStarted = false;
+    int m_connectTargetId = 0;   // the contact a dragged probe would take
+    int m_segmentCursor = 0;     // the hover cursor of a segment: 1 up-down, 2 left-right
     bool m_newChipPending = false;
     bool m_placementPending = false;
     bool m_pressed = false;  // pressed, not yet past the drag threshold

@@ -6,6 +6,7 @@
 #include "app/DeleteState.h"
 #include "app/DesignMarks.h"
 #include "app/SelectionManager.h"
+#include "app/ViewState.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/IOCellFactory.h"
@@ -264,6 +265,34 @@ bool SchematicSheet::IsSelected(const Drawable* object) const {
 void SchematicSheet::Select(Drawable* object) {
     if (object)
         Singleton<SelectionManager>::Instance().Select(object, false);
+}
+
+std::vector<Drawable*> SchematicSheet::GetSelectedObjects() const {
+    if (!Singleton<SelectionManager>::Exists())
+        return {};
+    return Singleton<SelectionManager>::Instance().GetObjects();
+}
+
+namespace {
+ViewHost* SelectionView() {
+    return Singleton<SelectionManager>::Exists() ? Singleton<SelectionManager>::Instance().GetView()
+                                                 : nullptr;
+}
+} // namespace
+
+void SchematicSheet::UpdateWindow() {
+    if (ViewHost* view = SelectionView())
+        view->UpdateNow();
+}
+
+void SchematicSheet::PlaySoundFile(const std::string& path) {
+    if (ViewHost* view = SelectionView())
+        view->PlaySoundFile(path);
+}
+
+bool SchematicSheet::ChooseColour(KvColour& colour) {
+    ViewHost* view = SelectionView();
+    return view && view->ChooseColour(colour);
 }
 
 void SchematicSheet::ClearSelection() {
@@ -575,6 +604,13 @@ void SchematicSheet::RedisplayWires(bool reroute) {
             anyRerouted = true;
         }
         w->SetOwnerView(&m_avoidanceObjects);
+        if (w->IsSegmentDragging()) {
+            // A wire whose segment is being dragged shows its drag picture.
+            w->SetEditFlag(false);
+            w->Display(false, true);
+            w->SetEditFlag(true);
+            continue;
+        }
         w->Display(now, false);
     }
     if (m_rerouteOnDraw && !anyRerouted) {

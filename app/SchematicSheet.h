@@ -121,7 +121,12 @@ public:
     void RemoveWireAndTidy(CompoundWire* w) override;
     bool IsSelected(const Drawable* object) const override;
     void Select(Drawable* object) override;
+    std::vector<Drawable*> GetSelectedObjects() const override;
     KvColour GetSelectionColour() const override { return m_selectionColour; }
+    // Through the view of the selection (none headless without one).
+    void UpdateWindow() override;
+    void PlaySoundFile(const std::string& path) override;
+    bool ChooseColour(KvColour& colour) override;
     // The design-rule marks of a wire and its tooltip lines (DesignMarks).
     bool MarksWire(const CompoundWire& w, int& penStyle) const override;
     std::string GetWireIssueText(const CompoundWire& w) const override;

@@ -212,7 +212,7 @@ void SelectionManager::ShowContextMenu(int x, int y) {
         sheet->FreeScopeChannel(channel);
     if (!Singleton<ClipboardManager>::Instance().IsFormatAvailable())
         menu.Grey(kCmdPaste, true);
-    // The chip settings, the CAMs' own commands and the wire settings are not
+    // The chip settings and the CAMs' own commands are not
     // built yet: greyed.
     const int notBuilt[] = {
         kCmdChipSettings,
@@ -224,8 +224,6 @@ void SelectionManager::ShowContextMenu(int x, int y) {
     };
     for (int id : notBuilt)
         menu.Grey(id, true);
-    for (const WireCommand& command : kWireCommands)
-        menu.Grey(command.id, true);
     const int chosen = m_view->RunContextMenu(menu, x, y);
     if (chosen) {
         m_view->PostViewCommand(chosen);

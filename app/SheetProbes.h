@@ -66,6 +66,19 @@ public:
     // generator probe moves along when the object it is on is selected; a
     // scope probe whose contact left every chip is deleted.
     virtual void ProbeDropped(Drawable& probe, long dx, long dy) {}
+
+    // A placed probe dragged to another contact (the default edit state),
+    // device pixels: its picture follows the pointer from the press point,
+    // every move highlights the contact it would take (returned, or null),
+    // and the drop takes the highlighted contact (true: the probe moved to
+    // it, the circuit is modified and the traces are stale); a drop on
+    // nothing, or the end of the drag, keeps the old connection.
+    virtual void BeginProbeDrag(Drawable& probe, long x, long y) {}
+    virtual Drawable* TrackProbeDrag(Drawable& probe, long x, long y) { return nullptr; }
+    virtual bool DropProbe(Drawable& probe, long x, long y) { return false; }
+    virtual void CancelProbeDrag(Drawable& probe) {}
+    // The hover look of a probe (its picture drawn selected).
+    virtual void SetProbeHover(Drawable& probe, bool on) {}
 };
 
 using SheetProbesFactory = std::function<std::unique_ptr<SheetProbes>(SchematicSheet&)>;

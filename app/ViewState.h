@@ -127,6 +127,8 @@ public:
     // The Preferences' sound option: refused drops and pastes beep only while on.
     virtual bool IsErrorBeepOn() const { return true; }
     virtual void Beep() {}
+    // The colour dialog, starting at colour; false when it was cancelled.
+    virtual bool ChooseColour(KvColour& colour) { return false; }
     // Runs the task after the current message, on the window's thread (the
     // view's posted messages); the default runs it at once.
     virtual void Post(std::function<void()> task) { task(); }

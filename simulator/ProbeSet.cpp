@@ -169,6 +169,112 @@ Drawable* ProbeSet::ScopeAt(long x, long y) const {
     return nullptr;
 }
 
+// ---- dragging a placed probe -----------------------------------------------------------
+
+sProbe* ProbeSet::GeneratorOf(Drawable& probe) const {
+    for (const auto& p : generators)
+        if (p.get() == &probe)
+            return p.get();
+    return nullptr;
+}
+
+oProbe* ProbeSet::ScopeOf(Drawable& probe) const {
+    for (const auto& p : scopes)
+        if (p.get() == &probe)
+            return p.get();
+    return nullptr;
+}
+
+void ProbeSet::BeginProbeDrag(Drawable& probe, long x, long y) {
+    if (sProbe* g = GeneratorOf(probe)) {
+        g->SetDragFeedback(dragFeedback);
+        g->BeginDragImage(x, y);
+    } else if (oProbe* s = ScopeOf(probe)) {
+        s->SetDragFeedback(dragFeedback);
+        s->BeginDragImage(x, y);
+    }
+}
+
+Drawable* ProbeSet::TrackProbeDrag(Drawable& probe, long x, long y) {
+    if (sProbe* g = GeneratorOf(probe)) {
+        g->MoveDragImage(x, y);
+        return g->TrackDrag(x, y);
+    }
+    if (oProbe* s = ScopeOf(probe)) {
+        s->DragMove(x, y);
+        return s->TrackDrag(x, y);
+    }
+    return nullptr;
+}
+
+bool ProbeSet::DropProbe(Drawable& probe, long x, long y) {
+    bool moved = false;
+    if (sProbe* g = GeneratorOf(probe)) {
+        g->TrackDrag(x, y);
+        Contact* target = g->GetHighlighted();
+        g->EndDragImage();
+        if (target && target->GetObjectId() != g->GetConnectedId() && g->CanConnectTo(target)) {
+            Contact* old = g->GetConnectedDrawable();
+            g->Disconnect();
+            if (g->ConnectTo(target, false))
+                moved = true;
+            else if (old)
+                g->ConnectTo(old, false); // a pair without its partner: the old one again
+        } else if (target) {
+            target->SetHighlight(false);
+        }
+        g->SetDragFeedback(nullptr);
+    } else if (oProbe* s = ScopeOf(probe)) {
+        s->TrackDrag(x, y);
+        Contact* target = s->GetHighlighted();
+        s->EndDragImage();
+        if (target) {
+            target->SetHighlight(false);
+            if (target->GetOwnerChip() && target->GetObjectId() != s->GetProbedId()) {
+                s->Invalidate();
+                s->Detach();
+                s->AttachToDrawable(target);
+                s->Invalidate();
+                moved = true;
+            }
+        }
+        s->SetSelected(false);
+        s->SetDragFeedback(nullptr);
+    }
+    if (moved) {
+        sheet.SetModified();
+        Singleton<oScope>::Instance().SetTracesStale(true);
+    }
+    return moved;
+}
+
+void ProbeSet::CancelProbeDrag(Drawable& probe) {
+    if (sProbe* g = GeneratorOf(probe)) {
+        if (Contact* c = g->GetHighlighted())
+            c->SetHighlight(false);
+        g->EndDragImage();
+        g->SetSelected(false);
+        g->SetDragFeedback(nullptr);
+    } else if (oProbe* s = ScopeOf(probe)) {
+        if (Contact* c = s->GetHighlighted())
+            c->SetHighlight(false);
+        s->EndDragImage();
+        s->SetSelected(false);
+        s->SetDragFeedback(nullptr);
+    }
+}
+
+void ProbeSet::SetProbeHover(Drawable& probe, bool on) {
+    if (sProbe* g = GeneratorOf(probe)) {
+        if (g->IsSelected() != on) {
+            g->SetSelected(on);
+            g->Invalidate();
+        }
+    } else if (oProbe* s = ScopeOf(probe)) {
+        s->SetSelected(on);
+    }
+}
+
 void ProbeSet::DrawAll() {
     for (const auto& probe : generators)
         probe->Draw();

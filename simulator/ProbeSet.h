@@ -37,6 +37,13 @@ public:
     void DrawAll() override;
     Drawable* GeneratorAt(long x, long y) const override;
     Drawable* ScopeAt(long x, long y) const override;
+    void BeginProbeDrag(Drawable& probe, long x, long y) override;
+    Drawable* TrackProbeDrag(Drawable& probe, long x, long y) override;
+    bool DropProbe(Drawable& probe, long x, long y) override;
+    void CancelProbeDrag(Drawable& probe) override;
+    void SetProbeHover(Drawable& probe, bool on) override;
+    // The window's picture of a dragged placed probe (null: none shown).
+    void SetDragFeedback(ProbeDragFeedback* feedback) { dragFeedback = feedback; }
 
     // ---- the lists (generators newest first, scope probes in creation order) ----
     const std::vector<std::unique_ptr<sProbe>>& Generators() const { return generators; }
@@ -67,10 +74,13 @@ public:
 private:
     void DeleteGenerator(std::size_t index);
     void DeleteScope(std::size_t index);
+    sProbe* GeneratorOf(Drawable& probe) const;
+    oProbe* ScopeOf(Drawable& probe) const;
 
     SchematicSheet& sheet;
     std::vector<std::unique_ptr<sProbe>> generators;
     std::vector<std::unique_ptr<oProbe>> scopes;
+    ProbeDragFeedback* dragFeedback = nullptr;
 };
 
 // Every sheet made from now on holds a ProbeSet; the oscilloscope hears when

@@ -24,16 +24,21 @@ bool SegmentIsHorizontal(const DPoint& a, const DPoint& b) {
     return CoordsEqual(a.y, b.y, 1, 0);
 }
 
-// An interior segment that carries a handle: not degenerate, horizontal or vertical.
-bool HasHandle(const DPoint& a, const DPoint& b) {
-    return !PointsCoincide(a, b) && (SegmentIsHorizontal(a, b) || SegmentIsVertical(a, b));
-}
-
 DPoint Midpoint(const DPoint& a, const DPoint& b) {
     return DPoint((a.x + b.x) / 2, (a.y + b.y) / 2);
 }
 
 } // namespace
+
+bool CompoundWire::HasHandle(const DPoint& a, const DPoint& b) {
+    return !PointsCoincide(a, b) && (SegmentIsHorizontal(a, b) || SegmentIsVertical(a, b));
+}
+
+bool CompoundWire::OnHandle(const DPoint& w, const DPoint& a, const DPoint& b) {
+    const DPoint mid = Midpoint(a, b);
+    const double half = kHandleSize / 2;
+    return w.x > mid.x - half && w.x < mid.x + half && w.y > mid.y - half && w.y < mid.y + half;
+}
 
 CompoundWire::CompoundWire(const std::string& name, GrafUtil* layer, const AvoidanceList* obstacles)
     : wire(layer, name), m_router(std::make_unique<HorizVertRouter>(1)),
@@ -233,15 +238,10 @@ int CompoundWire::FindSegmentAt(int x, int y) {
     if (n < 4)
         return 0;
     DPoint w = LayerOf(m_grafUtil).DeviceToWorld(x, y, true);
-    const double half = kHandleSize / 2;
     for (std::size_t i = 1; i + 2 < n; ++i) {
         const DPoint& a = m_points[i];
         const DPoint& b = m_points[i + 1];
-        if (!HasHandle(a, b))
-            continue;
-        DPoint mid = Midpoint(a, b);
-        DRect square(mid.x - half, mid.y - half, mid.x + half, mid.y + half);
-        if (!square.PtInRect(w))
+        if (!HasHandle(a, b) || !OnHandle(w, a, b))
             continue;
         bool horizontal = SegmentIsHorizontal(a, b), vertical = SegmentIsVertical(a, b);
         if (horizontal && !vertical)

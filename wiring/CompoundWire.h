@@ -22,7 +22,9 @@
 // everything else is world units.
 //
 // Parts in other files: routing, joining and splitting in
-// CompoundWireRouting.cpp; the circuit-file block in CompoundWireBlock.cpp.
+// CompoundWireRouting.cpp; the circuit-file block in CompoundWireBlock.cpp;
+// the segment drag and the wire's context menu and commands in
+// CompoundWireDrag.cpp.
 #pragma once
 
 #include <array>
@@ -59,6 +61,13 @@ public:
     void UpdateReferenceIds() override;
     // The tooltip: design-rule text, the net's name and its driver.
     std::string GetInfoText() override;
+    // The "Wire Context Menu" with its marks (colour, route method, label
+    // hidden); 0, the popup's index.
+    int BuildContextMenu(ContextMenu* menu) override;
+    // The wire commands (route method, colour, label, reroute); true when the
+    // id was one of them (the document is then modified). "Connect Wire" is
+    // the selection's, which starts the wiring state.
+    bool OnContextCommand(int commandId) override;
 
     // ---- drawing and hit tests ------------------------------------------------
     // Reroutes first when asked and needed, then draws (nothing while the
@@ -75,6 +84,12 @@ public:
     // else 0 (strictly inside the 0.35 square).
     int FindSegmentAt(int x, int y);
     DPoint GetHitPoint() const { return m_hitPoint; }
+    // An interior segment that carries a handle: not degenerate, horizontal or
+    // vertical.
+    static bool HasHandle(const DPoint& a, const DPoint& b);
+    // Whether the world point lies strictly inside the handle square (half
+    // side 0.175) at the middle of a-b.
+    static bool OnHandle(const DPoint& w, const DPoint& a, const DPoint& b);
 
     // ---- state ------------------------------------------------------------------
     void SetOwnerView(const AvoidanceList* obstacles) { m_avoidanceObjects = obstacles; }
@@ -162,6 +177,48 @@ public:
     void PrepareReroute();
     void FinishReroute();
 
+    // ---- segment drag (CompoundWireDrag.cpp) -----------------------------------------
+    // An interior horizontal or vertical segment is dragged sideways: Begin on
+    // the press over its handle (with add, the segment joins those already
+    // taken), DragSegmentTo on every move, CompleteDrag on the release. While
+    // it lasts the wire is left out of the normal paint and drawn in XOR; a
+    // junction node at an end slides along its other wires, which are joined
+    // for the drag (MergeAtNode) and cut again at the end.
+    static constexpr int kCursorSizeWE = 32644;
+    static constexpr int kCursorSizeNS = 32645;
+    static constexpr int kCursorSizeAll = 32646;
+    static constexpr int kCursorNo = 32648;
+    static constexpr int kCursorArrow = 32512;
+    static constexpr double kSnapDistance = 0.3; // world units
+    // The release point that cancels a drag: the segment goes back.
+    static constexpr int kCancelPoint = -50;
+    static constexpr const char* kErrorSound = "error.wav";
+    // Device point; true when a segment was taken.
+    bool BeginSegmentDrag(int x, int y, bool add);
+    // Moves the first taken segment to the device point; false without one.
+    bool DragSegmentTo(int x, int y);
+    // Ends the drag at the device point ((-50, -50) cancels): a refused
+    // position puts the segment back and plays the error sound. True when the
+    // wire had been dragged.
+    bool CompleteDrag(int x, int y);
+    bool IsSegmentDragging() const { return !m_dragSegments.empty(); }
+    bool IsDragInvalid() const { return m_dragInvalid; }
+    const std::vector<int>& GetDragSegments() const { return m_dragSegments; }
+    const std::vector<int>& GetDragDirections() const { return m_dragDirections; }
+    // The search of a partner wire: the interior segment that holds p for a
+    // drag in that direction (SegHorizontal, SegVertical); s and t its ends.
+    bool FindSegmentContaining(const DPoint& p, int direction, DPoint& s, DPoint& t) const;
+    // Whether the taken segment i lies inside another wire's segment band.
+    bool LiesOnOtherWire(int i) const;
+    // Whether both segments next to the taken segment i are free of obstacles.
+    bool AdjacentSegmentsFree(int i);
+    // Whether every taken segment may stand where it is (keeps the stubs of
+    // contact ends in place first).
+    bool IsDragValid();
+    // Runs the colour dialog (through the sheet); on OK the custom colour
+    // becomes the choice and the wire's net takes it.
+    void ChooseCustomColour();
+
     // ---- circuit-file block (CompoundWireBlock.cpp) ---------------------------------
     // Reads a block from lines start..end-1 (indexes of the array); start moves
     // behind what was read. 0, or -1 on failure.
@@ -179,6 +236,21 @@ private:
     WireNode* EndNode(int end) const;
     void MoveNodeTo(WireNode* node, const DPoint& p);
     bool TidyNodeEnd(int end);
+    int SetDragCursor();
+    void SetDragInvalid(bool invalid);
+    void SlideEndNodes(int i);
+    void DisplayDragPicture();
+    void ApplyNetColour(KvColour colour);
+    void ChangeRouteMethod(int method);
+    void EndDragPartners();
+
+    // One end's partner segment of a segment drag: its ends and the node's
+    // centre when the drag took the node.
+    struct PartnerSegment {
+        DPoint s{0, 0};
+        DPoint t{0, 0};
+        DPoint centre{0, 0};
+    };
 
     bool m_suppressDisplay = false;
     bool m_segmentDragStarted = false;
@@ -192,6 +264,15 @@ private:
     std::vector<AvoidanceObject> m_ownAvoidanceObjects;
     CompoundWire* m_endPartner = nullptr;
     std::array<CompoundWire*, 2> m_dragPartner{nullptr, nullptr};
+    std::array<WireNode*, 2> m_dragNode{nullptr, nullptr};
+    std::array<PartnerSegment, 2> m_partnerSegment{};
+    std::array<bool, 2> m_nodeAligned{false, false};
+    std::vector<int> m_dragSegments;
+    std::vector<int> m_dragDirections;
+    std::vector<DPoint> m_dragStartPoints;
+    std::vector<DPoint> m_dragEndPoints;
+    bool m_dragInvalid = false;
+    bool m_dragMoved = false;
     std::array<int, 2> m_endAttached{0, 0};
     bool m_handlesShown = false;
     bool m_endDragPrepared = false;

@@ -58,6 +58,9 @@ struct WirePreferences {
 // white from start-up; a new wire does not reset it.
 struct WireColours {
     KvColour customWireColour = 0xFFFFFF;
+    // Whether the last colour dialog of "Other..." ended with OK: the other
+    // selected wires take the chosen colour only then.
+    bool lastChoiceAccepted = true;
 };
 
 class WireSheet : public WiringView {
@@ -92,6 +95,8 @@ public:
     // Selection and highlight colour.
     virtual bool IsSelected(const Drawable* object) const { return false; }
     virtual void Select(Drawable* object) {}
+    // The selected objects in selection order.
+    virtual std::vector<Drawable*> GetSelectedObjects() const { return {}; }
     virtual KvColour GetSelectionColour() const { return 0x0000FF; }
     // Design-rule marks of a wire: true with the pen style to draw it with.
     virtual bool MarksWire(const CompoundWire& w, int& penStyle) const { return false; }
@@ -101,6 +106,14 @@ public:
     virtual void InvalidateDeviceRect(const IRect& r, bool erase) {}
     virtual void InvalidatePolygon(const std::array<IPoint, 4>& corners) {}
     void InvalidateSheetRect(const DRect& area) override {}
+
+    // The window repaints what was invalidated at once; a sound file of the
+    // program folder is played (when the preferences allow sounds).
+    virtual void UpdateWindow() {}
+    virtual void PlaySoundFile(const std::string& path) {}
+    // The colour dialog, starting at colour; false when it was cancelled (or
+    // there is no window to ask in).
+    virtual bool ChooseColour(KvColour& colour) { return false; }
 
     // The document changed; the oscilloscope traces are stale.
     virtual void SetModified() {}

@@ -19,9 +19,11 @@
 #include "foundation/ui/SplashScreen.h"
 #include "foundation/ui/UiFeedback.h"
 #include "platform/Folders.h"
+#include "wiring/CompoundWire.h"
 #include "wiring/MeshLabel.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -609,8 +611,39 @@ int CKD20View::SetCursorResource(int resourceId) {
 int CKD20View::SetCursorSystem(int systemCursorId) {
     const int old = m_cursor;
     m_cursor = systemCursorId;
-    viewport()->setCursor(Qt::ArrowCursor);
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (systemCursorId) {
+    case CompoundWire::kCursorSizeWE:
+        shape = Qt::SizeHorCursor;
+        break;
+    case CompoundWire::kCursorSizeNS:
+        shape = Qt::SizeVerCursor;
+        break;
+    case CompoundWire::kCursorSizeAll:
+        shape = Qt::SizeAllCursor;
+        break;
+    case CompoundWire::kCursorNo:
+        shape = Qt::ForbiddenCursor;
+        break;
+    default:
+        break;
+    }
+    viewport()->setCursor(shape);
     return old;
+}
+
+bool CKD20View::ChooseColour(KvColour& colour) {
+    const QColor start(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                       static_cast<int>((colour >> 16) & 0xFF));
+    QColorDialog dialog(start, this);
+    dialog.setWindowTitle("Color");
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (Feedback().RunDialog(dialog) != QDialog::Accepted)
+        return false;
+    const QColor c = dialog.currentColor();
+    colour = static_cast<KvColour>(c.red()) | (static_cast<KvColour>(c.green()) << 8) |
+             (static_cast<KvColour>(c.blue()) << 16);
+    return true;
 }
 
 // ---- ViewHost -----------------------------------------------------------------------------------

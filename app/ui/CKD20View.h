@@ -140,6 +140,8 @@ public:
     IPoint GetCursorPosition() const override;
     IPoint GetScrollLimit() const override;
     void PlaySoundFile(const std::string& path) override;
+    // The colour dialog "Color" (the wires' "Other...").
+    bool ChooseColour(KvColour& colour) override;
     int RunContextMenu(const ContextMenu& menu, int x, int y) override;
     void DrawFocusRect(const IRect& r) override;
     void DrawRubberLine(IPoint from, IPoint to) override;

@@ -100,6 +100,18 @@ void CMainFrame::BuildMenuBar() {
             } else if (item == -3) {
                 QMenu* exportMenu = menu->addMenu(tr("E&xport"));
                 m_commands.AddTo(exportMenu, {ID_DESIGN_REPORT});
+            } else if (item == -5) {
+                m_wireMenu = menu->addMenu(tr("Edit Selected Wire(s)"));
+                m_commands.AddTo(m_wireMenu->addMenu(tr("Change &Color")), WireColourItems());
+                m_commands.AddTo(m_wireMenu->addMenu(tr("Change Route &Method")),
+                                 WireRouteMethodItems());
+                m_commands.AddTo(m_wireMenu, WireMenuItems());
+                // Greyed with its items: enabled while a wire is selected.
+                QMenu* wires = m_wireMenu;
+                connect(menu, &QMenu::aboutToShow, this, [this, wires] {
+                    wires->menuAction()->setEnabled(
+                        m_commands.StateOf(ID_WIRE_REROUTE).enabled);
+                });
             } else if (item == -4) {
                 m_toolsMenu = menu;
                 std::vector<int> tools;

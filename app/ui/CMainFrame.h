@@ -29,6 +29,8 @@ public:
     QMenu* ToolsMenu() const { return m_toolsMenu; }
     QMenu* RecentFilesMenu() const { return m_recentMenu; }
     QMenu* ChipTypeMenu() const { return m_chipMenu; }
+    // Edit > "Edit Selected Wire(s)" (enabled while a wire is selected).
+    QMenu* WireMenu() const { return m_wireMenu; }
 
     // Builds (or rebuilds) the menu bar from the command table.
     void BuildMenuBar();
@@ -59,4 +61,5 @@ private:
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_recentMenu = nullptr;
     QMenu* m_chipMenu = nullptr;
+    QMenu* m_wireMenu = nullptr;
 };

@@ -178,4 +178,15 @@ void BindEditCommands(CommandTable& c, CKD20App& app) {
     if (CKD20View* view = app.View())
         view->SetCamFileDropped([&app](const std::string& path) { InsertCamFile(app, path); });
     c.SetHandler(ID_HELP_ME_CHOOSE, chooseChip);
+    // The wire commands are the selected wires' (the edit state offers them
+    // to the selection before their handlers, which are left nothing to do).
+    const auto handledByState = [] {};
+    const auto wireSelected = [] {
+        return CommandState{Selection().GetTypeCount(kObjectCompoundWire) > 0, false, std::nullopt};
+    };
+    for (const std::vector<int>* items :
+         {&WireColourItems(), &WireRouteMethodItems(), &WireMenuItems()})
+        for (int id : *items)
+            if (id != 0)
+                c.SetHandler(id, handledByState, wireSelected);
 }

@@ -72,6 +72,18 @@ std::vector<CommandSpec> BuildSpecs() {
         {ID_DEV_DOWNLOAD, "Download Display", kTransmitDisplayShortcut, "", "", true},
         {ID_DEV_DIALOG_EQUATIONS, "CAM Dialog Equations", "Ctrl+Alt+F10", "", ""},
         {ID_DEV_CAM_MENU, "CAM Context Menu", "Ctrl+Alt+F11", "", ""},
+        {ID_WIRE_YELLOW, "Yellow", "", "", ""},
+        {ID_WIRE_GREEN, "Green", "", "", "Change selected wire(s) to green."},
+        {ID_WIRE_BLUE, "Blue", "", "", "Change selected wire(s) to blue."},
+        {ID_WIRE_OTHER_COLOUR, "Other...", "", "", "Choose custom color for wire."},
+        {ID_WIRE_STRAIGHT_LINE, "&Straight Line", "", "",
+         "Route selected wires directly from start node to end node."},
+        {ID_WIRE_HORIZONTAL_START, "&Horizontal Start", "", "",
+         "Route selected wires horizontally out of the start node."},
+        {ID_WIRE_VERTICAL_START, "&Vertical Start", "", "",
+         "Route selected wires vertically out of the start node."},
+        {ID_WIRE_TOGGLE_LABEL, "&Toggle Wire Label Display", "", "", ""},
+        {ID_WIRE_REROUTE, "Re&route", "", "", "Re-route the selected wire(s) in their current modes."},
     };
     for (int i = 0; i < 10; ++i) {
         static std::string texts[10];
@@ -106,7 +118,7 @@ const std::vector<MenuSpec>& MenuBarSpec() {
           -3, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, 0, -1, 0, ID_APP_EXIT}},
         {"&Edit",
          {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_CUT, ID_COPY, ID_PASTE, ID_DELETE, ID_SELECT_ALL, 0, -2,
-          ID_INSERT_NEW_CAM, ID_ACTIVE_CHIP_SETTINGS}},
+          ID_INSERT_NEW_CAM, ID_ACTIVE_CHIP_SETTINGS, 0, -5}},
         {"&View",
          {ID_ZOOM_IN, ID_ZOOM_OUT, ID_REFRESH, 0, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0,
           ID_CHECK_SHEET}},
@@ -123,6 +135,23 @@ const std::vector<MenuSpec>& MenuBarSpec() {
         {"&Help", {ID_HELP_TOPICS, ID_CONTEXT_HELP, 0, ID_APP_ABOUT}},
     };
     return menus;
+}
+
+const std::vector<int>& WireColourItems() {
+    static const std::vector<int> items = {ID_WIRE_YELLOW, ID_WIRE_GREEN, ID_WIRE_BLUE, 0,
+                                           ID_WIRE_OTHER_COLOUR};
+    return items;
+}
+
+const std::vector<int>& WireRouteMethodItems() {
+    static const std::vector<int> items = {ID_WIRE_STRAIGHT_LINE, ID_WIRE_HORIZONTAL_START,
+                                           ID_WIRE_VERTICAL_START};
+    return items;
+}
+
+const std::vector<int>& WireMenuItems() {
+    static const std::vector<int> items = {ID_WIRE_TOGGLE_LABEL, ID_WIRE_REROUTE};
+    return items;
 }
 
 const std::vector<int>& ToolbarSpec() {

@@ -79,13 +79,30 @@ enum ViewCommand : int {
     ID_DEV_DOWNLOAD = 38190,
     ID_DEV_DIALOG_EQUATIONS = 38192,
     ID_DEV_CAM_MENU = 38193,
+    // Edit > "Edit Selected Wire(s)": the wire commands, for every selected wire.
+    ID_WIRE_HORIZONTAL_START = 38001,
+    ID_WIRE_VERTICAL_START = 38002,
+    ID_WIRE_STRAIGHT_LINE = 38003,
+    ID_WIRE_GREEN = 38004,
+    ID_WIRE_BLUE = 38006,
+    ID_WIRE_REROUTE = 38007,
+    ID_WIRE_OTHER_COLOUR = 38009,
+    ID_WIRE_TOGGLE_LABEL = 38013,
+    ID_WIRE_YELLOW = 38016,
 };
+
+// The items of "Edit Selected Wire(s)": the "Change &Color" popup, the
+// "Change Route &Method" popup (0 separator), then the items of its own.
+const std::vector<int>& WireColourItems();
+const std::vector<int>& WireRouteMethodItems();
+const std::vector<int>& WireMenuItems();
 
 // Every command of the program with its texts and shortcuts.
 const std::vector<CommandSpec>& CommandSpecs();
 
 // One menu of the menu bar: its title and its items (0 separator; a negative
 // number n stands for submenu -n of Submenus()).
+// (-5 is "Edit Selected Wire(s)".)
 struct MenuSpec {
     const char* title;
     std::vector<int> items;

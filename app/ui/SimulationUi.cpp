@@ -40,6 +40,8 @@ SimulationUi::SimulationUi(CKD20App& app) : m_app(app) {
     m_drag->setObjectName("ProbeDragPicture");
     m_drag->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_drag->hide();
+    if (ProbeSet* probes = ProbesOf(view->GetSheet()))
+        probes->SetDragFeedback(this); // the picture of a placed probe being dragged
     InstallHooks();
     CheckInterpreter();
 }
