@@ -46,6 +46,8 @@ public:
         return old;
     }
     int SetCursorSystem(int id) override { return SetCursorResource(id); }
+    // The cursor last set (resource and system ids alike).
+    int GetCursor() const { return m_cursor; }
     void CaptureMouse() override {}
     IPoint ScrollTo(IPoint origin) override {
         return IPoint{origin.x < 0 ? 0 : origin.x, origin.y < 0 ? 0 : origin.y};

@@ -61,7 +61,28 @@ public:
         removedWires++;
     }
     bool IsSelected(const Drawable* o) const override { return selected.count(o) > 0; }
-    void Select(Drawable* o) override { selected.insert(o); }
+    void Select(Drawable* o) override {
+        if (selected.insert(o).second)
+            selectionOrder.push_back(o);
+    }
+    std::vector<Drawable*> GetSelectedObjects() const override {
+        std::vector<Drawable*> out;
+        for (Drawable* o : selectionOrder)
+            if (selected.count(o))
+                out.push_back(o);
+        return out;
+    }
+    void UpdateWindow() override { ++windowUpdates; }
+    void PlaySoundFile(const std::string& path) override { sounds.push_back(path); }
+    // The colour dialog answers with the next scripted colour (none: cancel).
+    bool ChooseColour(KvColour& colour) override {
+        ++colourDialogs;
+        if (colourAnswers.empty())
+            return false;
+        colour = colourAnswers.front();
+        colourAnswers.erase(colourAnswers.begin());
+        return true;
+    }
     void SetModified() override { modified = true; }
     void SetTracesStale() override { tracesStale = true; }
     const WirePreferences& GetWirePreferences() const override { return prefs; }
@@ -89,6 +110,11 @@ public:
     AvoidanceList fixed; // obstacles that are not wires
     WirePreferences prefs;
     std::set<const Drawable*> selected;
+    std::vector<Drawable*> selectionOrder;
+    int windowUpdates = 0;
+    std::vector<std::string> sounds;
+    std::vector<KvColour> colourAnswers;
+    int colourDialogs = 0;
     int rebuilds = 0;
     int removedWires = 0;
     bool modified = false;
