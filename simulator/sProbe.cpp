@@ -559,8 +559,13 @@ void sProbe::Draw() {
     if (drawn.Width() > 0)
         deviceRect = drawn;
     if (connectedId != 0)
-        if (Contact* c = GetConnectedDrawable())
+        if (Contact* c = GetConnectedDrawable()) {
+            // A drag in progress keeps the contact it would take.
+            const int target = highlightedId;
             ConnectTo(c, true);
+            if (dragging)
+                highlightedId = target;
+        }
 }
 
 DPoint sProbe::MoveTo(const DPoint& origin) {

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -372,15 +373,24 @@ int TestModeFeedback::RunMenu(QMenu& menu, const QPoint&) {
         wanted = Trim(answer->substr(4));
     std::string items;
     QAction* chosen = nullptr;
-    for (QAction* a : menu.actions()) {
-        if (a->isSeparator())
-            continue;
-        QString t = a->text();
-        t.remove('&');
-        items += "|" + t.toStdString();
-        if (t.toStdString() == wanted && a->isEnabled())
-            chosen = a;
-    }
+    // The wanted item may lie in a popup (the first enabled one of that text).
+    std::function<void(QMenu&, bool)> find = [&](QMenu& m, bool top) {
+        for (QAction* a : m.actions()) {
+            if (a->isSeparator())
+                continue;
+            QString t = a->text();
+            t.remove('&');
+            if (top)
+                items += "|" + t.toStdString();
+            if (a->menu()) {
+                if (a->isEnabled())
+                    find(*a->menu(), false);
+            } else if (!chosen && t.toStdString() == wanted && a->isEnabled()) {
+                chosen = a;
+            }
+        }
+    };
+    find(menu, true);
     Record("menu " + menu.title().toStdString() + items + " -> " + (chosen ? wanted : "none"));
     return chosen ? chosen->data().toInt() : 0;
 }

@@ -25,6 +25,15 @@ inline std::vector<CAMg*> PlainCams() {
     return cams;
 }
 
+// The CAM of that instance name, or null.
+inline CAMg* CamNamed(const std::string& name) {
+    auto& registry = Singleton<CAMManager>::Instance();
+    for (auto it = registry.Begin(); it != registry.End(); ++it)
+        if ((*it)->GetUserVisibleInstanceName() == name)
+            return *it;
+    return nullptr;
+}
+
 class ViewShellTest : public ShellTest {
 protected:
     // Starts KD20 on a copy of the example, in a window of a known size.
