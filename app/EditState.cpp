@@ -580,6 +580,7 @@ void EditState::OnLButtonUp(int flags, int x, int y) {
                 }
                 m_segmentDrag = false;
                 m_draggedWireId = 0;
+                m_hintCursor = kCursorArrow; // the wire showed the arrow again
             } else if ((type == kObjectGeneratorProbe || type == kObjectScopeProbe) &&
                        m_probeDragStarted) {
                 DropProbe(*object, x, y);

@@ -380,6 +380,33 @@ TEST_F(NodeDragTest, TheNodeSlidesAlongItsPartnerAndTheWiresAreCutAgain) {
     EXPECT_TRUE(PointsCoincide(end, after));
 }
 
+// The branch leaves the node at (29, 22), on the horizontal run (20, 22)-(29, 22)
+// of the wire it joins; dragged to x = 17, past that run's corner, the node
+// stops at the corner and the branch turns there.
+TEST_F(NodeDragTest, TheNodeStopsAtTheCornerOfItsPartner) {
+    ASSERT_EQ(branch->GetEndContact(0), node);
+    ASSERT_TRUE(PointsCoincide(node->GetPosition(), DPoint(29, 22)));
+    ASSERT_TRUE(branch->BeginSegmentDrag(Px(29), Px(32), false));
+    branch->DragSegmentTo(Px(23), Px(32));
+    EXPECT_NEAR(node->GetPosition().x, 23, 1e-9) << "still on the run";
+    branch->DragSegmentTo(Px(17), Px(32));
+    EXPECT_NEAR(node->GetPosition().x, 20, 1e-9);
+    EXPECT_NEAR(node->GetPosition().y, 22, 1e-9);
+    ASSERT_TRUE(branch->CompleteDrag(Px(17), Px(32)));
+    EXPECT_FALSE(branch->IsDragInvalid());
+    ExpectPoints(branch->GetPoints(),
+                 Pts({{20, 22}, {20, 22}, {17, 22}, {17, 42}, {29.3, 42}, {29.6, 42}}));
+    EXPECT_EQ(node->GetWireCount(), 3);
+    EXPECT_EQ(sheet->wires.size(), 3u);
+    // Back onto the run the corner goes again.
+    ASSERT_TRUE(branch->BeginSegmentDrag(Px(17), Px(32), false));
+    branch->DragSegmentTo(Px(25), Px(32));
+    ASSERT_TRUE(branch->CompleteDrag(Px(25), Px(32)));
+    EXPECT_NEAR(node->GetPosition().x, 25, 1e-9);
+    ExpectPoints(branch->GetPoints(), Pts({{25, 22}, {25, 22}, {25, 42}, {29.3, 42}, {29.6, 42}}));
+    EXPECT_EQ(node->GetWireCount(), 3);
+}
+
 // ---- the context menu and the wire commands ------------------------------------------------
 
 std::string Texts(const std::vector<ContextMenuItem>& items) {

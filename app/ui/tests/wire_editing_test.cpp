@@ -135,6 +135,18 @@ protected:
 
 TEST_F(WireEditingTest, ASegmentDraggedByItsHandleMovesAndTheSavedFileKeepsIt) {
     Open("zephan_gain_chain.kd2");
+    // Over a wire its handles show; its body offers a wire from it.
+    CompoundWire* first = nullptr;
+    for (CompoundWire* w : Sheet().GetWires())
+        if (!first && !Handles(w).empty())
+            first = w;
+    ASSERT_NE(first, nullptr);
+    QTest::mouseMove(Viewport(), PointOn(first));
+    EXPECT_TRUE(first->GetEditMode());
+    EXPECT_EQ(Status(), "Click here to connect wire.");
+    QTest::mouseMove(Viewport(), QPoint(3, 3));
+    EXPECT_FALSE(first->GetEditMode()) << "the handles go with the pointer";
+    EXPECT_EQ(Status(), "For Help, Press F1");
     // A handle of a wire: the hover names the drag; a drag moves the segment
     // sideways to the first place that is free.
     CompoundWire* dragged = nullptr;
@@ -142,7 +154,7 @@ TEST_F(WireEditingTest, ASegmentDraggedByItsHandleMovesAndTheSavedFileKeepsIt) {
     for (CompoundWire* w : Sheet().GetWires()) {
         for (int k : Handles(w)) {
             const auto& p = w->GetPoints();
-            const bool horizontal = !CoordsEqual(p[k].y, p[k + 1].y, 1, 0) ? false : true;
+            const bool horizontal = CoordsEqual(p[k].y, p[k + 1].y, 1, 0);
             const QPoint at = HandleAt(w, k);
             QTest::mouseMove(Viewport(), at);
             EXPECT_EQ(Status(), horizontal ? "Drag wire segment up and down with mouse"
