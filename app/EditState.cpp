@@ -449,8 +449,8 @@ void EditState::OnMouseMove(int flags, int x, int y) {
         }
         if (m_rightPressedId)
             MoveSelection(flags, x, y);
-        else
-            DragSegment(*static_cast<CompoundWire*>(object), flags, x, y);
+        else if (auto* w = dynamic_cast<CompoundWire*>(object))
+            DragSegment(*w, flags, x, y);
         break;
     case kObjectResourceMeter:
         m_pressPoint = IPoint{0, 0};
@@ -569,8 +569,7 @@ void EditState::OnLButtonUp(int flags, int x, int y) {
         } else if (Drawable* object = DragObject()) {
             const int type = object->GetObjectType();
             bool dropped = false;
-            if (type == kObjectWire || type == kObjectCompoundWire) {
-                auto* w = static_cast<CompoundWire*>(object);
+            if (auto* w = dynamic_cast<CompoundWire*>(object)) {
                 if (w->CompleteDrag(x, y)) {
                     // The segment moved (or went back where it began).
                     BuildObjectRectList();
