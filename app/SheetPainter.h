@@ -16,6 +16,7 @@
 #pragma once
 
 #include "app/Preferences.h"
+#include "cam/CamSymbolDrawing.h"
 #include "foundation/GrafUtil.h"
 
 #include <map>
@@ -24,9 +25,6 @@ class CAMg;
 class LineDrawing;
 class chip;
 class kvbitmap;
-
-// The 8-bit bitmap's pixels as an RGB image (rows from the top).
-RgbImage SymbolImageOf(const kvbitmap& bitmap);
 
 class SheetPainter {
 public:
@@ -41,8 +39,6 @@ public:
     void DrawResourceMeter(chip& c, GrafUtil& layer);
     // A marker bitmap one sheet unit square with its top-left corner there.
     static void DrawMarker(GrafUtil& layer, int bitmap, const DPoint& topLeft);
-    // A line drawing whose origin (sheet units) is the symbol's top-left corner.
-    static void DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin, GrafUtil& layer);
 
 private:
     const RgbImage& ImageOf(const kvbitmap& bitmap);

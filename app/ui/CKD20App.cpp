@@ -20,6 +20,7 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
+#include "cam/ui/CamDialogWindow.h"
 #include "ccode/McuCodeInstall.h"
 #include "checks/CheckServices.h"
 #include "configdata/ChipConfigData.h"
@@ -184,6 +185,8 @@ void CKD20App::InstallModelServices() {
     InstallProbeSets();
     InstallCompiledSimServices();
     InstallDesignChecks();
+    // A CAM's parameter dialog and its documentation.
+    InstallCamDialogs();
 
     ConfigDataEnvironment& config = Singleton<ConfigDataEnvironment>::Instance();
     config.chipPreference = [this] {

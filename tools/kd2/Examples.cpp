@@ -80,9 +80,10 @@ chip* BuildNimb(SchematicSheet& sheet, double x, double y) {
     return c;
 }
 
-// The CAM's clock A runs from chip clock 0 at the chip's system clock divided
-// by the divisor; its dialog equations run again with it.
-void ClockCam(CAMg& cam, const chip& c, int divisor) {
+// The CAM's clock A runs from chip clock 0, which divides the chip's system
+// clock by the divisor; its dialog equations run again with it.
+void ClockCam(CAMg& cam, chip& c, int divisor) {
+    c.SetZephanClockDivisor(0, divisor);
     const double hz = c.GetZephanSystemClockFrequency() * 1000 / divisor;
     cam.SetIntVariable("clocka_chipClock_assignment", 0);
     cam.SetIntVariable("clocka_systemClock_divisor", divisor);
