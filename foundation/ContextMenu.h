@@ -14,16 +14,19 @@ struct ContextMenuItem {
     bool greyed = false;
     bool checked = false;
     std::vector<ContextMenuItem> children; // the items of a popup
+    int bitmap = 0; // the picture shown beside the item or popup (a resource id; 0: none)
     bool IsPopup() const { return id == 0 && !text.empty(); }
 };
 
 class ContextMenu {
 public:
-    void AddItem(int id, const std::string& text) { m_items.push_back({id, text, false, false, {}}); }
+    void AddItem(int id, const std::string& text, int bitmap = 0) {
+        m_items.push_back({id, text, false, false, {}, bitmap});
+    }
     void AddSeparator() { m_items.push_back({}); }
     // A popup holding the items of the other menu.
     void AddPopup(const std::string& text, const ContextMenu& items) {
-        m_items.push_back({0, text, false, false, items.m_items});
+        m_items.push_back({0, text, false, false, items.m_items, 0});
     }
     // The item of that command id (popups searched too), or null.
     ContextMenuItem* Find(int id) { return id == 0 ? nullptr : FindIn(m_items, id); }

@@ -193,6 +193,13 @@ public:
     // The release point that cancels a drag: the segment goes back.
     static constexpr int kCancelPoint = -50;
     static constexpr const char* kErrorSound = "error.wav";
+    // The menu's pictures: the colours on "Wire &Color", the custom colour's
+    // swatch on "Custom", the route methods 0, 1, 2 on "&Reroute Wire(s)".
+    static constexpr int kBitmapGreen = 6003;
+    static constexpr int kBitmapYellow = 6010;
+    static constexpr int kBitmapBlue = 6004;
+    static constexpr int kBitmapCustom = 6005;
+    static constexpr int kBitmapRouteMethod[3] = {6007, 6009, 6008};
     // Device point; true when a segment was taken.
     bool BeginSegmentDrag(int x, int y, bool add);
     // Moves the first taken segment to the device point; false without one.

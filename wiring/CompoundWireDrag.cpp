@@ -455,7 +455,7 @@ int CompoundWire::BuildContextMenu(ContextMenu* menu) {
     colour.AddItem(kCmdOther, "Other...");
     const KvColour custom = Singleton<WireColours>::Instance().customWireColour;
     if (custom != 0)
-        colour.AddItem(kCmdCustom, "Custom");
+        colour.AddItem(kCmdCustom, "Custom", kBitmapCustom);
     menu->AddPopup("Wire &Color", colour);
     menu->AddItem(kCmdToggleLabel, "&Hide Wire Label");
     menu->AddSeparator();
@@ -463,18 +463,26 @@ int CompoundWire::BuildContextMenu(ContextMenu* menu) {
     menu->AddSeparator();
     menu->AddItem(kCmdDeleteWires, single ? "&Delete Wire" : "&Delete Wires");
     // The marks of the wire's colour, route method and label.
-    if (m_color == kWireGreen)
+    ContextMenuItem* colourPopup = menu->FindPopup("Wire &Color");
+    if (m_color == kWireGreen) {
         menu->Check(kCmdGreen, true);
-    else if (m_color == kWireYellow)
+        colourPopup->bitmap = kBitmapGreen;
+    } else if (m_color == kWireYellow) {
         menu->Check(kCmdYellow, true);
-    else if (m_color == kWireBlue)
+        colourPopup->bitmap = kBitmapYellow;
+    } else if (m_color == kWireBlue) {
         menu->Check(kCmdBlue, true);
-    else if (m_color == custom)
+        colourPopup->bitmap = kBitmapBlue;
+    } else if (m_color == custom) {
         menu->Check(kCmdCustom, true);
+    }
     static constexpr int kMethodItems[] = {kCmdStraightLine, kCmdVerticalStart,
                                            kCmdHorizontalStart};
-    if (m_routeMethod >= 0 && m_routeMethod <= 2)
+    if (m_routeMethod >= 0 && m_routeMethod <= 2) {
         menu->Check(kMethodItems[m_routeMethod], true);
+        menu->FindPopup(single ? "&Reroute Wire" : "&Reroute Wires")->bitmap =
+            kBitmapRouteMethod[m_routeMethod];
+    }
     auto& nets = Singleton<WireMeshManager>::Instance();
     if (nets.IsValidIndex(m_meshId))
         if (MeshLabel* label = nets.GetMeshNameLabel(m_meshId); label && !label->IsShown())

@@ -34,7 +34,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -702,10 +704,60 @@ void CKD20View::PlaySoundFile(const std::string& path) {
 }
 
 namespace {
+QColor ColourOf(KvColour c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+// The pictures of the wire menu: a colour swatch (the custom one in its grey
+// frame) or the path of a route method.
+QIcon MenuBitmap(int id) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const QRect swatch(2, 2, 11, 11);
+    switch (id) {
+    case CompoundWire::kBitmapGreen:
+        p.fillRect(swatch, ColourOf(kWireGreen));
+        break;
+    case CompoundWire::kBitmapYellow:
+        p.fillRect(swatch, ColourOf(kWireYellow));
+        break;
+    case CompoundWire::kBitmapBlue:
+        p.fillRect(swatch, ColourOf(kWireBlue));
+        break;
+    case CompoundWire::kBitmapCustom:
+        p.setPen(ColourOf(0xC0C0C0));
+        p.drawRect(swatch);
+        p.fillRect(swatch.adjusted(1, 1, 0, 0),
+                   ColourOf(Singleton<WireColours>::Instance().customWireColour));
+        break;
+    default: {
+        const int* methods = CompoundWire::kBitmapRouteMethod;
+        QPen pen(Qt::black, 2);
+        p.setPen(pen);
+        if (id == methods[0])
+            p.drawLine(2, 13, 13, 2);
+        else if (id == methods[1])
+            p.drawPolyline(QPolygon({QPoint(3, 13), QPoint(3, 3), QPoint(13, 3)}));
+        else if (id == methods[2])
+            p.drawPolyline(QPolygon({QPoint(3, 13), QPoint(13, 13), QPoint(13, 3)}));
+        else
+            return {};
+        break;
+    }
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
 void FillMenu(QMenu& into, const std::vector<ContextMenuItem>& items) {
     for (const ContextMenuItem& item : items) {
         if (item.IsPopup()) {
-            FillMenu(*into.addMenu(QString::fromStdString(item.text)), item.children);
+            QMenu* popup = into.addMenu(QString::fromStdString(item.text));
+            if (item.bitmap)
+                popup->menuAction()->setIcon(MenuBitmap(item.bitmap));
+            FillMenu(*popup, item.children);
             continue;
         }
         if (item.id == 0) {
@@ -717,6 +769,8 @@ void FillMenu(QMenu& into, const std::vector<ContextMenuItem>& items) {
         a->setEnabled(!item.greyed);
         a->setCheckable(item.checked);
         a->setChecked(item.checked);
+        if (item.bitmap)
+            a->setIcon(MenuBitmap(item.bitmap));
     }
 }
 } // namespace

@@ -430,16 +430,18 @@ TEST_F(WireDragTest, TheWireMenuWithItsMarks) {
               "|Connect &Wire|&Reroute Wire{|&Straight Line|&Horizontal Start*|&Vertical Start}"
               "|Wire &Color{|Yellow|Green|Blue*|-|Other...|Custom}|&Hide Wire Label|-"
               "|Chip &Settings|-|&Delete Wire");
+    // The marks and the popups' pictures.
     struct Row {
         KvColour colour;
         int method;
         int checkedColour, checkedMethod;
+        int colourBitmap, methodBitmap;
     } rows[] = {
-        {kWireYellow, 0, 38016, 38003},
-        {kWireGreen, 1, 38004, 38002},
-        {kWireBlue, 2, 38006, 38001},
-        {0xFFFFFF, 2, 38008, 38001}, // the custom colour
-        {0x010203, 2, 0, 38001},
+        {kWireYellow, 0, 38016, 38003, 6010, 6007},
+        {kWireGreen, 1, 38004, 38002, 6003, 6009},
+        {kWireBlue, 2, 38006, 38001, 6004, 6008},
+        {0xFFFFFF, 2, 38008, 38001, 0, 6008}, // the custom colour
+        {0x010203, 2, 0, 38001, 0, 6008},
     };
     for (const Row& row : rows) {
         w->SetColour(row.colour);
@@ -450,6 +452,9 @@ TEST_F(WireDragTest, TheWireMenuWithItsMarks) {
             EXPECT_EQ(m.Find(id)->checked, id == row.checkedColour) << std::hex << row.colour;
         for (int id : {38001, 38002, 38003})
             EXPECT_EQ(m.Find(id)->checked, id == row.checkedMethod) << row.method;
+        EXPECT_EQ(m.FindPopup("Wire &Color")->bitmap, row.colourBitmap) << std::hex << row.colour;
+        EXPECT_EQ(m.FindPopup("&Reroute Wire")->bitmap, row.methodBitmap) << row.method;
+        EXPECT_EQ(m.Find(38008)->bitmap, 6005) << "the custom colour's swatch";
     }
     // Several selected: the plural texts; a hidden label is checked; no
     // custom colour, no "Custom".
