@@ -384,6 +384,15 @@ bool CAM_Dialog::ReadPageValues(const CamPageEntries& entries) {
     return true;
 }
 
+bool CAM_Dialog::HasChangedEntries(const CamPageEntries& entries) const {
+    for (const auto& [name, text] : entries.valueTexts) {
+        const auto shown = shownValueTexts.find(name);
+        if (shown != shownValueTexts.end() && shown->second != text)
+            return true;
+    }
+    return false;
+}
+
 void CAM_Dialog::RunEquations() {
     if (cam.runDialogEquations() == 0)
         cam.runDialogEquations();

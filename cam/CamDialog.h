@@ -266,6 +266,9 @@ public:
     // text that is not a number shows "Please enter a number." and stops
     // there (false; fields read before keep their new values).
     bool ReadPageValues(const CamPageEntries& entries);
+    // Whether a field holds a text other than the page showed (an entry not
+    // applied yet).
+    bool HasChangedEntries(const CamPageEntries& entries) const;
     // Reads the window's entries, runs the dialog equations and refreshes the
     // window. False (nothing run) after a bad number. Without a window: the
     // equations and the clock frequencies only.

@@ -33,6 +33,18 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A CAM's text on a button: shown as it is (no mnemonic).
+QString ButtonText(const std::string& text) {
+    return Q(text).replace('&', "&&");
+}
+
+// A CAM's text in a label: plain text, never markup.
+QLabel* PlainLabel(const std::string& text, QWidget* parent) {
+    auto* label = new QLabel(Q(text), parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 CamDialogWindow::LookupTableEditor& Editor() {
     static CamDialogWindow::LookupTableEditor editor;
     return editor;
@@ -52,7 +64,7 @@ void SetFieldColour(QLineEdit& field, bool inLimits) {
 }
 
 QLabel* ColouredLabel(const std::string& text, const char* colour, QWidget* parent) {
-    auto* label = new QLabel(Q(text), parent);
+    QLabel* label = PlainLabel(text, parent);
     label->setStyleSheet(QString("color: %1").arg(colour));
     return label;
 }
@@ -62,7 +74,7 @@ void AddHeading(QVBoxLayout& layout, const char* text, QWidget* parent) {
     auto* heading = new QLabel(QString("<b>%1</b>").arg(text), parent);
     layout.addWidget(heading);
     auto* rule = new QFrame(parent);
-    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShape(QFrame::NoFrame);
     rule->setFixedHeight(1);
     rule->setStyleSheet(QString("background-color: %1").arg(CAM_Dialog::kRuleColour));
     auto* row = new QHBoxLayout;
@@ -98,7 +110,6 @@ protected:
         const kvbitmap* bitmap = cam.GetSymbolBitmap();
         if (!bitmap)
             return;
-        cam.SetUpSymbol(1, 1.0);
         const RgbImage image = SymbolImageOf(*bitmap);
         const int x = std::max(0, (area.width() - image.width) / 2) + area.left();
         const int y = std::max(0, (area.height() - image.height) / 2) + area.top();
@@ -120,6 +131,7 @@ CamDialogWindow::CamDialogWindow(CAM_Dialog& dialog, QWidget* parent)
     model.SetView(this);
     BuildFrame();
     RefreshAll();
+    resize(std::max(width(), 860), std::max(height(), 600));
 }
 
 CamDialogWindow::~CamDialogWindow() {
@@ -142,9 +154,10 @@ void CamDialogWindow::BuildFrame() {
     nameRow->addWidget(new QLabel("Instance Name:", nameBox));
     nameEdit = new QLineEdit(nameBox);
     nameEdit->setObjectName("instanceName");
+    nameEdit->setMinimumWidth(150);
     nameEdit->setEnabled(model.IsNameEditable());
     nameRow->addWidget(nameEdit);
-    titleLine = new QLabel(Q(model.GetTitleLine()), nameBox);
+    titleLine = PlainLabel(model.GetTitleLine(), nameBox);
     titleLine->setObjectName("titleLine");
     nameRow->addWidget(titleLine, 1);
     left->addWidget(nameBox);
@@ -174,6 +187,7 @@ void CamDialogWindow::BuildFrame() {
     notes = new QPlainTextEdit(this);
     notes->setObjectName("notes");
     notes->setReadOnly(true);
+    notes->setMinimumWidth(280);
     middle->addWidget(notes, 1);
     symbol = new CamSymbolPicture(cam, this);
     middle->addWidget(symbol);
@@ -185,7 +199,7 @@ void CamDialogWindow::BuildFrame() {
     pageArea->setMinimumHeight(260);
     left->addWidget(pageArea, 1);
 
-    sourceLine = new QLabel(Q(SourceAndApprovalText(cam)), this);
+    sourceLine = PlainLabel(SourceAndApprovalText(cam), this);
     sourceLine->setObjectName("sourceLine");
     left->addWidget(sourceLine);
 
@@ -247,14 +261,14 @@ void CamDialogWindow::BuildPage() {
         auto* grid = new QGridLayout;
         int r = 0;
         for (const CamPageRadioRow& radio : rows.radios) {
-            auto* label = new QLabel(Q(radio.label), page);
+            QLabel* label = PlainLabel(radio.label, page);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(label, r, 0);
             auto* group = new QButtonGroup(page);
             group->setObjectName(Q(radio.name));
             for (int i = 0; i < static_cast<int>(radio.choices.size()); ++i) {
                 const CamPageChoice& choice = radio.choices[i];
-                auto* button = new QRadioButton(Q(choice.text), page);
+                auto* button = new QRadioButton(ButtonText(choice.text), page);
                 button->setObjectName(Q(radio.name + ":" + std::to_string(i)));
                 button->setChecked(choice.checked);
                 button->setEnabled(!choice.grayed);
@@ -270,7 +284,7 @@ void CamDialogWindow::BuildPage() {
             auto* label = new QLabel("Opamp Chopping:", page);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(label, r, 0);
-            auto* box = new QCheckBox(Q(rows.chopping.text), page);
+            auto* box = new QCheckBox(ButtonText(rows.chopping.text), page);
             box->setObjectName("opamp_chopping");
             box->setChecked(rows.chopping.on);
             box->setEnabled(rows.chopping.available);
@@ -287,7 +301,7 @@ void CamDialogWindow::BuildPage() {
         auto* grid = new QGridLayout;
         int r = 0;
         for (const CamPageValueRow& value : rows.values) {
-            auto* label = new QLabel(Q(value.label), page);
+            QLabel* label = PlainLabel(value.label, page);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(label, r, 0);
             if (value.readOnly) {
@@ -437,10 +451,13 @@ void CamDialogWindow::OnClockSelected() {
 void CamDialogWindow::OnOK() {
     // What the user left in a field is applied first, as leaving it would.
     OnInstanceNameEdited();
-    if (applyPending) {
-        ApplyPendingPage();
-        if (QApplication::activeModalWidget() != this)
-            return;
+    if (applyPending || model.HasChangedEntries(ReadPageEntries())) {
+        applyPending = false;
+        applying = true;
+        const bool applied = model.ApplyPageValues();
+        applying = false;
+        if (!applied)
+            return; // a bad number: the user corrects it first
     }
     const int result = model.OnOK();
     if (result != CAM_Dialog::kStayOpen)

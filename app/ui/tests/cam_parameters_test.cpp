@@ -1,0 +1,55 @@
+// KD20 opens a new CAM's parameter dialog (the test mode fills it and presses
+// its button): OK keeps what was typed, Cancel abandons the new CAM.
+#include "app/ui/tests/ViewFixture.h"
+
+#include "app/ui/KD20Commands.h"
+#include "cam/CamDialog.h"
+#include "foundation/ui/CommandTable.h"
+
+using namespace kd20;
+
+namespace {
+
+class CamParametersTest : public ViewShellTest {
+protected:
+    void InsertGainInv(const std::vector<std::string>& dialogScript) {
+        m_app->GetPreferences().camShowDialog = 1;
+        std::vector<std::string> script = {"file " KV_SOURCE_DIR
+                                           "/Libraries/KorvaneZephan/GainInv.cam"};
+        script.insert(script.end(), dialogScript.begin(), dialogScript.end());
+        Records().SetScript(script);
+        m_app->Commands().UpdateStates();
+        m_app->Commands().Execute(ID_INSERT_NEW_CAM);
+        QApplication::processEvents();
+    }
+    static CAMg* Unplaced() {
+        for (CAMg* cam : PlainCams())
+            if (!cam->GetOwner())
+                return cam;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(CamParametersTest, OkKeepsTheTypedValueAndCancelAbandonsTheCam) {
+    Open("zephan_gain_chain.kd2");
+    const std::size_t before = PlainCams().size();
+    InsertGainInv({"fill Gain 3.14159265", "dialog OK"});
+    const auto dialogs = Records().RecordsStartingWith("dialog ");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0], "dialog Set CAM Parameters -> OK");
+    ASSERT_EQ(PlainCams().size(), before + 1);
+    CAMg* added = Unplaced();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetCurrentDialogItemList().values.at(0).value, 3.14159265);
+    EXPECT_EQ(CAM_Dialog::s_dialogOpen, 0);
+    m_app->Commands().Execute(ID_END_STATE); // the drag is abandoned
+    QApplication::processEvents();
+
+    Records().ClearRecords();
+    InsertGainInv({"fill Gain 5", "dialog Cancel"});
+    EXPECT_EQ(Records().RecordsStartingWith("dialog ").at(0),
+              "dialog Set CAM Parameters -> Cancel");
+    EXPECT_EQ(PlainCams().size(), before) << "a cancelled new CAM is not made";
+}
