@@ -10,6 +10,7 @@
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/NameEditBox.h"
 
+#include "cam/CamDialog.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
 #include "foundation/ContextMenu.h"
@@ -473,7 +474,10 @@ QImage CKD20View::Frame() const {
 }
 
 void CKD20View::paintEvent(QPaintEvent* event) {
-    if (m_sheetDirty || m_backBuffer.Image().size() != viewport()->size())
+    // While a CAM's parameter dialog runs the sheet shows its last drawing
+    // (the CAM is half way between two settings).
+    if (m_backBuffer.Image().size() != viewport()->size() ||
+        (m_sheetDirty && !CAM_Dialog::s_dialogOpen))
         PaintSheet();
     QPainter p(viewport());
     if (m_overlay.IsEmpty() && m_dragPicture.isNull())
