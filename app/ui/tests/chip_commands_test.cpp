@@ -3,8 +3,10 @@
 // its name; OK stores what the fields hold, Cancel nothing.
 #include "app/ui/tests/ViewFixture.h"
 
+#include "app/ui/EditCommands.h"
 #include "app/ui/KD20Commands.h"
 #include "circuit/ChipManager.h"
+#include "circuit/ChipTypes.h"
 #include "circuit/chip.h"
 #include "foundation/ui/CommandTable.h"
 
@@ -112,4 +114,47 @@ TEST_F(ChipCommandsTest, AFailedRoutingOfTheRecountIsShown) {
     Records().SetScript({"dialog OK"});
     ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
     EXPECT_EQ(m_app->MainFrame()->statusBar()->currentMessage().toStdString(), "");
+}
+
+// The one-time notices of the KV648R4 and KV548R4: shown at the first
+// insertion only, again once the profile key is gone; no other part shows one.
+TEST_F(ChipCommandsTest, TheTonalithNoticeIsShownOnce) {
+    Open("zephan_gain_chain.kd2");
+    CommandTable& c = m_app->Commands();
+    const int kv648 = GetChipTypeFromName("KV648R4"), kv548 = GetChipTypeFromName("KV548R4");
+    auto boxesAfter = [&](int part) {
+        Records().ClearRecords();
+        EXPECT_TRUE(c.Execute(ID_CHIP_TYPE_FIRST + part));
+        c.Execute(ID_END_STATE); // the new chip is never placed
+        return Boxes();
+    };
+    // The exact text (the box's record flattens its lines).
+    const std::string tail = std::string("customer CAM collection available through the Support ") +
+                             "Download Center\nat https://support.korvane.example/downloads.\n\n\n";
+    EXPECT_EQ(ChipNoticeText(kv648),
+              "               You have chosen the KV648R4 Tonalith device.\n\n"
+              "You can increase the flexibility of this product by downloading the\n" +
+                  tail + "                       (This message will not be displayed again.)");
+    EXPECT_EQ(ChipNoticeText(kv548),
+              "               You have chosen the KV548R4 Tonalith device.\n\n"
+              "You can increase the flexibility of this product by downloading the\n" +
+                  tail + "                        (This message will not be displayed again.)");
+    std::vector<std::string> shown = boxesAfter(kv648);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("box KorvaneDesigner2|0|You have chosen the KV648R4 Tonalith", 0), 0u)
+        << shown[0];
+    EXPECT_TRUE(boxesAfter(kv648).empty()) << "the second time";
+    EXPECT_EQ(m_app->GetProfile().GetProfileInt("Tonalith", "KV648R4CAMpopup", 1), 0);
+    // The other device has its own key and its own last line.
+    shown = boxesAfter(kv548);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("You have chosen the KV548R4 Tonalith device."), std::string::npos);
+    // No other part shows a notice.
+    for (int part = 0; part < 13; ++part)
+        if (part != kv648 && part != kv548)
+            EXPECT_TRUE(boxesAfter(part).empty()) << part;
+    // The key removed: shown again.
+    m_app->GetProfile().DeleteEntry("Tonalith", "KV648R4CAMpopup");
+    EXPECT_EQ(boxesAfter(kv648).size(), 1u);
+    EXPECT_EQ(Singleton<ChipManager>::Instance().GetCount(), 1) << "none of them was placed";
 }

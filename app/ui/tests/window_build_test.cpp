@@ -21,6 +21,7 @@
 #include "wiring/CompoundWire.h"
 #include "wiring/WireConnectivity.h"
 #include "wiring/WireMeshManager.h"
+#include "wiring/WireNodeManager.h"
 
 #include <QStatusBar>
 
@@ -59,6 +60,12 @@ Contact* ContactOfType(CAMg& cam, int type) {
         if (c->GetContactType() == type)
             return c.get();
     return nullptr;
+}
+
+// The net of the wire that the contact holds; -1 for none.
+int NetOf(const Contact* c) {
+    Drawable* held = c ? c->GetCachedConnection() : nullptr;
+    return held ? held->GetMeshIndex() : -1;
 }
 
 // What a circuit is, in lines that do not depend on object ids: chips with
@@ -203,6 +210,29 @@ protected:
             *dropped = target;
         return added->GetOwner() == into ? added : nullptr;
     }
+    // A wire drawn from a wire's body (a press there and a drag) to the
+    // contact clicked next: a junction node on the pressed wire.
+    std::string DrawWireFrom(CompoundWire* w, Contact* b) {
+        QPoint on(-1, -1);
+        for (int x = 0; x < Viewport()->width() && on.x() < 0; x += 2)
+            for (int y = 0; y < Viewport()->height() && on.x() < 0; y += 2)
+                if (View().GetState()->WireAt(x, y) == w && w->FindSegmentAt(x, y) == 0)
+                    on = QPoint(x, y);
+        EXPECT_NE(on, QPoint(-1, -1)) << "a point of the wire's body";
+        QTest::mousePress(Viewport(), Qt::LeftButton, {}, on);
+        QTest::mouseMove(Viewport(), on + QPoint(8, 8));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_NE(dynamic_cast<WireState*>(View().GetState()), nullptr);
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, on + QPoint(8, 8));
+        QTest::mouseMove(Viewport(), CentreOf(*b) + QPoint(3, 0));
+        QTest::mouseMove(Viewport(), CentreOf(*b));
+        const std::string status = Status();
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(*b));
+        QApplication::processEvents();
+        View().PaintSheet();
+        return status;
+    }
     // A click on each contact; the status text while over the second.
     std::string DrawWire(Contact* a, Contact* b) {
         QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(*a));
@@ -217,71 +247,97 @@ protected:
         View().PaintSheet();
         return status;
     }
+    // Two first-family chips side by side, a GainInv dropped into each, the
+    // first one's output wired through the first chip's output cell to the
+    // second chip's input cell and on into the second one.
+    void BuildTwoChips() {
+        StartEmpty();
+        first = PlaceChip("KV641R4", QPoint(60, 60));
+        ASSERT_NE(first, nullptr);
+        int l = 0, t = 0, r = 0, b = 0;
+        first->GetDeviceRect(l, t, r, b);
+        EXPECT_EQ(std::min(l, r), 60) << "its corner at the click";
+        EXPECT_EQ(std::min(t, b), 60);
+        second = PlaceChip("KV641R4", QPoint(std::max(l, r) + 100, 60));
+        ASSERT_NE(second, nullptr);
+        ASSERT_EQ(Chips().size(), 2u);
+
+        QPoint drop1, drop2;
+        gain1 = PlaceCam(kGainInv, first, &drop1);
+        ASSERT_NE(gain1, nullptr);
+        gain2 = PlaceCam(kGainInv, second, &drop2);
+        ASSERT_NE(gain2, nullptr);
+        EXPECT_EQ(CentreOf(gain1->GetSymbolExtent()), drop1) << "the symbol's centre at the click";
+        EXPECT_EQ(CentreOf(gain2->GetSymbolExtent()), drop2);
+        EXPECT_TRUE(gain1->IsPlacedInChip());
+        EXPECT_TRUE(gain2->IsPlacedInChip());
+        EXPECT_EQ(gain1->GetUserVisibleInstanceName(), "GainInv1");
+        EXPECT_EQ(gain2->GetUserVisibleInstanceName(), "GainInv2");
+
+        CAMg* in1 = FindIOCell(*first, "InputCell1");
+        CAMg* out1 = FindIOCell(*first, "OutputCell1");
+        CAMg* in2 = FindIOCell(*second, "InputCell1");
+        ASSERT_TRUE(in1 && out1 && in2);
+        gain1In = ContactOfType(*gain1, 0);
+        gain1Out = ContactOfType(*gain1, 10);
+        Contact* gain2In = ContactOfType(*gain2, 0);
+        ASSERT_TRUE(gain1In && gain1Out && gain2In);
+        linkOut = PinOf(*out1, "Vpin");
+        linkIn = PinOf(*in2, "Vpin");
+        const struct {
+            Contact* a;
+            Contact* b;
+        } wires[] = {{PinOf(*in1, "Vout"), gain1In},
+                     {gain1Out, PinOf(*out1, "Vin")},
+                     {linkOut, linkIn},
+                     {PinOf(*in2, "Vout"), gain2In}};
+        for (const auto& w : wires) {
+            const size_t before = Sheet().GetWires().size();
+            EXPECT_EQ(DrawWire(w.a, w.b), "Place wires using click and drag operations.")
+                << ContactName(w.a) << " - " << ContactName(w.b);
+            ASSERT_EQ(Sheet().GetWires().size(), before + 1)
+                << ContactName(w.a) << " - " << ContactName(w.b);
+        }
+        EXPECT_NE(NetOf(linkOut), -1);
+        EXPECT_EQ(NetOf(linkOut), NetOf(linkIn)) << "one net across the chips";
+        EXPECT_EQ(NetOf(gain1Out), NetOf(PinOf(*out1, "Vin")));
+        EXPECT_NE(NetOf(gain1Out), NetOf(gain1In));
+    }
+
+    chip* first = nullptr;
+    chip* second = nullptr;
+    CAMg* gain1 = nullptr;
+    CAMg* gain2 = nullptr;
+    Contact* gain1In = nullptr;
+    Contact* gain1Out = nullptr;
+    Contact* linkOut = nullptr; // the first chip's output pin
+    Contact* linkIn = nullptr;  // the second chip's input pin
 };
 
 TEST_F(WindowBuildTest, ACircuitBuiltThroughTheWindowEqualsTheModelsOwn) {
-    StartEmpty();
-    // Two chips side by side.
-    chip* first = PlaceChip("KV641R4", QPoint(60, 60));
-    ASSERT_NE(first, nullptr);
-    int l = 0, t = 0, r = 0, b = 0;
-    first->GetDeviceRect(l, t, r, b);
-    EXPECT_EQ(std::min(l, r), 60);
-    chip* second = PlaceChip("KV641R4", QPoint(std::max(l, r) + 100, 60));
-    ASSERT_NE(second, nullptr);
-    ASSERT_EQ(Chips().size(), 2u);
+    BuildTwoChips();
+    ASSERT_FALSE(HasFatalFailure());
     const DPoint firstAt = first->GetPosition(), secondAt = second->GetPosition();
 
-    // A CAM on each.
-    QPoint drop1, drop2;
-    CAMg* gain1 = PlaceCam(kGainInv, first, &drop1);
-    ASSERT_NE(gain1, nullptr);
-    CAMg* gain2 = PlaceCam(kGainInv, second, &drop2);
-    ASSERT_NE(gain2, nullptr);
-    EXPECT_EQ(CentreOf(gain1->GetSymbolExtent()), drop1) << "the symbol's centre at the click";
-    EXPECT_TRUE(gain1->IsPlacedInChip());
-    EXPECT_TRUE(gain2->IsPlacedInChip());
-    EXPECT_NE(gain1->GetUserVisibleInstanceName(), gain2->GetUserVisibleInstanceName());
-
-    // The first CAM's output through the first chip's output cell to the
-    // second chip's input cell and on into the second CAM.
-    CAMg* in1 = FindIOCell(*first, "InputCell1");
-    CAMg* out1 = FindIOCell(*first, "OutputCell1");
-    CAMg* in2 = FindIOCell(*second, "InputCell1");
-    ASSERT_TRUE(in1 && out1 && in2);
-    Contact* gain1In = ContactOfType(*gain1, 0);
-    Contact* gain1Out = ContactOfType(*gain1, 10);
-    Contact* gain2In = ContactOfType(*gain2, 0);
-    ASSERT_TRUE(gain1In && gain1Out && gain2In);
-    Contact* out1Pin = PinOf(*out1, "Vpin");
-    Contact* in2Pin = PinOf(*in2, "Vpin");
-    const struct {
-        Contact* a;
-        Contact* b;
-    } wires[] = {{PinOf(*in1, "Vout"), gain1In},
-                 {gain1Out, PinOf(*out1, "Vin")},
-                 {out1Pin, in2Pin},
-                 {PinOf(*in2, "Vout"), gain2In}};
-    for (const auto& w : wires) {
-        const size_t before = Sheet().GetWires().size();
-        EXPECT_EQ(DrawWire(w.a, w.b), "Place wires using click and drag operations.")
-            << ContactName(w.a) << " - " << ContactName(w.b);
-        ASSERT_EQ(Sheet().GetWires().size(), before + 1)
-            << ContactName(w.a) << " - " << ContactName(w.b);
-    }
-    EXPECT_EQ(out1Pin->GetMeshIndex(), in2Pin->GetMeshIndex()) << "one net across the chips";
-    EXPECT_EQ(gain1Out->GetMeshIndex(), PinOf(*out1, "Vin")->GetMeshIndex());
-
-    // An output onto a driven input is refused with the rules' text; no wire.
-    Contact* in1Pin = PinOf(*in1, "Vpin");
+    // Forbidden connections: refused with the rules' text, no wire.
     Contact* gain2Out = ContactOfType(*gain2, 10);
-    const std::string refusal =
-        Singleton<WireConnectivity>::Instance().CheckConnection({gain2Out, gain1In});
-    ASSERT_FALSE(refusal.empty());
-    const size_t made = Sheet().GetWires().size();
-    EXPECT_EQ(DrawWire(gain2Out, gain1In), refusal);
-    EXPECT_EQ(Sheet().GetWires().size(), made);
-    (void)in1Pin;
+    ASSERT_NE(gain2Out, nullptr);
+    const struct {
+        Contact* from;
+        Contact* to;
+        const char* text;
+    } refused[] = {
+        {gain2Out, gain1In, "Cannot wire across chip boundaries."},
+        {gain2Out, PinOf(*FindIOCell(*second, "InputCell2"), "Vout"),
+         "Cannot connect more than one output contact to the same equipotential."},
+    };
+    for (const auto& row : refused) {
+        const size_t made = Sheet().GetWires().size();
+        EXPECT_EQ(DrawWire(row.from, row.to), row.text);
+        EXPECT_EQ(Sheet().GetWires().size(), made) << row.text;
+        EXPECT_FALSE(row.to->IsHighlighted()) << row.text;
+        EXPECT_EQ(dynamic_cast<WireState*>(View().GetState()), nullptr) << row.text;
+    }
 
     // Saved and reopened.
     const std::string windowFile = Path("window.kd2");
@@ -315,4 +371,163 @@ TEST_F(WindowBuildTest, ACircuitBuiltThroughTheWindowEqualsTheModelsOwn) {
 
     EXPECT_EQ(fromWindow, fromModel);
     EXPECT_EQ(fromWindow.size(), 2u + 2u + 2u * 8u + 4u + 4u) << "chips, CAMs, cells, wires, nets";
+}
+
+namespace {
+
+// A device offset by which the CAM may move and land in the chip; (0, 0)
+// when there is none.
+QPoint OffsetInto(SchematicSheet& sheet, CAMg* cam, chip* into) {
+    const QPoint centre = CentreOf(cam->GetSymbolExtent());
+    int l = 0, t = 0, r = 0, b = 0;
+    into->GetDeviceRect(l, t, r, b);
+    const QPoint middle((l + r) / 2, (t + b) / 2);
+    for (int ring = 0; ring <= 200; ring += 10)
+        for (int dy = -ring; dy <= ring; dy += 10)
+            for (int dx = -ring; dx <= ring; dx += 10) {
+                const QPoint d = middle + QPoint(dx, dy) - centre;
+                if (!Selection().ValidateCamPlacement(cam, d.x(), d.y(), false).empty())
+                    continue;
+                const DPoint world =
+                    sheet.GetLayer().DeviceToWorld(middle.x() + dx, middle.y() + dy, true);
+                if (Singleton<ChipManager>::Instance().FindChip(ChipFromPoint(world)) == into)
+                    return d;
+            }
+    return QPoint();
+}
+
+} // namespace
+
+// A CAM selected by a rubber band moves into the other chip of its family;
+// into a chip of the other family it is refused with the reason, and onto
+// another CAM with the placement's text; a refused drop leaves it where it was.
+TEST_F(WindowBuildTest, ASelectionMovesAcrossChipsOrIsRefused) {
+    BuildTwoChips();
+    ASSERT_FALSE(HasFatalFailure());
+    int l = 0, t = 0, r = 0, b = 0;
+    first->GetDeviceRect(l, t, r, b);
+    chip* nimb = PlaceChip("KV672R4", QPoint(60, std::max(t, b) + 120));
+    ASSERT_NE(nimb, nullptr);
+    ASSERT_EQ(Chips().size(), 3u);
+
+    // A band wholly around the second CAM selects it alone.
+    const IRect extent = gain2->GetSymbolExtent();
+    const QPoint from(static_cast<int>(extent.left) - 6, static_cast<int>(extent.top) - 6);
+    const QPoint to(static_cast<int>(extent.right) + 6, static_cast<int>(extent.bottom) + 6);
+    ASSERT_EQ(Sheet().ObjectAt(from.x(), from.y()), second) << "the band starts on the chip";
+    auto drag = [&](QPoint a, QPoint z, bool release = true) {
+        QTest::mousePress(Viewport(), Qt::LeftButton, {}, a);
+        QTest::mouseMove(Viewport(), a + QPoint(4, 4));
+        QTest::mouseMove(Viewport(), (a + z) / 2);
+        QTest::mouseMove(Viewport(), z);
+        if (release)
+            QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, z);
+        QApplication::processEvents();
+        View().PaintSheet();
+    };
+    drag(from, to);
+    ASSERT_EQ(Selection().GetCount(), 1);
+    ASSERT_TRUE(Selection().IsSelected(gain2));
+
+    // Into the first chip: it goes, with its resources.
+    const QPoint across = OffsetInto(Sheet(), gain2, first);
+    ASSERT_NE(across, QPoint()) << "room in the first chip";
+    const QPoint at = CentreOf(gain2->GetSymbolExtent());
+    drag(at, at + across, false);
+    EXPECT_EQ(Status(), "Place selection with mouse.");
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, at + across);
+    QApplication::processEvents();
+    View().PaintSheet();
+    EXPECT_EQ(gain2->GetOwner(), first);
+    EXPECT_TRUE(gain2->IsPlacedInChip());
+    EXPECT_EQ(CentreOf(gain2->GetSymbolExtent()), at + across);
+
+    // Into the second family's chip: refused, it stays.
+    const DPoint kept = gain2->GetPosition();
+    int nl = 0, nt = 0, nr = 0, nb = 0;
+    nimb->GetDeviceRect(nl, nt, nr, nb);
+    const QPoint now = CentreOf(gain2->GetSymbolExtent());
+    const QPoint intoNimb((nl + nr) / 2, (nt + nb) / 2);
+    drag(now, intoNimb, false);
+    EXPECT_EQ(Status(), "A similar CAM may exist in a different chip library.  This CAM is not "
+                        "compatible with chip 'KV672R4'.");
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, intoNimb);
+    QApplication::processEvents();
+    EXPECT_EQ(gain2->GetPosition(), kept);
+    EXPECT_EQ(gain2->GetOwner(), first);
+
+    // Onto the other CAM: refused with the placement's text.
+    View().PaintSheet();
+    const QPoint onto = CentreOf(gain1->GetSymbolExtent());
+    drag(CentreOf(gain2->GetSymbolExtent()), onto, false);
+    EXPECT_EQ(Status(), "  Cannot place CAM 'GainInv2' on another CAM.");
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, onto);
+    QApplication::processEvents();
+    EXPECT_EQ(gain2->GetPosition(), kept);
+}
+
+// Two more inputs drawn from the link between the chips make two junction
+// nodes; the wire between the nodes, selected with a click and deleted with
+// Del, splits the net: the output pin with the input on its node's side, and
+// the other node's two inputs, undriven, as a net of their own.
+TEST_F(WindowBuildTest, DeletingTheWireBetweenTwoNodesSplitsTheNet) {
+    BuildTwoChips();
+    ASSERT_FALSE(HasFatalFailure());
+    auto& nets = Singleton<WireMeshManager>::Instance();
+    Contact* in2 = PinOf(*FindIOCell(*second, "InputCell2"), "Vpin");
+    Contact* in3 = PinOf(*FindIOCell(*second, "InputCell3"), "Vpin");
+    const size_t before = Sheet().GetWires().size();
+    auto* link = dynamic_cast<CompoundWire*>(linkOut->GetCachedConnection());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(DrawWireFrom(link, in2), "Place wires using click and drag operations.");
+    auto* branch = dynamic_cast<CompoundWire*>(in2->GetCachedConnection());
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(DrawWireFrom(branch, in3), "Place wires using click and drag operations.");
+    ASSERT_EQ(Singleton<WireNodeManager>::Instance().GetCount(), 2u);
+    ASSERT_EQ(Sheet().GetWires().size(), before + 4) << "two new wires, two split at the nodes";
+    const int net = NetOf(linkOut);
+    ASSERT_NE(net, -1);
+    for (Contact* c : {linkIn, in2, in3})
+        ASSERT_EQ(NetOf(c), net);
+
+    // The wire whose two ends are the nodes, pressed on its route.
+    CompoundWire* between = nullptr;
+    for (CompoundWire* w : Sheet().GetWires())
+        if (w->GetEndContact(0) && w->GetEndContact(1) &&
+            w->GetEndContact(0)->GetObjectType() == kObjectWireNode &&
+            w->GetEndContact(1)->GetObjectType() == kObjectWireNode)
+            between = w;
+    ASSERT_NE(between, nullptr);
+    QPoint on(-1, -1);
+    for (int x = 0; x < Viewport()->width() && on.x() < 0; x += 2)
+        for (int y = 0; y < Viewport()->height() && on.x() < 0; y += 2)
+            if (View().GetState()->WireAt(x, y) == between)
+                on = QPoint(x, y);
+    ASSERT_NE(on, QPoint(-1, -1));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, on);
+    ASSERT_TRUE(Selection().IsSelected(between));
+    QTest::keyClick(Viewport(), Qt::Key_Delete);
+    QApplication::processEvents();
+
+    EXPECT_EQ(Singleton<WireNodeManager>::Instance().GetCount(), 0u) << "each node joined its two";
+    EXPECT_EQ(Sheet().GetWires().size(), before + 1);
+    // Each node's side is a net: the output pin with one of the inputs, the
+    // other two inputs on their own.
+    const int driven = NetOf(linkOut);
+    ASSERT_NE(driven, -1);
+    std::map<int, int> inputsPerNet;
+    for (Contact* c : {linkIn, in2, in3})
+        ++inputsPerNet[NetOf(c)];
+    ASSERT_EQ(inputsPerNet.size(), 2u) << "two nets";
+    EXPECT_EQ(inputsPerNet[driven], 1);
+    int rest = -1;
+    for (const auto& [n, count] : inputsPerNet)
+        if (n != driven)
+            rest = n;
+    ASSERT_NE(rest, -1);
+    EXPECT_EQ(inputsPerNet[rest], 2);
+    EXPECT_TRUE(nets.HasDriver(driven));
+    EXPECT_FALSE(nets.HasDriver(rest));
+    EXPECT_NE(nets.GetMeshName(driven), nets.GetMeshName(rest));
+    EXPECT_TRUE(m_app->Document()->IsModified());
 }
