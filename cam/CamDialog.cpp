@@ -24,8 +24,7 @@ namespace {
 
 const char* const kClockNames[4] = {"clocka", "clockb", "clockc", "clockd"};
 const char* const kClockLabels[4] = {"ClockA", "ClockB", "ClockC", "ClockD"};
-const char* const kFrequencyNames[4] = {"CAMa_ClockA", "CAMa_ClockB", "CAMa_ClockC",
-                                        "CAMa_ClockD"};
+const char* const kFrequencyNames[4] = {"CAMa_ClockA", "CAMa_ClockB", "CAMa_ClockC", "CAMa_ClockD"};
 constexpr int kFirstClockId = 116; // CLOCKA:
 
 // The divisor and base (kHz) of chip clock i; a clock the chip lacks has divisor 0.
@@ -328,8 +327,8 @@ CamParameterPage CAM_Dialog::BuildParameterPage() {
             row.label = label;
         previousLabel = label;
         for (int i = 0; i < static_cast<int>(radio.choices.size()); ++i)
-            row.choices.push_back({radio.choices[i].text, i == radio.selectedIndex,
-                                   radio.choices[i].grayed != 0});
+            row.choices.push_back(
+                {radio.choices[i].text, i == radio.selectedIndex, radio.choices[i].grayed != 0});
         page.radios.push_back(row);
     }
     const Netlist* net = cam.GetCurrentNetlist();

@@ -80,9 +80,9 @@ CamDocumentationLookup FindCamDocumentation(const std::string& camPath,
 
 // One CAM clock row of the dialog.
 struct CamClockRow {
-    int clockId = 0;   // keyword id of CLOCKA: .. CLOCKD: (116..119)
-    std::string name;  // "clocka" .. "clockd"
-    std::string label; // "ClockA" .. "ClockD"
+    int clockId = 0;    // keyword id of CLOCKA: .. CLOCKD: (116..119)
+    std::string name;   // "clocka" .. "clockd"
+    std::string label;  // "ClockA" .. "ClockD"
     bool shown = false; // the current netlist uses the clock
     int selection = 0;  // the chip clock assigned (the selector's line)
 };
@@ -118,9 +118,9 @@ struct CamPageValueRow {
     // The value with the digits that read back to the same double; for a
     // read-only value after a refresh in place, its realized text.
     std::string valueText;
-    bool inLimits = true;      // otherwise the field is shown in kOutOfRangeColour
-    std::string realizedText;  // "(<realized> realized)" or empty (editable values)
-    std::string limitsText;    // "[<limits>]" (editable values)
+    bool inLimits = true;     // otherwise the field is shown in kOutOfRangeColour
+    std::string realizedText; // "(<realized> realized)" or empty (editable values)
+    std::string limitsText;   // "[<limits>]" (editable values)
 };
 struct CamParameterPage {
     bool showOptions = false; // the "Options" group (radios, chopping)

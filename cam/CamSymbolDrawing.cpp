@@ -48,8 +48,7 @@ RgbImage SymbolImageOf(const kvbitmap& bitmap) {
     return image;
 }
 
-void DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin,
-                                   GrafUtil& layer) {
+void DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin, GrafUtil& layer) {
     const double zoom = layer.GetZoom();
     const DPoint o = layer.SnapToPixel(origin);
     for (const LineDrawing::PolyLine& line : drawing.GetPolyLines()) {
@@ -76,4 +75,3 @@ void DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin,
     }
     layer.SetBackgroundMode(oldMode);
 }
-

@@ -194,11 +194,11 @@ TEST_F(CamDialogTest, MissingLimitsDoNotBound) {
     };
     const double zero = 0.0, ten = 10.0, nan = std::nan("");
     const Row rows[] = {
-        {10.0, &zero, &ten, true},          {10.000001, &zero, &ten, false},
-        {0.0, &zero, &ten, true},           {-1e-9, &zero, &ten, false},
-        {5.0, nullptr, nullptr, true},      {-5.0, nullptr, nullptr, true},
-        {11.0, nullptr, &ten, false},       {-1e30, nullptr, &ten, true},
-        {-1.0, &zero, nullptr, false},      {1e30, &zero, nullptr, true},
+        {10.0, &zero, &ten, true},      {10.000001, &zero, &ten, false},
+        {0.0, &zero, &ten, true},       {-1e-9, &zero, &ten, false},
+        {5.0, nullptr, nullptr, true},  {-5.0, nullptr, nullptr, true},
+        {11.0, nullptr, &ten, false},   {-1e30, nullptr, &ten, true},
+        {-1.0, &zero, nullptr, false},  {1e30, &zero, nullptr, true},
         {nan, nullptr, nullptr, false},
     };
     for (const Row& row : rows) {
@@ -418,9 +418,9 @@ TEST_F(CamDocumentationTest, HtmlFirstThenPdfThenNone) {
     EXPECT_EQ(Find(cam).path, (module / "Gain.html").string());
 
     // A path of another machine, Windows form included, names the same file here.
-    EXPECT_EQ(Find("C:\\Program Files\\Korvane\\Libraries\\KorvaneZephan\\Gain\\1.0.2\\Gain.cam")
-                  .path,
-              (module / "Gain.html").string());
+    EXPECT_EQ(
+        Find("C:\\Program Files\\Korvane\\Libraries\\KorvaneZephan\\Gain\\1.0.2\\Gain.cam").path,
+        (module / "Gain.html").string());
     EXPECT_EQ(Find("/elsewhere/Libraries/KorvaneZephan/Gain/1.0.2/Gain.cam").path,
               (module / "Gain.html").string());
 }
@@ -466,8 +466,8 @@ TEST_F(CamDocumentationTest, ShowDocumentationOpensTheFileOrSaysThereIsNone) {
     CAM_Dialog dialog(*cam);
     EXPECT_FALSE(dialog.ShowDocumentation());
     ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].text, "Documentation for this CAM is not available:  \n" +
-                                      (module / "Gain.html").string());
+    EXPECT_EQ(sink.shown[0].text,
+              "Documentation for this CAM is not available:  \n" + (module / "Gain.html").string());
     EXPECT_EQ(sink.shown[0].caption, "KorvaneDesigner2");
     EXPECT_TRUE(recorder->opened.empty());
 

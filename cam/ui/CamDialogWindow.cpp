@@ -85,8 +85,10 @@ void AddHeading(QVBoxLayout& layout, const char* text, QWidget* parent) {
 
 std::string SourceAndApprovalText(const CAMg& cam) {
     const int grade = cam.GetCamType().IsApproved();
-    return "CAM Source: " + cam.GetCamType().GetModuleSource() +
-           ", Approved: " + (grade == 1 ? "Yes" : grade == 2 ? "Yes*" : "No");
+    return "CAM Source: " + cam.GetCamType().GetModuleSource() + ", Approved: " +
+           (grade == 1   ? "Yes"
+            : grade == 2 ? "Yes*"
+                         : "No");
 }
 
 } // namespace
@@ -161,8 +163,7 @@ void CamDialogWindow::BuildFrame() {
     titleLine->setObjectName("titleLine");
     nameRow->addWidget(titleLine, 1);
     left->addWidget(nameBox);
-    connect(nameEdit, &QLineEdit::editingFinished, this,
-            &CamDialogWindow::OnInstanceNameEdited);
+    connect(nameEdit, &QLineEdit::editingFinished, this, &CamDialogWindow::OnInstanceNameEdited);
 
     // The clocks, the notes and the symbol side by side.
     auto* middle = new QHBoxLayout;
@@ -319,7 +320,8 @@ void CamDialogWindow::BuildPage() {
                     ApplyPageSoon();
                 });
                 grid->addWidget(field, r, 1);
-                QLabel* realized = ColouredLabel(value.realizedText, CAM_Dialog::kLabelColour, page);
+                QLabel* realized =
+                    ColouredLabel(value.realizedText, CAM_Dialog::kLabelColour, page);
                 realized->setObjectName(Q(value.name + "_realized"));
                 grid->addWidget(realized, r, 2);
                 QLabel* limits = ColouredLabel(value.limitsText, CAM_Dialog::kLabelColour, page);
@@ -365,7 +367,8 @@ void CamDialogWindow::ApplyPageSoon() {
     if (applyPending)
         return;
     applyPending = true;
-    QMetaObject::invokeMethod(this, [this] { ApplyPendingPage(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ApplyPendingPage(); }, Qt::QueuedConnection);
 }
 
 void CamDialogWindow::ApplyPendingPage() {
@@ -381,11 +384,11 @@ void CamDialogWindow::RefreshPageInPlace() {
     bool readOk = true;
     applying = true;
     const CamParameterPage rows = model.RefreshPageValues(ReadPageEntries(), &readOk);
+    if (!readOk)
+        FocusPage(); // no further apply for the field it leaves
     applying = false;
-    if (!readOk) {
-        FocusPage();
+    if (!readOk)
         return;
-    }
     ShowPageRows(rows);
     RefreshNotes();
     symbol->update();
@@ -477,7 +480,7 @@ int CamDialogWindowRunner::RunModal(CAMg& cam) {
         CamDialogWindow window(dialog, QApplication::activeWindow());
         const int result = Feedback().RunDialog(window);
         return result == kCamDialogOk || result == kCamDialogKeepUnfit ? result
-                                                                         : int(kCamDialogCancel);
+                                                                       : int(kCamDialogCancel);
     });
 }
 

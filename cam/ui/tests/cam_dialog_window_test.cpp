@@ -137,6 +137,22 @@ TEST_F(CamDialogWindowTest, EnterAppliesOnceAndKeepsTheValueAsTyped) {
     EXPECT_EQ(Evaluations() - before, 4);
 }
 
+TEST_F(CamDialogWindowTest, ABadNumberIsRefusedAndNothingRuns) {
+    Open();
+    const int before = Evaluations();
+    Enter("Gain", "2,5");
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Please enter a number.");
+    EXPECT_EQ(Evaluations(), before);
+    EXPECT_EQ(cam->GetCurrentDialogItemList().values[0].value, 2.0);
+    EXPECT_EQ(Child<QLineEdit>("Gain")->text(), "2,5") << "the page is left as it is";
+    // OK tries the entry again and stays open.
+    sink.shown.clear();
+    Click("ok");
+    EXPECT_EQ(sink.shown.size(), 1u);
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(CamDialogWindowTest, AValueAboveItsLimitIsShownInRed) {
     Open();
     QLineEdit* gain = Child<QLineEdit>("Gain");
