@@ -477,3 +477,17 @@ TEST_F(CamDocumentationTest, ShowDocumentationOpensTheFileOrSaysThereIsNone) {
     EXPECT_EQ(sink.shown.size(), 1u);
     Singleton<CamDialogServices>::Reset();
 }
+
+TEST_F(CamDialogTest, AnIOCellKeepsItsNameAndShowsNameAndVersion) {
+    auto* cell = new CAMg("CAMg_test", nullptr, kObjectIOCell);
+    ASSERT_EQ(cell->LoadCAMFromFile(kCamData + "DialogAmp.cam"), 0);
+    Singleton<CAMManager>::Instance().AddCam(cell);
+    cell->SetUserVisibleInstanceName("InputCell1");
+    CAM_Dialog dialog(*cell);
+    EXPECT_TRUE(dialog.IsIOCell());
+    EXPECT_FALSE(dialog.IsNameEditable());
+    EXPECT_EQ(dialog.GetTitleLine(), "Dialog amplifier 103");
+    cell->SetUserVisibleInstanceName("");
+    dialog.InitInstanceName();
+    EXPECT_EQ(cell->GetUserVisibleInstanceName(), "") << "no name is made for an IO cell";
+}
