@@ -311,8 +311,16 @@ void ConfigurationCommands::WriteConfigurationToFiles(bool selectedOnly) {
             first = false;
         }
     }
-    if (!m_writeFilePerChip)
-        save();
+    if (!m_writeFilePerChip && !save())
+        return;
+    // What was written for a chip that could not be routed is its null
+    // configuration: the command says so, beside the router's own message.
+    if (!m_routingFailures.empty()) {
+        std::string names;
+        for (const std::string& name : m_routingFailures)
+            names += (names.empty() ? "" : ", ") + name;
+        m_host.SetStatusText("Not routed, written as null configuration: " + names + ".");
+    }
 }
 
 void ConfigurationCommands::OnWriteConfigToFiles(bool selectedOnly) {

@@ -378,6 +378,9 @@ TEST_F(Commands, AChipThatCannotBeRoutedIsWrittenAsRoutingLeftIt) {
     commands.OnWriteConfigToFiles(false);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(commands.LastRoutingFailures(), std::vector<std::string>{a->GetName()});
+    ASSERT_FALSE(host.statuses.empty());
+    EXPECT_EQ(host.statuses.back(),
+              "Not routed, written as null configuration: " + a->GetName() + ".");
     ChipConfigData nullImage(commands.WriteOptions()), good(commands.WriteOptions());
     nullImage.BuildForChip(*a, false, -1);
     good.BuildForChip(*b, false, -1);

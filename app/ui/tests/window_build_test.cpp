@@ -10,6 +10,7 @@
 #include "app/CircuitFile.h"
 #include "app/NewCamCommand.h"
 #include "app/SelectionManager.h"
+#include "app/ViewState.h"
 #include "app/WireState.h"
 #include "app/ui/EditCommands.h"
 #include "app/ui/KD20Commands.h"
@@ -530,4 +531,26 @@ TEST_F(WindowBuildTest, DeletingTheWireBetweenTwoNodesSplitsTheNet) {
     EXPECT_FALSE(nets.HasDriver(rest));
     EXPECT_NE(nets.GetMeshName(driven), nets.GetMeshName(rest));
     EXPECT_TRUE(m_app->Document()->IsModified());
+}
+
+// Shift+click with a rectangle to extend: a contact has none of its own and
+// stands for its CAM; an object with neither leaves the selection alone.
+TEST_F(WindowBuildTest, ShiftClickOnAnObjectWithoutARectangle) {
+    BuildTwoChips();
+    ASSERT_FALSE(HasFatalFailure());
+    Selection().Clear();
+    const QPoint on = CentreOf(*gain1In);
+    Selection().ClickSelect(gain1In, kMkShift, on.x(), on.y());
+    EXPECT_TRUE(Selection().IsSelected(gain1)) << "the contact's CAM";
+    EXPECT_FALSE(Selection().IsSelected(gain2));
+    const int count = Selection().GetCount();
+    Drawable loose; // no rectangle, no owner
+    Selection().ClickSelect(&loose, kMkShift, on.x(), on.y());
+    EXPECT_EQ(Selection().GetCount(), count);
+    EXPECT_FALSE(Selection().IsSelected(&loose));
+    // A real Shift+click on the other CAM takes in everything between.
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      CentreOf(gain2->GetSymbolExtent()));
+    EXPECT_TRUE(Selection().IsSelected(gain1));
+    EXPECT_TRUE(Selection().IsSelected(gain2));
 }
