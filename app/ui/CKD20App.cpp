@@ -219,15 +219,20 @@ bool CKD20App::InitInstance(const std::vector<std::string>& args) {
     if (!m_commandLine.nocrashhandler)
         InstallCrashHandling();
 
-    // Step 6: registration of the automation service (not built yet): end here.
-    if (m_commandLine.regserver || m_commandLine.unregserver)
+    // Step 6: registration of the automation service: end here.
+    if (m_commandLine.regserver || m_commandLine.unregserver) {
+        if (m_automation)
+            m_automation->UpdateRegistration(m_commandLine.regserver, m_commandLine.unregserver);
         return false;
+    }
 
     m_preferences.LoadAll(Folders::KD20IniPath());
     m_tools = std::make_unique<ToolsMenu>();
     m_tools->LoadToolDefaults(Folders::KD20IniPath(),
                               [this] { return m_preferences.SaveAll(Folders::KD20IniPath()); });
     InstallModelServices();
+    if (m_automation)
+        m_automation->Start();
 
     // Step 8: the recovery offer.
     if (!m_commandLine.runAutomated)
@@ -274,6 +279,10 @@ bool CKD20App::InitInstance(const std::vector<std::string>& args) {
 
     // Step 15.
     FinishMainWindow();
+
+    // Step 17: other programs find this KD20 on the session bus.
+    if (m_automation)
+        m_automation->Publish(m_commandLine.runAutomated);
 
     // Step 18: the recovery file moves aside under a time-stamped name.
     if (m_recoveryPresent)
@@ -606,6 +615,8 @@ int CKD20App::ExitInstance() {
     std::filesystem::remove(AutosavePath(), ec);
     if (!m_commandLine.nocrashhandler)
         RemoveFatalSignalHandler();
+    if (m_automation)
+        m_automation->Stop();
     if (m_initialised) {
         const std::string ini = Folders::KD20IniPath();
         SaveIgnoredMessages(ini);

@@ -38,6 +38,20 @@ namespace kd20 {
 class ToolsMenu;
 }
 
+// The automation service of the program (installed by its main before
+// InitInstance; the program runs without one): the registration run of the
+// regserver and unregserver switches, the start after the command line (before
+// the first document, whose automation block it reads), the publication on the
+// session bus after the shell command, and the end at exit.
+class AutomationService {
+public:
+    virtual ~AutomationService() = default;
+    virtual void UpdateRegistration(bool regserver, bool unregserver) = 0;
+    virtual void Start() = 0;
+    virtual void Publish(bool runAutomated) = 0;
+    virtual void Stop() = 0;
+};
+
 class CKD20App : public QObject {
     Q_OBJECT
 public:
@@ -96,6 +110,10 @@ public:
     // What the later parts install (each may stay empty): the crash dialog of
     // the crash reporting, the automation registration, the CAM library index.
     std::function<void(const std::string& text)> crashDialog;
+    void SetAutomationService(std::unique_ptr<AutomationService> service) {
+        m_automation = std::move(service);
+    }
+    AutomationService* Automation() const { return m_automation.get(); }
 
 private:
     void InitServices();
@@ -123,6 +141,7 @@ private:
     std::unique_ptr<CCodeUi> m_ccode;
     std::unique_ptr<ChecksUi> m_checks;
     std::unique_ptr<kd20::ToolsMenu> m_tools;
+    std::unique_ptr<AutomationService> m_automation;
     Preferences m_preferences;
     bool m_recoveryOpened = false;
     bool m_recoveryPresent = false;

@@ -1,0 +1,344 @@
+// The automation objects of KD20, one class per interface (the class name is
+// the interface name without its "I", followed by "Object"). Each class's
+// interface is built once (its static Spec()), in the source file of its
+// group: AppObjects.cpp (application, workspace, document), CustomProperties.cpp,
+// ChipObjects.cpp (chips, chip clocks, IO cells), CamObjects.cpp (CAMs, their
+// parameters and options, contacts, nets).
+#pragma once
+
+#include "automation/AutomationServer.h"
+#include "automation/CustomProperties.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAMg;
+class Contact;
+class chip;
+
+namespace automation {
+
+class ChipsObject;
+class CamsObject;
+class WorkspaceObject;
+class DocumentObject;
+
+// --- application, workspace, document ---------------------------------------------------
+
+class ApplicationObject : public AutoObject {
+public:
+    explicit ApplicationObject(AutomationServer& server);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return Ref(); }
+    WorkspaceObject* workspace = nullptr;
+    DocumentObject* document = nullptr;
+    CustomPropertiesObject* properties = nullptr;
+};
+
+class WorkspaceObject : public AutoObject {
+public:
+    explicit WorkspaceObject(AutomationServer& server);
+    static const InterfaceSpec& Spec();
+    ChipsObject* chips = nullptr;
+    CamsObject* cams = nullptr; // the CAMs that lie in no chip
+};
+
+class DocumentObject : public AutoObject {
+public:
+    explicit DocumentObject(AutomationServer& server);
+    static const InterfaceSpec& Spec();
+};
+
+// --- chips --------------------------------------------------------------------------------
+
+class ChipsObject : public CollectionObject {
+public:
+    explicit ChipsObject(AutomationServer& server);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override;
+    std::vector<AutoObject*> Items() override;
+    bool KnowsNames() const override { return true; }
+    AutoObject* ByName(const std::string& name) override;
+    std::string UnknownName(const std::string& name) const override { return "No such chip: " + name; }
+};
+
+class ChipClocksObject;
+class IOCellsObject;
+
+class ChipObject : public AutoObject {
+public:
+    ChipObject(AutomationServer& server, chip& c);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override;
+    chip& Chip() const { return m_chip; }
+
+    CamsObject* cams = nullptr;
+    IOCellsObject* ioCells = nullptr;
+    ChipClocksObject* clocks = nullptr;
+    CustomPropertiesObject* properties = nullptr;
+
+private:
+    chip& m_chip;
+};
+
+class ChipClockObject;
+
+class ChipClocksObject : public CollectionObject {
+public:
+    ChipClocksObject(AutomationServer& server, ChipObject& owner);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    std::vector<AutoObject*> Items() override;
+    bool KnowsNames() const override { return true; }
+    // Item by a clock name, a type number or a clock object's path.
+    AutoObject& ItemOfValue(const Value& v);
+    ChipClockObject* OfType(int type) const;
+    ChipObject& Owner() const { return m_owner; }
+
+private:
+    ChipObject& m_owner;
+    std::vector<ChipClockObject*> m_clocks;
+};
+
+class ChipClockObject : public AutoObject {
+public:
+    ChipClockObject(AutomationServer& server, ChipObject& owner, int type);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    int Type() const { return m_type; }
+    ChipObject& Owner() const { return m_owner; }
+
+private:
+    ChipObject& m_owner;
+    int m_type;
+};
+
+class IOCellsObject : public CollectionObject {
+public:
+    IOCellsObject(AutomationServer& server, ChipObject& owner);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    std::vector<AutoObject*> Items() override;
+    bool KnowsNames() const override { return true; }
+    AutoObject* ByName(const std::string& name) override;
+    std::string UnknownName(const std::string& name) const override { return "No such cam: " + name; }
+
+private:
+    ChipObject& m_owner;
+};
+
+// --- CAMs ----------------------------------------------------------------------------------
+
+class CamsObject : public CollectionObject {
+public:
+    // owner: the chip object, or null for the CAMs that lie in no chip.
+    CamsObject(AutomationServer& server, ChipObject* owner);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override;
+    std::vector<AutoObject*> Items() override;
+    bool KnowsNames() const override { return true; }
+    AutoObject* ByName(const std::string& name) override;
+    std::string UnknownName(const std::string& name) const override { return "No such cam: " + name; }
+    chip* OwnerChip() const;
+
+private:
+    ChipObject* m_owner;
+};
+
+class CamParametersObject;
+class CamOptionsObject;
+class ContactsObject;
+
+class CamObject : public AutoObject {
+public:
+    CamObject(AutomationServer& server, CAMg& cam, bool ioCell);
+    static const InterfaceSpec& Spec();
+    static const InterfaceSpec& IOCellSpec();
+    ObjectPath ParentRef() const override;
+    CAMg& Cam() const { return m_cam; }
+    bool IsIOCell() const { return m_ioCell; }
+
+    CamParametersObject* parameters = nullptr;
+    CamOptionsObject* options = nullptr;
+    ContactsObject* contacts = nullptr;
+    CustomPropertiesObject* properties = nullptr;
+
+private:
+    CAMg& m_cam;
+    bool m_ioCell;
+};
+
+class CamParameterObject;
+
+class CamParametersObject : public CollectionObject {
+public:
+    CamParametersObject(AutomationServer& server, CamObject& owner);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    std::vector<AutoObject*> Items() override;
+    bool KnowsNames() const override { return true; }
+    AutoObject* ByName(const std::string& name) override;
+    std::string UnknownName(const std::string& name) const override {
+        return "No such parameter: " + name;
+    }
+    CamObject& Owner() const { return m_owner; }
+
+private:
+    CamParameterObject* Of(const std::string& name);
+    CamObject& m_owner;
+    std::map<std::string, CamParameterObject*> m_byName;
+};
+
+class CamParameterObject : public AutoObject {
+public:
+    CamParameterObject(AutomationServer& server, CamObject& owner, const std::string& name);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    const std::string& Name() const { return m_name; }
+    const std::string& Description() const { return m_description; }
+    CamObject& Owner() const { return m_owner; }
+    // Refuses a parameter that the CAM's current settings do not have.
+    void CheckValid() const;
+
+private:
+    CamObject& m_owner;
+    std::string m_name;
+    std::string m_description;
+};
+
+class CamOptionObject;
+class CamOptionChoiceObject;
+
+class CamOptionsObject : public CollectionObject {
+public:
+    CamOptionsObject(AutomationServer& server, CamObject& owner);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    std::vector<AutoObject*> Items() override;
+    bool KnowsNames() const override { return true; }
+    AutoObject* ByName(const std::string& name) override;
+    std::string UnknownName(const std::string& name) const override {
+        return "No such option: " + name;
+    }
+
+private:
+    CamOptionObject* Of(const std::string& name);
+    CamObject& m_owner;
+    std::map<std::string, CamOptionObject*> m_byName;
+};
+
+class CamOptionChoicesObject;
+
+class CamOptionObject : public AutoObject {
+public:
+    CamOptionObject(AutomationServer& server, CamObject& owner, const std::string& name);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    const std::string& Name() const { return m_name; }
+    CamObject& Owner() const { return m_owner; }
+    // The option's radio item of the CAM's current dialog; refuses when there is none.
+    int RadioIndex() const;
+    CamOptionChoicesObject* choices = nullptr;
+
+private:
+    CamObject& m_owner;
+    std::string m_name;
+};
+
+class CamOptionChoicesObject : public CollectionObject {
+public:
+    CamOptionChoicesObject(AutomationServer& server, CamOptionObject& owner);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    std::vector<AutoObject*> Items() override;
+    bool KnowsNames() const override { return true; }
+    AutoObject* ByName(const std::string& name) override;
+    std::string UnknownName(const std::string& name) const override {
+        return "No such option: " + name;
+    }
+    CamOptionChoiceObject* Of(const std::string& name);
+    CamOptionObject& Owner() const { return m_owner; }
+
+private:
+    CamOptionObject& m_owner;
+    std::map<std::string, CamOptionChoiceObject*> m_byName;
+};
+
+class CamOptionChoiceObject : public AutoObject {
+public:
+    CamOptionChoiceObject(AutomationServer& server, CamOptionObject& option,
+                          const std::string& name);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_option.Ref(); }
+    const std::string& Name() const { return m_name; }
+    CamOptionObject& Option() const { return m_option; }
+    // The choice's index in its option; refuses an invalid option or choice.
+    int Index() const;
+    // Selects this choice as the CAM's dialog would (see CamObjects.cpp).
+    void Select();
+
+private:
+    CamOptionObject& m_option;
+    std::string m_name;
+};
+
+// --- contacts and nets -------------------------------------------------------------------
+
+class ContactObject;
+
+class ContactsObject : public CollectionObject {
+public:
+    // The contacts of a CAM (cam set) or of a net (mesh set).
+    ContactsObject(AutomationServer& server, CamObject* cam, WireMeshObject* mesh);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override;
+    std::vector<AutoObject*> Items() override;
+    bool KnowsNames() const override { return true; }
+    AutoObject* ByName(const std::string& name) override;
+    std::string UnknownName(const std::string& name) const override {
+        return "No such contact: " + name;
+    }
+    // The CAM set's object of that contact name (made on first use).
+    ContactObject* Of(const std::string& name);
+
+private:
+    CamObject* m_cam;
+    WireMeshObject* m_mesh;
+    std::map<std::string, ContactObject*> m_byName;
+};
+
+class ContactObject : public AutoObject {
+public:
+    ContactObject(AutomationServer& server, CamObject& owner, const std::string& name);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    CamObject& Owner() const { return m_owner; }
+    const std::string& Name() const { return m_name; }
+    // The contact itself; refuses with "\"name\" is not currently a valid contact.".
+    Contact& Resolve() const;
+
+private:
+    CamObject& m_owner;
+    std::string m_name;
+};
+
+class WireMeshObject : public AutoObject {
+public:
+    WireMeshObject(AutomationServer& server, int index);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override;
+    int Index() const { return m_index; }
+    ContactsObject* contacts = nullptr;
+
+private:
+    int m_index;
+};
+
+// The contact that a client names: an IContact path, "cam\contact" or
+// "chip\cam\contact" (peer: relative to the contact a wire starts from).
+ContactObject& ResolveContactArgument(AutomationServer& server, const Value& v);
+ContactObject& ResolvePeerContact(AutomationServer& server, const Value& v, ContactObject& from);
+
+} // namespace automation
