@@ -106,7 +106,8 @@ void MoveCam(CamObject& o, double left, double top) {
 // True when the chip's part name is one of the CAM's CHIPVERSION: entries.
 bool SupportsChip(const CAMg& cam, const chip& c) {
     const std::string part = GetChipTypeName(c.GetChipType());
-    const std::vector<std::string>& versions = cam.GetCamType().GetChipVersions();
+    const CamType type = cam.GetCamType();
+    const std::vector<std::string>& versions = type.GetChipVersions();
     return std::find(versions.begin(), versions.end(), part) != versions.end();
 }
 
@@ -871,7 +872,9 @@ const InterfaceSpec& ContactObject::Spec() {
                  [](ContactObject& o, const CallArgs& a) {
                      Contact& c = o.Resolve();
                      const int mine = MeshIndexOf(c);
-                     if (IsEmpty(a[0]))
+                     // D-Bus has no empty variant: an empty text stands for it.
+                     const std::string* text = AsText(a[0]);
+                     if (IsEmpty(a[0]) || (text && text->empty()))
                          return Value(mine >= 0);
                      ContactObject& peer = ResolvePeerContact(o.Server(), a[0], o);
                      return Value(mine >= 0 && mine == MeshIndexOf(peer.Resolve()));

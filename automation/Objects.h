@@ -336,6 +336,11 @@ private:
     int m_index;
 };
 
+// The divisor that a requested clock frequency f asks of its source: source / f
+// when that lies within 1e-9 (relative) of a whole number of at least 1, that
+// number; otherwise -1.
+int WholeDivisor(double source, double f);
+
 // The contact that a client names: an IContact path, "cam\contact" or
 // "chip\cam\contact" (peer: relative to the contact a wire starts from).
 ContactObject& ResolveContactArgument(AutomationServer& server, const Value& v);

@@ -585,7 +585,9 @@ void CKD20App::OnCloseRequest(int choice) {
         if (m_doc->IsModified() && !m_doc->DoFileSave())
             return; // the save failed or was cancelled: the program keeps running
     }
-    m_frame->close();
+    // A hidden window (a KD20 that serves automation only) ends the program too.
+    if (m_frame->close())
+        QApplication::quit();
 }
 
 int CKD20App::Run() {

@@ -39,6 +39,11 @@ namespace {
 
 constexpr const char* kProgIdName = "com.korvane.KorvaneDesigner2.Application";
 
+// The full path of the running program.
+std::string ProgramPath() {
+    return Folders::ProgramFolder() + Folders::ProgramFileName();
+}
+
 std::string PidBusName() {
     return std::string(kBusPrefix) + ".Pid" + std::to_string(static_cast<long>(getpid()));
 }
@@ -156,7 +161,7 @@ public:
             folder.pop_back();
         return folder;
     }
-    std::string ProgramFile() override { return Folders::ProgramFileName(); }
+    std::string ProgramFile() override { return ProgramPath(); }
     std::string LibrariesFolder() override { return Folders::LibrariesFolder(); }
 
     std::string DocumentPath() override { return Doc().GetPathName(); }
@@ -469,7 +474,7 @@ public:
         std::error_code ec;
         if (regserver) {
             std::filesystem::create_directories(UserServiceFolder(), ec);
-            if (!WriteFileAtomically(path, ServiceFileText(Folders::ProgramFileName())))
+            if (!WriteFileAtomically(path, ServiceFileText(ProgramPath())))
                 std::fprintf(stderr, "KorvaneDesigner2: could not write %s\n", path.c_str());
         } else if (unregserver) {
             std::filesystem::remove(path, ec);
@@ -584,8 +589,15 @@ std::string ServiceFileName() {
 }
 
 std::string ServiceFileText(const std::string& programFile) {
-    return "[D-BUS Service]\nName=" + std::string(kProgIdName) + "\nExec=\"" + programFile +
-           "\" -Automation\n";
+    // The bus splits Exec at blanks like a shell; a blank in the path is escaped.
+    std::string exec;
+    for (char c : programFile) {
+        if (c == ' ' || c == '\\' || c == '"' || c == '\'')
+            exec += '\\';
+        exec += c;
+    }
+    return "[D-BUS Service]\nName=" + std::string(kProgIdName) + "\nExec=" + exec +
+           " -Automation\n";
 }
 
 std::string UserServiceFolder() {

@@ -1,0 +1,417 @@
+#!/usr/bin/python3
+"""KD20's automation service driven over the session bus.
+
+Runs inside its own dbus-run-session (ctest starts it so): registers KD20's
+service file with -regserver, starts KD20 -Automation through the bus as a
+client does, and drives it with python3-dbus and gdbus. One KD20 serves every
+case of this file.
+
+    bus_test.py KD20 AUTOMATION_REFERENCE WORK_FOLDER
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+import dbus
+
+KD20, REFERENCE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
+del sys.argv[1:4]
+
+PREFIX = "com.korvane.KorvaneDesigner2."
+PROGID = PREFIX + "Application"
+EXCEPTION = PREFIX + "Error.E80020009"
+MISMATCH = PREFIX + "Error.E80020005"
+
+
+def service_file():
+    return os.path.join(os.environ["XDG_DATA_HOME"], "dbus-1", "services", PROGID + ".service")
+
+
+class Kd20:
+    """One KD20 started by activation of the ProgID's name."""
+
+    def __init__(self, bus):
+        self.bus = bus
+        daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+        self.daemon = dbus.Interface(daemon, "org.freedesktop.DBus")
+        self.daemon.StartServiceByName(PROGID, dbus.UInt32(0))
+        self.owner = self.daemon.GetNameOwner(PROGID)
+        self.pid = int(self.daemon.GetConnectionUnixProcessID(self.owner))
+
+    def obj(self, path):
+        return self.bus.get_object(self.owner, path)
+
+    def get(self, path, iface, name):
+        return self.obj(path).Get(PREFIX + iface, name,
+                                  dbus_interface="org.freedesktop.DBus.Properties")
+
+    def set(self, path, iface, name, value):
+        self.obj(path).Set(PREFIX + iface, name, value,
+                           dbus_interface="org.freedesktop.DBus.Properties")
+
+    def call(self, path, iface, member, *args):
+        return getattr(self.obj(path), member)(*args, dbus_interface=PREFIX + iface)
+
+
+def setUpModule():
+    global kd20
+    shutil.rmtree(WORK, ignore_errors=True)
+    for sub in ("data", "config"):
+        os.makedirs(os.path.join(WORK, sub), mode=0o700)
+    subprocess.run([KD20, "-regserver"], check=True)
+    bus = dbus.SessionBus()
+    dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
+                   "org.freedesktop.DBus").ReloadConfig()
+    kd20 = Kd20(bus)
+
+
+def tearDownModule():
+    try:
+        kd20.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
+    except dbus.DBusException:
+        pass
+
+
+class Errors(unittest.TestCase):
+    def assertRefused(self, text, call, *args, name=EXCEPTION):
+        with self.assertRaises(dbus.DBusException) as caught:
+            call(*args)
+        self.assertEqual(caught.exception.get_dbus_name(), name)
+        self.assertEqual(caught.exception.get_dbus_message(), text)
+
+
+class Registration(Errors):
+    def test_service_file_starts_kd20_for_automation(self):
+        with open(service_file()) as f:
+            text = f.read()
+        self.assertEqual(text, "[D-BUS Service]\nName=" + PROGID + "\nExec=" +
+                         os.path.realpath(KD20) + " -Automation\n")
+        self.assertTrue(kd20.daemon.NameHasOwner(PREFIX + "Pid%d" % kd20.pid))
+
+    def test_class_name_serves_one_client_and_kd20_ends_after_its_last(self):
+        kd20.get("/Application", "IApplication", "Name")
+        self.assertFalse(kd20.daemon.NameHasOwner(PROGID))
+        # Another client's creation starts another KD20, which ends about a
+        # second after that client has left the bus.
+        script = ("import dbus\nb = dbus.SessionBus()\n"
+                  "d = dbus.Interface(b.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'),"
+                  " 'org.freedesktop.DBus')\n"
+                  "d.StartServiceByName('%s', dbus.UInt32(0))\n"
+                  "o = d.GetNameOwner('%s')\n"
+                  "print(int(d.GetConnectionUnixProcessID(o)))\n"
+                  "print(b.get_object(o, '/Application').Get('%sIApplication', 'Name',"
+                  " dbus_interface='org.freedesktop.DBus.Properties'))\n") % (PROGID, PROGID, PREFIX)
+        out = subprocess.run([sys.executable, "-c", script], check=True, capture_output=True,
+                             text=True).stdout.split()
+        other = int(out[0])
+        self.assertNotEqual(other, kd20.pid)
+        self.assertEqual(out[1], "KorvaneDesigner2")
+        for _ in range(100):
+            if not kd20.daemon.NameHasOwner(PREFIX + "Pid%d" % other):
+                break
+            time.sleep(0.1)
+        self.assertFalse(kd20.daemon.NameHasOwner(PREFIX + "Pid%d" % other))
+
+    def test_gdbus_introspects_the_objects(self):
+        out = subprocess.run(["gdbus", "introspect", "--session", "--dest", kd20.owner,
+                              "--object-path", "/Application/Workspace/Chips"],
+                             check=True, capture_output=True, text=True).stdout
+        self.assertIn("interface com.korvane.KorvaneDesigner2.IChips", out)
+        self.assertIn("Add(in  i ChipType,", out)
+        self.assertIn("readonly i Count", out)
+        out = subprocess.run(["gdbus", "introspect", "--session", "--dest", kd20.owner,
+                              "--object-path", "/Application"],
+                             check=True, capture_output=True, text=True).stdout
+        self.assertIn("node Workspace", out)
+
+    def test_gdbus_call_and_its_error(self):
+        out = subprocess.run(["gdbus", "call", "--session", "--dest", kd20.owner,
+                              "--object-path", "/Application/Workspace/Chips", "--method",
+                              PREFIX + "IChips.Item", "<'no chip'>"],
+                             capture_output=True, text=True)
+        self.assertNotEqual(out.returncode, 0)
+        self.assertIn(EXCEPTION + ": No such chip: no chip", out.stderr)
+
+
+class Application(Errors):
+    def test_names_folders_and_window(self):
+        app = "/Application"
+        self.assertEqual(kd20.get(app, "IApplication", "Name"), "KorvaneDesigner2")
+        self.assertEqual(kd20.get(app, "IApplication", "Path"),
+                         os.path.dirname(os.path.realpath(KD20)))
+        self.assertTrue(kd20.get(app, "IApplication", "FullName").endswith("/KD20"))
+        self.assertEqual(kd20.get(app, "IApplication", "Parent"), app)
+        self.assertEqual(kd20.get(app, "IApplication", "Workspace"), app + "/Workspace")
+        self.assertFalse(kd20.get(app, "IApplication", "Visible"))
+        kd20.set(app, "IApplication", "Width", dbus.Int32(640))
+        self.assertEqual(kd20.get(app, "IApplication", "Width"), 640)
+        self.assertFalse(kd20.get(app, "IApplication", "Visible"))
+        kd20.set(app, "IApplication", "StatusBar", "Building Filter...")
+        self.assertEqual(kd20.get(app, "IApplication", "StatusBar"), "Building Filter...")
+        own = kd20.get(app, "IApplication", "Caption")
+        kd20.set(app, "IApplication", "Caption", "Mine")
+        self.assertEqual(kd20.get(app, "IApplication", "Caption"), "Mine")
+        kd20.set(app, "IApplication", "Caption", "")
+        self.assertEqual(kd20.get(app, "IApplication", "Caption"), own)
+
+
+class Circuit(Errors):
+    """A chip with a filter CAM between its input and output cells."""
+
+    @classmethod
+    def setUpClass(cls):
+        kd20.call("/Application/Document", "IDocument", "OpenNew",
+                  {"saveChanges": dbus.Int32(0)})
+        cls.chips = "/Application/Workspace/Chips"
+        cls.chip = kd20.call(cls.chips, "IChips", "Add", dbus.Int32(0), {"Name": "Chip1"})
+        cams = kd20.get(cls.chip, "IChip", "Cams")
+        cls.cams = cams
+        cls.cam = kd20.call(cams, "ICams", "Add", "KorvaneZephan\\FilterBiquad",
+                            {"Name": "Filter1"})
+
+    def test_chip_collection_and_its_refusals(self):
+        self.assertEqual(kd20.get(self.chips, "IChips", "Count"), 1)
+        self.assertEqual(kd20.call(self.chips, "IChips", "Item", dbus.Int32(0)), self.chip)
+        self.assertEqual(kd20.call(self.chips, "IChips", "Item", "Chip1"), self.chip)
+        self.assertEqual(kd20.call(self.chips, "IChips", "Items"), [self.chip])
+        self.assertRefused("No such chip: chip1", kd20.call, self.chips, "IChips", "Item", "chip1")
+        self.assertRefused("The requested member of the collection does not exist.", kd20.call,
+                           self.chips, "IChips", "Item", dbus.Int32(1))
+        self.assertRefused("The requested member of the collection does not exist.", kd20.call,
+                           self.chips, "IChips", "Item", dbus.Int32(-1))
+        self.assertRefused("Type Mismatch", kd20.call, self.chips, "IChips", "Item",
+                           dbus.ObjectPath("/Application"), name=MISMATCH)
+        for bad in (-1, 13):
+            self.assertRefused("Invalid chip type (%d).  Must be between 0 and 12." % bad,
+                               kd20.call, self.chips, "IChips", "Add", dbus.Int32(bad), {})
+        self.assertRefused("Either both or neither of posX and posY must be specified.",
+                           kd20.call, self.chips, "IChips", "Add", dbus.Int32(0),
+                           {"posX": dbus.Double(0)})
+        self.assertRefused("Invalid name, or already a chip with the name \"Chip1\"", kd20.call,
+                           self.chips, "IChips", "Add", dbus.Int32(0), {"Name": "Chip1"})
+        self.assertEqual(kd20.get(self.chips, "IChips", "Count"), 1)
+
+    def test_chip_properties(self):
+        c = self.chip
+        kept = {name: kd20.get(c, "IChip", name) for name in
+                ("DeviceID", "AlternateID", "PowerMode", "Pullups")}
+        self.addCleanup(lambda: [kd20.set(c, "IChip", name, dbus.Int32(value))
+                                 for name, value in kept.items()])
+        self.assertEqual(kd20.get(c, "IChip", "ChipType"), 0)
+        self.assertEqual(kd20.get(c, "IChip", "ChipFamily"), 0)
+        self.assertEqual(kd20.get(c, "IChip", "Parent"), "/Application/Workspace")
+        kd20.set(c, "IChip", "DeviceID", dbus.Int32(255))
+        self.assertEqual(kd20.get(c, "IChip", "DeviceID"), 255)
+        self.assertRefused("Invalid device ID.  Must be between 0 and 255.", kd20.set, c, "IChip",
+                           "DeviceID", dbus.Int32(256))
+        kd20.set(c, "IChip", "DeviceID", dbus.Int32(0))
+        self.assertRefused("Invalid alternate ID.  Must be between 0 and 255.", kd20.set, c,
+                           "IChip", "AlternateID", dbus.Int32(-1))
+        own = kd20.get(c, "IChip", "LoadOrder")
+        kd20.set(c, "IChip", "LoadOrder", own)
+        self.assertRefused("Invalid load order.  Must be unique and between 0 and 999.",
+                           kd20.set, c, "IChip", "LoadOrder", dbus.Int32(1000))
+        self.assertRefused("Invalid KdPowerMode value (2).", kd20.set, c, "IChip", "PowerMode",
+                           dbus.Int32(2))
+        kd20.set(c, "IChip", "PowerMode", dbus.Int32(1))
+        self.assertEqual(kd20.get(c, "IChip", "PowerMode"), 1)
+        kd20.set(c, "IChip", "PowerMode", dbus.Int32(0))
+        kd20.set(c, "IChip", "Pullups", dbus.Int32(3))
+        self.assertEqual(kd20.get(c, "IChip", "Pullups"), 3)
+        kd20.set(c, "IChip", "Pullups", dbus.Int32(4))
+        self.assertEqual(kd20.get(c, "IChip", "Pullups"), 0)
+        self.assertRefused("Invalid name, or already a chip with the name \"a.b\"", kd20.set, c,
+                           "IChip", "Name", "a.b")
+        self.assertGreater(kd20.get(c, "IChip", "Width"), 0)
+
+    def test_clocks(self):
+        clocks = kd20.get(self.chip, "IChip", "Clocks")
+        self.assertEqual(kd20.get(clocks, "IChipClocks", "Count"), 11)
+        master = kd20.call(clocks, "IChipClocks", "Item", "MASTER CLOCK")
+        self.assertEqual(kd20.call(clocks, "IChipClocks", "Item", dbus.Int32(10)), master)
+        self.assertEqual(kd20.get(master, "IChipClock", "Name"), "Master Clock")
+        clock4 = kd20.call(clocks, "IChipClocks", "Item", "clock 4")
+        self.assertRefused("KorvaneZephan does not support Clock4 or Clock5.", kd20.get, clock4,
+                           "IChipClock", "Frequency")
+        self.assertRefused("Invalid chip clock name or index.", kd20.call, clocks, "IChipClocks",
+                           "Item", "clock 6")
+        old = kd20.get(master, "IChipClock", "Frequency")
+        for bad in (0.0, 40000.001):
+            self.assertRefused("MasterClock frequency must be between 0.001 and 40000.0 kHz.",
+                               kd20.set, master, "IChipClock", "Frequency", dbus.Double(bad))
+        self.assertRefused("MasterClock does not have a divider.", kd20.get, master,
+                           "IChipClock", "Divider")
+        clock1 = kd20.call(clocks, "IChipClocks", "Item", "clock1")
+        for good in (2, 510, 1):
+            kd20.set(clock1, "IChipClock", "Divider", dbus.Int32(good))
+            self.assertEqual(kd20.get(clock1, "IChipClock", "Divider"), good)
+        for bad in (3, 512):
+            self.assertRefused("Invalid clock divider.", kd20.set, clock1, "IChipClock",
+                               "Divider", dbus.Int32(bad))
+        system = kd20.get(kd20.call(clocks, "IChipClocks", "Item", "system"), "IChipClock",
+                          "Frequency")
+        self.assertRefused("Frequency is unrealizable.", kd20.set, clock1, "IChipClock",
+                           "Frequency", dbus.Double(system / 2.5))
+        # A frequency a hair off a whole divisor is taken as that divisor.
+        kd20.set(clock1, "IChipClock", "Frequency", dbus.Double(system / 4 * (1 + 1e-12)))
+        self.assertEqual(kd20.get(clock1, "IChipClock", "Divider"), 4)
+        kd20.set(clock1, "IChipClock", "Divider", dbus.Int32(1))
+        kd20.set(master, "IChipClock", "Frequency", dbus.Double(old))
+
+    def test_cam_collections_and_refusals(self):
+        self.assertEqual(kd20.call(self.cams, "ICams", "Item", "Filter1"), self.cam)
+        self.assertEqual(kd20.get(self.cam, "ICam", "Parent"), self.chip)
+        loose = kd20.get("/Application/Workspace", "IWorkspace", "Cams")
+        self.assertEqual(kd20.get(loose, "ICams", "Count"), 0)
+        self.assertRefused("Parameter camType must be of the format \"library\\name\" when "
+                           "passed as a string.", kd20.call, self.cams, "ICams", "Add",
+                           "FilterBiquad", {})
+        self.assertRefused("Type Mismatch: camType", kd20.call, self.cams, "ICams", "Add",
+                           dbus.Int32(3), {}, name=MISMATCH)
+        for outside in ("..\\KorvaneZephan\\FilterBiquad", "KorvaneZephan\\..\\FilterBiquad",
+                        "/etc\\passwd"):
+            with self.assertRaises(dbus.DBusException):
+                kd20.call(self.cams, "ICams", "Add", outside, {})
+        self.assertRefused("CAM KorvaneNimb\\GainInv is not compatible with chip Chip1",
+                           kd20.call, self.cams, "ICams", "Add", "KorvaneNimb\\GainInv", {})
+        self.assertEqual(kd20.get(self.cams, "ICams", "Count"), 1)
+        cells = kd20.get(self.chip, "IChip", "IOCells")
+        cell = kd20.call(cells, "IIOCells", "Item", "InputCell1")
+        self.assertRefused("Cannot delete IOCells.", kd20.call, cell, "IIOCell", "Delete")
+        self.assertRefused("Cannot change name of IOCells.", kd20.set, cell, "IIOCell", "Name", "x")
+        self.assertRefused("No such cam: nothing", kd20.call, cells, "IIOCells", "Item", "nothing")
+
+    def test_parameters_and_options_mark_the_document(self):
+        doc = "/Application/Document"
+        params = kd20.get(self.cam, "ICam", "Parameters")
+        f0 = kd20.call(params, "ICamParameters", "Item", "F0")
+        self.assertEqual(kd20.call(params, "ICamParameters", "Item",
+                                   "Centre or corner frequency (kHz)"), f0)
+        self.assertRefused("No such parameter: f0", kd20.call, params, "ICamParameters", "Item",
+                           "f0")
+        kd20.set(doc, "IDocument", "Saved", True)
+        kd20.set(f0, "ICamParameter", "Value", kd20.get(f0, "ICamParameter", "Value"))
+        self.assertTrue(kd20.get(doc, "IDocument", "Saved"))
+        kd20.set(f0, "ICamParameter", "Value", dbus.Double(2.0))
+        self.assertFalse(kd20.get(doc, "IDocument", "Saved"))
+        # The dialog equations realise what the chip's clocks allow.
+        self.assertAlmostEqual(kd20.get(f0, "ICamParameter", "Realized"), 2.0, delta=0.2)
+        self.assertLess(kd20.get(f0, "ICamParameter", "LowerLimit"),
+                        kd20.get(f0, "ICamParameter", "UpperLimit"))
+        options = kd20.get(self.cam, "ICam", "Options")
+        filt = kd20.call(options, "ICamOptions", "Item", "filt")
+        choices = kd20.get(filt, "ICamOption", "Choices")
+        low = kd20.call(choices, "ICamOptionChoices", "Item", "Low pass")
+        self.assertRefused("Cannot unselect the choice. Exactly one choice must always be "
+                           "selected.", kd20.set, low, "ICamOptionChoice", "Selected", False)
+
+    def test_zz_wired_circuit_writes_the_model_s_configuration(self):
+        options = kd20.get(self.cam, "ICam", "Options")
+        filt = kd20.call(options, "ICamOptions", "Item", "filt")
+        kd20.set(filt, "ICamOption", "SelectedChoice", "Band pass")
+        self.assertEqual(kd20.get(filt, "ICamOption", "SelectedChoice"), "Band pass")
+        params = kd20.get(self.cam, "ICam", "Parameters")
+        kd20.set(kd20.call(params, "ICamParameters", "Item", "F0"), "ICamParameter", "Value",
+                 dbus.Double(2.0))
+        cells = kd20.get(self.chip, "IChip", "IOCells")
+        vout = kd20.call(kd20.get(kd20.call(cells, "IIOCells", "Item", "InputCell1"), "IIOCell",
+                                  "Contacts"), "IContacts", "Item", "Vout")
+        self.assertEqual(kd20.get(vout, "IContact", "WireMesh"), "/")
+        self.assertFalse(kd20.call(vout, "IContact", "IsConnected", dbus.String("", variant_level=1)))
+        kd20.call(vout, "IContact", "ConnectWire", dbus.String("Filter1\\In", variant_level=1))
+        self.assertTrue(kd20.call(vout, "IContact", "IsConnected",
+                                  dbus.String("Chip1\\Filter1\\In", variant_level=1)))
+        mesh = kd20.get(vout, "IContact", "WireMesh")
+        kd20.set(mesh, "IWireMesh", "Name", "Vin")
+        self.assertEqual(kd20.get(mesh, "IWireMesh", "Name"), "Vin")
+        self.assertEqual(kd20.get(mesh, "IWireMesh", "VoltageSource"), vout)
+        out = kd20.call(kd20.get(self.cam, "ICam", "Contacts"), "IContacts", "Item", "Out")
+        kd20.call(out, "IContact", "ConnectWire",
+                  dbus.String("Chip1\\OutputCell1\\Vin", variant_level=1))
+        self.assertRefused("No such contact \"Filter1\\Nope\"", kd20.call, out, "IContact",
+                           "ConnectWire", dbus.String("Filter1\\Nope", variant_level=1))
+        for form in (0, 2, 6):
+            mine = os.path.join(WORK, "bus-%d.out" % form)
+            model = os.path.join(WORK, "model-%d.out" % form)
+            kd20.call(self.chip, "IChip", "WriteConfigData", mine, dbus.Int32(form))
+            subprocess.run([REFERENCE, model, str(form)], check=True)
+            with open(mine, "rb") as a, open(model, "rb") as b:
+                self.assertEqual(a.read(), b.read(), "form %d" % form)
+
+
+class Properties(Errors):
+    def test_properties_are_kept_in_the_circuit_file(self):
+        doc = "/Application/Document"
+        kd20.call(doc, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+        props = kd20.get("/Application", "IApplication", "CustomProperties")
+        self.assertEqual(kd20.get(props, "ICustomProperties", "Count"), 0)
+        kd20.call(props, "ICustomProperties", "SetItem", "a b", dbus.String("x y%z\nw", variant_level=1))
+        kd20.call(props, "ICustomProperties", "Add", "ratio", dbus.Double(0.1, variant_level=1))
+        kd20.call(props, "ICustomProperties", "Add", "n", dbus.Int32(-7, variant_level=1))
+        self.assertRefused("Property \"n\" already exists in the collection.", kd20.call, props,
+                           "ICustomProperties", "Add", "n", dbus.Int32(1, variant_level=1))
+        self.assertRefused("Invalid property type: 'value' cannot be a COM interface.", kd20.call,
+                           props, "ICustomProperties", "Add", "o",
+                           dbus.ObjectPath("/Application", variant_level=1))
+        self.assertRefused("Invalid property type: 'value' cannot be an array.", kd20.call,
+                           props, "ICustomProperties", "Add", "o",
+                           dbus.Array(["a"], signature="s", variant_level=1))
+        self.assertEqual(kd20.call(props, "ICustomProperties", "Item", "missing"), "")
+        self.assertTrue(kd20.call(props, "ICustomProperties", "Contains", "missing"))
+        kd20.call(props, "ICustomProperties", "Remove", "missing")
+        kd20.call(props, "ICustomProperties", "Remove", "never there")
+        self.assertRefused("Index out of range.", kd20.call, props, "ICustomProperties", "GetAt",
+                           dbus.Int32(3))
+        chip = kd20.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(9),
+                         {"Name": "Nimb1"})
+        self.assertEqual(kd20.get(chip, "IChip", "ChipFamily"), 1)
+        kd20.call(kd20.get(chip, "IChip", "CustomProperties"), "ICustomProperties", "SetItem",
+                  "KorvaneFilter_Guid", dbus.String("ABC", variant_level=1))
+        path = os.path.join(WORK, "props")
+        kd20.call(doc, "IDocument", "SaveAs", path, {"addToRecentFiles": False})
+        self.assertEqual(kd20.get(doc, "IDocument", "FullName"), path + ".kd2")
+        self.assertEqual(kd20.get(doc, "IDocument", "Name"), "props.kd2")
+        self.assertEqual(kd20.get(doc, "IDocument", "Path"), WORK)
+        self.assertTrue(kd20.get(doc, "IDocument", "Saved"))
+        kd20.call(doc, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+        self.assertEqual(kd20.get(props, "ICustomProperties", "Count"), 0)
+        kd20.call(doc, "IDocument", "Open", path, {"addToRecentFiles": False})
+        self.assertEqual(kd20.call(props, "ICustomProperties", "Item", "a b"), "x y%z\nw")
+        self.assertEqual(kd20.call(props, "ICustomProperties", "Item", "ratio"), 0.1)
+        self.assertEqual(kd20.call(props, "ICustomProperties", "Item", "n"), -7)
+        chip = kd20.call("/Application/Workspace/Chips", "IChips", "Item", "Nimb1")
+        self.assertEqual(kd20.call(kd20.get(chip, "IChip", "CustomProperties"),
+                                   "ICustomProperties", "Item", "KorvaneFilter_Guid"), "ABC")
+
+    def test_document_failures(self):
+        doc = "/Application/Document"
+        missing = os.path.join(WORK, "missing.kd2")
+        self.assertRefused("Unable to open circuit with the specified path.\n\n" + missing,
+                           kd20.call, doc, "IDocument", "Open", missing,
+                           {"saveChanges": dbus.Int32(0)})
+        # A revert that cannot read the file back keeps the path and the changes.
+        path = os.path.join(WORK, "revert.kd2")
+        kd20.call(doc, "IDocument", "SaveAs", path, {"addToRecentFiles": False})
+        kd20.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(0), {})
+        os.remove(path)
+        self.assertRefused("Unable to revert to the saved circuit.\n\n" + path, kd20.call, doc,
+                           "IDocument", "RevertToSaved")
+        self.assertEqual(kd20.get(doc, "IDocument", "FullName"), path)
+        self.assertFalse(kd20.get(doc, "IDocument", "Saved"))
+
+    def test_deleted_chip_leaves_the_bus(self):
+        chip = kd20.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(1), {})
+        clocks = kd20.get(chip, "IChip", "Clocks")
+        kd20.call(chip, "IChip", "Delete")
+        for path, iface in ((chip, "IChip"), (clocks, "IChipClocks")):
+            with self.assertRaises(dbus.DBusException) as caught:
+                kd20.get(path, iface, "Count" if iface == "IChipClocks" else "Name")
+            self.assertEqual(caught.exception.get_dbus_name(),
+                             "org.freedesktop.DBus.Error.UnknownObject")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
