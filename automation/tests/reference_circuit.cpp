@@ -10,10 +10,13 @@
 #include "app/CircuitBuilder.h"
 #include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
+#include "cam/CamDialog.h"
+#include "cam/CamServices.h"
 #include "cam/CamChipServices.h"
 #include "circuit/ChipTypes.h"
 #include "configdata/ChipConfigData.h"
 #include "foundation/KvError.h"
+#include "foundation/Singleton.h"
 #include "platform/Folders.h"
 #include "platform/com/KvCom.h"
 #include "router/chiprouters/ChipRouters.h"
@@ -22,6 +25,20 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+
+namespace {
+
+// KD20's parameter dialog as it accepts parameters without a window: the
+// clock frequencies from the chip, then the dialog equations.
+class WindowlessDialog : public CamDialogRunner {
+public:
+    int RunModal(CAMg& cam) override {
+        CAM_Dialog dialog(cam);
+        return dialog.DoModal([] { return int(kCamDialogOk); });
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -32,6 +49,7 @@ int main(int argc, char** argv) {
     KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
     router::InstallChipRouting();
     InstallCamChipServices();
+    Singleton<CamServices>::Instance().dialogRunner = std::make_unique<WindowlessDialog>();
     try {
         SchematicSheet sheet;
         chip* c = sheet.CreateChip(GetChipTypeFromName("KV641R4"));
