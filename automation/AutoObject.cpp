@@ -36,6 +36,13 @@ std::string InterfaceSpec::IntrospectionXml() const {
             continue;
         }
         xml += "    <method name=\"" + m.name + "\">\n";
+        if (!m.optional.empty()) {
+            std::string keys;
+            for (const std::string& key : m.optional)
+                keys += (keys.empty() ? "" : ",") + key;
+            xml += "      <annotation name=\"" + std::string(kBusPrefix) +
+                   ".OptionalArguments\" value=\"" + keys + "\"/>\n";
+        }
         for (const auto& [name, type] : m.in)
             xml += Arg(name, type, "in");
         if (!m.optional.empty())

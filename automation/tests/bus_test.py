@@ -413,5 +413,21 @@ class Properties(Errors):
                              "org.freedesktop.DBus.Error.UnknownObject")
 
 
+class DocumentedExample(unittest.TestCase):
+    def test_the_python_example_of_the_reference_page_writes_a_configuration(self):
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        with open(os.path.join(source, "docs", "automation.md")) as f:
+            page = f.read()
+        example = page.split("```python\n", 1)[1].split("```", 1)[0]
+        output = os.path.join(WORK, "example.khf")
+        run = subprocess.run([sys.executable, "-c", example,
+                              os.path.join(source, "examples", "lowpass_filter.kd2"), output],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("realised F0:", run.stdout)
+        with open(output, "rb") as f:
+            self.assertTrue(f.read().endswith(b"\r\n"))
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
