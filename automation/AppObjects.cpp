@@ -55,6 +55,7 @@ ApplicationObject::ApplicationObject(AutomationServer& server) : AutoObject(serv
     document = server.MakeAt<DocumentObject>(std::string(kRootPath) + "/Document");
     properties = server.MakeAt<CustomPropertiesObject>(
         std::string(kRootPath) + "/CustomProperties", *this);
+    libraries = server.MakeAt<CamLibrariesObject>(std::string(kRootPath) + "/CamLibraries");
 }
 
 const InterfaceSpec& ApplicationObject::Spec() {
@@ -63,6 +64,7 @@ const InterfaceSpec& ApplicationObject::Spec() {
         SpecBuilder<ApplicationObject> b(s);
         b.Get("Workspace", "o", [](auto& o) { return Value(o.workspace->Ref()); });
         b.Get("Document", "o", [](auto& o) { return Value(o.document->Ref()); });
+        b.Get("CamLibraries", "o", [](auto& o) { return Value(o.libraries->Ref()); });
         b.GetPut(
             "Visible", "b", [](auto& o) { return Value(o.Server().Host().IsVisible()); },
             [](auto& o, const Value& v) { o.Server().Host().SetVisible(ToBool(v)); });

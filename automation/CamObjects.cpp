@@ -133,7 +133,19 @@ std::string CamFilePath(AutomationServer& server, std::string text) {
 }
 
 // "library\name" from the CamType argument.
-std::string CamTypeText(const Value& v) {
+std::string CamTypeText(AutomationServer& server, const Value& v) {
+    if (const auto* path = std::get_if<ObjectPath>(&v)) {
+        auto* type = dynamic_cast<CamTypeObject*>(server.Find(path->path));
+        if (!type)
+            Fail("Parameter camType must support ICamType when passed as an interface.");
+        std::string name;
+        try {
+            name = type->Record().GetModuleId();
+        } catch (const AutomationError&) {
+            Fail("Error reading CAM name from ICamType interface.");
+        }
+        return type->Library().Name() + "\\" + name;
+    }
     if (const std::string* text = AsText(v)) {
         if (text->find('\\') == std::string::npos)
             Fail("Parameter camType must be of the format \"library\\name\" when passed as a "
@@ -208,7 +220,7 @@ const InterfaceSpec& CamsObject::Spec() {
                     x = ToDouble(*px, "Type Mismatch: posX");
                     y = ToDouble(*py, "Type Mismatch: posY");
                 }
-                const std::string typeText = CamTypeText(a[0]);
+                const std::string typeText = CamTypeText(server, a[0]);
                 const std::string path = CamFilePath(server, typeText);
                 auto command = std::make_unique<NewCAMCmd>();
                 command->SetSource(server.Host().CommandView(), path, false, true);
@@ -349,6 +361,9 @@ void BuildCamMembers(SpecBuilder<CamObject>& b, bool ioCell) {
     b.Get("Width", "d", [](CamObject& o) {
         const DRect r = o.Cam().GetBounds();
         return Value(r.right - r.left);
+    });
+    b.Get("CamType", "o", [](CamObject& o) {
+        return Value(o.Server().Root().libraries->TypeOfCam(o.Cam())->Ref());
     });
     b.GetPut(
         "Selected", "b",

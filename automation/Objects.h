@@ -8,6 +8,7 @@
 
 #include "automation/AutomationServer.h"
 #include "automation/CustomProperties.h"
+#include "cam/CamType.h"
 
 #include <map>
 #include <memory>
@@ -27,6 +28,8 @@ class DocumentObject;
 
 // --- application, workspace, document ---------------------------------------------------
 
+class CamLibrariesObject;
+
 class ApplicationObject : public AutoObject {
 public:
     explicit ApplicationObject(AutomationServer& server);
@@ -35,6 +38,7 @@ public:
     WorkspaceObject* workspace = nullptr;
     DocumentObject* document = nullptr;
     CustomPropertiesObject* properties = nullptr;
+    CamLibrariesObject* libraries = nullptr;
 };
 
 class WorkspaceObject : public AutoObject {
@@ -49,6 +53,82 @@ class DocumentObject : public AutoObject {
 public:
     explicit DocumentObject(AutomationServer& server);
     static const InterfaceSpec& Spec();
+};
+
+// --- CAM libraries and CAM types ------------------------------------------------------
+
+class CamLibraryObject;
+class CamTypeObject;
+class CamTypesObject;
+
+// The library folders directly under the CAM library folder whose names are
+// accepted, listed once when the application object is made.
+class CamLibrariesObject : public CollectionObject {
+public:
+    explicit CamLibrariesObject(AutomationServer& server);
+    static const InterfaceSpec& Spec();
+    std::vector<AutoObject*> Items() override { return {m_items.begin(), m_items.end()}; }
+    bool KnowsNames() const override { return true; }
+    AutoObject* ByName(const std::string& name) override;
+    std::string UnknownName(const std::string& name) const override {
+        return "No such library: " + name;
+    }
+    CamLibraryObject* Find(const std::string& name) const;
+    // A library object of that name made for a placed CAM whose library is not listed.
+    CamLibraryObject* Extra(const std::string& name);
+    // The shared type object of a placed CAM (by module id, version and library).
+    CamTypeObject* TypeOfCam(const CAMg& cam);
+
+private:
+    std::vector<CamLibraryObject*> m_items;
+    std::vector<CamLibraryObject*> m_extra;
+    std::vector<CamTypeObject*> m_placedTypes;
+};
+
+class CamLibraryObject : public AutoObject {
+public:
+    CamLibraryObject(AutomationServer& server, const std::string& name);
+    static const InterfaceSpec& Spec();
+    const std::string& Name() const { return m_name; }
+    CamTypesObject* types = nullptr;
+
+private:
+    std::string m_name;
+};
+
+class CamTypesObject : public CollectionObject {
+public:
+    CamTypesObject(AutomationServer& server, CamLibraryObject& library);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_library.Ref(); }
+    std::vector<AutoObject*> Items() override { return {m_items.begin(), m_items.end()}; }
+    bool KnowsNames() const override { return true; }
+    AutoObject* ByName(const std::string& name) override;
+    std::string UnknownName(const std::string& name) const override {
+        return "No such cam type: " + m_library.Name() + "\\" + name;
+    }
+
+private:
+    CamLibraryObject& m_library;
+    std::vector<CamTypeObject*> m_items;
+};
+
+class CamTypeObject : public AutoObject {
+public:
+    // A .cam file of the library (by its file title), or a placed CAM's type.
+    CamTypeObject(AutomationServer& server, CamLibraryObject& library, const std::string& title);
+    CamTypeObject(AutomationServer& server, CamLibraryObject& library, const CAMg& cam);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_library.Ref(); }
+    const std::string& Title() const { return m_title; }
+    CamLibraryObject& Library() const { return m_library; }
+    const CamType& Record() const;
+
+private:
+    CamLibraryObject& m_library;
+    std::string m_title;
+    std::unique_ptr<CamType> m_record;
+    bool m_initialised = false;
 };
 
 // --- chips --------------------------------------------------------------------------------

@@ -342,6 +342,39 @@ class Circuit(Errors):
                 self.assertEqual(a.read(), b.read(), "form %d" % form)
 
 
+class Libraries(Errors):
+    def test_libraries_types_and_a_cam_added_by_its_type(self):
+        libs = kd20.get("/Application", "IApplication", "CamLibraries")
+        self.assertEqual(kd20.get(libs, "ICamLibraries", "Parent"), "/Application")
+        names = [kd20.get(l, "ICamLibrary", "Name") for l in kd20.call(libs, "ICamLibraries", "Items")]
+        self.assertEqual(names, ["KorvaneNimb", "KorvaneZephan"])
+        self.assertRefused("No such library: KorvaneNimbSE", kd20.call, libs, "ICamLibraries",
+                           "Item", "KorvaneNimbSE")
+        zephan = kd20.call(libs, "ICamLibraries", "Item", "KorvaneZephan")
+        types = kd20.get(zephan, "ICamLibrary", "CamTypes")
+        biquad = kd20.call(types, "ICamTypes", "Item", "FilterBiquad")
+        self.assertEqual(kd20.get(biquad, "ICamType", "Name"), "FilterBiquad")
+        self.assertEqual(kd20.get(biquad, "ICamType", "FullName"), "KorvaneZephan\\FilterBiquad")
+        self.assertEqual(kd20.get(biquad, "ICamType", "Library"), zephan)
+        self.assertEqual(kd20.get(biquad, "ICamType", "Parent"), zephan)
+        self.assertNotEqual(kd20.get(biquad, "ICamType", "Version"), "")
+        self.assertRefused("No such cam type: KorvaneZephan\\filterbiquad", kd20.call, types,
+                           "ICamTypes", "Item", "filterbiquad")
+        kd20.call("/Application/Document", "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+        chip = kd20.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(0), {})
+        cams = kd20.get(chip, "IChip", "Cams")
+        cam = kd20.call(cams, "ICams", "Add", biquad, {"Name": "ByType"})
+        self.assertEqual(kd20.get(cam, "ICam", "CamType"), biquad)
+        second = kd20.call(cams, "ICams", "Add", "KorvaneZephan\\FilterBiquad", {})
+        self.assertEqual(kd20.get(second, "ICam", "CamType"), biquad)
+        self.assertRefused("Invalid name, or already a CAM with the name \"ByType\"", kd20.set,
+                           second, "ICam", "Name", "ByType")
+        self.assertRefused("Parameter camType must support ICamType when passed as an "
+                           "interface.", kd20.call, cams, "ICams", "Add", zephan, {})
+        kd20.call(cams, "ICams", "DeleteAll")
+        self.assertEqual(kd20.get(cams, "ICams", "Count"), 0)
+
+
 class Properties(Errors):
     def test_properties_are_kept_in_the_circuit_file(self):
         doc = "/Application/Document"
