@@ -157,6 +157,19 @@ public:
     void OnContactsRebuilt() override;
     // The entry of the chip's power table (its device resource file).
     bool GetChipGbw(const chip& c, const std::string& key, double& gbwMHz) const override;
+    // After a CAM's settings command (app/CamSettingsClose.cpp): the wires and
+    // probes that its new contacts broke go, its chip recounts; settings kept
+    // that do not fit the chip take the CAM out of it to a free place on the
+    // sheet, where the user drags it on (no place: the user is told and the
+    // settings open again).
+    void OnCamSettingsClosed(CAMg& cam, int result) override;
+    std::string GetIssueText(const Drawable& object) const override;
+    // The developer switch of the CAMs' information texts (Ctrl+Alt+F12).
+    bool IsDiagnosticSwitchOn() const override { return m_diagnosticSwitch; }
+    void ToggleDiagnosticSwitch() { m_diagnosticSwitch = !m_diagnosticSwitch; }
+    // The rich text shown when a CAM that leaves its chip finds no free place.
+    static std::string NoPlaceForCamMessage(const std::string& chipName,
+                                            const std::string& camName);
 
     // ---- ChipObserver ------------------------------------------------------------
     // A removed chip takes the CAMs placed on it; broken wires go afterwards.
@@ -273,6 +286,8 @@ public:
     void Deselect(const Drawable* object);
 
 private:
+    void TakeCamOutOfChip(CAMg& cam);
+    bool m_diagnosticSwitch = false;
     void ApplyNewViewDefaults();
     void MapProbeIds();
 

@@ -13,6 +13,7 @@
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "cam/CamServices.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
@@ -212,18 +213,17 @@ void SelectionManager::ShowContextMenu(int x, int y) {
         sheet->FreeScopeChannel(channel);
     if (!Singleton<ClipboardManager>::Instance().IsFormatAvailable())
         menu.Grey(kCmdPaste, true);
-    // The chip settings and the CAMs' own commands are not
-    // built yet: greyed.
+    // The chip settings are not built yet: greyed.
     const int notBuilt[] = {
         kCmdChipSettings,
-        kCmdCamSettings,
-        kCmdCamCCode,
-        kCmdCamDocumentation,
-        kCmdLockInPresentCab,
-        kCmdCamNotLocked,
     };
     for (int id : notBuilt)
         menu.Grey(id, true);
+    // A CAM's settings and C code functions need the program's windows.
+    if (!CamServices::HasDialogRunner())
+        menu.Grey(kCmdCamSettings, true);
+    if (!CamServices::CommandWindows())
+        menu.Grey(kCmdCamCCode, true);
     const int chosen = m_view->RunContextMenu(menu, x, y);
     if (chosen) {
         m_view->PostViewCommand(chosen);

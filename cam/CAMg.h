@@ -361,6 +361,49 @@ public:
     // view's active chip.
     void UnlockCab();
 
+    // ---- The CAM's own commands and texts (CamCommands.cpp) --------------------------
+    // Command ids of the CAM's context menu ("CAM Context Menu").
+    enum ContextCommand : int {
+        kCmdSettings = 33086,
+        kCmdCCodeFunctions = 33103,
+        kCmdDocumentation = 33157,
+        kCmdLockInPresentCab = 33161,
+        kCmdNotLocked = 33169,
+        kCmdLockInCab01 = 33171, // position 1 (north-west)
+        kCmdLockInCab11 = 33175, // position 2 (north-east)
+        kCmdLockInCab00 = 33176, // position 4 (south-west)
+        kCmdLockInCab10 = 33177, // position 3 (south-east)
+        kCmdChipSettings = 33027,
+        kCmdCut = 33115,
+        kCmdCopy = 33116,
+        kCmdDelete = 33023,
+        kCmdSaveToFile = 38017,
+    };
+    // The CAM's menu: its settings, C code functions, documentation, the CAB
+    // locks (a plain CAM in a chip only, but the DC voltage source), the
+    // chip's settings, Cut, Copy, Delete (greyed for IO cells) and "Save CAM
+    // to File...". A command whose window the program did not install is
+    // greyed. Returns 2, the index of the menu resource's CAM popup.
+    int BuildContextMenu(ContextMenu* menu) override;
+    // Runs one of the CAM's commands; true when it was the CAM's (Delete is
+    // the selection's, but counts as the CAM's).
+    bool OnContextCommand(int commandId) override;
+    // The tool tip: design-rule issues, the name, the parameter summary, the
+    // clocks in use, the developer diagnostics, the source and approval line.
+    std::string GetInfoText() override;
+    // "CAM Source: <source>, Approved: Yes" (grade 1), "Yes*" (grade 2) or "No".
+    std::string GetSourceAndApprovalText() const;
+    // Locks the CAM in its present CAB (counted once however often it is asked).
+    void LockInPresentCab();
+    // Locks the CAM's first CAB at the physical position (1 north-west, 2
+    // north-east, 3 south-east, 4 south-west); false when the CAM holds no
+    // CAB (it is then left unlocked).
+    bool LockInPhysicalCab(int position);
+    // Entry access to the CAM's look-up-table text: false (set) or -11314.0
+    // (get) without a table name or for an index outside the table.
+    bool SetLutValue(int index, double value);
+    double GetLutValue(int index) const;
+
     // ---- Clock down-counters ------------------------------------------------------
     std::vector<ipClockDownCounter>& GetClockDownCounters() { return clockDownCounters; }
     int GetSmallestClockPeriod() const;

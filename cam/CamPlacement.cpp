@@ -60,6 +60,14 @@ CamDialogRunner& CamServices::DialogRunner() {
     return services.dialogRunner ? *services.dialogRunner : silent;
 }
 
+bool CamServices::HasDialogRunner() {
+    return Singleton<CamServices>::Instance().dialogRunner != nullptr;
+}
+
+CamCommandWindows* CamServices::CommandWindows() {
+    return Singleton<CamServices>::Instance().commandWindows.get();
+}
+
 std::string CamSimulationServices::ExecuteModelValues(const CamCompiledModel& model,
                                                       const CamNumericValue* numeric,
                                                       std::size_t numericCount,

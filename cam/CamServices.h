@@ -6,6 +6,10 @@
 //                          parameters at once: it runs the dialog equations and
 //                          answers OK, as the dialog does when a CAM's
 //                          acceptParametersSilently flag is set.
+//   CamCommandWindows      the windows of a CAM's own commands on the sheet
+//                          (its C code functions, the file dialog of "Save
+//                          CAM to File..."); none installed: those commands
+//                          are greyed.
 //   CamSimulationServices  the compiled models (bin/KD20.sim and a CAM's own
 //                          ".sim" library, bound by the simulator), the run's
 //                          options and the step-trace window; the default has
@@ -41,6 +45,17 @@ public:
 class SilentCamDialogRunner : public CamDialogRunner {
 public:
     int RunModal(CAMg& cam) override;
+};
+
+// The windows that a CAM's context commands open (the program's Qt dialogs).
+class CamCommandWindows {
+public:
+    virtual ~CamCommandWindows() = default;
+    // The modal "CAM C Code Functions" dialog of the CAM; its result is not used.
+    virtual void RunCCodeFunctions(CAMg& cam) = 0;
+    // The save-file dialog of "Save CAM to File...": the chosen path, or ""
+    // when the user cancelled. proposedName is the module id + ".cam".
+    virtual std::string AskCamFileName(const std::string& proposedName) = 0;
 };
 
 // A compiled model as the simulator bound it: the model's id in its library
@@ -99,8 +114,14 @@ public:
 struct CamServices {
     std::unique_ptr<CamDialogRunner> dialogRunner;
     std::unique_ptr<CamSimulationServices> simulation;
+    std::unique_ptr<CamCommandWindows> commandWindows;
 
     // The installed ones, else the defaults.
     static CamDialogRunner& DialogRunner();
     static CamSimulationServices& Simulation();
+    // Whether the program installed its parameter dialog (the CAM Settings
+    // command offers itself only then).
+    static bool HasDialogRunner();
+    // The installed command windows, or null.
+    static CamCommandWindows* CommandWindows();
 };

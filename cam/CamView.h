@@ -10,6 +10,8 @@
 
 #include "foundation/Geometry.h"
 
+class CAMg;
+class Drawable;
 class chip;
 
 class CamView {
@@ -63,4 +65,15 @@ public:
     // 5 kept unfit): the document is marked modified and the oscilloscope
     // traces stale unless it was cancelled.
     virtual void OnCamDialogClosed(int result) {}
+
+    // The CAM's own commands on the sheet. The CAM Settings command ended with
+    // that result: the view tidies the wires and probes the new contacts
+    // broke, recounts the chip's resources and repaints; for 5 (settings kept
+    // that do not fit the chip) it also takes the CAM out of the chip to a free
+    // place and lets the user drag it.
+    virtual void OnCamSettingsClosed(CAMg& cam, int result) {}
+    // The design-rule lines about the object for its information text ("" none).
+    virtual std::string GetIssueText(const Drawable& object) const { return {}; }
+    // The developer switch of the information texts (Ctrl+Alt+F12).
+    virtual bool IsDiagnosticSwitchOn() const { return false; }
 };

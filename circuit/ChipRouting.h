@@ -75,6 +75,10 @@ public:
     virtual int vtRoute() = 0;
     // The reason of a failed routing ("" when none is known).
     virtual std::string GetFailureText() const { return ""; }
+    // The router's text on the placement of the cell with that router index
+    // (a CAM's information text shows it under the developer switch); "" when
+    // it has none.
+    virtual std::string ReportPlacementFailure(int routerIndex) const { return ""; }
 };
 
 class RouterFactory {

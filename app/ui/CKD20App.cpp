@@ -7,6 +7,7 @@
 #include "app/ui/EditCommands.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CCodeUi.h"
+#include "app/ui/CamCommandsUi.h"
 #include "app/ui/ChecksUi.h"
 #include "app/ui/ConfigurationUi.h"
 #include "app/ui/CrashDlg.h"
@@ -373,6 +374,7 @@ void CKD20App::BindCommands() {
     m_configuration->Bind(c);
     m_simulation->Bind(c);
     m_ccode->Bind(c);
+    BindCamCommands(c, *this); // the windows of the CAMs' own commands
     BindStateDrivenCommands(*this, c);
     m_checks->Bind(c);
     ApplyCommandRules(c, *this);

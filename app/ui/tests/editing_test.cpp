@@ -225,7 +225,7 @@ TEST_F(EditingTest, TheSelectionsMenuGreysTheCommandsNotBuiltYet) {
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, onWire);
     ASSERT_TRUE(Selection().IsSelected(cams[0]));
     ASSERT_TRUE(Selection().IsSelected(wire));
-    for (const char* item : {"CAM Settings", "CAM C Code Functions", "CAM Documentation"}) {
+    for (const char* item : {"CAM Settings", "CAM Documentation"}) {
         Records().ClearRecords();
         Records().SetScript({std::string("menu ") + item});
         QTest::mousePress(Viewport(), Qt::RightButton, {}, onCam);
