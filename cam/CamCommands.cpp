@@ -2,6 +2,7 @@
 // text and the entry access to its look-up table.
 #include "cam/CAMg.h"
 
+#include "cam/CamDialog.h"
 #include "cam/CamText.h"
 #include "cam/CamView.h"
 #include "cam/LutText.h"
@@ -121,7 +122,6 @@ int CAMg::BuildContextMenu(ContextMenu* menu) {
         m.Grey(kCmdCCodeFunctions, true);
         m.Grey(kCmdSaveToFile, true);
     }
-    m.Grey(kCmdDocumentation, true); // the documentation lookup comes with the dialog
     return 2;
 }
 
@@ -181,6 +181,11 @@ bool CAMg::OnContextCommand(int commandId) {
             return true;
         }
         return false;
+    case kCmdDocumentation: {
+        CAM_Dialog dialog(*this);
+        dialog.ShowDocumentation();
+        return true;
+    }
     case kCmdSaveToFile: {
         CamCommandWindows* windows = CamServices::CommandWindows();
         if (!windows)

@@ -55,7 +55,7 @@ std::vector<std::string> SplitFields(const std::string& line) {
 
 } // namespace
 
-LutEditor::LutEditor(CamVariableStore& store, std::vector<LookUpTableEntryInformation>& list,
+LutEditor::LutEditor(CamVariableStore& store, std::vector<CamLutEntry>& list,
                      std::string caption, Dialog_LookupTable& table, ApplyPage apply)
     : cam(store), entries(list), title(std::move(caption)), item(table),
       applyPage(std::move(apply)) {}
@@ -218,7 +218,7 @@ void LutEditor::FillRows() {
         }
     }
     for (Row& row : rows) {
-        const LookUpTableEntryInformation& e = entries[static_cast<std::size_t>(row.entry)];
+        const CamLutEntry& e = entries[static_cast<std::size_t>(row.entry)];
         row.requestedText = ValueText(e.requested);
         row.realizedText = ValueText(e.realized);
     }
@@ -275,7 +275,7 @@ void LutEditor::Apply() {
     if (!table.empty()) {
         std::string text;
         cam.GetStringVariable(table, text);
-        for (const LookUpTableEntryInformation& e : entries)
+        for (const CamLutEntry& e : entries)
             LutTextSetValue(e.index, text, e.requested);
         cam.SetStringVariable(table, text);
     }
@@ -284,7 +284,7 @@ void LutEditor::Apply() {
     std::string realized;
     if (!table.empty())
         cam.GetStringVariable(table + "_Realized", realized);
-    for (LookUpTableEntryInformation& e : entries)
+    for (CamLutEntry& e : entries)
         e.realized = realized.empty() ? 0.0 : LutTextGetValue(e.index, realized);
     FillRows();
     TakeTabLimits();
@@ -401,7 +401,7 @@ std::string LutEditor::FormatCsv(bool requestedOnly) const {
     text += CamFormat("%15s,%15s,%15s\n", item.kind == Dialog_LookupTable::kLut ? "Index" : "Vin",
                       "Requested", "Realized");
     for (std::size_t k = 0; k < positions.size(); ++k) {
-        const LookUpTableEntryInformation& e = entries[static_cast<std::size_t>(positions[k])];
+        const CamLutEntry& e = entries[static_cast<std::size_t>(positions[k])];
         const std::string label = k < labels.size() ? TrimBlanks(labels[k]) : std::string();
         text += CamFormat("%15s,%15.3f,%15.3f\n", label.c_str(), e.requested, e.realized);
     }

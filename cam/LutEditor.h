@@ -34,15 +34,10 @@
 #include <string>
 #include <vector>
 
+#include "cam/CamDialog.h"
+
 class CamVariableStore;
 class Dialog_LookupTable;
-
-// One table entry as the editor sees it.
-struct LookUpTableEntryInformation {
-    int index = 0;          // position in the whole table (all tabs)
-    double requested = 0.0; // the requested value
-    double realized = 0.0;  // the realized value (0 when the CAM has none)
-};
 
 class LutEditor {
 public:
@@ -70,7 +65,7 @@ public:
     // The variables live in the store (the CAM); the item is the first
     // look-up table of the CAM's current dialog item list (its working
     // limits, element 0 of its limit arrays, follow the tab shown).
-    LutEditor(CamVariableStore& cam, std::vector<LookUpTableEntryInformation>& entries,
+    LutEditor(CamVariableStore& cam, std::vector<CamLutEntry>& entries,
               std::string title, Dialog_LookupTable& item, ApplyPage applyPage);
 
     // The opening: the current tab from M_tab (0 when missing or not a tab),
@@ -158,7 +153,7 @@ private:
     std::vector<int> TabEntries() const; // positions in the entries, index order
 
     CamVariableStore& cam;
-    std::vector<LookUpTableEntryInformation>& entries;
+    std::vector<CamLutEntry>& entries;
     std::string title;
     Dialog_LookupTable& item;
     ApplyPage applyPage;

@@ -100,7 +100,7 @@ TEST_F(CamCommandsTest, MenuOfAPlainCamInAChip) {
     // Without the program's windows the commands that need them are greyed.
     EXPECT_EQ(Menu(*cam), "33086 CAM &Settings (grey)\n"
                           "33103 &C Code Functions (grey)\n"
-                          "33157 CAM Documentation (grey)\n"
+                          "33157 CAM Documentation\n"
                           "-\n"
                           "Lock CAM Location >\n"
                           "  33161 Lock CAM in Present Physical CAB\n"

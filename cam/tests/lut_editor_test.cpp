@@ -70,7 +70,7 @@ protected:
     std::string Temp(const std::string& name) { return TestTempPath("lut_editor", name); }
 
     CamVariableStore store;
-    std::vector<LookUpTableEntryInformation> entries;
+    std::vector<CamLutEntry> entries;
     RecordingMessageSink sink;
 };
 
@@ -338,7 +338,7 @@ TEST_F(LutEditorApplyTest, ApplyWritesTheTableAndRunsTheEquations) {
     Dialog_LookupTable& item = cam->GetCurrentDialogItemList().lookupTables.front();
     std::string requested;
     ASSERT_TRUE(cam->GetStringVariable("vtable", requested));
-    std::vector<LookUpTableEntryInformation> list;
+    std::vector<CamLutEntry> list;
     for (int i = 0; i < LutTextGetSize(requested); ++i)
         list.push_back({i, LutTextGetValue(i, requested), 0.0});
     ASSERT_EQ(list.size(), 256u);

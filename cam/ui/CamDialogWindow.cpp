@@ -1,5 +1,7 @@
 #include "cam/ui/CamDialogWindow.h"
 
+#include "cam/ui/CLUTDlg.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -499,4 +501,6 @@ void InstallCamDialogs() {
     Singleton<CamServices>::Instance().dialogRunner = std::make_unique<CamDialogWindowRunner>();
     Singleton<CamDialogServices>::Instance().documentOpener =
         std::make_unique<DesktopDocumentOpener>();
+    CamDialogWindow::SetLookupTableEditor(
+        [](QWidget& parent, CAM_Dialog& dialog) { RunLookupTableEditor(&parent, dialog); });
 }

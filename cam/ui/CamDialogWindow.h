@@ -21,8 +21,9 @@
 // realized and limits labels "<name>_realized" and "<name>_limits", the box
 // "opamp_chopping").
 //
-// InstallCamDialogs makes this window the program's CamDialogRunner and the
-// desktop's handler the opener of CAM documentation.
+// InstallCamDialogs makes this window the program's CamDialogRunner, the
+// desktop's handler the opener of CAM documentation and the look-up table
+// editor (cam/ui/CLUTDlg.h) the one of the "Lookup Table" button.
 #pragma once
 
 #include <QDialog>
@@ -104,5 +105,5 @@ public:
     int RunModal(CAMg& cam) override;
 };
 
-// The parameter dialog and the documentation opener of the program.
+// The parameter dialog, its look-up table editor and the documentation opener of the program.
 void InstallCamDialogs();

@@ -204,9 +204,9 @@ TEST_F(EditingTest, DeletingAWireAtANodeJoinsTheOtherTwo) {
     EXPECT_TRUE(m_app->Document()->IsModified());
 }
 
-// The menu of a CAM and a wire offers the CAM's own commands, which are not
-// built yet: each is listed but greyed, so that choosing it does nothing.
-TEST_F(EditingTest, TheSelectionsMenuGreysTheCommandsNotBuiltYet) {
+// The menu of a CAM and a wire offers the CAM's own commands, and a chosen
+// one goes to the CAM (its documentation: a test module has none).
+TEST_F(EditingTest, TheSelectionsMenuOffersTheCamsOwnCommands) {
     Open("zephan_gain_chain.kd2");
     const std::vector<CAMg*> cams = PlainCams();
     ASSERT_FALSE(cams.empty());
@@ -225,17 +225,21 @@ TEST_F(EditingTest, TheSelectionsMenuGreysTheCommandsNotBuiltYet) {
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, onWire);
     ASSERT_TRUE(Selection().IsSelected(cams[0]));
     ASSERT_TRUE(Selection().IsSelected(wire));
-    for (const char* item : {"CAM Settings", "CAM Documentation"}) {
-        Records().ClearRecords();
-        Records().SetScript({std::string("menu ") + item});
-        QTest::mousePress(Viewport(), Qt::RightButton, {}, onCam);
-        QTest::mouseRelease(Viewport(), Qt::RightButton, {}, onCam);
-        const auto menus = Records().RecordsStartingWith("menu ");
-        ASSERT_EQ(menus.size(), 1u) << item;
+    Records().ClearRecords();
+    Records().SetScript({"menu CAM Documentation"});
+    QTest::mousePress(Viewport(), Qt::RightButton, {}, onCam);
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, onCam);
+    QApplication::processEvents(); // the chosen command is posted
+    const auto menus = Records().RecordsStartingWith("menu ");
+    ASSERT_EQ(menus.size(), 1u);
+    for (const char* item : {"CAM Settings", "CAM C Code Functions", "CAM Documentation"})
         EXPECT_NE(menus[0].find(std::string("|") + item), std::string::npos) << menus[0];
-        EXPECT_NE(menus[0].find("|Wire Settings"), std::string::npos) << menus[0];
-        EXPECT_EQ(menus[0].substr(menus[0].size() - 8), " -> none") << menus[0];
-    }
+    EXPECT_NE(menus[0].find("|Wire Settings"), std::string::npos) << menus[0];
+    EXPECT_EQ(menus[0].substr(menus[0].size() - 21), " -> CAM Documentation") << menus[0];
+    const auto boxes = Records().RecordsStartingWith("box ");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Documentation for this CAM is not available"), std::string::npos)
+        << boxes[0];
 }
 
 TEST_F(EditingTest, ANewChipFollowsThePointerUntilAClickPlacesIt) {

@@ -1,0 +1,119 @@
+// A CAM's own commands through KD20's window (offscreen): its context menu on
+// a right click, "C Code Functions", "Save CAM to File...", the documentation,
+// the CAB locks and the developer switch of its information text.
+#include "app/ui/tests/ViewFixture.h"
+
+#include "app/SelectionManager.h"
+#include "app/ui/KD20Commands.h"
+#include "cam/CAMg.h"
+#include "circuit/ChipManager.h"
+#include "circuit/chip.h"
+#include "foundation/ui/CommandTable.h"
+
+#include <filesystem>
+
+using namespace kd20;
+
+namespace {
+
+QPoint CentreOf(const IRect& r) {
+    return QPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+}
+
+class CamCommandsUiTest : public ViewShellTest {
+protected:
+    // Right click on the CAM, choosing the menu item; the menu's record.
+    std::string RightClickChoosing(CAMg* cam, const std::string& item) {
+        Records().ClearRecords();
+        Records().SetScript({"menu " + item});
+        const QPoint at = CentreOf(cam->GetSymbolExtent());
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, at);
+        QTest::mousePress(Viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(Viewport(), Qt::RightButton, {}, at);
+        QApplication::processEvents(); // the chosen command is posted
+        const auto menus = Records().RecordsStartingWith("menu ");
+        return menus.empty() ? std::string() : menus.front();
+    }
+};
+
+} // namespace
+
+TEST_F(CamCommandsUiTest, TheCamMenuAndItsCommands) {
+    Open("zephan_gain_chain.kd2");
+    const std::vector<CAMg*> cams = PlainCams();
+    ASSERT_FALSE(cams.empty());
+    CAMg* cam = cams[0];
+
+    // The menu of one CAM.
+    std::string menu = RightClickChoosing(cam, "none");
+    EXPECT_EQ(menu.rfind("menu CAM Context Menu|CAM Settings|C Code Functions|CAM "
+                         "Documentation|Lock CAM Location|Chip Settings|",
+                         0),
+              0u)
+        << menu;
+    EXPECT_NE(menu.find("|Save CAM to File..."), std::string::npos) << menu;
+    EXPECT_EQ(menu.substr(menu.size() - 8), " -> none") << menu;
+
+    // CAM Settings runs the parameter dialog (cancelled here: the CAM stays as it was).
+    const std::string name = cam->GetUserVisibleInstanceName();
+    menu = RightClickChoosing(cam, "CAM Settings");
+    EXPECT_EQ(menu.substr(menu.size() - 16), " -> CAM Settings") << menu;
+    EXPECT_EQ(Records().RecordsStartingWith("dialog Set CAM Parameters").size(), 1u)
+        << ::testing::PrintToString(Records().Records());
+    EXPECT_EQ(cam->GetUserVisibleInstanceName(), name);
+    EXPECT_EQ(cam->GetOwner(), Singleton<ChipManager>::Instance().GetChips().front());
+
+    // C Code Functions opens the CAM's C code dialog.
+    Records().ClearRecords();
+    menu = RightClickChoosing(cam, "C Code Functions");
+    EXPECT_EQ(menu.substr(menu.size() - 20), " -> C Code Functions") << menu;
+    const auto dialogs = Records().RecordsStartingWith(
+        "dialog \"" + cam->GetUserVisibleInstanceName() + "\" C Code Functions");
+    EXPECT_EQ(dialogs.size(), 1u) << ::testing::PrintToString(Records().Records());
+
+    // Save CAM to File... writes the module where the user chose.
+    const std::string path = Path("Saved.cam");
+    Records().ClearRecords();
+    Records().SetScript({"menu Save CAM to File...", "file " + path});
+    const QPoint at = CentreOf(cam->GetSymbolExtent());
+    QTest::mousePress(Viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, at);
+    QApplication::processEvents();
+    const auto files = Records().RecordsStartingWith("file ");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find(cam->GetModuleId() + ".cam -> " + path), std::string::npos) << files[0];
+    ASSERT_TRUE(std::filesystem::exists(path));
+    CAMg copy("copy", nullptr);
+    ASSERT_EQ(copy.LoadCAMFromFile(path), 0) << copy.GetMessageText();
+    EXPECT_EQ(copy.GetModuleId(), cam->GetModuleId());
+
+    // The documentation: a test module has none, and the user is told.
+    Records().ClearRecords();
+    RightClickChoosing(cam, "CAM Documentation");
+    const auto boxes = Records().RecordsStartingWith("box ");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Documentation for this CAM is not available"), std::string::npos)
+        << boxes[0];
+}
+
+TEST_F(CamCommandsUiTest, LocksThroughTheCommandTableAndTheDiagnosticSwitch) {
+    Open("zephan_gain_chain.kd2");
+    CAMg* cam = PlainCams().front();
+    auto* owner = dynamic_cast<chip*>(cam->GetOwner());
+    ASSERT_NE(owner, nullptr);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(cam->GetSymbolExtent()));
+    ASSERT_TRUE(Singleton<SelectionManager>::Instance().IsSelected(cam));
+    CommandTable& c = m_app->Commands();
+    EXPECT_TRUE(c.Execute(CAMg::kCmdLockInPresentCab));
+    EXPECT_TRUE(cam->lockedInPresentCab);
+    EXPECT_EQ(owner->cabLockCount, 1);
+    EXPECT_TRUE(c.Execute(CAMg::kCmdNotLocked));
+    EXPECT_EQ(owner->cabLockCount, 0);
+
+    // Ctrl+Alt+F12 adds the module id to the information text.
+    EXPECT_EQ(cam->GetInfoText().find("File = "), std::string::npos);
+    ASSERT_TRUE(c.Execute(ID_DEV_CAM_TEXT));
+    EXPECT_NE(cam->GetInfoText().find("\n\nFile = " + cam->GetModuleId()), std::string::npos);
+    ASSERT_TRUE(c.Execute(ID_DEV_CAM_TEXT));
+    EXPECT_EQ(cam->GetInfoText().find("File = "), std::string::npos);
+}

@@ -1,0 +1,204 @@
+// The look-up table editor's window, offscreen: typing into a row, Apply
+// writing the table and re-running the dialog equations, the CSV buttons,
+// tabs, and the parameter dialog's run of the editor.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+
+#include <fstream>
+
+#include "cam/CamDialog.h"
+#include "cam/LutText.h"
+#include "cam/tests/ChipFixture.h"
+#include "cam/tests/TestSupport.h"
+#include "cam/ui/CLUTDlg.h"
+#include "cam/ui/CamDialogWindow.h"
+#include "foundation/ui/UiFeedback.h"
+
+namespace {
+
+class LutEditorWindowTest : public ChipFixture {
+protected:
+    void SetUp() override {
+        ChipFixture::SetUp();
+        cam = LoadCam(KV_SOURCE_DIR "/Libraries/KorvaneZephan/TableGain.cam", "Gain1");
+        ASSERT_TRUE(cam->SelectDialogItemList("default"));
+        cam->GetCurrentDialogItemList().SetRadioSelection("curve", 2); // the table below
+        cam->SetIntVariable("curve", 2);
+        dialog = std::make_unique<CAM_Dialog>(*cam);
+        entries = dialog->GetLookupTableEntries();
+    }
+    void TearDown() override {
+        dialog.reset();
+        ChipFixture::TearDown();
+    }
+    // Types the text into the selected row as a user does: the first key
+    // starts editing the requested value, Enter ends it.
+    static void TypeIntoRow(CLUTDlg& editor, int row, const QString& text) {
+        QTableWidget& list = editor.List();
+        list.clearSelection();
+        list.selectRow(row);
+        QTest::keyClick(&list, text.at(0).toLatin1());
+        QLineEdit* line = nullptr;
+        for (QLineEdit* open : list.viewport()->findChildren<QLineEdit*>())
+            if (open->isVisible())
+                line = open;
+        ASSERT_NE(line, nullptr) << "the key started editing";
+        EXPECT_EQ(line->text(), text.left(1));
+        for (QChar c : text.mid(1))
+            QTest::keyClick(line, c.toLatin1());
+        QTest::keyClick(line, Qt::Key_Return);
+        // The editor commits and closes through queued calls, then the row is refilled.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    double Requested(int i) const {
+        std::string text;
+        cam->GetStringVariable("vtable", text);
+        return LutTextGetValue(i, text);
+    }
+
+    CAMg* cam = nullptr;
+    std::unique_ptr<CAM_Dialog> dialog;
+    std::vector<CamLutEntry> entries;
+};
+
+} // namespace
+
+TEST_F(LutEditorWindowTest, TypingAndApplyRunTheEquations) {
+    CLUTDlg editor(nullptr, *dialog, entries);
+    editor.show();
+    editor.activateWindow();
+    editor.List().setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_EQ(editor.windowTitle(), "Lookup Table - Gain for each control code (V/V)");
+    EXPECT_FALSE(editor.Tabs().isVisible()) << "one tab: no tab control";
+    ASSERT_EQ(editor.List().rowCount(), 256);
+    // Shown as label, requested, realized.
+    QHeaderView& header = *editor.List().horizontalHeader();
+    EXPECT_EQ(header.logicalIndex(0), 2);
+    EXPECT_EQ(editor.List().horizontalHeaderItem(0)->text(), "Requested (0 to 7.9)");
+    EXPECT_EQ(editor.List().horizontalHeaderItem(2)->text(), "Index");
+    EXPECT_FALSE(editor.ApplyButton().isEnabled());
+
+    TypeIntoRow(editor, 0, "1.01");
+    EXPECT_EQ(editor.List().item(0, 0)->text(), "1.010");
+    EXPECT_TRUE(editor.List().item(1, 0)->isSelected()) << "the next row is selected";
+    EXPECT_TRUE(editor.ApplyButton().isEnabled());
+    TypeIntoRow(editor, 1, "9");
+    EXPECT_EQ(editor.List().item(1, 0)->text(), "9.000");
+    EXPECT_EQ(editor.List().item(1, 0)->background().color(), QColor(255, 0, 0)) << "above 7.9";
+    EXPECT_EQ(editor.List().item(0, 0)->background().color(), QColor(255, 255, 255));
+    EXPECT_EQ(editor.List().item(0, 1)->background().color(), QColor(230, 230, 230));
+
+    QTest::mouseClick(&editor.ApplyButton(), Qt::LeftButton);
+    EXPECT_EQ(Requested(0), 1.01);
+    EXPECT_EQ(Requested(1), 9.0);
+    // The equations ran on the table (clamped into 0 to 7.9): whole units of 1/32.
+    EXPECT_EQ(editor.List().item(0, 1)->text(), "1.000");
+    EXPECT_EQ(editor.List().item(1, 1)->text(), "7.906");
+    EXPECT_FALSE(editor.ApplyButton().isEnabled());
+
+    // The label header switches the order.
+    header.sectionClicked(2);
+    EXPECT_EQ(editor.List().item(0, 2)->text(), "255");
+    EXPECT_EQ(header.sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST_F(LutEditorWindowTest, LoadAndSaveButtons) {
+    const std::string saved = (scratch / "t.csv").string();
+    {
+        std::ofstream(saved) << "Index,Requested,Realized\n0,2.5,0\n\n1,3,0\n";
+    }
+    CLUTDlg editor(nullptr, *dialog, entries);
+    std::string proposedOpen, proposedSave;
+    bool proposedRequestedOnly = false;
+    editor.SetFileAskers(
+        [&](const std::string& proposed) {
+            proposedOpen = proposed;
+            return std::optional<std::string>(saved);
+        },
+        [&](const std::string& proposed, bool requestedOnly) {
+            proposedSave = proposed;
+            proposedRequestedOnly = requestedOnly;
+            return std::optional<CLUTDlg::SaveChoice>(
+                CLUTDlg::SaveChoice{(scratch / "out.csv").string(), true});
+        });
+    editor.OnLoad();
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(editor.List().item(0, 0)->text(), "2.500");
+    EXPECT_EQ(editor.List().item(1, 0)->text(), "3.000");
+    EXPECT_TRUE(editor.ApplyButton().isEnabled());
+    EXPECT_EQ(TextVar(*cam, "vtable_filename_0"), "t.csv");
+
+    sink.replies.push_back({kIdYes, false}); // apply before saving
+    editor.OnSave();
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Do you wish to apply your changes to \"Gain for each control "
+                                  "code (V/V)\" before saving?");
+    EXPECT_EQ(proposedSave, "t.csv");
+    EXPECT_EQ(Requested(0), 2.5);
+    std::ifstream in(scratch / "out.csv");
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "2.500");
+    EXPECT_EQ(second, "3.000");
+    EXPECT_EQ(TextVar(*cam, "vtable_filename_0"), "out.csv");
+}
+
+TEST_F(LutEditorWindowTest, TheSaveDialogCarriesTheRequestedOnlyBox) {
+    LUTFileSaveDialog save(nullptr, "t.csv", false);
+    EXPECT_EQ(save.windowTitle(), "Save Lookup Table");
+    EXPECT_EQ(save.RequestedOnlyBox().text(), "Save Requested Values Only");
+    EXPECT_FALSE(save.IsRequestedOnly());
+    save.RequestedOnlyBox().setChecked(true);
+    EXPECT_TRUE(save.IsRequestedOnly());
+    EXPECT_EQ(save.defaultSuffix(), "csv");
+}
+
+TEST_F(LutEditorWindowTest, RunFromTheParameterDialog) {
+    TestModeFeedback feedback;
+    InstallUiFeedback(&feedback);
+    // Cancel: nothing is written.
+    feedback.SetScript({"dialog reject"});
+    EXPECT_EQ(RunLookupTableEditor(nullptr, *dialog), QDialog::Rejected);
+    EXPECT_EQ(Requested(0), entries[0].requested);
+    // OK: the requested values go into the table and the page is applied.
+    cam->SetStringVariable("vtable", [&] {
+        std::string text;
+        cam->GetStringVariable("vtable", text);
+        LutTextSetValue(3, text, 4.25);
+        return text;
+    }());
+    feedback.SetScript({"dialog OK"});
+    EXPECT_EQ(RunLookupTableEditor(nullptr, *dialog), QDialog::Accepted);
+    EXPECT_EQ(Requested(3), 4.25);
+    std::string realized;
+    cam->GetStringVariable("vtable_Realized", realized);
+    EXPECT_EQ(LutTextGetValue(3, realized), 136.0 / 32);
+    InstallUiFeedback(nullptr);
+}
+
+// The parameter dialog's "Lookup Table" button opens the editor on its CAM.
+TEST_F(LutEditorWindowTest, TheParameterDialogsButtonOpensTheEditor) {
+    InstallCamDialogs();
+    TestModeFeedback feedback;
+    InstallUiFeedback(&feedback);
+    CamDialogWindow window(*dialog);
+    auto* button = window.findChild<QPushButton*>("lookupTable");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    feedback.SetScript({"dialog OK"});
+    button->click();
+    const auto runs = feedback.RecordsStartingWith("dialog Lookup Table - ");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], "dialog Lookup Table - Gain for each control code (V/V) -> OK");
+    InstallUiFeedback(nullptr);
+}
