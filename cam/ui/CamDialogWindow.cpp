@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "cam/CAMg.h"
+#include "cam/CamServices.h"
 #include "cam/CamSymbolDrawing.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/QtGrafTarget.h"
@@ -227,7 +228,12 @@ void CamDialogWindow::BuildFrame() {
             Editor()(*this, model);
     });
     lookupTableButton->setEnabled(static_cast<bool>(Editor()));
-    button("C Code...", "cCode", [] {})->setEnabled(false);
+    // The CAM's C code functions, in the program's dialog of them.
+    QPushButton* cCode = button("C Code...", "cCode", [this] {
+        if (CamCommandWindows* windows = CamServices::CommandWindows())
+            windows->RunCCodeFunctions(model.GetCam());
+    });
+    cCode->setEnabled(CamServices::CommandWindows() != nullptr);
     buttons->addStretch(1);
 }
 

@@ -202,3 +202,38 @@ TEST_F(LutEditorWindowTest, TheParameterDialogsButtonOpensTheEditor) {
     EXPECT_EQ(runs[0], "dialog Lookup Table - Gain for each control code (V/V) -> OK");
     InstallUiFeedback(nullptr);
 }
+
+// Cancel after Apply keeps what Apply wrote into the CAM.
+TEST_F(LutEditorWindowTest, CancelAfterApplyKeepsTheAppliedValues) {
+    CLUTDlg editor(nullptr, *dialog, entries);
+    editor.Editor().EndEdit(5, "2.5");
+    editor.OnApply();
+    editor.reject();
+    EXPECT_EQ(Requested(5), 2.5);
+}
+
+namespace {
+class RecordingWindows : public CamCommandWindows {
+public:
+    void RunCCodeFunctions(CAMg& cam) override { ++runs; }
+    std::string AskCamFileName(const std::string&) override { return {}; }
+    int runs = 0;
+};
+} // namespace
+
+// The parameter dialog's "C Code..." button opens the CAM's C code functions
+// once the program has installed their dialog.
+TEST_F(LutEditorWindowTest, TheParameterDialogsCCodeButton) {
+    {
+        CamDialogWindow window(*dialog);
+        EXPECT_FALSE(window.findChild<QPushButton*>("cCode")->isEnabled());
+    }
+    auto windows = std::make_unique<RecordingWindows>();
+    RecordingWindows* recorder = windows.get();
+    Singleton<CamServices>::Instance().commandWindows = std::move(windows);
+    CamDialogWindow window(*dialog);
+    auto* button = window.findChild<QPushButton*>("cCode");
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(recorder->runs, 1);
+}
