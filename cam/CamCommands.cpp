@@ -196,7 +196,8 @@ bool CAMg::OnContextCommand(int commandId) {
         try {
             WriteCamFile(path);
         } catch (const KvError& error) {
-            ShowMessageBox("There was an error saving the CAM file:\n\n" + std::string(error.what()),
+            ShowMessageBox("There was an error saving the CAM file:\n\n" +
+                               std::string(error.what()),
                            "KorvaneDesigner2", kMbOk | kMbIconStop);
         }
         return true;
@@ -231,8 +232,10 @@ bool CAMg::OnContextCommand(int commandId) {
 
 std::string CAMg::GetSourceAndApprovalText() const {
     const int grade = camType.IsApproved();
-    return "CAM Source: " + camType.GetModuleSource() +
-           ", Approved: " + (grade == 1 ? "Yes" : grade == 2 ? "Yes*" : "No");
+    return "CAM Source: " + camType.GetModuleSource() + ", Approved: " +
+           (grade == 1   ? "Yes"
+            : grade == 2 ? "Yes*"
+                         : "No");
 }
 
 std::string CAMg::GetInfoText() {

@@ -55,8 +55,8 @@ std::vector<std::string> SplitFields(const std::string& line) {
 
 } // namespace
 
-LutEditor::LutEditor(CamVariableStore& store, std::vector<CamLutEntry>& list,
-                     std::string caption, Dialog_LookupTable& table, ApplyPage apply)
+LutEditor::LutEditor(CamVariableStore& store, std::vector<CamLutEntry>& list, std::string caption,
+                     Dialog_LookupTable& table, ApplyPage apply)
     : cam(store), entries(list), title(std::move(caption)), item(table),
       applyPage(std::move(apply)) {}
 
@@ -124,7 +124,7 @@ std::string LutEditor::GetCaption() const {
 
 int LutEditor::GetColumnCount() const {
     return item.kind == Dialog_LookupTable::kLut || item.kind == Dialog_LookupTable::kSarLut ? 3
-                                                                                            : 2;
+                                                                                             : 2;
 }
 
 std::string LutEditor::GetColumnHeader(int column) const {
@@ -169,7 +169,8 @@ std::vector<int> LutEditor::TabEntries() const {
         if (entries[p].index >= start && entries[p].index < end)
             positions.push_back(static_cast<int>(p));
     std::stable_sort(positions.begin(), positions.end(), [this](int a, int b) {
-        return entries[static_cast<std::size_t>(a)].index < entries[static_cast<std::size_t>(b)].index;
+        return entries[static_cast<std::size_t>(a)].index <
+               entries[static_cast<std::size_t>(b)].index;
     });
     return positions;
 }
@@ -303,9 +304,8 @@ std::string LutEditor::GetSaveQuestion() const {
 void LutEditor::ChangeTab(int tab) {
     if (tab < 0 || tab >= GetTabCount() || tab == currentTab)
         return;
-    if (modified &&
-        ShowMessageBox(GetTabChangeQuestion(), nullptr, kMbYesNo | kMbIconExclamation,
-                       messageParent) == kIdYes)
+    if (modified && ShowMessageBox(GetTabChangeQuestion(), nullptr, kMbYesNo | kMbIconExclamation,
+                                   messageParent) == kIdYes)
         Apply();
     currentTab = tab;
     rows.clear();
@@ -364,8 +364,9 @@ bool LutEditor::Load(const std::string& path) {
             values.push_back(CamAtof(field));
             continue;
         }
-        const std::string question = CamFormat("Line %d is not correctly formatted (0.0 used):\n%s\n",
-                                               static_cast<int>(n + 1), lines[n].c_str());
+        const std::string question =
+            CamFormat("Line %d is not correctly formatted (0.0 used):\n%s\n",
+                      static_cast<int>(n + 1), lines[n].c_str());
         if (ShowMessageBox(question, nullptr, kMbOkCancel | kMbIconExclamation, messageParent) !=
             kIdOk)
             return false;

@@ -54,10 +54,13 @@ public:
 
     // The texts of the editor.
     static constexpr const char* kNoEntriesText = "There are no LUT entries available for editing.";
-    static constexpr const char* kCsvFilter = "Comma Delimited File (*.csv)|*.csv|All Files (*.*)|*.*||";
+    static constexpr const char* kCsvFilter =
+        "Comma Delimited File (*.csv)|*.csv|All Files (*.*)|*.*||";
     static constexpr const char* kSaveTitle = "Save Lookup Table";
     static constexpr const char* kSaveRequestedOnlyText = "Save Requested Values Only";
-    // The program profile value of the save dialog's check box (empty section).
+    // The program profile value of the save dialog's check box (a profile file
+    // has no unnamed section, so it has one of its own).
+    static constexpr const char* kSaveRequestedOnlySection = "LookupTable";
     static constexpr const char* kSaveRequestedOnlyKey = "SaveRequestedOnlyInLUT";
     // The bound of a loaded file.
     static constexpr std::size_t kMaxCsvBytes = 16 * 1024 * 1024;
@@ -65,8 +68,8 @@ public:
     // The variables live in the store (the CAM); the item is the first
     // look-up table of the CAM's current dialog item list (its working
     // limits, element 0 of its limit arrays, follow the tab shown).
-    LutEditor(CamVariableStore& cam, std::vector<CamLutEntry>& entries,
-              std::string title, Dialog_LookupTable& item, ApplyPage applyPage);
+    LutEditor(CamVariableStore& cam, std::vector<CamLutEntry>& entries, std::string title,
+              Dialog_LookupTable& item, ApplyPage applyPage);
 
     // The opening: the current tab from M_tab (0 when missing or not a tab),
     // its labels, limits and rows; nothing modified.

@@ -3,7 +3,6 @@
 // place; without one the user is told in the system's words.
 #include "app/tests/CircuitFixture.h"
 
-
 namespace {
 
 class ScriptedRunner : public CamDialogRunner {

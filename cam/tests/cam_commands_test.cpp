@@ -29,7 +29,9 @@ public:
 
 class RecordingWindows : public CamCommandWindows {
 public:
-    void RunCCodeFunctions(CAMg& cam) override { codeFor.push_back(cam.GetUserVisibleInstanceName()); }
+    void RunCCodeFunctions(CAMg& cam) override {
+        codeFor.push_back(cam.GetUserVisibleInstanceName());
+    }
     std::string AskCamFileName(const std::string& proposed) override {
         proposedNames.push_back(proposed);
         return answer;

@@ -11,9 +11,9 @@
 #include "cam/DialogItems.h"
 #include "cam/LutEditor.h"
 #include "cam/LutText.h"
-#include "foundation/RtfMessage.h"
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
+#include "foundation/RtfMessage.h"
 
 namespace {
 
@@ -154,7 +154,8 @@ TEST_F(LutEditorTest, EditingSortingAndRange) {
     EXPECT_FALSE(editor.ClickHeader(0));
     EXPECT_TRUE(editor.ClickHeader(2));
     EXPECT_FALSE(editor.IsAscending());
-    EXPECT_EQ(RequestedTexts(editor), (std::vector<std::string>{"0.000", "1.000", "-7.000", "1.500"}));
+    EXPECT_EQ(RequestedTexts(editor),
+              (std::vector<std::string>{"0.000", "1.000", "-7.000", "1.500"}));
     EXPECT_EQ(editor.GetRows()[0].label, "0.000 < X ");
 
     editor.Ok();
@@ -271,8 +272,11 @@ TEST_F(LutEditorTest, LoadingValueLinesAndTheFormatQuestion) {
         // Fewer values: the other rows keep theirs.
         {"7\n", {}, true, {"7.000", "-1.250", "1.000", "2.500"}, 0},
         // A header names the value column; a bad value asks, OK uses 0.
-        {"Index,Requested,Realized\n0, 1.5, 0\n1, abc, 0\n2,1e3,0\n", {kIdOk, kIdOk}, true,
-         {"1.500", "0.000", "0.000", "2.500"}, 2},
+        {"Index,Requested,Realized\n0, 1.5, 0\n1, abc, 0\n2,1e3,0\n",
+         {kIdOk, kIdOk},
+         true,
+         {"1.500", "0.000", "0.000", "2.500"},
+         2},
         // Cancel at a bad line changes nothing.
         {"1\nx\n3\n", {kIdCancel}, false, {"0.500", "-1.250", "1.000", "2.500"}, 1},
         // An empty file changes nothing.
@@ -319,7 +323,8 @@ TEST_F(LutEditorTest, LoadedValuesGoInIndexOrderWhateverTheRowOrder) {
     const std::string path = Temp("order.csv");
     WriteFile(path, "10\n11\n12\n13\n");
     ASSERT_TRUE(editor.Load(path));
-    EXPECT_EQ(RequestedTexts(editor), (std::vector<std::string>{"13.000", "12.000", "11.000", "10.000"}));
+    EXPECT_EQ(RequestedTexts(editor),
+              (std::vector<std::string>{"13.000", "12.000", "11.000", "10.000"}));
     editor.ReadBack();
     EXPECT_EQ(entries[0].requested, 10.0);
     EXPECT_EQ(entries[3].requested, 13.0);

@@ -36,7 +36,8 @@ public:
         m_lastEditor = qobject_cast<QLineEdit*>(editor);
         return editor;
     }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
         if (auto* line = qobject_cast<QLineEdit*>(editor))
             m_edited(index.row(), line->text().trimmed().toStdString());
     }
@@ -185,8 +186,8 @@ void CLUTDlg::FillList() {
     for (int c = 0; c < columns; ++c)
         headers << QString::fromStdString(m_editor.GetColumnHeader(c));
     m_list->setHorizontalHeaderLabels(headers);
-    m_list->horizontalHeader()->setSortIndicator(
-        2, m_editor.IsAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_list->horizontalHeader()->setSortIndicator(2, m_editor.IsAscending() ? Qt::AscendingOrder
+                                                                           : Qt::DescendingOrder);
     m_list->setRowCount(static_cast<int>(rows.size()));
     const QColor grey(230, 230, 230);
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -198,7 +199,7 @@ void CLUTDlg::FillList() {
             if (c == 0)
                 flags |= Qt::ItemIsEditable;
             item->setFlags(flags);
-            item->setBackground(c != 0                        ? grey
+            item->setBackground(c != 0                     ? grey
                                 : m_editor.IsOutOfRange(r) ? QColor(255, 0, 0)
                                                            : QColor(255, 255, 255));
             m_list->setItem(r, c, item);
@@ -290,12 +291,13 @@ void CLUTDlg::OnSave() {
     FillList();
     if (!m_askSave)
         return;
-    const bool requestedOnly =
-        Profile().GetProfileInt("", LutEditor::kSaveRequestedOnlyKey, 1) != 0;
+    const bool requestedOnly = Profile().GetProfileInt(LutEditor::kSaveRequestedOnlySection,
+                                                       LutEditor::kSaveRequestedOnlyKey, 1) != 0;
     const std::optional<SaveChoice> choice = m_askSave(m_editor.GetLastFileName(), requestedOnly);
     if (!choice || choice->path.empty())
         return;
-    Profile().WriteProfileInt("", LutEditor::kSaveRequestedOnlyKey, choice->requestedOnly ? 1 : 0);
+    Profile().WriteProfileInt(LutEditor::kSaveRequestedOnlySection,
+                              LutEditor::kSaveRequestedOnlyKey, choice->requestedOnly ? 1 : 0);
     m_editor.Save(choice->path, choice->requestedOnly);
 }
 

@@ -86,14 +86,6 @@ void AddHeading(QVBoxLayout& layout, const char* text, QWidget* parent) {
     layout.addLayout(row);
 }
 
-std::string SourceAndApprovalText(const CAMg& cam) {
-    const int grade = cam.GetCamType().IsApproved();
-    return "CAM Source: " + cam.GetCamType().GetModuleSource() + ", Approved: " +
-           (grade == 1   ? "Yes"
-            : grade == 2 ? "Yes*"
-                         : "No");
-}
-
 } // namespace
 
 // The CAM's symbol on black, centred: its bitmap and its line drawing.
@@ -203,7 +195,7 @@ void CamDialogWindow::BuildFrame() {
     pageArea->setMinimumHeight(260);
     left->addWidget(pageArea, 1);
 
-    sourceLine = PlainLabel(SourceAndApprovalText(cam), this);
+    sourceLine = PlainLabel(cam.GetSourceAndApprovalText(), this);
     sourceLine->setObjectName("sourceLine");
     left->addWidget(sourceLine);
 

@@ -17,7 +17,8 @@ using namespace kd20;
 namespace {
 
 QPoint CentreOf(const IRect& r) {
-    return QPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    return QPoint(static_cast<int>((r.left + r.right) / 2),
+                  static_cast<int>((r.top + r.bottom) / 2));
 }
 
 class CamCommandsUiTest : public ViewShellTest {

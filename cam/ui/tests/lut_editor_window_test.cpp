@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <optional>
 
 #include "cam/CamDialog.h"
 #include "cam/LutText.h"
@@ -20,6 +21,7 @@
 #include "cam/ui/CLUTDlg.h"
 #include "cam/ui/CamDialogWindow.h"
 #include "foundation/ui/UiFeedback.h"
+#include "platform/Profile.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ class LutEditorWindowTest : public ChipFixture {
 protected:
     void SetUp() override {
         ChipFixture::SetUp();
+        // The program profile of the test (the save dialog's check box).
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        oldConfigHome = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("XDG_CONFIG_HOME", (scratch / "config").string().c_str(), 1);
         cam = LoadCam(KV_SOURCE_DIR "/Libraries/KorvaneZephan/TableGain.cam", "Gain1");
         ASSERT_TRUE(cam->SelectDialogItemList("default"));
         cam->GetCurrentDialogItemList().SetRadioSelection("curve", 2); // the table below
@@ -36,6 +42,10 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
+        if (oldConfigHome)
+            ::setenv("XDG_CONFIG_HOME", oldConfigHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
         ChipFixture::TearDown();
     }
     // Types the text into the selected row as a user does: the first key
@@ -65,6 +75,7 @@ protected:
     }
 
     CAMg* cam = nullptr;
+    std::optional<std::string> oldConfigHome;
     std::unique_ptr<CAM_Dialog> dialog;
     std::vector<CamLutEntry> entries;
 };
@@ -113,9 +124,7 @@ TEST_F(LutEditorWindowTest, TypingAndApplyRunTheEquations) {
 
 TEST_F(LutEditorWindowTest, LoadAndSaveButtons) {
     const std::string saved = (scratch / "t.csv").string();
-    {
-        std::ofstream(saved) << "Index,Requested,Realized\n0,2.5,0\n\n1,3,0\n";
-    }
+    { std::ofstream(saved) << "Index,Requested,Realized\n0,2.5,0\n\n1,3,0\n"; }
     CLUTDlg editor(nullptr, *dialog, entries);
     std::string proposedOpen, proposedSave;
     bool proposedRequestedOnly = false;
@@ -143,6 +152,7 @@ TEST_F(LutEditorWindowTest, LoadAndSaveButtons) {
     EXPECT_EQ(sink.shown[0].text, "Do you wish to apply your changes to \"Gain for each control "
                                   "code (V/V)\" before saving?");
     EXPECT_EQ(proposedSave, "t.csv");
+    EXPECT_TRUE(proposedRequestedOnly) << "the box starts checked";
     EXPECT_EQ(Requested(0), 2.5);
     std::ifstream in(scratch / "out.csv");
     std::string first, second;
@@ -151,6 +161,9 @@ TEST_F(LutEditorWindowTest, LoadAndSaveButtons) {
     EXPECT_EQ(first, "2.500");
     EXPECT_EQ(second, "3.000");
     EXPECT_EQ(TextVar(*cam, "vtable_filename_0"), "out.csv");
+    EXPECT_EQ(Profile().GetProfileInt(LutEditor::kSaveRequestedOnlySection,
+                                      LutEditor::kSaveRequestedOnlyKey, -1),
+              1);
 }
 
 TEST_F(LutEditorWindowTest, TheSaveDialogCarriesTheRequestedOnlyBox) {
