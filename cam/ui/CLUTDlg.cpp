@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -121,6 +122,11 @@ CLUTDlg::CLUTDlg(QWidget* parent, CAM_Dialog& owner, std::vector<CamLutEntry>& e
     m_list->setItemDelegateForColumn(0, delegate);
     m_list->installEventFilter(this);
     m_list->horizontalHeader()->setSortIndicatorShown(true);
+    m_empty = new QLabel(LutEditor::kNoEntriesText, m_list->viewport());
+    m_empty->setObjectName("noEntries");
+    m_empty->setAlignment(Qt::AlignCenter);
+    auto* emptyLayout = new QVBoxLayout(m_list->viewport());
+    emptyLayout->addWidget(m_empty);
 
     auto* ok = new QPushButton("OK", this);
     m_apply = new QPushButton("Apply", this);
@@ -205,8 +211,8 @@ void CLUTDlg::FillList() {
             m_list->setItem(r, c, item);
         }
     }
-    if (rows.empty())
-        m_list->setToolTip(LutEditor::kNoEntriesText);
+    // A list without rows says so.
+    m_empty->setVisible(rows.empty());
     m_filling = false;
     UpdateApply();
 }

@@ -24,6 +24,7 @@
 
 class CAM_Dialog;
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTabBar;
 class QTableWidget;
@@ -82,6 +83,7 @@ private:
     LutEditor m_editor;
     QTabBar* m_tabs = nullptr;
     QTableWidget* m_list = nullptr;
+    QLabel* m_empty = nullptr; // "There are no LUT entries available for editing."
     QPushButton* m_apply = nullptr;
     OpenAsker m_askOpen;
     SaveAsker m_askSave;

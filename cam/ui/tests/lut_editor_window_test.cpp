@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -97,6 +98,7 @@ TEST_F(LutEditorWindowTest, TypingAndApplyRunTheEquations) {
     EXPECT_EQ(editor.List().horizontalHeaderItem(0)->text(), "Requested (0 to 7.9)");
     EXPECT_EQ(editor.List().horizontalHeaderItem(2)->text(), "Index");
     EXPECT_FALSE(editor.ApplyButton().isEnabled());
+    EXPECT_FALSE(editor.findChild<QLabel*>("noEntries")->isVisible());
 
     TypeIntoRow(editor, 0, "1.01");
     EXPECT_EQ(editor.List().item(0, 0)->text(), "1.010");
@@ -249,4 +251,17 @@ TEST_F(LutEditorWindowTest, TheParameterDialogsCCodeButton) {
     ASSERT_TRUE(button->isEnabled());
     button->click();
     EXPECT_EQ(recorder->runs, 1);
+}
+
+// A table without entries says so in its list.
+TEST_F(LutEditorWindowTest, ATableWithoutEntries) {
+    std::vector<CamLutEntry> none;
+    CLUTDlg editor(nullptr, *dialog, none);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_EQ(editor.List().rowCount(), 0);
+    auto* label = editor.findChild<QLabel*>("noEntries");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), "There are no LUT entries available for editing.");
 }
