@@ -80,21 +80,77 @@ int Chopper(const QComboBox* combo) {
     return combo->currentData().toInt();
 }
 
-QCheckBox* AddOption(QWidget* parent, QLayout* layout, std::map<std::string, QCheckBox*>& options,
-                     const char* name, const char* text) {
-    auto* box = new QCheckBox(QObject::tr(text), parent);
-    box->setObjectName(name);
-    layout->addWidget(box);
-    options[name] = box;
-    return box;
-}
-
 std::vector<int> ChopperDivisorsOf(const chip& c) {
     std::vector<int> divisors;
     for (const ChopperDivisorEntry& e : c.GetChopperDivisorTable())
         if (divisors.empty() || divisors.back() != e.divisor)
             divisors.push_back(e.divisor);
     return divisors;
+}
+
+// The on/off options of a sheet, in the order it shows them.
+template <class Settings> struct OptionField {
+    const char* name; // the chip's option of that name, and the check box's object name
+    const char* text;
+    bool Settings::*member;
+};
+
+const OptionField<ZephanChipSettings> kZephanOptions[] = {
+    {"LowPower", "Low power", &ZephanChipSettings::LowPower},
+    {"DINEnable", "Data input (DIN) enabled", &ZephanChipSettings::DINEnable},
+    {"CFGFLG_ACTIVATE_Enable", "CFGFLG activate enabled",
+     &ZephanChipSettings::CFGFLG_ACTIVATE_Enable},
+    {"DOUTCLKEnable", "Data output clock (DOUTCLK) enabled", &ZephanChipSettings::DOUTCLKEnable},
+    {"XtalOscEnable", "Crystal oscillator enabled", &ZephanChipSettings::XtalOscEnable},
+    {"VMREnable", "VMR enabled", &ZephanChipSettings::VMREnable},
+    {"VREFPlusAndMinusEnable", "VREF+ and VREF- enabled",
+     &ZephanChipSettings::VREFPlusAndMinusEnable},
+};
+
+const OptionField<NimbChipSettings> kNimbOptions[] = {
+    {"VMREnable", "VMR enabled", &NimbChipSettings::VMREnable},
+    {"VREFPlusAndMinusEnable", "VREF+ and VREF- enabled",
+     &NimbChipSettings::VREFPlusAndMinusEnable},
+    {"CFGFLG_ACTIVATE_Enable", "CFGFLG activate enabled",
+     &NimbChipSettings::CFGFLG_ACTIVATE_Enable},
+    {"WatchdogEnable", "Watchdog enabled", &NimbChipSettings::WatchdogEnable},
+    {"UseOffsetNulling", "Use offset nulling", &NimbChipSettings::UseOffsetNulling},
+};
+
+// The options group: a check box per option, then the programming mode,
+// whose spin box it returns.
+template <class Settings, std::size_t N>
+QSpinBox* AddOptionsBox(QDialog* dialog, QVBoxLayout* layout,
+                        const OptionField<Settings> (&fields)[N],
+                        std::map<std::string, QCheckBox*>& boxes) {
+    auto* group = new QGroupBox(QObject::tr("Options"), dialog);
+    auto* options = new QVBoxLayout(group);
+    for (const OptionField<Settings>& f : fields) {
+        auto* box = new QCheckBox(QObject::tr(f.text), dialog);
+        box->setObjectName(f.name);
+        options->addWidget(box);
+        boxes[f.name] = box;
+    }
+    auto* mode = new QFormLayout();
+    QSpinBox* programmingMode = NewSpin(dialog, "ProgrammingMode", 0, 255);
+    mode->addRow(QObject::tr("Programming mode:"), programmingMode);
+    options->addLayout(mode);
+    layout->addWidget(group);
+    return programmingMode;
+}
+
+template <class Settings, std::size_t N>
+void ShowOptions(const OptionField<Settings> (&fields)[N], const Settings& s,
+                 const std::map<std::string, QCheckBox*>& boxes) {
+    for (const OptionField<Settings>& f : fields)
+        boxes.at(f.name)->setChecked(s.*f.member);
+}
+
+template <class Settings, std::size_t N>
+void TakeOptions(const OptionField<Settings> (&fields)[N], Settings& s,
+                 const std::map<std::string, QCheckBox*>& boxes) {
+    for (const OptionField<Settings>& f : fields)
+        s.*f.member = boxes.at(f.name)->isChecked();
 }
 
 } // namespace
@@ -122,20 +178,7 @@ ChipSettingsDlg::ChipSettingsDlg(const std::string& caption,
     form->addRow(tr("Chopper clock divisor:"), m_chopper);
     layout->addWidget(clocks);
 
-    auto* optionsBox = new QGroupBox(tr("Options"), this);
-    auto* options = new QVBoxLayout(optionsBox);
-    AddOption(this, options, m_options, "LowPower", "Low power");
-    AddOption(this, options, m_options, "DINEnable", "Data input (DIN) enabled");
-    AddOption(this, options, m_options, "CFGFLG_ACTIVATE_Enable", "CFGFLG activate enabled");
-    AddOption(this, options, m_options, "DOUTCLKEnable", "Data output clock (DOUTCLK) enabled");
-    AddOption(this, options, m_options, "XtalOscEnable", "Crystal oscillator enabled");
-    AddOption(this, options, m_options, "VMREnable", "VMR enabled");
-    AddOption(this, options, m_options, "VREFPlusAndMinusEnable", "VREF+ and VREF- enabled");
-    auto* mode = new QFormLayout();
-    m_programmingMode = NewSpin(this, "ProgrammingMode", 0, 255);
-    mode->addRow(tr("Programming mode:"), m_programmingMode);
-    options->addLayout(mode);
-    layout->addWidget(optionsBox);
+    m_programmingMode = AddOptionsBox(this, layout, kZephanOptions, m_options);
     layout->addWidget(NewButtons(this, m_master));
 }
 
@@ -145,13 +188,7 @@ void ChipSettingsDlg::SetValues(const ZephanChipSettings& s) {
         m_clock[i]->setValue(s.clockDivisor[i]);
     SetChopper(m_chopper, s.chopperDivisor);
     m_system->setValue(s.systemDivisor);
-    m_options["LowPower"]->setChecked(s.LowPower);
-    m_options["DINEnable"]->setChecked(s.DINEnable);
-    m_options["CFGFLG_ACTIVATE_Enable"]->setChecked(s.CFGFLG_ACTIVATE_Enable);
-    m_options["DOUTCLKEnable"]->setChecked(s.DOUTCLKEnable);
-    m_options["XtalOscEnable"]->setChecked(s.XtalOscEnable);
-    m_options["VMREnable"]->setChecked(s.VMREnable);
-    m_options["VREFPlusAndMinusEnable"]->setChecked(s.VREFPlusAndMinusEnable);
+    ShowOptions(kZephanOptions, s, m_options);
     m_programmingMode->setValue(s.ProgrammingMode);
 }
 
@@ -162,13 +199,7 @@ ZephanChipSettings ChipSettingsDlg::GetValues() const {
         s.clockDivisor[i] = m_clock[i]->value();
     s.chopperDivisor = Chopper(m_chopper);
     s.systemDivisor = m_system->value();
-    s.LowPower = m_options.at("LowPower")->isChecked();
-    s.DINEnable = m_options.at("DINEnable")->isChecked();
-    s.CFGFLG_ACTIVATE_Enable = m_options.at("CFGFLG_ACTIVATE_Enable")->isChecked();
-    s.DOUTCLKEnable = m_options.at("DOUTCLKEnable")->isChecked();
-    s.XtalOscEnable = m_options.at("XtalOscEnable")->isChecked();
-    s.VMREnable = m_options.at("VMREnable")->isChecked();
-    s.VREFPlusAndMinusEnable = m_options.at("VREFPlusAndMinusEnable")->isChecked();
+    TakeOptions(kZephanOptions, s, m_options);
     s.ProgrammingMode = m_programmingMode->value();
     return s;
 }
@@ -218,18 +249,7 @@ ChipSettingsDlgNimb::ChipSettingsDlgNimb(const std::string& caption,
     grid->addLayout(delays, 7, 0, 1, 3);
     layout->addWidget(clocksBox);
 
-    auto* optionsBox = new QGroupBox(tr("Options"), this);
-    auto* options = new QVBoxLayout(optionsBox);
-    AddOption(this, options, m_options, "VMREnable", "VMR enabled");
-    AddOption(this, options, m_options, "VREFPlusAndMinusEnable", "VREF+ and VREF- enabled");
-    AddOption(this, options, m_options, "CFGFLG_ACTIVATE_Enable", "CFGFLG activate enabled");
-    AddOption(this, options, m_options, "WatchdogEnable", "Watchdog enabled");
-    AddOption(this, options, m_options, "UseOffsetNulling", "Use offset nulling");
-    auto* mode = new QFormLayout();
-    m_programmingMode = NewSpin(this, "ProgrammingMode", 0, 255);
-    mode->addRow(tr("Programming mode:"), m_programmingMode);
-    options->addLayout(mode);
-    layout->addWidget(optionsBox);
+    m_programmingMode = AddOptionsBox(this, layout, kNimbOptions, m_options);
     layout->addWidget(NewButtons(this, m_master));
 }
 
@@ -246,11 +266,7 @@ void ChipSettingsDlgNimb::SetValues(const NimbChipSettings& s) {
     SetChopper(m_chopper, s.chopperDivisor);
     m_clockSetting->setValue(s.clockSetting);
     m_programmingMode->setValue(s.ProgrammingMode);
-    m_options["VMREnable"]->setChecked(s.VMREnable);
-    m_options["VREFPlusAndMinusEnable"]->setChecked(s.VREFPlusAndMinusEnable);
-    m_options["CFGFLG_ACTIVATE_Enable"]->setChecked(s.CFGFLG_ACTIVATE_Enable);
-    m_options["WatchdogEnable"]->setChecked(s.WatchdogEnable);
-    m_options["UseOffsetNulling"]->setChecked(s.UseOffsetNulling);
+    ShowOptions(kNimbOptions, s, m_options);
 }
 
 NimbChipSettings ChipSettingsDlgNimb::GetValues() const {
@@ -267,11 +283,7 @@ NimbChipSettings ChipSettingsDlgNimb::GetValues() const {
     s.chopperDivisor = Chopper(m_chopper);
     s.clockSetting = m_clockSetting->value();
     s.ProgrammingMode = m_programmingMode->value();
-    s.VMREnable = m_options.at("VMREnable")->isChecked();
-    s.VREFPlusAndMinusEnable = m_options.at("VREFPlusAndMinusEnable")->isChecked();
-    s.CFGFLG_ACTIVATE_Enable = m_options.at("CFGFLG_ACTIVATE_Enable")->isChecked();
-    s.WatchdogEnable = m_options.at("WatchdogEnable")->isChecked();
-    s.UseOffsetNulling = m_options.at("UseOffsetNulling")->isChecked();
+    TakeOptions(kNimbOptions, s, m_options);
     return s;
 }
 

@@ -62,8 +62,8 @@ TEST_F(ChipCommandsTest, AMasterFrequencyThatIsNoNumberCannotBeAccepted) {
     const double master = c->GetZephanMasterClockFrequency();
     m_app->Document()->SetModifiedFlag(false);
     for (const char* text : {"abc", "", "50000"}) {
-        Records().SetScript({std::string("fill masterFrequency ") + text, "fill systemDivisor 3",
-                             "dialog OK"});
+        Records().SetScript(
+            {std::string("fill masterFrequency ") + text, "fill systemDivisor 3", "dialog OK"});
         ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
         EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), master) << text;
         EXPECT_DOUBLE_EQ(c->GetZephanSystemDivisor(), 1) << text;
@@ -106,8 +106,9 @@ TEST_F(ChipCommandsTest, AFailedRoutingOfTheRecountIsShown) {
     Records().SetScript({"dialog OK"});
     ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
     const std::string status = m_app->MainFrame()->statusBar()->currentMessage().toStdString();
-    EXPECT_EQ(status, expected.message.empty() ? "The chip " + c->GetName() + " could not be routed."
-                                               : expected.message);
+    EXPECT_EQ(status, expected.message.empty()
+                          ? "The chip " + c->GetName() + " could not be routed."
+                          : expected.message);
     // Closed, the meter routes nothing and the status bar says nothing of it.
     c->GetResourcePanel()->Collapse();
     m_app->MainFrame()->statusBar()->clearMessage();

@@ -89,10 +89,10 @@ TEST_F(CommandRulesTest, CommandsNotBuiltYetAreGreyed) {
 TEST_F(CommandRulesTest, ChipSelectionAndChannelRules) {
     Open("zephan_gain_chain.kd2");
     // Greyed without a chip, enabled with one.
-    const int needChip[] = {ID_INSERT_NEW_CAM,       ID_ACTIVE_CHIP_SETTINGS, ID_WRITE_CONFIG_SERIAL,
-                            ID_WRITE_CONFIG_FILE,    ID_CREATE_SIGNAL_GENERATOR,
-                            ID_BEGIN_SIMULATION,     ID_CREATE_SCOPE_PROBE,   ID_SETUP_SIMULATION,
-                            ID_ALGORITHMIC_METHOD};
+    const int needChip[] = {
+        ID_INSERT_NEW_CAM,     ID_ACTIVE_CHIP_SETTINGS,    ID_WRITE_CONFIG_SERIAL,
+        ID_WRITE_CONFIG_FILE,  ID_CREATE_SIGNAL_GENERATOR, ID_BEGIN_SIMULATION,
+        ID_CREATE_SCOPE_PROBE, ID_SETUP_SIMULATION,        ID_ALGORITHMIC_METHOD};
     // Greyed without a selection as well.
     const int needSelection[] = {ID_DELETE, ID_WRITE_CONFIG_SERIAL_SELECTED,
                                  ID_WRITE_CONFIG_FILE_SELECTED};

@@ -46,7 +46,8 @@ std::vector<chip*> Chips() {
 }
 
 QPoint CentreOf(const IRect& r) {
-    return QPoint(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    return QPoint(static_cast<int>((r.left + r.right) / 2),
+                  static_cast<int>((r.top + r.bottom) / 2));
 }
 
 QPoint CentreOf(const Contact& c) {
@@ -226,6 +227,11 @@ protected:
         QApplication::processEvents();
         EXPECT_NE(dynamic_cast<WireState*>(View().GetState()), nullptr);
         QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, on + QPoint(8, 8));
+        return EndWireOn(b);
+    }
+    // The wire being drawn ends with a click on the contact; the status text
+    // while the pointer was over it.
+    std::string EndWireOn(Contact* b) {
         QTest::mouseMove(Viewport(), CentreOf(*b) + QPoint(3, 0));
         QTest::mouseMove(Viewport(), CentreOf(*b));
         const std::string status = Status();
@@ -240,13 +246,7 @@ protected:
         QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_NE(dynamic_cast<WireState*>(View().GetState()), nullptr);
-        QTest::mouseMove(Viewport(), CentreOf(*b) + QPoint(3, 0));
-        QTest::mouseMove(Viewport(), CentreOf(*b));
-        const std::string status = Status();
-        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(*b));
-        QApplication::processEvents();
-        View().PaintSheet();
-        return status;
+        return EndWireOn(b);
     }
     // Two first-family chips side by side, a GainInv dropped into each, the
     // first one's output wired through the first chip's output cell to the
