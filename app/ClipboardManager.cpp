@@ -228,15 +228,17 @@ bool ClipboardManager::CopySelectionToText(std::string& text) {
     return true;
 }
 
-bool ClipboardManager::CopyObjectsToClipboard() {
+ClipboardManager::CopyResult ClipboardManager::CopyObjectsToClipboard() {
     SchematicSheet* sheet = Sheet();
     std::string text;
     if (!sheet || !CopySelectionToText(text))
-        return false;
+        return CopyResult::NoObjects;
     const std::string block = EncodeBlock(text);
+    if (block.empty())
+        return CopyResult::NoObjects;
     const IRect bounds = Selection().GetSelectionBounds(true, true);
-    if (block.empty() || !Store().PutProgramData(block, bounds))
-        return false;
+    if (!Store().PutProgramData(block, bounds))
+        return CopyResult::NoClipboard;
     if (ViewState* state = m_view ? m_view->GetState() : nullptr) {
         GrafUtil& layer = sheet->GetLayer();
         if (m_cutting)
@@ -245,18 +247,20 @@ bool ClipboardManager::CopyObjectsToClipboard() {
         else
             state->SetAnchorPoint(layer.DeviceToWorld(kOffSheet, kOffSheet, true));
     }
-    return true;
+    return CopyResult::Copied;
 }
 
 bool ClipboardManager::Copy() {
     if (m_view)
         m_view->SetWaitCursor(true);
     Status("Copying objects to clipboard, please wait...");
-    const bool copied = CopyObjectsToClipboard();
-    Status(copied ? "Copy successful." : "Copy error - unable to copy objects to clipboard.");
+    const CopyResult result = CopyObjectsToClipboard();
+    Status(result == CopyResult::Copied        ? "Copy successful."
+           : result == CopyResult::NoClipboard ? "Copy error - unable to access clipboard."
+                                               : "Copy error - unable to copy objects to clipboard.");
     if (m_view)
         m_view->SetWaitCursor(false);
-    return copied;
+    return result == CopyResult::Copied;
 }
 
 bool ClipboardManager::Cut() {

@@ -147,7 +147,8 @@ public:
 private:
     bool PasteLines(const LineArray& lines, IPoint point);
     bool StartPlacement(IPoint point);
-    bool CopyObjectsToClipboard();
+    enum class CopyResult { Copied, NoObjects, NoClipboard };
+    CopyResult CopyObjectsToClipboard();
     void Fail(const std::string& status);
     void Status(const std::string& text);
     // Deletes every object read by the paste that is not placed yet.

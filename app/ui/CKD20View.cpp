@@ -7,9 +7,11 @@
 #include "app/NewCamCommand.h"
 #include "app/Preferences.h"
 #include "app/SchematicSheet.h"
+#include "app/SelectionManager.h"
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/NameEditBox.h"
 
+#include "cam/CAMg.h"
 #include "cam/CamDialog.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
@@ -808,6 +810,54 @@ void CKD20View::Post(std::function<void()> task) {
     QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
+// The outlines of the selected chips, CAMs and wires within the bounds (device
+// pixels), as a picture of the bounds' size; null when it would be empty or huge.
+QImage CKD20View::SelectionOutlines(const IRect& bounds) const {
+    const long width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    constexpr long kLargest = 8192;
+    if (width <= 0 || height <= 0 || width > kLargest || height > kLargest)
+        return QImage();
+    QImage picture(static_cast<int>(width), static_cast<int>(height),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.translate(-static_cast<double>(bounds.left), -static_cast<double>(bounds.top));
+    const KvColour colour = m_sheet->GetSelectionColour();
+    p.setPen(QPen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF), 1));
+    auto rect = [&p](const IRect& r) {
+        p.drawRect(QRect(QPoint(static_cast<int>(r.left), static_cast<int>(r.top)),
+                         QPoint(static_cast<int>(r.right) - 1, static_cast<int>(r.bottom) - 1))
+                       .normalized());
+    };
+    GrafUtil& layer = m_sheet->GetLayer();
+    for (Drawable* obj : Singleton<SelectionManager>::Instance().GetObjects()) {
+        switch (obj->GetObjectType()) {
+        case kObjectChip: {
+            int l = 0, t = 0, r = 0, b = 0;
+            static_cast<chip*>(obj)->GetDeviceRect(l, t, r, b);
+            rect(IRect{l, t, r, b});
+            break;
+        }
+        case kObjectCam:
+        case kObjectIOCell:
+            rect(static_cast<CAMg*>(obj)->GetSymbolExtent());
+            break;
+        case kObjectCompoundWire: {
+            QPolygon line;
+            for (const DPoint& point : static_cast<CompoundWire*>(obj)->GetPoints()) {
+                const IPoint d = layer.WorldToDevice(point, true);
+                line << QPoint(static_cast<int>(d.x), static_cast<int>(d.y));
+            }
+            p.drawPolyline(line);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return picture;
+}
+
 // The moved selection's picture: the sheet as painted within the bounds.
 bool CKD20View::BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint at) {
     if (m_sheetDirty)
@@ -817,8 +867,11 @@ bool CKD20View::BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint 
                                     static_cast<int>(bounds.bottom) - 1))
                            .intersected(QRect(QPoint(0, 0), m_backBuffer.Image().size()));
     if (area.isEmpty()) {
-        // Nothing of it is visible yet (a new chip made off the visible part).
-        m_selectionPicture = m_dragPicture = QImage();
+        // Nothing of it is visible yet (a new chip made off the visible part,
+        // pasted objects): the outlines of the selected objects follow the pointer.
+        m_selectionPicture = m_dragPicture = SelectionOutlines(bounds);
+        m_dragHotSpot = QPoint(static_cast<int>(hotSpot.x), static_cast<int>(hotSpot.y));
+        MoveSelectionImage(at);
         return true;
     }
     QImage picture = m_backBuffer.Image().copy(area).convertToFormat(
@@ -862,6 +915,16 @@ bool CKD20View::ShowSelectionImage(IPoint at) {
 void CKD20View::EndSelectionImage() {
     m_selectionPicture = QImage();
     End();
+}
+
+void CKD20View::SetWaitCursor(bool on) {
+    if (on == m_waitCursor)
+        return;
+    m_waitCursor = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 bool CKD20View::IsErrorBeepOn() const {

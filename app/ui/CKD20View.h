@@ -152,6 +152,7 @@ public:
     bool ShowSelectionImage(IPoint at) override;
     void EndSelectionImage() override;
     void EnableToolTips(bool on) override { m_toolTips = on; }
+    void SetWaitCursor(bool on) override;
     bool IsErrorBeepOn() const override;
     bool IsRepaintSuppressed() const override { return m_suppressRepaint; }
     void SetSuppressRepaint(bool suppress) { m_suppressRepaint = suppress; }
@@ -203,6 +204,7 @@ private:
     void ShowNotice(const std::string& notice);
     void InstallTextServices();
     void PostFileNew();
+    QImage SelectionOutlines(const IRect& bounds) const;
 
     CKD20Doc* m_doc = nullptr;
     QStatusBar* m_statusBar = nullptr;
@@ -228,6 +230,7 @@ private:
     int m_cursor = 0;
     bool m_toolTips = true;
     bool m_suppressRepaint = false;
+    bool m_waitCursor = false;
     std::function<void(const std::string&)> m_camFileDropped;
     QImage m_selectionPicture; // the picture of a moved selection (kept while hidden)
 };
