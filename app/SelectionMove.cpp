@@ -170,6 +170,11 @@ int SelectionManager::DragContextMenu(int x, int y) {
     ContextMenu menu;
     menu.title = "Drag Context Menu";
     menu.AddItem(kCmdCopyHere, "Copy Here");
+    // Only chips, CAMs, IO cells and wires are copied.
+    menu.Grey(kCmdCopyHere, GetTypeCount(kObjectChip) + GetTypeCount(kObjectCam) +
+                                    GetTypeCount(kObjectIOCell) +
+                                    GetTypeCount(kObjectCompoundWire) ==
+                                0);
     menu.AddItem(kCmdMoveHere, "Move Here");
     menu.AddSeparator();
     menu.AddItem(kCmdCancelDrag, "Cancel");
