@@ -21,6 +21,7 @@
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
 #include "foundation/Compression.h"
+#include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "foundation/Version.h"
 #include "wiring/CompoundWire.h"
@@ -109,11 +110,9 @@ LineArray AsTextLines(const LineArray& pieces) {
 
 ClipboardManager::ClipboardManager() = default;
 
-ClipboardManager::~ClipboardManager() {
-    for (CAMg* cam : m_pastedCams)
-        if (cam && !dynamic_cast<chip*>(cam->GetOwner()))
-            delete cam;
-}
+// Nothing is read at program exit: a paste places or deletes what it read
+// before it returns.
+ClipboardManager::~ClipboardManager() = default;
 
 SchematicSheet* ClipboardManager::Sheet() const {
     return m_view ? &m_view->GetSheet() : SchematicSheet::GetActiveSheet();
@@ -377,6 +376,24 @@ std::string ClipboardManager::ReadPastedObjects(const LineArray& lines) {
     GrafUtil& layer = sheet->GetLayer();
     const double scale = layer.GetFileCoordinateScale();
     layer.SetFileCoordinateScale(1.0);
+    std::string text;
+    try {
+        text = ReadObjects(lines, *sheet);
+    } catch (const KvError& e) {
+        // The registry ran out of ids, a device file went missing: nothing
+        // of this paste stays.
+        DeleteUnplaced();
+        if (Singleton<ObjectRegistry>::Instance().IsTranslating())
+            EndPasteIdTranslation();
+        text = "Paste Error - " + e.Text();
+    }
+    layer.SetFileCoordinateScale(scale);
+    return text;
+}
+
+std::string ClipboardManager::ReadObjects(const LineArray& lines, SchematicSheet& view) {
+    SchematicSheet* sheet = &view;
+    GrafUtil& layer = sheet->GetLayer();
     Singleton<IOCellFactory>::Instance().SetView(sheet);
     BeginPasteIdTranslation();
     IOCellsMadeLater cellsLater; // a pasted chip takes the pasted IO cells
@@ -394,7 +411,6 @@ std::string ClipboardManager::ReadPastedObjects(const LineArray& lines) {
             delete cam;
             DeleteUnplaced();
             EndPasteIdTranslation();
-            layer.SetFileCoordinateScale(scale);
             return text;
         }
         m_pastedCams.push_back(cam);
@@ -438,7 +454,6 @@ std::string ClipboardManager::ReadPastedObjects(const LineArray& lines) {
         cam->SetAcceptParametersSilently(1);
         cam->DoModal();
     }
-    layer.SetFileCoordinateScale(scale);
     return {};
 }
 

@@ -146,6 +146,8 @@ public:
 
 private:
     bool PasteLines(const LineArray& lines, IPoint point);
+    // ReadPastedObjects at the file coordinate scale 1.
+    std::string ReadObjects(const LineArray& lines, SchematicSheet& sheet);
     bool StartPlacement(IPoint point);
     enum class CopyResult { Copied, NoObjects, NoClipboard };
     CopyResult CopyObjectsToClipboard();
