@@ -349,6 +349,7 @@ TEST_F(NodeDragTest, TheNodeSlidesAlongItsPartnerAndTheWiresAreCutAgain) {
     const bool vertical = CoordsEqual(a.x, b.x, 0, 0);
     const DPoint mid((a.x + b.x) / 2, (a.y + b.y) / 2);
     const DPoint before = node->GetPosition();
+    const DPoint offsetBefore = node->GetOffset();
     const int net = branch->GetMeshIndex();
     // Along the partner by 1: a vertical branch segment moves sideways in x.
     const DPoint to = vertical ? DPoint(mid.x - 1, mid.y) : DPoint(mid.x, mid.y - 1);
@@ -364,6 +365,9 @@ TEST_F(NodeDragTest, TheNodeSlidesAlongItsPartnerAndTheWiresAreCutAgain) {
     const DPoint after = node->GetPosition();
     EXPECT_NEAR(vertical ? after.x - before.x : after.y - before.y, -1, 1e-9) << "it slid";
     EXPECT_NEAR(vertical ? after.y : after.x, vertical ? before.y : before.x, 1e-9);
+    // Its offset took how far it slid.
+    EXPECT_NEAR(node->GetOffset().x - offsetBefore.x, after.x - before.x, 1e-9);
+    EXPECT_NEAR(node->GetOffset().y - offsetBefore.y, after.y - before.y, 1e-9);
     // Every wire of the net still ends on its objects and stays in the net.
     for (CompoundWire* x : sheet->wires) {
         EXPECT_EQ(x->GetMeshIndex(), net);
