@@ -1,5 +1,6 @@
 // KD20 opens a new CAM's parameter dialog (the test mode fills it and presses
-// its button): OK keeps what was typed, Cancel abandons the new CAM.
+// its button): OK keeps what was typed, Cancel abandons the new CAM; a double
+// click on a CAM opens its dialog.
 #include "app/ui/tests/ViewFixture.h"
 
 #include "app/ui/KD20Commands.h"
@@ -52,4 +53,17 @@ TEST_F(CamParametersTest, OkKeepsTheTypedValueAndCancelAbandonsTheCam) {
     EXPECT_EQ(Records().RecordsStartingWith("dialog ").at(0),
               "dialog Set CAM Parameters -> Cancel");
     EXPECT_EQ(PlainCams().size(), before) << "a cancelled new CAM is not made";
+}
+
+TEST_F(CamParametersTest, ADoubleClickOnACamOpensItsDialog) {
+    Open("zephan_gain_chain.kd2");
+    CAMg* cam = PlainCams().front();
+    const IRect r = cam->GetSymbolExtent();
+    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Records().SetScript({"dialog Cancel"});
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, centre);
+    QApplication::processEvents();
+    const auto dialogs = Records().RecordsStartingWith("dialog ");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0], "dialog Set CAM Parameters -> Cancel");
 }

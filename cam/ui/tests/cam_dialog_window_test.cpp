@@ -106,7 +106,7 @@ TEST_F(CamDialogWindowTest, TheClockRowsAreThoseOfTheNetlist) {
     EXPECT_EQ(Child<QComboBox>("clockb")->currentIndex(), 2);
     EXPECT_EQ(Child<QLabel>("titleLine")->text().toStdString(),
               cam->GetLibraryName() + "\\TestDialogAmp 103 (Dialog amplifier)");
-    EXPECT_TRUE(Child<QLabel>("sourceLine")->text().startsWith("CAM Source: "));
+    EXPECT_EQ(Child<QLabel>("sourceLine")->text().toStdString(), cam->GetSourceAndApprovalText());
 
     // Another chip clock for A: the frequency follows and the page is rebuilt.
     const int before = Evaluations();
