@@ -56,6 +56,7 @@ ApplicationObject::ApplicationObject(AutomationServer& server) : AutoObject(serv
     properties = server.MakeAt<CustomPropertiesObject>(
         std::string(kRootPath) + "/CustomProperties", *this);
     libraries = server.MakeAt<CamLibrariesObject>(std::string(kRootPath) + "/CamLibraries");
+    simulator = server.MakeAt<SimulatorObject>(std::string(kRootPath) + "/Simulator");
 }
 
 const InterfaceSpec& ApplicationObject::Spec() {
@@ -114,6 +115,7 @@ const InterfaceSpec& ApplicationObject::Spec() {
         b.Get("Path", "s", [](auto& o) { return Value(o.Server().Host().ProgramFolder()); });
         b.Get("FullName", "s", [](auto& o) { return Value(o.Server().Host().ProgramFile()); });
         b.Get("CustomProperties", "o", [](auto& o) { return Value(o.properties->Ref()); });
+        b.Get("Simulator", "o", [](auto& o) { return Value(o.simulator->Ref()); });
         return s;
     }();
     return spec;

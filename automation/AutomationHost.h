@@ -33,6 +33,11 @@ public:
     // Downloads one chip, or all chips (the selected ones only); KvError on failure.
     virtual void DownloadChip(chip& c) = 0;
     virtual void DownloadAll(bool selectedOnly) = 0;
+    // Posts Begin Simulation to the view; ends the run going on (no question);
+    // rebuilds the oscilloscope's traces.
+    virtual void StartSimulation() = 0;
+    virtual void StopSimulation() = 0;
+    virtual void RefreshTraces() = 0;
 
     // --- the main window -----------------------------------------------------------
     virtual bool IsVisible() = 0;

@@ -29,6 +29,7 @@ class DocumentObject;
 // --- application, workspace, document ---------------------------------------------------
 
 class CamLibrariesObject;
+class SimulatorObject;
 
 class ApplicationObject : public AutoObject {
 public:
@@ -39,6 +40,46 @@ public:
     DocumentObject* document = nullptr;
     CustomPropertiesObject* properties = nullptr;
     CamLibrariesObject* libraries = nullptr;
+    SimulatorObject* simulator = nullptr;
+};
+
+// --- the simulator, its probes and signal generators ---------------------------------------
+
+class ProbesObject;
+class SignalGeneratorsObject;
+
+class SimulatorObject : public AutoObject {
+public:
+    explicit SimulatorObject(AutomationServer& server);
+    static const InterfaceSpec& Spec();
+    ProbesObject* probes = nullptr;
+    SignalGeneratorsObject* generators = nullptr;
+};
+
+// The view's oscilloscope probes (or signal generators), newest first; one
+// object per probe for as long as the probe lives.
+class ProbesObject : public CollectionObject {
+public:
+    explicit ProbesObject(AutomationServer& server);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override;
+    std::vector<AutoObject*> Items() override;
+    AutoObject* ObjectOfProbe(const void* probe);
+
+private:
+    std::vector<std::pair<const void*, AutoObject*>> m_map;
+};
+
+class SignalGeneratorsObject : public CollectionObject {
+public:
+    explicit SignalGeneratorsObject(AutomationServer& server);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override;
+    std::vector<AutoObject*> Items() override;
+    AutoObject* ObjectOfProbe(const void* probe);
+
+private:
+    std::vector<std::pair<const void*, AutoObject*>> m_map;
 };
 
 class WorkspaceObject : public AutoObject {

@@ -6,6 +6,10 @@
 #include "app/ui/CKD20View.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/ConfigurationUi.h"
+#include "app/ui/KD20Commands.h"
+#include "app/ui/SimulationUi.h"
+#include "foundation/ui/CommandTable.h"
+#include "simulator/ui/SimulationProgress.h"
 #include "automation/AutomationServer.h"
 #include "automation/Objects.h"
 #include "foundation/KvError.h"
@@ -100,6 +104,21 @@ public:
     }
     void DownloadAll(bool selectedOnly) override {
         m_app.Configuration().Commands().DownloadConfiguration(selectedOnly);
+    }
+
+    void StartSimulation() override {
+        QMetaObject::invokeMethod(
+            &m_app, [this] { m_app.Commands().Execute(kd20::ID_BEGIN_SIMULATION); },
+            Qt::QueuedConnection);
+    }
+    void StopSimulation() override {
+        if (SimulationProgress* progress = m_app.Simulation().RunningProgress())
+            progress->Stop();
+    }
+    void RefreshTraces() override {
+        QMetaObject::invokeMethod(
+            &m_app, [this] { m_app.Commands().Execute(kd20::ID_REFRESH_SCOPE_TRACES); },
+            Qt::QueuedConnection);
     }
 
     bool IsVisible() override { return m_app.IsMainWindowVisible(); }

@@ -375,6 +375,101 @@ class Libraries(Errors):
         self.assertEqual(kd20.get(cams, "ICams", "Count"), 0)
 
 
+class Simulator(Errors):
+    """The low-pass example: a generator on input cell 1's pin, two scope probes."""
+
+    @classmethod
+    def setUpClass(cls):
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        kd20.call("/Application/Document", "IDocument", "Open",
+                  os.path.join(source, "examples", "lowpass_filter.kd2"),
+                  {"saveChanges": dbus.Int32(0), "addToRecentFiles": False})
+        cls.sim = kd20.get("/Application", "IApplication", "Simulator")
+
+    def test_window_and_steps(self):
+        sim = self.sim
+        self.assertFalse(kd20.get(sim, "ISimulator", "IsRunning"))
+        self.assertGreater(kd20.get(sim, "ISimulator", "TimeStep"), 0)
+        kd20.set(sim, "ISimulator", "Iterations", dbus.Int32(10))
+        self.assertEqual(kd20.get(sim, "ISimulator", "Iterations"), 10)
+        self.assertRefused("There must be at least one iteration.", kd20.set, sim, "ISimulator",
+                           "Iterations", dbus.Int32(0))
+        end = kd20.get(sim, "ISimulator", "EndTime")
+        kd20.set(sim, "ISimulator", "StartTime", end)
+        self.assertRefused("The StartTime must be before the EndTime.", kd20.set, sim,
+                           "ISimulator", "StartTime", dbus.Double(end + 1))
+        self.assertRefused("The EndTime must be after the StartTime.", kd20.set, sim,
+                           "ISimulator", "EndTime", dbus.Double(end - 1))
+        kd20.set(sim, "ISimulator", "StartTime", dbus.Double(0))
+        kd20.call(sim, "ISimulator", "Stop")
+
+    def test_probes(self):
+        probes = kd20.get(self.sim, "ISimulator", "Probes")
+        self.assertEqual(kd20.get(probes, "IProbes", "Count"), 2)
+        self.assertEqual(kd20.get(probes, "IProbes", "Parent"), self.sim)
+        first = kd20.call(probes, "IProbes", "Item", dbus.Int32(0))
+        contact = kd20.get(first, "IProbe", "Contact")
+        self.assertRefused("A probe is already connect to contact 'LowPass1\\Out'.", kd20.call,
+                           probes, "IProbes", "Add", dbus.String("Filter\\LowPass1\\Out", variant_level=1))
+        third = kd20.call(probes, "IProbes", "Add",
+                          dbus.String("Filter\\OutputCell1\\Vin", variant_level=1))
+        self.assertEqual(kd20.call(probes, "IProbes", "Item", dbus.Int32(0)), third)
+        kd20.call(probes, "IProbes", "Add", dbus.String("Filter\\LowPass1\\In", variant_level=1))
+        self.assertRefused("The maximum number of probes has been reached.", kd20.call, probes,
+                           "IProbes", "Add", dbus.String("Filter\\InputCell1\\Vpin", variant_level=1))
+        kd20.set(third, "IProbe", "Contact", dbus.String("Filter\\InputCell1\\Vpin", variant_level=1))
+        kd20.call(third, "IProbe", "Delete")
+        self.assertEqual(kd20.get(probes, "IProbes", "Count"), 3)
+        self.assertEqual(kd20.get(first, "IProbe", "Contact"), contact)
+        kd20.call(probes, "IProbes", "DeleteAll")
+        self.assertEqual(kd20.get(probes, "IProbes", "Count"), 0)
+        with self.assertRaises(dbus.DBusException):
+            kd20.get(first, "IProbe", "Contact")
+
+    def test_generators(self):
+        gens = kd20.get(self.sim, "ISimulator", "SignalGenerators")
+        self.assertEqual(kd20.get(gens, "ISignalGenerators", "Count"), 1)
+        gen = kd20.call(gens, "ISignalGenerators", "Item", dbus.Int32(0))
+        self.assertEqual(kd20.get(gen, "ISignalGenerator", "WaveForm"), 0)
+        self.assertEqual(kd20.get(gen, "ISignalGenerator", "Frequency"), 2.0)
+        self.assertEqual(kd20.get(gen, "ISignalGenerator", "Amplitude"), 0.5)
+        self.assertRefused("Changing the signal generator to KdAribitrary is not supported at "
+                           "this time.", kd20.set, gen, "ISignalGenerator", "WaveForm",
+                           dbus.Int32(5))
+        self.assertRefused("Invalid KdWaveForm value.", kd20.set, gen, "ISignalGenerator",
+                           "WaveForm", dbus.Int32(7))
+        kd20.set(gen, "ISignalGenerator", "WaveForm", dbus.Int32(4))
+        self.assertEqual(kd20.get(gen, "ISignalGenerator", "WaveForm"), 4)
+        self.assertRefused("The frequency must be a positive value in kHz.", kd20.set, gen,
+                           "ISignalGenerator", "Frequency", dbus.Double(0))
+        self.assertRefused("DutyCycle must be between 0 and 100.", kd20.set, gen,
+                           "ISignalGenerator", "DutyCycle", dbus.Double(100.5))
+        kd20.set(gen, "ISignalGenerator", "DutyCycle", dbus.Double(100))
+        kd20.set(gen, "ISignalGenerator", "PulsePeriod", dbus.Double(1.0))
+        kd20.set(gen, "ISignalGenerator", "PulseWidth", dbus.Double(0.25))
+        kd20.set(gen, "ISignalGenerator", "PulseDelay", dbus.Double(0.5))
+        self.assertRefused("PulsePeriod must be greater than or equal to PulseWidth + "
+                           "PulseDelay. (0.8s)", kd20.set, gen, "ISignalGenerator",
+                           "PulsePeriod", dbus.Double(0.7))
+        self.assertRefused("PulseDelay must be greater than 0.", kd20.set, gen,
+                           "ISignalGenerator", "PulseDelay", dbus.Double(-1))
+        self.assertEqual(kd20.get(gen, "ISignalGenerator", "DCOffset") -
+                         kd20.get(gen, "ISignalGenerator", "DifferentialOffset"), 2)
+        self.assertIn(kd20.get(gen, "ISignalGenerator", "Type"), (0, 1, 2))
+        pin = kd20.get(gen, "ISignalGenerator", "PrimaryContact")
+        self.assertEqual(kd20.get(pin, "IContact", "Name"), "Vpin")
+        self.assertRefused("The signal generator must be connected to a device input.", kd20.call,
+                           gens, "ISignalGenerators", "Add",
+                           dbus.String("Filter\\LowPass1\\In", variant_level=1), {})
+        kd20.call(gen, "ISignalGenerator", "Delete")
+        self.assertEqual(kd20.get(gens, "ISignalGenerators", "Count"), 0)
+        again = kd20.call(gens, "ISignalGenerators", "Add",
+                          dbus.String("Filter\\InputCell1\\Vpin", variant_level=1),
+                          {"genType": dbus.Int32(1)})
+        self.assertEqual(kd20.get(again, "ISignalGenerator", "Type"), 1)
+        kd20.call(gens, "ISignalGenerators", "DeleteAll")
+
+
 class Properties(Errors):
     def test_properties_are_kept_in_the_circuit_file(self):
         doc = "/Application/Document"
