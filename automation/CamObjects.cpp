@@ -294,8 +294,9 @@ CamObject::CamObject(AutomationServer& server, CAMg& cam, bool ioCell)
     options = server.Make<CamOptionsObject>("CamOptions", *this);
     contacts = server.Make<ContactsObject>("Contacts", this, nullptr);
     properties = server.Make<CustomPropertiesObject>("CustomProperties", *this);
+    clocks = server.Make<CamClocksObject>("CamClocks", *this);
     for (AutoObject* child :
-         std::initializer_list<AutoObject*>{parameters, options, contacts, properties})
+         std::initializer_list<AutoObject*>{parameters, options, contacts, properties, clocks})
         Own(child);
 }
 
@@ -330,6 +331,16 @@ void BuildCamMembers(SpecBuilder<CamObject>& b, bool ioCell) {
         return Value(text);
     });
     b.Get("Contacts", "o", [](CamObject& o) { return Value(o.contacts->Ref()); });
+    b.Get("Clocks", "o", [](CamObject& o) { return Value(o.clocks->Ref()); });
+    b.Get("Lut", "o", [](CamObject& o) {
+        if (!UsesLut(o.Cam()))
+            return Value(ObjectPath{});
+        if (!o.lut) {
+            o.lut = o.Server().Make<LutObject>("Lut", o);
+            o.Own(o.lut);
+        }
+        return Value(o.lut->Ref());
+    });
     b.Method("Delete", {}, "", [ioCell](CamObject& o, const CallArgs&) {
         if (ioCell)
             Fail("Cannot delete IOCells.");

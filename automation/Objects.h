@@ -271,6 +271,8 @@ private:
 class CamParametersObject;
 class CamOptionsObject;
 class ContactsObject;
+class CamClocksObject;
+class LutObject;
 
 class CamObject : public AutoObject {
 public:
@@ -285,11 +287,86 @@ public:
     CamOptionsObject* options = nullptr;
     ContactsObject* contacts = nullptr;
     CustomPropertiesObject* properties = nullptr;
+    CamClocksObject* clocks = nullptr;
+    LutObject* lut = nullptr; // made when a client first asks for the table
 
 private:
     CAMg& m_cam;
     bool m_ioCell;
 };
+
+// --- CAM clocks and look-up tables ----------------------------------------------------------
+
+class CamClockObject;
+
+class CamClocksObject : public CollectionObject {
+public:
+    CamClocksObject(AutomationServer& server, CamObject& owner);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    std::vector<AutoObject*> Items() override;
+    AutoObject& ItemOfValue(const Value& v);
+    CamObject& Owner() const { return m_owner; }
+
+private:
+    CamObject& m_owner;
+    std::vector<CamClockObject*> m_clocks;
+};
+
+class CamClockObject : public AutoObject {
+public:
+    CamClockObject(AutomationServer& server, CamObject& owner, int index);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    // 0..5 for clock A..F; the automation type is -1 - index.
+    int Index() const { return m_index; }
+    std::string Letter() const { return std::string(1, static_cast<char>('a' + m_index)); }
+    std::string Name() const { return std::string("Clock ") + static_cast<char>('A' + m_index); }
+    CamObject& Owner() const { return m_owner; }
+    // The chip clock the input follows; refuses an input the CAM does not use.
+    int Assignment() const;
+
+private:
+    CamObject& m_owner;
+    int m_index;
+};
+
+class LutEntryObject;
+
+class LutObject : public AutoObject {
+public:
+    LutObject(AutomationServer& server, CamObject& owner);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    CamObject& Owner() const { return m_owner; }
+    int Count() const { return static_cast<int>(m_entries.size()); }
+    const std::vector<LutEntryObject*>& Entries() const { return m_entries; }
+    // The table text (requested, or realised), after the integrity checks.
+    std::string ReadTable(bool realized) const;
+    // Stores the text and runs the dialog equations.
+    void WriteTable(const std::string& text) const;
+    void CheckIndex(int index) const;
+
+private:
+    CamObject& m_owner;
+    std::vector<LutEntryObject*> m_entries;
+};
+
+class LutEntryObject : public AutoObject {
+public:
+    LutEntryObject(AutomationServer& server, LutObject& table, int index);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_table.Ref(); }
+    LutObject& Table() const { return m_table; }
+    int Index() const { return m_index; }
+
+private:
+    LutObject& m_table;
+    int m_index;
+};
+
+// Whether the CAM currently uses a look-up table.
+bool UsesLut(CAMg& cam);
 
 class CamParameterObject;
 

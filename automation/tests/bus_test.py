@@ -470,6 +470,70 @@ class Simulator(Errors):
         kd20.call(gens, "ISignalGenerators", "DeleteAll")
 
 
+class ClocksAndTables(Errors):
+    @classmethod
+    def setUpClass(cls):
+        kd20.call("/Application/Document", "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+        cls.chip = kd20.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(0), {})
+        cls.cams = kd20.get(cls.chip, "IChip", "Cams")
+
+    def test_cam_clocks_follow_chip_clocks(self):
+        cam = kd20.call(self.cams, "ICams", "Add", "KorvaneZephan\\FilterBiquad", {})
+        clocks = kd20.get(cam, "ICam", "Clocks")
+        self.assertGreaterEqual(kd20.get(clocks, "ICamClocks", "Count"), 1)
+        a = kd20.call(clocks, "ICamClocks", "Item", "clock a")
+        for other in ("A", "clocka", dbus.Int32(-1), dbus.Int32(0)):
+            self.assertEqual(kd20.call(clocks, "ICamClocks", "Item", other), a)
+        self.assertEqual(kd20.get(a, "ICamClock", "Name"), "Clock A")
+        self.assertEqual(kd20.get(a, "ICamClock", "Type"), -1)
+        self.assertRefused("Invalid CAM clock.", kd20.call, clocks, "ICamClocks", "Item", "clock g")
+        self.assertRefused("CAM \"Clock F\" is not currently in use.", kd20.call, clocks,
+                           "ICamClocks", "Item", dbus.Int32(-6))
+        chip_clocks = kd20.get(self.chip, "IChip", "Clocks")
+        kd20.set(a, "ICamClock", "ChipClock", dbus.String("clock 2", variant_level=1))
+        self.assertEqual(kd20.get(a, "ICamClock", "ChipClock"),
+                         kd20.call(chip_clocks, "IChipClocks", "Item", dbus.Int32(2)))
+        for bad in ("master", "system", "clock 4"):
+            self.assertRefused("CAM clock must be set to a valid chip clock.", kd20.set, a,
+                               "ICamClock", "ChipClock", dbus.String(bad, variant_level=1))
+        kd20.set(a, "ICamClock", "ChipClock", dbus.String("clock 0", variant_level=1))
+
+    def test_look_up_table(self):
+        plain = kd20.call(self.cams, "ICams", "Add", "KorvaneZephan\\FilterBiquad", {})
+        self.assertEqual(kd20.get(plain, "ICam", "Lut"), "/")
+        cam = kd20.call(self.cams, "ICams", "Add", "KorvaneZephan\\TableGain", {})
+        lut = kd20.get(cam, "ICam", "Lut")
+        count = kd20.get(lut, "ILut", "Count")
+        self.assertEqual(count, 256)
+        self.assertEqual(kd20.get(lut, "ILut", "Description"), "Gain for each control code (V/V)")
+        self.assertRefused("Index out of range.", kd20.call, lut, "ILut", "Item", dbus.Int32(count))
+        kd20.call(lut, "ILut", "SetItem", dbus.Int32(count - 1), dbus.Double(1.5))
+        self.assertEqual(kd20.call(lut, "ILut", "Item", dbus.Int32(count - 1)), 1.5)
+        entry = kd20.call(lut, "ILut", "GetEntry", dbus.Int32(count - 1))
+        self.assertEqual(kd20.get(entry, "ILutEntry", "Value"), 1.5)
+        self.assertEqual(kd20.get(entry, "ILutEntry", "Index"), count - 1)
+        kd20.get(entry, "ILutEntry", "Realized")
+        kd20.call(lut, "ILut", "Clear", {})
+        self.assertEqual(kd20.call(lut, "ILut", "Item", dbus.Int32(count - 1)), 0)
+        table = os.path.join(WORK, "table")
+        with open(os.path.join(WORK, "in.txt"), "w") as f:
+            f.write("1 2,3|4\n")
+        kd20.call(lut, "ILut", "LoadFile", os.path.join(WORK, "in.txt"))
+        self.assertEqual([kd20.call(lut, "ILut", "Item", dbus.Int32(i)) for i in range(5)],
+                         [1, 2, 3, 4, 0])
+        with open(os.path.join(WORK, "bad.txt"), "w") as f:
+            f.write("5 x 6")
+        self.assertRefused("Value 2 is not a valid number.", kd20.call, lut, "ILut", "LoadFile",
+                           os.path.join(WORK, "bad.txt"))
+        self.assertEqual(kd20.call(lut, "ILut", "Item", dbus.Int32(0)), 1)
+        kd20.call(lut, "ILut", "SetItem", dbus.Int32(1), dbus.Double(12.25))
+        kd20.call(lut, "ILut", "SaveFile", table)
+        with open(table + ".csv", "rb") as f:
+            lines = f.read().split(b"\r\n")
+        self.assertEqual(lines[:3], [b"1.000,", b"12.250,", b"3.000,"])
+        self.assertEqual(len(lines), count + 1)
+
+
 class Properties(Errors):
     def test_properties_are_kept_in_the_circuit_file(self):
         doc = "/Application/Document"
