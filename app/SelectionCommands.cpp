@@ -213,12 +213,6 @@ void SelectionManager::ShowContextMenu(int x, int y) {
         sheet->FreeScopeChannel(channel);
     if (!Singleton<ClipboardManager>::Instance().IsFormatAvailable())
         menu.Grey(kCmdPaste, true);
-    // The chip settings are not built yet: greyed.
-    const int notBuilt[] = {
-        kCmdChipSettings,
-    };
-    for (int id : notBuilt)
-        menu.Grey(id, true);
     // A CAM's settings and C code functions need the program's windows.
     if (!CamServices::HasDialogRunner())
         menu.Grey(kCmdCamSettings, true);

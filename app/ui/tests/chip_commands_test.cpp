@@ -54,6 +54,28 @@ TEST_F(ChipCommandsTest, ADoubleClickOnAChipOpensItsSettings) {
     EXPECT_TRUE(c->IsActive());
 }
 
+// The chip's own menu opens the settings of the chip that was clicked, also
+// when another chip was active before.
+TEST_F(ChipCommandsTest, TheChipMenuOpensTheClickedChipsSettings) {
+    Open("two_families.kd2");
+    const std::vector<chip*> chips = Singleton<ChipManager>::Instance().GetChips();
+    ASSERT_EQ(chips.size(), 2u);
+    chip* clicked = chips[1];
+    const QPoint on = FreePointOf(clicked);
+    ASSERT_NE(on, QPoint(-1, -1));
+    Records().ClearRecords();
+    Records().SetScript({"menu Chip Settings", "dialog Cancel"});
+    QTest::mousePress(Viewport(), Qt::RightButton, {}, on);
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, on);
+    ASSERT_TRUE(WaitUntil([&] { return !Records().RecordsStartingWith("dialog ").empty(); }));
+    const auto menus = Records().RecordsStartingWith("menu ");
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_NE(menus[0].find("|Chip Settings|"), std::string::npos) << menus[0];
+    EXPECT_EQ(Records().RecordsStartingWith("dialog "),
+              std::vector<std::string>{"dialog " + clicked->GetName() + " -> Cancel"});
+    EXPECT_TRUE(clicked->IsActive());
+}
+
 // The master frequency takes numbers only: with another text OK cannot be
 // pressed, and the sheet closes without storing anything.
 TEST_F(ChipCommandsTest, AMasterFrequencyThatIsNoNumberCannotBeAccepted) {
@@ -152,8 +174,9 @@ TEST_F(ChipCommandsTest, TheTonalithNoticeIsShownOnce) {
     EXPECT_NE(shown[0].find("You have chosen the KV548R4 Tonalith device."), std::string::npos);
     // No other part shows a notice.
     for (int part = 0; part < 13; ++part)
-        if (part != kv648 && part != kv548)
+        if (part != kv648 && part != kv548) {
             EXPECT_TRUE(boxesAfter(part).empty()) << part;
+        }
     // The key removed: shown again.
     m_app->GetProfile().DeleteEntry("Tonalith", "KV648R4CAMpopup");
     EXPECT_EQ(boxesAfter(kv648).size(), 1u);
