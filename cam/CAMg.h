@@ -452,8 +452,12 @@ public:
     void TranslateUniqueIdVariables() override;
     void UpdateReferenceIds() override;
     // The library name: "myLibrary", else the name of the folder of the
-    // CAM's definition file.
+    // CAM's definition file (for an archived version, the library it was
+    // archived from: LibraryNameFromCamPath, cam/CamLibraryIndex.h).
     std::string GetLibraryName() const;
+    // The folder (ending in "/") of a .cam file of this module id and version
+    // in the library or its archive, "" when there is none.
+    std::string GetSameVersionFolder() const;
     // 0 when the CAM read from circuit text loaded, -1 when not.
     int GetLoadStatus() const { return loadStatus; }
     void SetLoadStatus(int status) { loadStatus = status; }

@@ -8,6 +8,7 @@
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "cam/CamLibraryIndex.h"
 #include "cam/CamView.h"
 #include "cam/io_cells.h"
 #include "circuit/ObjectRegistry.h"
@@ -116,13 +117,13 @@ void CAMg::EnsureUniqueInstanceName() {
 std::string CAMg::GetLibraryName() const {
     if (!myLibrary.empty())
         return myLibrary;
-    const std::string& path = camFilePath.empty() ? OriginalCAMbPath : camFilePath;
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return {};
-    const std::size_t before = path.find_last_of('/', slash - 1);
-    return path.substr(before == std::string::npos ? 0 : before + 1,
-                       slash - (before == std::string::npos ? 0 : before + 1));
+    return LibraryNameFromCamPath(camFilePath.empty() ? OriginalCAMbPath : camFilePath,
+                                  GetModuleId());
+}
+
+std::string CAMg::GetSameVersionFolder() const {
+    return Singleton<CamLibraryIndex>::Instance().GetSameVersionFolder(
+        GetLibraryName(), GetModuleId(), GetCamType().GetModuleVersion());
 }
 
 void CAMg::WriteCabLocationVariables(GenericVariableList& variables) const {
