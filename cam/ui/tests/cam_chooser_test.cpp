@@ -1,0 +1,296 @@
+// The CAM browser and the CAM selector, offscreen, over the test library tree
+// of cam/tests/data/library_tree: what they list and in which order, the rows'
+// colours, what a double click and "Create CAM" choose, the drag of a row,
+// and what they keep in the profile.
+#include "cam/CamLibraryIndex.h"
+#include "cam/ui/CamBrowserDlg.h"
+#include "cam/ui/SelectCamDlg.h"
+#include "foundation/Singleton.h"
+#include "foundation/ui/UiFeedback.h"
+#include "platform/Profile.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+const std::string kTree = KV_SOURCE_DIR "/cam/tests/data/library_tree/";
+
+std::vector<std::string> Column(const QTreeWidget* list, int column) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts.push_back(list->topLevelItem(i)->text(column).toStdString());
+    return texts;
+}
+
+QPushButton* Button(QDialog& dialog, const QString& text) {
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// A double click as the desktop delivers it: press, release, then the double
+// click and its release.
+void DoubleClick(QTreeWidget* list, QPoint at) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QPoint RowCentre(QTreeWidget* list, int row) {
+    return list->visualItemRect(list->topLevelItem(row)).center();
+}
+
+class CamChooserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Singleton<CamLibraryIndex>::Reset();
+        Singleton<CamLibraryIndex>::Instance().SetLibrariesFolder(kTree);
+        const std::string dir = ::testing::TempDir() + "cam_chooser_" + std::to_string(::getpid());
+        std::filesystem::create_directories(dir);
+        profilePath = dir + "/" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+        std::filesystem::remove(profilePath);
+        profile = std::make_unique<Profile>(profilePath);
+        InstallUiFeedback(&feedback);
+        host.mainWindow = &mainWindow;
+        host.placementView = &view;
+        host.profile = profile.get();
+        host.activePart = [this] { return activePart; };
+        SelectCamDlg::LastLibrary().clear();
+        SelectCamDlg::LastChipType() = 2;
+    }
+    void TearDown() override {
+        CamChooserDlg::SetDragRunner(nullptr);
+        InstallUiFeedback(nullptr);
+        Singleton<CamLibraryIndex>::Reset();
+    }
+    // Runs the dialog as the program does, with the steps played once it shows.
+    int Run(CamChooserDlg& dialog, std::function<void()> steps) {
+        QTimer::singleShot(0, &dialog, [&dialog, steps] {
+            steps();
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        return dialog.exec();
+    }
+
+    std::string profilePath;
+    std::unique_ptr<Profile> profile;
+    TestModeFeedback feedback;
+    QWidget mainWindow;
+    QWidget view;
+    CamChooserHost host;
+    std::string activePart;
+};
+
+} // namespace
+
+TEST_F(CamChooserTest, BrowserListsTheTreeAndTheRowsOfAnItem) {
+    CamBrowserDlg browser(host);
+    QTreeWidget* tree = browser.Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(Column(tree, 0), (std::vector<std::string>{"Chip Type", "Function", "Archive"}));
+    // Nothing stored: "Chip Type", every family CAM with a chip version.
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    EXPECT_EQ(Column(browser.List(), 0),
+              (std::vector<std::string>{"Comparator", "Filter", "Gain", "Only548"}));
+    EXPECT_EQ(Column(browser.List(), 2), (std::vector<std::string>{"1.0", "1.0", "(*)", "1.0"}));
+    EXPECT_EQ(Column(browser.List(), 3), (std::vector<std::string>{"No", "No", "(*)", "Yes*"}));
+    EXPECT_FALSE(Button(browser, "Create CAM")->isEnabled());
+    EXPECT_FALSE(Button(browser, "Archive CAM")->isEnabled());
+    EXPECT_FALSE(Button(browser, "Documentation")->isEnabled());
+    // Without a chip every row is grey.
+    for (int r = 0; r < browser.List()->topLevelItemCount(); ++r)
+        EXPECT_EQ(browser.List()->topLevelItem(r)->foreground(0).color(), QColor(150, 150, 150));
+
+    // An archived module lists each version; "Archive CAM" stays disabled there.
+    tree->setCurrentItem(browser.FindItem("Archive/KorvaneZephan/Gain"));
+    EXPECT_EQ(Column(browser.List(), 2), (std::vector<std::string>{"1.0", "1.0.10"}));
+    browser.List()->setCurrentItem(browser.List()->topLevelItem(0));
+    EXPECT_TRUE(Button(browser, "Create CAM")->isEnabled());
+    EXPECT_FALSE(Button(browser, "Archive CAM")->isEnabled());
+    EXPECT_FALSE(Button(browser, "Documentation")->isEnabled()) << "no documentation handler";
+
+    // With a chip of the second family the merged row is drawn blue and
+    // creates that family's CAM.
+    activePart = "KV672R4";
+    tree->setCurrentItem(browser.FindItem("Function/Gain"));
+    EXPECT_EQ(Column(browser.List(), 0), (std::vector<std::string>{"Gain", "Only548"}));
+    EXPECT_EQ(browser.List()->topLevelItem(0)->foreground(0).color(), QColor(0, 0, 180));
+    EXPECT_EQ(browser.List()->topLevelItem(1)->foreground(0).color(), QColor(150, 150, 150));
+    browser.List()->setCurrentItem(browser.List()->topLevelItem(0));
+    EXPECT_TRUE(Button(browser, "Archive CAM")->isEnabled());
+    Button(browser, "Create CAM")->click();
+    EXPECT_EQ(browser.result(), QDialog::Accepted);
+    EXPECT_EQ(browser.ChosenPath(), kTree + "KorvaneNimb/Gain.cam");
+    // The item is kept for the next opening.
+    EXPECT_EQ(profile->GetProfileString("CamBrowser", "LastSelectedNode"), "Function/Gain/");
+}
+
+TEST_F(CamChooserTest, BrowserReopensAtTheStoredItemAndPlace) {
+    profile->WriteProfileString("CamBrowser", "LastSelectedNode", "Chip Type/KorvaneZephan/KV548R4/");
+    for (const char* key : {"flags", "showCmd"})
+        profile->WriteProfileInt("CamBrowser", key, key[0] == 'f' ? 0 : 1);
+    profile->WriteProfileInt("CamBrowser", "x1", 40);
+    profile->WriteProfileInt("CamBrowser", "y1", 30);
+    {
+        CamBrowserDlg browser(host);
+        EXPECT_EQ(browser.Tree()->currentItem()->text(0), "KV548R4");
+        EXPECT_EQ(Column(browser.List(), 0), (std::vector<std::string>{"Only548"}));
+        EXPECT_EQ(browser.pos(), QPoint(40, 30));
+    }
+    // An item that no longer exists falls back to "Chip Type".
+    profile->WriteProfileString("CamBrowser", "LastSelectedNode", "Chip Type/Gone/");
+    CamBrowserDlg browser(host);
+    EXPECT_EQ(browser.Tree()->currentItem()->text(0), "Chip Type");
+}
+
+TEST_F(CamChooserTest, DoubleClickChoosesOnceAndOnlyOnARow) {
+    CamBrowserDlg browser(host);
+    browser.Tree()->setCurrentItem(browser.FindItem("Chip Type/KorvaneZephan"));
+    SelectCamListCtrl* list = browser.List();
+    ASSERT_EQ(Column(list, 0), (std::vector<std::string>{"Filter", "Gain"}));
+    int finished = 0;
+    QObject::connect(&browser, &QDialog::finished, [&finished] { ++finished; });
+    bool stillOpenAfterEmptyDoubleClick = false;
+    bool stillOpenAfterClick = false;
+    const int result = Run(browser, [&] {
+        list->resize(500, 300);
+        // Below the last row: nothing happens.
+        DoubleClick(list, QPoint(20, 280));
+        stillOpenAfterEmptyDoubleClick = browser.isVisible();
+        // A single click selects only.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(list, 0));
+        stillOpenAfterClick = browser.isVisible();
+        DoubleClick(list, RowCentre(list, 1));
+    });
+    EXPECT_TRUE(stillOpenAfterEmptyDoubleClick);
+    EXPECT_TRUE(stillOpenAfterClick);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(browser.ChosenPath(), kTree + "KorvaneZephan/Gain.cam");
+    EXPECT_TRUE(mainWindow.isEnabled()) << "enabled again after the run";
+
+    // The command starts once for the chosen file; a file that is gone is reported.
+    int created = 0;
+    auto create = [&created](const std::string&) { return ++created > 0; };
+    EXPECT_TRUE(CamBrowserDlg::CreateCam(browser.ChosenPath(), create));
+    EXPECT_EQ(created, 1);
+    feedback.ClearRecords();
+    EXPECT_FALSE(CamBrowserDlg::CreateCam(kTree + "KorvaneZephan/Gone.cam", create));
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(feedback.RecordsStartingWith("box "),
+              (std::vector<std::string>{"box Cannot load CAM|0|Cannot open " + kTree +
+                                        "KorvaneZephan/Gone.cam  CAM load failed... -> ok"}));
+}
+
+TEST_F(CamChooserTest, DraggedRowCarriesItsFileAndTheBrowserWaitsForThePlacement) {
+    CamBrowserDlg browser(host);
+    browser.Tree()->setCurrentItem(browser.FindItem("Chip Type/KorvaneZephan"));
+    SelectCamListCtrl* list = browser.List();
+    std::vector<QString> dropped;
+    bool dialogDisabled = false;
+    bool mainEnabled = false;
+    bool dropOnView = true;
+    CamChooserDlg::SetDragRunner([&](QWidget*, QMimeData* data, QWidget* target) {
+        for (const QUrl& url : data->urls())
+            dropped.push_back(url.toLocalFile());
+        delete data;
+        dialogDisabled = !browser.isEnabled();
+        mainEnabled = mainWindow.isEnabled();
+        return dropOnView && target == &view;
+    });
+    bool activeAfterDrop = false;
+    bool enabledAfterEnd = false;
+    bool mainDisabledAfterEnd = false;
+    Run(browser, [&] {
+        list->resize(500, 300);
+        const QPoint from = RowCentre(list, 1);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(list->viewport(), from + QPoint(10, 10));
+        QTest::mouseMove(list->viewport(), from + QPoint(60, 40));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from + QPoint(60, 40));
+        activeAfterDrop = CamChooserDlg::DragActive() && !browser.isEnabled();
+        // The placement ended.
+        CamChooserDlg::EndDrag();
+        enabledAfterEnd = browser.isEnabled() && browser.isVisible();
+        mainDisabledAfterEnd = !mainWindow.isEnabled();
+        // A drop elsewhere gives the browser back at once.
+        dropOnView = false;
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(list->viewport(), from + QPoint(10, 10));
+        QTest::mouseMove(list->viewport(), from + QPoint(60, 40));
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from + QPoint(60, 40));
+    });
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0].toStdString(), kTree + "KorvaneZephan/Gain.cam");
+    EXPECT_TRUE(dialogDisabled);
+    EXPECT_TRUE(mainEnabled);
+    EXPECT_TRUE(activeAfterDrop);
+    EXPECT_TRUE(enabledAfterEnd);
+    EXPECT_TRUE(mainDisabledAfterEnd);
+    EXPECT_FALSE(CamChooserDlg::DragActive());
+    EXPECT_EQ(browser.ChosenPath(), "") << "a drag chooses nothing; the drop starts the command";
+}
+
+TEST_F(CamChooserTest, SelectorListsLibrariesAndTheirCams) {
+    {
+        // A chip type of the second family chooses its library.
+        SelectCamDlg selector(host, 9);
+        EXPECT_EQ(selector.windowTitle(), "CAM Selection");
+        EXPECT_EQ(Column(selector.Libraries(), 0),
+                  (std::vector<std::string>{"Archive", "Custom", "KVx41 Standard",
+                                            "KVx48 Customer", "KorvaneNimb", "KorvaneZephan"}));
+        EXPECT_EQ(selector.Libraries()->selectedItems().front()->text(0), "KorvaneNimb");
+        EXPECT_EQ(Column(selector.List(), 0), (std::vector<std::string>{"Comparator", "Gain"}));
+        EXPECT_EQ(Column(selector.List(), 2), (std::vector<std::string>{"No", "No"}));
+        EXPECT_EQ(selector.List()->topLevelItem(0)->foreground(0).color(), QColor(150, 150, 150));
+
+        // A library with a file that cannot be read: reported, the rest listed.
+        feedback.ClearRecords();
+        selector.Libraries()->setCurrentItem(selector.Libraries()->topLevelItem(1));
+        EXPECT_EQ(feedback.RecordsStartingWith("box "),
+                  (std::vector<std::string>{"box Could not read CAM|0|Corrupted CAM:  " + kTree +
+                                            "Custom/Broken. -> ok"}));
+        EXPECT_EQ(Column(selector.List(), 0), (std::vector<std::string>{"Mine"}));
+        // "Archive" lists only what lies in it directly.
+        selector.Libraries()->setCurrentItem(selector.Libraries()->topLevelItem(0));
+        EXPECT_EQ(Column(selector.List(), 0), (std::vector<std::string>{"Stray"}));
+        selector.Libraries()->setCurrentItem(selector.Libraries()->topLevelItem(1));
+        const int result = Run(selector, [&] {
+            QTreeWidget* list = selector.List();
+            list->resize(500, 300);
+            DoubleClick(list, RowCentre(list, 0));
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(selector.ChosenPath(), kTree + "Custom/Mine.cam");
+    }
+    // The same chip type keeps the library chosen last; another takes its family's.
+    EXPECT_EQ(SelectCamDlg(host, 9).Libraries()->selectedItems().front()->text(0), "Custom");
+    EXPECT_EQ(SelectCamDlg(host, 0).Libraries()->selectedItems().front()->text(0), "KorvaneZephan");
+    // The family of types 11 and 12 has no folder here: the first library is chosen.
+    SelectCamDlg::LastLibrary().clear();
+    SelectCamDlg none(host, 11);
+    EXPECT_EQ(SelectCamDlg::LastLibrary(), "Archive");
+    EXPECT_EQ(none.Libraries()->selectedItems().front()->text(0), "Archive");
+}
+
+TEST_F(CamChooserTest, SelectorWithoutLibraries) {
+    Singleton<CamLibraryIndex>::Instance().SetLibrariesFolder(kTree + "NoSuchFolder");
+    SelectCamDlg selector(host, 2);
+    EXPECT_EQ(selector.Libraries()->topLevelItemCount(), 0);
+    EXPECT_EQ(selector.Libraries()->EmptyText(), "No Libraries Found");
+    EXPECT_EQ(selector.List()->EmptyText(), "No CAMs Found");
+    EXPECT_FALSE(Button(selector, "Create CAM")->isEnabled());
+}
