@@ -202,7 +202,35 @@ void NewCAMCmd::LoadAndConfigure() {
     edit->StartCamPlacement(m_cam);
 }
 
+namespace {
+std::function<void()>& EndObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+void TellEnd() {
+    if (EndObserver())
+        EndObserver()();
+}
+} // namespace
+
+void NewCAMCmd::SetEndObserver(std::function<void()> observer) {
+    EndObserver() = std::move(observer);
+}
+
 int NewCAMCmd::Execute() {
+    int result = kFailed;
+    try {
+        result = ExecuteOnce();
+    } catch (...) {
+        TellEnd();
+        throw;
+    }
+    if (result != kPending)
+        TellEnd();
+    return result;
+}
+
+int NewCAMCmd::ExecuteOnce() {
     LoadAndConfigure();
     if (!m_cam)
         return kFailed;
@@ -241,6 +269,7 @@ void NewCAMCmd::Complete(bool placed, int) {
         m_view->GetSheet().BuildObjectRectList();
     }
     m_view->UpdateNow();
+    TellEnd();
 }
 
 void NewCAMCmd::Discard(bool undone) {

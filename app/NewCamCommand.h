@@ -17,6 +17,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,10 +86,15 @@ public:
     void Undo() override {}
     void Redo() override {}
     std::string GetName() const override { return "New CAM"; }
+    // Told whenever a new-CAM command has ended: failed, done, or its
+    // placement completed or abandoned (the CAM choosers wait for it after a
+    // drag). Null for none.
+    static void SetEndObserver(std::function<void()> observer);
     CAMg* GetCam() const { return m_cam; }
     bool IsPlaced() const { return m_placed; }
 
 private:
+    int ExecuteOnce();
     void LoadAndConfigure();
     bool ReadCamFile();
     void ReportError(const std::string& plain, const std::string& rich);

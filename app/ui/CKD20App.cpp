@@ -6,6 +6,7 @@
 #include "app/ui/CKD20View.h"
 #include "app/ui/EditCommands.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/CamLibraryUi.h"
 #include "app/ui/CCodeUi.h"
 #include "app/ui/CamCommandsUi.h"
 #include "app/ui/ChecksUi.h"
@@ -251,6 +252,8 @@ bool CKD20App::InitInstance(const std::vector<std::string>& args) {
     // Step 9: the splash screen.
     if (m_commandLine.showSplash)
         ShowSplashScreen();
+    // Step 10: the one-time index of the CAM libraries.
+    InstallCamLibrary(*this);
 
     // Steps 11 and 12: document, frame and view; the default-chip flag.
     AddDocumentTemplate();

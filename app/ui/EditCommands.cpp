@@ -7,6 +7,7 @@
 #include "app/ui/CKD20App.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/CamLibraryUi.h"
 #include "app/ui/KD20Commands.h"
 #include "app/ui/StartupDialogs.h"
 #include "app/ui/SystemClipboard.h"
@@ -160,21 +161,11 @@ void BindEditCommands(CommandTable& c, CKD20App& app) {
         app.Commands().Execute(ID_CHIP_TYPE_FIRST + chooser.GetChipType());
     };
     c.SetHandler(ID_GET_NEW_CHIP, chooseChip);
-    // Insert New CAM: a .cam file chosen in the library folder follows the
-    // pointer until a click places it (the CAM browser comes later).
+    // Insert New CAM: a CAM chosen in the CAM browser (or selector) follows
+    // the pointer until a click places it.
     c.SetHandler(
-        ID_INSERT_NEW_CAM,
-        [&app] {
-            FileDialogRequest request;
-            request.title = "Insert New CAM";
-            request.proposedPath = app.GetLibrariesFolder();
-            request.filter = "CAM Files (*.cam)";
-            request.defaultSuffix = "cam";
-            request.parent = app.MainFrame();
-            if (std::optional<std::string> path = Feedback().AskFileName(request))
-                InsertCamFile(app, *path);
-        },
-        [] { return CommandState{HasChip(), false, std::nullopt}; });
+        ID_INSERT_NEW_CAM, [&app] { InsertCamFromLibrary(app); },
+        [] { return CommandState{HasChip() && !CamChooserDlg::DragActive(), false, std::nullopt}; });
     if (CKD20View* view = app.View())
         view->SetCamFileDropped([&app](const std::string& path) { InsertCamFile(app, path); });
     c.SetHandler(ID_HELP_ME_CHOOSE, chooseChip);

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <functional>
@@ -322,6 +323,15 @@ bool Fill(QDialog& dialog, const std::string& objectName, const QString& text) {
         spin->setValue(text.toInt());
     } else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable()) {
         button->setChecked(text == "1");
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+        const QList<QTreeWidgetItem*> found =
+            tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive, 0);
+        if (found.isEmpty())
+            return false;
+        for (QTreeWidgetItem* up = found.front()->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        tree->setCurrentItem(found.front());
+        found.front()->setSelected(true);
     } else {
         return false;
     }

@@ -18,7 +18,9 @@
 //                                        pressed: its child of that object name takes
 //                                        the text (a line edit's text, a combo box's
 //                                        item, a spin box's value, "1"/"0" for a
-//                                        check box or radio button)
+//                                        check box or radio button, the first row
+//                                        of a list or tree with that first-column
+//                                        text)
 //   menu <item text> | menu none         the next context menu: choose that item, or none
 // A box without a scripted answer gets its default button; a file dialog
 // without one is cancelled; a dialog without one is rejected.

@@ -382,9 +382,10 @@ TEST_F(EditingTest, InsertNewCamFollowsThePointerIntoAChipOrGoesWithEsc) {
     CommandTable& commands = m_app->Commands();
     commands.UpdateStates();
     ASSERT_TRUE(commands.Action(ID_INSERT_NEW_CAM)->isEnabled()) << "a chip exists";
-    const std::string file = KV_SOURCE_DIR "/Libraries/KorvaneZephan/GainInv.cam";
+    // The CAM browser's row of GainInv, created for the chip's family.
+    const std::vector<std::string> chooseGainInv = {"fill camList GainInv", "dialog Create CAM"};
     const size_t before = PlainCams().size();
-    Records().SetScript({"file " + file});
+    Records().SetScript(chooseGainInv);
     ASSERT_TRUE(commands.Execute(ID_INSERT_NEW_CAM));
     ASSERT_EQ(PlainCams().size(), before + 1);
     CAMg* added = nullptr;
@@ -417,7 +418,7 @@ TEST_F(EditingTest, InsertNewCamFollowsThePointerIntoAChipOrGoesWithEsc) {
     EXPECT_EQ(Singleton<CommandManager>::Instance().GetHistoryAt(0)->GetName(), "New CAM");
 
     // Esc while it follows the pointer: the CAM and the command go.
-    Records().SetScript({"file " + file});
+    Records().SetScript(chooseGainInv);
     ASSERT_TRUE(commands.Execute(ID_INSERT_NEW_CAM));
     ASSERT_EQ(PlainCams().size(), before + 2);
     commands.Execute(ID_END_STATE);
