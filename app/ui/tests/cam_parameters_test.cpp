@@ -15,8 +15,8 @@ class CamParametersTest : public ViewShellTest {
 protected:
     void InsertGainInv(const std::vector<std::string>& dialogScript) {
         m_app->GetPreferences().camShowDialog = 1;
-        std::vector<std::string> script = {"file " KV_SOURCE_DIR
-                                           "/Libraries/KorvaneZephan/GainInv.cam"};
+        // GainInv chosen in the CAM browser, then its parameter dialog.
+        std::vector<std::string> script = {"fill camList GainInv", "dialog Create CAM"};
         script.insert(script.end(), dialogScript.begin(), dialogScript.end());
         Records().SetScript(script);
         m_app->Commands().UpdateStates();
@@ -38,8 +38,9 @@ TEST_F(CamParametersTest, OkKeepsTheTypedValueAndCancelAbandonsTheCam) {
     const std::size_t before = PlainCams().size();
     InsertGainInv({"fill Gain 3.14159265", "dialog OK"});
     const auto dialogs = Records().RecordsStartingWith("dialog ");
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0], "dialog Set CAM Parameters -> OK");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0], "dialog  -> Create CAM");
+    EXPECT_EQ(dialogs[1], "dialog Set CAM Parameters -> OK");
     ASSERT_EQ(PlainCams().size(), before + 1);
     CAMg* added = Unplaced();
     ASSERT_NE(added, nullptr);
@@ -50,7 +51,7 @@ TEST_F(CamParametersTest, OkKeepsTheTypedValueAndCancelAbandonsTheCam) {
 
     Records().ClearRecords();
     InsertGainInv({"fill Gain 5", "dialog Cancel"});
-    EXPECT_EQ(Records().RecordsStartingWith("dialog ").at(0),
+    EXPECT_EQ(Records().RecordsStartingWith("dialog ").at(1),
               "dialog Set CAM Parameters -> Cancel");
     EXPECT_EQ(PlainCams().size(), before) << "a cancelled new CAM is not made";
 }
