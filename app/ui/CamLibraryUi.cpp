@@ -6,9 +6,11 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/EditCommands.h"
 #include "app/ui/StartupDialogs.h"
+#include "cam/CamDialog.h"
 #include "cam/CamLibraryIndex.h"
 #include "cam/ui/CamBrowserDlg.h"
 #include "cam/ui/SelectCamDlg.h"
+#include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/UiFeedback.h"
 #include "platform/KeyboardLocks.h"
@@ -51,13 +53,26 @@ void InstallCamLibrary(CKD20App& app) {
     NewCAMCmd::SetEndObserver([] { CamChooserDlg::EndDrag(); });
 }
 
+void ShowCamDocumentation(const std::string& camPath) {
+    CamDialogServices& services = Singleton<CamDialogServices>::Instance();
+    const CamDocumentationLookup lookup =
+        FindCamDocumentation(camPath, services.LibrariesFolder());
+    if (lookup.status == CamDocumentationLookup::kFound && services.documentOpener &&
+        services.documentOpener->OpenDocument(lookup.path))
+        return;
+    ShowMessageBox(std::string(CAM_Dialog::kNoDocumentationText) + lookup.path,
+                   CAM_Dialog::kCaption, kMbOk);
+}
+
 CamChooserHost CamChooserHostOf(CKD20App& app) {
     CamChooserHost host;
     host.mainWindow = app.MainFrame();
     host.placementView = app.View();
     host.profile = &app.GetProfile();
-    // The documentation command stays disabled until the program can open
-    // a CAM's documentation.
+    // The documentation command is offered while the program can open a
+    // document with the desktop's handler.
+    if (Singleton<CamDialogServices>::Instance().documentOpener)
+        host.showDocumentation = ShowCamDocumentation;
     return host;
 }
 

@@ -17,8 +17,12 @@ class CKD20App;
 void InstallCamLibrary(CKD20App& app);
 // Insert New CAM: the browser or the selector, then the new CAM.
 void InsertCamFromLibrary(CKD20App& app);
-// What a chooser gets of the program: its main window, view and profile.
+// What a chooser gets of the program: its main window, view and profile, and
+// the documentation command while a document opener is installed.
 CamChooserHost CamChooserHostOf(CKD20App& app);
+// Opens the documentation beside a listed .cam file ("<id>.html", else
+// "<id>.pdf", inside the libraries folder) or says that there is none.
+void ShowCamDocumentation(const std::string& camPath);
 
 // False only when Caps Lock, Num Lock and Scroll Lock are all on (read at
 // each call). Tests replace the keyboard (null restores it).

@@ -7,12 +7,14 @@
 #include "app/NewCamCommand.h"
 #include "app/ui/CamLibraryUi.h"
 #include "app/ui/KD20Commands.h"
+#include "cam/CamDialog.h"
 #include "cam/CamLibraryIndex.h"
 #include "cam/ui/CamBrowserDlg.h"
 #include "foundation/ui/CommandTable.h"
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace kd20;
@@ -183,4 +185,55 @@ TEST_F(CamLibraryTest, RowDraggedOntoTheViewStartsThePlacement) {
     EXPECT_TRUE(abandoned);
     EXPECT_TRUE(givenBack);
     EXPECT_TRUE(frame->isEnabled());
+}
+
+namespace {
+class RecordingOpener : public CamDocumentOpener {
+public:
+    explicit RecordingOpener(std::vector<std::string>& opened) : m_opened(opened) {}
+    bool OpenDocument(const std::string& path) override {
+        m_opened.push_back(path);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& m_opened;
+};
+} // namespace
+
+TEST_F(CamLibraryTest, DocumentationOfTheListedFile) {
+    OpenCircuit();
+    std::vector<std::string> opened;
+    auto& services = Singleton<CamDialogServices>::Instance();
+    services.documentOpener = std::make_unique<RecordingOpener>(opened);
+    const std::string libraries = Singleton<CamLibraryIndex>::Instance().GetLibrariesFolder();
+    const std::string cam = libraries + "KorvaneNimb/GainInv.cam";
+    const std::string html = libraries + "KorvaneNimb/GainInv.html";
+    CamChooserHost host = CamChooserHostOf(*m_app);
+    ASSERT_TRUE(host.showDocumentation != nullptr);
+
+    // None beside the file: the user is told which file was looked for.
+    Records().ClearRecords();
+    host.showDocumentation(cam);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "box KorvaneDesigner2|0|Documentation for this CAM is not available:   " +
+                           html + " -> ok"}));
+    // The listed file's own documentation, not one of another library.
+    std::ofstream(html) << "<p>GainInv</p>";
+    host.showDocumentation(cam);
+    std::filesystem::remove(html);
+    EXPECT_EQ(opened, (std::vector<std::string>{html}));
+    // A file outside the libraries folder is never opened.
+    host.showDocumentation(Path("elsewhere.cam"));
+    EXPECT_EQ(opened.size(), 1u);
+
+    // Without an opener the command is greyed.
+    services.documentOpener.reset();
+    EXPECT_TRUE(CamChooserHostOf(*m_app).showDocumentation == nullptr);
+    CamBrowserDlg browser(CamChooserHostOf(*m_app));
+    browser.List()->setCurrentItem(browser.List()->topLevelItem(0));
+    for (QPushButton* b : browser.findChildren<QPushButton*>())
+        if (b->text() == "Documentation")
+            EXPECT_FALSE(b->isEnabled());
 }
