@@ -192,7 +192,9 @@ ChipObject::ChipObject(AutomationServer& server, chip& c)
     ioCells = server.Make<IOCellsObject>("IOCells", *this);
     clocks = server.Make<ChipClocksObject>("ChipClocks", *this);
     properties = server.Make<CustomPropertiesObject>("CustomProperties", *this);
-    for (AutoObject* child : std::initializer_list<AutoObject*>{cams, ioCells, clocks, properties})
+    resources = server.Make<ChipResourcesObject>("ChipResources", *this);
+    for (AutoObject* child :
+         std::initializer_list<AutoObject*>{cams, ioCells, clocks, properties, resources})
         Own(child);
 }
 
@@ -333,6 +335,7 @@ const InterfaceSpec& ChipObject::Spec() {
                 RefreshMeter(o.Chip());
                 o.Server().Changed();
             });
+        b.Get("Resources", "o", [](ChipObject& o) { return Value(o.resources->Ref()); });
         b.GetPut(
             "Selected", "b",
             [](ChipObject& o) {
@@ -487,6 +490,13 @@ void SetDivider(chip& c, int type, int d) {
     }
 }
 
+void CheckPhaseDelayClock(const chip& c, int type) {
+    if (!c.IsNimb())
+        Fail("Clock phase delay is not supported on KorvaneZephan chips.");
+    if (type != 4 && type != 5)
+        Fail("Phase delay is only support on Clock4 and Clock5.");
+}
+
 } // namespace
 
 // The divisor that a requested frequency asks for: a source / f within 1e-9
@@ -620,6 +630,62 @@ const InterfaceSpec& ChipClockObject::Spec() {
                     return;
                 SetDivider(c, o.Type(), d);
                 AfterClockChange(o.Owner());
+            });
+        b.GetPut(
+            "PhaseDelay", "d",
+            [](ChipClockObject& o) {
+                const chip& c = o.Owner().Chip();
+                CheckPhaseDelayClock(c, o.Type());
+                const double periods = o.Type() == 4 ? c.GetNimbClock4DelayPeriods()
+                                                     : c.GetNimbClock5DelayPeriods();
+                return Value(periods / c.GetNimbClockDivisor(o.Type()) * 360);
+            },
+            [](ChipClockObject& o, const Value& v) {
+                chip& c = o.Owner().Chip();
+                CheckPhaseDelayClock(c, o.Type());
+                const double periods =
+                    static_cast<int>(c.GetNimbClockDivisor(o.Type()) * ToDouble(v) / 360);
+                if (o.Type() == 4)
+                    c.SetNimbClock4DelayPeriods(periods);
+                else
+                    c.SetNimbClock5DelayPeriods(periods);
+                o.Server().Changed();
+            });
+        b.GetPut(
+            "SystemClock", "o",
+            [](ChipClockObject& o) {
+                const chip& c = o.Owner().Chip();
+                int system = -1;
+                if (c.IsNimb() && o.Type() <= 5)
+                    system = c.GetNimbClockSystemBase(o.Type()) ? kSystem1 : kSystem2;
+                else if (!c.IsNimb() && o.Type() <= 3)
+                    system = kSystem;
+                else if (!c.IsNimb() && o.Type() <= 5)
+                    Fail("The chip clock specified is not valid for KorvaneZephan chips.");
+                if (system < 0)
+                    Fail("The chip clock specified is not associated with a system clock.");
+                return Value(o.Owner().clocks->OfType(system)->Ref());
+            },
+            [](ChipClockObject& o, const Value& v) {
+                o.Server().CheckAllowed("You cannot set a CAM clock");
+                chip& c = o.Owner().Chip();
+                if (o.Type() > (c.IsNimb() ? 5 : 3))
+                    Fail("The chip clock cannot be associated with a system clock.");
+                int system = -1;
+                try {
+                    system = static_cast<ChipClockObject&>(o.Owner().clocks->ItemOfValue(v)).Type();
+                } catch (const AutomationError&) {
+                    Fail("Invalid system clock.");
+                }
+                if (c.IsNimb()) {
+                    if (system != kSystem && system != kSystem1 && system != kSystem2)
+                        Fail("Invalid system clock specified.");
+                    c.SetNimbClockSystemBase(o.Type(), system == kSystem1 ? 1 : 0);
+                    RefreshMeter(c);
+                    o.Server().Changed();
+                } else if (system != kSystem && system != kSystem1) {
+                    Fail("KorvaneZephan chip clocks can only be set to use system clock 1.");
+                }
             });
         return s;
     }();

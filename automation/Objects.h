@@ -187,6 +187,7 @@ public:
 
 class ChipClocksObject;
 class IOCellsObject;
+class ChipResourcesObject;
 
 class ChipObject : public AutoObject {
 public:
@@ -199,9 +200,50 @@ public:
     IOCellsObject* ioCells = nullptr;
     ChipClocksObject* clocks = nullptr;
     CustomPropertiesObject* properties = nullptr;
+    ChipResourcesObject* resources = nullptr;
 
 private:
     chip& m_chip;
+};
+
+// --- chip resources and CABs ------------------------------------------------------------------
+
+class ResourceTypesObject;
+class CabObject;
+
+class ChipResourcesObject : public AutoObject {
+public:
+    ChipResourcesObject(AutomationServer& server, ChipObject& owner);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override { return m_owner.Ref(); }
+    ChipObject& Owner() const { return m_owner; }
+    ResourceTypesObject* types = nullptr;
+    CollectionObject* cabs = nullptr;
+
+private:
+    ChipObject& m_owner;
+};
+
+// The resource types of the chip (cab 0) or of one CAB (1-based), by name.
+class ResourceTypesObject : public CollectionObject {
+public:
+    ResourceTypesObject(AutomationServer& server, ChipObject& owner, int cab);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override;
+    std::vector<AutoObject*> Items() override;
+    bool KnowsNames() const override { return true; }
+    AutoObject* ByName(const std::string& name) override;
+    std::string UnknownName(const std::string& name) const override {
+        return "No such resource type: " + name;
+    }
+    ChipObject& Owner() const { return m_owner; }
+    int Cab() const { return m_cab; }
+
+private:
+    AutoObject* Of(const std::string& name);
+    ChipObject& m_owner;
+    int m_cab;
+    std::map<std::string, AutoObject*> m_byName;
 };
 
 class ChipClockObject;

@@ -498,6 +498,61 @@ class ClocksAndTables(Errors):
                                "ICamClock", "ChipClock", dbus.String(bad, variant_level=1))
         kd20.set(a, "ICamClock", "ChipClock", dbus.String("clock 0", variant_level=1))
 
+    def test_resources_and_system_clocks(self):
+        res = kd20.get(self.chip, "IChip", "Resources")
+        types = kd20.get(res, "IChipResources", "ResourceTypes")
+        self.assertGreater(kd20.get(types, "IResourceTypes", "Count"), 0)
+        first = kd20.call(types, "IResourceTypes", "Item", dbus.Int32(0))
+        name = kd20.get(first, "IResourceType", "Name")
+        self.assertEqual(kd20.call(types, "IResourceTypes", "Item", name), first)
+        self.assertGreaterEqual(kd20.get(first, "IResourceType", "TotalCount"),
+                                kd20.get(first, "IResourceType", "UsedCount"))
+        self.assertRefused("No such resource type: nothing", kd20.call, types, "IResourceTypes",
+                           "Item", "nothing")
+        notimpl = PREFIX + "Error.E80004001"
+        with self.assertRaises(dbus.DBusException) as caught:
+            kd20.get(types, "IResourceTypes", "Parent")
+        self.assertEqual(caught.exception.get_dbus_name(), notimpl)
+        cabs = kd20.get(res, "IChipResources", "Cabs")
+        count = kd20.get(cabs, "ICabs", "Count")
+        last = kd20.call(cabs, "ICabs", "Item", dbus.Int32(count))
+        self.assertEqual(kd20.get(last, "ICab", "CabNumber"), count)
+        self.assertEqual(kd20.get(last, "ICab", "Chip"), self.chip)
+        self.assertRefused("The requested member of the collection does not exist.", kd20.call,
+                           cabs, "ICabs", "Item", dbus.Int32(0))
+        with self.assertRaises(dbus.DBusException) as caught:
+            kd20.get(last, "ICab", "LocationX")
+        self.assertEqual(caught.exception.get_dbus_name(), notimpl)
+        kd20.get(kd20.get(last, "ICab", "ResourceTypes"), "IResourceTypes", "Count")
+        kd20.set(res, "IChipResources", "PanelOpen", True)
+        self.assertTrue(kd20.get(res, "IChipResources", "PanelOpen"))
+        kd20.set(res, "IChipResources", "PanelOpen", False)
+        clocks = kd20.get(self.chip, "IChip", "Clocks")
+        clock2 = kd20.call(clocks, "IChipClocks", "Item", dbus.Int32(2))
+        self.assertEqual(kd20.get(clock2, "IChipClock", "SystemClock"),
+                         kd20.call(clocks, "IChipClocks", "Item", "system clock"))
+        self.assertRefused("KorvaneZephan chip clocks can only be set to use system clock 1.",
+                           kd20.set, clock2, "IChipClock", "SystemClock",
+                           dbus.String("system2", variant_level=1))
+        self.assertRefused("Clock phase delay is not supported on KorvaneZephan chips.",
+                           kd20.get, clock2, "IChipClock", "PhaseDelay")
+        nimb = kd20.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(9), {})
+        nclocks = kd20.get(nimb, "IChip", "Clocks")
+        n2 = kd20.call(nclocks, "IChipClocks", "Item", dbus.Int32(2))
+        kd20.set(n2, "IChipClock", "SystemClock", dbus.String("system1", variant_level=1))
+        self.assertEqual(kd20.get(n2, "IChipClock", "SystemClock"),
+                         kd20.call(nclocks, "IChipClocks", "Item", dbus.Int32(8)))
+        self.assertRefused("Phase delay is only support on Clock4 and Clock5.", kd20.get, n2,
+                           "IChipClock", "PhaseDelay")
+        n4 = kd20.call(nclocks, "IChipClocks", "Item", dbus.Int32(4))
+        kd20.set(n4, "IChipClock", "Divider", dbus.Int32(8))
+        kd20.set(n4, "IChipClock", "PhaseDelay", dbus.Double(90))
+        self.assertEqual(kd20.get(n4, "IChipClock", "PhaseDelay"), 90)
+        self.assertRefused("KorvaneNimb chips do not support a Chopper Clock.", kd20.get,
+                           kd20.call(nclocks, "IChipClocks", "Item", "chopper"), "IChipClock",
+                           "Frequency")
+        kd20.call(nimb, "IChip", "Delete")
+
     def test_look_up_table(self):
         plain = kd20.call(self.cams, "ICams", "Add", "KorvaneZephan\\FilterBiquad", {})
         self.assertEqual(kd20.get(plain, "ICam", "Lut"), "/")
