@@ -4,6 +4,7 @@
 #include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
+#include "circuit/Drawable.h"
 #include "foundation/Singleton.h"
 #include "simulator/ProbeSet.h"
 #include "simulator/SimulationCommands.h"
@@ -319,6 +320,13 @@ private:
     sProbe* m_probe;
 };
 
+// The negative input of a pair; any other input counts as positive.
+bool IsNegativeInput(Contact& c) {
+    Contact* negative = sProbe::GetTerminal(&c, false);
+    Contact* positive = sProbe::GetTerminal(&c, true);
+    return negative == &c && positive && positive != &c;
+}
+
 // The automation waveform of a generator's code, and back.
 int WaveFormOf(int code) {
     switch (code) {
@@ -364,13 +372,43 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
     static const InterfaceSpec spec = [] {
         InterfaceSpec s("ISignalGenerator");
         SpecBuilder<SignalGeneratorObject> b(s);
-        b.Get("PrimaryContact", "o", [](SignalGeneratorObject& o) {
-            Contact* c = o.Probe().GetConnectedDrawable();
-            ContactObject* co = c ? o.Server().ObjectOfContact(c) : nullptr;
-            if (!co)
-                Fail("The signal generator was not found connected to a contact.");
-            return Value(co->Ref());
-        });
+        b.GetPut(
+            "PrimaryContact", "o",
+            [](SignalGeneratorObject& o) {
+                Contact* c = o.Probe().GetConnectedDrawable();
+                ContactObject* co = c ? o.Server().ObjectOfContact(c) : nullptr;
+                if (!co)
+                    Fail("The signal generator was not found connected to a contact.");
+                return Value(co->Ref());
+            },
+            [](SignalGeneratorObject& o, const Value& v) {
+                o.Server().CheckAllowed("You cannot move the signal generator");
+                sProbe& probe = o.Probe();
+                Contact& target = ResolveContactArgument(o.Server(), v).Resolve();
+                Contact* now = probe.GetConnectedDrawable();
+                const bool differential = probe.IsDifferential();
+                if (now == &target ||
+                    (differential && now && sProbe::GetTerminal(&target, true) ==
+                                                sProbe::GetTerminal(now, true)))
+                    return;
+                if (!target.IsType20Or21())
+                    Fail("The signal generator must be connected to a device input.");
+                Contact* drive = &target;
+                if (differential) {
+                    Contact* pos = sProbe::GetTerminal(&target, true);
+                    Contact* neg = sProbe::GetTerminal(&target, false);
+                    if (!pos || !neg || !probe.CanConnectTo(pos) || !probe.CanConnectTo(neg))
+                        Fail("One or both input contacts of the iocell already have voltage "
+                             "sources.");
+                    drive = pos;
+                } else if (!probe.CanConnectTo(&target)) {
+                    Fail(std::string("The ") + (IsNegativeInput(target) ? "negative" : "positive") +
+                         " input contact of the iocell already has a voltage source.");
+                }
+                probe.Disconnect();
+                probe.ConnectTo(drive);
+                o.Server().Changed(false);
+            });
         b.Method("Delete", {}, "", [](SignalGeneratorObject& o, const CallArgs&) {
             sProbe& probe = o.Probe();
             AutomationServer& server = o.Server();
@@ -378,17 +416,53 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
             server.Changed();
             return Value();
         });
-        b.Get("Type", "i", [](SignalGeneratorObject& o) {
-            sProbe& probe = o.Probe();
-            if (probe.IsDifferential())
-                return Value(std::int32_t(0));
-            Contact* c = probe.GetConnectedDrawable();
-            if (!c)
-                Fail("The signal generator was not found connected to an IOCell.");
-            Contact* negative = sProbe::GetTerminal(c, false);
-            Contact* positive = sProbe::GetTerminal(c, true);
-            return Value(std::int32_t(negative == c && positive && positive != c ? 2 : 1));
-        });
+        b.GetPut(
+            "Type", "i",
+            [](SignalGeneratorObject& o) {
+                sProbe& probe = o.Probe();
+                if (probe.IsDifferential())
+                    return Value(std::int32_t(0));
+                Contact* c = probe.GetConnectedDrawable();
+                if (!c)
+                    Fail("The signal generator was not found connected to an IOCell.");
+                return Value(std::int32_t(IsNegativeInput(*c) ? 2 : 1));
+            },
+            [](SignalGeneratorObject& o, const Value& v) {
+                o.Server().CheckAllowed("You cannot modify the signal generator");
+                sProbe& probe = o.Probe();
+                Contact* c = probe.GetConnectedDrawable();
+                if (!c)
+                    Fail("The signal generator was not found connected to an IOCell.");
+                if (!c->GetOwner() || c->GetOwner()->GetObjectType() != kObjectIOCell)
+                    Fail("An internal error occurred while getting the IOCell.");
+                const int type = ToInt32(v);
+                const int current = probe.IsDifferential() ? 0 : IsNegativeInput(*c) ? 2 : 1;
+                if (type < 0 || type > 2)
+                    Fail("Invalid KdSignalGeneratorType value.");
+                if (type == current)
+                    return;
+                Contact* pos = sProbe::GetTerminal(c, true);
+                Contact* neg = sProbe::GetTerminal(c, false);
+                if (type == 0) {
+                    Contact* opposite = IsNegativeInput(*c) ? pos : neg;
+                    if (!opposite || !probe.CanConnectTo(opposite))
+                        Fail("There is already a voltage source driving the opposite input "
+                             "contact of the IOCell.");
+                    probe.GetGenerator().SetDifferential(true);
+                    probe.ApplyGeneratorSettings();
+                    probe.Disconnect();
+                    probe.ConnectTo(pos ? pos : c);
+                    return;
+                }
+                Contact* wanted = type == 1 ? (pos ? pos : c) : neg;
+                if (!wanted || (!probe.IsDifferential() && !probe.CanConnectTo(wanted)))
+                    Fail(std::string("There is already a voltage source driving the ") +
+                         (type == 1 ? "positive" : "negative") + " input contact of the IOCell.");
+                probe.GetGenerator().SetDifferential(false);
+                probe.ApplyGeneratorSettings();
+                probe.Disconnect();
+                probe.ConnectTo(wanted);
+            });
         b.GetPut(
             "WaveForm", "i",
             [](SignalGeneratorObject& o) {
@@ -530,11 +604,7 @@ const InterfaceSpec& SignalGeneratorsObject::Spec() {
                 if (!target.IsType20Or21())
                     Fail("The signal generator must be connected to a device input.");
                 const int type = a.Option("genType") ? ToInt32(*a.Option("genType")) : 0;
-                // The negative input of a pair; any other input counts as positive.
-                Contact* negative = sProbe::GetTerminal(&target, false);
-                Contact* positiveTerminal = sProbe::GetTerminal(&target, true);
-                const bool positive = !(negative == &target && positiveTerminal &&
-                                        positiveTerminal != &target);
+                const bool positive = !IsNegativeInput(target);
                 if (type == 1 && !positive)
                     Fail("The specified negative contact is inconsistant with the kdSinglePositive "
                          "type.");

@@ -467,6 +467,16 @@ class Simulator(Errors):
                           dbus.String("Filter\\InputCell1\\Vpin", variant_level=1),
                           {"genType": dbus.Int32(1)})
         self.assertEqual(kd20.get(again, "ISignalGenerator", "Type"), 1)
+        self.assertRefused("Invalid KdSignalGeneratorType value.", kd20.set, again,
+                           "ISignalGenerator", "Type", dbus.Int32(3))
+        kd20.set(again, "ISignalGenerator", "Type", dbus.Int32(1))
+        self.assertRefused("The signal generator must be connected to a device input.", kd20.set,
+                           again, "ISignalGenerator", "PrimaryContact",
+                           dbus.String("Filter\\LowPass1\\In", variant_level=1))
+        kd20.set(again, "ISignalGenerator", "PrimaryContact",
+                 dbus.String("Filter\\InputCell1\\Vpin", variant_level=1))
+        self.assertEqual(kd20.get(kd20.get(again, "ISignalGenerator", "PrimaryContact"),
+                                  "IContact", "Name"), "Vpin")
         kd20.call(gens, "ISignalGenerators", "DeleteAll")
 
 
