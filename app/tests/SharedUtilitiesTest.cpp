@@ -86,14 +86,16 @@ TEST_F(SharedUtilitiesTest, TextHelpers) {
 
 TEST_F(SharedUtilitiesTest, FindFileInFolderTreeWalksWithoutChangingTheWorkingFolder) {
     namespace fs = std::filesystem;
-    fs::create_directories(scratch / "a" / "lib" / "deep");
+    // A folder name no scratch path holds: the part is matched against the whole path.
+    const std::string wantedFolder = "kv-wanted-folder";
+    fs::create_directories(scratch / "a" / wantedFolder / "deep");
     fs::create_directories(scratch / "b");
-    std::ofstream(scratch / "a" / "lib" / "deep" / "Gain.CAM") << "x";
+    std::ofstream(scratch / "a" / wantedFolder / "deep" / "Gain.CAM") << "x";
     std::ofstream(scratch / "b" / "gain.cam") << "x";
     fs::create_directory_symlink(scratch, scratch / "b" / "loop"); // must not be followed
     fs::path before = fs::current_path();
-    std::string found = FindFileInFolderTree("gain.cam", "lib", scratch);
-    EXPECT_EQ(found, (scratch / "a" / "lib" / "deep" / "Gain.CAM").string());
+    std::string found = FindFileInFolderTree("gain.cam", wantedFolder, scratch);
+    EXPECT_EQ(found, (scratch / "a" / wantedFolder / "deep" / "Gain.CAM").string());
     EXPECT_EQ(FindFileInFolderTree("none.cam", "", scratch), "");
     EXPECT_EQ(fs::current_path(), before);
 }
