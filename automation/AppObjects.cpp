@@ -2,6 +2,7 @@
 #include "automation/Objects.h"
 
 #include "app/SchematicSheet.h"
+#include "app/SelectionManager.h"
 #include "foundation/Singleton.h"
 
 #include <climits>
@@ -136,6 +137,7 @@ const InterfaceSpec& WorkspaceObject::Spec() {
         b.Get("Cams", "o", [](auto& o) { return Value(o.cams->Ref()); });
         b.Method("Clear", {}, "", [](auto& o, const CallArgs&) {
             o.Server().CheckAllowed("You cannot clear the workspace");
+            Singleton<SelectionManager>::Instance().Clear();
             Singleton<CAMManager>::Instance().RemoveAll();
             Singleton<ChipManager>::Instance().DeleteAllChips();
             o.Server().Changed();

@@ -127,7 +127,10 @@ public:
     // The owning object for Parent (default: the application).
     virtual ObjectPath ParentRef() const;
     // Objects disconnected together with this one.
-    void Own(AutoObject* child) { m_owned.push_back(child); }
+    void Own(AutoObject* child) {
+        m_owned.push_back(child);
+        child->m_owner = this;
+    }
     const std::vector<AutoObject*>& Owned() const { return m_owned; }
 
 private:
@@ -137,6 +140,7 @@ private:
     std::string m_path;
     bool m_connected = true;
     std::vector<AutoObject*> m_owned;
+    AutoObject* m_owner = nullptr;
 };
 
 // A collection: Items() is the refreshed item list; ByName the item of that

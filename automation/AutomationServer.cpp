@@ -57,7 +57,15 @@ void AutomationServer::Disconnect(AutoObject* object) {
     if (!object || !object->m_connected)
         return;
     object->m_connected = false;
-    for (AutoObject* child : object->m_owned)
+    // An object that goes alone leaves its owner's list, so that the owner
+    // never reaches it again once it is destroyed.
+    if (AutoObject* owner = object->m_owner) {
+        auto& owned = owner->m_owned;
+        owned.erase(std::remove(owned.begin(), owned.end(), object), owned.end());
+        object->m_owner = nullptr;
+    }
+    const std::vector<AutoObject*> children = object->m_owned;
+    for (AutoObject* child : children)
         Disconnect(child);
     const auto it = m_objects.find(object->m_path);
     if (it != m_objects.end() && it->second.get() == object) {

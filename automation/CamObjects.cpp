@@ -156,6 +156,8 @@ std::string CamTypeText(AutomationServer& server, const Value& v) {
 }
 
 void DeleteCamNow(AutomationServer& server, CAMg* cam) {
+    // The selection holds no object that is gone.
+    Singleton<SelectionManager>::Instance().Deselect(cam);
     SchematicSheet& sheet = server.Host().Sheet();
     DeleteState deleter(sheet);
     deleter.DeleteCam(cam);

@@ -166,6 +166,7 @@ const InterfaceSpec& ChipsObject::Spec() {
             {"Name", "posX", "posY", "findClosest"});
         b.Method("DeleteAll", {}, "", [](ChipsObject& o, const CallArgs&) {
             o.Server().CheckAllowed("Cannot delete chips");
+            Singleton<SelectionManager>::Instance().Clear();
             Chips().DeleteAllChips();
             o.Server().Changed();
             return Value();
@@ -268,6 +269,7 @@ const InterfaceSpec& ChipObject::Spec() {
         b.Method("Delete", {}, "", [](ChipObject& o, const CallArgs&) {
             AutomationServer& server = o.Server();
             server.CheckAllowed("You cannot delete a chip");
+            Singleton<SelectionManager>::Instance().Clear();
             Chips().RemoveChip(&o.Chip()); // disconnects o
             server.Changed();
             return Value();

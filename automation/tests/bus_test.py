@@ -599,6 +599,75 @@ class ClocksAndTables(Errors):
         self.assertEqual(len(lines), count + 1)
 
 
+class RemainingMembers(Errors):
+    """The members that the other cases do not reach, each called once."""
+
+    def test_window_document_chip_cam_contact_members(self):
+        app, doc = "/Application", "/Application/Document"
+        kd20.set(app, "IApplication", "WindowState", dbus.Int32(7))
+        self.assertEqual(kd20.get(app, "IApplication", "WindowState"), 0)
+        for edge in ("Top", "Left", "Height"):
+            kd20.set(app, "IApplication", edge, kd20.get(app, "IApplication", edge))
+        kd20.set(app, "IApplication", "Visible", False)
+        kd20.call(doc, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+        self.assertFalse(kd20.get(doc, "IDocument", "ReadOnly"))
+        self.assertEqual(kd20.get(doc, "IDocument", "Name"), "")
+        chips = "/Application/Workspace/Chips"
+        chip = kd20.call(chips, "IChips", "Add", dbus.Int32(0),
+                         {"posX": dbus.Double(0), "posY": dbus.Double(0)})
+        self.assertEqual((kd20.get(chip, "IChip", "Left"), kd20.get(chip, "IChip", "Top")), (0, 0))
+        kd20.set(chip, "IChip", "Name", "Moved")
+        self.assertGreater(kd20.get(chip, "IChip", "Height"), 0)
+        kd20.set(chip, "IChip", "Selected", True)
+        self.assertTrue(kd20.get(chip, "IChip", "Selected"))
+        kd20.set(chip, "IChip", "Selected", False)
+        cams = kd20.get(chip, "IChip", "Cams")
+        self.assertEqual(kd20.get(cams, "ICams", "Parent"), chip)
+        cam = kd20.call(cams, "ICams", "Add", "KorvaneZephan\\FilterBiquad", {"Name": "F"})
+        kd20.get(cam, "ICam", "Notes")
+        self.assertGreater(kd20.get(cam, "ICam", "Width"), 0)
+        self.assertGreater(kd20.get(cam, "ICam", "Height"), 0)
+        left = kd20.get(cam, "ICam", "Left")
+        kd20.set(cam, "ICam", "Left", dbus.Double(left))
+        self.assertAlmostEqual(kd20.get(cam, "ICam", "Left"), left, places=6)
+        self.assertRefused("Either both or neither of posX and posY must be specified.",
+                           kd20.call, cams, "ICams", "Add", "KorvaneZephan\\FilterBiquad",
+                           {"posY": dbus.Double(1)})
+        kd20.set(cam, "ICam", "Selected", True)
+        self.assertTrue(kd20.get(cam, "ICam", "Selected"))
+        contacts = kd20.get(cam, "ICam", "Contacts")
+        self.assertRefused("No such contact: in", kd20.call, contacts, "IContacts", "Item", "in")
+        inp = kd20.call(contacts, "IContacts", "Item", "In")
+        self.assertEqual(kd20.get(inp, "IContact", "Parent"), cam)
+        self.assertEqual(kd20.get(inp, "IContact", "Type"), 0)
+        kd20.call(inp, "IContact", "ConnectWire",
+                  dbus.String("Moved\\InputCell1\\Vout", variant_level=1))
+        mesh = kd20.get(inp, "IContact", "WireMesh")
+        self.assertEqual(len(kd20.call(kd20.get(mesh, "IWireMesh", "Contacts"), "IContacts",
+                                       "Items")), 2)
+        self.assertNotEqual(kd20.get(mesh, "IWireMesh", "Parent"), "/")
+        kd20.call(inp, "IContact", "Disconnect")
+        self.assertFalse(kd20.call(inp, "IContact", "IsConnected", dbus.String("", variant_level=1)))
+        prop = kd20.get(cam, "ICam", "CustomProperties")
+        kd20.call(prop, "ICustomProperties", "SetItem", "k", dbus.Int32(1, variant_level=1))
+        item = kd20.call(prop, "ICustomProperties", "GetAt", dbus.Int32(0))
+        self.assertEqual(kd20.get(item, "ICustomProperty", "Name"), "k")
+        kd20.set(item, "ICustomProperty", "Value", dbus.String("v"))
+        self.assertEqual(kd20.get(item, "ICustomProperty", "Value"), "v")
+        self.assertEqual(kd20.get(item, "ICustomProperty", "Parent"), prop)
+        kd20.call(prop, "ICustomProperties", "Clear")
+        kd20.call(cam, "ICam", "Delete")
+        self.assertEqual(kd20.get(cams, "ICams", "Count"), 0)
+        kd20.call(doc, "IDocument", "SaveAs", os.path.join(WORK, "rest"), {"addToRecentFiles": False})
+        kd20.call(doc, "IDocument", "Save", {})
+        kd20.call("/Application/Workspace", "IWorkspace", "Clear")
+        self.assertEqual(kd20.get(chips, "IChips", "Count"), 0)
+        kd20.call(chips, "IChips", "DeleteAll")
+        kd20.call(app, "IApplication", "Activate")
+        self.assertTrue(kd20.get(app, "IApplication", "Visible"))
+        kd20.set(app, "IApplication", "Visible", False)
+
+
 class Properties(Errors):
     def test_properties_are_kept_in_the_circuit_file(self):
         doc = "/Application/Document"
