@@ -5,6 +5,7 @@
 #include "pidtool/PidCircuitBuilder.h"
 #include "pidtool/PidDiagrams.h"
 #include "pidtool/ui/CircuitOptionsSheet.h"
+#include "pidtool/ui/DesignerLink.h"
 #include "pidtool/ui/DesignPages.h"
 #include "pidtool/ui/DiagramViews.h"
 #include "pidtool/ui/TuneControllerDlg.h"
@@ -361,6 +362,7 @@ void CMainFrame::DefineCommands() {
     });
     // The help commands stay disabled: the program has no help pages yet.
     connect(&commands_, &CommandTable::commandExecuted, this, [this] {
+        DesignerLink::Instance().BeginUserAction(); // the next command may restart KD20 again
         commands_.UpdateStates();
         UpdateTitle();
     });
@@ -397,8 +399,24 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::TileWithKD20() {
-    // KD20 is placed through its automation interface before the frame moves.
-    ReportAutomationMissing("Problem moving KorvaneDesigner2:");
+    const QRect work = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->availableGeometry()
+                           : QRect(0, 0, 1024, 768);
+    const TileLayout t = TileWithKD20Layout(work.width(), work.height());
+    try {
+        const Kd20Object app = DesignerLink::Instance().Application();
+        app.Set("IApplication", "Visible", true);
+        app.Set("IApplication", "WindowState", 0);
+        app.Set("IApplication", "Top", t.kd20Top);
+        app.Set("IApplication", "Left", t.kd20Left);
+        app.Set("IApplication", "Width", t.kd20Width);
+        app.Set("IApplication", "Height", t.kd20Height);
+    } catch (const Kd20Error& e) {
+        ReportAutomationError(e, "Problem moving KorvaneDesigner2:");
+        return;
+    }
+    showNormal();
+    setGeometry(t.toolLeft, t.toolTop, t.toolRight - t.toolLeft, t.toolBottom - t.toolTop);
 }
 
 void CMainFrame::RunCircuitOptions() {
@@ -515,8 +533,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
-        PidCircuitBuilder::Instance().TargetChipType() != -1 && !IsMainWindowDisabled())
+        PidCircuitBuilder::Instance().TargetChipType() != -1 && !IsMainWindowDisabled()) {
+        DesignerLink::Instance().BeginUserAction();
         host_.UpdateAllViews(nullptr, 0); // take in what changed in KD20 meanwhile
+    }
 }
 
 // --- the application -----------------------------------------------------------------
@@ -529,6 +549,7 @@ CPIDApp::~CPIDApp() {
 
 bool CPIDApp::InitInstance(const std::vector<std::string>& args) {
     commandLine_ = ParsePidCommandLine(args);
+    DesignerLink::Instance().SetProcessId(commandLine_.ProcessId);
     // A .kpd named on the command line is not opened: File > Open does that.
     host_.Doc().SetGuidStore(&PidCircuitBuilder::Instance().Guids());
     frame_ = std::make_unique<CMainFrame>(host_);
@@ -546,10 +567,9 @@ bool CPIDApp::InitInstance(const std::vector<std::string>& args) {
     frame_->show();
     if (show == 3)
         frame_->showMaximized();
-    // Connecting to KD20 (the one that started the tool, or a new one) needs
-    // its automation interface.
-    ReportAutomationMissing(commandLine_.StartedByKD20 ? "Problem connecting to KorvaneDesigner2:"
-                                                       : "Could not start KorvaneDesigner2:");
+    DesignerLink::Instance().SetDocument(&host_.Doc());
+    DesignerLink::Instance().SetMainWindow(frame_.get());
+    ConnectAtStartup(commandLine_.StartedByKD20);
     frame_->setAcceptDrops(true);
     host_.Doc().SetModifiedFlag(false);
     frame_->UpdateTitle();
@@ -560,5 +580,76 @@ int CPIDApp::ExitInstance() {
     TuneControllerDlg::Destroy();
     frame_.reset();
     PidCircuitBuilder::Destroy();
+    DesignerLink::Destroy();
     return 0;
+}
+
+namespace {
+
+// The tool runs for the first time: no window placement saved yet.
+bool FirstRun() {
+    return Profile().GetProfileInt(kWindow, "showCmd", -1) == -1;
+}
+
+} // namespace
+
+void CPIDApp::ConnectAtStartup(bool startedByKD20) {
+    CPIDDoc& doc = host_.Doc();
+    doc.SetSuppressErrorBoxes(true);
+    DesignerLink& link = DesignerLink::Instance();
+    link.BeginUserAction();
+    bool startNew = false;
+    try {
+        link.AttachRunning();
+        if (!link.IsConnected()) {
+            startNew = true;
+        } else {
+            if (FirstRun())
+                frame_->TileWithKD20();
+            const Kd20Object props = link.Application().Ref("IApplication", "CustomProperties");
+            const QString name = "KorvanePID_Document";
+            if (props.Call("ICustomProperties", "Contains", {name}).toBool()) {
+                const std::string path =
+                    props.Call("ICustomProperties", "Item", {name}).toString().toStdString();
+                if (!frame_->FileOpen(path)) {
+                    PidMessageBox("The KorvanePID file associated with the running instance of "
+                                  "KorvaneDesigner2 could not be opened:\n\n" +
+                                      path + "\n\nPlease select a chip in which to rebuild the "
+                                             "controller.",
+                                  kMbIconStop);
+                    frame_->RunCircuitOptions();
+                }
+            } else {
+                frame_->RunCircuitOptions();
+            }
+        }
+    } catch (const Kd20Error& e) {
+        if (startedByKD20)
+            ReportAutomationError(e, "Problem connecting to KorvaneDesigner2:");
+        startNew = true;
+    }
+    if (startNew)
+        StartNewDesigner();
+    doc.SetSuppressErrorBoxes(false);
+}
+
+void CPIDApp::StartNewDesigner() {
+    DesignerLink& link = DesignerLink::Instance();
+    link.Start();
+    if (!link.IsConnected())
+        return;
+    frame_->raise();
+    frame_->activateWindow();
+    if (FirstRun()) {
+        frame_->TileWithKD20();
+        return;
+    }
+    try {
+        const Kd20Object chip = AddTargetChip({}, 2); // a KV642R4
+        PidCircuitBuilder::Instance().SetTargetChipGuid(
+            GetOrCreateTag(chip.Ref("IChip", "CustomProperties")));
+        host_.UpdateAllViews(nullptr, 0);
+    } catch (const Kd20Error& e) {
+        ReportAutomationError(e, "Problem connecting to KorvaneDesigner2:");
+    }
 }

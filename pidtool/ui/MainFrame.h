@@ -111,6 +111,11 @@ public:
     CPIDDocHost& Host() { return host_; }
     const PidCommandLine& CommandLine() const { return commandLine_; }
     static const char* AboutText() { return "Version 2.6.0.6 - 9 Aug 05 - 1700"; }
+    // Connects to the KD20 that started the tool (or a new one) and reopens
+    // the design its circuit names.
+    void ConnectAtStartup(bool startedByKD20);
+    // Starts a new KD20 and prepares a target chip in it.
+    void StartNewDesigner();
 
 private:
     CPIDDocHost host_;

@@ -61,6 +61,8 @@ protected:
         fs::create_directories(dir);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         setenv("XDG_DATA_HOME", dir.c_str(), 1);
+        // No session bus: the program finds no KD20 and cannot start one.
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
         InstallUiFeedback(&feedback);
         PidCircuitBuilder::Destroy();
     }
@@ -424,10 +426,10 @@ TEST_F(PidUiTest, ProgramStartsWithDefaultLayoutAndHonestKD20Commands) {
     CMainFrame* frame = app.Frame();
     ASSERT_TRUE(frame);
     EXPECT_FALSE(app.Host().Doc().IsModified());
-    // The connection needs KD20's automation: one clear box.
+    // No KD20 to attach to and none can be started: one clear box.
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_NE(Boxes()[0].find("Problem connecting to KorvaneDesigner2:"), std::string::npos);
-    EXPECT_NE(Boxes()[0].find("automation interface"), std::string::npos);
+    EXPECT_NE(Boxes()[0].find("The KorvaneDesigner2 automation interface could not be started."),
+              std::string::npos);
     // Default layout: Design Notes, block diagram, transfer function on top.
     CPIDView* view = frame->FindPIDView();
     QTabWidget* top = view->TabControls()[0];
@@ -446,13 +448,14 @@ TEST_F(PidUiTest, ProgramStartsWithDefaultLayoutAndHonestKD20Commands) {
     EXPECT_EQ(view->TabControlOf(notes), nullptr);
     c.Execute(145);
     EXPECT_EQ(view->TabControlOf(notes), top);
-    // KD20's commands answer that they need its automation; nothing is saved.
+    // KD20's commands fail plainly without a link; nothing is saved.
     feedback.ClearRecords();
     c.Execute(140);
     c.Execute(57603);
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_NE(boxes[0].find("Problem moving KorvaneDesigner2:"), std::string::npos);
+    EXPECT_NE(boxes[0].find("Problem moving KorvaneDesigner2:  Message: Invalid pointer."),
+              std::string::npos);
     EXPECT_NE(boxes[1].find("Problem saving the KorvaneDesigner2 circuit file:"),
               std::string::npos);
     EXPECT_NE(boxes[1].find("KorvanePID save cancelled."), std::string::npos);

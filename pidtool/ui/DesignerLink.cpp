@@ -1,0 +1,235 @@
+#include "pidtool/ui/DesignerLink.h"
+
+#include "foundation/Guid.h"
+#include "foundation/RtfMessage.h"
+#include "pidtool/PidCircuitBuilder.h"
+#include "pidtool/ui/PidDocHost.h"
+
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr const char* kPointerError = "com.korvane.KorvaneDesigner2.Error.E80004003";
+constexpr const char* kTag = "KorvanePID_Guid";
+
+std::unique_ptr<DesignerLink>& Slot() {
+    static std::unique_ptr<DesignerLink> link;
+    return link;
+}
+
+// The bus's failures that may mean KD20 is gone (the probe decides).
+bool MayBeGone(const Kd20Error& e) {
+    if (e.IsAutomationError())
+        return false;
+    const QString& n = e.ErrorName();
+    return n == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+           n == "org.freedesktop.DBus.Error.UnknownObject" || // also a KD20 that is closing
+           n == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
+           n == "org.freedesktop.DBus.Error.NoReply" ||
+           n == "org.freedesktop.DBus.Error.Disconnected" ||
+           n == "org.freedesktop.DBus.Error.Timeout" ||
+           n == "org.freedesktop.DBus.Error.TimedOut";
+}
+
+} // namespace
+
+DesignerLink& DesignerLink::Instance() {
+    if (!Slot())
+        Slot().reset(new DesignerLink);
+    return *Slot();
+}
+
+void DesignerLink::Destroy() {
+    Slot().reset();
+}
+
+Kd20Object DesignerLink::Application() const {
+    if (!IsConnected())
+        throw Kd20Error(kPointerError, "KorvaneDesigner2 is not connected.", "IApplication");
+    return connection_.Root();
+}
+
+void DesignerLink::AttachRunning() {
+    Disconnect();
+    connection_ = Kd20Connection::Attach(processId_);
+}
+
+void DesignerLink::Start() {
+    Disconnect();
+    try {
+        Kd20Connection started = Kd20Connection::Start();
+        started.Root().Set("IApplication", "Visible", true);
+        connection_ = started;
+    } catch (const Kd20Error& e) {
+        Disconnect();
+        ReportAutomationError(e, "Could not start KorvaneDesigner2:", {}, true);
+    }
+}
+
+bool DesignerLink::LostConnection() {
+    if (restarting_ || restartedIn_ == action_)
+        return false;
+    restarting_ = true;
+    restartedIn_ = action_;
+    PidMessageBox("The connection to KorvaneDesigner2 has been lost.\n\n"
+                  "KorvanePID will attempt to restart KorvaneDesigner2.",
+                  kMbIconExclamation);
+    Start();
+    if (IsConnected() && doc_) {
+        try {
+            if (!doc_->GetLinkedCircuitPath().empty()) {
+                Application()
+                    .Ref("IApplication", "Document")
+                    .Call("IDocument", "Open",
+                          {QString::fromStdString(doc_->GetLinkedCircuitPath())},
+                          {{"saveChanges", -2}, {"addToRecentFiles", true},
+                           {"revertIfSame", false}},
+                          true);
+            } else {
+                PidCircuitBuilder& builder = PidCircuitBuilder::Instance();
+                builder.Reset();
+                if (doc_->GetTargetChipType() != -1) {
+                    const Kd20Object chip = AddTargetChip({}, doc_->GetTargetChipType());
+                    builder.SetTargetChipGuid(
+                        GetOrCreateTag(chip.Ref("IChip", "CustomProperties")));
+                    builder.Rebuild(*doc_);
+                }
+            }
+        } catch (const Kd20Error& e) {
+            ReportAutomationError(e, "Problem restarting KorvaneDesigner2:", {}, true);
+        }
+    }
+    if (window_) {
+        window_->raise();
+        window_->activateWindow();
+    }
+    restarting_ = false;
+    return true;
+}
+
+std::string AutomationMessage(const Kd20Error& e) {
+    if (!e.IsAutomationError())
+        return e.ErrorName().toStdString();
+    switch (static_cast<std::uint32_t>(e.Result())) {
+    case 0x80020009u:
+        return "Exception occurred.";
+    case 0x80020005u:
+        return "Type mismatch.";
+    case 0x8002000Au:
+        return "Out of present range.";
+    case 0x80004001u:
+        return "Not implemented.";
+    case 0x80004003u:
+        return "Invalid pointer.";
+    default: {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "Error 0x%08X.", static_cast<unsigned>(e.Result()));
+        return buf;
+    }
+    }
+}
+
+std::string AutomationDescription(const Kd20Error& e) {
+    return e.Text().toStdString();
+}
+
+std::string ComErrorText(const std::string& heading, const std::string& message,
+                         const std::string& description, const std::string& trailer) {
+    std::string text = heading + "\n\n";
+    if (!message.empty())
+        text += "Message: " + message;
+    if (!description.empty())
+        text += "\nDescription: " + description;
+    if (!trailer.empty())
+        text += "\n\n" + trailer;
+    return text;
+}
+
+void ShowComErrorBox(const std::string& heading, const std::string& message,
+                     const std::string& description, const std::string& trailer) {
+    PidMessageBox(ComErrorText(heading, message, description, trailer), kMbIconStop);
+}
+
+void ReportAutomationError(const Kd20Error& error, const std::string& heading,
+                           const std::string& trailer, bool show) {
+    const std::string message = AutomationMessage(error);
+    const std::string description = AutomationDescription(error);
+    if (!show)
+        return;
+    DesignerLink& link = DesignerLink::Instance();
+    // A restart of this action failed and was reported: nothing more.
+    if (!link.IsConnected() && link.restartedIn_ == link.action_ && !link.restarting_)
+        return;
+    if (error.Member() == "Start") {
+        // The bus could not start KD20 (no service file, or it did not run).
+        PidMessageBox("The KorvaneDesigner2 automation interface could not be started.\n\n"
+                      " - The automation interface may not be installed",
+                      kMbIconStop);
+        return;
+    }
+    if (MayBeGone(error)) {
+        if (link.IsConnected() && link.Connection().IsAlive()) {
+            ShowComErrorBox(heading, message, description, trailer);
+            return;
+        }
+        if (!link.LostConnection() && link.IsConnected())
+            ShowComErrorBox(heading, message, description, trailer);
+        return;
+    }
+    std::string tail = trailer;
+    if (description.find("dialog is active.") != std::string::npos)
+        tail = "You should close the dialog before pressing OK.";
+    ShowComErrorBox(heading, message, description, tail);
+}
+
+bool ChipNameExists(const std::string& name) {
+    const Kd20Object chips =
+        DesignerLink::Instance().Application().Ref("IApplication", "Workspace").Ref("IWorkspace",
+                                                                                   "Chips");
+    for (int i = 0; i < chips.Get("IChips", "Count").toInt(); ++i) {
+        const Kd20Object chip = chips.CallRef("IChips", "Item", {Variant(i)});
+        if (chip.Get("IChip", "Name").toString().toStdString() == name)
+            return true;
+    }
+    return false;
+}
+
+std::string UniqueChipName(const std::string& base) {
+    if (!ChipNameExists(base))
+        return base;
+    for (int n = 1;; ++n) {
+        const std::string name = base + std::to_string(n);
+        if (!ChipNameExists(name))
+            return name;
+    }
+}
+
+Kd20Object AddTargetChip(std::string name, int chipType) {
+    if (name.empty()) {
+        try {
+            name = UniqueChipName("KorvanePID");
+        } catch (const Kd20Error&) {
+            name.clear();
+        }
+    }
+    QVariantMap options;
+    if (!name.empty())
+        options["Name"] = QString::fromStdString(name);
+    return DesignerLink::Instance()
+        .Application()
+        .Ref("IApplication", "Workspace")
+        .Ref("IWorkspace", "Chips")
+        .CallRef("IChips", "Add", {chipType}, options, true);
+}
+
+std::string GetOrCreateTag(const Kd20Object& properties) {
+    if (properties.Call("ICustomProperties", "Contains", {QString(kTag)}).toBool())
+        return properties.Call("ICustomProperties", "Item", {QString(kTag)}).toString().toStdString();
+    const std::string tag = NewGuidText();
+    properties.Call("ICustomProperties", "SetItem",
+                    {QString(kTag), Variant(QString::fromStdString(tag))});
+    return tag;
+}

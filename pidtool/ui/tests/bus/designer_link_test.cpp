@@ -1,0 +1,236 @@
+// KorvanePID's link to a KD20 started for automation, inside the test's own
+// session bus: finding and connecting to it, the error boxes of failed calls,
+// and the restart after KD20 went away (once per user action; a restart that
+// fails is shown once). The restart tests run in two processes: one with
+// KD20's service file written (KD20 -regserver), one without it.
+#include "foundation/ui/UiFeedback.h"
+#include "pidtool/PidCircuitBuilder.h"
+#include "pidtool/ui/DesignerLink.h"
+#include "pidtool/ui/MainFrame.h"
+
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kKd20 = QString(KV_BINARY_DIR) + "/bin/KD20";
+
+// One line of a box as the test feedback records it.
+std::string BoxLine(const std::string& text, const char* type) {
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n')
+            c = ' ';
+    return std::string("box KorvanePID|") + type + "|" + line + " -> ok";
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A fresh profile: the first run tiles the two windows.
+        fs::remove_all(fs::path(std::getenv("XDG_CONFIG_HOME")));
+        InstallUiFeedback(&feedback);
+        DesignerLink::Destroy();
+        PidCircuitBuilder::Destroy();
+    }
+    void TearDown() override {
+        app.reset();
+        for (const QString& service : started)
+            QuitService(service);
+        if (kd20) {
+            kd20->waitForFinished(10000);
+            kd20.reset();
+        }
+        DesignerLink::Destroy();
+        InstallUiFeedback(nullptr);
+    }
+    // A KD20 -Automation of the test's own; its bus name once it answers.
+    QString StartKd20() {
+        kd20 = std::make_unique<QProcess>();
+        kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        kd20->start(kKd20, {"-Automation"});
+        EXPECT_TRUE(kd20->waitForStarted());
+        for (int i = 0; i < 200; ++i) {
+            if (Kd20Connection::Attach(kd20->processId()).IsConnected())
+                return Kd20Connection::Attach(kd20->processId()).Service();
+            QThread::msleep(50);
+        }
+        ADD_FAILURE() << "KD20 did not take its bus name";
+        return {};
+    }
+    static void QuitService(const QString& service) {
+        try {
+            Kd20Object(service, "/Application").Call("IApplication", "Quit", {}, {{"saveChanges", 0}});
+        } catch (const Kd20Error&) {
+        }
+        // Gone when its name has left the bus.
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        for (int i = 0; i < 200 && bus->isServiceRegistered(service).value(); ++i)
+            QThread::msleep(50);
+    }
+    void StartTool(const QString& pidArg) {
+        app = std::make_unique<CPIDApp>();
+        ASSERT_TRUE(app->InitInstance({"/processid:" + pidArg.toStdString(), "/kd2"}));
+    }
+    std::vector<std::string> Boxes() const { return feedback.RecordsStartingWith("box "); }
+
+    TestModeFeedback feedback;
+    std::unique_ptr<QProcess> kd20;
+    std::unique_ptr<CPIDApp> app;
+    std::vector<QString> started;
+};
+
+TEST_F(LinkTest, FindsTheKD20OfItsProcessIdAndWorksInIt) {
+    const QString service = StartKd20();
+    StartTool(QString::number(kd20->processId()));
+    DesignerLink& link = DesignerLink::Instance();
+    ASSERT_TRUE(link.IsConnected());
+    EXPECT_EQ(link.Connection().Service(), service);
+    EXPECT_TRUE(Boxes().empty());
+    // The first run tiles: KD20 takes the 475-pixel column at the right.
+    const Kd20Object root = link.Application();
+    EXPECT_EQ(root.Get("IApplication", "Width").toInt(), 475);
+    EXPECT_TRUE(root.Get("IApplication", "Visible").toBool());
+
+    // Chips are named after the tool, numbered when the name is taken; a tag
+    // is made once and read back after.
+    const Kd20Object first = AddTargetChip({}, 2);
+    EXPECT_EQ(first.Get("IChip", "Name").toString(), "KorvanePID");
+    EXPECT_EQ(AddTargetChip({}, 0).Get("IChip", "Name").toString(), "KorvanePID1");
+    EXPECT_EQ(UniqueChipName("KorvanePID"), "KorvanePID2");
+    EXPECT_TRUE(ChipNameExists("KorvanePID1"));
+    EXPECT_FALSE(ChipNameExists("KorvanePID2"));
+    const Kd20Object props = first.Ref("IChip", "CustomProperties");
+    const std::string tag = GetOrCreateTag(props);
+    EXPECT_EQ(tag.size(), 36u);
+    EXPECT_EQ(GetOrCreateTag(props), tag);
+    EXPECT_EQ(props.Call("ICustomProperties", "Item", {QString("KorvanePID_Guid")}).toString(),
+              QString::fromStdString(tag));
+
+    // A refusal of KD20: heading, the system's message and KD20's text.
+    feedback.ClearRecords();
+    try {
+        AddTargetChip("KorvanePID", 2);
+        FAIL() << "a taken name was accepted";
+    } catch (const Kd20Error& e) {
+        ReportAutomationError(e, "Problem adding a chip:", "Try again.");
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0], BoxLine("Problem adding a chip:\n\nMessage: Exception occurred.\n"
+                                      "Description: " +
+                                          e.Text().toStdString() + "\n\nTry again.",
+                                      "10"));
+        EXPECT_NE(e.Text().indexOf("KorvanePID"), -1);
+    }
+}
+
+// The texts of the error box, and the advice for a dialog open in KD20.
+TEST_F(LinkTest, ErrorBoxTexts) {
+    EXPECT_EQ(ComErrorText("H:", "M", "D", "T"), "H:\n\nMessage: M\nDescription: D\n\nT");
+    EXPECT_EQ(ComErrorText("H:", "M", "", ""), "H:\n\nMessage: M");
+    EXPECT_EQ(ComErrorText("H:", "", "D", ""), "H:\n\n\nDescription: D");
+    const Kd20Error busy("com.korvane.KorvaneDesigner2.Error.E80020009",
+                         "You cannot add a chip because a dialog is active.", "IChips.Add");
+    ReportAutomationError(busy, "Problem building the controller:", "ignored");
+    const Kd20Error range("com.korvane.KorvaneDesigner2.Error.E8002000A", "Out of range: G",
+                          "ICamParameter.Value");
+    ReportAutomationError(range, "H:");
+    ReportAutomationError(range, "H:", {}, false); // not shown
+    const Kd20Error unstarted("org.freedesktop.DBus.Error.ServiceUnknown", "no service", "Start");
+    ReportAutomationError(unstarted, "Could not start KorvaneDesigner2:");
+    const std::vector<std::string> expected = {
+        BoxLine("Problem building the controller:\n\nMessage: Exception occurred.\n"
+                "Description: You cannot add a chip because a dialog is active.\n\n"
+                "You should close the dialog before pressing OK.",
+                "10"),
+        BoxLine("H:\n\nMessage: Out of present range.\nDescription: Out of range: G", "10"),
+        BoxLine("The KorvaneDesigner2 automation interface could not be started.\n\n"
+                " - The automation interface may not be installed",
+                "10"),
+    };
+    EXPECT_EQ(Boxes(), expected);
+}
+
+const std::string kLost = BoxLine("The connection to KorvaneDesigner2 has been lost.\n\n"
+                                  "KorvanePID will attempt to restart KorvaneDesigner2.",
+                                  "30");
+
+// Needs KD20's service file (the ctest that runs it writes it first).
+TEST_F(LinkTest, LostConnectionRestartsOncePerAction) {
+    const QString service = StartKd20();
+    StartTool(QString::number(kd20->processId()));
+    DesignerLink& link = DesignerLink::Instance();
+    ASSERT_TRUE(link.IsConnected());
+    QuitService(service);
+    kd20->waitForFinished(10000);
+
+    // The next action finds KD20 gone: one warning, and a new KD20.
+    feedback.ClearRecords();
+    app->Frame()->Commands().Execute(140); // Tile Windows
+    ASSERT_EQ(Boxes(), std::vector<std::string>{kLost});
+    ASSERT_TRUE(link.IsConnected());
+    const QString restarted = link.Connection().Service();
+    started.push_back(restarted);
+    EXPECT_NE(restarted, service);
+    EXPECT_TRUE(link.Connection().IsAlive());
+    EXPECT_TRUE(link.Application().Get("IApplication", "Visible").toBool());
+
+    // Gone again: the next action restarts once more, and a failure in that
+    // same action after its restart is shown, with no second restart.
+    link.BeginUserAction();
+    QuitService(restarted);
+    feedback.ClearRecords();
+    app->Frame()->TileWithKD20();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{kLost});
+    const QString third = link.Connection().Service();
+    started.push_back(third);
+    EXPECT_NE(third, restarted);
+    QuitService(third);
+    feedback.ClearRecords();
+    app->Frame()->TileWithKD20();
+    ASSERT_EQ(Boxes().size(), 1u) << "a lost connection restarted twice in one action";
+    EXPECT_EQ(Boxes()[0].rfind("box KorvanePID|10|Problem moving KorvaneDesigner2:  Message: ", 0),
+              0u)
+        << Boxes()[0];
+    EXPECT_EQ(link.Connection().Service(), third);
+}
+
+// Runs without KD20's service file: the restart fails.
+TEST_F(LinkTest, FailedRestartIsShownOnce) {
+    const QString service = StartKd20();
+    StartTool(QString::number(kd20->processId()));
+    DesignerLink& link = DesignerLink::Instance();
+    ASSERT_TRUE(link.IsConnected());
+    QuitService(service);
+    kd20->waitForFinished(10000);
+
+    feedback.ClearRecords();
+    link.BeginUserAction();
+    app->Frame()->TileWithKD20();
+    app->Frame()->TileWithKD20(); // the same action fails again: nothing more
+    const std::vector<std::string> expected = {
+        kLost, BoxLine("The KorvaneDesigner2 automation interface could not be started.\n\n"
+                       " - The automation interface may not be installed",
+                       "10")};
+    EXPECT_EQ(Boxes(), expected);
+    EXPECT_FALSE(link.IsConnected());
+
+    // A later action without a link says so plainly.
+    link.BeginUserAction();
+    feedback.ClearRecords();
+    app->Frame()->TileWithKD20();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], BoxLine("Problem moving KorvaneDesigner2:\n\nMessage: Invalid pointer.\n"
+                                  "Description: KorvaneDesigner2 is not connected.",
+                                  "10"));
+}
+
+} // namespace
