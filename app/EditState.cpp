@@ -428,7 +428,7 @@ void EditState::OnMouseMove(int flags, int x, int y) {
             m_view.UpdateNow();
             DrawBand();
         } else if (!m_rightPressedId) {
-            Hover(x, y);
+            Hover(flags, x, y);
         }
         return;
     }
@@ -798,7 +798,7 @@ bool EditState::HoverMeter(int x, int y) {
 }
 
 // The hover look of labels: the cursor and status text say what a click does.
-void EditState::Hover(int x, int y) {
+void EditState::Hover(int flags, int x, int y) {
     if (HoverMeter(x, y))
         return;
     Drawable* object = ObjectAt(x, y, 1);
@@ -806,6 +806,26 @@ void EditState::Hover(int x, int y) {
     EndHoverLook(id);
     m_hoveredId = id;
     const int type = object ? object->GetObjectType() : kObjectNone;
+    if (type == kObjectChip || type == kObjectCam) {
+        if (flags & kMkControl)
+            SetHint(kCursorMultiSelect, "Select multiple objects with left mouse button");
+        else
+            SetHint(kCursorDragObject, "Use mouse to drag object in workspace");
+        m_textHintShown = true;
+        return;
+    }
+    if (type == kObjectContact) {
+        // A free contact says that a click starts a wire there.
+        auto* contact = static_cast<Contact*>(object);
+        if (contact->CanAttachWire(nullptr)) {
+            contact->SetHighlight(true);
+            SetHint(kCursorConnect, "Click here to connect wire.");
+        } else {
+            SetHint(kCursorArrow, kIdleText);
+        }
+        m_textHintShown = true;
+        return;
+    }
     if (type == kObjectCompoundWire) {
         // The handles show; the cursor says what a drag does.
         auto* w = static_cast<CompoundWire*>(object);
@@ -842,6 +862,10 @@ void EditState::Hover(int x, int y) {
         m_textHintShown = true;
         return;
     }
+    if (m_copyDone) {
+        m_copyDone = false; // the copy's own status text stays
+        return;
+    }
     if (m_textHintShown || m_hintCursor != kCursorArrow) {
         SetHint(kCursorArrow, kIdleText);
         m_textHintShown = false;
@@ -856,7 +880,9 @@ void EditState::EndHoverLook(int newHoveredId) {
     if (!previous)
         return;
     const int type = previous->GetObjectType();
-    if (type == kObjectCompoundWire) {
+    if (type == kObjectContact) {
+        static_cast<Contact*>(previous)->SetHighlight(false);
+    } else if (type == kObjectCompoundWire) {
         auto* w = static_cast<CompoundWire*>(previous);
         if (w->GetEditMode()) {
             w->TrackPoint(false, true);

@@ -59,6 +59,8 @@ public:
     // The program cursors of a wire's body and of objects that can be dragged.
     static constexpr int kCursorConnect = 1011;
     static constexpr int kCursorDragObject = 1127;
+    // Chips and CAMs hovered with Control held: a click adds to the selection.
+    static constexpr int kCursorMultiSelect = 1057;
 
     explicit EditState(ViewHost& view);
     ~EditState() override;
@@ -137,7 +139,7 @@ public:
     static void ApplyActiveChipRule();
 
 private:
-    void Hover(int x, int y);
+    void Hover(int flags, int x, int y);
     // The hover look of the object last hovered goes (a wire's handles, a
     // probe's picture).
     void EndHoverLook(int newHoveredId);

@@ -106,8 +106,10 @@ bool WireState::CanConnect(const End& start, const End& target) {
     GrafUtil& layer = GetSheet().GetLayer();
     // A contact holds one wire: a held contact is reached through its wire.
     for (const End* e : {&start, &target})
-        if (Contact* c = ContactOf(*e); c && c->GetCachedConnection())
+        if (Contact* c = ContactOf(*e); c && c->GetCachedConnection()) {
+            layer.SetStatusText(kHeldContact);
             return false;
+        }
     const int a = NetOf(start), b = NetOf(target);
     if (a != -1 && a == b)
         return false;
@@ -181,8 +183,7 @@ void WireState::OnMouseMove(int flags, int x, int y) {
             // A start: a free contact, or a wire.
             Contact* c = ContactOf(q);
             ok = c ? c->CanAttachWire(nullptr) && !c->GetCachedConnection() : true;
-            if (ok)
-                GetSheet().GetLayer().SetStatusText(kPurpose);
+            GetSheet().GetLayer().SetStatusText(ok ? kPurpose : kHeldContact);
         } else {
             ok = CanConnect(m_start, q);
         }

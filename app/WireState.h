@@ -7,7 +7,8 @@
 // directly, a wire hit directly, else the nearest free contact within 100
 // sheet units) is highlighted only when the connectivity rules allow the two
 // nets to be joined; the status bar then says "Place wires using click and
-// drag operations.", else the rules' refusal, with the no-entry cursor. A
+// drag operations.", else the rules' refusal, with the no-entry cursor (a
+// contact that already holds a wire is refused with kHeldContact). A
 // straight exclusive-or line shows the wire to be. A right click while drawing
 // steps the wire's route method (0, 1, 2, 0 ...); 's' clicks the target.
 //
@@ -35,6 +36,9 @@ public:
     static constexpr int kDragDistance = 4;           // client pixels, both ways
     static constexpr const char* kPurpose = "Place wires using click-and-drag operations";
     static constexpr const char* kAllowed = "Place wires using click and drag operations.";
+    // A contact holds one wire: more wires reach it through a node on its wire.
+    static constexpr const char* kHeldContact =
+        "The contact already holds a wire. Connect to its wire instead.";
 
     explicit WireState(ViewHost& view);
     ~WireState() override;

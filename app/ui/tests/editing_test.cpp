@@ -1,10 +1,13 @@
 // Editing the schematic through KD20's window: input played on the view
 // (offscreen), the circuit checked afterwards. Clicks, Shift+click and rubber
 // bands select; a drag moves the selection with the placement refusals; Del
-// deletes; the chip-type commands place a new chip that follows the pointer.
+// deletes; the chip-type commands place a new chip that follows the pointer;
+// hovering says what a click or a drag does; a wire refused at a wired contact
+// says why.
 #include "app/ui/tests/ViewFixture.h"
 
 #include "app/SelectionManager.h"
+#include "app/EditState.h"
 #include "app/NewCamCommand.h"
 #include "app/WireState.h"
 #include "circuit/Contact.h"
@@ -426,4 +429,121 @@ TEST_F(EditingTest, InsertNewCamFollowsThePointerIntoAChipOrGoesWithEsc) {
     EXPECT_EQ(PlainCams().size(), before + 1);
     EXPECT_EQ(Singleton<CommandManager>::Instance().GetPending(), nullptr);
     EXPECT_EQ(Singleton<CommandManager>::Instance().GetHistorySize(), 1u);
+}
+
+namespace {
+
+// The cursor the view shows (setting it back to what it was).
+int ShownCursor(SchematicSheet& sheet) {
+    GrafUtil& layer = sheet.GetLayer();
+    const int shown = layer.SetCursorResource(0);
+    layer.SetCursorResource(shown);
+    return shown;
+}
+
+// A contact shown on the view that the hover finds itself (no wire or label over it).
+Contact* HoveredContact(ViewState& state, const std::vector<Contact*>& contacts) {
+    for (Contact* c : contacts) {
+        const QPoint p = CentreOf(*c);
+        if (state.ObjectAt(p.x(), p.y(), 1) == c)
+            return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(EditingTest, HoveringSaysWhatAClickOrADragDoes) {
+    Open("zephan_gain_chain.kd2");
+    ViewState* edit = View().GetState();
+    ASSERT_NE(dynamic_cast<EditState*>(edit), nullptr);
+    std::vector<Contact*> onCams; // not on IO cells, whose bodies show the arrow
+    for (Contact* c : FreeContacts(Viewport()))
+        if (c->GetOwner() && c->GetOwner()->GetObjectType() == kObjectCam)
+            onCams.push_back(c);
+    Contact* free = HoveredContact(*edit, onCams);
+    ASSERT_NE(free, nullptr) << "a free contact of a CAM with nothing over it";
+    QTest::mouseMove(Viewport(), CentreOf(*free));
+    EXPECT_TRUE(free->IsHighlighted());
+    EXPECT_EQ(Status(), "Click here to connect wire.");
+    EXPECT_EQ(ShownCursor(Sheet()), 1011);
+
+    // Over a CAM's body: a drag moves it; with Control a click adds it.
+    CAMg* cam = dynamic_cast<CAMg*>(free->GetOwner());
+    ASSERT_NE(cam, nullptr);
+    const QPoint body = CentreOf(cam->GetSymbolExtent());
+    ASSERT_EQ(edit->ObjectAt(body.x(), body.y(), 1), cam);
+    QTest::mouseMove(Viewport(), body);
+    EXPECT_FALSE(free->IsHighlighted()) << "the contact's hover look goes";
+    EXPECT_EQ(Status(), "Use mouse to drag object in workspace");
+    EXPECT_EQ(ShownCursor(Sheet()), 1127);
+    QMouseEvent withControl(QEvent::MouseMove, QPointF(body + QPoint(1, 0)),
+                            Viewport()->mapToGlobal(QPointF(body + QPoint(1, 0))), Qt::NoButton,
+                            Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(Viewport(), &withControl);
+    EXPECT_EQ(Status(), "Select multiple objects with left mouse button");
+    EXPECT_EQ(ShownCursor(Sheet()), 1057);
+
+    // Back over the contact, then over empty sheet: the arrow and the idle text.
+    QTest::mouseMove(Viewport(), CentreOf(*free));
+    EXPECT_TRUE(free->IsHighlighted());
+    QPoint empty;
+    for (int x = 5; x < Viewport()->width() && empty.isNull(); x += 7)
+        if (!edit->ObjectAt(x, 5, 1))
+            empty = QPoint(x, 5);
+    ASSERT_FALSE(empty.isNull());
+    QTest::mouseMove(Viewport(), empty);
+    EXPECT_FALSE(free->IsHighlighted());
+    EXPECT_EQ(Status(), "For Help, Press F1");
+    EXPECT_EQ(ShownCursor(Sheet()), EditState::kCursorArrow);
+}
+
+TEST_F(EditingTest, AWireEndingOnAWiredContactIsRefusedWithAText) {
+    Open("zephan_gain_chain.kd2");
+    auto& rules = Singleton<WireConnectivity>::Instance();
+    const std::vector<Contact*> free = FreeContacts(Viewport());
+    std::vector<Contact*> held;
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it)
+        for (const auto& c : (*it)->GetContacts()) {
+            int l = 0, t = 0, r = 0, b = 0;
+            c->GetDeviceRect(l, t, r, b);
+            if (c->GetCachedConnection() && r > l && l > 0 && t > 0 && r < Viewport()->width() &&
+                b < Viewport()->height())
+                held.push_back(c.get());
+        }
+    // A free contact whose wire to the wired one the rules would allow.
+    Contact *from = nullptr, *to = nullptr;
+    for (Contact* h : held)
+        for (Contact* f : free) {
+            if (from || f->GetOwner() == h->GetOwner())
+                continue;
+            std::vector<Contact*> net;
+            Singleton<WireMeshManager>::Instance().GetContactsOfMesh(
+                h->GetCachedConnection()->GetMeshIndex(), net);
+            net.push_back(f);
+            if (rules.CheckConnection(net).empty()) {
+                from = f;
+                to = h;
+            }
+        }
+    ASSERT_NE(from, nullptr) << "a free and a wired contact that the rules would join";
+    const size_t wires = Sheet().GetWires().size();
+    CompoundWire* itsWire = dynamic_cast<CompoundWire*>(to->GetCachedConnection());
+
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(*from));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_NE(dynamic_cast<WireState*>(View().GetState()), nullptr);
+    QTest::mouseMove(Viewport(), CentreOf(*to) + QPoint(3, 0));
+    QTest::mouseMove(Viewport(), CentreOf(*to));
+    EXPECT_EQ(Status(), "The contact already holds a wire. Connect to its wire instead.");
+    EXPECT_FALSE(to->IsHighlighted());
+    EXPECT_EQ(ShownCursor(Sheet()), WireState::kCursorNoEntry);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(*to));
+    QApplication::processEvents();
+    EXPECT_EQ(Sheet().GetWires().size(), wires) << "nothing made";
+    EXPECT_EQ(to->GetCachedConnection(), itsWire);
+    EXPECT_EQ(from->GetCachedConnection(), nullptr);
+    EXPECT_EQ(dynamic_cast<WireState*>(View().GetState()), nullptr) << "one shot: back to editing";
 }
