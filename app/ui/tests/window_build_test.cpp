@@ -323,12 +323,27 @@ TEST_F(WindowBuildTest, ACircuitBuiltThroughTheWindowEqualsTheModelsOwn) {
     // Forbidden connections: refused with the rules' text, no wire.
     Contact* gain2Out = ContactOfType(*gain2, 10);
     ASSERT_NE(gain2Out, nullptr);
+    // A free contact of the first chip that the view shows and the hover finds itself.
+    Contact* across = nullptr;
+    for (CAMg* cam : {gain1, FindIOCell(*first, "InputCell2"), FindIOCell(*first, "OutputCell2")})
+        for (size_t i = 0; cam && i < cam->GetContacts().size(); ++i) {
+            const auto& c = cam->GetContacts()[i];
+            const QPoint p = CentreOf(*c);
+            if (!across && !c->GetCachedConnection() && p.x() > 0 && p.y() > 0 &&
+                p.x() < Viewport()->width() && p.y() < Viewport()->height() &&
+                View().GetState()->ObjectAt(p.x(), p.y(), 1) == c.get() &&
+                Singleton<WireConnectivity>::Instance().CheckConnection({gain2Out, c.get()}) ==
+                    "Cannot wire across chip boundaries.")
+                across = c.get();
+        }
+    ASSERT_NE(across, nullptr) << "a free contact of the first chip";
     const struct {
         Contact* from;
         Contact* to;
         const char* text;
     } refused[] = {
-        {gain2Out, gain1In, "Cannot wire across chip boundaries."},
+        {gain2Out, across, "Cannot wire across chip boundaries."},
+        {gain2Out, gain1In, "The contact already holds a wire. Connect to its wire instead."},
         {gain2Out, PinOf(*FindIOCell(*second, "InputCell2"), "Vout"),
          "Cannot connect more than one output contact to the same equipotential."},
     };
