@@ -1,0 +1,262 @@
+// The link against KD20s started for automation in this test's own session bus: attaching by
+// process id, starting KD20 through its service file, the error texts, and the one restart
+// per command after KD20 has gone.
+#include "filtertool/link/DesignerLink.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const std::string kComms = "Problem communicating with KorvaneDesigner2: ";
+const std::string kNotStarted =
+    "The KorvaneDesigner2 automation interface could not be started.\n\n"
+    " - The automation interface may not be installed, or\n";
+const std::string kLost = "The connection to KorvaneDesigner2 has been lost.\n\n"
+                          "KorvaneFilter will attempt to restart KorvaneDesigner2.";
+
+struct Recorder : LinkFeedback {
+    std::vector<std::string> errors, warnings;
+    int fronts = 0;
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+    void BringToFront() override { ++fronts; }
+};
+
+QString Kd20Program() {
+    return QString(KV_BINARY_DIR) + "/bin/KD20";
+}
+
+// Writes or removes KD20's service file and lets the bus read it again.
+void Register(bool on) {
+    ASSERT_EQ(QProcess::execute(Kd20Program(), {on ? "-regserver" : "-unregserver"}), 0);
+    QDBusMessage reload = QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReloadConfig");
+    QDBusConnection::sessionBus().call(reload);
+}
+
+// Ends the KD20 and waits until it has left the bus.
+void QuitAndWait(const Kd20Connection& kd20) {
+    try {
+        kd20.Root().Call("IApplication", "Quit", {}, {{"saveChanges", 0}});
+    } catch (const Kd20Error&) {
+    }
+    for (int i = 0; i < 200 && kd20.IsAlive(); ++i)
+        QThread::msleep(50);
+    ASSERT_FALSE(kd20.IsAlive());
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link().SetFeedback(&m_seen);
+        link().SetStarter([] { return Kd20Connection::Start(); });
+        link().SetProcessId(0);
+        link().Clear();
+        link().BeginCommand();
+    }
+    void TearDown() override {
+        if (link().IsLinked())
+            QuitAndWait(link().Application());
+        link().Clear();
+        link().SetFeedback(nullptr);
+        if (m_kd20) {
+            m_kd20->waitForFinished(10000);
+            m_kd20.reset();
+        }
+    }
+    static DesignerLink& link() { return DesignerLink::Instance(); }
+
+    // A KD20 of the test's own, attached through its process id.
+    void AttachToNewKd20() {
+        m_kd20 = std::make_unique<QProcess>();
+        m_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_kd20->start(Kd20Program(), {"-Automation"});
+        ASSERT_TRUE(m_kd20->waitForStarted());
+        link().SetProcessId(int(m_kd20->processId()));
+        for (int i = 0; i < 200 && !link().IsLinked(); ++i) {
+            QThread::msleep(50);
+            link().Attach();
+        }
+        ASSERT_TRUE(link().IsLinked());
+    }
+    // The failure of a call to the linked KD20, reported as a command would.
+    void CallAndReport() {
+        try {
+            link().Application().Root().Get("IApplication", "Name");
+            FAIL() << "KD20 answered";
+        } catch (const Kd20Error& e) {
+            link().ReportAutomationError(ToDesignerError(e), kComms, "", true);
+        }
+    }
+
+    Recorder m_seen;
+    std::unique_ptr<QProcess> m_kd20;
+};
+
+TEST_F(LinkTest, ErrorBoxesFollowTheResultCode) {
+    struct Case {
+        long hresult;
+        const char* description;
+        bool show;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {kHrException,
+         "Add failed because a dialog is active.",
+         true,
+         {kComms + "\n\nMessage: Exception occurred.\nDescription: Add failed because a dialog "
+                   "is active.\n\nClose the dialog and try again."}},
+        {kHrException,
+         "Add failed because a simulation is running.",
+         true,
+         {kComms + "\n\nMessage: Exception occurred.\nDescription: Add failed because a "
+                   "simulation is running."}},
+        {static_cast<long>(0x80020005L), "", true, {kComms + "\n\nMessage: Type mismatch."}},
+        {0, "", true, {kComms + "\n\n"}},
+        {kHrClassString, "", true, {kNotStarted}},
+        {kHrAppNotFound, "", true, {kNotStarted}},
+        {kHrAppDidntRegister, "", true, {kNotStarted}},
+        {kHrException, "No such chip: x", false, {}},
+        {kHrServerUnavailable, "", false, {}},
+    };
+    for (const Case& c : cases) {
+        m_seen = Recorder();
+        link().BeginCommand();
+        link().ReportAutomationError(DesignerError(c.hresult, c.description), kComms, "", c.show);
+        EXPECT_EQ(m_seen.errors, c.errors) << std::hex << c.hresult << " " << c.description;
+        EXPECT_TRUE(m_seen.warnings.empty());
+    }
+}
+
+TEST_F(LinkTest, AttachesOnlyToTheKd20OfTheProcessId) {
+    link().Attach();
+    EXPECT_FALSE(link().IsLinked());
+    link().SetProcessId(1);
+    link().Attach();
+    EXPECT_FALSE(link().IsLinked());
+    AttachToNewKd20();
+    EXPECT_EQ(link().Application().Root().Get("IApplication", "Name").toString(),
+              "KorvaneDesigner2");
+    // A refusal of KD20 comes back with the system's text and KD20's own.
+    const Kd20Object chips =
+        link().Application().Root().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips");
+    try {
+        chips.Call("IChips", "Item", {Variant("nothing")});
+        FAIL() << "no refusal";
+    } catch (const Kd20Error& e) {
+        link().ReportAutomationError(ToDesignerError(e), kComms, "", true);
+    }
+    EXPECT_EQ(m_seen.errors,
+              std::vector<std::string>{kComms + "\n\nMessage: Exception occurred."
+                                                "\nDescription: No such chip: nothing"});
+    // A gone object while KD20 still answers: the ordinary box, no restart.
+    const Kd20Object chip = chips.CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    chip.Call("IChip", "Delete");
+    m_seen = Recorder();
+    try {
+        chip.Get("IChip", "Name");
+        FAIL() << "the deleted chip answered";
+    } catch (const Kd20Error& e) {
+        EXPECT_EQ(ToDesignerError(e).GetHResult(), kHrDisconnected);
+        link().ReportAutomationError(ToDesignerError(e), kComms, "", true);
+    }
+    ASSERT_EQ(m_seen.errors.size(), 1u);
+    EXPECT_EQ(
+        m_seen.errors[0].rfind(kComms + "\n\nMessage: The object invoked has disconnected", 0), 0u);
+    EXPECT_TRUE(m_seen.warnings.empty());
+}
+
+TEST_F(LinkTest, StartWithoutServiceFileShowsTheNotStartedBoxOnce) {
+    Register(false);
+    link().Start();
+    EXPECT_FALSE(link().IsLinked());
+    EXPECT_EQ(m_seen.errors, std::vector<std::string>{kNotStarted});
+    EXPECT_TRUE(m_seen.warnings.empty());
+}
+
+TEST_F(LinkTest, StartsAVisibleKd20ThroughItsServiceFile) {
+    Register(true);
+    link().Start();
+    ASSERT_TRUE(link().IsLinked());
+    EXPECT_TRUE(link().Application().Root().Get("IApplication", "Visible").toBool());
+    EXPECT_TRUE(m_seen.errors.empty());
+}
+
+TEST_F(LinkTest, ALostKd20IsRestartedOncePerCommand) {
+    Register(true);
+    AttachToNewKd20();
+    QuitAndWait(link().Application());
+    CallAndReport();
+    EXPECT_EQ(m_seen.warnings, std::vector<std::string>{kLost});
+    EXPECT_TRUE(m_seen.errors.empty());
+    ASSERT_TRUE(link().IsLinked());
+    EXPECT_EQ(m_seen.fronts, 1);
+    EXPECT_TRUE(link().Application().Root().Get("IApplication", "Visible").toBool());
+
+    // Lost again within the same command: no second restart, the error is shown.
+    QuitAndWait(link().Application());
+    CallAndReport();
+    EXPECT_EQ(m_seen.warnings.size(), 1u);
+    ASSERT_EQ(m_seen.errors.size(), 1u);
+    // (KD20 may still be leaving the bus: its object is gone, or its name.)
+    EXPECT_EQ(m_seen.errors[0].rfind(kComms + "\n\nMessage: ", 0), 0u) << m_seen.errors[0];
+    EXPECT_EQ(m_seen.fronts, 1);
+    // The next command may restart again.
+    link().BeginCommand();
+    CallAndReport();
+    EXPECT_EQ(m_seen.warnings.size(), 2u);
+    EXPECT_TRUE(link().IsLinked());
+}
+
+TEST_F(LinkTest, AFailedRestartIsShownOnce) {
+    Register(false);
+    AttachToNewKd20();
+    QuitAndWait(link().Application());
+    CallAndReport();
+    EXPECT_EQ(m_seen.warnings, std::vector<std::string>{kLost});
+    EXPECT_EQ(m_seen.errors, std::vector<std::string>{kNotStarted});
+    EXPECT_FALSE(link().IsLinked());
+    EXPECT_EQ(m_seen.fronts, 0);
+    // The rest of the command stays quiet, whatever fails.
+    link().ReportAutomationError(DesignerError(kDesignerEPointer, ""), kComms, "", true);
+    link().ReportAutomationError(DesignerError(kHrServerUnavailable, ""), kComms, "", true);
+    EXPECT_EQ(m_seen.warnings.size(), 1u);
+    EXPECT_EQ(m_seen.errors.size(), 1u);
+}
+
+// A restart that itself loses KD20 (started, then gone before it answers) ends the chain:
+// one warning, one start, its failure shown once.
+TEST_F(LinkTest, ARestartLosingKd20AgainEndsTheChain) {
+    int starts = 0;
+    link().SetStarter([&]() -> Kd20Connection {
+        ++starts;
+        throw Kd20Error("org.freedesktop.DBus.Error.NoReply", "No reply.", "Start");
+    });
+    const std::string startFailed = "Could not start KorvaneDesigner2:\n\nMessage: The automation "
+                                    "server is unavailable.\nDescription: No reply.";
+    link().ReportAutomationError(DesignerError(kHrServerUnavailable, ""), kComms, "", true);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(m_seen.warnings, std::vector<std::string>{kLost});
+    EXPECT_EQ(m_seen.errors, std::vector<std::string>{startFailed});
+    link().ReportAutomationError(DesignerError(kHrServerUnavailable, ""), kComms, "", true);
+    EXPECT_EQ(starts, 1);
+
+    // A user's own start that finds the server gone restarts once more, then stops.
+    link().BeginCommand();
+    m_seen = Recorder();
+    starts = 0;
+    link().Start();
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(m_seen.warnings, std::vector<std::string>{kLost});
+    EXPECT_EQ(m_seen.errors, std::vector<std::string>{startFailed});
+    EXPECT_FALSE(link().IsLinked());
+}
+
+} // namespace
