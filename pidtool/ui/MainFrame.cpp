@@ -464,11 +464,27 @@ bool CMainFrame::FileOpen(const std::string& path) {
     if (!host_.Doc().OnOpenDocument(path))
         return false;
     path_ = path;
-    host_.UpdateAllViews(nullptr, HINT_NO_REBUILD);
     UpdateTitle();
-    // The linked circuit is opened in KD20 through its automation interface.
-    if (!host_.Doc().GetLinkedCircuitPath().empty())
-        ReportAutomationMissing("Problem opening the associated KorvaneDesigner2 circuit file:");
+    CPIDDoc& d = host_.Doc();
+    if (d.GetLinkedCircuitPath().empty()) {
+        host_.UpdateAllViews(nullptr, HINT_NO_REBUILD);
+        return true;
+    }
+    // The design's circuit is opened in KD20, and the controller rebuilt in it.
+    try {
+        DesignerLink::Instance()
+            .Application()
+            .Ref("IApplication", "Document")
+            .Call("IDocument", "Open", {QString::fromStdString(d.GetLinkedCircuitPath())},
+                  {{"saveChanges", -2}, {"addToRecentFiles", true}, {"revertIfSame", false}}, true);
+    } catch (const Kd20Error& e) {
+        ReportAutomationError(e, "Problem opening the associated KorvaneDesigner2 circuit file:");
+        d.SetLinkedCircuitPath({});
+        host_.UpdateAllViews(nullptr, HINT_NO_REBUILD);
+        RunCircuitOptions();
+        return true;
+    }
+    host_.UpdateAllViews(nullptr, 0);
     return true;
 }
 
@@ -478,11 +494,60 @@ bool CMainFrame::FileSave(bool saveAs) {
         d.OnFileSaveAs();
     else
         d.OnFileSave();
-    // Saving a design saves its linked circuit in KD20 first (and the design
-    // is written only when that worked): without KD20's automation neither is.
-    ReportAutomationMissing("Problem saving the KorvaneDesigner2 circuit file:",
-                            "KorvanePID save cancelled.");
-    return false;
+    std::string kpd = path_;
+    if (kpd.empty() || saveAs) {
+        FileDialogRequest r;
+        r.save = true;
+        r.title = "Save As";
+        r.filter = "KorvanePID Files (*.kpd)";
+        r.defaultSuffix = "kpd";
+        r.proposedPath = path_.empty() ? std::string("PID.kpd") : path_;
+        r.parent = this;
+        const auto chosen = Feedback().AskFileName(r);
+        if (!chosen)
+            return false;
+        kpd = *chosen;
+    }
+    // The design's circuit is saved first, naming the design, so that opening
+    // the circuit in KD20 reopens the design; the design is written only when
+    // that worked.
+    if (d.NeedsCircuitFileDialog()) {
+        const std::size_t slash = kpd.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? std::string() : kpd.substr(0, slash + 1);
+        FileDialogRequest r;
+        r.save = true;
+        r.title = "Save Linked KorvaneDesigner2 Circuit";
+        r.filter = "KorvaneDesigner2 Circuit Files (*.kd2)";
+        r.defaultSuffix = "kd2";
+        r.proposedPath = folder + SuggestedCircuitFileName(kpd.substr(folder.size()));
+        r.parent = this;
+        const auto circuit = Feedback().AskFileName(r);
+        if (!circuit)
+            return false;
+        d.SetLinkedCircuitPath(*circuit);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const Kd20Object app = DesignerLink::Instance().Application();
+        app.Ref("IApplication", "CustomProperties")
+            .Call("ICustomProperties", "SetItem",
+                  {QString("KorvanePID_Document"), Variant(QString::fromStdString(kpd))});
+        app.Ref("IApplication", "Document")
+            .Call("IDocument", "SaveAs", {QString::fromStdString(d.GetLinkedCircuitPath())},
+                  {{"addToRecentFiles", true}}, true);
+    } catch (const Kd20Error& e) {
+        QApplication::restoreOverrideCursor();
+        ReportAutomationError(e, "Problem saving the KorvaneDesigner2 circuit file:",
+                              "KorvanePID save cancelled.");
+        d.SetLinkedCircuitPath({});
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!d.OnSaveDocument(kpd))
+        return false;
+    path_ = kpd;
+    UpdateTitle();
+    return true;
 }
 
 int CMainFrame::RestorePlacement() {

@@ -451,7 +451,10 @@ TEST_F(PidUiTest, ProgramStartsWithDefaultLayoutAndHonestKD20Commands) {
     // KD20's commands fail plainly without a link; nothing is saved.
     feedback.ClearRecords();
     c.Execute(140);
+    feedback.SetScript({"file " + (dir / "d.kpd").string(), "file " + (dir / "d.kd2").string()});
     c.Execute(57603);
+    EXPECT_FALSE(fs::exists(dir / "d.kpd"));
+    EXPECT_TRUE(app.Host().Doc().GetLinkedCircuitPath().empty());
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].find("Problem moving KorvaneDesigner2:  Message: Invalid pointer."),

@@ -132,6 +132,46 @@ TEST_F(LinkTest, FindsTheKD20OfItsProcessIdAndWorksInIt) {
     }
 }
 
+// Saving a design saves its circuit in KD20 first, naming the design in it;
+// opening the design opens that circuit again.
+TEST_F(LinkTest, SavesAndOpensTheLinkedCircuit) {
+    StartKd20();
+    StartTool(QString::number(kd20->processId()));
+    const fs::path dir = fs::path(std::getenv("XDG_CONFIG_HOME")) / "designs";
+    fs::create_directories(dir);
+    const std::string kpd = (dir / "pump.kpd").string(), kd2 = (dir / "pump.kd2").string();
+    AddTargetChip({}, 2);
+    feedback.ClearRecords();
+    feedback.SetScript({"file " + kpd, "file " + kd2});
+    ASSERT_TRUE(app->Frame()->FileSave(false));
+    const auto files = feedback.RecordsStartingWith("file ");
+    ASSERT_EQ(files.size(), 2u);
+    // The circuit's dialog proposes the design's name with ".kd2".
+    EXPECT_EQ(files[1], "file Save Linked KorvaneDesigner2 Circuit|" + kd2 + " -> " + kd2);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(fs::exists(kpd));
+    EXPECT_TRUE(fs::exists(kd2));
+    const Kd20Object root = DesignerLink::Instance().Application();
+    EXPECT_EQ(root.Ref("IApplication", "Document").Get("IDocument", "FullName").toString(),
+              QString::fromStdString(kd2));
+    EXPECT_EQ(root.Ref("IApplication", "CustomProperties")
+                  .Call("ICustomProperties", "Item", {QString("KorvanePID_Document")})
+                  .toString(),
+              QString::fromStdString(kpd));
+    // A plain save does not ask for the circuit again.
+    feedback.ClearRecords();
+    ASSERT_TRUE(app->Frame()->FileSave(false));
+    EXPECT_TRUE(feedback.RecordsStartingWith("file ").empty());
+
+    // A new circuit in KD20; opening the design brings its circuit back.
+    root.Ref("IApplication", "Document").Call("IDocument", "OpenNew", {}, {{"saveChanges", 0}}, true);
+    ASSERT_TRUE(app->Frame()->FileOpen(kpd));
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(root.Ref("IApplication", "Document").Get("IDocument", "FullName").toString(),
+              QString::fromStdString(kd2));
+
+}
+
 // The texts of the error box, and the advice for a dialog open in KD20.
 TEST_F(LinkTest, ErrorBoxTexts) {
     EXPECT_EQ(ComErrorText("H:", "M", "D", "T"), "H:\n\nMessage: M\nDescription: D\n\nT");
@@ -231,6 +271,23 @@ TEST_F(LinkTest, FailedRestartIsShownOnce) {
     EXPECT_EQ(Boxes()[0], BoxLine("Problem moving KorvaneDesigner2:\n\nMessage: Invalid pointer.\n"
                                   "Description: KorvaneDesigner2 is not connected.",
                                   "10"));
+
+    // A design whose circuit cannot be opened stays open without its link.
+    const fs::path kpd = fs::path(std::getenv("XDG_CONFIG_HOME")) / "linked.kpd";
+    CPIDDoc& doc = app->Host().Doc();
+    doc.SetLinkedCircuitPath("/nowhere/linked.kd2");
+    ASSERT_TRUE(doc.OnSaveDocument(kpd.string()));
+    doc.SetLinkedCircuitPath({});
+    link.BeginUserAction();
+    feedback.ClearRecords();
+    EXPECT_TRUE(app->Frame()->FileOpen(kpd.string()));
+    ASSERT_GE(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("box KorvanePID|10|Problem opening the associated "
+                               "KorvaneDesigner2 circuit file:  Message: Invalid pointer.",
+                               0),
+              0u)
+        << Boxes()[0];
+    EXPECT_TRUE(doc.GetLinkedCircuitPath().empty());
 }
 
 } // namespace
