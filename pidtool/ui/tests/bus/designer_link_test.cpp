@@ -7,6 +7,7 @@
 #include "pidtool/PidCircuitBuilder.h"
 #include "pidtool/ui/DesignerLink.h"
 #include "pidtool/ui/MainFrame.h"
+#include "platform/Profile.h"
 
 #include <QDBusConnectionInterface>
 #include <QProcess>
@@ -170,6 +171,60 @@ TEST_F(LinkTest, SavesAndOpensTheLinkedCircuit) {
     EXPECT_EQ(root.Ref("IApplication", "Document").Get("IDocument", "FullName").toString(),
               QString::fromStdString(kd2));
 
+}
+
+// A KD20 whose circuit names a design: the tool reopens it at start, and says
+// which file it could not open.
+TEST_F(LinkTest, ReopensTheDesignTheCircuitNames) {
+    const QString service = StartKd20();
+    const fs::path dir = fs::path(std::getenv("XDG_CONFIG_HOME")) / "reopen";
+    fs::create_directories(dir);
+    const std::string kpd = (dir / "loop.kpd").string();
+    {
+        CPIDDoc design;
+        design.SetControllerType(1);
+        ASSERT_TRUE(design.OnSaveDocument(kpd));
+    }
+    const Kd20Object props =
+        Kd20Object(service, "/Application").Ref("IApplication", "CustomProperties");
+    props.Call("ICustomProperties", "SetItem",
+               {QString("KorvanePID_Document"), Variant(QString::fromStdString(kpd))});
+    StartTool(QString::number(kd20->processId()));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(app->Host().Doc().GetControllerType(), 1);
+    EXPECT_FALSE(app->Host().Doc().GetSuppressErrorBoxes());
+    app.reset();
+
+    feedback.ClearRecords();
+    props.Call("ICustomProperties", "SetItem",
+               {QString("KorvanePID_Document"), Variant(QString("/nowhere/gone.kpd"))});
+    StartTool(QString::number(kd20->processId()));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0],
+              BoxLine("The KorvanePID file associated with the running instance of "
+                      "KorvaneDesigner2 could not be opened:\n\n/nowhere/gone.kpd\n\n"
+                      "Please select a chip in which to rebuild the controller.",
+                      "10"));
+    EXPECT_EQ(app->Host().Doc().GetControllerType(), 3);
+}
+
+// Needs KD20's service file: a tool started without a KD20 starts one and,
+// after its first run, adds its target chip to it.
+TEST_F(LinkTest, StartsANewKD20WithATargetChip) {
+    Profile().WriteProfileInt("Window", "showCmd", 1);
+    StartTool("0");
+    DesignerLink& link = DesignerLink::Instance();
+    ASSERT_TRUE(link.IsConnected());
+    started.push_back(link.Connection().Service());
+    EXPECT_TRUE(Boxes().empty());
+    const Kd20Object chips =
+        link.Application().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips");
+    ASSERT_EQ(chips.Get("IChips", "Count").toInt(), 1);
+    const Kd20Object chip = chips.CallRef("IChips", "Item", {Variant(0)});
+    EXPECT_EQ(chip.Get("IChip", "Name").toString(), "KorvanePID");
+    EXPECT_EQ(chip.Get("IChip", "ChipType").toInt(), 2);
+    EXPECT_EQ(GetOrCreateTag(chip.Ref("IChip", "CustomProperties")),
+              PidCircuitBuilder::Instance().TargetChipGuid());
 }
 
 // The texts of the error box, and the advice for a dialog open in KD20.
