@@ -9,19 +9,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-std::string AutomationMissingText(const std::string& heading, const std::string& trailer) {
-    std::string text = heading +
-                       "\n\nMessage: KorvaneDesigner2 cannot be reached: KorvanePID "
-                       "needs its automation interface, which this build does not have yet.";
-    if (!trailer.empty())
-        text += "\n\n" + trailer;
-    return text;
-}
-
-void ReportAutomationMissing(const std::string& heading, const std::string& trailer) {
-    PidMessageBox(AutomationMissingText(heading, trailer), kMbIconStop);
-}
-
 TargetChipPage::TargetChipPage(CPIDDocHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     setWindowTitle("Select Target");
     auto* v = new QVBoxLayout(this);

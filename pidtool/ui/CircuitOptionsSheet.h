@@ -14,13 +14,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-// The text of an action that needs KD20's automation: the heading, the
-// message line and, when given, the trailer, as the automation error box
-// shows them.
-std::string AutomationMissingText(const std::string& heading, const std::string& trailer = {});
-// Shows it (error icon, caption "KorvanePID").
-void ReportAutomationMissing(const std::string& heading, const std::string& trailer = {});
-
 class TargetChipPage : public QWidget {
     Q_OBJECT
 public:

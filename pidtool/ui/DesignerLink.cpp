@@ -65,7 +65,11 @@ void DesignerLink::Start() {
         connection_ = started;
     } catch (const Kd20Error& e) {
         Disconnect();
-        ReportAutomationError(e, "Could not start KorvaneDesigner2:", {}, true);
+        if (e.Member() == "Start")
+            ReportAutomationError(e, "Could not start KorvaneDesigner2:", {}, true);
+        else // the new KD20 refused to show or went at once: no restart of a restart
+            ShowComErrorBox("Could not start KorvaneDesigner2:", AutomationMessage(e),
+                            AutomationDescription(e), {});
     }
 }
 
