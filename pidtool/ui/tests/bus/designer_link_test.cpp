@@ -48,6 +48,9 @@ protected:
         for (const QString& service : started)
             QuitService(service);
         if (kd20) {
+            const Kd20Connection own = Kd20Connection::Attach(kd20->processId());
+            if (own.IsConnected())
+                QuitService(own.Service());
             kd20->waitForFinished(10000);
             kd20.reset();
         }
