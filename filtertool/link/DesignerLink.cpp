@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace kfilter {
+
 namespace {
 
 const char* const kBusError = "org.freedesktop.DBus.Error.";
@@ -197,3 +199,5 @@ void DesignerLink::ShowAutomationErrorBox(const std::string& heading, const std:
     if (m_feedback)
         m_feedback->ShowError(AutomationErrorText(heading, message, description, hint));
 }
+
+} // namespace kfilter

@@ -19,6 +19,8 @@
 #include <functional>
 #include <string>
 
+namespace kfilter {
+
 // Result codes the link tells apart.
 inline constexpr long kHrClassString = static_cast<long>(0x800401F3L);
 inline constexpr long kHrAppNotFound = static_cast<long>(0x800401F5L);
@@ -95,3 +97,5 @@ private:
     bool m_restarting = false;    // inside the restart's Start
     bool m_restartFailed = false; // shown already in this command
 };
+
+} // namespace kfilter

@@ -234,6 +234,7 @@ TEST_F(CamLibraryTest, DocumentationOfTheListedFile) {
     CamBrowserDlg browser(CamChooserHostOf(*m_app));
     browser.List()->setCurrentItem(browser.List()->topLevelItem(0));
     for (QPushButton* b : browser.findChildren<QPushButton*>())
-        if (b->text() == "Documentation")
+        if (b->text() == "Documentation") {
             EXPECT_FALSE(b->isEnabled());
+        }
 }

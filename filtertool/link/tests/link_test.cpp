@@ -12,6 +12,8 @@
 
 #include <memory>
 
+using namespace kfilter;
+
 namespace {
 
 const std::string kComms = "Problem communicating with KorvaneDesigner2: ";
