@@ -58,28 +58,36 @@ public:
 
 // The view's oscilloscope probes (or signal generators), newest first; one
 // object per probe for as long as the probe lives.
-class ProbesObject : public CollectionObject {
+class ProbeListObject : public CollectionObject {
 public:
-    explicit ProbesObject(AutomationServer& server);
-    static const InterfaceSpec& Spec();
-    ObjectPath ParentRef() const override;
-    std::vector<AutoObject*> Items() override;
+    using CollectionObject::CollectionObject;
     AutoObject* ObjectOfProbe(const void* probe);
+
+protected:
+    // The objects of the probes in their order, made for new probes; the
+    // objects of deleted probes leave the bus.
+    template <class Object, class Probe>
+    std::vector<AutoObject*> SyncItems(const std::vector<std::unique_ptr<Probe>>* probes,
+                                       const char* name);
 
 private:
     std::vector<std::pair<const void*, AutoObject*>> m_map;
 };
 
-class SignalGeneratorsObject : public CollectionObject {
+class ProbesObject : public ProbeListObject {
+public:
+    explicit ProbesObject(AutomationServer& server);
+    static const InterfaceSpec& Spec();
+    ObjectPath ParentRef() const override;
+    std::vector<AutoObject*> Items() override;
+};
+
+class SignalGeneratorsObject : public ProbeListObject {
 public:
     explicit SignalGeneratorsObject(AutomationServer& server);
     static const InterfaceSpec& Spec();
     ObjectPath ParentRef() const override;
     std::vector<AutoObject*> Items() override;
-    AutoObject* ObjectOfProbe(const void* probe);
-
-private:
-    std::vector<std::pair<const void*, AutoObject*>> m_map;
 };
 
 class WorkspaceObject : public AutoObject {

@@ -216,30 +216,38 @@ const InterfaceSpec& ProbeObject::Spec() {
 
 } // namespace
 
-ProbesObject::ProbesObject(AutomationServer& server) : CollectionObject(server, Spec()) {}
+ProbesObject::ProbesObject(AutomationServer& server) : ProbeListObject(server, Spec()) {}
 
 ObjectPath ProbesObject::ParentRef() const {
     return Server().Root().simulator->Ref();
 }
 
-std::vector<AutoObject*> ProbesObject::Items() {
+AutoObject* ProbeListObject::ObjectOfProbe(const void* probe) {
+    Items();
+    for (auto& [key, o] : m_map)
+        if (key == probe)
+            return o;
+    return nullptr;
+}
+
+template <class Object, class Probe>
+std::vector<AutoObject*>
+ProbeListObject::SyncItems(const std::vector<std::unique_ptr<Probe>>* probes, const char* name) {
     std::vector<AutoObject*> items;
     std::vector<std::pair<const void*, AutoObject*>> kept;
-    ProbeSet* set = ProbesOf(Server().Host().Sheet());
-    if (set)
-        for (const auto& p : set->Scopes()) {
+    if (probes)
+        for (const auto& p : *probes) {
             AutoObject* object = nullptr;
             for (auto& [key, o] : m_map)
                 if (key == p.get())
                     object = o;
             if (!object) {
-                object = Server().Make<ProbeObject>("Probe", p.get());
+                object = Server().Make<Object>(name, p.get());
                 Own(object);
             }
             kept.emplace_back(p.get(), object);
             items.push_back(object);
         }
-    // The objects of deleted probes leave the bus.
     for (auto& [key, o] : m_map)
         if (std::none_of(kept.begin(), kept.end(), [&](const auto& k) { return k.second == o; }))
             Server().Disconnect(o);
@@ -247,12 +255,9 @@ std::vector<AutoObject*> ProbesObject::Items() {
     return items;
 }
 
-AutoObject* ProbesObject::ObjectOfProbe(const void* probe) {
-    Items();
-    for (auto& [key, o] : m_map)
-        if (key == probe)
-            return o;
-    return nullptr;
+std::vector<AutoObject*> ProbesObject::Items() {
+    ProbeSet* set = ProbesOf(Server().Host().Sheet());
+    return SyncItems<ProbeObject>(set ? &set->Scopes() : nullptr, "Probe");
 }
 
 const InterfaceSpec& ProbesObject::Spec() {
@@ -553,41 +558,15 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
 } // namespace
 
 SignalGeneratorsObject::SignalGeneratorsObject(AutomationServer& server)
-    : CollectionObject(server, Spec()) {}
+    : ProbeListObject(server, Spec()) {}
 
 ObjectPath SignalGeneratorsObject::ParentRef() const {
     return Server().Root().simulator->Ref();
 }
 
 std::vector<AutoObject*> SignalGeneratorsObject::Items() {
-    std::vector<AutoObject*> items;
-    std::vector<std::pair<const void*, AutoObject*>> kept;
-    if (ProbeSet* set = ProbesOf(Server().Host().Sheet()))
-        for (const auto& p : set->Generators()) {
-            AutoObject* object = nullptr;
-            for (auto& [key, o] : m_map)
-                if (key == p.get())
-                    object = o;
-            if (!object) {
-                object = Server().Make<SignalGeneratorObject>("SignalGenerator", p.get());
-                Own(object);
-            }
-            kept.emplace_back(p.get(), object);
-            items.push_back(object);
-        }
-    for (auto& [key, o] : m_map)
-        if (std::none_of(kept.begin(), kept.end(), [&](const auto& k) { return k.second == o; }))
-            Server().Disconnect(o);
-    m_map = std::move(kept);
-    return items;
-}
-
-AutoObject* SignalGeneratorsObject::ObjectOfProbe(const void* probe) {
-    Items();
-    for (auto& [key, o] : m_map)
-        if (key == probe)
-            return o;
-    return nullptr;
+    ProbeSet* set = ProbesOf(Server().Host().Sheet());
+    return SyncItems<SignalGeneratorObject>(set ? &set->Generators() : nullptr, "SignalGenerator");
 }
 
 const InterfaceSpec& SignalGeneratorsObject::Spec() {
