@@ -188,11 +188,15 @@ std::vector<AutoObject*> CamsObject::Items() {
     return items;
 }
 
-AutoObject* CamsObject::ByName(const std::string& name) {
-    for (AutoObject* item : Items())
+AutoObject* CamNamed(const std::vector<AutoObject*>& items, const std::string& name) {
+    for (AutoObject* item : items)
         if (static_cast<CamObject*>(item)->Cam().GetUserVisibleInstanceName() == name)
             return item;
     return nullptr;
+}
+
+AutoObject* CamsObject::ByName(const std::string& name) {
+    return CamNamed(Items(), name);
 }
 
 const InterfaceSpec& CamsObject::Spec() {

@@ -708,10 +708,7 @@ std::vector<AutoObject*> IOCellsObject::Items() {
 }
 
 AutoObject* IOCellsObject::ByName(const std::string& name) {
-    for (AutoObject* item : Items())
-        if (static_cast<CamObject*>(item)->Cam().GetUserVisibleInstanceName() == name)
-            return item;
-    return nullptr;
+    return CamNamed(Items(), name);
 }
 
 const InterfaceSpec& IOCellsObject::Spec() {

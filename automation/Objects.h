@@ -324,6 +324,9 @@ class ContactsObject;
 class CamClocksObject;
 class LutObject;
 
+// The CAM object among items (CamObjects) whose instance name is name; null when none.
+AutoObject* CamNamed(const std::vector<AutoObject*>& items, const std::string& name);
+
 class CamObject : public AutoObject {
 public:
     CamObject(AutomationServer& server, CAMg& cam, bool ioCell);
