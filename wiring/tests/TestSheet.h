@@ -6,6 +6,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <vector>
@@ -19,6 +21,26 @@
 #include "wiring/WireNodeManager.h"
 #include "wiring/WireSheet.h"
 #include "wiring/tests/WiringTestSupport.h"
+
+// 10 pixels per sheet unit: a device point is the world point times 10.
+inline int Px(double world) {
+    return static_cast<int>(std::lround(world * 10));
+}
+
+inline std::vector<DPoint> Pts(std::initializer_list<std::pair<double, double>> list) {
+    std::vector<DPoint> out;
+    for (auto [x, y] : list)
+        out.push_back(DPoint(x, y));
+    return out;
+}
+
+inline void ExpectPoints(const std::vector<DPoint>& got, const std::vector<DPoint>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << "point " << i;
+        EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << "point " << i;
+    }
+}
 
 class TestSheet : public WireSheet {
 public:

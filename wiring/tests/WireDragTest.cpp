@@ -14,25 +14,6 @@
 
 namespace {
 
-int Px(double world) {
-    return static_cast<int>(std::lround(world * 10));
-}
-
-std::vector<DPoint> Pts(std::initializer_list<std::pair<double, double>> list) {
-    std::vector<DPoint> out;
-    for (auto [x, y] : list)
-        out.push_back(DPoint(x, y));
-    return out;
-}
-
-void ExpectPoints(const std::vector<DPoint>& got, const std::vector<DPoint>& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << "point " << i;
-        EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << "point " << i;
-    }
-}
-
 class WireDragTest : public SheetTest {
 protected:
     void SetUp() override {
