@@ -216,7 +216,11 @@ bool SignalDataFile::WriteText(const std::string& path, const SignalPoints& poin
     // splits at commas).
     const CLocaleScope inC;
     for (const auto& [time, value] : points) {
-        std::snprintf(line, sizeof line, "%.17g %.17g\n", time, value);
+        // The reader takes a line that starts with a digit or a blank: a time just below
+        // zero (the reader's first time may be down to -0.00001, and -0 is one) starts
+        // with a blank.
+        std::snprintf(line, sizeof line, std::signbit(time) ? " %.17g %.17g\n" : "%.17g %.17g\n",
+                      time, value);
         text += line;
     }
     const FileResult result = WriteFileAtomically(path, text);

@@ -369,6 +369,16 @@ TEST_F(SignalGeneratorTest, DataFilesRoundTrip) {
     ASSERT_TRUE(SignalDataFile::ReadText(Path("out.txt"), back));
     EXPECT_EQ(back, points);
 
+    // A first time just below zero (the reader takes one down to -0.00001; -0 is one)
+    // reads back, sign and all.
+    for (const double first : {-0.0, -5e-6}) {
+        ASSERT_TRUE(SignalDataFile::WriteText(Path("neg.txt"), {{first, 0.5}, {1, 1}}));
+        ASSERT_TRUE(SignalDataFile::ReadText(Path("neg.txt"), back)) << first;
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_TRUE(std::signbit(back[0].first)) << first;
+        EXPECT_EQ(back[0].first, first);
+    }
+
     // The program runs in the user's locale: the text has a "." all the same
     // (the reader splits a line at commas).
     if (UseDecimalCommaLocale()) {
