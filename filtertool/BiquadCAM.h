@@ -95,6 +95,8 @@ public:
     void RemoveAll();
     CamPtrArray* GetNoLongerUsed() { return m_noLongerUsed.get(); }
     CamPtrArray& NoLongerUsed();
+    // Deletes the no-longer-used list (after its CAMs were deleted in KD20).
+    void DropNoLongerUsed() { m_noLongerUsed.reset(); }
 
     // One CAM per section of tf ("isp" "Phase 1"); unity sections give none.
     void FromTransferFunction(const TransferFunction& tf);
