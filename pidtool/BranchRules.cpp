@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-SummingInputs PlanSummingInputs(int type, double offset, bool singleInput) {
-    SummingInputs in;
+SummingInputPlan PlanSummingInputs(int type, double offset, bool singleInput) {
+    SummingInputPlan in;
     // Each branch that exists takes the next input; a one-input stage takes one.
     auto take = [&](int& slot) {
         if (singleInput && in.Used != 0) {

@@ -15,12 +15,12 @@
 // order proportional, integral, derivative, offset; 0 for a branch the design
 // does not have. A "GainHalf" summing stage has one input: a second branch
 // does not fit (Fits false; the type rule of the summing stage never asks for it).
-struct SummingInputs {
+struct SummingInputPlan {
     int P = 0, I = 0, D = 0, Offset = 0;
     int Used = 0; // the inputs taken; a "SumDiff" switches Used + 1 .. 4 "Off"
     bool Fits = true;
 };
-SummingInputs PlanSummingInputs(int controllerType, double offsetCompensation, bool singleInput);
+SummingInputPlan PlanSummingInputs(int controllerType, double offsetCompensation, bool singleInput);
 
 // x limited to min .. max: the maximum is applied first and the minimum wins
 // (min when min > min(x, max)).

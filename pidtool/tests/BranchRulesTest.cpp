@@ -11,7 +11,7 @@ TEST(BranchRules, BranchesTakeSuccessiveSummingInputs) {
         int type;
         double offset;
         bool single;
-        SummingInputs want;
+        SummingInputPlan want;
     };
     const Row rows[] = {
         {0, 0.0, true, {1, 0, 0, 0, 1, true}},   // P on a GainHalf
@@ -24,7 +24,7 @@ TEST(BranchRules, BranchesTakeSuccessiveSummingInputs) {
         {1, 0.0, true, {1, 0, 0, 0, 1, false}},  // a second branch on one input
     };
     for (const Row& r : rows) {
-        const SummingInputs in = PlanSummingInputs(r.type, r.offset, r.single);
+        const SummingInputPlan in = PlanSummingInputs(r.type, r.offset, r.single);
         SCOPED_TRACE(testing::Message() << "type " << r.type << " offset " << r.offset);
         EXPECT_EQ(in.P, r.want.P);
         EXPECT_EQ(in.I, r.want.I);
