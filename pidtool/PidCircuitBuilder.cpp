@@ -87,6 +87,7 @@ void PidCircuitBuilder::NotifyObservers() {
 }
 
 void PidCircuitBuilder::Reset() {
+    guids_ = PidSavedGuids{};
     values_.PvRealizedMin = values_.SpRealizedMin = -3.3;
     values_.PvRealizedMax = values_.SpRealizedMax = 3.3;
     targetChipType_ = -1;

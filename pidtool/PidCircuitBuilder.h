@@ -71,8 +71,9 @@ public:
     // The KdChipType of the target chip; -1 without one (or without KD20).
     int TargetChipType() const { return targetChipType_; }
 
-    // Back to the state in which nothing is built: realised ranges at
-    // -3.3 .. 3.3, the target chip type -1.
+    // Back to the state in which nothing is built: every GUID text empty
+    // (the target chip's too), realised ranges at -3.3 .. 3.3, the target
+    // chip type -1.
     void Reset();
 
     // Rebuilds the controller for the document with the installed synthesis

@@ -268,7 +268,13 @@ CMainFrame::CMainFrame(CPIDDocHost& host) : host_(host) {
     setMinimumSize(338, 600);
     view_ = new CPIDView(host);
     setCentralWidget(view_);
-    view_->MayRebuild = [this] { return !closing_ && isActiveWindow(); };
+    // The program is in front (the frame or one of its windows, or a modal
+    // dialog of it is open, such as the "Circuit Options" sheet that
+    // retargets the controller): what changed while KD20 was in front is
+    // built when the user comes back.
+    view_->MayRebuild = [this] {
+        return !closing_ && (QApplication::activeWindow() || QApplication::activeModalWidget());
+    };
     host_.RunCircuitOptions = [this] { RunCircuitOptions(); };
     DefineCommands();
     BuildMenus();
@@ -451,7 +457,7 @@ bool CMainFrame::FileNew() {
     if (!SaveModified())
         return false;
     host_.Doc().OnNewDocument();
-    PidCircuitBuilder::Instance().Guids() = host_.Doc().Guids();
+    PidCircuitBuilder::Instance().Reset(); // the new design has built nothing yet
     path_.clear();
     host_.UpdateAllViews(nullptr, 0);
     UpdateTitle();

@@ -3,95 +3,12 @@
 // and the restart after KD20 went away (once per user action; a restart that
 // fails is shown once). The restart tests run in two processes: one with
 // KD20's service file written (KD20 -regserver), one without it.
-#include "foundation/ui/UiFeedback.h"
-#include "pidtool/PidCircuitBuilder.h"
-#include "pidtool/ui/DesignerLink.h"
-#include "pidtool/ui/MainFrame.h"
+#include "pidtool/ui/tests/bus/Kd20TestHarness.h"
 #include "platform/Profile.h"
-
-#include <QDBusConnectionInterface>
-#include <QProcess>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const QString kKd20 = QString(KV_BINARY_DIR) + "/bin/KD20";
-
-// One line of a box as the test feedback records it.
-std::string BoxLine(const std::string& text, const char* type) {
-    std::string line = text;
-    for (char& c : line)
-        if (c == '\n')
-            c = ' ';
-    return std::string("box KorvanePID|") + type + "|" + line + " -> ok";
-}
-
-class LinkTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // A fresh profile: the first run tiles the two windows.
-        fs::remove_all(fs::path(std::getenv("XDG_CONFIG_HOME")));
-        InstallUiFeedback(&feedback);
-        DesignerLink::Destroy();
-        PidCircuitBuilder::Destroy();
-    }
-    void TearDown() override {
-        app.reset();
-        for (const QString& service : started)
-            QuitService(service);
-        if (kd20) {
-            const Kd20Connection own = Kd20Connection::Attach(kd20->processId());
-            if (own.IsConnected())
-                QuitService(own.Service());
-            kd20->waitForFinished(10000);
-            kd20.reset();
-        }
-        DesignerLink::Destroy();
-        InstallUiFeedback(nullptr);
-    }
-    // A KD20 -Automation of the test's own; its bus name once it answers.
-    QString StartKd20() {
-        kd20 = std::make_unique<QProcess>();
-        kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        kd20->start(kKd20, {"-Automation"});
-        EXPECT_TRUE(kd20->waitForStarted());
-        for (int i = 0; i < 200; ++i) {
-            if (Kd20Connection::Attach(kd20->processId()).IsConnected())
-                return Kd20Connection::Attach(kd20->processId()).Service();
-            QThread::msleep(50);
-        }
-        ADD_FAILURE() << "KD20 did not take its bus name";
-        return {};
-    }
-    static void QuitService(const QString& service) {
-        try {
-            Kd20Object(service, "/Application").Call("IApplication", "Quit", {}, {{"saveChanges", 0}});
-        } catch (const Kd20Error&) {
-        }
-        // Gone when its name has left the bus.
-        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        for (int i = 0; i < 200 && bus->isServiceRegistered(service).value(); ++i)
-            QThread::msleep(50);
-    }
-    void StartTool(const QString& pidArg) {
-        app = std::make_unique<CPIDApp>();
-        ASSERT_TRUE(app->InitInstance({"/processid:" + pidArg.toStdString(), "/kd2"}));
-    }
-    std::vector<std::string> Boxes() const { return feedback.RecordsStartingWith("box "); }
-
-    TestModeFeedback feedback;
-    std::unique_ptr<QProcess> kd20;
-    std::unique_ptr<CPIDApp> app;
-    std::vector<QString> started;
-};
 
 TEST_F(LinkTest, FindsTheKD20OfItsProcessIdAndWorksInIt) {
     const QString service = StartKd20();
@@ -168,12 +85,12 @@ TEST_F(LinkTest, SavesAndOpensTheLinkedCircuit) {
     EXPECT_TRUE(feedback.RecordsStartingWith("file ").empty());
 
     // A new circuit in KD20; opening the design brings its circuit back.
-    root.Ref("IApplication", "Document").Call("IDocument", "OpenNew", {}, {{"saveChanges", 0}}, true);
+    root.Ref("IApplication", "Document")
+        .Call("IDocument", "OpenNew", {}, {{"saveChanges", 0}}, true);
     ASSERT_TRUE(app->Frame()->FileOpen(kpd));
     ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
     EXPECT_EQ(root.Ref("IApplication", "Document").Get("IDocument", "FullName").toString(),
               QString::fromStdString(kd2));
-
 }
 
 // A KD20 whose circuit names a design: the tool reopens it at start, and says
@@ -203,11 +120,10 @@ TEST_F(LinkTest, ReopensTheDesignTheCircuitNames) {
                {QString("KorvanePID_Document"), Variant(QString("/nowhere/gone.kpd"))});
     StartTool(QString::number(kd20->processId()));
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0],
-              BoxLine("The KorvanePID file associated with the running instance of "
-                      "KorvaneDesigner2 could not be opened:\n\n/nowhere/gone.kpd\n\n"
-                      "Please select a chip in which to rebuild the controller.",
-                      "10"));
+    EXPECT_EQ(Boxes()[0], BoxLine("The KorvanePID file associated with the running instance of "
+                                  "KorvaneDesigner2 could not be opened:\n\n/nowhere/gone.kpd\n\n"
+                                  "Please select a chip in which to rebuild the controller.",
+                                  "10"));
     EXPECT_EQ(app->Host().Doc().GetControllerType(), 3);
 }
 

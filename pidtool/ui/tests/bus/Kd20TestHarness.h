@@ -1,0 +1,90 @@
+// The harness of KorvanePID's bus tests: a KD20 -Automation of the test's
+// own inside the test's session bus, the tool started against it, and the
+// boxes it showed as the test feedback records them.
+#pragma once
+
+#include "foundation/ui/UiFeedback.h"
+#include "pidtool/PidCircuitBuilder.h"
+#include "pidtool/ui/DesignerLink.h"
+#include "pidtool/ui/MainFrame.h"
+
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+inline const QString kKd20 = QString(KV_BINARY_DIR) + "/bin/KD20";
+
+// One line of a box as the test feedback records it.
+inline std::string BoxLine(const std::string& text, const char* type) {
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n')
+            c = ' ';
+    return std::string("box KorvanePID|") + type + "|" + line + " -> ok";
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A fresh profile: the first run tiles the two windows.
+        std::filesystem::remove_all(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")));
+        InstallUiFeedback(&feedback);
+        DesignerLink::Destroy();
+        PidCircuitBuilder::Destroy();
+    }
+    void TearDown() override {
+        app.reset();
+        for (const QString& service : started)
+            QuitService(service);
+        if (kd20) {
+            const Kd20Connection own = Kd20Connection::Attach(kd20->processId());
+            if (own.IsConnected())
+                QuitService(own.Service());
+            kd20->waitForFinished(10000);
+            kd20.reset();
+        }
+        DesignerLink::Destroy();
+        InstallUiFeedback(nullptr);
+    }
+    // A KD20 -Automation of the test's own; its bus name once it answers.
+    QString StartKd20() {
+        kd20 = std::make_unique<QProcess>();
+        kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        kd20->start(kKd20, {"-Automation"});
+        EXPECT_TRUE(kd20->waitForStarted());
+        for (int i = 0; i < 200; ++i) {
+            if (Kd20Connection::Attach(kd20->processId()).IsConnected())
+                return Kd20Connection::Attach(kd20->processId()).Service();
+            QThread::msleep(50);
+        }
+        ADD_FAILURE() << "KD20 did not take its bus name";
+        return {};
+    }
+    static void QuitService(const QString& service) {
+        try {
+            Kd20Object(service, "/Application")
+                .Call("IApplication", "Quit", {}, {{"saveChanges", 0}});
+        } catch (const Kd20Error&) {
+        }
+        // Gone when its name has left the bus.
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        for (int i = 0; i < 200 && bus->isServiceRegistered(service).value(); ++i)
+            QThread::msleep(50);
+    }
+    void StartTool(const QString& pidArg) {
+        app = std::make_unique<CPIDApp>();
+        ASSERT_TRUE(app->InitInstance({"/processid:" + pidArg.toStdString(), "/kd2"}));
+    }
+    std::vector<std::string> Boxes() const { return feedback.RecordsStartingWith("box "); }
+
+    TestModeFeedback feedback;
+    std::unique_ptr<QProcess> kd20;
+    std::unique_ptr<CPIDApp> app;
+    std::vector<QString> started;
+};
