@@ -79,6 +79,8 @@ public:
     virtual void SelectCams(const CamPtrArray& cams, bool selected) = 0;
     // Shows a failed call to the user under the heading (and restores a lost link).
     virtual void ReportError(const DesignerError& error, const std::string& heading) = 0;
+    // A new user command begins: a lost KD20 may be restarted once again.
+    virtual void BeginCommand() {}
 };
 
 // The designer of the program: the installed one, else one that is never linked.

@@ -1,5 +1,6 @@
 #include "filtertool/link/DesignerLink.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace kfilter {
@@ -22,8 +23,8 @@ int Low(long hresult) {
 
 DesignerError ToDesignerError(const Kd20Error& error) {
     const std::string text = error.Text().toStdString();
-    if (error.IsAutomationError())
-        return DesignerError(error.Result(), text);
+    if (error.IsAutomationError()) // the HRESULT as the link's constants hold it
+        return DesignerError(static_cast<long>(static_cast<std::uint32_t>(error.Result())), text);
     const QString name = error.ErrorName();
     const bool starting = error.Member() == "Start";
     if (starting && name == QString(kBusError) + "ServiceUnknown")

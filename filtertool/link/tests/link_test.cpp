@@ -1,18 +1,10 @@
 // The link against KD20s started for automation in this test's own session bus: attaching by
 // process id, starting KD20 through its service file, the error texts, and the one restart
 // per command after KD20 has gone.
-#include "filtertool/link/DesignerLink.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QProcess>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <memory>
+#include "Kd20BusFixture.h"
 
 using namespace kfilter;
+using namespace kfilter::bustest;
 
 namespace {
 
@@ -23,71 +15,8 @@ const std::string kNotStarted =
 const std::string kLost = "The connection to KorvaneDesigner2 has been lost.\n\n"
                           "KorvaneFilter will attempt to restart KorvaneDesigner2.";
 
-struct Recorder : LinkFeedback {
-    std::vector<std::string> errors, warnings;
-    int fronts = 0;
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-    void BringToFront() override { ++fronts; }
-};
-
-QString Kd20Program() {
-    return QString(KV_BINARY_DIR) + "/bin/KD20";
-}
-
-// Writes or removes KD20's service file and lets the bus read it again.
-void Register(bool on) {
-    ASSERT_EQ(QProcess::execute(Kd20Program(), {on ? "-regserver" : "-unregserver"}), 0);
-    QDBusMessage reload = QDBusMessage::createMethodCall(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReloadConfig");
-    QDBusConnection::sessionBus().call(reload);
-}
-
-// Ends the KD20 and waits until it has left the bus.
-void QuitAndWait(const Kd20Connection& kd20) {
-    try {
-        kd20.Root().Call("IApplication", "Quit", {}, {{"saveChanges", 0}});
-    } catch (const Kd20Error&) {
-    }
-    for (int i = 0; i < 200 && kd20.IsAlive(); ++i)
-        QThread::msleep(50);
-    ASSERT_FALSE(kd20.IsAlive());
-}
-
-class LinkTest : public ::testing::Test {
+class LinkTest : public LinkFixture {
 protected:
-    void SetUp() override {
-        link().SetFeedback(&m_seen);
-        link().SetStarter([] { return Kd20Connection::Start(); });
-        link().SetProcessId(0);
-        link().Clear();
-        link().BeginCommand();
-    }
-    void TearDown() override {
-        if (link().IsLinked())
-            QuitAndWait(link().Application());
-        link().Clear();
-        link().SetFeedback(nullptr);
-        if (m_kd20) {
-            m_kd20->waitForFinished(10000);
-            m_kd20.reset();
-        }
-    }
-    static DesignerLink& link() { return DesignerLink::Instance(); }
-
-    // A KD20 of the test's own, attached through its process id.
-    void AttachToNewKd20() {
-        m_kd20 = std::make_unique<QProcess>();
-        m_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_kd20->start(Kd20Program(), {"-Automation"});
-        ASSERT_TRUE(m_kd20->waitForStarted());
-        link().SetProcessId(int(m_kd20->processId()));
-        for (int i = 0; i < 200 && !link().IsLinked(); ++i) {
-            QThread::msleep(50);
-            link().Attach();
-        }
-        ASSERT_TRUE(link().IsLinked());
-    }
     // The failure of a call to the linked KD20, reported as a command would.
     void CallAndReport() {
         try {
@@ -97,9 +26,6 @@ protected:
             link().ReportAutomationError(ToDesignerError(e), kComms, "", true);
         }
     }
-
-    Recorder m_seen;
-    std::unique_ptr<QProcess> m_kd20;
 };
 
 TEST_F(LinkTest, ErrorBoxesFollowTheResultCode) {
@@ -129,7 +55,7 @@ TEST_F(LinkTest, ErrorBoxesFollowTheResultCode) {
         {kHrServerUnavailable, "", false, {}},
     };
     for (const Case& c : cases) {
-        m_seen = Recorder();
+        m_seen = RecordingFeedback();
         link().BeginCommand();
         link().ReportAutomationError(DesignerError(c.hresult, c.description), kComms, "", c.show);
         EXPECT_EQ(m_seen.errors, c.errors) << std::hex << c.hresult << " " << c.description;
@@ -161,7 +87,7 @@ TEST_F(LinkTest, AttachesOnlyToTheKd20OfTheProcessId) {
     // A gone object while KD20 still answers: the ordinary box, no restart.
     const Kd20Object chip = chips.CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
     chip.Call("IChip", "Delete");
-    m_seen = Recorder();
+    m_seen = RecordingFeedback();
     try {
         chip.Get("IChip", "Name");
         FAIL() << "the deleted chip answered";
@@ -252,7 +178,7 @@ TEST_F(LinkTest, ARestartLosingKd20AgainEndsTheChain) {
 
     // A user's own start that finds the server gone restarts once more, then stops.
     link().BeginCommand();
-    m_seen = Recorder();
+    m_seen = RecordingFeedback();
     starts = 0;
     link().Start();
     EXPECT_EQ(starts, 2);
