@@ -52,6 +52,10 @@ public:
     }
     // True when nothing is requested (0) or the request lies within KD20's limits.
     bool IsWithinLimits(const std::string& parameter) const;
+    // KD20 realised this CAM: it was read back (it has limits), or it is the hold CAM.
+    bool IsRealisable() const {
+        return !lowerLimit.empty() || !upperLimit.empty() || camType == "Hold";
+    }
 
     // Decides type, options and requested values for a section; false (nothing changed) for
     // an unstable section and false for a shape no filter CAM realises. `phase` becomes the

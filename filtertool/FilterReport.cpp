@@ -1,6 +1,7 @@
 #include "filtertool/FilterReport.h"
 
 #include "filtertool/BodeRules.h"
+#include "filtertool/CamListing.h"
 #include "foundation/NumberFormat.h"
 
 #include <initializer_list>
@@ -128,10 +129,6 @@ std::string Row(const std::string& a, const std::string& b, const std::string& c
     return Fill(ParameterRowTemplate(), {a, b, c, d});
 }
 
-bool IsRealisable(const BiquadCAM& cam) {
-    return !cam.lowerLimit.empty() || !cam.upperLimit.empty() || cam.GetCamTypeName() == "Hold";
-}
-
 } // namespace
 
 std::string EscapeHtml(const std::string& text) {
@@ -201,29 +198,9 @@ std::string FilterReport::BuildParameterTable() const {
 std::string FilterReport::BuildCamListing() const {
     std::string rows;
     for (int i = 0; i < m_cams.GetSize(); ++i) {
-        const BiquadCAM& cam = m_cams.GetAt(i);
-        const bool realisable = IsRealisable(cam);
-        std::string corner;
-        if (const double fo = cam.GetRequestedValue("Fo"); fo != 0) {
-            corner = Prefixed(fo * 1000, "Hz");
-            if (realisable)
-                corner += " (" + Prefixed(cam.GetRealisedValue("Fo") * 1000, "Hz realized) [") +
-                          Prefixed(cam.GetLowerLimit("Fo") * 1000, "Hz-") +
-                          Prefixed(cam.GetUpperLimit("Fo") * 1000, "Hz])");
-        }
-        auto number = [&](const char* parameter) {
-            std::string t = FormatPrecision(cam.GetRequestedValue(parameter), 3);
-            if (t == "0")
-                return std::string();
-            if (realisable)
-                t += " (" + FormatPrecision(cam.GetRealisedValue(parameter), 3) + " realized) [" +
-                     FormatPrecision(cam.GetLowerLimit(parameter), 3) + "-" +
-                     FormatPrecision(cam.GetUpperLimit(parameter), 3) + "])";
-            return t;
-        };
+        const std::array<std::string, kCamListingColumns> c = CamListingCells(m_cams.GetAt(i));
         rows += Fill(CamRowTemplate(),
-                     {EscapeHtml(cam.GetCamTypeName()), EscapeHtml(cam.GetOption("filt")),
-                      corner, number("G"), number("Glow"), number("Ghigh"), number("Q")});
+                     {EscapeHtml(c[0]), EscapeHtml(c[1]), c[2], c[3], c[4], c[5], c[6]});
     }
     return Fill(CamListingTemplate(), {rows});
 }

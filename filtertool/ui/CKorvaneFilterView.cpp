@@ -4,6 +4,7 @@
 #include "filtertool/FilterReport.h"
 #include "filtertool/ui/BodePlot.h"
 #include "filtertool/ui/CDoredaVazDlg.h"
+#include "filtertool/ui/CamListDlg.h"
 #include "filtertool/ui/FilterCommands.h"
 #include "filtertool/ui/PlotDialogs.h"
 #include "filtertool/ui/PoleZeroPlot.h"
@@ -154,6 +155,7 @@ CKorvaneFilterView::CKorvaneFilterView(CommandTable& commands, QWidget* parent)
 
 CKorvaneFilterView::~CKorvaneFilterView() {
     PlotState().updateAllViews = nullptr;
+    delete m_camListDlg;
 }
 
 FilterInstance* CKorvaneFilterView::Active() const {
@@ -325,6 +327,7 @@ QWidget* CKorvaneFilterView::BuildTarget() {
 QWidget* CKorvaneFilterView::BuildBottomStrip() {
     auto* strip = new QWidget(this);
     auto* row = new QHBoxLayout(strip);
+    m_bottomRow = row;
     row->setContentsMargins(0, 0, 0, 0);
 
     auto* types = new QGroupBox("Filter Type", strip);
@@ -419,6 +422,8 @@ void CKorvaneFilterView::OnInitialUpdate() {
         m_poleZeroPlot->Initialise(m_commands);
         m_bodePlot->Initialise(m_commands);
         FillPlotUnitCombos();
+        m_camListDlg = new CamListDlg(nullptr, this);
+        m_camListDlg->AttachToView(this, m_commands);
         Singleton<HtmlPrinter>::Instance().SetView(this);
     }
     if (m_doc->GetFitPlots()) {
@@ -828,6 +833,8 @@ void CKorvaneFilterView::OnInstanceChosen(int index) {
     UpdateAllViews(nullptr);
     const CamPtrArray& realised = m_doc->GetCamPtrArray(-1);
     if (m_idealCams.EqualsArray(realised)) {
+        if (m_camListDlg)
+            m_camListDlg->ShowCams(&m_doc->GetCamPtrArray(-1));
         SetIdealCamsOnAllPlots(realised);
         SetRealisedCamsOnAllPlots(realised);
         RefreshAllPlots(false);
@@ -907,6 +914,8 @@ void CKorvaneFilterView::UpdateIdealRealisation() {
         }
     }
     SetIdealCamsOnAllPlots(m_idealCams);
+    if (m_camListDlg)
+        m_camListDlg->ShowCams(&m_idealCams);
 }
 
 void CKorvaneFilterView::UpdatePrependHoldState() {

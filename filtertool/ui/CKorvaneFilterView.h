@@ -31,6 +31,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -39,6 +40,7 @@ class QPushButton;
 namespace kfilter {
 
 class BodePlot;
+class CamListDlg;
 class PoleZeroPlot;
 
 class CKorvaneFilterView : public QWidget {
@@ -95,6 +97,22 @@ public:
     void NewInstance();
     void ManageInstances();
 
+    // --- the CAM listing window ------------------------------------------------------------
+    CamListDlg* GetCamListDlg() const { return m_camListDlg; }
+    // Show or hide the listing (docked when it comes back), dock or float it, print it.
+    void ToggleCamList();
+    void ToggleCamListDocking();
+    void DockCamList();
+    void UndockCamList();
+    void PrintListing();
+    // The listing's row selection changed: the plots show the selected CAMs.
+    void OnCamListSelectionChanged();
+    // The list is the ideal realisation or the realised CAMs of one of the instances.
+    bool IsLiveCamList(const CamPtrArray* list) const;
+    // The docked listing's place in the form's bottom strip, beside the approximations.
+    void InsertDockedCamList(QWidget* list);
+    void RemoveDockedCamList(QWidget* list);
+
     // The widgets by their control id (tests drive the form through them).
     QWidget* Control(int id) const;
     QLineEdit* Edit(int id) const;
@@ -112,6 +130,7 @@ private:
     QWidget* BuildTarget();
     QWidget* BuildBottomStrip();
     void BindCommands();
+    void BindCamListCommands();
     void OnFilterTypeClicked(int type);
     void OnApproximationClicked(int approximation);
     void OnPlotUnitChanged(int axis, int index);
@@ -147,6 +166,8 @@ private:
     bool m_updating = false;
     bool m_fillingTargets = false;
     CamPtrArray m_idealCams;
+    CamListDlg* m_camListDlg = nullptr; // a child of the view, docked or floating
+    QHBoxLayout* m_bottomRow = nullptr;
     std::unique_ptr<QPrinter> m_printer; // the printer set up for the plots
 };
 

@@ -111,6 +111,7 @@ void CKorvaneFilterView::BindCommands() {
                 i && (PlotState().realisedDataShown || !i->clockData.AutoClock);
             return CommandState{meaningful, PlotState().shadeNyquistRegion, {}};
         });
+    BindCamListCommands();
     c.SetHandler(ID_NEW_INSTANCE, [this] { NewInstance(); }, enabled);
     c.SetHandler(ID_MANAGE_INSTANCES, [this] { ManageInstances(); }, enabled);
     c.SetHandler(ID_COMMIT_EDIT, [] {

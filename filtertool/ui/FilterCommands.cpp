@@ -31,7 +31,7 @@ const std::vector<CommandSpec>& CommandSpecs() {
         {ID_ZOOM_AREA, "Zoom &Area", "", "zoom-in", "Zoom to a rectangle dragged on a plot", true},
         {ID_CAM_LIST, "CAM Listing", "", "", "Show or hide the CAM listing", true},
         {ID_PRINT_LISTING, "Print Listing", "", "document-print", "Print the CAM listing"},
-        {ID_DOCK_CAM_LIST, "Dock Window", "", "", "Dock or float the CAM listing"},
+        {ID_DOCK_CAM_LIST, "Dock Window", "", "", "Dock or float the CAM listing", true},
         {ID_SEND_FILTER, "&Send Filter to KorvaneDesigner2", "", "go-next",
          "Build the filter in KorvaneDesigner2"
          " (not in this version: KorvaneFilter has no link to KorvaneDesigner2 yet)"},
