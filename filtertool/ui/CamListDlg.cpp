@@ -282,8 +282,6 @@ void CamListDlg::Dock() {
     if (!m_view)
         return;
     const bool shown = !isHidden();
-    if (isWindow())
-        m_floatingRect = geometry();
     setParent(m_view, Qt::Widget);
     setProperty("docked", true);
     m_view->InsertDockedCamList(this);
@@ -318,12 +316,27 @@ void CamListDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+void CamListDlg::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    RememberFloatingRect();
+}
+
+void CamListDlg::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    RememberFloatingRect();
+}
+
+void CamListDlg::RememberFloatingRect() {
+    if (isWindow() && isVisible())
+        m_floatingRect = geometry();
+}
+
 void CamListDlg::SaveState() {
     if (!m_listCtrl)
         return;
     Profile profile;
     m_listCtrl->SaveState(profile, CamListCtrl::kProfileSection);
-    const QRect r = isWindow() && !isHidden() ? geometry() : m_floatingRect;
+    const QRect r = m_floatingRect;
     if (!r.isValid())
         return;
     profile.WriteProfileInt(kProfileSection, "x", r.x());

@@ -87,6 +87,9 @@ public:
 protected:
     // The floating window's close box does nothing (Esc has no effect on the window).
     void closeEvent(QCloseEvent* event) override;
+    // The floating window's rectangle is remembered whenever it moves or changes size.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnInitDialog(CommandTable& commands);
@@ -96,6 +99,7 @@ private:
     void RowSelected(int row, bool selected, int selectedRows);
     void UpdateToolTips();
     void SaveState();
+    void RememberFloatingRect();
 
     CamPtrArray* m_camList = nullptr;
     QToolBar* m_toolbar = nullptr;
