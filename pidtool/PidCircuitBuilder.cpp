@@ -90,12 +90,45 @@ void PidCircuitBuilder::Reset() {
     guids_ = PidSavedGuids{};
     values_.PvRealizedMin = values_.SpRealizedMin = -3.3;
     values_.PvRealizedMax = values_.SpRealizedMax = 3.3;
-    targetChipType_ = -1;
+    scaling_ = ScalingState{};
+    if (synthesis_)
+        synthesis_->ReleaseAll();
+}
+
+namespace {
+// A synthesis given as a function: its result is the target chip type.
+class FunctionSynthesis : public CircuitSynthesis {
+public:
+    explicit FunctionSynthesis(PidCircuitBuilder::Synthesis f) : f_(std::move(f)) {}
+    void Rebuild(PidCircuitBuilder& builder, CPIDDoc& doc) override {
+        type_ = f_(builder, doc);
+        builder.NotifyObservers();
+    }
+    int TargetChipType(PidCircuitBuilder&) override { return type_; }
+    void ReleaseAll() override { type_ = -1; }
+
+private:
+    PidCircuitBuilder::Synthesis f_;
+    int type_ = -1;
+};
+} // namespace
+
+void PidCircuitBuilder::SetSynthesis(std::unique_ptr<CircuitSynthesis> synthesis) {
+    synthesis_ = std::move(synthesis);
+}
+
+void PidCircuitBuilder::SetSynthesis(Synthesis synthesis) {
+    if (synthesis)
+        synthesis_ = std::make_unique<FunctionSynthesis>(std::move(synthesis));
+    else
+        synthesis_.reset();
+}
+
+int PidCircuitBuilder::TargetChipType() {
+    return synthesis_ ? synthesis_->TargetChipType(*this) : -1;
 }
 
 void PidCircuitBuilder::Rebuild(CPIDDoc& doc) {
-    if (!synthesis_)
-        return;
-    targetChipType_ = synthesis_(*this, doc);
-    NotifyObservers();
+    if (synthesis_)
+        synthesis_->Rebuild(*this, doc);
 }

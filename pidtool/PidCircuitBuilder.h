@@ -1,15 +1,17 @@
 // The builder of the PID controller circuit in KD20: one per process. This is
 // the half that does not talk to KD20: the values the built circuit realises
 // (RealizedValues), the observers told after every build (CircuitObserver),
-// the target chip's identifier and type, and the realisable limits of the PID
-// constants computed from them. Building the controller as CAMs needs KD20's
-// automation service; until a synthesis is installed (SetSynthesis), Rebuild
-// builds nothing and the target chip type stays -1 (no target chip).
+// the GUID texts of the built objects, the state of the input scaling step,
+// and the realisable limits of the PID constants computed from them. Building
+// the controller as CAMs is the installed CircuitSynthesis (the program
+// installs pidtool/synthesis/'s PidSynthesis over its link to KD20); without
+// one, Rebuild builds nothing and the target chip type is -1 (no target chip).
 #pragma once
 
 #include "pidtool/PIDDoc.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,34 @@ PidLimits ComputeLimits(const RealizedValues& values, int controllerType);
 // "%.3g": the text of a realised value or limit.
 std::string FormatConstant(double value);
 
+// What the input scaling step remembers between builds: the sum of the
+// scaling settings it last applied, the set-point fields it applied them with
+// (a switch between internal and external set point applies them again), the
+// two inversions, and whether it applied them at all since the last Reset (the
+// default design's settings sum to 0, the value after a Reset).
+struct ScalingState {
+    double ScalingSum = 0;
+    bool PvInverted = false;
+    bool SpInverted = false;
+    bool Applied = false;
+    int SetPointInternal = 0;
+    double SetPointVoltage = 0;
+};
+
+class PidCircuitBuilder;
+
+// The synthesis proper (installed by the program): builds or updates the
+// controller in KD20 and tells the builder's observers after a successful
+// build; answers the target chip's KdChipType (-1: none); drops every cached
+// reference to KD20's objects (Reset).
+class CircuitSynthesis {
+public:
+    virtual ~CircuitSynthesis() = default;
+    virtual void Rebuild(PidCircuitBuilder& builder, CPIDDoc& doc) = 0;
+    virtual int TargetChipType(PidCircuitBuilder& builder) = 0;
+    virtual void ReleaseAll() = 0;
+};
+
 class PidCircuitBuilder {
 public:
     static PidCircuitBuilder& Instance();
@@ -64,24 +94,33 @@ public:
 
     RealizedValues& Values() { return values_; }
     const RealizedValues& Values() const { return values_; }
+    // The thirteen GUID texts (empty: not built yet); the document saves them.
     PidSavedGuids& Guids() { return guids_; }
+    ScalingState& Scaling() { return scaling_; }
 
     const std::string& TargetChipGuid() const { return guids_.TargetChip; }
     void SetTargetChipGuid(const std::string& guid) { guids_.TargetChip = guid; }
-    // The KdChipType of the target chip; -1 without one (or without KD20).
-    int TargetChipType() const { return targetChipType_; }
+    // The KdChipType of the target chip, asked of the synthesis; -1 without
+    // one (or without KD20).
+    int TargetChipType();
 
     // Back to the state in which nothing is built: every GUID text empty
-    // (the target chip's too), realised ranges at -3.3 .. 3.3, the target
-    // chip type -1.
+    // (the target chip's too), realised ranges at -3.3 .. 3.3, the scaling
+    // state cleared (the next build applies the scaling), every cached KD20
+    // reference released. The proportional realised values survive (the
+    // first build after the program starts runs without limiting the
+    // constants, later ones with).
     void Reset();
 
-    // Rebuilds the controller for the document with the installed synthesis
-    // (which builds in KD20 and gives the target chip type) and then tells
-    // the observers. Without a synthesis nothing is built and nobody is told.
+    // Rebuilds the controller for the document with the installed synthesis.
+    // Without a synthesis nothing is built and nobody is told.
+    void SetSynthesis(std::unique_ptr<CircuitSynthesis> synthesis);
+    // A synthesis as a function (tests): it returns the target chip type, and
+    // the observers are told after every run.
     using Synthesis = std::function<int(PidCircuitBuilder&, CPIDDoc&)>;
-    void SetSynthesis(Synthesis synthesis) { synthesis_ = std::move(synthesis); }
+    void SetSynthesis(Synthesis synthesis);
     bool HasSynthesis() const { return static_cast<bool>(synthesis_); }
+    CircuitSynthesis* InstalledSynthesis() const { return synthesis_.get(); }
     void Rebuild(CPIDDoc& doc);
 
 private:
@@ -90,7 +129,7 @@ private:
     std::vector<CircuitObserver*> observers_;
     RealizedValues values_;
     PidSavedGuids guids_;
-    int targetChipType_ = -1;
-    Synthesis synthesis_;
+    ScalingState scaling_;
+    std::unique_ptr<CircuitSynthesis> synthesis_;
     bool notifying_ = false;
 };

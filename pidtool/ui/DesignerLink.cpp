@@ -13,7 +13,6 @@
 namespace {
 
 constexpr const char* kPointerError = "com.korvane.KorvaneDesigner2.Error.E80004003";
-constexpr const char* kTag = "KorvanePID_Guid";
 
 std::unique_ptr<DesignerLink>& Slot() {
     static std::unique_ptr<DesignerLink> link;
@@ -227,13 +226,4 @@ Kd20Object AddTargetChip(std::string name, int chipType) {
         .Ref("IApplication", "Workspace")
         .Ref("IWorkspace", "Chips")
         .CallRef("IChips", "Add", {chipType}, options, true);
-}
-
-std::string GetOrCreateTag(const Kd20Object& properties) {
-    if (properties.Call("ICustomProperties", "Contains", {QString(kTag)}).toBool())
-        return properties.Call("ICustomProperties", "Item", {QString(kTag)}).toString().toStdString();
-    const std::string tag = NewGuidText();
-    properties.Call("ICustomProperties", "SetItem",
-                    {QString(kTag), Variant(QString::fromStdString(tag))});
-    return tag;
 }

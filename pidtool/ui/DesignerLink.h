@@ -11,6 +11,7 @@
 #pragma once
 
 #include "automation/client/Kd20Client.h"
+#include "pidtool/synthesis/PidPrimitives.h" // GetOrCreateTag
 
 #include <functional>
 #include <string>
@@ -84,4 +85,3 @@ void ReportAutomationError(const Kd20Error& error, const std::string& heading,
 bool ChipNameExists(const std::string& name);
 std::string UniqueChipName(const std::string& base);
 Kd20Object AddTargetChip(std::string name, int chipType);
-std::string GetOrCreateTag(const Kd20Object& customProperties);

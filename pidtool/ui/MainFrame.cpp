@@ -8,6 +8,7 @@
 #include "pidtool/ui/DesignerLink.h"
 #include "pidtool/ui/DesignPages.h"
 #include "pidtool/ui/DiagramViews.h"
+#include "pidtool/ui/PidSynthesisHost.h"
 #include "pidtool/ui/TuneControllerDlg.h"
 #include "platform/Profile.h"
 
@@ -624,6 +625,7 @@ bool CPIDApp::InitInstance(const std::vector<std::string>& args) {
     // A .kpd named on the command line is not opened: File > Open does that.
     host_.Doc().SetGuidStore(&PidCircuitBuilder::Instance().Guids());
     frame_ = std::make_unique<CMainFrame>(host_);
+    InstallPidSynthesis(frame_.get());
     CPIDView* view = frame_->FindPIDView();
     view->SetInInitialUpdate(true);
     host_.Doc().OnNewDocument();

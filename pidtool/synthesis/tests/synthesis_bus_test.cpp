@@ -1,0 +1,345 @@
+// The synthesis against a KD20 started for automation inside the test's own
+// session bus (one KD20 for the file, a new circuit for every test): the
+// primitives on real CAMs of the library, and the error stage, inputs and
+// input scaling that a build gives.
+#include "foundation/RtfMessage.h"
+#include "pidtool/synthesis/PidSynthesis.h"
+
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The program's side, recorded: the link is the test's connection.
+class TestHost : public SynthesisHost {
+public:
+    Kd20Connection link;
+    bool visible = true;
+    std::vector<std::string> requests, errors;
+    int circuitOptions = 0;
+    bool IsConnected() override { return link.IsConnected(); }
+    Kd20Object Application() override {
+        if (!link.IsConnected())
+            throw Kd20Error("com.korvane.KorvaneDesigner2.Error.E80004003", "not connected",
+                            "IApplication");
+        return link.Root();
+    }
+    void ReportAutomationError(const Kd20Error& e, const std::string& heading,
+                               const std::string&, bool show) override {
+        if (show)
+            errors.push_back(heading + " " + e.Text().toStdString());
+    }
+    bool MainWindowVisible() override { return visible; }
+    void RequestTargetChip(const std::string& text) override { requests.push_back(text); }
+    void RunCircuitOptions() override { ++circuitOptions; }
+};
+
+// The interface of a CAM or IO cell object.
+QString Iface(const Kd20Object& o) {
+    return o.Path().contains("IOCell") ? "IIOCell" : "ICam";
+}
+
+QString Choice(const Kd20Object& cam, const char* option) {
+    return cam.Ref(Iface(cam), "Options")
+        .CallRef("ICamOptions", "Item", {Variant(QString(option))})
+        .Get("ICamOption", "SelectedChoice")
+        .toString();
+}
+
+double Value(const Kd20Object& cam, const char* parameter, const char* property = "Value") {
+    return cam.Ref(Iface(cam), "Parameters")
+        .CallRef("ICamParameters", "Item", {Variant(QString(parameter))})
+        .Get("ICamParameter", property)
+        .toDouble();
+}
+
+Kd20Object ContactOf(const Kd20Object& cam, const char* name) {
+    return cam.Ref(Iface(cam), "Contacts").CallRef("IContacts", "Item", {Variant(QString(name))});
+}
+
+QString MeshName(const Kd20Object& contact) {
+    const Kd20Object mesh = contact.Ref("IContact", "WireMesh");
+    return mesh.IsNull() ? QString() : mesh.Get("IWireMesh", "Name").toString();
+}
+
+class SynthesisBusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_kd20 = new QProcess;
+        s_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        s_kd20->start(QString(KV_BINARY_DIR) + "/bin/KD20", {"-Automation"});
+        ASSERT_TRUE(s_kd20->waitForStarted());
+        for (int i = 0; i < 200 && !s_link.IsConnected(); ++i) {
+            QThread::msleep(50);
+            s_link = Kd20Connection::Attach(s_kd20->processId());
+        }
+    }
+    static void TearDownTestSuite() {
+        if (s_link.IsConnected())
+            s_link.Root().Call("IApplication", "Quit", {}, {{"saveChanges", 0}});
+        s_kd20->waitForFinished(10000);
+        delete s_kd20;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_link.IsConnected());
+        s_link.Root()
+            .Ref("IApplication", "Document")
+            .Call("IDocument", "OpenNew", {}, {{"saveChanges", 0}}, true);
+        InstallMessageSink(&boxes);
+        PidCircuitBuilder::Destroy();
+        host.link = s_link;
+        synthesis = std::make_unique<PidSynthesis>(host, PidCircuitBuilder::Instance());
+        synthesis->SetDoc(&doc);
+        chips = s_link.Root().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips");
+        chip = chips.CallRef("IChips", "Add", {2}, {{"Name", "Target"}}, true); // a KV642R4
+        Builder().SetTargetChipGuid(GetOrCreateTag(chip.Ref("IChip", "CustomProperties")));
+        cams = chip.Ref("IChip", "Cams");
+    }
+    void TearDown() override {
+        synthesis.reset();
+        PidCircuitBuilder::Destroy();
+        InstallMessageSink(nullptr);
+    }
+    PidCircuitBuilder& Builder() { return PidCircuitBuilder::Instance(); }
+    PidSynthesis& S() { return *synthesis; }
+    Kd20Object Cell(const char* name) {
+        return chip.Ref("IChip", "IOCells").CallRef("IIOCells", "Item", {Variant(QString(name))});
+    }
+    Kd20Object CamNamed(const char* name) {
+        return cams.CallRef("ICams", "Item", {Variant(QString(name))});
+    }
+    int CamCount() { return cams.Get("ICams", "Count").toInt(); }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> t;
+        for (const MessageRequest& r : boxes.shown)
+            t.push_back(r.text);
+        return t;
+    }
+    // A wire from an IO cell of the chip to a CAM that is no part of the controller.
+    void WireCellAway(const char* cell) {
+        std::string none;
+        const Kd20Object user =
+            S().FindOrCreateCam(cams, none, "User", CamKind::GainHalf, 1.0, 1.0, true);
+        ContactOf(Cell(cell), "Vout")
+            .Call("IContact", "ConnectWire",
+                  {Variant(QVariant::fromValue(QDBusObjectPath(ContactOf(user, "In").Path())))});
+    }
+
+    static QProcess* s_kd20;
+    static Kd20Connection s_link;
+    TestHost host;
+    RecordingMessageSink boxes;
+    CPIDDoc doc;
+    std::unique_ptr<PidSynthesis> synthesis;
+    Kd20Object chips, chip, cams;
+};
+
+QProcess* SynthesisBusTest::s_kd20 = nullptr;
+Kd20Connection SynthesisBusTest::s_link;
+
+// Every name the synthesis uses exists on the library CAM that plays its kind.
+TEST_F(SynthesisBusTest, TheToolsNamesReachTheLibrarysCams) {
+    struct Row {
+        CamKind kind;
+        std::vector<std::pair<const char*, const char*>> choices;
+        std::vector<const char*> parameters, contacts;
+    } rows[] = {
+        {CamKind::SumDiff,
+         {{"in1", "Inverting"}, {"in2", "Non-inverting"}, {"in3", "Off"}, {"in4", "Off"},
+          {"in3", "Non-inverting"}, {"outp", "Phase 1"}},
+         {"G1", "G2", "G3", "G4"},
+         {"Input1", "Input2", "Input3", "Input4", "Out"}},
+        {CamKind::GainHalf, {{"pol", "Inverting"}, {"isp", "Phase 1"}}, {"G"}, {"In", "Out"}},
+        {CamKind::Integrator, {{"isp", "Phase 1"}}, {"K"}, {"In", "Out"}},
+        {CamKind::Voltage, {}, {}, {"Out"}},
+        {CamKind::Hold, {}, {}, {"In", "Out"}},
+        {CamKind::FilterBilinear, {}, {"Fo", "G"}, {"In", "Out"}},
+        {CamKind::FilterBiquad, {}, {"Fo", "G"}, {"In", "Out"}},
+    };
+    std::string guid;
+    double y = 2;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(ToolCamTypeName(r.kind));
+        guid.clear();
+        const Kd20Object cam =
+            S().FindOrCreateCam(cams, guid, ToolCamTypeName(r.kind), r.kind, 5.0, y += 2, true);
+        ASSERT_FALSE(cam.IsNull());
+        EXPECT_EQ(guid.size(), 36u);
+        for (const auto& [option, choice] : r.choices) {
+            S().SelectChoice(cam, r.kind, option, choice);
+            EXPECT_TRUE(S().IsChoiceSelected(cam, r.kind, option, choice)) << option << choice;
+        }
+        for (const char* p : r.parameters)
+            EXPECT_GT(S().Parameter(cam, r.kind, p).UpperLimit(), 0) << p;
+        for (const char* c : r.contacts)
+            EXPECT_FALSE(S().Contact(cam, r.kind, c).IsNull()) << c;
+    }
+    // The IO cells: input cells give "Out", output cells take "In", "mode", "Faa".
+    EXPECT_FALSE(S().Contact(Cell("InputCell1"), CamKind::InputCell, "Out").IsNull());
+    const Kd20Object out = Cell("OutputCell2");
+    S().SetOutputCellMode(out);
+    EXPECT_EQ(Choice(out, "Mode"), "Voltage");
+    EXPECT_NEAR(Value(out, "Faa"), 76, 1e-9);
+    EXPECT_FALSE(S().Contact(out, CamKind::OutputCell, "In").IsNull());
+    // The integrator's K (1/us) is its unity-gain frequency Fu (kHz) times 2 pi / 1000.
+    const Kd20Object integrator = CamNamed("Integrator");
+    const CamParameter k = S().Parameter(integrator, CamKind::Integrator, "K");
+    k.SetValue(0.001);
+    EXPECT_NEAR(Value(integrator, "Fu"), 1000 * 0.001 / 6.283185307179586, 1e-3);
+    EXPECT_NEAR(k.Realized(), Value(integrator, "Fu", "Realized") * 6.283185307179586 / 1000,
+                1e-12);
+}
+
+TEST_F(SynthesisBusTest, FindOrCreateCamNamesUniquelyAndFindsByTagOnly) {
+    std::string guid;
+    const Kd20Object first = S().FindOrCreateCam(cams, guid, "PID Component 3",
+                                                 CamKind::Integrator, 8.8, 8.7, true);
+    EXPECT_EQ(first.Get("ICam", "Name").toString(), "PID Component 3");
+    const std::string firstTag = guid;
+    // Found again by the tag, whatever its name now.
+    first.Set("ICam", "Name", QString("Renamed"));
+    EXPECT_EQ(S().FindOrCreateCam(cams, guid, "PID Component 3", CamKind::Integrator, 8.8, 8.7,
+                                  true)
+                  .Path(),
+              first.Path());
+    EXPECT_EQ(guid, firstTag);
+    // Base and "base 1" taken: "base 2".
+    std::string a, b, c;
+    S().FindOrCreateCam(cams, a, "PID Component 1", CamKind::Voltage, 3, 3, true);
+    S().FindOrCreateCam(cams, b, "PID Component 1", CamKind::Voltage, 3, 5, true);
+    EXPECT_EQ(MakeUniqueCamName(cams, "PID Component 1"), "PID Component 1 2");
+    EXPECT_EQ(MakeUniqueCamName(cams, "PID Component 4"), "PID Component 4");
+    EXPECT_TRUE(CamNameExists(cams, "PID Component 1 1"));
+    // Deleted in KD20: the text is emptied; without create nothing is added.
+    first.Call("ICam", "Delete");
+    const int count = CamCount();
+    EXPECT_TRUE(
+        S().FindOrCreateCam(cams, guid, "PID Component 3", CamKind::Integrator, 8.8, 8.7, false)
+            .IsNull());
+    EXPECT_TRUE(guid.empty());
+    EXPECT_EQ(CamCount(), count);
+    // With create: a new CAM under the free name, with a new tag.
+    guid = firstTag;
+    const Kd20Object again =
+        S().FindOrCreateCam(cams, guid, "PID Component 3", CamKind::Integrator, 8.8, 8.7, true);
+    EXPECT_EQ(again.Get("ICam", "Name").toString(), "PID Component 3");
+    EXPECT_NE(guid, firstTag);
+    EXPECT_FALSE(guid.empty());
+    // The chip by its tag; an unknown tag finds nothing.
+    EXPECT_EQ(S().FindChipByGuid(Builder().TargetChipGuid()).Path(), chip.Path());
+    EXPECT_TRUE(S().FindChipByGuid("no such tag").IsNull());
+    EXPECT_EQ(S().FindCamByGuid(chip, guid).Path(), again.Path());
+}
+
+TEST_F(SynthesisBusTest, ClaimsFreeCellsAndWiresOnce) {
+    std::string guid;
+    WireCellAway("InputCell3");
+    EXPECT_TRUE(S().ClaimFreeIOCell(chip, "InputCell3", "Out", guid).IsNull());
+    EXPECT_TRUE(guid.empty());
+    const Kd20Object free = S().ClaimFreeIOCell(chip, "InputCell2", "Out", guid);
+    ASSERT_FALSE(free.IsNull());
+    EXPECT_EQ(S().FindIOCellByGuid(chip, guid).Path(), free.Path());
+    // An unknown cell is no cell (the failure is caught).
+    std::string none;
+    EXPECT_TRUE(S().ClaimFreeIOCell(chip, "InputCell9", "Out", none).IsNull());
+
+    std::string g1, g2;
+    const Kd20Object a = S().FindOrCreateCam(cams, g1, "A", CamKind::SumDiff, 3, 3, true);
+    const Kd20Object b = S().FindOrCreateCam(cams, g2, "B", CamKind::Integrator, 9, 3, true);
+    const Kd20Object out = S().Contact(a, CamKind::SumDiff, "Out");
+    const Kd20Object in = S().Contact(b, CamKind::Integrator, "In");
+    S().ConnectContacts(out, in, "n1", true);
+    const QString name = MeshName(out); // KD20 numbers meshes of a taken name on
+    EXPECT_TRUE(name.startsWith("n")) << name.toStdString();
+    EXPECT_TRUE(out.Call("IContact", "IsConnected",
+                         {Variant(QVariant::fromValue(QDBusObjectPath(in.Path())))})
+                    .toBool());
+    // Already connected: nothing is renamed or disconnected.
+    S().ConnectContacts(out, in, "other", true);
+    EXPECT_EQ(MeshName(out), name);
+    // The PV cell to the error stage's input 2.
+    S().WireInputs(free, Cell("InputCell4"), a);
+    EXPECT_EQ(MeshName(S().Contact(a, CamKind::SumDiff, "Input2")), "PV");
+    EXPECT_EQ(MeshName(S().Contact(a, CamKind::SumDiff, "Input1")), "SP");
+    // The document may leave the output cell alone: only the "n1" wire.
+    doc.SetNoAutoUpdate(0, 0, 1);
+    std::string g3;
+    const Kd20Object hold = S().FindOrCreateCam(cams, g3, "H", CamKind::Hold, 12, 3, true);
+    const Kd20Object outCell = Cell("OutputCell1");
+    S().OptionChoice(outCell, CamKind::OutputCell, "Mode", "Filtered voltage")
+        .Set("ICamOptionChoice", "Selected", true);
+    S().SetOutputCellMode(outCell);
+    EXPECT_EQ(Choice(outCell, "Mode"), "Filtered voltage");
+    S().WireOutputPath(b, CamKind::Integrator, hold, CamKind::Hold, outCell);
+    EXPECT_TRUE(MeshName(ContactOf(hold, "In")).startsWith("n"));
+    EXPECT_TRUE(ContactOf(hold, "Out").Ref("IContact", "WireMesh").IsNull());
+    doc.SetNoAutoUpdate(0, 0, 0);
+    S().WireOutputPath(b, CamKind::Integrator, hold, CamKind::Hold, outCell);
+    EXPECT_EQ(MeshName(ContactOf(outCell, "Vin")), "CV");
+}
+
+TEST_F(SynthesisBusTest, ClocksAndGainSplits) {
+    S().SetChipClocks(chip);
+    EXPECT_EQ(Builder().Values().RealizedClock, 100.0);
+    const Kd20Object clocks = chip.Ref("IChip", "Clocks");
+    EXPECT_EQ(clocks.CallRef("IChipClocks", "Item", {Variant(10)}).Get("IChipClock", "Frequency")
+                  .toDouble(),
+              16000.0);
+    // A dead cached clock is fetched again.
+    Kd20Object dead(s_link.Service(), "/Application/NoSuchClock");
+    EXPECT_FALSE(IsChipClockAlive(dead));
+    EXPECT_TRUE(dead.IsNull());
+
+    std::string g1, g2;
+    const Kd20Object summer = S().FindOrCreateCam(cams, g1, "S", CamKind::SumDiff, 15.5, 10.2, true);
+    const Kd20Object integrator =
+        S().FindOrCreateCam(cams, g2, "I", CamKind::Integrator, 8.8, 8.7, true);
+    const CamParameter k = S().Parameter(integrator, CamKind::Integrator, "K");
+    const double hi = k.UpperLimit(), lo = k.LowerLimit();
+    ASSERT_GT(hi, lo);
+    // Above the integrator's limit: K at the limit, the summer takes ki / hi.
+    S().SetIntegralGain(integrator, summer, 2, hi * 4);
+    const RealizedValues& v = Builder().Values();
+    EXPECT_EQ(Choice(summer, "in2"), "Subtracted");
+    EXPECT_EQ(Choice(integrator, "isp"), "Phase 1");
+    EXPECT_NEAR(v.IntegratorKHigh, hi, 1e-12);
+    EXPECT_NEAR(v.IntegratorKRealized, hi, hi * 0.02);
+    EXPECT_NEAR(Value(summer, "G2"), 4.0, 1e-9);
+    EXPECT_NEAR(v.IntegralSumGRealized, 4.0, 0.1);
+    // Exactly at a limit: the summer gain is 1.
+    S().SetIntegralGain(integrator, summer, 2, lo);
+    EXPECT_NEAR(Value(summer, "G2"), 1.0, 1e-12);
+    // The derivative path: the summer takes clock * kd (100 * 0.25 = 25).
+    std::string g3;
+    const Kd20Object derivative =
+        S().FindOrCreateCam(cams, g3, "D", CamKind::GainHalf, 9.3, 14.6, true);
+    S().SetDerivativeGain(derivative, summer, 3, 0.25);
+    EXPECT_EQ(Choice(summer, "in3"), "Added");
+    EXPECT_NEAR(Value(summer, "G3"), 25, 1e-9);
+    EXPECT_NEAR(Value(derivative, "Gain"), 1, 1e-12);
+    EXPECT_NEAR(v.DerivativeSumGRealized, 25, 0.5);
+    EXPECT_EQ(v.DerivativeSumGHigh, 100);
+    // Above the summer's 100: the derivative stage takes the rest.
+    S().SetDerivativeGain(derivative, summer, 3, 2.0);
+    EXPECT_NEAR(Value(summer, "G3"), 100, 1e-9);
+    EXPECT_NEAR(Value(derivative, "Gain"), 2, 1e-9);
+    // The offset: -1.5 V inverting with 0.5.
+    doc.SetOffsetCompensation(-1.5);
+    S().SetOffsetCompensation(summer, 4);
+    EXPECT_EQ(Choice(summer, "in4"), "Subtracted");
+    EXPECT_NEAR(Value(summer, "G4"), 0.5, 1e-12);
+    EXPECT_TRUE(boxes.shown.empty());
+    // A cached parameter of a deleted CAM is dead and emptied.
+    CamParameter cached = S().Parameter(derivative, CamKind::GainHalf, "G");
+    EXPECT_TRUE(IsParameterAlive(cached));
+    derivative.Call("ICam", "Delete");
+    EXPECT_FALSE(IsParameterAlive(cached));
+    EXPECT_TRUE(cached.IsNull());
+}
+
+} // namespace
