@@ -1,6 +1,8 @@
 #include "filtertool/ui/CKorvaneFilterApp.h"
 
 #include "filtertool/FilterDesigner.h"
+#include "filtertool/link/DesignerLink.h"
+#include "filtertool/link/LinkedDesigner.h"
 #include "filtertool/ui/BasePlot.h"
 #include "filtertool/ui/CKorvaneFilterView.h"
 #include "filtertool/ui/FilterCommands.h"
@@ -42,6 +44,27 @@ namespace {
 
 constexpr const char* kCaption = "KorvaneFilter";
 constexpr const char* kFileFilter = "KorvaneFilter parameter file (*.fd2)";
+
+// What the link to KD20 shows: the program's message boxes.
+class LinkBoxes : public LinkFeedback {
+public:
+    explicit LinkBoxes(CKorvaneFilterApp& app) : m_app(app) {}
+    void ShowError(const std::string& text) override {
+        ShowMessageBox(text, kCaption, kMbOk | kMbIconStop);
+    }
+    void ShowWarning(const std::string& text) override {
+        ShowMessageBox(text, kCaption, kMbOk | kMbIconExclamation);
+    }
+    void BringToFront() override {
+        if (QWidget* frame = m_app.MainFrame()) {
+            frame->window()->raise();
+            frame->window()->activateWindow();
+        }
+    }
+
+private:
+    CKorvaneFilterApp& m_app;
+};
 
 } // namespace
 
@@ -169,7 +192,31 @@ CKorvaneFilterApp::CKorvaneFilterApp() = default;
 
 CKorvaneFilterApp::~CKorvaneFilterApp() {
     m_frame.reset();
+    if (m_designer) {
+        qApp->removeEventFilter(this);
+        if (&Designer() == m_designer.get())
+            InstallFilterDesigner(nullptr);
+        DesignerLink::Instance().SetFeedback(nullptr);
+    }
     InstallUiFeedback(nullptr);
+}
+
+void CKorvaneFilterApp::InstallDesigner() {
+    if (Designer().IsAvailable())
+        return; // one is installed already (the tests' stand-ins)
+    m_designer = std::make_unique<LinkedDesigner>();
+    m_linkBoxes = std::make_unique<LinkBoxes>(*this);
+    DesignerLink::Instance().SetFeedback(m_linkBoxes.get());
+    InstallFilterDesigner(m_designer.get());
+    qApp->installEventFilter(this);
+}
+
+bool CKorvaneFilterApp::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) &&
+        !QApplication::activeModalWidget())
+        Designer().BeginCommand();
+    return QObject::eventFilter(watched, event);
 }
 
 CKorvaneFilterView* CKorvaneFilterApp::View() const {
@@ -197,6 +244,7 @@ bool CKorvaneFilterApp::InitInstance(const std::vector<std::string>& args) {
     m_commandLine = CommandLineParser{};
     m_commandLine.Parse(args);
     GuardedApplication::SetCatching(!m_commandLine.nocrashhandler);
+    InstallDesigner();
     Designer().Attach(m_commandLine.processId);
     m_linked = Designer().IsLinked();
 
@@ -242,8 +290,11 @@ void CKorvaneFilterApp::BindCommands() {
     CommandTable& c = *m_commands;
     c.SetHandler(ID_FILE_NEW, [this] { OnFileNew(); });
     c.SetHandler(ID_FILE_OPEN, [this] { OnFileOpen(); });
-    c.SetHandler(ID_FILE_SAVE, [this] { OnFileSave(); },
-                 [this] { return CommandState{m_doc.IsModified(), false, {}}; });
+    c.SetHandler(
+        ID_FILE_SAVE, [this] { OnFileSave(); },
+        [this] {
+            return CommandState{m_doc.IsModified(), false, {}};
+        });
     c.SetHandler(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
     c.SetHandler(ID_APP_EXIT, [this] { m_frame->close(); });
     c.SetHandler(ID_APP_ABOUT, [this] {
@@ -264,8 +315,11 @@ void CKorvaneFilterApp::BindCommands() {
             return CommandState{true, bar && bar->isVisible(), {}};
         });
     c.SetHandler(
-        ID_VIEW_STATUS_BAR, [this] { m_frame->statusBar()->setVisible(!m_frame->statusBar()->isVisible()); },
-        [this] { return CommandState{true, m_frame->statusBar()->isVisible(), {}}; });
+        ID_VIEW_STATUS_BAR,
+        [this] { m_frame->statusBar()->setVisible(!m_frame->statusBar()->isVisible()); },
+        [this] {
+            return CommandState{true, m_frame->statusBar()->isVisible(), {}};
+        });
     connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
 }
 

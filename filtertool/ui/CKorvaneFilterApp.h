@@ -5,8 +5,9 @@
 // "KorvaneFilter.profile.ini" beside KD20's), the test mode, the document, frame
 // and view, the command line (the suite's switch rule: "-name" and "--name", and
 // "/name" only for the system's switches such as "/processid:N"; any other
-// parameter is a file name), the link to the KD20 of "processid:" (when one is
-// built into the program), a new document, the menus (the transfer-function
+// parameter is a file name), the link to the KD20 of "processid:" (the program's
+// LinkedDesigner, unless one is installed already; its failures in message boxes), a new
+// document, the menus (the transfer-function
 // editor only with the profile value "HiddenFeatures"/"TransferFunctionEditor"
 // "ENABLED"), the window placement of profile section "Settings", and then the
 // file of the command line unless KD20 started the tool.
@@ -33,6 +34,8 @@ namespace kfilter {
 
 class CKorvaneFilterView;
 class CKorvaneFilterApp;
+class LinkedDesigner;
+class LinkFeedback;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -104,7 +107,13 @@ public:
     void UpdateAllViews(const FilterUpdateHint& hint) override;
     void ChooseTargetChip(int instanceIndex) override;
 
+protected:
+    // A user's click or key press outside a modal box starts a new command: a lost KD20 may
+    // be restarted once again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void InstallDesigner();
     void BindCommands();
     void OpenHelp();
     bool SaveAs(const std::string& proposal);
@@ -114,6 +123,8 @@ private:
     std::unique_ptr<CommandTable> m_commands;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<TestModeFeedback> m_testMode;
+    std::unique_ptr<LinkedDesigner> m_designer; // when the program installed its own
+    std::unique_ptr<LinkFeedback> m_linkBoxes;
     bool m_linked = false;
     bool m_initialised = false;
 };

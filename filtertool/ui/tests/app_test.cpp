@@ -47,13 +47,15 @@ TEST_F(FilterAppTest, StartsWithANewDocument) {
     EXPECT_EQ(View().Edit(1036)->text(), "4 k");
     EXPECT_EQ(View().Edit(1021)->text(), "30 ");
     EXPECT_FALSE(View().Edit(1040)->isEnabled());
-    // Without a link to KD20 the chip list offers only "Connect..." and is greyed; the
-    // link's commands are there and disabled.
+    // Not linked to KD20 (no process id), the program's own link is installed: the chip list
+    // offers only "Connect..."; the link's commands are there and disabled.
+    EXPECT_TRUE(Designer().IsAvailable());
+    EXPECT_FALSE(Designer().IsLinked());
     auto* chips = qobject_cast<QComboBox*>(View().Control(1234));
     EXPECT_EQ(chips->count(), 1);
     EXPECT_EQ(chips->itemText(0), "Connect...");
-    EXPECT_FALSE(chips->isEnabled());
-    EXPECT_EQ(chips->toolTip(), "This version of KorvaneFilter has no link to KorvaneDesigner2 yet.");
+    EXPECT_TRUE(chips->isEnabled());
+    EXPECT_EQ(chips->toolTip(), "");
     m_app->Commands().UpdateStates();
     for (int id : {ID_SEND_FILTER, ID_UPDATE_FILTER, ID_LOAD_INSTANCES}) {
         EXPECT_FALSE(m_app->Commands().Action(id)->isEnabled()) << id;
