@@ -643,8 +643,10 @@ std::unique_ptr<BiquadCAM> ReadBiquadCam(const Kd20Object& cam) {
     read->camType = type;
     read->name = S(cam.Get("ICam", "Name"));
     read->camGuid = GetOrCreateFilterGuid(cam.Ref("ICam", "CustomProperties"), true);
-    read->chipGuid =
-        GetOrCreateFilterGuid(cam.Ref("ICam", "Parent").Ref("IChip", "CustomProperties"), true);
+    // A CAM in no chip has the workspace as its parent: no chip tag then.
+    const Kd20Object parent = cam.Ref("ICam", "Parent");
+    if (!SameObject(parent, DesignerApplication().Ref("IApplication", "Workspace")))
+        read->chipGuid = GetOrCreateFilterGuid(parent.Ref("IChip", "CustomProperties"), true);
     for (const Kd20Object& option : cam.Ref("ICam", "Options").Items("ICamOptions")) {
         for (const Kd20Object& choice :
              option.Ref("ICamOption", "Choices").Items("ICamOptionChoices")) {

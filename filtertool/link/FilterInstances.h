@@ -197,7 +197,7 @@ InstanceTagResult WriteInstanceTag(FilterInstance& instance);
 
 // The description of a FilterBiquad, FilterBilinear or Hold CAM (options: the first selected
 // choice of each; parameters: value, limits, realised value); untagged CAMs and chips are
-// tagged. Null for another type or a null handle.
+// tagged (a CAM in no chip has no chipGuid). Null for another type or a null handle.
 std::unique_ptr<BiquadCAM> ReadBiquadCam(const Kd20Object& cam);
 // Replaces every CAM of the list by a fresh read-back (after deselecting them); CAMs no longer
 // found leave the list.

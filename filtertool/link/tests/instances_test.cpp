@@ -405,6 +405,19 @@ TEST_F(InstancesTest, ReadingBackDescribesTheCamAndTagsWhatItReads) {
             .CallRef("ICams", "Add", {Variant("KorvaneZephan\\GainInv")}, {}, true);
     EXPECT_EQ(ReadBiquadCam(gain), nullptr);
     EXPECT_EQ(ReadBiquadCam(Kd20Object()), nullptr);
+    // A filter CAM in no chip is read without a chip tag.
+    const Kd20Object loose =
+        link()
+            .Application()
+            .Root()
+            .Ref("IApplication", "Workspace")
+            .Ref("IWorkspace", "Cams")
+            .CallRef("ICams", "Add", {Variant("KorvaneZephan\\FilterBilinear")}, {}, true);
+    const std::unique_ptr<BiquadCAM> looseRead = ReadBiquadCam(loose);
+    ASSERT_TRUE(looseRead);
+    EXPECT_EQ(looseRead->camType, "FilterBilinear");
+    EXPECT_EQ(looseRead->chipGuid, "");
+    EXPECT_FALSE(looseRead->camGuid.empty());
 
     // Refreshing a chain: found CAMs are read again and deselected, lost ones leave it.
     CamPtrArray chain;
