@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,7 +61,12 @@ double SliderValue(double min, double max, int pos, int top) {
 int SliderPosition(double min, double max, double value, int top) {
     if (max == min)
         return 0;
-    return static_cast<int>(top / (max - min) * (value - min));
+    const double pos = top / (max - min) * (value - min);
+    if (std::isnan(pos))
+        return 0;
+    // Far outside the range: any position past the ends does (the slider
+    // clamps it), and the truncation stays within int.
+    return static_cast<int>(std::clamp(pos, -1e9, 1e9));
 }
 
 ScalingFaults CheckScaling(double rangeMin, double rangeMax, double scaleMin, double scaleMax) {

@@ -24,7 +24,8 @@ double ReadNumber(std::string_view text);
 // A tuning slider over [min, max] with range 0 .. top: the value of a
 // position, and the position of a value (truncated toward zero). When
 // max == min the range has no width: every position gives min and every
-// value position 0 (the formula would divide by zero).
+// value position 0 (the formula would divide by zero). A value far outside
+// the range gives a position far past its end, kept within +-1e9.
 double SliderValue(double min, double max, int pos, int top);
 int SliderPosition(double min, double max, double value, int top);
 

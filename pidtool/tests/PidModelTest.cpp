@@ -145,6 +145,10 @@ TEST(DesignRules, SliderArithmetic) {
     // max == min: no division by zero.
     EXPECT_EQ(SliderValue(2, 2, 60, 100), 2);
     EXPECT_EQ(SliderPosition(2, 2, 7, 100), 0);
+    // Tiny limits and a value far outside them: a position far past the end, no overflow.
+    EXPECT_EQ(SliderPosition(0, 1e-12, 5, 100), 1000000000);
+    EXPECT_EQ(SliderPosition(0, 1e-12, -5, 100), -1000000000);
+    EXPECT_EQ(SliderPosition(0, 1e-300, 1e300, 100), 1000000000);
 }
 
 TEST(DesignRules, ScalingRangeColouring) {

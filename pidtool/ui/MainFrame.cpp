@@ -365,9 +365,16 @@ void CMainFrame::DefineCommands() {
         });
     commands_.SetHandler(ID_OPTIONS, [this] { RunCircuitOptions(); });
     commands_.SetHandler(ID_APP_ABOUT, [this] {
-        PidMessageBox(std::string("KorvanePID\n\n") + CPIDApp::AboutText(), kMbIconInformation);
+        ShowMessageBox(std::string("KorvanePID\n\n") + CPIDApp::AboutText(), "About KorvanePID",
+                       kMbIconInformation);
     });
-    // The help commands stay disabled: the program has no help pages yet.
+    // The help pages lie beside the program; there is no full-text search.
+    const auto help = [](const char* topic) {
+        if (!OpenHelpTopic(topic))
+            PidMessageBox("Failed to launch help.", kMbIconStop);
+    };
+    commands_.SetHandler(ID_HELP_CONTENTS, [help] { help("KorvanePID.html"); });
+    commands_.SetHandler(ID_HELP_INDEX, [help] { help("KorvanePID.html#index"); });
     connect(&commands_, &CommandTable::commandExecuted, this, [this] {
         DesignerLink::Instance().BeginUserAction(); // the next command may restart KD20 again
         commands_.UpdateStates();
@@ -427,7 +434,9 @@ void CMainFrame::TileWithKD20() {
 }
 
 void CMainFrame::RunCircuitOptions() {
+    QApplication::setOverrideCursor(Qt::WaitCursor); // the sheet asks KD20 for its chips
     CircuitOptionsSheet sheet(host_, this);
+    QApplication::restoreOverrideCursor();
     Feedback().RunDialog(sheet);
 }
 

@@ -1,7 +1,9 @@
 #include "pidtool/ui/SmallControls.h"
 
 #include "foundation/RtfMessage.h"
+#include "foundation/ui/UiFeedback.h"
 #include "pidtool/ui/PidDocHost.h"
+#include "platform/Folders.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -139,28 +141,34 @@ void HyperlinkStatic::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool HyperlinkStatic::Open() {
-    // A help topic is a page in the help folder beside the program; a
-    // document is opened by the desktop's handler as a URL or a local file,
+    // A document is opened by the desktop's handler as a URL or a local file,
     // never as a command line.
-    QUrl url;
-    int code = 2;
+    bool ok = false;
     if (m_helpTopic) {
-        const QString page = QDir(QCoreApplication::applicationDirPath() + "/../share/korvane/help")
-                                 .filePath(m_target);
-        url = QUrl::fromLocalFile(page);
-        if (!QFileInfo::exists(page))
-            url.clear();
+        ok = OpenHelpTopic(m_target.toStdString());
     } else {
-        url = QUrl::fromUserInput(m_target);
+        const QUrl url = QUrl::fromUserInput(m_target);
+        ok = url.isValid() && !url.isEmpty() && QDesktopServices::openUrl(url);
     }
-    const bool ok = url.isValid() && !url.isEmpty() && QDesktopServices::openUrl(url);
     m_visited = ok;
     Restyle();
     if (!ok) {
-        QApplication::beep();
-        PidMessageBox(HyperlinkOpenErrorText(code), kMbIconExclamation);
+        Feedback().Beep();
+        PidMessageBox(HyperlinkOpenErrorText(2), kMbIconExclamation); // not found
     }
     return ok;
+}
+
+bool OpenHelpTopic(const std::string& topic) {
+    const std::size_t hash = topic.find('#');
+    const QString page =
+        QString::fromStdString(Folders::ProgramFolder() + "help/" + topic.substr(0, hash));
+    if (!QFileInfo::exists(page))
+        return false;
+    QUrl url = QUrl::fromLocalFile(page);
+    if (hash != std::string::npos)
+        url.setFragment(QString::fromStdString(topic.substr(hash + 1)));
+    return QDesktopServices::openUrl(url);
 }
 
 ColorEdit::ColorEdit(QWidget* parent) : QLineEdit(parent) {

@@ -93,5 +93,10 @@ private:
     QString m_empty = "No items to show.";
 };
 
+// Opens a page of the program's help (the folder "help" beside the program;
+// a topic may end in "#anchor") with the desktop's handler; false when the
+// page is missing or cannot be opened.
+bool OpenHelpTopic(const std::string& topic);
+
 // True while a modal dialog of the program is open (the main window is disabled).
 bool IsMainWindowDisabled();

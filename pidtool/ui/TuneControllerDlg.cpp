@@ -6,7 +6,9 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 #include <memory>
 
@@ -291,7 +293,15 @@ void TuneControllerDlg::RestorePlacement() {
         if (v[k] == -1)
             return;
     }
-    // Only the width is taken; the height stays the dialog's own.
-    move(v[2], v[3]);
-    resize(std::max(v[4] - v[2], width()), height());
+    // A place beyond the screen is pulled back so that at least an icon's
+    // width of the window stays on it; only the width is taken, the height
+    // stays the dialog's own.
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->geometry()
+                             : QRect(0, 0, 1024, 768);
+    const int icon = 32;
+    const int x1 = std::min(v[2], screen.width() - icon),
+              y1 = std::min(v[3], screen.height() - icon);
+    move(x1, y1);
+    resize(std::max(v[4] - x1, width()), height());
 }

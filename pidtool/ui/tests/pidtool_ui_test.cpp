@@ -1,23 +1,35 @@
 // Offscreen tests of KorvanePID's windows: the design pages, the tuning
-// dialog, the block diagram and transfer function views, and the program's
-// frame with the commands that need KD20's automation.
+// dialog, the block diagram and transfer function views, the program's frame
+// with the commands that need KD20's automation, the small controls (links
+// opened by the desktop's handler, never a shell), the help pages, and the
+// desktop entry with the .kpd MIME type.
 #include "foundation/ui/UiFeedback.h"
 #include "pidtool/PidCircuitBuilder.h"
 #include "pidtool/ui/CircuitOptionsSheet.h"
 #include "pidtool/ui/DesignPages.h"
 #include "pidtool/ui/DiagramViews.h"
 #include "pidtool/ui/MainFrame.h"
+#include "pidtool/ui/SmallControls.h"
 #include "pidtool/ui/TuneControllerDlg.h"
+#include "platform/Folders.h"
+#include "platform/Profile.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QFile>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
+#include <QTextBrowser>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -462,9 +474,10 @@ TEST_F(PidUiTest, ProgramStartsWithDefaultLayoutAndHonestKD20Commands) {
     EXPECT_NE(boxes[1].find("Problem saving the KorvaneDesigner2 circuit file:"),
               std::string::npos);
     EXPECT_NE(boxes[1].find("KorvanePID save cancelled."), std::string::npos);
-    // The help commands have no pages yet: disabled.
+    // The help pages lie beside the program; there is no full-text search.
     c.UpdateStates();
-    EXPECT_FALSE(c.StateOf(32838).enabled);
+    EXPECT_TRUE(c.StateOf(32838).enabled);
+    EXPECT_FALSE(c.StateOf(173).enabled);
     // Continuous download toggles the document's flag.
     c.Execute(1039);
     EXPECT_TRUE(app.Host().Doc().GetContinuousDownload());
@@ -499,4 +512,233 @@ TEST_F(PidUiTest, LayoutIsSavedAndRestored) {
     CPIDView* view = again.Frame()->FindPIDView();
     EXPECT_EQ(view->TabControlOf(view->ToolWindows()[2]), nullptr);
     EXPECT_EQ(view->TabControls()[0]->count(), 2);
+}
+
+namespace {
+
+// Takes the URLs the desktop would open: the handler of their schemes is a
+// text browser's setSource, and every source it is given is kept.
+struct UrlRecorder {
+    UrlRecorder() {
+        QObject::connect(&browser, &QTextBrowser::sourceChanged,
+                         [this](const QUrl& url) { urls.push_back(url); });
+    }
+    QTextBrowser browser;
+    std::vector<QUrl> urls;
+};
+
+const std::string kHelpFolder = std::string(KV_SOURCE_DIR) + "/pidtool/ui/";
+
+// The small controls' tests: links open through a recorder of the desktop's
+// handler, and the help pages are the ones beside the sources.
+class SmallControlsTest : public PidUiTest {
+protected:
+    void SetUp() override {
+        PidUiTest::SetUp();
+        for (const char* scheme : {"file", "https", "http"})
+            QDesktopServices::setUrlHandler(scheme, &recorder.browser, "setSource");
+        Folders::SetProgramFolder(kHelpFolder);
+    }
+    void TearDown() override {
+        for (const char* scheme : {"file", "https", "http"})
+            QDesktopServices::unsetUrlHandler(scheme);
+        Folders::SetProgramFolder({});
+        PidUiTest::TearDown();
+    }
+    static QString HelpPage(const char* name) {
+        return QString::fromStdString(kHelpFolder + "help/" + name);
+    }
+    UrlRecorder recorder;
+};
+
+} // namespace
+
+TEST_F(SmallControlsTest, LinksOpenHelpPagesAndDocumentsWithTheDesktopHandler) {
+    // A limit label opens its help page, which ships with the program.
+    HyperlinkStatic limit;
+    SetUpLimitLabel(&limit);
+    limit.setText("10");
+    limit.show();
+    QTest::mouseClick(&limit, Qt::LeftButton);
+    ASSERT_EQ(recorder.urls.size(), 1u);
+    EXPECT_EQ(recorder.urls[0],
+              QUrl::fromLocalFile(HelpPage("Extending_the_Limits_of_PID_Constants.htm")));
+    EXPECT_TRUE(QFile::exists(recorder.urls[0].toLocalFile()));
+    EXPECT_TRUE(limit.IsVisited());
+    EXPECT_EQ(limit.CurrentColour(), QColor(0, 0, 255)); // also when visited
+    EXPECT_TRUE(Boxes().empty());
+
+    // A document target is handed over whole, as one URL: blanks and shell
+    // characters are part of the name, never a command line.
+    HyperlinkStatic doc;
+    const QString file = "/tmp/a b;touch x.pdf";
+    doc.SetLink(file, false);
+    EXPECT_EQ(doc.text(), file); // an empty text takes the target
+    EXPECT_EQ(doc.toolTip(), file);
+    ASSERT_TRUE(doc.Open());
+    EXPECT_EQ(recorder.urls.back().toLocalFile(), file);
+    const QString web = "https://example.org/notes?a=1&b=2";
+    HyperlinkStatic site;
+    site.setText("Notes");
+    site.SetLink(web, false);
+    EXPECT_EQ(site.text(), "Notes"); // a text of its own stays
+    ASSERT_TRUE(site.Open());
+    EXPECT_EQ(recorder.urls.back(), QUrl(web));
+
+    // A page that is missing: a beep and the box, and the link is not visited.
+    HyperlinkStatic missing;
+    missing.SetLink("No_Such_Topic.htm", true);
+    feedback.ClearRecords();
+    EXPECT_FALSE(missing.Open());
+    EXPECT_FALSE(missing.IsVisited());
+    const std::vector<std::string> expected = {
+        "beep", "box KorvanePID|30|Unable to open hyperlink:  The specified file was not found. "
+                "-> ok"};
+    EXPECT_EQ(feedback.Records(), expected);
+    EXPECT_EQ(recorder.urls.size(), 3u);
+}
+
+TEST_F(SmallControlsTest, LinkUnderlineModes) {
+    HyperlinkStatic link;
+    link.SetLink("x.htm", true);
+    link.show();
+    EXPECT_FALSE(link.font().underline()); // -1: only under the mouse
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(&link, &enter);
+    EXPECT_TRUE(link.IsHovering());
+    EXPECT_TRUE(link.font().underline());
+    EXPECT_EQ(link.CurrentColour(), QColor(255, 0, 0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&link, &leave);
+    EXPECT_FALSE(link.font().underline());
+    EXPECT_EQ(link.CurrentColour(), QColor(0, 0, 238));
+    link.SetUnderline(1);
+    EXPECT_TRUE(link.font().underline());
+    link.SetUnderline(0);
+    QApplication::sendEvent(&link, &enter);
+    EXPECT_FALSE(link.font().underline());
+}
+
+TEST_F(SmallControlsTest, OpenErrorTexts) {
+    const std::pair<int, const char*> rows[] = {
+        {0, "The operating system is out\nof memory or resources."},
+        {2, "The specified file was not found."},
+        {3, "The specified path was not found."},
+        {5, "The operating system denied\naccess to the specified file."},
+        {8, "There was not enough memory to complete the operation."},
+        {11, "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."},
+        {26, "A sharing violation occurred. "},
+        {27, "The filename association is\nincomplete or invalid."},
+        {28, "The DDE transaction could not\nbe completed because the request timed out."},
+        {29, "The DDE transaction failed."},
+        {30, "The DDE transaction could not\nbe completed because other DDE transactions\nwere "
+             "being processed."},
+        {31, "There is no application associated\nwith the given filename extension."},
+        {32, "The specified dynamic-link library was not found."},
+        {33, "Unknown Error (33) occurred."},
+        {-1, "Unknown Error (-1) occurred."},
+    };
+    for (const auto& [code, text] : rows)
+        EXPECT_EQ(HyperlinkOpenErrorText(code), std::string("Unable to open hyperlink:\n\n") + text)
+            << code;
+}
+
+TEST_F(SmallControlsTest, ColorEditRepaintsOnlyOnAChangeAndShowsSystemColoursWhenDisabled) {
+    ColorEdit edit;
+    const int start = edit.Repaints();
+    edit.SetBackColor(Qt::white); // its colour already
+    EXPECT_EQ(edit.Repaints(), start);
+    edit.SetBackColor(ColorEdit::OutOfRange());
+    EXPECT_EQ(edit.Repaints(), start + 1);
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(255, 200, 200));
+    edit.SetBackColor(ColorEdit::OutOfRange());
+    EXPECT_EQ(edit.Repaints(), start + 1);
+    edit.setEnabled(false);
+    EXPECT_EQ(edit.palette().color(QPalette::Active, QPalette::Base),
+              QApplication::palette(&edit).color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(edit.BackColor(), QColor(255, 200, 200)); // kept for when it is enabled again
+    edit.setEnabled(true);
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(255, 200, 200));
+}
+
+TEST_F(SmallControlsTest, HelpCommandsAndTheAboutBox) {
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CommandTable& c = app.Frame()->Commands();
+    feedback.ClearRecords();
+    c.UpdateStates();
+    EXPECT_TRUE(c.StateOf(32838).enabled);
+    EXPECT_TRUE(c.StateOf(57666).enabled);
+    EXPECT_FALSE(c.StateOf(173).enabled); // no full-text search
+    c.Execute(32838);
+    c.Execute(57666);
+    ASSERT_EQ(recorder.urls.size(), 2u);
+    EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile(HelpPage("KorvanePID.html")));
+    EXPECT_EQ(recorder.urls[1].toLocalFile(), HelpPage("KorvanePID.html"));
+    EXPECT_EQ(recorder.urls[1].fragment(), "index");
+    EXPECT_TRUE(Boxes().empty());
+    // Without the pages beside the program.
+    Folders::SetProgramFolder(dir.string());
+    c.Execute(32838);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"box KorvanePID|10|Failed to launch help. -> ok"});
+    feedback.ClearRecords();
+    c.Execute(57664);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"box About KorvanePID|40|KorvanePID  Version "
+                                                "2.6.0.6 - 9 Aug 05 - 1700 -> ok"});
+}
+
+TEST_F(SmallControlsTest, TuningWindowComesBackOnTheScreen) {
+    CPIDDocHost host;
+    CGeneralDlg general(host);
+    Profile profile;
+    const std::pair<const char*, int> saved[] = {{"flags", 0},  {"showCmd", 1}, {"x1", 100000},
+                                                 {"y1", 50000}, {"x2", 100700}, {"y2", 50300}};
+    for (const auto& [name, value] : saved)
+        profile.WriteProfileInt("TuneController", name, value);
+    TuneControllerDlg& dlg = TuneControllerDlg::Instance(host);
+    const QSize natural = dlg.sizeHint();
+    dlg.Show(&general);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(dlg.x(), screen.width() - 32);
+    EXPECT_EQ(dlg.y(), screen.height() - 32);
+    EXPECT_GE(dlg.height(), natural.height() - 1);
+}
+
+TEST(PidDesktopEntry, NamesTheProgramAndTheKpdType) {
+    const std::string resources = std::string(KV_SOURCE_DIR) + "/pidtool/ui/resources/";
+    QFile desktop(QString::fromStdString(resources + "com.korvane.KorvanePID.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::map<QString, QString> keys;
+    const QStringList lines = QString::fromUtf8(desktop.readAll()).split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "[Desktop Entry]");
+    for (const QString& line : lines)
+        if (const qsizetype eq = line.indexOf('='); eq > 0)
+            keys[line.left(eq)] = line.mid(eq + 1);
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Name"], "KorvanePID");
+    // The program opens designs through File > Open: no file on its command line.
+    EXPECT_EQ(keys["Exec"], "KorvanePID");
+    EXPECT_EQ(keys["MimeType"], "application/x-korvane-kpd;");
+    EXPECT_EQ(keys["Terminal"], "false");
+
+    QFile mime(QString::fromStdString(resources + "com.korvane.KorvanePID.xml"));
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&mime);
+    QString type, glob, comment;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"mime-type")
+            type = xml.attributes().value("type").toString();
+        else if (xml.name() == u"glob")
+            glob = xml.attributes().value("pattern").toString();
+        else if (xml.name() == u"comment")
+            comment = xml.readElementText();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(type, "application/x-korvane-kpd");
+    EXPECT_EQ(glob, "*.kpd");
+    EXPECT_EQ(comment, "KorvanePID Document");
 }
