@@ -1,5 +1,6 @@
 #include "pidtool/ui/PidSynthesisHost.h"
 
+#include "pidtool/synthesis/BranchStages.h"
 #include "pidtool/ui/DesignerLink.h"
 #include "pidtool/ui/MainFrame.h"
 
@@ -64,7 +65,8 @@ void PidSynthesisHost::EndWaitCursor() {
 void InstallPidSynthesis(CMainFrame* frame) {
     PidCircuitBuilder& builder = PidCircuitBuilder::Instance();
     // The builder owns the synthesis; the synthesis refers to the builder.
-    // The stages of the summing stage, branches and output stage are added to
-    // Stages() by their own files.
-    builder.SetSynthesis(std::make_unique<InstalledSynthesis>(frame, builder));
+    auto synthesis = std::make_unique<InstalledSynthesis>(frame, builder);
+    InstallBranchStages(synthesis->Stages());
+    InstallOutputStages(synthesis->Stages());
+    builder.SetSynthesis(std::move(synthesis));
 }

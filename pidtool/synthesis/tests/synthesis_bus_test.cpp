@@ -4,6 +4,7 @@
 // input scaling that a build gives.
 #include "foundation/RtfMessage.h"
 #include "pidtool/synthesis/PidSynthesis.h"
+#include "pidtool/synthesis/tests/Kd20ReadBack.h"
 
 #include <QProcess>
 #include <QThread>
@@ -38,34 +39,6 @@ public:
     void RequestTargetChip(const std::string& text) override { requests.push_back(text); }
     void RunCircuitOptions() override { ++circuitOptions; }
 };
-
-// The interface of a CAM or IO cell object.
-QString Iface(const Kd20Object& o) {
-    return o.Path().contains("IOCell") ? "IIOCell" : "ICam";
-}
-
-QString Choice(const Kd20Object& cam, const char* option) {
-    return cam.Ref(Iface(cam), "Options")
-        .CallRef("ICamOptions", "Item", {Variant(QString(option))})
-        .Get("ICamOption", "SelectedChoice")
-        .toString();
-}
-
-double Value(const Kd20Object& cam, const char* parameter, const char* property = "Value") {
-    return cam.Ref(Iface(cam), "Parameters")
-        .CallRef("ICamParameters", "Item", {Variant(QString(parameter))})
-        .Get("ICamParameter", property)
-        .toDouble();
-}
-
-Kd20Object ContactOf(const Kd20Object& cam, const char* name) {
-    return cam.Ref(Iface(cam), "Contacts").CallRef("IContacts", "Item", {Variant(QString(name))});
-}
-
-QString MeshName(const Kd20Object& contact) {
-    const Kd20Object mesh = contact.Ref("IContact", "WireMesh");
-    return mesh.IsNull() ? QString() : mesh.Get("IWireMesh", "Name").toString();
-}
 
 class SynthesisBusTest : public ::testing::Test {
 protected:
@@ -125,9 +98,7 @@ protected:
         std::string none;
         const Kd20Object user =
             S().FindOrCreateCam(cams, none, "User", CamKind::GainHalf, 1.0, 1.0, true);
-        ContactOf(Cell(cell), "Vout")
-            .Call("IContact", "ConnectWire",
-                  {Variant(QVariant::fromValue(QDBusObjectPath(ContactOf(user, "In").Path())))});
+        Wire(ContactOf(Cell(cell), "Vout"), ContactOf(user, "In"));
     }
 
     static QProcess* s_kd20;
@@ -256,9 +227,7 @@ TEST_F(SynthesisBusTest, ClaimsFreeCellsAndWiresOnce) {
     S().ConnectContacts(out, in, "n1", true);
     const QString name = MeshName(out); // KD20 numbers meshes of a taken name on
     EXPECT_TRUE(name.startsWith("n")) << name.toStdString();
-    EXPECT_TRUE(out.Call("IContact", "IsConnected",
-                         {Variant(QVariant::fromValue(QDBusObjectPath(in.Path())))})
-                    .toBool());
+    EXPECT_TRUE(Connected(out, in));
     // Already connected: nothing is renamed or disconnected.
     S().ConnectContacts(out, in, "other", true);
     EXPECT_EQ(MeshName(out), name);

@@ -1,0 +1,361 @@
+// KorvanePID builds its controller in a KD20 started for automation inside the
+// test's own session bus: the tool attaches to it as when KD20 starts it, a
+// design is rebuilt through the synthesis the program installs, and the test
+// reads back from KD20 the CAMs, their options and parameters and the wires.
+//
+// KD20 answers in its library's terms: the tool's "SumDiff" is the module
+// "Sum", whose inputs are "Subtracted" (the tool's "Inverting"), "Added"
+// ("Non-inverting") or "Not used" ("Off"); the integrator's "K" (1/us) is its
+// unity-gain frequency "Fu" (kHz); a "GainHalf" is a "GainHalfCycle" with its
+// gain "Gain"; the filters' "Fo" is "Fc" (first order) or "F0" (biquad).
+#include "pidtool/synthesis/tests/Kd20ReadBack.h"
+#include "pidtool/ui/tests/bus/Kd20TestHarness.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// The integrator's K (1/us) of a unity-gain frequency in kHz.
+double KOfFu(double fu) {
+    return fu * 2 * kPi / 1000;
+}
+
+const std::string kRestore = "\n\nKorvanePID will restore the chip to its original state.";
+
+class ControllerBuildTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        ASSERT_FALSE(StartKd20().isEmpty());
+        StartTool(QString::number(kd20->processId()));
+        ASSERT_TRUE(DesignerLink::Instance().IsConnected());
+        chip = AddTargetChip("Target", 0); // a KV641R4
+        PidCircuitBuilder::Instance().SetTargetChipGuid(
+            GetOrCreateTag(chip.Ref("IChip", "CustomProperties")));
+        cams = chip.Ref("IChip", "Cams");
+        feedback.ClearRecords();
+    }
+
+    CPIDDoc& Doc() { return app->Host().Doc(); }
+    // What the main view does after an edit of the design.
+    void Build() { PidCircuitBuilder::Instance().Rebuild(Doc()); }
+    Kd20Object Cam(const char* name) {
+        return cams.CallRef("ICams", "Item", {Variant(QString(name))});
+    }
+    Kd20Object Cell(const char* name) {
+        return chip.Ref("IChip", "IOCells").CallRef("IIOCells", "Item", {Variant(QString(name))});
+    }
+    // The names of the chip's CAMs, and the module each is made of.
+    std::map<std::string, std::string> CamTypes() {
+        std::map<std::string, std::string> types;
+        for (const Kd20Object& cam : cams.Items("ICams"))
+            types[cam.Get("ICam", "Name").toString().toStdString()] =
+                cam.Ref("ICam", "CamType").Get("ICamType", "Name").toString().toStdString();
+        return types;
+    }
+    // A CAM of the user's on the chip, not part of the controller.
+    Kd20Object UserCam(const char* name) {
+        return cams.CallRef("ICams", "Add", {Variant(QString("KorvaneZephan\\GainInv"))},
+                            {{"Name", QString(name)}}, true);
+    }
+
+    // Everything the tool may have touched: for every CAM and IO cell of the
+    // chip, its object, name and tag, each option's choice, each parameter's
+    // value and the wire mesh of each contact.
+    std::map<std::string, std::string> Snapshot() {
+        std::map<std::string, std::string> s;
+        QList<Kd20Object> all = cams.Items("ICams");
+        all += chip.Ref("IChip", "IOCells").Items("IIOCells");
+        for (const Kd20Object& cam : all) {
+            const QString i = Iface(cam);
+            const std::string name = cam.Get(i, "Name").toString().toStdString();
+            s[name] = cam.Path().toStdString() + " " +
+                      PropertyOf(cam, "KorvanePID_Guid").toStdString();
+            for (const Kd20Object& o : cam.Ref(i, "Options").Items("ICamOptions"))
+                s[name + " " + o.Get("ICamOption", "Name").toString().toStdString()] =
+                    o.Get("ICamOption", "SelectedChoice").toString().toStdString();
+            for (const Kd20Object& p : cam.Ref(i, "Parameters").Items("ICamParameters"))
+                s[name + " " + p.Get("ICamParameter", "Name").toString().toStdString()] =
+                    std::to_string(p.Get("ICamParameter", "Value").toDouble());
+            for (const Kd20Object& c : cam.Ref(i, "Contacts").Items("IContacts"))
+                s[name + " " + c.Get("IContact", "Name").toString().toStdString()] =
+                    c.Ref("IContact", "WireMesh").Path().toStdString();
+        }
+        return s;
+    }
+    static std::set<std::string> Changed(const std::map<std::string, std::string>& a,
+                                         const std::map<std::string, std::string>& b) {
+        std::set<std::string> keys;
+        for (const auto& [k, v] : a)
+            if (!b.count(k) || b.at(k) != v)
+                keys.insert(k);
+        for (const auto& [k, v] : b)
+            if (!a.count(k))
+                keys.insert(k);
+        return keys;
+    }
+
+    Kd20Object chip, cams;
+};
+
+} // namespace
+
+// A new design is a PID controller with a sample-and-hold at its output.
+TEST_F(ControllerBuildTest, TheDefaultDesignIsAPidController) {
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    const std::map<std::string, std::string> types = {
+        {"PID Component 1", "Sum"},          {"PID Component 2", "Sum"},
+        {"PID Component 3", "Integrator"},   {"PID Component 4", "GainHalfCycle"},
+        {"Sample and Hold", "TrackHold"},
+    };
+    EXPECT_EQ(CamTypes(), types);
+    const Kd20Object sum = Cam("PID Component 1"), error = Cam("PID Component 2"),
+                     integrator = Cam("PID Component 3"), derivative = Cam("PID Component 4"),
+                     hold = Cam("Sample and Hold");
+    const PidSavedGuids& g = PidCircuitBuilder::Instance().Guids();
+    EXPECT_EQ(PropertyOf(sum, "KorvanePID_Guid").toStdString(), g.SummingStage);
+    EXPECT_EQ(PropertyOf(integrator, "KorvanePID_Guid").toStdString(), g.Integrator);
+    EXPECT_EQ(PropertyOf(derivative, "KorvanePID_Guid").toStdString(), g.DerivativeStage);
+    EXPECT_EQ(PropertyOf(hold, "KorvanePID_Guid").toStdString(), g.Hold);
+    EXPECT_FALSE(g.Hold.empty());
+    EXPECT_TRUE(g.OutputFilter.empty());
+    EXPECT_EQ(PropertyOf(sum, "KorvanePID_CamType"), "SumDiff");
+
+    // The branches on successive inputs: error stage 1, integrator 2,
+    // derivative stage 3; input 4 unused.
+    EXPECT_TRUE(Connected(ContactOf(error, "Out"), ContactOf(sum, "Input1")));
+    EXPECT_TRUE(Connected(ContactOf(integrator, "Out"), ContactOf(sum, "Input2")));
+    EXPECT_TRUE(Connected(ContactOf(derivative, "Out"), ContactOf(sum, "Input3")));
+    EXPECT_TRUE(Connected(ContactOf(error, "Out"), ContactOf(integrator, "In")));
+    EXPECT_TRUE(Connected(ContactOf(error, "Out"), ContactOf(derivative, "In")));
+    // Every inner wire is asked to be "n1"; KD20 keeps mesh names unique, so
+    // only the first one drawn (the output path's) has it.
+    EXPECT_EQ(MeshName(ContactOf(hold, "In")), "n1");
+    EXPECT_EQ(MeshName(ContactOf(error, "Out")), "n2");
+    EXPECT_EQ(MeshName(ContactOf(sum, "Input4")), "");
+    EXPECT_EQ(Choice(sum, "in1"), "Subtracted");
+    EXPECT_EQ(Choice(sum, "in2"), "Subtracted");
+    EXPECT_EQ(Choice(sum, "in3"), "Added");
+    EXPECT_EQ(Choice(sum, "in4"), "Not used");
+    EXPECT_EQ(Choice(integrator, "isp"), "Phase 1");
+    EXPECT_EQ(Choice(derivative, "isp"), "Phase 1");
+
+    // P = 1 and D = 0.25 ms at 100 kHz: the proportional input carries
+    // 1 + 100 x 0.25 = 26, the derivative input 25 (the stage's gain 1).
+    const RealizedValues& v = PidCircuitBuilder::Instance().Values();
+    EXPECT_DOUBLE_EQ(v.RealizedClock, 100);
+    EXPECT_DOUBLE_EQ(Value(sum, "G1"), 26);
+    EXPECT_DOUBLE_EQ(v.ProportionalSumGRealized, Value(sum, "G1", "Realized"));
+    EXPECT_DOUBLE_EQ(v.ProportionalSumGHigh, 100);
+    EXPECT_DOUBLE_EQ(Value(sum, "G3"), 25);
+    EXPECT_DOUBLE_EQ(Value(derivative, "Gain"), 1);
+    // I = 1 1/us is above what the integrator reaches at 100 kHz: it takes its
+    // upper limit, the summing input the rest.
+    const double fuHigh = Value(integrator, "Fu", "UpperLimit");
+    EXPECT_NEAR(Value(integrator, "Fu"), fuHigh, 1e-9);
+    EXPECT_NEAR(Value(sum, "G2"), 1 / KOfFu(fuHigh), 1e-9);
+    EXPECT_NEAR(v.IntegratorKHigh, KOfFu(fuHigh), 1e-12);
+
+    // The output path: summing stage, hold, output cell 2 in voltage mode.
+    const Kd20Object out = Cell("OutputCell2");
+    EXPECT_TRUE(Connected(ContactOf(sum, "Out"), ContactOf(hold, "In")));
+    EXPECT_TRUE(Connected(ContactOf(hold, "Out"), ContactOf(out, "Vin")));
+    EXPECT_EQ(MeshName(ContactOf(out, "Vin")), "CV");
+    EXPECT_EQ(Choice(out, "Mode"), "Voltage");
+    EXPECT_DOUBLE_EQ(Value(out, "Faa"), 76);
+    EXPECT_EQ(PropertyOf(out, "KorvanePID_Guid").toStdString(), g.OutputCell);
+    EXPECT_EQ(MeshName(ContactOf(Cell("OutputCell1"), "Vin")), "");
+}
+
+// A PI controller with its constants within what the chip realises: the
+// integrator takes Ki itself, and inputs 3 and 4 stay unused.
+TEST_F(ControllerBuildTest, APiControllerAsDesigned) {
+    Doc().SetControllerType(1);
+    Doc().SetRequestedConstants(2, 0.05, 0.25);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    const std::map<std::string, std::string> types = {
+        {"PID Component 1", "Sum"},
+        {"PID Component 2", "Sum"},
+        {"PID Component 3", "Integrator"},
+        {"Sample and Hold", "TrackHold"},
+    };
+    EXPECT_EQ(CamTypes(), types);
+    const Kd20Object sum = Cam("PID Component 1"), integrator = Cam("PID Component 3");
+    EXPECT_TRUE(PidCircuitBuilder::Instance().Guids().DerivativeStage.empty());
+    EXPECT_DOUBLE_EQ(Value(sum, "G1"), 2); // no derivative share
+    EXPECT_NEAR(Value(integrator, "Fu"), 0.05 * 1000 / (2 * kPi), 1e-9);
+    EXPECT_DOUBLE_EQ(Value(sum, "G2"), 1);
+    EXPECT_EQ(Choice(sum, "in3"), "Not used");
+    EXPECT_EQ(Choice(sum, "in4"), "Not used");
+    EXPECT_TRUE(Connected(ContactOf(integrator, "Out"), ContactOf(sum, "Input2")));
+    const RealizedValues& v = PidCircuitBuilder::Instance().Values();
+    EXPECT_NEAR(v.IntegratorKRealized * v.IntegralSumGRealized, 0.05, 0.05 * 0.01);
+    EXPECT_DOUBLE_EQ(v.ProportionalSumGRealized, Value(sum, "G1", "Realized"));
+}
+
+// A designed PID controller, then one constant changed at a time: the rebuild
+// reuses every element and changes only the gains that carry that constant.
+TEST_F(ControllerBuildTest, ChangingAGainChangesOnlyItsParameters) {
+    Doc().SetRequestedConstants(3, 0.02, 0.1);
+    Build();
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+    const Kd20Object sum = Cam("PID Component 1"), integrator = Cam("PID Component 3");
+    EXPECT_DOUBLE_EQ(Value(sum, "G1"), 13); // 3 + 100 x 0.1
+    EXPECT_DOUBLE_EQ(Value(sum, "G3"), 10);
+    EXPECT_NEAR(Value(integrator, "Fu"), 0.02 * 1000 / (2 * kPi), 1e-9);
+    const auto first = Snapshot();
+
+    Build(); // nothing changed: nothing changes
+    EXPECT_EQ(Changed(first, Snapshot()), std::set<std::string>{});
+
+    Doc().SetRequestedConstants(4, 0.02, 0.1);
+    Build();
+    const auto second = Snapshot();
+    EXPECT_EQ(Changed(first, second), std::set<std::string>{"PID Component 1 G1"});
+    EXPECT_DOUBLE_EQ(Value(sum, "G1"), 14);
+
+    Doc().SetRequestedConstants(4, 0.03, 0.1);
+    Build();
+    const auto third = Snapshot();
+    EXPECT_EQ(Changed(second, third), std::set<std::string>{"PID Component 3 Fu"});
+
+    // D carries into both the proportional and the derivative input.
+    Doc().SetRequestedConstants(4, 0.03, 0.2);
+    Build();
+    EXPECT_EQ(Changed(third, Snapshot()),
+              (std::set<std::string>{"PID Component 1 G1", "PID Component 1 G3"}));
+    EXPECT_DOUBLE_EQ(Value(sum, "G1"), 24);
+    EXPECT_DOUBLE_EQ(Value(sum, "G3"), 20);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+}
+
+// A P controller sums on a half-cycle gain; made a PI, that stage is replaced
+// by a four-input one under the same name, and the integrator joins.
+TEST_F(ControllerBuildTest, APControllerBecomesAPiController) {
+    Doc().SetControllerType(0);
+    Doc().SetRequestedConstants(5, 1, 0.25);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    const std::map<std::string, std::string> pTypes = {
+        {"PID Component 1", "GainHalfCycle"},
+        {"PID Component 2", "Sum"},
+        {"Sample and Hold", "TrackHold"},
+    };
+    EXPECT_EQ(CamTypes(), pTypes);
+    const Kd20Object half = Cam("PID Component 1");
+    EXPECT_EQ(PropertyOf(half, "KorvanePID_CamType"), "GainHalf");
+    EXPECT_EQ(Choice(half, "pol"), "Inverting");
+    EXPECT_EQ(Choice(half, "isp"), "Phase 1");
+    EXPECT_DOUBLE_EQ(Value(half, "Gain"), 5);
+    EXPECT_TRUE(Connected(ContactOf(Cam("PID Component 2"), "Out"), ContactOf(half, "In")));
+    EXPECT_TRUE(Connected(ContactOf(half, "Out"), ContactOf(Cam("Sample and Hold"), "In")));
+
+    Doc().SetControllerType(1);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    const Kd20Object sum = Cam("PID Component 1");
+    EXPECT_NE(sum.Path(), half.Path());
+    EXPECT_EQ(PropertyOf(sum, "KorvanePID_CamType"), "SumDiff");
+    EXPECT_EQ(CamTypes().at("PID Component 1"), "Sum");
+    EXPECT_EQ(CamTypes().count("PID Component 3"), 1u);
+    EXPECT_TRUE(Connected(ContactOf(sum, "Out"), ContactOf(Cam("Sample and Hold"), "In")));
+    EXPECT_DOUBLE_EQ(Value(sum, "G1"), 5);
+
+    // With an offset the branch takes the next input: the offset source on
+    // input 3, non-inverting with a third of the offset.
+    Doc().SetOffsetCompensation(0.5);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(CamTypes().at("Offset"), "VoltageSource");
+    EXPECT_TRUE(Connected(ContactOf(Cam("Offset"), "Out"), ContactOf(sum, "Input3")));
+    EXPECT_EQ(Choice(sum, "in3"), "Added");
+    EXPECT_NEAR(Value(sum, "G3"), 0.5 / 3, 1e-12);
+    EXPECT_EQ(Choice(sum, "in4"), "Not used");
+}
+
+// The output filter replaces the hold (and the hold the filter); its corner
+// follows the constant in its unit, and a constant of 0 sets no corner.
+TEST_F(ControllerBuildTest, TheOutputFilterReplacesTheHold) {
+    Doc().SetOutputFilter(0, 1000, 1.0, 1); // first order, 1000 Hz
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(CamTypes().count("Sample and Hold"), 0u);
+    EXPECT_EQ(CamTypes().at("Output Filter"), "FilterBilinear");
+    const Kd20Object filter = Cam("Output Filter");
+    EXPECT_EQ(PropertyOf(filter, "KorvanePID_FilterType"), "Bilinear");
+    EXPECT_DOUBLE_EQ(Value(filter, "Fc"), 1.0);
+    EXPECT_DOUBLE_EQ(Value(filter, "Gain"), 1.0);
+    EXPECT_TRUE(Connected(ContactOf(Cam("PID Component 1"), "Out"), ContactOf(filter, "In")));
+    EXPECT_TRUE(Connected(ContactOf(filter, "Out"), ContactOf(Cell("OutputCell2"), "Vin")));
+    EXPECT_TRUE(PidCircuitBuilder::Instance().Guids().Hold.empty());
+
+    Doc().SetOutputFilter(0, 500, 2.0, 1);
+    Build();
+    EXPECT_EQ(Cam("Output Filter").Path(), filter.Path());
+    EXPECT_DOUBLE_EQ(Value(filter, "Fc"), 0.5);
+    EXPECT_DOUBLE_EQ(Value(filter, "Gain"), 2.0);
+    Doc().SetOutputFilter(0, 0, 2.0, 0); // a time constant of 0: no corner is sent
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_DOUBLE_EQ(Value(filter, "Fc"), 0.5);
+
+    // Second order: the first-order filter goes, a biquad comes.
+    Doc().SetOutputFilter(1, 0.001, 1.0, 0); // a time constant of 1 ms
+    Build();
+    const Kd20Object biquad = Cam("Output Filter");
+    EXPECT_NE(biquad.Path(), filter.Path());
+    EXPECT_EQ(CamTypes().at("Output Filter"), "FilterBiquad");
+    EXPECT_EQ(PropertyOf(biquad, "KorvanePID_FilterType"), "Biquad");
+    EXPECT_NEAR(Value(biquad, "F0"), 1 / (2 * kPi), 1e-9);
+    Doc().SetOutputFilter(1, 2 * kPi * 1000, 1.0, 2); // rad/s
+    Build();
+    EXPECT_NEAR(Value(biquad, "F0"), 1.0, 1e-12);
+
+    // A filter whose type tag the user changed is made again as the design says.
+    biquad.Ref("ICam", "CustomProperties")
+        .Call("ICustomProperties", "SetItem",
+              {QString("KorvanePID_FilterType"), Variant(QString("Bilinear"))});
+    Build();
+    EXPECT_NE(Cam("Output Filter").Path(), biquad.Path());
+    EXPECT_EQ(CamTypes().at("Output Filter"), "FilterBiquad");
+
+    // No filter: the hold is back on the output path.
+    Doc().SetOutputFilter(2, 1000, 1.0, 1);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(CamTypes().count("Output Filter"), 0u);
+    EXPECT_EQ(CamTypes().at("Sample and Hold"), "TrackHold");
+    EXPECT_TRUE(PidCircuitBuilder::Instance().Guids().OutputFilter.empty());
+    EXPECT_TRUE(
+        Connected(ContactOf(Cam("Sample and Hold"), "Out"), ContactOf(Cell("OutputCell2"), "Vin")));
+}
+
+// The output goes to the first output cell the user left free; with none
+// free the chip is restored.
+TEST_F(ControllerBuildTest, TheOutputTakesAFreeOutputCell) {
+    const Kd20Object user = UserCam("User");
+    Wire(ContactOf(user, "Out"), ContactOf(Cell("OutputCell2"), "Vin"));
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(MeshName(ContactOf(Cell("OutputCell1"), "Vin")), "CV");
+    EXPECT_TRUE(Connected(ContactOf(user, "Out"), ContactOf(Cell("OutputCell2"), "Vin")));
+}
+
+TEST_F(ControllerBuildTest, NoFreeOutputCellRestoresTheChip) {
+    Wire(ContactOf(UserCam("User"), "Out"), ContactOf(Cell("OutputCell2"), "Vin"));
+    Wire(ContactOf(UserCam("User 2"), "Out"), ContactOf(Cell("OutputCell1"), "Vin"));
+    Build();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], BoxLine("KorvanePID could not find an available output cell.\n"
+                                  "The PID controller cannot be implemented in the selected "
+                                  "chip." + kRestore,
+                                  "10"));
+    const std::map<std::string, std::string> types = {{"User", "GainInv"},
+                                                      {"User 2", "GainInv"}};
+    EXPECT_EQ(CamTypes(), types);
+}
