@@ -43,6 +43,7 @@ public:
 class SynthesisBusTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        s_link = {};
         s_kd20 = new QProcess;
         s_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         s_kd20->start(QString(KV_BINARY_DIR) + "/bin/KD20", {"-Automation"});
@@ -312,3 +313,286 @@ TEST_F(SynthesisBusTest, ClocksAndGainSplits) {
 }
 
 } // namespace
+
+namespace {
+
+class BuildTest : public SynthesisBusTest {
+protected:
+    void Build() { S().Rebuild(Builder(), doc); }
+    Kd20Object ErrorStage() { return S().FindCamByGuid(chip, Builder().Guids().ErrorStage); }
+    bool Wired(const Kd20Object& a, const Kd20Object& b) {
+        return a.Call("IContact", "IsConnected",
+                      {Variant(QVariant::fromValue(QDBusObjectPath(b.Path())))})
+            .toBool();
+    }
+    void WireAllInputCellsAway() {
+        for (const char* c : {"InputCell1", "InputCell2", "InputCell3", "InputCell4"})
+            WireCellAway(c);
+    }
+};
+
+class CountingObserver : public CircuitObserver {
+public:
+    void OnCircuitChanged() override { ++calls; }
+    int calls = 0;
+};
+
+} // namespace
+
+// The default design: the error stage with its inputs at their defaults, the
+// set point on InputCell4 and the PV on InputCell3, wired; the scaling is
+// applied on the first build although its settings sum to 0.
+TEST_F(BuildTest, TheDefaultDesignBuildsTheErrorStageAndItsInputs) {
+    CountingObserver observer;
+    Builder().AddObserver(&observer);
+    Build();
+    EXPECT_TRUE(Texts().empty()) << Texts()[0];
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    const Kd20Object stage = ErrorStage();
+    ASSERT_FALSE(stage.IsNull());
+    EXPECT_EQ(stage.Get("ICam", "Name").toString(), "PID Component 2");
+    EXPECT_EQ(Choice(stage, "in1"), "Subtracted");
+    EXPECT_EQ(Choice(stage, "in2"), "Added");
+    EXPECT_EQ(Choice(stage, "in3"), "Not used");
+    EXPECT_EQ(Choice(stage, "in4"), "Not used");
+    EXPECT_EQ(Choice(stage, "outp"), "Phase 1");
+    EXPECT_EQ(Value(stage, "G1"), 1.0);
+    EXPECT_EQ(Value(stage, "G2"), 1.0);
+    const Kd20Object sp = Cell("InputCell4"), pv = Cell("InputCell3");
+    EXPECT_EQ(S().FindIOCellByGuid(chip, Builder().Guids().SetPointSource).Path(), sp.Path());
+    EXPECT_EQ(S().FindIOCellByGuid(chip, Builder().Guids().PvInputCell).Path(), pv.Path());
+    EXPECT_TRUE(Wired(ContactOf(sp, "Vout"), ContactOf(stage, "Input1")));
+    EXPECT_TRUE(Wired(ContactOf(pv, "Vout"), ContactOf(stage, "Input2")));
+    EXPECT_EQ(MeshName(ContactOf(stage, "Input1")), "SP");
+    EXPECT_EQ(MeshName(ContactOf(stage, "Input2")), "PV");
+    // Scaling off: the realised ranges are 0, in the builder and the document.
+    EXPECT_TRUE(Builder().Scaling().Applied);
+    EXPECT_EQ(Builder().Values().PvRealizedMin, 0);
+    EXPECT_EQ(Builder().Values().SpRealizedMax, 0);
+    EXPECT_EQ(doc.GetPvScaling().RealizedMin, 0);
+    EXPECT_EQ(doc.GetSpScaling().RealizedMax, 0);
+    EXPECT_EQ(Builder().Values().RealizedClock, 100);
+    EXPECT_EQ(observer.calls, 1);
+
+    // Rebuilt unchanged: the same objects; a change of the constants leaves
+    // the scaled inputs alone (a gain set by hand stays).
+    const int count = CamCount();
+    const PidSavedGuids guids = Builder().Guids();
+    S().Parameter(stage, CamKind::SumDiff, "G1").SetValue(2.0);
+    doc.SetRequestedConstants(2, 1, 0.25);
+    Build();
+    EXPECT_EQ(CamCount(), count);
+    EXPECT_EQ(Builder().Guids(), guids);
+    EXPECT_EQ(Value(stage, "G1"), 2.0);
+    EXPECT_EQ(observer.calls, 2);
+    // Renamed in KD20, it is still found by its tag.
+    stage.Set("ICam", "Name", QString("Error"));
+    Build();
+    EXPECT_EQ(CamCount(), count);
+    Builder().RemoveObserver(&observer);
+}
+
+// PV 0 .. 2 V scaled to -1 .. 1 V: gain 1, a level shift of +1 V from a
+// "PV Level Shift" reference on input 3 (subtracted, 1/3); the realised range
+// -1 .. 1 V. Scaling off again removes the shift.
+TEST_F(BuildTest, AnOffCentreRangeGetsALevelShift) {
+    InputScaling pv;
+    pv.Enabled = 1;
+    pv.RangeMin = 0;
+    pv.RangeMax = 2;
+    pv.ScaleMin = -1;
+    pv.ScaleMax = 1;
+    doc.SetPvScaling(pv);
+    Build();
+    EXPECT_TRUE(Texts().empty()) << Texts()[0];
+    const Kd20Object stage = ErrorStage();
+    EXPECT_EQ(Value(stage, "G2"), 1.0);
+    EXPECT_EQ(Choice(stage, "in3"), "Subtracted");
+    EXPECT_NEAR(Value(stage, "G3"), 1.0 / 3, 1e-12);
+    const Kd20Object shift = S().FindCamByGuid(chip, Builder().Guids().FirstLevelShift);
+    ASSERT_FALSE(shift.IsNull());
+    EXPECT_EQ(shift.Get("ICam", "Name").toString(), "PV Level Shift");
+    EXPECT_TRUE(Wired(ContactOf(shift, "Out"), ContactOf(stage, "Input3")));
+    EXPECT_EQ(doc.GetPvScaling().RealizedMin, -1);
+    EXPECT_EQ(doc.GetPvScaling().RealizedMax, 1);
+    EXPECT_EQ(Builder().Values().PvRealizedMax, 1);
+
+    // The error stage deleted in KD20 comes back scaled, with its shift wired.
+    stage.Call("ICam", "Delete");
+    Build();
+    const Kd20Object again = ErrorStage();
+    ASSERT_FALSE(again.IsNull());
+    EXPECT_NE(again.Path(), stage.Path());
+    EXPECT_EQ(Choice(again, "in3"), "Subtracted");
+    EXPECT_NEAR(Value(again, "G3"), 1.0 / 3, 1e-12);
+    const Kd20Object shift2 = S().FindCamByGuid(chip, Builder().Guids().FirstLevelShift);
+    ASSERT_FALSE(shift2.IsNull());
+    EXPECT_TRUE(Wired(ContactOf(shift2, "Out"), ContactOf(again, "Input3")));
+
+    pv.Enabled = 0;
+    doc.SetPvScaling(pv);
+    const int count = CamCount();
+    Build();
+    EXPECT_EQ(CamCount(), count - 1);
+    EXPECT_TRUE(Builder().Guids().FirstLevelShift.empty());
+    EXPECT_EQ(Choice(again, "in3"), "Not used");
+    EXPECT_EQ(doc.GetPvScaling().RealizedMin, 0);
+}
+
+TEST_F(BuildTest, ARangeOutsideTheLimitsIsToldOnEveryBuild) {
+    InputScaling pv;
+    pv.Enabled = 1;
+    pv.RangeMin = -4.5;
+    doc.SetPvScaling(pv);
+    Build();
+    const std::string text = "Please input a value for PV Input Range Min that is equal to -4.0V "
+                             "or greater, but less than PV Input Range Max.";
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], text);
+    EXPECT_FALSE(Builder().Scaling().Applied);
+    EXPECT_EQ(doc.GetPvScaling().RealizedMin, -3.3); // not written
+    // The build went on: the inputs are wired.
+    EXPECT_FALSE(S().FindIOCellByGuid(chip, Builder().Guids().PvInputCell).IsNull());
+    Build();
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Texts()[1], text);
+    // SP: an empty requested chip range.
+    pv.RangeMin = -3.3;
+    doc.SetPvScaling(pv);
+    InputScaling sp;
+    sp.Enabled = 1;
+    sp.ScaleMin = sp.ScaleMax = 1;
+    doc.SetSpScaling(sp);
+    Build();
+    ASSERT_EQ(Texts().size(), 3u);
+    EXPECT_EQ(Texts()[2], "Please input values for SP Requested Chip Range Min and Max such that "
+                          "SP Requested Chip Range Min is less than SP Requested Chip Range Max.");
+}
+
+// An internal set point of -1.5 V: the "SP" reference, input 1 added with 0.5.
+// Back to an external set point: the reference goes, a cell is claimed and
+// input 1 is scaled again (gain 1), although the scaling settings are unchanged.
+TEST_F(BuildTest, InternalAndExternalSetPoint) {
+    doc.SetSetPoint(1, -1.5);
+    Build();
+    EXPECT_TRUE(Texts().empty()) << Texts()[0];
+    const Kd20Object stage = ErrorStage();
+    const Kd20Object source = S().FindCamByGuid(chip, Builder().Guids().SetPointSource);
+    ASSERT_FALSE(source.IsNull());
+    EXPECT_EQ(source.Get("ICam", "Name").toString(), "SP");
+    EXPECT_EQ(Choice(stage, "in1"), "Added");
+    EXPECT_NEAR(Value(stage, "G1"), 0.5, 1e-12);
+    EXPECT_TRUE(Wired(ContactOf(source, "Out"), ContactOf(stage, "Input1")));
+    // The PV takes InputCell3; no cell is the set point's.
+    EXPECT_EQ(S().FindIOCellByGuid(chip, Builder().Guids().PvInputCell).Path(),
+              Cell("InputCell3").Path());
+    const int count = CamCount();
+
+    doc.SetSetPoint(0, -1.5);
+    Build();
+    EXPECT_TRUE(Texts().empty()) << Texts()[0];
+    EXPECT_EQ(CamCount(), count - 1);
+    const Kd20Object cell = S().FindIOCellByGuid(chip, Builder().Guids().SetPointSource);
+    EXPECT_EQ(cell.Path(), Cell("InputCell4").Path());
+    EXPECT_EQ(Choice(stage, "in1"), "Subtracted");
+    EXPECT_EQ(Value(stage, "G1"), 1.0);
+    EXPECT_TRUE(Wired(ContactOf(cell, "Vout"), ContactOf(stage, "Input1")));
+
+    // Internal again: the cell is let go.
+    doc.SetSetPoint(1, 1.5);
+    Build();
+    EXPECT_TRUE(ContactOf(Cell("InputCell4"), "Vout").Ref("IContact", "WireMesh").IsNull());
+    EXPECT_EQ(Choice(stage, "in1"), "Subtracted");
+    EXPECT_NEAR(Value(stage, "G1"), 0.5, 1e-12);
+}
+
+// Every input cell wired by the user: the set point finds none, the chip is
+// restored (the error stage deleted) and nothing is asked of the deleted stage.
+TEST_F(BuildTest, NoFreeInputCellRestoresTheChip) {
+    WireAllInputCellsAway();
+    Build();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], "KorvanePID could not find an available input cell for the set point.\n"
+                          "The PID controller cannot be implemented in the selected chip.\n\n"
+                          "KorvanePID will restore the chip to its original state.");
+    EXPECT_EQ(boxes.shown[0].type, unsigned(kMbOk | kMbIconStop));
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    EXPECT_EQ(host.circuitOptions, 1);
+    EXPECT_TRUE(ErrorStage().IsNull());
+    // An internal set point: the PV finds none; its GUID text stays empty.
+    doc.SetSetPoint(1, 0.5);
+    Build();
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Texts()[1], "KorvanePID could not find an available input cell for the PV.\n"
+                          "The PID controller cannot be implemented in the selected chip.\n\n"
+                          "KorvanePID will restore the chip to its original state.");
+    EXPECT_TRUE(Builder().Guids().PvInputCell.empty());
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+}
+
+// Input cells 1 to 3 wired: the set point takes InputCell4, and the PV, on a
+// first build, must not take the set point's cell: it finds none and its GUID
+// text does not keep the set point's tag.
+TEST_F(BuildTest, ThePvNeverTakesTheSetPointsCell) {
+    for (const char* c : {"InputCell1", "InputCell2", "InputCell3"})
+        WireCellAway(c);
+    Build();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find("input cell for the PV"), std::string::npos);
+    EXPECT_TRUE(Builder().Guids().PvInputCell.empty());
+    EXPECT_EQ(S().FindIOCellByGuid(chip, Builder().Guids().SetPointSource).Path(),
+              Cell("InputCell4").Path());
+}
+
+TEST_F(BuildTest, AMissingTargetChipIsAskedFor) {
+    const PidSavedGuids none;
+    std::string tag = Builder().TargetChipGuid();
+    Builder().SetTargetChipGuid({});
+    Build();
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0], "Please select or create a target chip for the controller.");
+    EXPECT_EQ(S().TargetChipType(Builder()), -1);
+    Builder().SetTargetChipGuid(tag);
+    EXPECT_EQ(S().TargetChipType(Builder()), 2);
+    Build();
+    const int count = CamCount();
+    // Deleted in KD20: told once, the text emptied, nothing touched.
+    chip.Call("IChip", "Delete");
+    Build();
+    ASSERT_EQ(host.requests.size(), 2u);
+    EXPECT_EQ(host.requests[1], "Could not locate the last known target chip for this "
+                                "controller.\nPlease select a new target chip.");
+    EXPECT_TRUE(Builder().TargetChipGuid().empty());
+    EXPECT_EQ(S().TargetChipType(Builder()), -1);
+    EXPECT_GT(count, 0);
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    // Without the main window shown, nothing is built.
+    host.visible = false;
+    Builder().SetTargetChipGuid(tag);
+    Build();
+    EXPECT_EQ(host.requests.size(), 2u);
+}
+
+// A chip without room for the error stage: the resource text, the restore.
+TEST_F(BuildTest, AFullChipIsRestored) {
+    std::string none;
+    bool full = false;
+    for (int i = 0; i < 40 && !full; ++i) {
+        try {
+            none.clear();
+            S().FindOrCreateCam(cams, none, "Filler", CamKind::FilterBiquad, 1.0 + i, 20.0, true);
+        } catch (const Kd20Error& e) {
+            ASSERT_TRUE(e.Text().contains("Not enough resources")) << e.Text().toStdString();
+            full = true;
+        }
+    }
+    ASSERT_TRUE(full);
+    const int count = CamCount();
+    Build();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], std::string(PidSynthesis::NotEnoughResourcesText()) +
+                              "\n\nKorvanePID will restore the chip to its original state.");
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    EXPECT_EQ(host.circuitOptions, 1);
+    EXPECT_EQ(CamCount(), count);
+}
