@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <optional>
 
 namespace kfilter {
 
@@ -600,17 +601,30 @@ InstanceTagResult WriteInstanceTag(FilterInstance& instance) {
         return properties.Call("ICustomProperties", "Contains", {Q(InstanceTagName(slot))})
             .toBool();
     };
+    // The instance of each held slot of the chip (one look at every slot).
+    std::vector<std::optional<std::string>> held(kInstanceSlots);
+    for (int n = 0; n < kInstanceSlots; ++n) {
+        const QString tag = Q(InstanceTagName(n));
+        if (properties.Call("ICustomProperties", "Contains", {tag}).toBool())
+            held[std::size_t(n)] =
+                InstanceGuidOfTag(S(properties.Call("ICustomProperties", "Item", {tag})));
+    }
+    const auto isOwn = [&](int slot) {
+        return !instance.instanceGuid.empty() && held[std::size_t(slot)] == instance.instanceGuid;
+    };
     const int index = instance.InstanceIndex;
     const bool valid = index >= 0 && index < kInstanceSlots;
-    bool ownSlot = false; // the slot holds this instance already
-    if (valid && holds(index)) {
-        const std::string held =
-            S(properties.Call("ICustomProperties", "Item", {Q(InstanceTagName(index))}));
-        ownSlot =
-            !instance.instanceGuid.empty() && InstanceGuidOfTag(held) == instance.instanceGuid;
-    }
-    if (!ownSlot && (!valid || holds(index))) {
-        const int slot = FindFreeInstanceSlot(chip);
+    bool ownSlot = valid && isOwn(index); // the slot holds this instance already
+    if (!ownSlot && (!valid || held[std::size_t(index)])) {
+        // Another slot of this chip that holds the instance, else a free one.
+        int slot = -1;
+        for (int n = 0; n < kInstanceSlots && slot < 0; ++n)
+            if (isOwn(n))
+                slot = n;
+        ownSlot = slot >= 0;
+        for (int n = 0; n < kInstanceSlots && slot < 0; ++n)
+            if (!held[std::size_t(n)])
+                slot = n;
         if (slot < 0) {
             result.warning = "The chip " + S(chip.Get("IChip", "Name")) +
                              " already holds 20 filter instances.\n\nThe filter instance \"" +

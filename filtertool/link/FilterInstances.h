@@ -186,10 +186,10 @@ struct InstanceTagResult {
 };
 inline constexpr const char* kInstanceTagCaption = "Unable to Store Filter Instance";
 // Stores the instance on the chip of its first realised CAM under "FilterInstance" +
-// InstanceIndex: when that slot holds another instance, a free slot becomes the index and
-// the instance's older tag goes; when the slot is free (or the index out of 0..19 is
-// repaired to a free slot), any older tag of the instance elsewhere goes. A chip that already
-// holds 20 other instances gets no tag: the index is kept and `warning` says why. Nothing is
+// InstanceIndex: when that slot holds another instance (or the index lies outside 0..19), the
+// chip's slot that holds this instance already, else a free one, becomes the index; when the
+// instance moves to another slot, its older tag (on any chip) goes. A chip whose 20 slots all
+// hold other instances gets no tag: the index is kept and `warning` says why. Nothing is
 // written without a realised CAM on a chip.
 InstanceTagResult WriteInstanceTag(FilterInstance& instance);
 

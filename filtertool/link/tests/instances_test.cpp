@@ -156,9 +156,14 @@ TEST_F(InstancesTest, AChipHoldsTwentyInstancesAndTheTwentyFirstIsNotStored) {
     EXPECT_TRUE(result.warning.empty());
     EXPECT_EQ(twentieth->InstanceIndex, 19);
     EXPECT_EQ(FindFreeInstanceSlot(chip), -1);
-    // Storing it again keeps its slot.
+    // Storing it again keeps its slot, also when its index was lost meanwhile.
     EXPECT_TRUE(WriteInstanceTag(*twentieth).written);
     EXPECT_EQ(twentieth->InstanceIndex, 19);
+    twentieth->InstanceIndex = 4;
+    EXPECT_TRUE(WriteInstanceTag(*twentieth).written);
+    EXPECT_EQ(twentieth->InstanceIndex, 19);
+    EXPECT_TRUE(RemoveInstanceTag("G4")); // slot 4 still held another's record
+    ASSERT_TRUE(WriteInstanceTag(*instanceOn("G4", 4)).written);
     const int count = properties.Get("ICustomProperties", "Count").toInt();
 
     // The twenty-first, whether its index is taken or unset: no tag, the index stays.
