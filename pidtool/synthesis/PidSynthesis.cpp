@@ -66,7 +66,6 @@ int PidSynthesis::TargetChipType(PidCircuitBuilder&) {
 void PidSynthesis::BuildCircuit() {
     if (!doc_ || !host_.MainWindowVisible())
         return;
-    restored_ = false;
     CPIDDoc& d = Doc();
     const Kd20Object chip = GetTargetChip(true);
     if (chip.IsNull())
@@ -288,6 +287,5 @@ void PidSynthesis::ReportFailureAndRestore(const std::string& message) {
         } catch (const Kd20Error&) {
         }
     }
-    restored_ = true;
     host_.RunCircuitOptions();
 }

@@ -123,5 +123,4 @@ public:
 private:
     bool Bears(const Kd20Object& object, const QString& iface, const std::string& guid);
     PidStages stages_;
-    bool restored_ = false; // a restore ran during this build
 };

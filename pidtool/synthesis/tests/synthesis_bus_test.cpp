@@ -320,11 +320,6 @@ class BuildTest : public SynthesisBusTest {
 protected:
     void Build() { S().Rebuild(Builder(), doc); }
     Kd20Object ErrorStage() { return S().FindCamByGuid(chip, Builder().Guids().ErrorStage); }
-    bool Wired(const Kd20Object& a, const Kd20Object& b) {
-        return a.Call("IContact", "IsConnected",
-                      {Variant(QVariant::fromValue(QDBusObjectPath(b.Path())))})
-            .toBool();
-    }
     void WireAllInputCellsAway() {
         for (const char* c : {"InputCell1", "InputCell2", "InputCell3", "InputCell4"})
             WireCellAway(c);
@@ -361,8 +356,8 @@ TEST_F(BuildTest, TheDefaultDesignBuildsTheErrorStageAndItsInputs) {
     const Kd20Object sp = Cell("InputCell4"), pv = Cell("InputCell3");
     EXPECT_EQ(S().FindIOCellByGuid(chip, Builder().Guids().SetPointSource).Path(), sp.Path());
     EXPECT_EQ(S().FindIOCellByGuid(chip, Builder().Guids().PvInputCell).Path(), pv.Path());
-    EXPECT_TRUE(Wired(ContactOf(sp, "Vout"), ContactOf(stage, "Input1")));
-    EXPECT_TRUE(Wired(ContactOf(pv, "Vout"), ContactOf(stage, "Input2")));
+    EXPECT_TRUE(Connected(ContactOf(sp, "Vout"), ContactOf(stage, "Input1")));
+    EXPECT_TRUE(Connected(ContactOf(pv, "Vout"), ContactOf(stage, "Input2")));
     EXPECT_EQ(MeshName(ContactOf(stage, "Input1")), "SP");
     EXPECT_EQ(MeshName(ContactOf(stage, "Input2")), "PV");
     // Scaling off: the realised ranges are 0, in the builder and the document.
@@ -412,7 +407,7 @@ TEST_F(BuildTest, AnOffCentreRangeGetsALevelShift) {
     const Kd20Object shift = S().FindCamByGuid(chip, Builder().Guids().FirstLevelShift);
     ASSERT_FALSE(shift.IsNull());
     EXPECT_EQ(shift.Get("ICam", "Name").toString(), "PV Level Shift");
-    EXPECT_TRUE(Wired(ContactOf(shift, "Out"), ContactOf(stage, "Input3")));
+    EXPECT_TRUE(Connected(ContactOf(shift, "Out"), ContactOf(stage, "Input3")));
     EXPECT_EQ(doc.GetPvScaling().RealizedMin, -1);
     EXPECT_EQ(doc.GetPvScaling().RealizedMax, 1);
     EXPECT_EQ(Builder().Values().PvRealizedMax, 1);
@@ -427,7 +422,7 @@ TEST_F(BuildTest, AnOffCentreRangeGetsALevelShift) {
     EXPECT_NEAR(Value(again, "G3"), 1.0 / 3, 1e-12);
     const Kd20Object shift2 = S().FindCamByGuid(chip, Builder().Guids().FirstLevelShift);
     ASSERT_FALSE(shift2.IsNull());
-    EXPECT_TRUE(Wired(ContactOf(shift2, "Out"), ContactOf(again, "Input3")));
+    EXPECT_TRUE(Connected(ContactOf(shift2, "Out"), ContactOf(again, "Input3")));
 
     pv.Enabled = 0;
     doc.SetPvScaling(pv);
@@ -482,7 +477,7 @@ TEST_F(BuildTest, InternalAndExternalSetPoint) {
     EXPECT_EQ(source.Get("ICam", "Name").toString(), "SP");
     EXPECT_EQ(Choice(stage, "in1"), "Added");
     EXPECT_NEAR(Value(stage, "G1"), 0.5, 1e-12);
-    EXPECT_TRUE(Wired(ContactOf(source, "Out"), ContactOf(stage, "Input1")));
+    EXPECT_TRUE(Connected(ContactOf(source, "Out"), ContactOf(stage, "Input1")));
     // The PV takes InputCell3; no cell is the set point's.
     EXPECT_EQ(S().FindIOCellByGuid(chip, Builder().Guids().PvInputCell).Path(),
               Cell("InputCell3").Path());
@@ -496,7 +491,7 @@ TEST_F(BuildTest, InternalAndExternalSetPoint) {
     EXPECT_EQ(cell.Path(), Cell("InputCell4").Path());
     EXPECT_EQ(Choice(stage, "in1"), "Subtracted");
     EXPECT_EQ(Value(stage, "G1"), 1.0);
-    EXPECT_TRUE(Wired(ContactOf(cell, "Vout"), ContactOf(stage, "Input1")));
+    EXPECT_TRUE(Connected(ContactOf(cell, "Vout"), ContactOf(stage, "Input1")));
 
     // Internal again: the cell is let go.
     doc.SetSetPoint(1, 1.5);

@@ -2,6 +2,7 @@
 // the main view, whose rebuild builds the controller's input side in the KD20
 // the tool is linked to; a design without a target chip asks for one.
 #include "pidtool/synthesis/PidSynthesis.h"
+#include "pidtool/synthesis/tests/Kd20ReadBack.h"
 #include "pidtool/ui/tests/bus/Kd20TestHarness.h"
 
 #include <QApplication>
@@ -25,12 +26,6 @@ protected:
         ASSERT_NE(QApplication::activeWindow(), nullptr);
         app->Host().UpdateAllViews(nullptr, 0);
         QApplication::processEvents();
-    }
-    static QString Choice(const Kd20Object& cam, const char* option) {
-        return cam.Ref("ICam", "Options")
-            .CallRef("ICamOptions", "Item", {Variant(QString(option))})
-            .Get("ICamOption", "SelectedChoice")
-            .toString();
     }
 };
 
