@@ -9,7 +9,11 @@
 // unity-gain frequency "Fu" (kHz); a "GainHalf" is a "GainHalfCycle" with its
 // gain "Gain"; the filters' "Fo" is "Fc" (first order) or "F0" (biquad).
 #include "pidtool/synthesis/tests/Kd20ReadBack.h"
+#include "pidtool/ui/DesignPages.h"
 #include "pidtool/ui/tests/bus/Kd20TestHarness.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 #include <cmath>
 #include <map>
@@ -358,4 +362,39 @@ TEST_F(ControllerBuildTest, NoFreeOutputCellRestoresTheChip) {
     const std::map<std::string, std::string> types = {{"User", "GainInv"},
                                                       {"User 2", "GainInv"}};
     EXPECT_EQ(CamTypes(), types);
+}
+
+// Constants beyond what the chip realises: the first build asks for them as
+// they are, every later one for the nearest the last build found realisable.
+TEST_F(ControllerBuildTest, LaterBuildsLimitTheConstantsToTheRealisedRanges) {
+    Doc().SetControllerType(1);
+    Doc().SetRequestedConstants(150, 0.05, 0.25);
+    Build();
+    const Kd20Object sum = Cam("PID Component 1");
+    const RealizedValues& v = PidCircuitBuilder::Instance().Values();
+    const double high = v.ProportionalSumGHigh;
+    ASSERT_LT(high, 150); // out of the summing input's reach
+    EXPECT_NE(v.ProportionalSumGRealized, 0);
+    Build();
+    EXPECT_DOUBLE_EQ(Value(sum, "G1"), high); // Kp limited to what the input reaches
+    EXPECT_EQ(Doc().GetRequestedP(), 150);     // the design keeps what was asked for
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+}
+
+// An edit on the Properties page rebuilds through the main view, and the page
+// shows what the chip realised.
+TEST_F(ControllerBuildTest, APageEditRebuildsTheController) {
+    Build();
+    app->Frame()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::activeWindow(), nullptr);
+    auto* page = qobject_cast<CGeneralDlg*>(app->Frame()->FindPIDView()->ToolWindows()[5]);
+    ASSERT_NE(page, nullptr);
+    auto* p = page->Get<QLineEdit>(1032);
+    p->setText("3");
+    emit p->editingFinished();
+    EXPECT_EQ(Doc().GetRequestedP(), 3);
+    EXPECT_DOUBLE_EQ(Value(Cam("PID Component 1"), "G1"), 28);
+    EXPECT_EQ(page->Get<QLineEdit>(1038)->text(), "3");
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
 }
