@@ -35,6 +35,32 @@ struct InstalledDesigner {
 
 } // namespace
 
+namespace {
+[[noreturn]] void FailUnlinked() {
+    throw DesignerError(kDesignerEPointer, "Invalid pointer");
+}
+} // namespace
+
+std::string FilterDesigner::CollectInstanceTags() {
+    FailUnlinked();
+}
+
+void FilterDesigner::RefreshCams(CamPtrArray&) {
+    FailUnlinked();
+}
+
+void FilterDesigner::SetStatusBarText(const std::string&) {
+    FailUnlinked();
+}
+
+std::string FilterDesigner::GetCaption() {
+    FailUnlinked();
+}
+
+void FilterDesigner::SetCaption(const std::string&) {
+    FailUnlinked();
+}
+
 FilterDesigner& Designer() {
     return *Singleton<InstalledDesigner>::Instance().current;
 }

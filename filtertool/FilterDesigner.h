@@ -81,6 +81,19 @@ public:
     virtual void ReportError(const DesignerError& error, const std::string& heading) = 0;
     // A new user command begins: a lost KD20 may be restarted once again.
     virtual void BeginCommand() {}
+
+    // --- the filter instances stored in KD20 (the document's import). Unless a link
+    // implements them they fail as calls through an empty link do.
+    // KD20's open document can be read (false on any failure).
+    virtual bool HasDocument() { return false; }
+    // The texts of every instance tag, chips in workspace order, slots 0..19.
+    virtual std::string CollectInstanceTags();
+    // Replaces every CAM of the chain by what KD20 holds for it; CAMs that are gone leave it.
+    virtual void RefreshCams(CamPtrArray& cams);
+    // KD20's status bar text and caption (an empty caption gives KD20 its own title back).
+    virtual void SetStatusBarText(const std::string& text);
+    virtual std::string GetCaption();
+    virtual void SetCaption(const std::string& caption);
 };
 
 // The designer of the program: the installed one, else one that is never linked.

@@ -1,5 +1,7 @@
 #include "filtertool/KorvaneFilterDoc.h"
 
+#include "filtertool/FilterDesigner.h"
+
 #include "foundation/FileRead.h"
 #include "foundation/Version.h"
 #include "platform/AtomicFile.h"
@@ -248,6 +250,74 @@ bool CKorvaneFilterDoc::OnNewDocument() {
     m_pathName.clear();
     m_ready = true;
     m_ui->ChooseTargetChip(m_activeIndex);
+    return true;
+}
+
+bool CKorvaneFilterDoc::OnLoadFilterInstances(FilterDesigner& designer) {
+    if (m_modified &&
+        !m_ui->AskOkCancel("Warning, importing filters from KorvaneDesigner2\nwill remove any "
+                           "exisiting filters.\n\nDo you wish to continue the import?"))
+        return false;
+    bool freshStart = false;
+    try {
+        designer.SetStatusBarText("Searching for filters...");
+        const std::string caption = designer.GetCaption();
+        designer.SetCaption(caption + " - Searching for filters...");
+        m_instances.Load(designer.CollectInstanceTags(), true);
+        // The first instance with realised CAMs becomes the active one.
+        m_activeIndex = 0;
+        const int n = GetInstanceCount();
+        for (int k = 0; k < n; ++k) {
+            FilterInstance& instance = m_instances.GetAt(k);
+            char text[64];
+            std::snprintf(text, sizeof text, "Analyzing Filter %d of %d (", k + 1, n);
+            const std::string progress = text + instance.name + ")";
+            designer.SetStatusBarText(progress);
+            m_ui->SetStatusText(progress);
+            designer.SetCaption(caption + " - " + progress);
+            designer.RefreshCams(instance.realisedCams);
+            if (instance.realisedCams.GetSize() > 0) {
+                const int active = m_activeIndex;
+                m_activeIndex = k;
+                FilterUpdateHint hint(false);
+                hint.flags[0] = hint.flags[4] = hint.flags[8] = true;
+                m_ui->UpdateAllViews(hint);
+                m_activeIndex = active;
+            } else if (k == m_activeIndex) {
+                ++m_activeIndex;
+            }
+        }
+        // Instances whose CAMs have all gone from KD20 are kept, the first one active.
+        if (m_activeIndex >= n)
+            m_activeIndex = 0;
+        freshStart = n == 0;
+        std::string found = "No filters found";
+        if (n == 1)
+            found = "One filter found and loaded into KorvaneFilter";
+        else if (n > 1)
+            found = std::to_string(n) + " filters found and loaded into KorvaneFilter";
+        designer.SetStatusBarText(found);
+        m_ui->SetStatusText(found);
+        designer.SetCaption("");
+        m_fitPlots = false;
+    } catch (const DesignerError&) {
+        try {
+            designer.SetStatusBarText("");
+            designer.SetCaption("");
+        } catch (const DesignerError&) {
+        }
+        freshStart = true;
+    }
+    if (freshStart) {
+        m_ready = false;
+        m_instances.RemoveAll();
+        m_activeIndex = 0;
+        SetActiveFilterInstance(AddFilterInstance());
+        m_fitPlots = true;
+        m_ready = true;
+        m_ui->ChooseTargetChip(m_activeIndex);
+    }
+    m_ui->UpdateAllViews(FilterUpdateHint(true));
     return true;
 }
 

@@ -37,7 +37,16 @@ public:
     virtual void UpdateAllViews(const FilterUpdateHint& hint) { (void)hint; }
     // Chooses the target chip for the instance (done by the target settings once they exist).
     virtual void ChooseTargetChip(int instanceIndex) { (void)instanceIndex; }
+    // A warning with OK and Cancel; true for OK (false when there is no one to ask).
+    virtual bool AskOkCancel(const std::string& text) {
+        (void)text;
+        return false;
+    }
+    // The first pane of the program's status bar.
+    virtual void SetStatusText(const std::string& text) { (void)text; }
 };
+
+class FilterDesigner;
 
 class CKorvaneFilterDoc : public XmlSerialize {
 public:
@@ -58,6 +67,11 @@ public:
     bool OnNewDocument();
     bool OnOpenDocument(const std::string& path);
     bool OnSaveDocument(const std::string& path);
+    // Replaces the instances by those stored in the circuit of the designer's KD20 (and their
+    // realised CAMs read back), showing the progress in KD20's status bar and caption and in
+    // the program's status bar. A modified document asks first; false when the user cancels.
+    // A failure of KD20 on the way leaves a fresh document with one new instance.
+    bool OnLoadFilterInstances(FilterDesigner& designer);
     std::string Save(const std::string& name, bool state) const override;
     bool Load(const std::string& text, bool state) override;
 

@@ -162,4 +162,44 @@ void LinkedDesigner::BeginCommand() {
     DesignerLink::Instance().BeginCommand();
 }
 
+bool LinkedDesigner::HasDocument() {
+    if (!IsLinked())
+        return false;
+    try {
+        DesignerApplication().Get("IApplication", "Document");
+        return true;
+    } catch (const Kd20Error&) {
+        return false;
+    }
+}
+
+std::string LinkedDesigner::CollectInstanceTags() {
+    return Guarded([] { return kfilter::CollectInstanceTags(); });
+}
+
+void LinkedDesigner::RefreshCams(CamPtrArray& cams) {
+    Guarded([&] {
+        RefreshFromDesigner(cams);
+        return 0;
+    });
+}
+
+void LinkedDesigner::SetStatusBarText(const std::string& text) {
+    Guarded([&] {
+        DesignerApplication().Set("IApplication", "StatusBar", QString::fromStdString(text));
+        return 0;
+    });
+}
+
+std::string LinkedDesigner::GetCaption() {
+    return Guarded([] { return Text(DesignerApplication().Get("IApplication", "Caption")); });
+}
+
+void LinkedDesigner::SetCaption(const std::string& caption) {
+    Guarded([&] {
+        DesignerApplication().Set("IApplication", "Caption", QString::fromStdString(caption));
+        return 0;
+    });
+}
+
 } // namespace kfilter

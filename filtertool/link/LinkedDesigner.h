@@ -41,6 +41,12 @@ public:
     void SelectCams(const CamPtrArray& cams, bool selected) override;
     void ReportError(const DesignerError& error, const std::string& heading) override;
     void BeginCommand() override;
+    bool HasDocument() override;
+    std::string CollectInstanceTags() override;
+    void RefreshCams(CamPtrArray& cams) override;
+    void SetStatusBarText(const std::string& text) override;
+    std::string GetCaption() override;
+    void SetCaption(const std::string& caption) override;
 
     const std::vector<std::string>& BuildTargetChips() const { return m_targetChips; }
 
