@@ -320,6 +320,10 @@ void CKorvaneFilterApp::BindCommands() {
         [this] {
             return CommandState{true, m_frame->statusBar()->isVisible(), {}};
         });
+    // Offered while KD20's document can be read.
+    c.SetHandler(
+        ID_LOAD_INSTANCES, [this] { OnLoadFilterInstances(); },
+        [] { return CommandState{Designer().HasDocument(), false, {}}; });
     connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
 }
 
@@ -428,6 +432,23 @@ void CKorvaneFilterApp::ShowMessage(const std::string& text, MessageIcon icon) {
 void CKorvaneFilterApp::UpdateAllViews(const FilterUpdateHint& hint) {
     if (View())
         View()->OnUpdate(&hint);
+}
+
+void CKorvaneFilterApp::OnLoadFilterInstances() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PlotState().realisedDataShown = false;
+    m_doc.OnLoadFilterInstances(Designer());
+    QApplication::restoreOverrideCursor();
+    m_frame->UpdateTitle();
+}
+
+bool CKorvaneFilterApp::AskOkCancel(const std::string& text) {
+    return ShowMessageBox(text, kCaption, kMbOkCancel | kMbIconExclamation) == kIdOk;
+}
+
+void CKorvaneFilterApp::SetStatusText(const std::string& text) {
+    if (m_frame)
+        m_frame->SetStatusText(text);
 }
 
 void CKorvaneFilterApp::ChooseTargetChip(int instanceIndex) {

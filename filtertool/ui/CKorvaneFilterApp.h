@@ -101,11 +101,15 @@ public:
     bool OpenDocumentFile(const std::string& path);
     bool OnFileSave();
     bool OnFileSaveAs();
+    // "&Load Filter Instances from KorvaneDesigner2": the instances stored in KD20's circuit.
+    void OnLoadFilterInstances();
 
     // --- what the document asks of the program -------------------------------------------------
     void ShowMessage(const std::string& text, MessageIcon icon) override;
     void UpdateAllViews(const FilterUpdateHint& hint) override;
     void ChooseTargetChip(int instanceIndex) override;
+    bool AskOkCancel(const std::string& text) override;
+    void SetStatusText(const std::string& text) override;
 
 protected:
     // A user's click or key press outside a modal box starts a new command: a lost KD20 may

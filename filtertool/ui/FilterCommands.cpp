@@ -44,8 +44,7 @@ const std::vector<CommandSpec>& CommandSpecs() {
         {ID_MANAGE_INSTANCES, "&Manage Filter Instances", "", "",
          "Clock settings and filter instances"},
         {ID_LOAD_INSTANCES, "&Load Filter Instances from KorvaneDesigner2", "", "",
-         "Load the filter instances stored in KorvaneDesigner2"
-         " (not in this version: KorvaneFilter has no link to KorvaneDesigner2 yet)"},
+         "Load the filter instances stored in KorvaneDesigner2"},
         {ID_PAN_AREA, "Pan Area", "", "transform-move", "Pan a plot by dragging it", true},
         {ID_PRINT_BODE, "Print Frequency Response Plot on one page...", "", "document-print",
          "Print frequency response plot"},

@@ -57,7 +57,8 @@ TEST_F(FilterAppTest, StartsWithANewDocument) {
     EXPECT_TRUE(chips->isEnabled());
     EXPECT_EQ(chips->toolTip(), "");
     m_app->Commands().UpdateStates();
-    for (int id : {ID_SEND_FILTER, ID_UPDATE_FILTER, ID_LOAD_INSTANCES}) {
+    EXPECT_FALSE(m_app->Commands().Action(ID_LOAD_INSTANCES)->isEnabled());
+    for (int id : {ID_SEND_FILTER, ID_UPDATE_FILTER}) {
         EXPECT_FALSE(m_app->Commands().Action(id)->isEnabled()) << id;
         EXPECT_TRUE(m_app->Commands().Action(id)->statusTip().endsWith(
             "(not in this version: KorvaneFilter has no link to KorvaneDesigner2 yet)"))
