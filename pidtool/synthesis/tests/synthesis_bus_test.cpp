@@ -591,3 +591,83 @@ TEST_F(BuildTest, AFullChipIsRestored) {
     EXPECT_EQ(host.circuitOptions, 1);
     EXPECT_EQ(CamCount(), count);
 }
+
+// The input scaling's rows: the error stage's inputs and gains, the level
+// shifts made, and the realised ranges written back.
+TEST_F(BuildTest, InputScalingCases) {
+    struct Side {
+        int enabled, invert;
+        double rangeMin, rangeMax, scaleMin, scaleMax;
+    };
+    struct Row {
+        const char* name;
+        Side pv, sp;
+        const char *in1, *in2, *in3;
+        double g1, g2, g3;
+        const char* shiftName; // the first level shift, or null
+        double pvMin, pvMax, spMin, spMax;
+    } rows[] = {
+        {"unscaled full range", {1, 0, -4, 4, -4, 4}, {0, 0, -3.3, 3.3, -3.3, 3.3},
+         "Subtracted", "Added", "Not used", 1, 1, 0, nullptr, -4, 4, 0, 0},
+        {"inverted PV halved", {1, 1, -2, 2, -1, 1}, {0, 0, -3.3, 3.3, -3.3, 3.3},
+         "Subtracted", "Subtracted", "Not used", 1, 0.5, 0, nullptr, -1, 1, 0, 0},
+        {"PV and SP shifts cancel", {1, 0, 0, 2, -1, 1}, {1, 0, 0, 2, -1, 1},
+         "Subtracted", "Added", "Not used", 1, 1, 0, nullptr, -1, 1, -1, 1},
+        {"SP doubled and shifted", {0, 0, -3.3, 3.3, -3.3, 3.3}, {1, 0, 0, 1, 0, 2},
+         "Subtracted", "Added", "Subtracted", 2, 1, 0.5 / 3, "SP Level Shift", 0, 0, 0, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto scaling = [](const Side& s) {
+            InputScaling x;
+            x.Enabled = s.enabled;
+            x.Invert = s.invert;
+            x.RangeMin = s.rangeMin;
+            x.RangeMax = s.rangeMax;
+            x.ScaleMin = s.scaleMin;
+            x.ScaleMax = s.scaleMax;
+            return x;
+        };
+        doc.SetPvScaling(scaling(r.pv));
+        doc.SetSpScaling(scaling(r.sp));
+        Build();
+        EXPECT_TRUE(Texts().empty()) << Texts()[0];
+        const Kd20Object stage = ErrorStage();
+        EXPECT_EQ(Choice(stage, "in1"), r.in1);
+        EXPECT_EQ(Choice(stage, "in2"), r.in2);
+        EXPECT_EQ(Choice(stage, "in3"), r.in3);
+        EXPECT_EQ(Choice(stage, "in4"), "Not used");
+        EXPECT_NEAR(Value(stage, "G1"), r.g1, 1e-12);
+        EXPECT_NEAR(Value(stage, "G2"), r.g2, 1e-12);
+        if (r.g3 != 0) {
+            EXPECT_NEAR(Value(stage, "G3"), r.g3, 1e-12);
+        }
+        const Kd20Object shift = S().FindCamByGuid(chip, Builder().Guids().FirstLevelShift);
+        if (r.shiftName) {
+            ASSERT_FALSE(shift.IsNull());
+            EXPECT_EQ(shift.Get("ICam", "Name").toString(), r.shiftName);
+        } else {
+            EXPECT_TRUE(shift.IsNull());
+        }
+        // The library realises gains to four decimals: the ranges within 1 mV.
+        EXPECT_NEAR(doc.GetPvScaling().RealizedMin, r.pvMin, 1e-3);
+        EXPECT_NEAR(doc.GetPvScaling().RealizedMax, r.pvMax, 1e-3);
+        EXPECT_NEAR(doc.GetSpScaling().RealizedMin, r.spMin, 1e-3);
+        EXPECT_NEAR(doc.GetSpScaling().RealizedMax, r.spMax, 1e-3);
+        EXPECT_EQ(Builder().Values().SpRealizedMax, doc.GetSpScaling().RealizedMax);
+        boxes.shown.clear();
+    }
+}
+
+// Input cells 3 and 2 wired by the user: the PV takes InputCell1, an
+// external set point InputCell4.
+TEST_F(BuildTest, TheInputsTakeTheFreeCells) {
+    WireCellAway("InputCell3");
+    WireCellAway("InputCell2");
+    Build();
+    EXPECT_TRUE(Texts().empty()) << Texts()[0];
+    EXPECT_EQ(S().FindIOCellByGuid(chip, Builder().Guids().PvInputCell).Path(),
+              Cell("InputCell1").Path());
+    EXPECT_EQ(S().FindIOCellByGuid(chip, Builder().Guids().SetPointSource).Path(),
+              Cell("InputCell4").Path());
+}
