@@ -1,6 +1,7 @@
 #include "pidtool/BranchRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 SummingInputPlan PlanSummingInputs(int type, double offset, bool singleInput) {
     SummingInputPlan in;
@@ -56,8 +57,12 @@ int BuiltFilterType(const std::optional<std::string>& tag, int documentType) {
     return *tag == "Biquad" ? 1 : 0;
 }
 
+bool ValidFilterConstant(double c) {
+    return c > 0.0 && std::isfinite(c);
+}
+
 std::optional<double> OutputFilterFo(double c, int unit) {
-    if (!(c > 0.0))
+    if (!ValidFilterConstant(c))
         return std::nullopt;
     switch (unit) {
     case 0:

@@ -48,7 +48,11 @@ const char* OutputFilterTagText(int filterType);
 // "Biquad", 0 for any other tag, the document's type when it has none.
 int BuiltFilterType(const std::optional<std::string>& tag, int documentType);
 
+// An output filter constant is valid when it is above 0 and finite (a time
+// constant of 0 would give an infinite frequency); the Filter page colours
+// an invalid one.
+bool ValidFilterConstant(double constant);
 // The filter's "Fo" (kHz) from the constant c in its unit (0 time constant in
-// s, 1 Hz, 2 rad/s). Nothing for another unit, and for a constant that is not
-// above 0 (a time constant of 0 would give an infinite frequency): "Fo" is not set.
+// s, 1 Hz, 2 rad/s). Nothing for another unit and for an invalid constant:
+// "Fo" is not set.
 std::optional<double> OutputFilterFo(double constant, int unit);

@@ -109,6 +109,7 @@ TEST(BranchRules, FilterCornerFromTheConstantInItsUnit) {
         {0, 1, std::nullopt},
         {-5, 2, std::nullopt},
         {std::numeric_limits<double>::quiet_NaN(), 1, std::nullopt},
+        {std::numeric_limits<double>::infinity(), 0, std::nullopt}, // no corner of 0 either
         {1000, 3, std::nullopt},      // an unknown unit
         {1000, -1, std::nullopt},
     };

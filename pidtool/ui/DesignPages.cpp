@@ -1,6 +1,7 @@
 #include "pidtool/ui/DesignPages.h"
 
 #include "foundation/RtfMessage.h"
+#include "pidtool/BranchRules.h"
 #include "pidtool/DesignRules.h"
 #include "pidtool/ui/TuneControllerDlg.h"
 
@@ -495,7 +496,7 @@ CFilterDlg::CFilterDlg(CPIDDocHost& host, QWidget* parent)
     for (int i = 0; i < 2; ++i)
         type->addItem(FilterTypeName(i));
     form->addRow("Filter type:", type);
-    form->addRow("Filter constant:", Add(1020, new QLineEdit));
+    form->addRow("Filter constant:", Add(1020, new ColorEdit));
     auto* unit = Add(1021, new QComboBox);
     for (int i = 0; i < 3; ++i)
         unit->addItem(FilterUnitName(i));
@@ -523,6 +524,7 @@ void CFilterDlg::Load() {
     Get<QComboBox>(1021)->setCurrentIndex(c.GetOutputFilterConstantUnit());
     Get<QComboBox>(1018)->setCurrentIndex(type_);
     Get<QLineEdit>(1020)->setText(DoubleFieldText(c.GetOutputFilterConstant()));
+    Get<ColorEdit>(1020)->SetBackColor(RangeColour(!ValidFilterConstant(c.GetOutputFilterConstant())));
     Get<QCheckBox>(1019)->setChecked(enabled_);
     loading_ = false;
 }
@@ -531,6 +533,8 @@ bool CFilterDlg::Store() {
     double constant;
     if (!ReadDoubleField(Get<QLineEdit>(1020)->text(), constant))
         return false;
+    // Kept, but no corner is built from it.
+    Get<ColorEdit>(1020)->SetBackColor(RangeColour(!ValidFilterConstant(constant)));
     type_ = Get<QComboBox>(1018)->currentIndex();
     const int type = enabled_ ? type_ : 2;
     const int unit = Get<QComboBox>(1021)->currentIndex();
@@ -556,7 +560,10 @@ void CFilterDlg::ApplyChipRule(bool hasChip) {
 void CFilterDlg::OnUnitChanged(int unit) {
     CPIDDoc& c = doc();
     const int from = c.GetOutputFilterConstantUnit();
-    const double converted = ConvertFilterConstant(c.GetOutputFilterConstant(), from, unit);
+    // An invalid constant (0 would become an infinite time constant) stays as it is.
+    const double constant = c.GetOutputFilterConstant();
+    const double converted =
+        ValidFilterConstant(constant) ? ConvertFilterConstant(constant, from, unit) : constant;
     c.SetOutputFilter(c.GetOutputFilterType(), converted, c.GetOutputFilterSecondParam(), unit);
     Load();
     host_.UpdateAllViews(this); // the unit is a way of showing: not a modification

@@ -247,6 +247,22 @@ TEST_F(PidUiTest, FilterPageTypeAndUnits) {
     unit->setCurrentIndex(1);
     emit unit->activated(1);
     EXPECT_DOUBLE_EQ(host.Doc().GetOutputFilterConstant(), 1000);
+    // A constant of 0 or below is kept but coloured (no corner is built from
+    // it), and a unit change leaves it as it is.
+    auto* constant = filter.Get<ColorEdit>(1020);
+    EXPECT_EQ(constant->BackColor(), QColor(Qt::white));
+    Type(constant, "0");
+    EXPECT_EQ(host.Doc().GetOutputFilterConstant(), 0);
+    EXPECT_EQ(constant->BackColor(), QColor(255, 200, 200));
+    unit->setCurrentIndex(0);
+    emit unit->activated(0);
+    EXPECT_EQ(host.Doc().GetOutputFilterConstant(), 0);
+    EXPECT_EQ(host.Doc().GetOutputFilterConstantUnit(), 0);
+    EXPECT_EQ(constant->BackColor(), QColor(255, 200, 200));
+    Type(constant, "-2");
+    EXPECT_EQ(constant->BackColor(), QColor(255, 200, 200));
+    Type(constant, "0.001");
+    EXPECT_EQ(constant->BackColor(), QColor(Qt::white));
 }
 
 TEST_F(PidUiTest, InputPageSetPointAndRangeColouring) {
