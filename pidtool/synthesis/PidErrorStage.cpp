@@ -158,8 +158,8 @@ bool PidSynthesis::CheckScalingRanges(const std::string& l, double inMin, double
                " Requested Chip Range Max that is equal to 4.0V or less, but greater than " + l +
                " Requested Chip Range Min.";
     else if (chipMin >= chipMax)
-        text = "Please input values for " + l + " Requested Chip Range Min and Max such that " +
-               l + " Requested Chip Range Min is less than " + l + " Requested Chip Range Max.";
+        text = "Please input values for " + l + " Requested Chip Range Min and Max such that " + l +
+               " Requested Chip Range Min is less than " + l + " Requested Chip Range Max.";
     // A NaN passes none of the comparisons above: it is no range either.
     else if (!(inMin < inMax) || !(chipMin < chipMax))
         text = "Please input values for " + l + " Input Range Min and Max such that " + l +
@@ -171,9 +171,8 @@ bool PidSynthesis::CheckScalingRanges(const std::string& l, double inMin, double
 }
 
 PidSynthesis::ScalingResult PidSynthesis::SetScalingGain(const std::string& label, int invert,
-                                                         double inMin, double inMax,
-                                                         double chipMin, double chipMax,
-                                                         const Kd20Object& stage) {
+                                                         double inMin, double inMax, double chipMin,
+                                                         double chipMax, const Kd20Object& stage) {
     const ScalingQuantities q = ComputeScaling(inMin, inMax, chipMin, chipMax);
     ScalingResult r;
     r.InSpan = q.InSpan;
@@ -184,7 +183,8 @@ PidSynthesis::ScalingResult PidSynthesis::SetScalingGain(const std::string& labe
         return r;
     const bool pv = label == "PV";
     if (invert == 1)
-        SelectChoice(stage, CamKind::SumDiff, pv ? "in2" : "in1", pv ? "Inverting" : "Non-inverting");
+        SelectChoice(stage, CamKind::SumDiff, pv ? "in2" : "in1",
+                     pv ? "Inverting" : "Non-inverting");
     const std::string name = pv ? "G2" : "G1";
     const CamParameter gain = Parameter(stage, CamKind::SumDiff, name);
     const double v = ClampToLimits(q.Gain, gain.LowerLimit(), gain.UpperLimit());
@@ -285,7 +285,8 @@ Kd20Object PidSynthesis::PrepareSetPoint(const Kd20Object& chip, const Kd20Objec
         if (source.IsNull())
             return {};
         const OffsetGain g = SetPointGain(Doc().GetSetPointVoltage());
-        SelectChoice(stage, CamKind::SumDiff, "in1", g.NonInverting ? "Non-inverting" : "Inverting");
+        SelectChoice(stage, CamKind::SumDiff, "in1",
+                     g.NonInverting ? "Non-inverting" : "Inverting");
         Parameter(stage, CamKind::SumDiff, "G1").SetValue(g.Gain);
         return source;
     }

@@ -130,7 +130,9 @@ bool IsParameterAlive(CamParameter& slot) {
 
 std::string GetOrCreateTag(const Kd20Object& properties) {
     if (properties.Call("ICustomProperties", "Contains", {QString(kTag)}).toBool())
-        return properties.Call("ICustomProperties", "Item", {QString(kTag)}).toString().toStdString();
+        return properties.Call("ICustomProperties", "Item", {QString(kTag)})
+            .toString()
+            .toStdString();
     const std::string tag = NewGuidText();
     properties.Call("ICustomProperties", "SetItem",
                     {QString(kTag), Variant(QString::fromStdString(tag))});
@@ -146,8 +148,10 @@ bool HasPidGuid(const Kd20Object& properties, const std::string& guid) {
 
 bool CamNameExists(const Kd20Object& cams, const std::string& name) {
     for (int i = 0; i < cams.Get("ICams", "Count").toInt(); ++i)
-        if (cams.CallRef("ICams", "Item", {Variant(i)}).Get("ICam", "Name").toString().toStdString() ==
-            name)
+        if (cams.CallRef("ICams", "Item", {Variant(i)})
+                .Get("ICam", "Name")
+                .toString()
+                .toStdString() == name)
             return true;
     return false;
 }
@@ -203,11 +207,13 @@ Kd20Object PidPrimitives::FindOrCreateCam(const Kd20Object& cams, std::string& g
     if (!create)
         return {};
     const std::string name = MakeUniqueCamName(cams, base);
-    const Kd20Object cam = cams.CallRef(
-        "ICams", "Add", {Variant(Q(LibraryCamPath(ToolCamTypeName(kind))))},
-        {{"Name", Q(name)}, {"posX", posX}, {"posY", posY},
-         {"findClosest", QVariant::fromValue<qint16>(-1)}},
-        true);
+    const Kd20Object cam =
+        cams.CallRef("ICams", "Add", {Variant(Q(LibraryCamPath(ToolCamTypeName(kind))))},
+                     {{"Name", Q(name)},
+                      {"posX", posX},
+                      {"posY", posY},
+                      {"findClosest", QVariant::fromValue<qint16>(-1)}},
+                     true);
     guid = GetOrCreateTag(cam.Ref("ICam", "CustomProperties"));
     return cam;
 }
@@ -233,8 +239,7 @@ Kd20Object PidPrimitives::ClaimFreeIOCell(const Kd20Object& chip, const std::str
 Kd20Object PidPrimitives::OptionChoice(const Kd20Object& cam, CamKind kind,
                                        const std::string& option, const std::string& choice) {
     return cam.Ref(CamInterface(kind), "Options")
-        .CallRef("ICamOptions", "Item",
-                 {Variant(Q(LibraryOption(ToolCamTypeName(kind), option)))})
+        .CallRef("ICamOptions", "Item", {Variant(Q(LibraryOption(ToolCamTypeName(kind), option)))})
         .Ref("ICamOption", "Choices")
         .CallRef("ICamOptionChoices", "Item",
                  {Variant(Q(LibraryChoice(ToolCamTypeName(kind), choice)))});
@@ -245,8 +250,8 @@ void PidPrimitives::SelectChoice(const Kd20Object& cam, CamKind kind, const std:
     OptionChoice(cam, kind, option, choice).Set("ICamOptionChoice", "Selected", true);
 }
 
-bool PidPrimitives::IsChoiceSelected(const Kd20Object& cam, CamKind kind,
-                                     const std::string& option, const std::string& choice) {
+bool PidPrimitives::IsChoiceSelected(const Kd20Object& cam, CamKind kind, const std::string& option,
+                                     const std::string& choice) {
     return OptionChoice(cam, kind, option, choice).Get("ICamOptionChoice", "Selected").toBool();
 }
 
@@ -260,8 +265,7 @@ CamParameter PidPrimitives::Parameter(const Kd20Object& cam, CamKind kind,
 
 Kd20Object PidPrimitives::Contact(const Kd20Object& cam, CamKind kind, const std::string& name) {
     return cam.Ref(CamInterface(kind), "Contacts")
-        .CallRef("IContacts", "Item",
-                 {Variant(Q(LibraryContact(ToolCamTypeName(kind), name)))});
+        .CallRef("IContacts", "Item", {Variant(Q(LibraryContact(ToolCamTypeName(kind), name)))});
 }
 
 // --- wiring --------------------------------------------------------------------------------
@@ -283,7 +287,8 @@ void PidPrimitives::WireInputs(const Kd20Object& pvCell, const Kd20Object& setPo
         ConnectContacts(Contact(pvCell, CamKind::InputCell, "Out"),
                         Contact(errorStage, CamKind::SumDiff, "Input2"), "PV", true);
     if (!Doc().GetNoAutoUpdateSpWire()) {
-        const CamKind kind = Doc().GetSetPointInternal() == 1 ? CamKind::Voltage : CamKind::InputCell;
+        const CamKind kind =
+            Doc().GetSetPointInternal() == 1 ? CamKind::Voltage : CamKind::InputCell;
         ConnectContacts(Contact(setPoint, kind, "Out"),
                         Contact(errorStage, CamKind::SumDiff, "Input1"), "SP", true);
     }
@@ -318,7 +323,8 @@ void PidPrimitives::SetOutputCellMode(const Kd20Object& outputCell) {
     if (Doc().GetNoAutoUpdateOutputCell())
         return;
     if (!IsOptionChoiceAlive(cache_.OutputCellMode))
-        cache_.OutputCellMode = OptionChoice(outputCell, CamKind::OutputCell, "mode", "Voltage Output");
+        cache_.OutputCellMode =
+            OptionChoice(outputCell, CamKind::OutputCell, "mode", "Voltage Output");
     cache_.OutputCellMode.Set("ICamOptionChoice", "Selected", true);
     if (!IsParameterAlive(cache_.OutputCellFaa))
         cache_.OutputCellFaa = Parameter(outputCell, CamKind::OutputCell, "Faa");
@@ -401,6 +407,7 @@ void PidPrimitives::SetDerivativeGain(const Kd20Object& derivativeStage, const K
 
 void PidPrimitives::SetOffsetCompensation(const Kd20Object& summer, int n) {
     const OffsetGain g = OffsetCompensationGain(Doc().GetOffsetCompensation());
-    SelectChoice(summer, CamKind::SumDiff, Format("in%d", n), g.NonInverting ? "Non-inverting" : "Inverting");
+    SelectChoice(summer, CamKind::SumDiff, Format("in%d", n),
+                 g.NonInverting ? "Non-inverting" : "Inverting");
     Parameter(summer, CamKind::SumDiff, Format("G%d", n)).SetValue(g.Gain);
 }

@@ -147,7 +147,8 @@ Kd20Object PidSynthesis::GetTargetChip(bool interactive) {
             host_.Application().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips");
         if (guid.empty()) {
             if (interactive)
-                host_.RequestTargetChip("Please select or create a target chip for the controller.");
+                host_.RequestTargetChip(
+                    "Please select or create a target chip for the controller.");
             return {};
         }
         for (int i = 0; i < chips.Get("IChips", "Count").toInt(); ++i) {

@@ -56,8 +56,7 @@ struct PidStages {
 
 class PidSynthesis : public PidPrimitives, public CircuitSynthesis {
 public:
-    PidSynthesis(SynthesisHost& host, PidCircuitBuilder& builder)
-        : PidPrimitives(host, builder) {}
+    PidSynthesis(SynthesisHost& host, PidCircuitBuilder& builder) : PidPrimitives(host, builder) {}
 
     PidStages& Stages() { return stages_; }
 

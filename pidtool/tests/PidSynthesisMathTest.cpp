@@ -1,8 +1,9 @@
 // The synthesis arithmetic at its limits: gain splitting (a limit of 0 cannot
 // carry a remainder), input scaling, level-shift and offset gains, the
-// realised-value check, the rounding and the summing stage's type; and what the builder's Reset clears.
-#include "pidtool/PidCircuitBuilder.h"
+// realised-value check, the rounding and the summing stage's type; and what the builder's Reset
+// clears.
 #include "pidtool/PidSynthesisMath.h"
+#include "pidtool/PidCircuitBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(PidSynthesisMath, ScalingQuantitiesAndTheSettingsSum) {
 TEST(PidSynthesisMath, RoundingToThreeDigits) {
     struct Row {
         double in, out;
-    } rows[] = {{1.234, 1.23}, {-12.34, -12.3}, {987.6, 988}, {0, 0},
+    } rows[] = {{1.234, 1.23}, {-12.34, -12.3}, {987.6, 988},         {0, 0},
                 {1.0, 1.0},    {-1.0, -1.0},    {0.0012345, 0.00123}, {-3.3, -3.3}};
     for (const Row& r : rows)
         EXPECT_NEAR(RoundToThreeDigits(r.in), r.out, 1e-12) << r.in;

@@ -30,8 +30,8 @@ public:
                             "IApplication");
         return link.Root();
     }
-    void ReportAutomationError(const Kd20Error& e, const std::string& heading,
-                               const std::string&, bool show) override {
+    void ReportAutomationError(const Kd20Error& e, const std::string& heading, const std::string&,
+                               bool show) override {
         if (show)
             errors.push_back(heading + " " + e.Text().toStdString());
     }
@@ -122,8 +122,12 @@ TEST_F(SynthesisBusTest, TheToolsNamesReachTheLibrarysCams) {
         std::vector<const char*> parameters, contacts;
     } rows[] = {
         {CamKind::SumDiff,
-         {{"in1", "Inverting"}, {"in2", "Non-inverting"}, {"in3", "Off"}, {"in4", "Off"},
-          {"in3", "Non-inverting"}, {"outp", "Phase 1"}},
+         {{"in1", "Inverting"},
+          {"in2", "Non-inverting"},
+          {"in3", "Off"},
+          {"in4", "Off"},
+          {"in3", "Non-inverting"},
+          {"outp", "Phase 1"}},
          {"G1", "G2", "G3", "G4"},
          {"Input1", "Input2", "Input3", "Input4", "Out"}},
         {CamKind::GainHalf, {{"pol", "Inverting"}, {"isp", "Phase 1"}}, {"G"}, {"In", "Out"}},
@@ -169,16 +173,16 @@ TEST_F(SynthesisBusTest, TheToolsNamesReachTheLibrarysCams) {
 
 TEST_F(SynthesisBusTest, FindOrCreateCamNamesUniquelyAndFindsByTagOnly) {
     std::string guid;
-    const Kd20Object first = S().FindOrCreateCam(cams, guid, "PID Component 3",
-                                                 CamKind::Integrator, 8.8, 8.7, true);
+    const Kd20Object first =
+        S().FindOrCreateCam(cams, guid, "PID Component 3", CamKind::Integrator, 8.8, 8.7, true);
     EXPECT_EQ(first.Get("ICam", "Name").toString(), "PID Component 3");
     const std::string firstTag = guid;
     // Found again by the tag, whatever its name now.
     first.Set("ICam", "Name", QString("Renamed"));
-    EXPECT_EQ(S().FindOrCreateCam(cams, guid, "PID Component 3", CamKind::Integrator, 8.8, 8.7,
-                                  true)
-                  .Path(),
-              first.Path());
+    EXPECT_EQ(
+        S().FindOrCreateCam(cams, guid, "PID Component 3", CamKind::Integrator, 8.8, 8.7, true)
+            .Path(),
+        first.Path());
     EXPECT_EQ(guid, firstTag);
     // Base and "base 1" taken: "base 2".
     std::string a, b, c;
@@ -257,7 +261,8 @@ TEST_F(SynthesisBusTest, ClocksAndGainSplits) {
     S().SetChipClocks(chip);
     EXPECT_EQ(Builder().Values().RealizedClock, 100.0);
     const Kd20Object clocks = chip.Ref("IChip", "Clocks");
-    EXPECT_EQ(clocks.CallRef("IChipClocks", "Item", {Variant(10)}).Get("IChipClock", "Frequency")
+    EXPECT_EQ(clocks.CallRef("IChipClocks", "Item", {Variant(10)})
+                  .Get("IChipClock", "Frequency")
                   .toDouble(),
               16000.0);
     // A dead cached clock is fetched again.
@@ -266,7 +271,8 @@ TEST_F(SynthesisBusTest, ClocksAndGainSplits) {
     EXPECT_TRUE(dead.IsNull());
 
     std::string g1, g2;
-    const Kd20Object summer = S().FindOrCreateCam(cams, g1, "S", CamKind::SumDiff, 15.5, 10.2, true);
+    const Kd20Object summer =
+        S().FindOrCreateCam(cams, g1, "S", CamKind::SumDiff, 15.5, 10.2, true);
     const Kd20Object integrator =
         S().FindOrCreateCam(cams, g2, "I", CamKind::Integrator, 8.8, 8.7, true);
     const CamParameter k = S().Parameter(integrator, CamKind::Integrator, "K");
@@ -607,14 +613,62 @@ TEST_F(BuildTest, InputScalingCases) {
         const char* shiftName; // the first level shift, or null
         double pvMin, pvMax, spMin, spMax;
     } rows[] = {
-        {"unscaled full range", {1, 0, -4, 4, -4, 4}, {0, 0, -3.3, 3.3, -3.3, 3.3},
-         "Subtracted", "Added", "Not used", 1, 1, 0, nullptr, -4, 4, 0, 0},
-        {"inverted PV halved", {1, 1, -2, 2, -1, 1}, {0, 0, -3.3, 3.3, -3.3, 3.3},
-         "Subtracted", "Subtracted", "Not used", 1, 0.5, 0, nullptr, -1, 1, 0, 0},
-        {"PV and SP shifts cancel", {1, 0, 0, 2, -1, 1}, {1, 0, 0, 2, -1, 1},
-         "Subtracted", "Added", "Not used", 1, 1, 0, nullptr, -1, 1, -1, 1},
-        {"SP doubled and shifted", {0, 0, -3.3, 3.3, -3.3, 3.3}, {1, 0, 0, 1, 0, 2},
-         "Subtracted", "Added", "Subtracted", 2, 1, 0.5 / 3, "SP Level Shift", 0, 0, 0, 2},
+        {"unscaled full range",
+         {1, 0, -4, 4, -4, 4},
+         {0, 0, -3.3, 3.3, -3.3, 3.3},
+         "Subtracted",
+         "Added",
+         "Not used",
+         1,
+         1,
+         0,
+         nullptr,
+         -4,
+         4,
+         0,
+         0},
+        {"inverted PV halved",
+         {1, 1, -2, 2, -1, 1},
+         {0, 0, -3.3, 3.3, -3.3, 3.3},
+         "Subtracted",
+         "Subtracted",
+         "Not used",
+         1,
+         0.5,
+         0,
+         nullptr,
+         -1,
+         1,
+         0,
+         0},
+        {"PV and SP shifts cancel",
+         {1, 0, 0, 2, -1, 1},
+         {1, 0, 0, 2, -1, 1},
+         "Subtracted",
+         "Added",
+         "Not used",
+         1,
+         1,
+         0,
+         nullptr,
+         -1,
+         1,
+         -1,
+         1},
+        {"SP doubled and shifted",
+         {0, 0, -3.3, 3.3, -3.3, 3.3},
+         {1, 0, 0, 1, 0, 2},
+         "Subtracted",
+         "Added",
+         "Subtracted",
+         2,
+         1,
+         0.5 / 3,
+         "SP Level Shift",
+         0,
+         0,
+         0,
+         2},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
