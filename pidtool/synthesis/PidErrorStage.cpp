@@ -146,7 +146,7 @@ bool PidSynthesis::CheckScalingRanges(const std::string& l, double inMin, double
         text = "Please input a value for " + l +
                " Input Range Max that is equal to 4.0V or less, but greater than " + l +
                " Input Range Min.";
-    else if (inMin >= inMax)
+    else if (!(inMin < inMax)) // also a NaN: no range
         text = "Please input values for " + l + " Input Range Min and Max such that " + l +
                " Input Range Min is less than " + l + " Input Range Max.";
     else if (chipMin < -4.0)
@@ -157,13 +157,9 @@ bool PidSynthesis::CheckScalingRanges(const std::string& l, double inMin, double
         text = "Please input a value for " + l +
                " Requested Chip Range Max that is equal to 4.0V or less, but greater than " + l +
                " Requested Chip Range Min.";
-    else if (chipMin >= chipMax)
+    else if (!(chipMin < chipMax))
         text = "Please input values for " + l + " Requested Chip Range Min and Max such that " + l +
                " Requested Chip Range Min is less than " + l + " Requested Chip Range Max.";
-    // A NaN passes none of the comparisons above: it is no range either.
-    else if (!(inMin < inMax) || !(chipMin < chipMax))
-        text = "Please input values for " + l + " Input Range Min and Max such that " + l +
-               " Input Range Min is less than " + l + " Input Range Max.";
     if (text.empty())
         return true;
     Tell(text);
