@@ -398,3 +398,29 @@ TEST_F(ControllerBuildTest, APageEditRebuildsTheController) {
     EXPECT_EQ(page->Get<QLineEdit>(1038)->text(), "3");
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
 }
+
+// The elements are found by their tags, not by name: a renamed summing stage
+// stays the summing stage, and a deleted integrator comes back with a new tag.
+TEST_F(ControllerBuildTest, ElementsTheUserRenamesOrDeletesInKD20) {
+    Build();
+    const Kd20Object sum = Cam("PID Component 1");
+    sum.Set("ICam", "Name", QString("Summer"));
+    const std::string integratorTag = PidCircuitBuilder::Instance().Guids().Integrator;
+    Cam("PID Component 3").Call("ICam", "Delete");
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    const std::map<std::string, std::string> types = {
+        {"Summer", "Sum"},
+        {"PID Component 2", "Sum"},
+        {"PID Component 3", "Integrator"},
+        {"PID Component 4", "GainHalfCycle"},
+        {"Sample and Hold", "TrackHold"},
+    };
+    EXPECT_EQ(CamTypes(), types);
+    const Kd20Object integrator = Cam("PID Component 3");
+    const std::string newTag = PropertyOf(integrator, "KorvanePID_Guid").toStdString();
+    EXPECT_NE(newTag, integratorTag);
+    EXPECT_EQ(newTag, PidCircuitBuilder::Instance().Guids().Integrator);
+    EXPECT_TRUE(Connected(ContactOf(integrator, "Out"), ContactOf(sum, "Input2")));
+    EXPECT_TRUE(Connected(ContactOf(Cam("PID Component 2"), "Out"), ContactOf(integrator, "In")));
+}
