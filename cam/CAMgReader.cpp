@@ -260,6 +260,14 @@ int CAMg::LoadCAMHeader() {
         case kw::KDVERSION: {
             if (params != 1)
                 return countError("CAMg");
+            // The version a save writes at the head of the file, where one that does not
+            // parse refuses the load.
+            if (!ParseVersionString(tokens[1])) {
+                RecordError(CamFormat("The CAM %s does not specify a correct KorvaneDesigner2 "
+                                      "version number.\n\nLoad aborted\n",
+                                      PathForMessages().c_str()));
+                return -1;
+            }
             requiredProgramVersion = tokens[1];
             const std::string running = RunningVersion(ownerView);
             if (CompareVersionStrings(requiredProgramVersion, running) > 0) {

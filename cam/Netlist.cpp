@@ -92,22 +92,24 @@ void Netlist::Clear() {
     shoppingList.reset();
 }
 
+// Every "\r" at the end of a line goes, not only the last one: the text written
+// is split again when it is read back, and must then stay as it is.
 void Netlist::SplitLines(const std::string& source, LineArray& lines) {
     std::string fragment;
-    for (std::size_t k = 0; k < source.size(); ++k) {
-        char c = source[k];
-        if (c == '\r' && k + 1 < source.size() && source[k + 1] == '\n')
-            continue;
-        if (c == '\n') {
-            if (!fragment.empty())
-                lines.push_back(fragment + "\n");
-            fragment.clear();
-        } else {
+    auto end = [&] {
+        while (!fragment.empty() && fragment.back() == '\r')
+            fragment.pop_back();
+        if (!fragment.empty())
+            lines.push_back(fragment + "\n");
+        fragment.clear();
+    };
+    for (const char c : source) {
+        if (c == '\n')
+            end();
+        else
             fragment += c;
-        }
     }
-    if (!fragment.empty())
-        lines.push_back(fragment + "\n");
+    end();
 }
 
 // The stored text runs from the line after NETLIST: to the first ENDNETLIST:

@@ -90,8 +90,8 @@ public:
     int Parse(const std::vector<std::string>& substitutions = {});
     // Appends the netlist in a CIRCUIT: section of its own.
     void WriteCircuitText(LineArray& lines) const;
-    // "\r\n" becomes "\n"; cut at each "\n"; empty fragments dropped; each fragment
-    // appended with "\n".
+    // Cut at each "\n"; the "\r"s that end a fragment dropped ("\r\n" becomes "\n"),
+    // then empty fragments dropped; each fragment appended with "\n".
     static void SplitLines(const std::string& text, LineArray& lines);
 
     const std::string& GetName() const { return name; }

@@ -167,6 +167,42 @@ TEST(CamReader, VersionScan) {
     EXPECT_EQ(same.cam->GetRequiredProgramVersion(), "2.0.16");
 }
 
+// A header KDVERSION: beyond the scan's 499 characters is the version a save writes at the
+// head of the file: one that does not parse is refused as the head's would be, one that is
+// too new as well, and one that loads gives a saved file that loads with it.
+TEST(CamReader, HeaderVersionBeyondTheScan) {
+    struct Case {
+        std::string version;
+        bool loads;
+        const char* message;
+    } cases[] = {
+        {"2.0.0", true, ""},
+        {"2.0.16", true, ""},
+        {"2.0.17", false, "requires KorvaneDesigner2 version 2.0.17 or greater."},
+        {"\x7f" "2.0.0", false, "does not specify a correct KorvaneDesigner2 version number."},
+        {"2.x", false, "does not specify a correct KorvaneDesigner2 version number."},
+    };
+    TestView view;
+    for (const Case& c : cases) {
+        Loaded l = LoadText("KDVERSION: 2.0.0\n//" + std::string(520, '-') +
+                                "\nMODULE:\nMODULE_NAME: T\nMODULE_ID: T\nKDVERSION: " + c.version +
+                                "\nENDMODULE:\n",
+                            &view);
+        ASSERT_EQ(l.result, c.loads ? 0 : -1) << c.version << l.cam->GetMessageText();
+        if (!c.loads) {
+            EXPECT_NE(l.cam->GetMessageText().find(c.message), std::string::npos)
+                << l.cam->GetMessageText();
+            continue;
+        }
+        EXPECT_EQ(l.cam->GetRequiredProgramVersion(), c.version);
+        const std::string saved = TempPath("header_version.cam");
+        l.cam->WriteCamFile(saved);
+        CAMg reloaded("r", &view);
+        ASSERT_EQ(reloaded.LoadCAMFromFile(saved), 0) << c.version << reloaded.GetMessageText();
+        EXPECT_EQ(reloaded.GetRequiredProgramVersion(), c.version);
+    }
+}
+
 TEST(CamReader, ModuleTypes) {
     struct Case {
         const char* value;

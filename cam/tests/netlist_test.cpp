@@ -159,3 +159,40 @@ TEST(Netlist, SubstitutionsAndWriteBack) {
     bad.Parse();
     EXPECT_EQ(bad.GetErrorText(), once + once);
 }
+
+// The carriage returns that end a line go, however many; one inside a line stays. The written
+// text splits again to itself, so a netlist read back from its saved text has the same cells.
+TEST(Netlist, LineEndsOfTheWrittenTextReadBack) {
+    struct Case {
+        std::string text;
+        LineArray lines;
+    } cases[] = {
+        {"a\r\nb\n", {"a\n", "b\n"}},
+        {" a\r\r\n", {" a\n"}},
+        {" \r\r\r\n\r\n\n", {" \n"}},
+        {"\r\r\nb\r", {"b\n"}},
+        {"a\rb\r\n", {"a\rb\n"}},
+    };
+    for (const Case& c : cases) {
+        LineArray lines;
+        Netlist::SplitLines(c.text, lines);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        LineArray again;
+        Netlist::SplitLines(Join(lines), again);
+        EXPECT_EQ(again, lines) << c.text;
+    }
+
+    CamVariableStore cam;
+    Netlist net("n", &cam);
+    ASSERT_EQ(ReadNet(net, "SUBNET:\n opamp OA1 a b\r\r\n \r\r\nENDSUBNET:\nENDNETLIST:\n"), 0)
+        << net.GetErrorText();
+    ASSERT_EQ(net.cells.size(), 1u);
+    EXPECT_EQ(net.cells[0].text, " opamp OA1 a b\n \n");
+    LineArray written;
+    net.WriteCircuitText(written);
+    const std::string text = Join(written);
+    Netlist back("n", &cam);
+    ASSERT_EQ(ReadNet(back, text.substr(text.find("\"n\"\n") + 4)), 0) << back.GetErrorText();
+    EXPECT_EQ(back.cells, net.cells);
+    EXPECT_EQ(back.GetText(), "SUBNET:\n opamp OA1 a b\n \nENDSUBNET:\nENDNETLIST:\n");
+}
