@@ -281,6 +281,18 @@ TEST_F(CamBlockTest, BlocksAreFoundInTurnAndDamagedOnesReported) {
     ASSERT_EQ(corrupted->GetLoadStatus(), 0) << corrupted->GetMessageText();
     EXPECT_EQ(corrupted->CamVariablesCorrupted, 1);
     EXPECT_EQ(corrupted->GetUserVisibleInstanceName(), "Amp9");
+
+    // A header version that is no version fails the block: a save of the CAM to a file would
+    // write it at the head, where the file's reader refuses it.
+    const LineArray unreadable = ModuleOf("MODULE_ID: A\nKDVERSION: 2.x\n");
+    line = 0;
+    std::unique_ptr<CAMg> noVersion(GetNextCAMaFromStringArray(unreadable, line, nullptr));
+    ASSERT_NE(noVersion, nullptr);
+    EXPECT_EQ(noVersion->GetLoadStatus(), -1);
+    EXPECT_NE(noVersion->GetMessageText().find(
+                  "does not specify a correct KorvaneDesigner2 version number.\n\nLoad aborted\n"),
+              std::string::npos)
+        << noVersion->GetMessageText();
 }
 
 TEST_F(CamBlockTest, ADamagedCabKeyIsReportedAndLeavesTheCamUnplaced) {
