@@ -435,10 +435,12 @@ void CKorvaneFilterApp::UpdateAllViews(const FilterUpdateHint& hint) {
 }
 
 void CKorvaneFilterApp::OnLoadFilterInstances() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct WaitCursor {
+        WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    } wait;
     PlotState().realisedDataShown = false;
     m_doc.OnLoadFilterInstances(Designer());
-    QApplication::restoreOverrideCursor();
     m_frame->UpdateTitle();
 }
 
