@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QPainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -86,6 +87,20 @@ int CamListCtrl::AddCamRow(const BiquadCAM& cam, int index) {
     item->setData(0, Qt::UserRole, index);
     item->setSelected(cam.selected);
     return indexOfTopLevelItem(item);
+}
+
+void CamListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+    CAutoSizeListCtrl::drawRow(painter, option, index);
+    painter->save();
+    painter->setPen(palette().color(QPalette::Midlight));
+    const QRect r = option.rect;
+    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    for (int c = 0; c < header()->count(); ++c) {
+        const int x = header()->sectionViewportPosition(c) + header()->sectionSize(c) - 1;
+        painter->drawLine(x, r.top(), x, r.bottom());
+    }
+    painter->restore();
 }
 
 // --- CamListDlg -----------------------------------------------------------------------------------

@@ -44,6 +44,11 @@ public:
     void SizeColumns();
     // Appends the CAM's row (its index in the list is the row's); returns the row index.
     int AddCamRow(const BiquadCAM& cam, int index);
+
+protected:
+    // Grid lines between the cells.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 };
 
 class CamListDlg : public QWidget {
