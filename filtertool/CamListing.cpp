@@ -21,7 +21,7 @@ std::string Number(double value) {
 
 const std::array<const char*, kCamListingColumns>& CamListingHeaders() {
     static const std::array<const char*, kCamListingColumns> headers = {
-        "Module", "Filter Type",         "Corner Frequency", "Gain",
+        "Module",  "Filter Type",         "Corner Frequency", "Gain",
         "DC Gain", "High Frequency Gain", "Quality Factor"};
     return headers;
 }

@@ -31,9 +31,9 @@ BiquadCAM ReadBack() {
 }
 
 TEST(CamListingTest, HeadersAndParametersOfTheColumns) {
-    const std::array<std::string, 7> headers = {"Module", "Filter Type", "Corner Frequency",
-                                                "Gain",   "DC Gain",     "High Frequency Gain",
-                                                "Quality Factor"};
+    const std::array<std::string, 7> headers = {
+        "Module",  "Filter Type",         "Corner Frequency", "Gain",
+        "DC Gain", "High Frequency Gain", "Quality Factor"};
     const char* const parameters[] = {nullptr, nullptr, "Fo", "G", "Glow", "Ghigh", "Q"};
     for (int c = 0; c < kCamListingColumns; ++c) {
         EXPECT_EQ(CamListingHeaders()[c], headers[c]);
@@ -94,8 +94,7 @@ TEST(CamListingTest, CellTintFollowsTheDeviation) {
         BiquadCAM cam = ReadBack();
         cam.requested["Fo"] = 100;
         cam.realised["Fo"] = c.realisedFo;
-        const CellColour expected =
-            c.green == 255 ? CellColour{} : CellColour{255, c.green, 150};
+        const CellColour expected = c.green == 255 ? CellColour{} : CellColour{255, c.green, 150};
         EXPECT_EQ(CamListingCellBackground(cam, 2), expected) << c.realisedFo;
     }
     const BiquadCAM cam = ReadBack();

@@ -93,9 +93,9 @@ std::string InstanceTag(const std::string& name, const std::vector<std::string>&
         source.GetCamPtrArray(-1).Add(std::move(cam));
     }
     std::string text = source.SaveFilterInstance("FilterInstance", -1);
-    text.erase(std::remove_if(text.begin(), text.end(),
-                              [](char c) { return c == '\r' || c == '\n'; }),
-               text.end());
+    text.erase(
+        std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+        text.end());
     return text;
 }
 

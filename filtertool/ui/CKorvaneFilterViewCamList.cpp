@@ -43,16 +43,20 @@ void CKorvaneFilterView::BindCamListCommands() {
     CommandTable& c = m_commands;
     c.SetHandler(
         ID_CAM_LIST, [this] { ToggleCamList(); },
-        [this] { return CommandState{true, m_camListDlg && !m_camListDlg->isHidden(), {}}; });
+        [this] {
+            return CommandState{true, m_camListDlg && !m_camListDlg->isHidden(), {}};
+        });
     c.SetHandler(
         ID_DOCK_CAM_LIST, [this] { ToggleCamListDocking(); },
         [this] {
-            return CommandState{m_camListDlg != nullptr,
-                                m_camListDlg && m_camListDlg->IsDocked(), {}};
+            return CommandState{
+                m_camListDlg != nullptr, m_camListDlg && m_camListDlg->IsDocked(), {}};
         });
     c.SetHandler(
         ID_PRINT_LISTING, [this] { PrintListing(); },
-        [this] { return CommandState{Active() != nullptr, false, {}}; });
+        [this] {
+            return CommandState{Active() != nullptr, false, {}};
+        });
 }
 
 void CKorvaneFilterView::ToggleCamList() {

@@ -45,7 +45,8 @@ void SelectOne(const BiquadCAM& cam, bool selected) {
 
 } // namespace
 
-// --- CamListCtrl ----------------------------------------------------------------------------------
+// --- CamListCtrl
+// ----------------------------------------------------------------------------------
 
 CamListCtrl::CamListCtrl(QWidget* parent) : CAutoSizeListCtrl(parent) {
     setObjectName("CamListCtrl");
@@ -103,7 +104,8 @@ void CamListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
-// --- CamListDlg -----------------------------------------------------------------------------------
+// --- CamListDlg
+// -----------------------------------------------------------------------------------
 
 CamListDlg::CamListDlg(CamPtrArray* camList, QWidget* parent)
     : QWidget(parent), m_camList(camList) {

@@ -130,10 +130,9 @@ TEST_F(CamListTest, StartsDockedWithTheIdealRealisationAsRequested) {
 
 TEST_F(CamListTest, ReadBackCamsShowRealisedValuesAndTintedCells) {
     ShowRealised();
-    EXPECT_EQ(Row(0), (QStringList{"FilterBiquad", "Low Pass",
-                                   "1 kHz (1.03 kHz realized) [100 Hz-100 kHz])",
-                                   "1 (1 realized) [0.1-10])", "", "",
-                                   "0.707 (0.707 realized) [0.5-20])"}));
+    EXPECT_EQ(Row(0), (QStringList{
+                          "FilterBiquad", "Low Pass", "1 kHz (1.03 kHz realized) [100 Hz-100 kHz])",
+                          "1 (1 realized) [0.1-10])", "", "", "0.707 (0.707 realized) [0.5-20])"}));
     QTreeWidgetItem* first = Ctrl().topLevelItem(0);
     // 3 % off: RGB(255, 202, 150); 0.5 % off and the type columns: white; black text.
     EXPECT_EQ(first->background(2).color(), QColor(255, 202, 150));

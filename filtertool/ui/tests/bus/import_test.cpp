@@ -52,9 +52,9 @@ protected:
         cam->camType = type;
         cam->name = name;
         cam->chipGuid = chipTag;
-        const Kd20Object made = FindOrCreateCam(chip.Ref("IChip", "Cams"), cam->camGuid, name,
-                                                CamTypePath(0, type), 0.2, top, true, false,
-                                                false, false);
+        const Kd20Object made =
+            FindOrCreateCam(chip.Ref("IChip", "Cams"), cam->camGuid, name, CamTypePath(0, type),
+                            0.2, top, true, false, false, false);
         EXPECT_FALSE(made.IsNull());
         return cam;
     }
@@ -140,8 +140,7 @@ TEST_F(ImportBusTest, AToolStartedByKd20LoadsTheInstancesOfTheCircuit) {
     EXPECT_EQ(Text(Kd20().Get("IApplication", "StatusBar")), found);
     EXPECT_EQ(StatusBar(), found);
     EXPECT_EQ(Text(Kd20().Get("IApplication", "Caption")), title);
-    EXPECT_NE(m_app->MainFrame()->windowTitle().toStdString().find("(lowpass)"),
-              std::string::npos);
+    EXPECT_NE(m_app->MainFrame()->windowTitle().toStdString().find("(lowpass)"), std::string::npos);
     m_app->Commands().UpdateStates();
     EXPECT_TRUE(m_app->Commands().Action(ID_LOAD_INSTANCES)->isEnabled());
 }
