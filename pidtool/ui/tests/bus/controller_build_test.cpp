@@ -424,3 +424,40 @@ TEST_F(ControllerBuildTest, ElementsTheUserRenamesOrDeletesInKD20) {
     EXPECT_TRUE(Connected(ContactOf(integrator, "Out"), ContactOf(sum, "Input2")));
     EXPECT_TRUE(Connected(ContactOf(Cam("PID Component 2"), "Out"), ContactOf(integrator, "In")));
 }
+
+// A saved design and its circuit: a later run of the tool, started by that
+// KD20, reopens the design and its rebuild finds every element by the tags
+// the design file kept (nothing is added twice). A summing stage whose type
+// property the user removed is taken as it is and gets the property back.
+TEST_F(ControllerBuildTest, AReopenedDesignFindsItsControllerAgain) {
+    Doc().SetControllerType(1);
+    Doc().SetOutputFilter(1, 2000, 1.0, 1);
+    Build();
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+    Cam("PID Component 1")
+        .Ref("ICam", "CustomProperties")
+        .Call("ICustomProperties", "Remove", {QString("KorvanePID_CamType")});
+    const std::filesystem::path dir =
+        std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "designs";
+    std::filesystem::create_directories(dir);
+    const std::string kpd = (dir / "loop.kpd").string(), kd2 = (dir / "loop.kd2").string();
+    feedback.SetScript({"file " + kpd, "file " + kd2});
+    ASSERT_TRUE(app->Frame()->FileSave(false));
+    const auto before = Snapshot();
+    const PidSavedGuids guids = PidCircuitBuilder::Instance().Guids();
+
+    // A new run of the tool: a new builder, nothing cached.
+    app.reset();
+    DesignerLink::Destroy();
+    PidCircuitBuilder::Destroy();
+    feedback.ClearRecords();
+    StartTool(QString::number(kd20->processId()));
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(Doc().GetControllerType(), 1);
+    EXPECT_EQ(PidCircuitBuilder::Instance().Guids(), guids);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(Changed(before, Snapshot()), std::set<std::string>{});
+    EXPECT_EQ(PropertyOf(Cam("PID Component 1"), "KorvanePID_CamType"), "SumDiff");
+    EXPECT_EQ(CamTypes().at("Output Filter"), "FilterBiquad");
+}
