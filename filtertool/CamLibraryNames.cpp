@@ -15,7 +15,7 @@ struct NameEntry {
 };
 
 const NameEntry kModules[] = {
-    {"", "", "Hold", "GainHold"},
+    {"", "", "Hold", "TrackHold"},
 };
 
 const NameEntry kParameters[] = {
@@ -31,8 +31,8 @@ const NameEntry kChoices[] = {
     {"", "filt", "High Pass", "High pass"},
     {"", "filt", "Band Pass", "Band pass"},
     {"FilterBiquad", "filt", "Band Stop", "Notch"},
-    {"Hold", "isp", "Phase 2", "Phase 2 (gain in phase 1)"},
-    {"Hold", "isp", "Phase 1", "Phase 1 (gain in phase 2)"},
+    {"Hold", "isp", "Phase 2", "Track in phase 2, hold in phase 1"},
+    {"Hold", "isp", "Phase 1", "Track in phase 1, hold in phase 2"},
 };
 
 bool TypeMatches(const NameEntry& e, const std::string& camType) {

@@ -4,7 +4,7 @@
 // "FilterBilinear" and "Hold", the option "filt" with the choices "Low Pass", "High Pass",
 // "Band Pass", "Band Stop", the parameters "Fo" (kHz), "G", "Glow", "Ghigh", "Q". The modules
 // of the library name some of them otherwise (the biquad's "F0" and "Gain", its notch "Notch",
-// the first-order filter's corner "Fc", the hold CAM "GainHold"); this table turns the one into
+// the first-order filter's corner "Fc", the hold CAM "TrackHold"); this table turns the one into
 // the other. A name without an entry is the same on both sides.
 #pragma once
 

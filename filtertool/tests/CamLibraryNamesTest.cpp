@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 TEST(CamLibraryNames, EveryRowBothWays) {
-    EXPECT_EQ(LibraryModuleName("Hold"), "GainHold");
-    EXPECT_EQ(CamTypeOfModule("GainHold"), "Hold");
+    EXPECT_EQ(LibraryModuleName("Hold"), "TrackHold");
+    EXPECT_EQ(CamTypeOfModule("TrackHold"), "Hold");
     for (const char* same : {"FilterBiquad", "FilterBilinear"}) {
         EXPECT_EQ(LibraryModuleName(same), same);
         EXPECT_EQ(CamTypeOfModule(same), same);
@@ -37,8 +37,8 @@ TEST(CamLibraryNames, EveryRowBothWays) {
           {"FilterBilinear", "filt", "Band Stop", "Band Stop"},
           {"FilterBiquad", "pol", "Inverting", "Inverting"},
           {"FilterBiquad", "isp", "Phase 2", "Phase 2"},
-          {"Hold", "isp", "Phase 2", "Phase 2 (gain in phase 1)"},
-          {"Hold", "isp", "Phase 1", "Phase 1 (gain in phase 2)"}}) {
+          {"Hold", "isp", "Phase 2", "Track in phase 2, hold in phase 1"},
+          {"Hold", "isp", "Phase 1", "Track in phase 1, hold in phase 2"}}) {
         EXPECT_EQ(LibraryChoiceName(c.type, c.option, c.ours), c.library) << c.ours;
         EXPECT_EQ(ChoiceOfLibrary(c.type, c.option, c.library), c.ours) << c.library;
     }
@@ -86,8 +86,8 @@ TEST(CamLibraryNames, AReadBackKeepsWhatItsKindUses) {
     EXPECT_EQ(first.requested, (std::map<std::string, double>{{"Fo", 3}, {"G", 1.5}}));
 
     BiquadCAM hold;
-    hold.camType = "GainHold";
-    hold.options = {{"isp", "Phase 2 (gain in phase 1)"}};
+    hold.camType = "TrackHold";
+    hold.options = {{"isp", "Track in phase 2, hold in phase 1"}};
     hold.requested = {{"Gain", 1}};
     FromLibraryNames(hold);
     EXPECT_EQ(hold.camType, "Hold");

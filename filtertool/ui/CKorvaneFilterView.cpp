@@ -474,6 +474,9 @@ void CKorvaneFilterView::OnUpdate(const FilterUpdateHint* hint) {
         m_poleZeroPlot->Refresh(true);
     UpdatePrependHoldState();
     m_updating = false;
+    // CAMs read back from KD20 (only when the hint says so).
+    if (hint && hint->flags[8])
+        AdoptRealisedCams();
     m_commands.UpdateStates();
     if (auto* frame = qobject_cast<QMainWindow*>(window()))
         frame->setWindowTitle(QString::fromStdString(FrameTitle()));

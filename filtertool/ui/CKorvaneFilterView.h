@@ -96,6 +96,13 @@ public:
     void EditTransferFunction();
     void NewInstance();
     void ManageInstances();
+    // Builds the active instance's filter in KD20 / reads its CAMs back from KD20.
+    void SendFilter();
+    void UpdateFilter();
+    // The instance's CAMs read back from KD20 become the design where they differ from it.
+    void AdoptRealisedCams();
+    // The chip list's first entry carries a chip tag: KD20 is linked and holds the target.
+    bool HasTargetChip() const;
 
     // --- the CAM listing window ------------------------------------------------------------
     CamListDlg* GetCamListDlg() const { return m_camListDlg; }

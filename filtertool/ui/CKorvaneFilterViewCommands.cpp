@@ -112,6 +112,12 @@ void CKorvaneFilterView::BindCommands() {
             return CommandState{meaningful, PlotState().shadeNyquistRegion, {}};
         });
     BindCamListCommands();
+    c.SetHandler(ID_SEND_FILTER, [this] { SendFilter(); },
+                 [this] { return CommandState{Active() && HasTargetChip(), false, {}}; });
+    c.SetHandler(ID_UPDATE_FILTER, [this] { UpdateFilter(); }, [this] {
+        return CommandState{Active() && HasTargetChip() && PlotState().realisedDataShown, false,
+                            {}};
+    });
     c.SetHandler(ID_NEW_INSTANCE, [this] { NewInstance(); }, enabled);
     c.SetHandler(ID_MANAGE_INSTANCES, [this] { ManageInstances(); }, enabled);
     c.SetHandler(ID_COMMIT_EDIT, [] {

@@ -33,13 +33,11 @@ const std::vector<CommandSpec>& CommandSpecs() {
         {ID_PRINT_LISTING, "Print Listing", "", "document-print", "Print the CAM listing"},
         {ID_DOCK_CAM_LIST, "Dock Window", "", "", "Dock or float the CAM listing", true},
         {ID_SEND_FILTER, "&Send Filter to KorvaneDesigner2", "", "go-next",
-         "Build the filter in KorvaneDesigner2"
-         " (not in this version: KorvaneFilter has no link to KorvaneDesigner2 yet)"},
+         "Build the filter in KorvaneDesigner2"},
         {ID_POLE_ZERO_PLOT, "&Pole Zero Plot", "", "", "Show or hide the pole-zero plot", true},
         {ID_BODE_PLOT, "Frequency/Phase (&Bode Plot)", "", "", "Show or hide the Bode plot", true},
         {ID_UPDATE_FILTER, "Update Filter from KorvaneDesigner2", "", "go-previous",
-         "Read the filter back from KorvaneDesigner2"
-         " (not in this version: KorvaneFilter has no link to KorvaneDesigner2 yet)"},
+         "Read the filter back from KorvaneDesigner2"},
         {ID_NEW_INSTANCE, "New &Filter Instance", "", "", "Add a filter instance to the document"},
         {ID_MANAGE_INSTANCES, "&Manage Filter Instances", "", "",
          "Clock settings and filter instances"},

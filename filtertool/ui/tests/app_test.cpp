@@ -57,13 +57,8 @@ TEST_F(FilterAppTest, StartsWithANewDocument) {
     EXPECT_TRUE(chips->isEnabled());
     EXPECT_EQ(chips->toolTip(), "");
     m_app->Commands().UpdateStates();
-    EXPECT_FALSE(m_app->Commands().Action(ID_LOAD_INSTANCES)->isEnabled());
-    for (int id : {ID_SEND_FILTER, ID_UPDATE_FILTER}) {
+    for (int id : {ID_LOAD_INSTANCES, ID_SEND_FILTER, ID_UPDATE_FILTER})
         EXPECT_FALSE(m_app->Commands().Action(id)->isEnabled()) << id;
-        EXPECT_TRUE(m_app->Commands().Action(id)->statusTip().endsWith(
-            "(not in this version: KorvaneFilter has no link to KorvaneDesigner2 yet)"))
-            << id;
-    }
     EXPECT_TRUE(m_app->Commands().Action(ID_NEW_INSTANCE)->isEnabled());
     // Save is enabled only while the document is modified.
     EXPECT_FALSE(m_app->Commands().Action(ID_FILE_SAVE)->isEnabled());

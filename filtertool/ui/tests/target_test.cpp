@@ -60,10 +60,10 @@ TEST_F(TargetTest, TheChipListTagsEveryChipAndTheClockListFollowsTheChip) {
               (QStringList{"Clock 0: 4 MHz", "Clock 1: 250 kHz"}));
     EXPECT_EQ(Combo(kClockList)->currentIndex(), 0);
     EXPECT_DOUBLE_EQ(PlotState().nyquistFrequency, 2e6);
-    // Building in KD20 and reading back are not part of this version, linked or not.
+    // The target is there: the filter can be sent; nothing was read back yet.
     m_app->Commands().UpdateStates();
-    for (int id : {ID_SEND_FILTER, ID_UPDATE_FILTER})
-        EXPECT_FALSE(m_app->Commands().Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(m_app->Commands().Action(ID_SEND_FILTER)->isEnabled());
+    EXPECT_FALSE(m_app->Commands().Action(ID_UPDATE_FILTER)->isEnabled());
     // Another clock: the instance keeps its index, the Nyquist frequency follows; the
     // document is not marked modified.
     Choose(kClockList, 1);
