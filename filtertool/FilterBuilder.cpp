@@ -7,7 +7,6 @@ namespace {
 // The builder while no link is installed: every call fails as a call through an empty link.
 class UnlinkedBuilder : public FilterBuilder {
 public:
-    void BeginCommand() override {}
     void BeginProgress(const std::string&, const std::string&) override { Fail(); }
     void EndProgress() override {}
     void BuildChain(FilterInstance&, CamPtrArray&) override { Fail(); }

@@ -16,8 +16,6 @@ class FilterBuilder {
 public:
     virtual ~FilterBuilder() = default;
 
-    // A new user command: a lost KD20 may be restarted once again.
-    virtual void BeginCommand() = 0;
     // Probes the link, brings KD20 to the front and shows the progress text in its status
     // bar and, after its title, the caption suffix (" (Building Filter)").
     virtual void BeginProgress(const std::string& status, const std::string& captionSuffix) = 0;

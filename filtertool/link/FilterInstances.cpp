@@ -1,5 +1,6 @@
 #include "filtertool/link/FilterInstances.h"
 
+#include "filtertool/CamLibraryNames.h"
 #include "filtertool/link/DesignerLink.h"
 #include "foundation/Guid.h"
 
@@ -241,7 +242,8 @@ std::string ChipTypeName(int chipType) {
 }
 
 std::string CamTypePath(int chipType, const std::string& camType) {
-    return "\\" + LibraryFolderOfFamily(ChipFamilyOfType(chipType)) + "\\" + camType;
+    return "\\" + LibraryFolderOfFamily(ChipFamilyOfType(chipType)) + "\\" +
+           LibraryModuleName(camType);
 }
 
 // --- tags and look-ups -----------------------------------------------------------------------
@@ -650,11 +652,12 @@ InstanceTagResult WriteInstanceTag(FilterInstance& instance) {
 std::unique_ptr<BiquadCAM> ReadBiquadCam(const Kd20Object& cam) {
     if (cam.IsNull())
         return nullptr;
-    const std::string type = S(cam.Ref("ICam", "CamType").Get("ICamType", "Name"));
+    const std::string module = S(cam.Ref("ICam", "CamType").Get("ICamType", "Name"));
+    const std::string type = CamTypeOfModule(module);
     if (type != "FilterBiquad" && type != "FilterBilinear" && type != "Hold")
         return nullptr;
     auto read = std::make_unique<BiquadCAM>();
-    read->camType = type;
+    read->camType = module;
     read->name = S(cam.Get("ICam", "Name"));
     read->camGuid = GetOrCreateFilterGuid(cam.Ref("ICam", "CustomProperties"), true);
     // A CAM in no chip has the workspace as its parent: no chip tag then.
@@ -678,6 +681,8 @@ std::unique_ptr<BiquadCAM> ReadBiquadCam(const Kd20Object& cam) {
         read->lowerLimit[name] = parameter.Get("ICamParameter", "LowerLimit").toDouble();
         read->realised[name] = parameter.Get("ICamParameter", "Realized").toDouble();
     }
+    // The module's names become the tool's.
+    FromLibraryNames(*read);
     return read;
 }
 

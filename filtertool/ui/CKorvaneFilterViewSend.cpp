@@ -52,7 +52,7 @@ void CKorvaneFilterView::SendFilter() {
         return;
     FilterBuilder& builder = Builder();
     FilterDesigner& designer = Designer();
-    builder.BeginCommand();
+    designer.BeginCommand();
     WaitCursor wait;
     UpdateTargetControls();
     if (!designer.IsLinked() || !HasTargetChip()) {
@@ -96,7 +96,7 @@ void CKorvaneFilterView::UpdateFilter() {
         return;
     FilterBuilder& builder = Builder();
     FilterDesigner& designer = Designer();
-    builder.BeginCommand();
+    designer.BeginCommand();
     WaitCursor wait;
     UpdateTargetControls();
     const char* const caption = "Unable to Update Realized Data";

@@ -388,19 +388,29 @@ TEST_F(InstancesTest, ReadingBackDescribesTheCamAndTagsWhatItReads) {
     EXPECT_EQ(read->chipGuid, GetOrCreateFilterGuid(chip.Ref("IChip", "CustomProperties"), false));
     EXPECT_FALSE(read->camGuid.empty());
     EXPECT_FALSE(read->chipGuid.empty());
-    // Every option with its selected choice, every parameter with its four values.
-    const QList<Kd20Object> options = cam.Ref("ICam", "Options").Items("ICamOptions");
-    EXPECT_EQ(read->options.size(), std::size_t(options.size()));
-    for (const Kd20Object& o : options)
-        EXPECT_EQ(read->GetOption(Name(o, "ICamOption")),
-                  o.Get("ICamOption", "SelectedChoice").toString().toStdString());
-    EXPECT_EQ(read->GetOption("filt"), "Band pass");
-    for (const Kd20Object& p : cam.Ref("ICam", "Parameters").Items("ICamParameters")) {
-        const std::string n = Name(p, "ICamParameter");
-        EXPECT_EQ(read->GetRequestedValue(n), p.Get("ICamParameter", "Value").toDouble()) << n;
-        EXPECT_EQ(read->GetRealisedValue(n), p.Get("ICamParameter", "Realized").toDouble()) << n;
-        EXPECT_EQ(read->GetLowerLimit(n), p.Get("ICamParameter", "LowerLimit").toDouble()) << n;
-        EXPECT_EQ(read->GetUpperLimit(n), p.Get("ICamParameter", "UpperLimit").toDouble()) << n;
+    // In the tool's terms: a band pass's options ("filt", "isp"; "pol" belongs to a low pass)
+    // and its parameters "Fo", "Q", "G" (the module's "F0", "Q", "Gain"), each with its four
+    // values.
+    const auto selected = [&](const char* option) {
+        return cam.Ref("ICam", "Options")
+            .CallRef("ICamOptions", "Item", {Variant(option)})
+            .Get("ICamOption", "SelectedChoice")
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(read->options, (std::map<std::string, std::string>{{"filt", "Band Pass"},
+                                                                 {"isp", selected("isp")}}));
+    EXPECT_EQ(read->requested.size(), 3u);
+    for (const auto& [ours, library] : {std::pair{"Fo", "F0"}, {"Q", "Q"}, {"G", "Gain"}}) {
+        const Kd20Object p =
+            cam.Ref("ICam", "Parameters").CallRef("ICamParameters", "Item", {Variant(library)});
+        EXPECT_EQ(read->GetRequestedValue(ours), p.Get("ICamParameter", "Value").toDouble()) << ours;
+        EXPECT_EQ(read->GetRealisedValue(ours), p.Get("ICamParameter", "Realized").toDouble())
+            << ours;
+        EXPECT_EQ(read->GetLowerLimit(ours), p.Get("ICamParameter", "LowerLimit").toDouble())
+            << ours;
+        EXPECT_EQ(read->GetUpperLimit(ours), p.Get("ICamParameter", "UpperLimit").toDouble())
+            << ours;
     }
     EXPECT_EQ(read->GetRequestedValue("Q"), 4.0);
     EXPECT_GT(read->GetUpperLimit("Q"), read->GetLowerLimit("Q"));

@@ -32,7 +32,7 @@ TEST(FilterInstancesModel, EveryChipTypeHasItsFamilyFolderAndName) {
     }
     EXPECT_EQ(CamTypePath(0, "FilterBiquad"), "\\KorvaneZephan\\FilterBiquad");
     EXPECT_EQ(CamTypePath(10, "FilterBilinear"), "\\KorvaneNimb\\FilterBilinear");
-    EXPECT_EQ(CamTypePath(-1, "Hold"), "\\<No Chip Family>\\Hold");
+    EXPECT_EQ(CamTypePath(-1, "Hold"), "\\<No Chip Family>\\TrackHold"); // the library's module
 }
 
 TEST(FilterInstancesModel, TheInstanceTagIsOneLineOfTheInstanceWithItsLinkState) {

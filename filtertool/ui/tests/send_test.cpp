@@ -20,7 +20,6 @@ public:
     CamPtrArray inKd20;         // what ReadBack finds (camGuid -> description)
     bool readBackUnchanged = true;
 
-    void BeginCommand() override { calls.push_back("BeginCommand"); }
     void BeginProgress(const std::string& status, const std::string& suffix) override {
         calls.push_back("BeginProgress " + status + suffix);
     }
@@ -105,8 +104,7 @@ TEST_F(SendTest, SendBuildsTheInstancesChainAndStoresItsRecord) {
     for (int i = 0; i < sections; ++i)
         names += " filt0_" + std::to_string(i);
     EXPECT_EQ(m_builder.calls,
-              (std::vector<std::string>{"BeginCommand",
-                                        "BeginProgress Building Filter... (Building Filter)",
+              (std::vector<std::string>{"BeginProgress Building Filter... (Building Filter)",
                                         "BuildChain" + names, "Store 0", "EndProgress"}));
     const FilterInstance& instance = ActiveFilterInstance();
     ASSERT_EQ(instance.realisedCams.GetSize(), sections);
@@ -132,7 +130,7 @@ TEST_F(SendTest, ASendThatFailsPartWayKeepsTheCamsItMadeForTheNextSend) {
     DesignBandPass();
     m_builder.failAfterCams = 1;
     ASSERT_TRUE(Execute(ID_SEND_FILTER));
-    ASSERT_EQ(m_builder.calls.size(), 4u);
+    ASSERT_EQ(m_builder.calls.size(), 3u);
     EXPECT_EQ(m_builder.calls.back(), "EndProgress");
     EXPECT_EQ(m_kd20.calls.back(),
               "Report Problem communicating with KorvaneDesigner2: Not enough resources in chip "
@@ -164,7 +162,7 @@ TEST_F(SendTest, WithoutTargetOrSlotTheUserIsTold) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{
                            "box Unable to Build Circuit" + kWarn +
                            "Target chip not found.  Please specify a new target chip. -> ok"});
-    EXPECT_EQ(m_builder.calls, std::vector<std::string>{"BeginCommand"});
+    EXPECT_TRUE(m_builder.calls.empty());
     EXPECT_FALSE(PlotState().realisedDataShown);
 }
 
@@ -177,8 +175,7 @@ TEST_F(SendTest, UpdateAdoptsWhatKd20HoldsWhenItDiffers) {
     m_builder.calls.clear();
     ASSERT_TRUE(Execute(ID_UPDATE_FILTER));
     EXPECT_EQ(m_builder.calls,
-              (std::vector<std::string>{"BeginCommand",
-                                        "BeginProgress Reading Filter... (Reading Filter)",
+              (std::vector<std::string>{"BeginProgress Reading Filter... (Reading Filter)",
                                         "ReadBack", "EndProgress"}));
     EXPECT_NE(ActiveFilter().FilterType, kCustom);
     EXPECT_FALSE(m_app->Document().IsModified());

@@ -1,0 +1,43 @@
+// The build of a filter in KD20: a filter instance's chain of BiquadCAMs realised as filter
+// CAMs on the instance's target chip, spilling onto further chips of the same type when a chip
+// is full, clocked, configured, placed in a column and wired in order; the read-back of what
+// KD20 realised; and LinkFilterBuilder, the FilterBuilder over the link that the program
+// installs.
+//
+//   BuildContext& context = BuildContext::Instance();    // filtertool/link/FilterInstances.h
+//   SetBuildChipList(&instance.chipGuids);
+//   context.SetClockData(&instance.clockData);
+//   BuildFilterInDesigner(instance.realisedCams);         // Kd20Error on a failed call
+//
+// The build records every CAM's tags in its BiquadCAM as soon as KD20 has made the CAM, so a
+// build that fails part-way and is sent again finds the CAMs it made instead of making more.
+#pragma once
+
+#include "automation/client/Kd20Client.h"
+#include "filtertool/FilterBuilder.h"
+
+namespace kfilter {
+
+// Sets the dividers of the chip clock that the filter uses (nothing without clock data or
+// with its AutoClock off): the clock's divider, and the system clock's as well with
+// AutoSysClock.
+void SetChipClock(const Kd20Object& chip, const ClockData* clockData);
+// Builds or rebuilds the whole chain (nothing without a chip list).
+void BuildFilterInDesigner(CamPtrArray& chain);
+// Finds or creates the CAM that realises `cam` and configures it; the null object without a
+// chip list. A section that fits on no listed chip goes to a new chip of the first chip's
+// type; one that does not fit even there ends the build with KD20's refusal, and the chip
+// made for it is deleted again.
+Kd20Object BuildSectionCam(BiquadCAM& cam);
+
+// The front end's builder over DesignerLink.
+class LinkFilterBuilder : public FilterBuilder {
+public:
+    void BeginProgress(const std::string& status, const std::string& captionSuffix) override;
+    void EndProgress() override;
+    void BuildChain(FilterInstance& instance, CamPtrArray& chain) override;
+    bool StoreInstanceRecord(FilterInstance& instance, std::string& warning) override;
+    void ReadBack(CamPtrArray& chain) override;
+};
+
+} // namespace kfilter

@@ -1,0 +1,297 @@
+// The filter tool's main road against a KD20 started for automation in this test's own session
+// bus: an elliptic band pass of order 6 designed in the program's model and sent through its
+// Send Filter command; the CAMs, their options, parameters, clock and wires found in KD20; the
+// circuit saved and routed by the suite's own tool, the response of what KD20 realised; the
+// CAMs read back through Update Filter; and a KD20 lost in the middle of a send, restarted
+// once.
+#include "Kd20BusFixture.h"
+
+#include "filtertool/ui/tests/FilterFixture.h"
+
+#include "filtertool/CamLibraryNames.h"
+#include "filtertool/FilterBuilder.h"
+#include "filtertool/link/FilterBuild.h"
+#include "filtertool/link/FilterInstances.h"
+#include "filtertool/link/LinkedDesigner.h"
+#include "filtertool/ui/FilterCommands.h"
+
+#include <QDBusObjectPath>
+#include <QDir>
+
+#include <cmath>
+#include <complex>
+#include <csignal>
+
+namespace kfilter {
+namespace {
+
+using namespace bustest;
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string Text(const QVariant& v) {
+    return v.toString().toStdString();
+}
+
+Kd20Object Item(const Kd20Object& collection, const char* iface, const QVariant& key) {
+    return collection.CallRef(iface, "Item", {Variant(key)});
+}
+
+Kd20Object Contact(const Kd20Object& camOrCell, const char* iface, const char* name) {
+    return Item(camOrCell.Ref(iface, "Contacts"), "IContacts", name);
+}
+
+bool SameNet(const Kd20Object& a, const Kd20Object& b) {
+    return a
+        .Call("IContact", "IsConnected", {Variant(QVariant::fromValue(QDBusObjectPath(b.Path())))})
+        .toBool();
+}
+
+double Decibels(double ratio) {
+    return 20 * std::log10(ratio);
+}
+
+// The builder of the program, but KD20 is killed as the build begins.
+class KillingBuilder : public LinkFilterBuilder {
+public:
+    std::function<void()> kill;
+    void BuildChain(FilterInstance& instance, CamPtrArray& chain) override {
+        if (kill)
+            kill();
+        LinkFilterBuilder::BuildChain(instance, chain);
+    }
+};
+
+class BuildTest : public FilterAppTest {
+protected:
+    static void SetUpTestSuite() {
+        // Before the fixture points XDG_DATA_HOME elsewhere: the bus reads the service file
+        // from the folder it was started with.
+        Register(true);
+    }
+    void SetUp() override {
+        FilterAppTest::SetUp();
+        link().SetFeedback(&m_seen);
+        link().SetStarter([] { return Kd20Connection::Start(); });
+        link().Clear();
+        link().BeginCommand();
+        m_kd20 = std::make_unique<QProcess>();
+        m_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_kd20->start(Kd20Program(), {"-Automation"});
+        ASSERT_TRUE(m_kd20->waitForStarted());
+        link().SetProcessId(int(m_kd20->processId()));
+        for (int i = 0; i < 200 && !link().IsLinked(); ++i) {
+            QThread::msleep(50);
+            link().Attach();
+        }
+        ASSERT_TRUE(link().IsLinked());
+        InstallFilterDesigner(&m_designer);
+        InstallFilterBuilder(&m_builder);
+    }
+    void TearDown() override {
+        FilterAppTest::TearDown();
+        InstallFilterBuilder(nullptr);
+        if (link().IsLinked())
+            QuitAndWait(link().Application());
+        link().Clear();
+        link().SetFeedback(nullptr);
+        if (m_kd20) {
+            m_kd20->waitForFinished(10000);
+            m_kd20.reset();
+        }
+    }
+    static DesignerLink& link() { return DesignerLink::Instance(); }
+    Kd20Object Root() { return link().Application().Root(); }
+    Kd20Object Chips() { return Root().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips"); }
+    // The program, attached to the test's KD20 as KD20's Tools menu starts it.
+    bool StartProgram() {
+        return Start({"/processid:" + std::to_string(m_kd20->processId())});
+    }
+    // The elliptic band pass of order 6 (three sections) of the test: centre 1 kHz, pass band
+    // 300 Hz wide with 1 dB ripple, 35 dB down 1200 Hz wide.
+    void DesignBandPass() {
+        Filter& f = ActiveFilter();
+        f.SetApproximationType(3);
+        ASSERT_TRUE(f.SetBandPass(1000, 300, 1, 1200, 35));
+        ASSERT_TRUE(f.Design());
+        ASSERT_EQ(f.GetPoleCount(3), 6);
+        const FilterUpdateHint all;
+        View().UpdateAllViews(&all);
+    }
+    std::string SaveCircuit(const std::string& name) {
+        const std::string path = Path(name);
+        Root().Ref("IApplication", "Document").Call("IDocument", "SaveAs", {Q(path)},
+                                                   {{"addToRecentFiles", false}}, true);
+        return path;
+    }
+
+    RecordingFeedback m_seen;
+    std::unique_ptr<QProcess> m_kd20;
+    LinkedDesigner m_designer;
+    KillingBuilder m_builder;
+};
+
+TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedSimulatedAndReadBack) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ASSERT_TRUE(StartProgram());
+    DesignBandPass();
+    FilterInstance& instance = ActiveFilterInstance();
+    ASSERT_EQ(instance.chipGuids.size(), 1u); // the new document took KD20's chip
+    const CamPtrArray ideal = View().IdealCams();
+    // The first section is a notch: the chain begins with the hold CAM.
+    ASSERT_EQ(ideal.GetSize(), 4);
+    EXPECT_EQ(ideal.GetAt(0).camType, "Hold");
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+    EXPECT_TRUE(PlotState().realisedDataShown);
+
+    // KD20 holds the chain: the CAMs of the realisation, named after the instance, tagged as
+    // the instance records them, their options and parameters as asked, clocked by clock 0.
+    const CamPtrArray& chain = instance.realisedCams;
+    ASSERT_EQ(chain.GetSize(), 4);
+    std::vector<Kd20Object> cams;
+    for (int i = 0; i < chain.GetSize(); ++i) {
+        const BiquadCAM& cam = chain.GetAt(i);
+        SCOPED_TRACE(cam.name);
+        EXPECT_EQ(cam.name, "filt0_" + std::to_string(i));
+        EXPECT_EQ(cam.chipGuid, instance.chipGuids[0]);
+        Kd20Object chipOfCam = FindChipByFilterGuid(cam.chipGuid);
+        ASSERT_FALSE(chipOfCam.IsNull());
+        const Kd20Object icam = FindCamOnChipByFilterGuid(chipOfCam, cam.camGuid);
+        ASSERT_FALSE(icam.IsNull());
+        cams.push_back(icam);
+        EXPECT_EQ(Text(icam.Get("ICam", "Name")), cam.name);
+        EXPECT_EQ(Text(icam.Ref("ICam", "CamType").Get("ICamType", "Name")),
+                  LibraryModuleName(ideal.GetAt(i).camType));
+        for (const auto& [option, choice] : ideal.GetAt(i).options) {
+            const Kd20Object o = Item(icam.Ref("ICam", "Options"), "ICamOptions", Q(option));
+            EXPECT_EQ(Text(o.Get("ICamOption", "SelectedChoice")),
+                      LibraryChoiceName(cam.camType, option, choice))
+                << option;
+        }
+        for (const auto& [parameter, value] : ideal.GetAt(i).requested) {
+            const Kd20Object p = Item(icam.Ref("ICam", "Parameters"), "ICamParameters",
+                                      Q(LibraryParameterName(cam.camType, parameter)));
+            EXPECT_NEAR(p.Get("ICamParameter", "Value").toDouble(), value, 1e-9) << parameter;
+            EXPECT_EQ(cam.GetRealisedValue(parameter),
+                      p.Get("ICamParameter", "Realized").toDouble())
+                << parameter;
+            // Within 15 % of the design, and the realised curves drawn from them.
+            EXPECT_LT(std::fabs(cam.GetRealisationError(parameter)), 15) << parameter;
+        }
+        const Kd20Object clockA = Item(icam.Ref("ICam", "Clocks"), "ICamClocks", "A");
+        EXPECT_EQ(Text(clockA.Ref("ICamClock", "ChipClock").Get("IChipClock", "Name")),
+                  "Clock 0");
+    }
+    // Clock 0 divides the master clock as the clock data chooses.
+    const Kd20Object clocks = chip.Ref("IChip", "Clocks");
+    int p = 1, q = 1;
+    const Kd20Object clock0 = Item(clocks, "IChipClocks", 0);
+    instance.clockData.ChooseClockDividers(
+        Item(clocks, "IChipClocks", 10).Get("IChipClock", "Frequency").toDouble() * 1000,
+        clock0.Ref("IChipClock", "SystemClock").Get("IChipClock", "Frequency").toDouble() * 1000,
+        p, q);
+    EXPECT_GT(q, 1);
+    EXPECT_EQ(clock0.Get("IChipClock", "Divider").toInt(), q);
+    // Chained Out to In, in order.
+    for (size_t i = 1; i < cams.size(); ++i)
+        EXPECT_TRUE(SameNet(Contact(cams[i - 1], "ICam", "Out"), Contact(cams[i], "ICam", "In")))
+            << i;
+    // The chip carries the instance.
+    const Kd20Object properties = chip.Ref("IChip", "CustomProperties");
+    ASSERT_TRUE(properties.Call("ICustomProperties", "Contains", {"FilterInstance0"}).toBool());
+    EXPECT_NE(Text(properties.Call("ICustomProperties", "Item", {"FilterInstance0"}))
+                  .find("<InstanceGUID>" + instance.instanceGuid + "</InstanceGUID>"),
+              std::string::npos);
+
+    // The user wires the chain's ends to the chip's cells; a second send keeps the CAMs, their
+    // tags and those connections.
+    const Kd20Object cells = chip.Ref("IChip", "IOCells");
+    const Kd20Object in = Contact(Item(cells, "IIOCells", "InputCell1"), "IIOCell", "Vout");
+    const Kd20Object out = Contact(Item(cells, "IIOCells", "OutputCell1"), "IIOCell", "Vin");
+    in.Call("IContact", "ConnectWire",
+            {Variant(QVariant::fromValue(QDBusObjectPath(Contact(cams[0], "ICam", "In").Path())))});
+    Contact(cams.back(), "ICam", "Out")
+        .Call("IContact", "ConnectWire", {Variant(QVariant::fromValue(QDBusObjectPath(out.Path())))});
+    std::vector<std::string> tags;
+    for (int i = 0; i < chain.GetSize(); ++i)
+        tags.push_back(chain.GetAt(i).camGuid);
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    EXPECT_EQ(chip.Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 4);
+    for (int i = 0; i < chain.GetSize(); ++i)
+        EXPECT_EQ(chain.GetAt(i).camGuid, tags[i]);
+    EXPECT_TRUE(SameNet(in, Contact(cams[0], "ICam", "In")));
+    EXPECT_TRUE(SameNet(Contact(cams.back(), "ICam", "Out"), out));
+
+    // The circuit routes: every CAB of the chip has its place.
+    const std::string circuit = SaveCircuit("bandpass.kd2");
+    QProcess check;
+    check.start(QString(KV_BINARY_DIR) + "/bin/kd2", {"check", Q(circuit)});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    const std::string report = check.readAllStandardOutput().toStdString();
+    EXPECT_NE(report.find("CAB 1 (LOC"), std::string::npos) << report;
+    EXPECT_EQ(report.find("(--)"), std::string::npos) << report;
+
+    // The response of what KD20 realised (the realised curves) at the pass-band centre and the
+    // stop-band edges: the design's within the pass-band ripple (1 dB) at the centre; the
+    // stop-band attenuation, less 3 dB, at the edges.
+    const Filter& f = ActiveFilter();
+    TransferFunction realised;
+    realised.DeleteAllSections();
+    for (int i = 0; i < chain.GetSize(); ++i)
+        realised.AddSection(chain.GetAt(i).ToStandardBiquad(false));
+    ASSERT_EQ(realised.GetSectionCount(), 4);
+    const auto db = [](const TransferFunction& tf, double hz) {
+        return Decibels(std::abs(tf.Evaluate(2 * M_PI * hz)));
+    };
+    const double centre = db(f.GetTransferFunction(), 1000);
+    EXPECT_NEAR(centre, 0, 1);
+    EXPECT_NEAR(db(realised, 1000), centre, 1);
+    for (double edge : {f.GetLowerOuterEdge(), f.GetUpperOuterEdge()}) {
+        EXPECT_LE(db(f.GetTransferFunction(), edge), -35 + 1e-6) << edge;
+        EXPECT_LE(db(realised, edge), -35 + 3) << edge;
+    }
+
+    // Read back without a change in KD20: the same CAMs, the design stays.
+    m_app->Document().SetModifiedFlag(false);
+    ASSERT_TRUE(Execute(ID_UPDATE_FILTER));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_EQ(chain.GetSize(), 4);
+    for (int i = 0; i < chain.GetSize(); ++i)
+        EXPECT_EQ(chain.GetAt(i).camGuid, tags[i]);
+    EXPECT_TRUE(View().IdealCams().EqualsArray(chain));
+    EXPECT_EQ(ActiveFilter().FilterType, kBandPass);
+    EXPECT_FALSE(m_app->Document().IsModified());
+}
+
+TEST_F(BuildTest, AKd20LostInTheMiddleOfASendIsRestartedOnce) {
+    Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ASSERT_TRUE(StartProgram());
+    DesignBandPass();
+    m_builder.kill = [this] {
+        m_builder.kill = nullptr;
+        m_kd20->kill();
+        m_kd20->waitForFinished(10000);
+    };
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    // One warning, one new KD20 (started through the service file), nothing more.
+    EXPECT_EQ(m_seen.warnings,
+              std::vector<std::string>{"The connection to KorvaneDesigner2 has been lost.\n\n"
+                                       "KorvaneFilter will attempt to restart KorvaneDesigner2."});
+    EXPECT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+    ASSERT_TRUE(link().IsLinked());
+    EXPECT_TRUE(Root().Get("IApplication", "Visible").toBool());
+    // The new KD20 has no target chip: the next send says so, and restarts nothing.
+    Records().ClearRecords();
+    View().SendFilter();
+    EXPECT_EQ(m_seen.warnings.size(), 1u);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "box Unable to Build Circuit|30|Target chip not found.  Please specify "
+                           "a new target chip. -> ok"});
+}
+
+} // namespace
+} // namespace kfilter
