@@ -111,12 +111,13 @@ protected:
     }
     // The elliptic band pass of order 6 (three sections) of the test: centre 1 kHz, pass band
     // 300 Hz wide with 1 dB ripple, 35 dB down 1200 Hz wide.
-    void DesignBandPass() {
+    // With 60 dB of attenuation the design needs 8 poles (four sections).
+    void DesignBandPass(double attenuation = 35, int poles = 6) {
         Filter& f = ActiveFilter();
         f.SetApproximationType(3);
-        ASSERT_TRUE(f.SetBandPass(1000, 300, 1, 1200, 35));
+        ASSERT_TRUE(f.SetBandPass(1000, 300, 1, 1200, attenuation));
         ASSERT_TRUE(f.Design());
-        ASSERT_EQ(f.GetPoleCount(3), 6);
+        ASSERT_EQ(f.GetPoleCount(3), poles);
         const FilterUpdateHint all;
         View().UpdateAllViews(&all);
     }
@@ -265,6 +266,54 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedSimulatedAndReadBack) {
     EXPECT_TRUE(View().IdealCams().EqualsArray(chain));
     EXPECT_EQ(ActiveFilter().FilterType, kBandPass);
     EXPECT_FALSE(m_app->Document().IsModified());
+}
+
+TEST_F(BuildTest, AChainLongerThanTheChipGoesOnOnANewChipWhichAShorterOneGivesUpAgain) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ASSERT_TRUE(StartProgram());
+    DesignBandPass(60, 8);
+    ASSERT_EQ(View().IdealCams().GetSize(), 5); // the hold CAM and four notches
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    EXPECT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+    FilterInstance& instance = ActiveFilterInstance();
+    // The chip takes four filter CAMs; the fifth goes to a new chip of its type, Filter0.
+    ASSERT_EQ(instance.chipGuids.size(), 2u);
+    const Kd20Object second = FindChipByFilterGuid(instance.chipGuids[1]);
+    ASSERT_FALSE(second.IsNull());
+    EXPECT_EQ(Text(second.Get("IChip", "Name")), "Filter0");
+    EXPECT_EQ(second.Get("IChip", "ChipType").toInt(), 0);
+    EXPECT_EQ(chip.Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 4);
+    EXPECT_EQ(second.Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 1);
+    const CamPtrArray& chain = instance.realisedCams;
+    ASSERT_EQ(chain.GetSize(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(chain.GetAt(i).chipGuid, instance.chipGuids[i < 4 ? 0 : 1]) << i;
+    // Across the chips through the first family's cells.
+    const Kd20Object last = FindCamOnChipByFilterGuid(chip, chain.GetAt(3).camGuid);
+    const Kd20Object next = FindCamOnChipByFilterGuid(second, chain.GetAt(4).camGuid);
+    EXPECT_TRUE(SameNet(Contact(last, "ICam", "Out"),
+                        Contact(Item(chip.Ref("IChip", "IOCells"), "IIOCells", "OutputCell1"),
+                                "IIOCell", "Vin")));
+    EXPECT_TRUE(SameNet(Contact(Item(second.Ref("IChip", "IOCells"), "IIOCells", "InputCell4"),
+                                "IIOCell", "Vout"),
+                        Contact(next, "ICam", "In")));
+
+    // A design of three sections: the surplus CAM is deleted, and with it the chip it left
+    // empty; the first four CAMs keep their tags.
+    std::vector<std::string> tags;
+    for (int i = 0; i < 4; ++i)
+        tags.push_back(chain.GetAt(i).camGuid);
+    DesignBandPass();
+    ASSERT_EQ(View().IdealCams().GetSize(), 4);
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    EXPECT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+    EXPECT_EQ(instance.chipGuids.size(), 1u);
+    EXPECT_EQ(Chips().Get("IChips", "Count").toInt(), 1);
+    EXPECT_EQ(chip.Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 4);
+    ASSERT_EQ(chain.GetSize(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(chain.GetAt(i).camGuid, tags[i]) << i;
+    EXPECT_EQ(instance.realisedCams.GetNoLongerUsed(), nullptr);
 }
 
 TEST_F(BuildTest, AKd20LostInTheMiddleOfASendIsRestartedOnce) {
