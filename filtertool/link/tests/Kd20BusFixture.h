@@ -56,6 +56,22 @@ inline std::string WorkFolder() {
     return work ? std::string(work) : std::string("/tmp");
 }
 
+// Starts KD20 -Automation (hidden) into `kd20` and attaches DesignerLink through its process
+// id.
+inline void StartAndAttachKd20(std::unique_ptr<QProcess>& kd20) {
+    DesignerLink& link = DesignerLink::Instance();
+    kd20 = std::make_unique<QProcess>();
+    kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    kd20->start(Kd20Program(), {"-Automation"});
+    ASSERT_TRUE(kd20->waitForStarted());
+    link.SetProcessId(int(kd20->processId()));
+    for (int i = 0; i < 200 && !link.IsLinked(); ++i) {
+        QThread::msleep(50);
+        link.Attach();
+    }
+    ASSERT_TRUE(link.IsLinked());
+}
+
 // DesignerLink with a recording feedback, cleared before and after each test; a KD20 of the
 // test's own on demand (ended with the test).
 class LinkFixture : public ::testing::Test {
@@ -80,18 +96,7 @@ protected:
     static DesignerLink& link() { return DesignerLink::Instance(); }
 
     // Starts KD20 -Automation (hidden) and attaches the link through its process id.
-    void AttachToNewKd20() {
-        m_kd20 = std::make_unique<QProcess>();
-        m_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_kd20->start(Kd20Program(), {"-Automation"});
-        ASSERT_TRUE(m_kd20->waitForStarted());
-        link().SetProcessId(int(m_kd20->processId()));
-        for (int i = 0; i < 200 && !link().IsLinked(); ++i) {
-            QThread::msleep(50);
-            link().Attach();
-        }
-        ASSERT_TRUE(link().IsLinked());
-    }
+    void AttachToNewKd20() { StartAndAttachKd20(m_kd20); }
     long long Kd20ProcessId() const { return m_kd20 ? m_kd20->processId() : 0; }
 
     RecordingFeedback m_seen;

@@ -77,16 +77,7 @@ protected:
         link().SetStarter([] { return Kd20Connection::Start(); });
         link().Clear();
         link().BeginCommand();
-        m_kd20 = std::make_unique<QProcess>();
-        m_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_kd20->start(Kd20Program(), {"-Automation"});
-        ASSERT_TRUE(m_kd20->waitForStarted());
-        link().SetProcessId(int(m_kd20->processId()));
-        for (int i = 0; i < 200 && !link().IsLinked(); ++i) {
-            QThread::msleep(50);
-            link().Attach();
-        }
-        ASSERT_TRUE(link().IsLinked());
+        StartAndAttachKd20(m_kd20);
         InstallFilterDesigner(&m_designer);
         InstallFilterBuilder(&m_builder);
     }
