@@ -20,7 +20,6 @@
 
 #include <cmath>
 #include <complex>
-#include <csignal>
 
 namespace kfilter {
 namespace {
@@ -125,7 +124,7 @@ protected:
     KillingBuilder m_builder;
 };
 
-TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedSimulatedAndReadBack) {
+TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
     const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
     ASSERT_TRUE(StartProgram());
     DesignBandPass();
