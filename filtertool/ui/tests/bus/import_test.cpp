@@ -121,7 +121,10 @@ TEST_F(ImportBusTest, AToolStartedByKd20LoadsTheInstancesOfTheCircuit) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"lowpass", "stale", "bandpass"}));
     EXPECT_EQ(doc.GetActiveIndex(), 0);
     EXPECT_EQ(doc.GetInstanceGuid(2), "GUID-bandpass");
-    EXPECT_EQ(doc.GetFilter(2).FilterType, 2);
+    // Its one CAM in KD20 (a biquad left as it was made, a low pass) is not its band-pass design:
+    // KD20's CAMs win, and the instance becomes a custom filter with their response.
+    EXPECT_EQ(doc.GetFilter(2).FilterType, kCustom);
+    EXPECT_EQ(doc.GetFilter(2).GetTransferFunction().GetSectionCount(), 1);
     // The CAMs as KD20 holds them now: types, names, the edited Q, limits.
     const CamPtrArray& lowpass = doc.GetCamPtrArray(0);
     ASSERT_EQ(lowpass.GetSize(), 2);
