@@ -98,22 +98,22 @@ Kd20Object PrepareSummingStage(PidSynthesis& s, const Kd20Object& chip) {
 Kd20Object PrepareIntegrator(PidSynthesis& s, const Kd20Object& chip) {
     const bool valid = s.CheckIntegrator();
     return s.PrepareOptionalCam(chip, s.Cache().Integrator, valid, s.Guids().Integrator,
-                                s.Doc().HasIntegralTerm(), "PID Component 3",
-                                CamKind::Integrator, 8.8, 8.7);
+                                s.Doc().HasIntegralTerm(), "PID Component 3", CamKind::Integrator,
+                                8.8, 8.7);
 }
 
 Kd20Object PrepareDerivativeStage(PidSynthesis& s, const Kd20Object& chip) {
     const bool valid = s.CheckDerivativeStage();
-    return s.PrepareOptionalCam(chip, s.Cache().DerivativeStage, valid,
-                                s.Guids().DerivativeStage, s.Doc().HasDerivativeTerm(),
-                                "PID Component 4", CamKind::GainHalf, 9.3, 14.6);
+    return s.PrepareOptionalCam(chip, s.Cache().DerivativeStage, valid, s.Guids().DerivativeStage,
+                                s.Doc().HasDerivativeTerm(), "PID Component 4", CamKind::GainHalf,
+                                9.3, 14.6);
 }
 
 Kd20Object PrepareOffsetSource(PidSynthesis& s, const Kd20Object& chip) {
     const bool valid = s.CheckOffsetSource();
     return s.PrepareOptionalCam(chip, s.Cache().OffsetSource, valid, s.Guids().OffsetSource,
-                                s.Doc().HasOffsetCompensation(), "Offset", CamKind::Voltage,
-                                11.1, 18.0);
+                                s.Doc().HasOffsetCompensation(), "Offset", CamKind::Voltage, 11.1,
+                                18.0);
 }
 
 bool ConnectSummingInputs(PidSynthesis& s, const Kd20Object& errorStage,

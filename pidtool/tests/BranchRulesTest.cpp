@@ -102,15 +102,15 @@ TEST(BranchRules, FilterCornerFromTheConstantInItsUnit) {
         std::optional<double> fo;
     };
     const Row rows[] = {
-        {1000, 1, 1.0},               // Hz
-        {0.001, 0, 1.0 / (2 * pi)},   // a time constant of 1 ms
-        {2 * pi * 1000, 2, 1.0},      // rad/s
-        {0, 0, std::nullopt},         // no infinity is sent
+        {1000, 1, 1.0},             // Hz
+        {0.001, 0, 1.0 / (2 * pi)}, // a time constant of 1 ms
+        {2 * pi * 1000, 2, 1.0},    // rad/s
+        {0, 0, std::nullopt},       // no infinity is sent
         {0, 1, std::nullopt},
         {-5, 2, std::nullopt},
         {std::numeric_limits<double>::quiet_NaN(), 1, std::nullopt},
         {std::numeric_limits<double>::infinity(), 0, std::nullopt}, // no corner of 0 either
-        {1000, 3, std::nullopt},      // an unknown unit
+        {1000, 3, std::nullopt},                                    // an unknown unit
         {1000, -1, std::nullopt},
     };
     for (const Row& r : rows) {

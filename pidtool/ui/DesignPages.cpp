@@ -524,7 +524,8 @@ void CFilterDlg::Load() {
     Get<QComboBox>(1021)->setCurrentIndex(c.GetOutputFilterConstantUnit());
     Get<QComboBox>(1018)->setCurrentIndex(type_);
     Get<QLineEdit>(1020)->setText(DoubleFieldText(c.GetOutputFilterConstant()));
-    Get<ColorEdit>(1020)->SetBackColor(RangeColour(!ValidFilterConstant(c.GetOutputFilterConstant())));
+    Get<ColorEdit>(1020)->SetBackColor(
+        RangeColour(!ValidFilterConstant(c.GetOutputFilterConstant())));
     Get<QCheckBox>(1019)->setChecked(enabled_);
     loading_ = false;
 }

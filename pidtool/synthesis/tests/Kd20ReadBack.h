@@ -20,7 +20,7 @@ inline QString Choice(const Kd20Object& cam, const QString& option) {
 }
 
 inline double Value(const Kd20Object& cam, const QString& parameter,
-                             const char* property = "Value") {
+                    const char* property = "Value") {
     return cam.Ref(Iface(cam), "Parameters")
         .CallRef("ICamParameters", "Item", {Variant(parameter)})
         .Get("ICamParameter", property)
@@ -38,7 +38,8 @@ inline QString MeshName(const Kd20Object& contact) {
 }
 
 inline bool Connected(const Kd20Object& a, const Kd20Object& b) {
-    return a.Call("IContact", "IsConnected", {Variant(QVariant::fromValue(QDBusObjectPath(b.Path())))})
+    return a
+        .Call("IContact", "IsConnected", {Variant(QVariant::fromValue(QDBusObjectPath(b.Path())))})
         .toBool();
 }
 
@@ -53,4 +54,3 @@ inline QString PropertyOf(const Kd20Object& cam, const char* name) {
         return {};
     return props.Call("ICustomProperties", "Item", {QString(name)}).toString();
 }
-

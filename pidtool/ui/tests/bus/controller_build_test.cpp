@@ -76,8 +76,8 @@ protected:
         for (const Kd20Object& cam : all) {
             const QString i = Iface(cam);
             const std::string name = cam.Get(i, "Name").toString().toStdString();
-            s[name] = cam.Path().toStdString() + " " +
-                      PropertyOf(cam, "KorvanePID_Guid").toStdString();
+            s[name] =
+                cam.Path().toStdString() + " " + PropertyOf(cam, "KorvanePID_Guid").toStdString();
             for (const Kd20Object& o : cam.Ref(i, "Options").Items("ICamOptions"))
                 s[name + " " + o.Get("ICamOption", "Name").toString().toStdString()] =
                     o.Get("ICamOption", "SelectedChoice").toString().toStdString();
@@ -112,8 +112,8 @@ TEST_F(ControllerBuildTest, TheDefaultDesignIsAPidController) {
     Build();
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     const std::map<std::string, std::string> types = {
-        {"PID Component 1", "Sum"},          {"PID Component 2", "Sum"},
-        {"PID Component 3", "Integrator"},   {"PID Component 4", "GainHalfCycle"},
+        {"PID Component 1", "Sum"},        {"PID Component 2", "Sum"},
+        {"PID Component 3", "Integrator"}, {"PID Component 4", "GainHalfCycle"},
         {"Sample and Hold", "TrackHold"},
     };
     EXPECT_EQ(CamTypes(), types);
@@ -357,10 +357,10 @@ TEST_F(ControllerBuildTest, NoFreeOutputCellRestoresTheChip) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], BoxLine("KorvanePID could not find an available output cell.\n"
                                   "The PID controller cannot be implemented in the selected "
-                                  "chip." + kRestore,
+                                  "chip." +
+                                      kRestore,
                                   "10"));
-    const std::map<std::string, std::string> types = {{"User", "GainInv"},
-                                                      {"User 2", "GainInv"}};
+    const std::map<std::string, std::string> types = {{"User", "GainInv"}, {"User 2", "GainInv"}};
     EXPECT_EQ(CamTypes(), types);
 }
 
@@ -377,7 +377,7 @@ TEST_F(ControllerBuildTest, LaterBuildsLimitTheConstantsToTheRealisedRanges) {
     EXPECT_NE(v.ProportionalSumGRealized, 0);
     Build();
     EXPECT_DOUBLE_EQ(Value(sum, "G1"), high); // Kp limited to what the input reaches
-    EXPECT_EQ(Doc().GetRequestedP(), 150);     // the design keeps what was asked for
+    EXPECT_EQ(Doc().GetRequestedP(), 150);    // the design keeps what was asked for
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
 }
 
