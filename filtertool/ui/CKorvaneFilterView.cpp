@@ -836,8 +836,7 @@ void CKorvaneFilterView::OnInstanceChosen(int index) {
     UpdateAllViews(nullptr);
     const CamPtrArray& realised = m_doc->GetCamPtrArray(-1);
     if (m_idealCams.EqualsArray(realised)) {
-        if (m_camListDlg)
-            m_camListDlg->ShowCams(&m_doc->GetCamPtrArray(-1));
+        ShowInCamList(m_doc->GetCamPtrArray(-1));
         SetIdealCamsOnAllPlots(realised);
         SetRealisedCamsOnAllPlots(realised);
         RefreshAllPlots(false);
@@ -917,8 +916,7 @@ void CKorvaneFilterView::UpdateIdealRealisation() {
         }
     }
     SetIdealCamsOnAllPlots(m_idealCams);
-    if (m_camListDlg)
-        m_camListDlg->ShowCams(&m_idealCams);
+    ShowInCamList(m_idealCams);
 }
 
 void CKorvaneFilterView::UpdatePrependHoldState() {

@@ -106,6 +106,8 @@ public:
 
     // --- the CAM listing window ------------------------------------------------------------
     CamListDlg* GetCamListDlg() const { return m_camListDlg; }
+    // Shows the list in the CAM listing (an instance's realised CAMs or the ideal ones).
+    void ShowInCamList(CamPtrArray& list);
     // Show or hide the listing (docked when it comes back), dock or float it, print it.
     void ToggleCamList();
     void ToggleCamListDocking();

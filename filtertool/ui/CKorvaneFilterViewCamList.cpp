@@ -59,6 +59,11 @@ void CKorvaneFilterView::BindCamListCommands() {
         });
 }
 
+void CKorvaneFilterView::ShowInCamList(CamPtrArray& list) {
+    if (m_camListDlg)
+        m_camListDlg->ShowCams(&list);
+}
+
 void CKorvaneFilterView::ToggleCamList() {
     if (!m_camListDlg)
         return;

@@ -79,6 +79,7 @@ void CKorvaneFilterView::SendFilter() {
                                kMbOk | kMbIconExclamation);
         }
         UpdateTargetControls();
+        ShowInCamList(realised);
         SetRealisedCamsOnAllPlots(realised);
         RefreshAllPlots(false);
         designer.SelectCams(realised, true);
@@ -113,9 +114,11 @@ void CKorvaneFilterView::UpdateFilter() {
         for (int i = 0; i < realised.GetSize(); ++i)
             sections = sections && realised.GetAt(i).ToStandardBiquad(false) != nullptr;
         if (realised.GetSize() == 0) {
+            ShowInCamList(realised);
             Warn(kNoCams, caption);
             RefreshAllPlots(true);
         } else if (!sections) {
+            ShowInCamList(realised);
             Warn(kIncompatible, "Unable to upload CAMs from KorvaneDesigner2");
             RefreshAllPlots(true);
         } else {
@@ -147,6 +150,7 @@ void CKorvaneFilterView::AdoptRealisedCams() {
         const FilterUpdateHint adopted = HintOf({0, 1, 5, 6, 7});
         UpdateAllViews(&adopted);
     }
+    ShowInCamList(instance->realisedCams);
     SetIdealCamsOnAllPlots(realised);
     SetRealisedCamsOnAllPlots(realised);
     RefreshAllPlots(false);

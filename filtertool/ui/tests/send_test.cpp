@@ -5,6 +5,7 @@
 #include "FilterFixture.h"
 
 #include "filtertool/FilterBuilder.h"
+#include "filtertool/ui/CamListDlg.h"
 #include "filtertool/ui/FilterCommands.h"
 
 namespace kfilter {
@@ -114,6 +115,10 @@ TEST_F(SendTest, SendBuildsTheInstancesChainAndStoresItsRecord) {
     EXPECT_TRUE(PlotState().realisedDataShown);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(Enabled(ID_UPDATE_FILTER));
+    // The CAM listing shows the realised chain.
+    CamListDlg& listing = *View().GetCamListDlg();
+    EXPECT_EQ(listing.GetCamList(), &instance.realisedCams);
+    EXPECT_EQ(listing.ListCtrl()->topLevelItemCount(), sections);
 
     // Sent again: the same CAMs, the instance keeps its GUID.
     const std::string guid = instance.instanceGuid;
@@ -190,6 +195,9 @@ TEST_F(SendTest, UpdateAdoptsWhatKd20HoldsWhenItDiffers) {
     ASSERT_TRUE(Execute(ID_UPDATE_FILTER));
     EXPECT_EQ(ActiveFilter().FilterType, kCustom);
     EXPECT_TRUE(m_app->Document().IsModified());
+    CamListDlg& listing = *View().GetCamListDlg();
+    EXPECT_EQ(listing.GetCamList(), &ActiveFilterInstance().realisedCams);
+    EXPECT_EQ(listing.ListCtrl()->topLevelItemCount(), m_builder.inKd20.GetSize());
     const StandardBiquad expected = *edited.ToStandardBiquad(false);
     const TransferFunction& tf = ActiveFilter().GetTransferFunction();
     ASSERT_EQ(tf.GetSectionCount(), m_builder.inKd20.GetSize());
@@ -206,6 +214,8 @@ TEST_F(SendTest, UpdateAdoptsWhatKd20HoldsWhenItDiffers) {
                            "try again. -> ok"});
     EXPECT_FALSE(PlotState().realisedDataShown);
     EXPECT_EQ(m_builder.calls.back(), "EndProgress");
+    EXPECT_EQ(listing.GetCamList(), &ActiveFilterInstance().realisedCams);
+    EXPECT_EQ(listing.ListCtrl()->topLevelItemCount(), 0);
 }
 
 } // namespace
