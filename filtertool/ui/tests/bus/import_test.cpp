@@ -7,6 +7,7 @@
 
 #include "filtertool/link/FilterInstances.h"
 #include "filtertool/link/tests/Kd20BusFixture.h"
+#include "filtertool/ui/CamListDlg.h"
 
 #include <QStatusBar>
 
@@ -146,6 +147,17 @@ TEST_F(ImportBusTest, AToolStartedByKd20LoadsTheInstancesOfTheCircuit) {
     EXPECT_NE(m_app->MainFrame()->windowTitle().toStdString().find("(lowpass)"), std::string::npos);
     m_app->Commands().UpdateStates();
     EXPECT_TRUE(m_app->Commands().Action(ID_LOAD_INSTANCES)->isEnabled());
+    // The active instance's CAMs differ from its design (the edited Q): they are adopted, and
+    // the CAM listing shows them with what KD20 realised.
+    EXPECT_EQ(doc.GetFilter(0).FilterType, kCustom);
+    CamListDlg& listing = *View().GetCamListDlg();
+    EXPECT_EQ(listing.GetCamList(), &doc.GetCamPtrArray(0));
+    ASSERT_EQ(listing.ListCtrl()->topLevelItemCount(), 2);
+    EXPECT_EQ(listing.ListCtrl()->topLevelItem(0)->text(0), "FilterBiquad");
+    EXPECT_TRUE(listing.ListCtrl()->topLevelItem(0)->text(6).startsWith("2 ("))
+        << listing.ListCtrl()->topLevelItem(0)->text(6).toStdString();
+    EXPECT_TRUE(listing.ListCtrl()->topLevelItem(0)->text(6).contains(" realized) ["));
+    EXPECT_TRUE(PlotState().realisedDataShown);
 }
 
 TEST_F(ImportBusTest, TheCommandAsksFirstAndACircuitWithoutInstancesLeavesAFreshDocument) {
