@@ -6,6 +6,7 @@
 #include "foundation/ui/UiFeedback.h"
 #include "platform/Folders.h"
 #include "platform/Profile.h"
+#include "platform/RecentFileList.h"
 
 #include <sys/stat.h>
 
@@ -18,7 +19,6 @@ namespace {
 bool g_placeDefaultChips = true;
 
 constexpr const char* kCaption = "KorvaneDesigner2";
-constexpr const char* kRecentSection = "Recent File List";
 constexpr int kRecentCount = 4;
 
 std::string FileNamePart(const std::string& path) {
@@ -147,30 +147,13 @@ void CKD20Doc::SetTitleOverride(const std::string& title) {
 }
 
 std::vector<std::string> CKD20Doc::GetRecentFiles() const {
-    std::vector<std::string> files;
-    for (int i = 1; i <= kRecentCount; ++i) {
-        const std::string f =
-            m_profile.GetProfileString(kRecentSection, "File" + std::to_string(i), "");
-        if (!f.empty())
-            files.push_back(f);
-    }
-    return files;
+    return RecentFileList(m_profile, kRecentCount).Files();
 }
 
 void CKD20Doc::AddToRecentFiles(const std::string& path) {
     if (path.empty())
         return;
-    std::vector<std::string> files = GetRecentFiles();
-    files.erase(std::remove(files.begin(), files.end(), path), files.end());
-    files.insert(files.begin(), path);
-    files.resize(std::min<size_t>(files.size(), kRecentCount));
-    for (int i = 0; i < kRecentCount; ++i) {
-        const std::string key = "File" + std::to_string(i + 1);
-        if (i < static_cast<int>(files.size()))
-            m_profile.WriteProfileString(kRecentSection, key, files[i]);
-        else
-            m_profile.DeleteEntry(kRecentSection, key);
-    }
+    RecentFileList(m_profile, kRecentCount).Add(path);
     emit recentFilesChanged();
 }
 

@@ -11,11 +11,15 @@
 #include "pidtool/ui/PidSynthesisHost.h"
 #include "pidtool/ui/TuneControllerDlg.h"
 #include "platform/Profile.h"
+#include "platform/RecentFileList.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -26,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 enum Command {
@@ -46,9 +51,16 @@ enum Command {
     ID_HELP_INDEX = 57666,
     ID_HELP_SEARCH = 173,
     ID_TOOL_WINDOW0 = 145,
+    ID_FILE_MRU_FILE1 = 57616,
 };
 constexpr const char* kWindow = "Window";
 constexpr const char* kTabs = "Tabs";
+constexpr int kRecentCount = 4;
+
+std::vector<std::string> RecentFiles() {
+    Profile profile;
+    return RecentFileList(profile, kRecentCount).Files();
+}
 } // namespace
 
 // --- the tool-window host ------------------------------------------------------------
@@ -325,6 +337,19 @@ void CMainFrame::DefineCommands() {
                 return CommandState{true, view_->TabControlOf(w) != nullptr, std::nullopt};
             });
     }
+    for (int i = 0; i < kRecentCount; ++i) {
+        const int id = ID_FILE_MRU_FILE1 + i;
+        commands_.Define({id, "Recent File", "", "", "Open this design"});
+        commands_.SetHandler(
+            id, [this, i] { OpenRecent(i); },
+            [i] {
+                const std::vector<std::string> files = RecentFiles();
+                const bool there = static_cast<std::size_t>(i) < files.size();
+                return CommandState{there, false,
+                                    QString("&%1 %2").arg(i + 1).arg(
+                                        there ? QString::fromStdString(files[i]) : QString())};
+            });
+    }
     commands_.SetHandler(ID_FILE_NEW, [this] { FileNew(); });
     commands_.SetHandler(ID_FILE_OPEN, [this] {
         FileDialogRequest r;
@@ -386,7 +411,19 @@ void CMainFrame::DefineCommands() {
 void CMainFrame::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     commands_.AddTo(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0,
-                           ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, 0, ID_APP_EXIT});
+                           ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, 0});
+    // The recent designs, shown when the menu opens.
+    QMenu* recent = file->addMenu("Recent &Files");
+    for (int i = 0; i < kRecentCount; ++i)
+        commands_.AddTo(recent, {ID_FILE_MRU_FILE1 + i});
+    connect(file, &QMenu::aboutToShow, this, [this, recent] {
+        const std::size_t n = RecentFiles().size();
+        for (int i = 0; i < kRecentCount; ++i)
+            commands_.Action(ID_FILE_MRU_FILE1 + i)->setVisible(static_cast<std::size_t>(i) < n);
+        recent->setEnabled(n > 0);
+    });
+    file->addSeparator();
+    commands_.AddTo(file, {ID_APP_EXIT});
     QMenu* view = menuBar()->addMenu("&View");
     commands_.AddTo(view, {ID_TILE, 0});
     QMenu* tools = view->addMenu("Tool &Windows");
@@ -480,6 +517,10 @@ bool CMainFrame::FileOpen(const std::string& path) {
     if (!host_.Doc().OnOpenDocument(path))
         return false;
     path_ = path;
+    {
+        Profile profile;
+        RecentFileList(profile, kRecentCount).Add(path);
+    }
     UpdateTitle();
     CPIDDoc& d = host_.Doc();
     if (d.GetLinkedCircuitPath().empty()) {
@@ -562,6 +603,10 @@ bool CMainFrame::FileSave(bool saveAs) {
     if (!d.OnSaveDocument(kpd))
         return false;
     path_ = kpd;
+    {
+        Profile profile;
+        RecentFileList(profile, kRecentCount).Add(kpd);
+    }
     UpdateTitle();
     return true;
 }
@@ -597,6 +642,39 @@ void CMainFrame::SavePlacement() {
     profile.WriteProfileInt(kWindow, "x2", g.right() + 1);
     profile.WriteProfileInt(kWindow, "y2", g.bottom() + 1);
     view_->SaveLayout();
+}
+
+void CMainFrame::OpenRecent(int index) {
+    const std::vector<std::string> files = RecentFiles();
+    if (index < 0 || static_cast<std::size_t>(index) >= files.size())
+        return;
+    const std::string path = files[index];
+    // A design that cannot be read leaves the list (its failure was shown);
+    // one whose open was cancelled at the save question stays.
+    if (!FileOpen(path) && !std::filesystem::is_regular_file(path)) {
+        Profile profile;
+        RecentFileList(profile, kRecentCount).Remove(path);
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    // One design is open at a time: the first local file dropped is opened.
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            DesignerLink::Instance().BeginUserAction();
+            FileOpen(url.toLocalFile().toStdString());
+            commands_.UpdateStates();
+            return;
+        }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

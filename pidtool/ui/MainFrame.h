@@ -82,11 +82,16 @@ public:
 
     bool FileNew();
     bool FileOpen(const std::string& path);
+    // Opens the design at that place of the recent-file list (0 the newest).
+    void OpenRecent(int index);
     bool FileSave(bool saveAs);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A design dropped on the window is opened.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void DefineCommands();

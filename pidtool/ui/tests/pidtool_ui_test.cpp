@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
 #include <QEnterEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
@@ -757,4 +759,51 @@ TEST(PidDesktopEntry, NamesTheProgramAndTheKpdType) {
     EXPECT_EQ(type, "application/x-korvane-kpd");
     EXPECT_EQ(glob, "*.kpd");
     EXPECT_EQ(comment, "KorvanePID Document");
+}
+
+TEST_F(PidUiTest, RecentDesignsAndDroppedDesignsOpen) {
+    const std::string a = (dir / "a.kpd").string(), b = (dir / "b.kpd").string(),
+                      gone = (dir / "gone.kpd").string();
+    for (const std::string& path : {a, b, gone}) {
+        CPIDDoc design;
+        design.SetControllerType(path == a ? 0 : 1);
+        ASSERT_TRUE(design.OnSaveDocument(path));
+    }
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.Frame();
+    CommandTable& c = frame->Commands();
+    feedback.ClearRecords();
+    ASSERT_TRUE(frame->FileOpen(gone));
+    ASSERT_TRUE(frame->FileOpen(a));
+    ASSERT_TRUE(frame->FileOpen(b));
+    c.UpdateStates();
+    EXPECT_EQ(c.StateOf(57616).text, QString::fromStdString("&1 " + b)); // the newest first
+    EXPECT_EQ(c.StateOf(57617).text, QString::fromStdString("&2 " + a));
+    EXPECT_TRUE(c.StateOf(57618).enabled);
+    EXPECT_FALSE(c.StateOf(57619).enabled);
+    c.Execute(57617);
+    EXPECT_EQ(app.Host().Doc().GetControllerType(), 0);
+    EXPECT_EQ(frame->windowTitle(), "a.kpd[*] - KorvanePID");
+    c.UpdateStates();
+    EXPECT_EQ(c.StateOf(57616).text, QString::fromStdString("&1 " + a));
+    // A design that has gone: its failure is shown and it leaves the list.
+    fs::remove(gone);
+    c.Execute(57618);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("Cannot find this file."), std::string::npos) << Boxes()[0];
+    c.UpdateStates();
+    EXPECT_FALSE(c.StateOf(57618).enabled);
+    EXPECT_EQ(c.StateOf(57617).text, QString::fromStdString("&2 " + b));
+
+    // A design dropped on the window is opened.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(b))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    EXPECT_EQ(app.Host().Doc().GetControllerType(), 1);
+    EXPECT_EQ(frame->windowTitle(), "b.kpd[*] - KorvanePID");
 }

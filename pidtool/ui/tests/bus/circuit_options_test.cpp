@@ -13,10 +13,13 @@ class CircuitOptionsTest : public LinkTest {
 protected:
     // A KD20 and the tool attached to it; the synthesis stands in by counting
     // the builds and giving the type of the target chip it finds.
-    void Start() {
+    void Start(bool standIn = true) {
         StartKd20();
         StartTool(QString::number(kd20->processId()));
         ASSERT_TRUE(DesignerLink::Instance().IsConnected());
+        feedback.ClearRecords();
+        if (!standIn)
+            return;
         PidCircuitBuilder::Instance().SetSynthesis([this](PidCircuitBuilder& b, CPIDDoc&) {
             ++builds;
             const Kd20Object chip = FindChipByTag(b.TargetChipGuid());
@@ -265,6 +268,23 @@ TEST_F(CircuitOptionsTest, OpensAnotherCircuitInKD20) {
     EXPECT_EQ(page.LinkedCircuit()->text(), "first.kd2");
     EXPECT_EQ(Rows(page), std::vector<std::string>{"InFirst KV542R4"});
     EXPECT_EQ(Selected(page), "InFirst");
+}
+
+// With the program's own synthesis: OK on a chip builds the controller in it.
+TEST_F(CircuitOptionsTest, OKBuildsTheControllerInTheChosenChip) {
+    Start(false);
+    AddTargetChip("Spare", 0);
+    AddTargetChip("Target", 2);
+    ASSERT_EQ(RunSheet({"fill id1046 Target", "dialog OK"}), QDialog::Accepted);
+    EXPECT_EQ(PidCircuitBuilder::Instance().TargetChipGuid(), TagOf("Target"));
+    EXPECT_EQ(PidCircuitBuilder::Instance().TargetChipType(), 2);
+    EXPECT_GT(Chip("Target").Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 0);
+    EXPECT_EQ(Chip("Spare").Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 0);
+    EXPECT_EQ(
+        app->Frame()->FindPIDView()->ToolWindows()[3]->findChild<QLineEdit*>("id1080")->text(),
+        "KV642R4");
+    for (const std::string& box : Boxes())
+        ADD_FAILURE() << box;
 }
 
 } // namespace
