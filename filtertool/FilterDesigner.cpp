@@ -61,6 +61,18 @@ void FilterDesigner::SetCaption(const std::string&) {
     FailUnlinked();
 }
 
+void FilterDesigner::ActivateDesigner() {
+    FailUnlinked();
+}
+
+void FilterDesigner::BuildChain(FilterInstance&, CamPtrArray&) {
+    FailUnlinked();
+}
+
+bool FilterDesigner::StoreInstanceRecord(FilterInstance&, std::string&) {
+    FailUnlinked();
+}
+
 FilterDesigner& Designer() {
     return *Singleton<InstalledDesigner>::Instance().current;
 }

@@ -94,6 +94,20 @@ public:
     virtual void SetStatusBarText(const std::string& text);
     virtual std::string GetCaption();
     virtual void SetCaption(const std::string& caption);
+
+    // --- the Send command's build. Unless a link implements them they fail as calls through
+    // an empty link do.
+    // Probes the link and brings KD20's window to the front.
+    virtual void ActivateDesigner();
+    // Builds or rebuilds the chain in KD20 on the instance's chips (which it may extend or
+    // shorten) with the instance's clock settings; every CAM's tags, realised values and limits
+    // are recorded in the chain as soon as KD20 has them.
+    virtual void BuildChain(FilterInstance& instance, CamPtrArray& chain);
+    // Stores the instance's record ("FilterInstance<n>", its XML) on the chip of its first
+    // realised CAM, moving it to a free slot when another instance holds its own. False when
+    // nothing was written; `warning` then says why when the user should know (a chip that
+    // already holds 20 other instances).
+    virtual bool StoreInstanceRecord(FilterInstance& instance, std::string& warning);
 };
 
 // The designer of the program: the installed one, else one that is never linked.

@@ -1,7 +1,6 @@
 #include "filtertool/link/FilterBuild.h"
 
 #include "filtertool/CamLibraryNames.h"
-#include "filtertool/link/DesignerLink.h"
 #include "filtertool/link/FilterInstances.h"
 
 #include <cmath>
@@ -222,43 +221,7 @@ void BuildFilterInDesigner(CamPtrArray& chain) {
     }
 }
 
-// --- the builder over the link --------------------------------------------------------------
-
-namespace {
-
-// Runs a call into KD20; the client's failure becomes the front end's DesignerError.
-template <typename F>
-auto Translated(F&& call) {
-    try {
-        return call();
-    } catch (const Kd20Error& e) {
-        throw ToDesignerError(e);
-    }
-}
-
-} // namespace
-
-void LinkFilterBuilder::BeginProgress(const std::string& status,
-                                      const std::string& captionSuffix) {
-    Translated([&] {
-        const Kd20Object app = DesignerApplication();
-        app.Get("IApplication", "Parent");
-        app.Call("IApplication", "Activate");
-        app.Set("IApplication", "StatusBar", Q(status));
-        const QString caption = app.Get("IApplication", "Caption").toString();
-        app.Set("IApplication", "Caption", caption + Q(captionSuffix));
-    });
-}
-
-void LinkFilterBuilder::EndProgress() {
-    Translated([&] {
-        const Kd20Object app = DesignerApplication();
-        app.Set("IApplication", "StatusBar", QString());
-        app.Set("IApplication", "Caption", QString());
-    });
-}
-
-void LinkFilterBuilder::BuildChain(FilterInstance& instance, CamPtrArray& chain) {
+void BuildInstanceChain(FilterInstance& instance, CamPtrArray& chain) {
     // The build works on the instance's own chip list and clock settings, and leaves the
     // build's targets as the front end had set them.
     BuildContext& context = BuildContext::Instance();
@@ -269,28 +232,14 @@ void LinkFilterBuilder::BuildChain(FilterInstance& instance, CamPtrArray& chain)
         context.SetClockData(shownClock);
     };
     try {
-        Translated([&] {
-            SetBuildChipList(&instance.chipGuids);
-            context.SetClockData(&instance.clockData);
-            BuildFilterInDesigner(chain);
-        });
+        SetBuildChipList(&instance.chipGuids);
+        context.SetClockData(&instance.clockData);
+        BuildFilterInDesigner(chain);
     } catch (...) {
         restore();
         throw;
     }
     restore();
-}
-
-bool LinkFilterBuilder::StoreInstanceRecord(FilterInstance& instance, std::string& warning) {
-    return Translated([&] {
-        const InstanceTagResult result = WriteInstanceTag(instance);
-        warning = result.warning;
-        return result.written;
-    });
-}
-
-void LinkFilterBuilder::ReadBack(CamPtrArray& chain) {
-    Translated([&] { RefreshFromDesigner(chain); });
 }
 
 } // namespace kfilter

@@ -1,8 +1,7 @@
 // The build of a filter in KD20: a filter instance's chain of BiquadCAMs realised as filter
 // CAMs on the instance's target chip, spilling onto further chips of the same type when a chip
-// is full, clocked, configured, placed in a column and wired in order; the read-back of what
-// KD20 realised; and LinkFilterBuilder, the FilterBuilder over the link that the program
-// installs.
+// is full, clocked, configured, placed in a column and wired in order. LinkedDesigner's
+// BuildChain is BuildInstanceChain.
 //
 //   BuildContext& context = BuildContext::Instance();    // filtertool/link/FilterInstances.h
 //   SetBuildChipList(&instance.chipGuids);
@@ -14,7 +13,7 @@
 #pragma once
 
 #include "automation/client/Kd20Client.h"
-#include "filtertool/FilterBuilder.h"
+#include "filtertool/FilterInstance.h"
 
 namespace kfilter {
 
@@ -30,14 +29,8 @@ void BuildFilterInDesigner(CamPtrArray& chain);
 // made for it is deleted again.
 Kd20Object BuildSectionCam(BiquadCAM& cam);
 
-// The front end's builder over DesignerLink.
-class LinkFilterBuilder : public FilterBuilder {
-public:
-    void BeginProgress(const std::string& status, const std::string& captionSuffix) override;
-    void EndProgress() override;
-    void BuildChain(FilterInstance& instance, CamPtrArray& chain) override;
-    bool StoreInstanceRecord(FilterInstance& instance, std::string& warning) override;
-    void ReadBack(CamPtrArray& chain) override;
-};
+// Builds the instance's chain on the instance's own chip list (which the build extends or
+// shortens) with its clock settings; the build's targets are as before afterwards.
+void BuildInstanceChain(FilterInstance& instance, CamPtrArray& chain);
 
 } // namespace kfilter

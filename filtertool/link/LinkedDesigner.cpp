@@ -1,6 +1,7 @@
 #include "filtertool/link/LinkedDesigner.h"
 
 #include "filtertool/link/DesignerLink.h"
+#include "filtertool/link/FilterBuild.h"
 #include "filtertool/link/FilterInstances.h"
 
 namespace kfilter {
@@ -199,6 +200,30 @@ void LinkedDesigner::SetCaption(const std::string& caption) {
     Guarded([&] {
         DesignerApplication().Set("IApplication", "Caption", QString::fromStdString(caption));
         return 0;
+    });
+}
+
+void LinkedDesigner::ActivateDesigner() {
+    Guarded([] {
+        const Kd20Object app = DesignerApplication();
+        app.Get("IApplication", "Parent");
+        app.Call("IApplication", "Activate");
+        return 0;
+    });
+}
+
+void LinkedDesigner::BuildChain(FilterInstance& instance, CamPtrArray& chain) {
+    Guarded([&] {
+        BuildInstanceChain(instance, chain);
+        return 0;
+    });
+}
+
+bool LinkedDesigner::StoreInstanceRecord(FilterInstance& instance, std::string& warning) {
+    return Guarded([&] {
+        const InstanceTagResult result = WriteInstanceTag(instance);
+        warning = result.warning;
+        return result.written;
     });
 }
 

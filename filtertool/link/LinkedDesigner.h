@@ -47,6 +47,11 @@ public:
     void SetStatusBarText(const std::string& text) override;
     std::string GetCaption() override;
     void SetCaption(const std::string& caption) override;
+    void ActivateDesigner() override;
+    // The build (FilterBuild.h) on the instance's own chip list and clock settings; the build's
+    // targets are left as the front end had set them.
+    void BuildChain(FilterInstance& instance, CamPtrArray& chain) override;
+    bool StoreInstanceRecord(FilterInstance& instance, std::string& warning) override;
 
     const std::vector<std::string>& BuildTargetChips() const { return m_targetChips; }
 

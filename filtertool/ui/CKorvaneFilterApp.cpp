@@ -2,7 +2,6 @@
 
 #include "filtertool/FilterDesigner.h"
 #include "filtertool/link/DesignerLink.h"
-#include "filtertool/link/FilterBuild.h"
 #include "filtertool/link/LinkedDesigner.h"
 #include "filtertool/ui/BasePlot.h"
 #include "filtertool/ui/CKorvaneFilterView.h"
@@ -197,8 +196,6 @@ CKorvaneFilterApp::~CKorvaneFilterApp() {
         qApp->removeEventFilter(this);
         if (&Designer() == m_designer.get())
             InstallFilterDesigner(nullptr);
-        if (&Builder() == m_builder.get())
-            InstallFilterBuilder(nullptr);
         DesignerLink::Instance().SetFeedback(nullptr);
     }
     InstallUiFeedback(nullptr);
@@ -211,8 +208,6 @@ void CKorvaneFilterApp::InstallDesigner() {
     m_linkBoxes = std::make_unique<LinkBoxes>(*this);
     DesignerLink::Instance().SetFeedback(m_linkBoxes.get());
     InstallFilterDesigner(m_designer.get());
-    m_builder = std::make_unique<LinkFilterBuilder>();
-    InstallFilterBuilder(m_builder.get());
     qApp->installEventFilter(this);
 }
 

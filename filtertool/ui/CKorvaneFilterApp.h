@@ -6,8 +6,7 @@
 // and view, the command line (the suite's switch rule: "-name" and "--name", and
 // "/name" only for the system's switches such as "/processid:N"; any other
 // parameter is a file name), the link to the KD20 of "processid:" (the program's
-// LinkedDesigner and its LinkFilterBuilder, unless a designer is installed already; its
-// failures in message boxes), a new
+// LinkedDesigner, unless one is installed already; its failures in message boxes), a new
 // document, the menus (the transfer-function
 // editor only with the profile value "HiddenFeatures"/"TransferFunctionEditor"
 // "ENABLED"), the window placement of profile section "Settings", and then the
@@ -36,7 +35,6 @@ namespace kfilter {
 class CKorvaneFilterView;
 class CKorvaneFilterApp;
 class LinkedDesigner;
-class LinkFilterBuilder;
 class LinkFeedback;
 
 class CMainFrame : public QMainWindow {
@@ -131,7 +129,6 @@ private:
     std::unique_ptr<TestModeFeedback> m_testMode;
     std::unique_ptr<LinkedDesigner> m_designer; // when the program installed its own
     std::unique_ptr<LinkFeedback> m_linkBoxes;
-    std::unique_ptr<LinkFilterBuilder> m_builder; // the send and read-back over the link
     bool m_linked = false;
     bool m_initialised = false;
 };

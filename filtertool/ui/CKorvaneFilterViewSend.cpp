@@ -1,7 +1,7 @@
 // The view's two commands that reach KD20: Send Filter (build the active instance's filter as
 // CAMs on its target chip) and Update Filter (read the CAMs back; KD20's CAMs win), and the
 // adoption of CAMs read back.
-#include "filtertool/FilterBuilder.h"
+#include "filtertool/FilterDesigner.h"
 #include "filtertool/ui/BasePlot.h"
 #include "filtertool/ui/CKorvaneFilterView.h"
 #include "foundation/RtfMessage.h"
@@ -32,10 +32,24 @@ void Warn(const char* text, const char* caption) {
     ShowMessageBox(text, caption, kMbOk | kMbIconExclamation);
 }
 
-// KD20's status bar and caption back to its own, after a failure as well.
-void EndQuietly(FilterBuilder& builder) {
+// KD20 in front, the progress in its status bar and after its title.
+void BeginProgress(FilterDesigner& designer, const std::string& status,
+                   const std::string& captionSuffix) {
+    designer.ActivateDesigner();
+    designer.SetStatusBarText(status);
+    designer.SetCaption(designer.GetCaption() + captionSuffix);
+}
+
+// KD20's status bar and caption back to its own (an empty caption restores its title).
+void EndProgress(FilterDesigner& designer) {
+    designer.SetStatusBarText("");
+    designer.SetCaption("");
+}
+
+// The same after a failure, whose report matters more than these.
+void EndQuietly(FilterDesigner& designer) {
     try {
-        builder.EndProgress();
+        EndProgress(designer);
     } catch (const DesignerError&) {
     }
 }
@@ -50,7 +64,6 @@ void CKorvaneFilterView::SendFilter() {
     FilterInstance* instance = Active();
     if (!instance)
         return;
-    FilterBuilder& builder = Builder();
     FilterDesigner& designer = Designer();
     designer.BeginCommand();
     WaitCursor wait;
@@ -61,20 +74,20 @@ void CKorvaneFilterView::SendFilter() {
         return;
     }
     try {
-        builder.BeginProgress("Building Filter...", " (Building Filter)");
+        BeginProgress(designer, "Building Filter...", " (Building Filter)");
         // The chain is the instance's own: every CAM made in KD20 is recorded in it at once,
         // so that a send that fails part-way is continued, not duplicated, by the next one.
         CamPtrArray& realised = instance->realisedCams;
         realised.MergeFrom(m_idealCams);
         realised.NameCams(instance->name);
         m_doc->SetModifiedFlag(true);
-        builder.BuildChain(*instance, realised);
+        designer.BuildChain(*instance, realised);
         if (instance->instanceGuid.empty())
             instance->instanceGuid =
                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
         if (realised.GetSize() > 0) {
             std::string warning;
-            if (!builder.StoreInstanceRecord(*instance, warning) && !warning.empty())
+            if (!designer.StoreInstanceRecord(*instance, warning) && !warning.empty())
                 ShowMessageBox(warning, "Unable to Store Filter Instance",
                                kMbOk | kMbIconExclamation);
         }
@@ -83,9 +96,9 @@ void CKorvaneFilterView::SendFilter() {
         SetRealisedCamsOnAllPlots(realised);
         RefreshAllPlots(false);
         designer.SelectCams(realised, true);
-        builder.EndProgress();
+        EndProgress(designer);
     } catch (const DesignerError& e) {
-        EndQuietly(builder);
+        EndQuietly(designer);
         designer.ReportError(e, kComms);
     }
     m_commands.UpdateStates();
@@ -95,7 +108,6 @@ void CKorvaneFilterView::UpdateFilter() {
     FilterInstance* instance = Active();
     if (!instance)
         return;
-    FilterBuilder& builder = Builder();
     FilterDesigner& designer = Designer();
     designer.BeginCommand();
     WaitCursor wait;
@@ -107,9 +119,9 @@ void CKorvaneFilterView::UpdateFilter() {
         return;
     }
     try {
-        builder.BeginProgress("Reading Filter...", " (Reading Filter)");
+        BeginProgress(designer, "Reading Filter...", " (Reading Filter)");
         CamPtrArray& realised = instance->realisedCams;
-        builder.ReadBack(realised);
+        designer.RefreshCams(realised);
         bool sections = true;
         for (int i = 0; i < realised.GetSize(); ++i)
             sections = sections && realised.GetAt(i).ToStandardBiquad(false) != nullptr;
@@ -125,9 +137,9 @@ void CKorvaneFilterView::UpdateFilter() {
             const FilterUpdateHint upload = HintOf({8});
             UpdateAllViews(&upload);
         }
-        builder.EndProgress();
+        EndProgress(designer);
     } catch (const DesignerError& e) {
-        EndQuietly(builder);
+        EndQuietly(designer);
         designer.ReportError(e, kComms);
     }
     m_commands.UpdateStates();

@@ -9,7 +9,6 @@
 #include "filtertool/ui/tests/FilterFixture.h"
 
 #include "filtertool/CamLibraryNames.h"
-#include "filtertool/FilterBuilder.h"
 #include "filtertool/link/FilterBuild.h"
 #include "filtertool/link/FilterInstances.h"
 #include "filtertool/link/LinkedDesigner.h"
@@ -52,14 +51,14 @@ double Decibels(double ratio) {
     return 20 * std::log10(ratio);
 }
 
-// The builder of the program, but KD20 is killed as the build begins.
-class KillingBuilder : public LinkFilterBuilder {
+// The program's designer, but KD20 is killed as the build begins when the test asks.
+class KillingDesigner : public LinkedDesigner {
 public:
     std::function<void()> kill;
     void BuildChain(FilterInstance& instance, CamPtrArray& chain) override {
         if (kill)
             kill();
-        LinkFilterBuilder::BuildChain(instance, chain);
+        LinkedDesigner::BuildChain(instance, chain);
     }
 };
 
@@ -78,11 +77,9 @@ protected:
         link().BeginCommand();
         StartAndAttachKd20(m_kd20);
         InstallFilterDesigner(&m_designer);
-        InstallFilterBuilder(&m_builder);
     }
     void TearDown() override {
         FilterAppTest::TearDown();
-        InstallFilterBuilder(nullptr);
         if (link().IsLinked())
             QuitAndWait(link().Application());
         link().Clear();
@@ -120,8 +117,7 @@ protected:
 
     RecordingFeedback m_seen;
     std::unique_ptr<QProcess> m_kd20;
-    LinkedDesigner m_designer;
-    KillingBuilder m_builder;
+    KillingDesigner m_designer;
 };
 
 TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
@@ -310,8 +306,8 @@ TEST_F(BuildTest, AKd20LostInTheMiddleOfASendIsRestartedOnce) {
     Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
     ASSERT_TRUE(StartProgram());
     DesignBandPass();
-    m_builder.kill = [this] {
-        m_builder.kill = nullptr;
+    m_designer.kill = [this] {
+        m_designer.kill = nullptr;
         m_kd20->kill();
         m_kd20->waitForFinished(10000);
     };

@@ -4,27 +4,27 @@
 // the adoption of CAMs read back (KD20's CAMs win).
 #include "FilterFixture.h"
 
-#include "filtertool/FilterBuilder.h"
 #include "filtertool/ui/CamListDlg.h"
 #include "filtertool/ui/FilterCommands.h"
 
 namespace kfilter {
 namespace {
 
-// A builder that realises every CAM as asked and records what it is asked.
-class FakeBuilder : public FilterBuilder {
+// A KD20 that realises every CAM as asked and records what the commands ask of it.
+class BuildingDesigner : public FakeDesigner {
 public:
-    std::vector<std::string> calls;
+    std::vector<std::string> build; // the calls of the commands' progress and build
     int camCounter = 0;
     int failAfterCams = -1;     // BuildChain fails once this many CAMs were made
     bool slotsFull = false;     // the chip already holds 20 other instances
     CamPtrArray inKd20;         // what ReadBack finds (camGuid -> description)
     bool readBackUnchanged = true;
 
-    void BeginProgress(const std::string& status, const std::string& suffix) override {
-        calls.push_back("BeginProgress " + status + suffix);
-    }
-    void EndProgress() override { calls.push_back("EndProgress"); }
+    std::string caption = "KD20";
+    void ActivateDesigner() override { build.push_back("Activate"); }
+    void SetStatusBarText(const std::string& text) override { build.push_back("Status " + text); }
+    std::string GetCaption() override { return caption; }
+    void SetCaption(const std::string& text) override { build.push_back("Caption " + text); }
     void BuildChain(FilterInstance& instance, CamPtrArray& chain) override {
         std::string names;
         for (int i = 0; i < chain.GetSize(); ++i) {
@@ -33,7 +33,7 @@ public:
             if (cam.camGuid.empty()) {
                 if (failAfterCams >= 0 && camCounter >= failAfterCams) {
                     failAfterCams = -1;
-                    calls.push_back("BuildChain" + names + " failed");
+                    build.push_back("BuildChain" + names + " failed");
                     throw DesignerError(0x80020009L, "Not enough resources in chip Chip1 for CAM "
                                                      "\\KorvaneZephan\\FilterBiquad");
                 }
@@ -42,19 +42,19 @@ public:
             cam.chipGuid = instance.chipGuids.at(0);
             cam.realised = cam.requested;
         }
-        calls.push_back("BuildChain" + names);
+        build.push_back("BuildChain" + names);
         inKd20 = chain;
     }
     bool StoreInstanceRecord(FilterInstance& instance, std::string& warning) override {
-        calls.push_back("Store " + std::to_string(instance.InstanceIndex));
+        build.push_back("Store " + std::to_string(instance.InstanceIndex));
         if (slotsFull) {
             warning = "The chip already holds 20 filter instances.";
             return false;
         }
         return true;
     }
-    void ReadBack(CamPtrArray& chain) override {
-        calls.push_back("ReadBack");
+    void RefreshCams(CamPtrArray& chain) override {
+        build.push_back("RefreshCams");
         chain = inKd20;
     }
 };
@@ -65,11 +65,6 @@ protected:
         FilterAppTest::SetUp();
         m_kd20.chips.push_back({"Chip1", "GUID-A", {{"Clock 0", 4000}}});
         InstallFilterDesigner(&m_kd20);
-        InstallFilterBuilder(&m_builder);
-    }
-    void TearDown() override {
-        FilterAppTest::TearDown();
-        InstallFilterBuilder(nullptr);
     }
     // A band pass of three sections, designed.
     void DesignBandPass() {
@@ -85,8 +80,8 @@ protected:
         return m_app->Commands().Action(id)->isEnabled();
     }
 
-    FakeDesigner m_kd20;
-    FakeBuilder m_builder;
+    BuildingDesigner m_kd20;
+    BuildingDesigner& m_builder = m_kd20;
 };
 
 const std::string kWarn = "|30|";
@@ -104,9 +99,10 @@ TEST_F(SendTest, SendBuildsTheInstancesChainAndStoresItsRecord) {
     std::string names;
     for (int i = 0; i < sections; ++i)
         names += " filt0_" + std::to_string(i);
-    EXPECT_EQ(m_builder.calls,
-              (std::vector<std::string>{"BeginProgress Building Filter... (Building Filter)",
-                                        "BuildChain" + names, "Store 0", "EndProgress"}));
+    EXPECT_EQ(m_builder.build,
+              (std::vector<std::string>{"Activate", "Status Building Filter...",
+                                        "Caption KD20 (Building Filter)", "BuildChain" + names,
+                                        "Store 0", "Status ", "Caption "}));
     const FilterInstance& instance = ActiveFilterInstance();
     ASSERT_EQ(instance.realisedCams.GetSize(), sections);
     EXPECT_EQ(instance.realisedCams.GetAt(0).camGuid, "CAM-1");
@@ -122,7 +118,7 @@ TEST_F(SendTest, SendBuildsTheInstancesChainAndStoresItsRecord) {
 
     // Sent again: the same CAMs, the instance keeps its GUID.
     const std::string guid = instance.instanceGuid;
-    m_builder.calls.clear();
+    m_builder.build.clear();
     ASSERT_TRUE(Execute(ID_SEND_FILTER));
     EXPECT_EQ(m_builder.camCounter, sections);
     EXPECT_EQ(instance.instanceGuid, guid);
@@ -135,8 +131,8 @@ TEST_F(SendTest, ASendThatFailsPartWayKeepsTheCamsItMadeForTheNextSend) {
     DesignBandPass();
     m_builder.failAfterCams = 1;
     ASSERT_TRUE(Execute(ID_SEND_FILTER));
-    ASSERT_EQ(m_builder.calls.size(), 3u);
-    EXPECT_EQ(m_builder.calls.back(), "EndProgress");
+    ASSERT_EQ(m_builder.build.size(), 6u);
+    EXPECT_EQ(m_builder.build.back(), "Caption ");
     EXPECT_EQ(m_kd20.calls.back(),
               "Report Problem communicating with KorvaneDesigner2: Not enough resources in chip "
               "Chip1 for CAM \\KorvaneZephan\\FilterBiquad");
@@ -162,12 +158,12 @@ TEST_F(SendTest, WithoutTargetOrSlotTheUserIsTold) {
     // The target chip went away in KD20.
     m_kd20.chips.clear();
     Records().ClearRecords();
-    m_builder.calls.clear();
+    m_builder.build.clear();
     View().SendFilter();
     EXPECT_EQ(Boxes(), std::vector<std::string>{
                            "box Unable to Build Circuit" + kWarn +
                            "Target chip not found.  Please specify a new target chip. -> ok"});
-    EXPECT_TRUE(m_builder.calls.empty());
+    EXPECT_TRUE(m_builder.build.empty());
     EXPECT_FALSE(PlotState().realisedDataShown);
 }
 
@@ -177,11 +173,12 @@ TEST_F(SendTest, UpdateAdoptsWhatKd20HoldsWhenItDiffers) {
     ASSERT_TRUE(Execute(ID_SEND_FILTER));
     // Nothing changed in KD20: the design stays, the document is not marked modified.
     m_app->Document().SetModifiedFlag(false);
-    m_builder.calls.clear();
+    m_builder.build.clear();
     ASSERT_TRUE(Execute(ID_UPDATE_FILTER));
-    EXPECT_EQ(m_builder.calls,
-              (std::vector<std::string>{"BeginProgress Reading Filter... (Reading Filter)",
-                                        "ReadBack", "EndProgress"}));
+    EXPECT_EQ(m_builder.build,
+              (std::vector<std::string>{"Activate", "Status Reading Filter...",
+                                        "Caption KD20 (Reading Filter)", "RefreshCams", "Status ",
+                                        "Caption "}));
     EXPECT_NE(ActiveFilter().FilterType, kCustom);
     EXPECT_FALSE(m_app->Document().IsModified());
     EXPECT_TRUE(PlotState().realisedDataShown);
@@ -213,7 +210,7 @@ TEST_F(SendTest, UpdateAdoptsWhatKd20HoldsWhenItDiffers) {
                            "Target cams not found.  Re-send your circuit to KorvaneDesigner2 and "
                            "try again. -> ok"});
     EXPECT_FALSE(PlotState().realisedDataShown);
-    EXPECT_EQ(m_builder.calls.back(), "EndProgress");
+    EXPECT_EQ(m_builder.build.back(), "Caption ");
     EXPECT_EQ(listing.GetCamList(), &ActiveFilterInstance().realisedCams);
     EXPECT_EQ(listing.ListCtrl()->topLevelItemCount(), 0);
 }
