@@ -36,6 +36,24 @@ CAMg* AddCamFromFile(SchematicSheet& sheet, chip& c, const std::string& path, do
     return raw;
 }
 
+void AcceptParameters(CAMg& cam, const std::map<std::string, double>& values,
+                      const std::map<std::string, int>& choices) {
+    DialogItemList& items = cam.GetCurrentDialogItemList();
+    for (const auto& [name, index] : choices) {
+        cam.SetIntVariable(name, index);
+        items.SetRadioSelection(name, index);
+    }
+    for (const auto& [name, value] : values) {
+        cam.SetDoubleVariable(name, value);
+        items.SetRequestedValue(name, value);
+    }
+    cam.SetAcceptParametersSilently(1);
+    cam.DoModal();
+    if (!cam.IsPlacedInChip())
+        throw KvError("The chip cannot take the CAM " + cam.GetUserVisibleInstanceName() +
+                      " with its parameters.");
+}
+
 CAMg* FindIOCell(const chip& c, const std::string& instanceName) {
     for (const auto& cell : c.GetIOCells())
         if (auto* cam = dynamic_cast<CAMg*>(cell.get()))
@@ -52,4 +70,11 @@ Contact* PinOf(CAMg& cam, const std::string& pin) {
 
 void Connect(Contact* a, Contact* b) {
     Singleton<WireMeshManager>::Instance().ConnectContacts(a, b);
+}
+
+void NameNet(Contact* contact, const std::string& name) {
+    auto& nets = Singleton<WireMeshManager>::Instance();
+    Drawable* w = contact->GetCachedConnection();
+    if (w && nets.IsValidIndex(w->GetMeshIndex()))
+        nets.SetMeshName(w->GetMeshIndex(), name);
 }

@@ -4,6 +4,7 @@
 // command-line driver and the tests build their circuits with it.
 #pragma once
 
+#include <map>
 #include <string>
 
 class CAMg;
@@ -18,6 +19,11 @@ class chip;
 // chip cannot take the CAM.
 CAMg* AddCamFromFile(SchematicSheet& sheet, chip& c, const std::string& path, double x, double y,
                      const std::string& instanceName = "");
+// The parameters as a user enters them in the CAM's dialog (radio choices counted from 0,
+// values as requested): the dialog equations run again, the CAM is placed again and its
+// contacts made. Throws KvError when the chip cannot take the CAM with them.
+void AcceptParameters(CAMg& cam, const std::map<std::string, double>& values,
+                      const std::map<std::string, int>& choices = {});
 // The chip's IO cell of that instance name ("InputCell1", "IOCell3", ...), or null.
 CAMg* FindIOCell(const chip& c, const std::string& instanceName);
 // The CAM's contact of that pin name; throws KvError naming both when there is none.
@@ -25,3 +31,5 @@ Contact* PinOf(CAMg& cam, const std::string& pin);
 // Joins the two contacts (WireMeshManager::ConnectContacts; throws KvError
 // with the refusal).
 void Connect(Contact* a, Contact* b);
+// The net of the contact's wire gets the name (nothing when the contact has no wire).
+void NameNet(Contact* contact, const std::string& name);

@@ -36,33 +36,6 @@ constexpr Family kNimb{"KV672R4", "KorvaneNimb", "IOCell1", "Vout", "IOCell3", "
 using Values = std::map<std::string, double>;
 using Choices = std::map<std::string, int>; // radio name to choice, counted from 0
 
-// The parameters as a user enters them in the CAM's dialog: the dialog equations run
-// again, the CAM is placed again and its contacts made.
-void Accept(CAMg& cam, const Values& values, const Choices& choices) {
-    DialogItemList& items = cam.GetCurrentDialogItemList();
-    for (const auto& [name, index] : choices) {
-        cam.SetIntVariable(name, index);
-        items.SetRadioSelection(name, index);
-    }
-    for (const auto& [name, value] : values) {
-        cam.SetDoubleVariable(name, value);
-        items.SetRequestedValue(name, value);
-    }
-    cam.SetAcceptParametersSilently(1);
-    cam.DoModal();
-    if (!cam.IsPlacedInChip())
-        throw KvError("The chip cannot take the CAM " + cam.GetUserVisibleInstanceName() +
-                      " with its parameters.");
-}
-
-// The net of the contact's wire gets the name.
-void NameNet(Contact* contact, const std::string& name) {
-    auto& nets = Singleton<WireMeshManager>::Instance();
-    Drawable* w = contact->GetCachedConnection();
-    if (w && nets.IsValidIndex(w->GetMeshIndex()))
-        nets.SetMeshName(w->GetMeshIndex(), name);
-}
-
 class Builder {
 public:
     Builder(SchematicSheet& sheet, const std::string& libraries, const Family& family)
@@ -73,7 +46,7 @@ public:
         if (!input || !output)
             throw KvError(std::string("The IO cells of the ") + family.part + " are missing.");
         if (family.outputIsIOCell)
-            Accept(*output, {}, {{"Direction", 1}});
+            AcceptParameters(*output, {}, {{"Direction", 1}});
     }
     // A library CAM on the chip at the column of the chain.
     CAMg& Add(const std::string& moduleId, const std::string& instance, const Values& values = {},
@@ -82,7 +55,7 @@ public:
             (std::filesystem::path(libraries) / family.folder / (moduleId + ".cam")).string();
         CAMg* cam = AddCamFromFile(sheet, *c, path, 22 + 16 * column++, 10, instance);
         if (!values.empty() || !choices.empty())
-            Accept(*cam, values, choices);
+            AcceptParameters(*cam, values, choices);
         return *cam;
     }
     // The chip's input pin into the CAM's pin, the CAM's pin out through the output cell.

@@ -1,18 +1,21 @@
 // The example circuits of examples/, made through the model as the editor
-// would make them: chips with their IO cells, CAMs of the test modules
-// (cam/tests/data) and of the library, wires through the IO cells, a junction
-// node, a signal generator and scope probes.
+// would make them: chips with their IO cells, CAMs of the suite's CAM library
+// (Libraries/, read from the source tree), wires through the IO cells, a junction
+// node, a signal generator and scope probes. Every chip is routed before the circuit
+// is saved, as in the library's own examples (tools/camlib/Examples.cpp), so that the
+// files keep the CABs the router chose.
 #include <string>
 
 #include "app/CircuitBuilder.h"
 #include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
+#include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
+#include "circuit/chip.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "simulator/ProbeSet.h"
 #include "tools/kd2/Kd2Tool.h"
-#include "wiring/WireMeshManager.h"
 
 #ifndef KV_SOURCE_DIR
 #define KV_SOURCE_DIR "."
@@ -20,64 +23,65 @@
 
 namespace {
 
-std::string Module(const std::string& file) {
-    return std::string(KV_SOURCE_DIR) + "/cam/tests/data/" + file;
+// The library module of the family folder ("KorvaneZephan", "KorvaneNimb").
+std::string Module(const std::string& family, const std::string& moduleId) {
+    return std::string(KV_SOURCE_DIR) + "/Libraries/" + family + "/" + moduleId + ".cam";
 }
 
-// The net of the contact's wire gets the name.
-void NameNet(Contact* contact, const std::string& name) {
-    auto& nets = Singleton<WireMeshManager>::Instance();
-    Drawable* w = contact->GetCachedConnection();
-    if (w && nets.IsValidIndex(w->GetMeshIndex()))
-        nets.SetMeshName(w->GetMeshIndex(), name);
-}
-
-// A second-family IO cell made an output cell: its "Direction" item set to
-// "Output", its parameters accepted again (the dialog equations choose its
-// netlist) and its contacts made.
-void MakeOutputCell(CAMg* cell) {
-    cell->GetCurrentDialogItemList().SetRadioSelection("Direction", 1); // the second choice
-    cell->SetAcceptParametersSilently(1);
-    cell->DoModal();
-}
-
-// First family: input cell -> gain stage -> switched-capacitor gain -> output
-// cell, the gain stage's output also into an amplifier through a node.
+// First family: input cell 1 -> an inverting gain of 2 (the gain stage) -> an inverting
+// half-cycle gain of 2 (the switched-capacitor gain) -> output cell 1, the gain stage's
+// output also, through a junction node, into an inverting gain of 10 (the amplifier).
 chip* BuildZephan(SchematicSheet& sheet, double x, double y) {
     chip* c = sheet.NewChipAt(GetChipTypeFromName("KV641R4"), x, y);
     c->SetName("Zephan");
-    CAMg* gain = AddCamFromFile(sheet, *c, Module("GainStage.cam"), x + 8, y + 4, "Gain1");
-    CAMg* sc = AddCamFromFile(sheet, *c, Module("SwitchedCapGain.cam"), x + 22, y + 4, "SCGain1");
-    CAMg* amp = AddCamFromFile(sheet, *c, Module("PlacedAmp.cam"), x + 22, y + 17, "Amp1");
+    const std::string family = "KorvaneZephan";
+    CAMg* gain = AddCamFromFile(sheet, *c, Module(family, "GainInv"), x + 8, y + 4, "Gain1");
+    AcceptParameters(*gain, {{"Gain", 2}});
+    CAMg* sc =
+        AddCamFromFile(sheet, *c, Module(family, "GainHalfCycle"), x + 22, y + 4, "SCGain1");
+    AcceptParameters(*sc, {{"Gain", 2}}, {{"pol", 1}}); // inverting
+    CAMg* amp = AddCamFromFile(sheet, *c, Module(family, "GainInv"), x + 22, y + 17, "Amp1");
+    AcceptParameters(*amp, {{"Gain", 10}});
     CAMg* in = FindIOCell(*c, "InputCell1");
     CAMg* out = FindIOCell(*c, "OutputCell1");
     if (!in || !out)
         throw KvError("The first family's IO cells are missing.");
-    Connect(PinOf(*in, "Vout"), PinOf(*gain, "Vin"));
-    Connect(PinOf(*gain, "Vout"), PinOf(*sc, "Vin"));
-    Connect(PinOf(*amp, "Vin"), PinOf(*gain, "Vout"));
-    Connect(PinOf(*sc, "Vout"), PinOf(*out, "Vin"));
+    Connect(PinOf(*in, "Vout"), PinOf(*gain, "In"));
+    Connect(PinOf(*gain, "Out"), PinOf(*sc, "In"));
+    Connect(PinOf(*amp, "In"), PinOf(*gain, "Out"));
+    Connect(PinOf(*sc, "Out"), PinOf(*out, "Vin"));
     NameNet(PinOf(*in, "Vout"), "Vin");
-    NameNet(PinOf(*gain, "Vout"), "Vgain");
-    NameNet(PinOf(*sc, "Vout"), "Vout");
+    NameNet(PinOf(*gain, "Out"), "Vgain");
+    NameNet(PinOf(*sc, "Out"), "Vout");
     return c;
 }
 
-// Second family: IO cell 1 (input) -> amplifier -> IO cell 3 (output).
+// Second family: IO cell 1 (input) -> an inverting gain of 10 (the amplifier) -> IO
+// cell 3, made an output cell.
 chip* BuildNimb(SchematicSheet& sheet, double x, double y) {
     chip* c = sheet.NewChipAt(GetChipTypeFromName("KV672R4"), x, y);
     c->SetName("Nimb");
-    CAMg* amp = AddCamFromFile(sheet, *c, Module("PlacedAmp.cam"), x + 14, y + 8, "Amp1");
+    CAMg* amp = AddCamFromFile(sheet, *c, Module("KorvaneNimb", "GainInv"), x + 14, y + 8, "Amp1");
+    AcceptParameters(*amp, {{"Gain", 10}});
     CAMg* in = FindIOCell(*c, "IOCell1");
     CAMg* out = FindIOCell(*c, "IOCell3");
     if (!in || !out)
         throw KvError("The second family's IO cells are missing.");
-    MakeOutputCell(out);
-    Connect(PinOf(*in, "Vout"), PinOf(*amp, "Vin"));
-    Connect(PinOf(*amp, "Vout"), PinOf(*out, "Vin"));
+    AcceptParameters(*out, {}, {{"Direction", 1}}); // the second choice, Output
+    Connect(PinOf(*in, "Vout"), PinOf(*amp, "In"));
+    Connect(PinOf(*amp, "Out"), PinOf(*out, "Vin"));
     NameNet(PinOf(*in, "Vout"), "Vin");
-    NameNet(PinOf(*amp, "Vout"), "Vamp");
+    NameNet(PinOf(*amp, "Out"), "Vamp");
     return c;
+}
+
+// Every chip routed as the Configuration menu routes it.
+void RouteEveryChip(const std::string& name) {
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips()) {
+        const RouteChipResult routed = c->RouteChip();
+        if (!routed.ok())
+            throw KvError("The example " + name + " does not route: " + routed.message);
+    }
 }
 
 // The CAM's clock A runs from chip clock 0, which divides the chip's system
@@ -100,8 +104,7 @@ chip* BuildLowPass(SchematicSheet& sheet, double x, double y) {
     chip* c = sheet.NewChipAt(GetChipTypeFromName("KV641R4"), x, y);
     c->SetName("Filter");
     CAMg* biquad = AddCamFromFile(
-        sheet, *c, std::string(KV_SOURCE_DIR) + "/Libraries/KorvaneZephan/FilterBiquad.cam", x + 14,
-        y + 8, "LowPass1");
+        sheet, *c, Module("KorvaneZephan", "FilterBiquad"), x + 14, y + 8, "LowPass1");
     ClockCam(*biquad, *c, static_cast<int>(c->GetZephanSystemClockFrequency() / 1000));
     CAMg* in = FindIOCell(*c, "InputCell1");
     CAMg* out = FindIOCell(*c, "OutputCell1");
@@ -132,9 +135,10 @@ chip* BuildLowPass(SchematicSheet& sheet, double x, double y) {
 const std::vector<ExampleCircuit>& ExampleCircuits() {
     static const std::vector<ExampleCircuit> examples = {
         {"zephan", "zephan_gain_chain.kd2",
-         "a KV641R4 with a gain stage, a switched-capacitor gain and an amplifier between its "
-         "input and output cells"},
-        {"nimb", "nimb_amplifier.kd2", "a KV672R4 with an amplifier between two IO cells"},
+         "a KV641R4 with a gain stage, a switched-capacitor gain and an amplifier of the CAM "
+         "library between its input and output cells"},
+        {"nimb", "nimb_amplifier.kd2",
+         "a KV672R4 with an amplifier of the CAM library between two IO cells"},
         {"both", "two_families.kd2",
          "the KV641R4 circuit driving the KV672R4 circuit through their pins"},
         {"lowpass", "lowpass_filter.kd2",
@@ -164,6 +168,7 @@ bool BuildExampleCircuit(const std::string& name, SchematicSheet& sheet) {
     } else {
         return false;
     }
+    RouteEveryChip(name);
     // The editor saves what it shows: the circuit as painted once.
     sheet.Paint();
     sheet.SetModifiedFlag(false);

@@ -18,6 +18,7 @@
 #include "cam/CamChipServices.h"
 #include "circuit/ChipManager.h"
 #include "foundation/FileRead.h"
+#include "router/chiprouters/ChipRouters.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -186,6 +187,7 @@ int Resave(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 int Example(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Session session(err);
+    router::InstallChipRouting(); // the examples are routed before they are saved
     std::vector<std::pair<std::string, std::string>> jobs;
     if (args[1] == "all") {
         for (const ExampleCircuit& e : ExampleCircuits())

@@ -14,6 +14,8 @@
 #include <vector>
 
 inline const std::string kExamples = KV_SOURCE_DIR "/examples/";
+// The circuits of these tests' own (app/ui/tests/data/).
+inline const std::string kTestCircuits = KV_SOURCE_DIR "/app/ui/tests/data/";
 
 // The CAMs of the registry that are no IO cells, in registry order.
 inline std::vector<CAMg*> PlainCams() {
@@ -36,10 +38,11 @@ inline CAMg* CamNamed(const std::string& name) {
 
 class ViewShellTest : public ShellTest {
 protected:
-    // Starts KD20 on a copy of the example, in a window of a known size.
-    void Open(const std::string& example) {
+    // Starts KD20 on a copy of the example (or of the circuit of that folder), in a window
+    // of a known size.
+    void Open(const std::string& example, const std::string& folder = kExamples) {
         const std::string copy = Path(example);
-        std::filesystem::copy_file(kExamples + example, copy,
+        std::filesystem::copy_file(folder + example, copy,
                                    std::filesystem::copy_options::overwrite_existing);
         ASSERT_TRUE(Start({copy}));
         m_app->MainFrame()->resize(1280, 960);

@@ -115,10 +115,11 @@ TEST_F(ChipCommandsTest, ASecondFamilyChipGetsItsOwnSheet) {
 }
 
 // The chip's open resource meter recounts after OK, routing the chip: a
-// routing that fails says so on the status bar (this example's test modules
-// cannot be routed).
+// routing that fails says so on the status bar. The circuit is a KV641R4 with the test
+// modules GainStage, SwitchedCapGain and PlacedAmp of cam/tests/data/ between its input
+// and output cells, which the router cannot route.
 TEST_F(ChipCommandsTest, AFailedRoutingOfTheRecountIsShown) {
-    Open("zephan_gain_chain.kd2");
+    Open("test_modules_gain_chain.kd2", kTestCircuits);
     chip* c = Singleton<ChipManager>::Instance().GetChips().front();
     ASSERT_NE(c->GetResourcePanel(), nullptr);
     c->GetResourcePanel()->Expand();

@@ -1,10 +1,8 @@
 // Every circuit of examples/ in KD20 offscreen: it opens from the command line
-// without a report, each chip routes through chip::RouteChip with its CAMs, IO
-// cells and drawn wires, and Write Configuration Data writes the chips'
-// configuration into one KHF file without a message. The three examples built
-// from the test modules of cam/tests/data/ cannot be routed (README): their
-// chips report the routing failure, shown once per failing chip, and the file
-// holds the null configuration.
+// without a report, Write Configuration Data routes each chip and writes the chips'
+// configuration into one KHF file without a message (no routing failure), and
+// each chip routes again through chip::RouteChip with its CAMs, IO cells and drawn
+// wires.
 #include "app/ui/tests/ShellFixture.h"
 
 #include "app/ui/CKD20View.h"
@@ -20,7 +18,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -34,14 +31,6 @@ std::string ReadFile(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
-
-// The examples of the test modules, and the failure tag of each of their chips in load order
-// ("" for a chip that routes).
-const std::map<std::string, std::vector<std::string>> kNotRoutable = {
-    {"nimb_amplifier.kd2", {"281644"}},
-    {"two_families.kd2", {"061221", "281644"}},
-    {"zephan_gain_chain.kd2", {"061221"}},
-};
 
 class Examples : public ShellTest {
 protected:
@@ -78,27 +67,13 @@ TEST_F(Examples, EachOpensRoutesAndWritesItsConfiguration) {
         Records().SetScript(
             {"fill fileTypeCombo KHF File (*.khf)", "fill fileNameEdit " + base, "dialog Save"});
         ASSERT_TRUE(m_app->Commands().Execute(ID_WRITE_CONFIG_FILE));
-        const auto failing = kNotRoutable.find(name);
-        std::vector<std::string> expectedBoxes, tags;
-        if (failing != kNotRoutable.end())
-            for (const std::string& tag : failing->second)
-                if (!tag.empty())
-                    expectedBoxes.push_back(
-                        "box KorvaneDesigner2|10|KorvaneDesigner2 is unable to route this "
-                        "circuit. A null configuration bitstream will  be generated. (" +
-                        tag + ") -> ok");
-        EXPECT_EQ(Boxes(), expectedBoxes);
-        // The command routed each chip; routed again, each chip gives the same outcome.
-        std::sort(chips.begin(), chips.end(),
-                  [](chip* a, chip* b) { return a->GetLoadOrder() < b->GetLoadOrder(); });
+        EXPECT_EQ(Boxes(), std::vector<std::string>{});
+        // Routed again, each chip routes.
         for (chip* c : chips) {
             const RouteChipResult r = c->RouteChip();
+            EXPECT_TRUE(r.ok()) << c->GetName() << ": " << r.message;
             EXPECT_GT(r.subNetlists, 0) << c->GetName();
-            const std::string tag = r.ok() ? "" : r.message.substr(r.message.size() - 7, 6);
-            tags.push_back(tag);
         }
-        EXPECT_EQ(tags, failing == kNotRoutable.end() ? std::vector<std::string>(chips.size())
-                                                      : failing->second);
         EXPECT_FALSE(ReadFile(base + ".khf").empty());
 
         m_app->Document()->SetModifiedFlag(false);

@@ -141,7 +141,7 @@ TEST_F(ViewTest, ObjectUnderThePointInTheFixedOrder) {
         if (cam->GetUserVisibleInstanceName() == "Gain1")
             gain = cam;
     ASSERT_NE(gain, nullptr);
-    Contact* vout = gain->FindContactByName("Vout");
+    Contact* vout = gain->FindContactByName("Out");
     ASSERT_NE(vout, nullptr);
     auto* w = dynamic_cast<CompoundWire*>(vout->GetCachedConnection());
     ASSERT_NE(w, nullptr);
@@ -157,7 +157,7 @@ TEST_F(ViewTest, ObjectUnderThePointInTheFixedOrder) {
             last = other;
     EXPECT_EQ(state.ObjectAt(static_cast<int>(node.x), static_cast<int>(node.y), 0), last);
     // The contact on the other side of the CAM: the contact, not the CAM.
-    Contact* in = gain->FindContactByName("Vin");
+    Contact* in = gain->FindContactByName("In");
     IRect pin{};
     int l = 0, t = 0, r = 0, b = 0;
     in->GetDeviceRect(l, t, r, b);

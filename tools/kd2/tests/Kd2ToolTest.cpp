@@ -99,12 +99,30 @@ TEST_F(Kd2ToolTest, ExamplesAreMadeLoadedAndResavedStably) {
     EXPECT_NE(Run({"example", "nothing", Path("x.kd2")}), 0);
 }
 
-TEST_F(Kd2ToolTest, CommittedExamplesOpen) {
+// The committed files open and hold what the code makes today: their text lines are
+// those of a circuit made afresh, but for the path each CAM was read from (the folder
+// the files were made in) and the checksums of the variables that hold it.
+TEST_F(Kd2ToolTest, CommittedExamplesOpenAndHoldWhatTheCodeMakes) {
+    ASSERT_EQ(Run({"example", "all", folder.string()}), 0) << err.str();
+    auto linesOf = [&](const std::string& path) {
+        EXPECT_EQ(Run({"unpack", path}), 0) << path << ": " << err.str();
+        std::istringstream text(out.str());
+        std::string kept, line;
+        while (std::getline(text, line))
+            if (line.find("\"OriginalCAMbPath\" STRING_VARIABLE:") != 0 &&
+                line.find("VARIABLES_CHECKSUM:") == std::string::npos)
+                kept += line + "\n";
+        return kept;
+    };
     int seen = 0;
     for (const ExampleCircuit& e : ExampleCircuits()) {
         std::string path = std::string(KV_SOURCE_DIR) + "/examples/" + e.fileName;
         ASSERT_TRUE(fs::exists(path)) << path;
         EXPECT_EQ(Run({"info", path}), 0) << e.fileName << ": " << err.str();
+        EXPECT_EQ(out.str().rfind("load report: (empty, the circuit was loaded)\n", 0), 0u);
+        const std::string committed = linesOf(path);
+        EXPECT_EQ(committed, linesOf(Path(e.fileName)))
+            << e.fileName << ": make it again with build/bin/kd2 example all examples";
         ++seen;
     }
     EXPECT_EQ(seen, 4);
@@ -132,7 +150,7 @@ TEST_F(Kd2ToolTest, CheckListsTheIssuesWithTheirStatusesAndEachChipsRows) {
     const std::string phase = "CAM Phase Mismatch: Note that a half-cycle output is routed off chip "
                               "through OutputCell1.\n";
     EXPECT_EQ(out.str().rfind("design-rule issues: 2\n  Active   " + phase +
-                                  "  Active   Unconnected Contact: The output contact 'Vout' of "
+                                  "  Active   Unconnected Contact: The output contact 'Out' of "
                                   "Amp1 is not connected.\nchip Zephan (KV641R4)\n  Power: ",
                               0),
               0u)
