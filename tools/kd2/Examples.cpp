@@ -37,8 +37,7 @@ chip* BuildZephan(SchematicSheet& sheet, double x, double y) {
     const std::string family = "KorvaneZephan";
     CAMg* gain = AddCamFromFile(sheet, *c, Module(family, "GainInv"), x + 8, y + 4, "Gain1");
     AcceptParameters(*gain, {{"Gain", 2}});
-    CAMg* sc =
-        AddCamFromFile(sheet, *c, Module(family, "GainHalfCycle"), x + 22, y + 4, "SCGain1");
+    CAMg* sc = AddCamFromFile(sheet, *c, Module(family, "GainHalfCycle"), x + 22, y + 4, "SCGain1");
     AcceptParameters(*sc, {{"Gain", 2}}, {{"pol", 1}}); // inverting
     CAMg* amp = AddCamFromFile(sheet, *c, Module(family, "GainInv"), x + 22, y + 17, "Amp1");
     AcceptParameters(*amp, {{"Gain", 10}});
@@ -103,8 +102,8 @@ void ClockCam(CAMg& cam, chip& c, int divisor) {
 chip* BuildLowPass(SchematicSheet& sheet, double x, double y) {
     chip* c = sheet.NewChipAt(GetChipTypeFromName("KV641R4"), x, y);
     c->SetName("Filter");
-    CAMg* biquad = AddCamFromFile(
-        sheet, *c, Module("KorvaneZephan", "FilterBiquad"), x + 14, y + 8, "LowPass1");
+    CAMg* biquad = AddCamFromFile(sheet, *c, Module("KorvaneZephan", "FilterBiquad"), x + 14, y + 8,
+                                  "LowPass1");
     ClockCam(*biquad, *c, static_cast<int>(c->GetZephanSystemClockFrequency() / 1000));
     CAMg* in = FindIOCell(*c, "InputCell1");
     CAMg* out = FindIOCell(*c, "OutputCell1");
