@@ -11,6 +11,7 @@
 #include "configdata/StateManager.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlHelper.h"
 
 namespace {
@@ -50,18 +51,7 @@ CAMg* LiveCam(CAMg* cam, int objectId) {
 }
 
 std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
+    return EscapeMarkup(text, MarkupQuotes::kNone);
 }
 
 std::string XmlUnescape(const std::string& text) {

@@ -3,6 +3,7 @@
 #include "filtertool/BodeRules.h"
 #include "filtertool/CamListing.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/TextHelpers.h"
 
 #include <initializer_list>
 
@@ -132,26 +133,7 @@ std::string Row(const std::string& a, const std::string& b, const std::string& c
 } // namespace
 
 std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeMarkup(text, MarkupQuotes::kDouble);
 }
 
 std::string FilterReport::BuildHead(const std::string& title) const {

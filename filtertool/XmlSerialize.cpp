@@ -1,5 +1,7 @@
 #include "filtertool/XmlSerialize.h"
 
+#include "foundation/TextHelpers.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -49,24 +51,7 @@ std::string XmlSerialize::FormatStringElement(const std::string& name, const std
 }
 
 std::string XmlSerialize::EscapeText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeMarkup(text, MarkupQuotes::kNone);
 }
 
 std::string XmlSerialize::UnescapeText(const std::string& text) {

@@ -272,7 +272,7 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-std::string EscapeHtmlText(std::string_view text) {
+std::string EscapeMarkup(std::string_view text, MarkupQuotes quotes) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -287,10 +287,16 @@ std::string EscapeHtmlText(std::string_view text) {
             out += "&gt;";
             break;
         case '"':
-            out += "&quot;";
+            if (quotes == MarkupQuotes::kNone)
+                out.push_back(c);
+            else
+                out += "&quot;";
             break;
         case '\'':
-            out += "&#39;";
+            if (quotes == MarkupQuotes::kBoth)
+                out += "&#39;";
+            else
+                out.push_back(c);
             break;
         default:
             out.push_back(c);

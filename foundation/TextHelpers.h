@@ -71,10 +71,25 @@ int HexTextToBytes(std::string_view text, std::span<std::uint8_t> buffer, std::s
 // end, for text placed inside rich text.
 std::string EscapeRtfText(std::string_view text);
 
+// Which quotes EscapeMarkup writes as references besides &, < and >. Each
+// format keeps its own set, so that what it writes stays byte for byte the
+// same.
+enum class MarkupQuotes {
+    kNone,   // XML element text: "&amp;", "&lt;", "&gt;"
+    kDouble, // also " as "&quot;": text and "..." quoted attribute values
+    kBoth,   // also ' as "&#39;": HTML content, attributes quoted either way
+};
+
+// The text with &, < and > (and the quotes chosen) written as character
+// references; every other byte, UTF-8 included, passes unchanged.
+std::string EscapeMarkup(std::string_view text, MarkupQuotes quotes);
+
 // The text with &, <, >, " and ' written as HTML character references
 // ("&amp;", "&lt;", "&gt;", "&quot;", "&#39;"), for text placed in HTML
 // content or in an attribute value quoted either way.
-std::string EscapeHtmlText(std::string_view text);
+inline std::string EscapeHtmlText(std::string_view text) {
+    return EscapeMarkup(text, MarkupQuotes::kBoth);
+}
 
 // Appends the UTF-8 bytes (one to four) of the code point c.
 void AppendUtf8(std::string& out, char32_t c);

@@ -150,6 +150,35 @@ TEST(HtmlText, Escaping) {
         EXPECT_EQ(EscapeHtmlText(c.text), c.html) << c.text;
 }
 
+TEST(MarkupText, EachQuoteSet) {
+    // &, < and > always; " from kDouble on, ' only with kBoth; the rest passes.
+    const struct {
+        const char* text;
+        const char* none;
+        const char* doubleQuote;
+        const char* both;
+    } cases[] = {
+        {"&", "&amp;", "&amp;", "&amp;"},
+        {"<", "&lt;", "&lt;", "&lt;"},
+        {">", "&gt;", "&gt;", "&gt;"},
+        {"\"", "\"", "&quot;", "&quot;"},
+        {"'", "'", "'", "&#39;"},
+        {"a'b\"c", "a'b\"c", "a'b&quot;c", "a&#39;b&quot;c"},
+        {"&lt;", "&amp;lt;", "&amp;lt;", "&amp;lt;"},
+        {"<<>>", "&lt;&lt;&gt;&gt;", "&lt;&lt;&gt;&gt;", "&lt;&lt;&gt;&gt;"},
+        {"\xC2\xB1 %20\t\\", "\xC2\xB1 %20\t\\", "\xC2\xB1 %20\t\\", "\xC2\xB1 %20\t\\"},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeMarkup(c.text, MarkupQuotes::kNone), c.none) << c.text;
+        EXPECT_EQ(EscapeMarkup(c.text, MarkupQuotes::kDouble), c.doubleQuote) << c.text;
+        EXPECT_EQ(EscapeMarkup(c.text, MarkupQuotes::kBoth), c.both) << c.text;
+    }
+    // A NUL byte inside the view is text like any other.
+    EXPECT_EQ(EscapeMarkup(std::string_view("<\0>", 3), MarkupQuotes::kNone),
+              std::string("&lt;\0&gt;", 9));
+}
+
 TEST(AppendUtf8, EachLengthAtItsLimits) {
     const struct {
         char32_t c;
