@@ -1,56 +1,13 @@
 // The clock output and the IO cells of a chip: input cells with a chopper amplifier and an
 // anti-alias filter, output cells, and the four-channel multiplexer cells.
+#include "simmodels/SimIoCells.h"
 #include "simmodels/SimModels.h"
 
 #include <array>
-#include <cmath>
 
 namespace kd20sim {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-
-// The anti-alias filter's corner frequencies (kHz), falling.
-constexpr std::array<double, 64> kCornerLadder{
-    470, 467, 463, 459, 456, 452, 448, 444, 441, 437, 433, 429, 425, 421, 417, 412,
-    408, 404, 400, 395, 390, 386, 381, 376, 371, 366, 361, 355, 350, 345, 340, 334,
-    329, 324, 318, 312, 306, 300, 294, 288, 282, 275, 268, 260, 252, 244, 236, 228,
-    220, 212, 203, 193, 183, 172, 161, 149, 137, 123, 109, 93,  76,  56,  34,  8};
-
-// The ladder value nearest to faa; exactly between two neighbours, the lower one.
-double CornerFrequency(double faa) {
-    for (std::size_t i = 0; i + 1 < kCornerLadder.size(); ++i)
-        if (faa > (kCornerLadder[i] + kCornerLadder[i + 1]) / 2)
-            return kCornerLadder[i];
-    return kCornerLadder.back();
-}
-
-// Two inverting bilinear first-order sections in cascade at twice the sample rate.
-struct FilterStep {
-    double y1, y2;
-};
-FilterStep AntiAliasStep(double x, double s1, double s2, double faa, double sampleRate) {
-    double fc = CornerFrequency(faa);
-    const double fs = 2 * sampleRate;
-    if (fc * 4000 > fs)
-        fc = fs / 4000;
-    const double w = 2 * fs * std::tan(kPi * fc * 1000 / fs);
-    const double d = fs / w - 0.5;
-    const double a = d / (d + 1);
-    const double b = 1 / (d + 1);
-    const double y1 = a * s1 - b * x;
-    return {y1, a * s2 - b * y1};
-}
-
-// A pin's voltage limited to the supply range 0 .. 5 V.
-double PinVoltage(double v) {
-    if (v > 5)
-        return 5;
-    if (v < 0)
-        return 0;
-    return v;
-}
 
 // Options and states of the input path that every input cell shares.
 struct InputPath {
@@ -69,36 +26,9 @@ void BindInputPath(InputScan& scan, InputPath& p) {
         .Num("Faa", p.faa);
 }
 
-// Chopper gain, then the filter or the direct path: the result Out, A1out.
+// The input path on the picked-up voltage v: the result Out, A1out.
 std::string RunInputPath(const InputPath& p, double v) {
-    if (p.chop == 2 || p.chop == 3) {
-        const double gain = p.g > 96 ? 128 : p.g > 48 ? 64 : p.g > 24 ? 32 : 16;
-        v *= gain;
-    }
-    double out = v;
-    double a1out = 0;
-    if (p.filt == 2) {
-        const FilterStep f = AntiAliasStep(v, p.a1out1, p.out1, p.faa, p.sampleRate);
-        a1out = f.y1;
-        out = f.y2;
-    }
-    return ResultText().Value("Out", Clamp(out, 4)).Value("A1out", a1out).Take();
-}
-
-struct Pair {
-    double pos, neg;
-};
-
-// A value to the two sides of a differential output around a common level of 2 V; values
-// above 99 V carry a level for both sides (value - 100).
-Pair DifferentialOutput(double x) {
-    if (x > 99)
-        return {x - 100, x - 100};
-    if (x > 4)
-        return {x > 5 ? 5 : x, 0};
-    if (x < -4)
-        return {0, -x > 5 ? 5 : -x};
-    return {x / 2 + 2, -x / 2 + 2};
+    return InputPathText(v, p.chop, p.g, p.filt, p.faa, p.sampleRate, p.a1out1, p.out1);
 }
 
 // The eight channel inputs of a multiplexer cell.
@@ -127,16 +57,16 @@ int ChannelIndex(int mux) {
 
 double ChannelInput(const Channels& ch, int diff) {
     const int k = ChannelIndex(ch.mux);
-    const double pos = PinVoltage(ch.in[2 * k]);
-    const double neg = PinVoltage(ch.in[2 * k + 1]);
+    const double pos = PinRange(ch.in[2 * k], 5);
+    const double neg = PinRange(ch.in[2 * k + 1], 5);
     if (diff == 1)
         return pos - neg;
     return (ch.pin == 1 ? pos : neg) - 2;
 }
 
 double CellInput(double inPos, double inNeg, int diff) {
-    const double pos = PinVoltage(inPos);
-    const double neg = PinVoltage(inNeg);
+    const double pos = PinRange(inPos, 5);
+    const double neg = PinRange(inNeg, 5);
     return diff == 1 ? pos - neg : pos - 2;
 }
 
@@ -182,8 +112,8 @@ std::string InputOutputCell(const SimCall& call) {
     BindInputPath(scan, p);
     scan.Run();
     if (mode == 2) {
-        const Pair o = DifferentialOutput(in0);
-        return ResultText().Value("Out_pos", o.pos).Value("Out_neg", o.neg).Take();
+        const Pins o = AnalogDrive5(in0);
+        return ResultText().Value("Out_pos", o.p).Value("Out_neg", o.n).Take();
     }
     return RunInputPath(p, CellInput(inPos, inNeg, p.diff));
 }
@@ -199,27 +129,7 @@ std::string OutputCell(const SimCall& call) {
         .Flag("mode", mode)
         .Num("Faa", faa)
         .Run();
-    Pair o{};
-    double a1out = 0, a2out = 0;
-    if (mode == 2) {
-        const double x = in0 > 99 ? 0 : in0;
-        const FilterStep f = AntiAliasStep(x, a1out1, a2out1, faa, sampleRate);
-        a1out = f.y1;
-        a2out = f.y2;
-        o = {Clamp(a2out / 2 + 2, 4), Clamp(-a2out / 2 + 2, 4)};
-    } else if (mode == 1) {
-        o = DifferentialOutput(in0);
-    } else if (in0 > 99) {
-        o = {in0 - 100, in0 - 100};
-    } else {
-        o = in0 > 0 ? Pair{5, 0} : Pair{0, 5};
-    }
-    return ResultText()
-        .Value("Out_pos", o.pos)
-        .Value("Out_neg", o.neg)
-        .Value("A1out", a1out)
-        .Value("A2out", a2out)
-        .Take();
+    return OutputDriveText(DriveOutputCell(in0, mode, a1out1, a2out1, faa, sampleRate));
 }
 
 std::string MuxCell(const SimCall& call) {
@@ -237,8 +147,8 @@ std::string MuxCell(const SimCall& call) {
             "Out_A_pos", "Out_A_neg", "Out_B_pos", "Out_B_neg",
             "Out_C_pos", "Out_C_neg", "Out_D_pos", "Out_D_neg"};
         const int k = ChannelIndex(ch.mux);
-        const Pair o = DifferentialOutput(in0);
-        return ResultText().Value(kNames[2 * k], o.pos).Value(kNames[2 * k + 1], o.neg).Take();
+        const Pins o = AnalogDrive5(in0);
+        return ResultText().Value(kNames[2 * k], o.p).Value(kNames[2 * k + 1], o.n).Take();
     }
     return RunInputPath(p, ChannelInput(ch, p.diff));
 }

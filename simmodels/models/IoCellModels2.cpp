@@ -1,6 +1,7 @@
 // The I/O cells of the second share of models: output, input and two-way cells of the 5 V
 // and 3.3 V pin ranges, digital output pins, and the empty model (ids 138 to 151). The cells
 // compute at every call; phase flags only serve as signals.
+#include "simmodels/SimIoCells.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
 
@@ -11,98 +12,10 @@ namespace kd20sim {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
-// The anti-alias filter's corner frequencies, rising.
-constexpr std::array<double, 64> kCorners{
-    8,   34,  56,  76,  93,  109, 123, 137, 149, 161, 172, 183, 193, 203, 212, 220,
-    228, 236, 244, 252, 260, 268, 275, 282, 288, 294, 300, 306, 312, 318, 324, 329,
-    334, 340, 345, 350, 355, 361, 366, 371, 376, 381, 386, 390, 395, 400, 404, 408,
-    412, 417, 421, 425, 429, 433, 437, 441, 444, 448, 452, 456, 459, 463, 467, 470};
-
-// The corner nearest to faa; exactly between two corners, the lower one.
-double Corner(double faa) {
-    for (std::size_t i = kCorners.size() - 1; i > 0; --i)
-        if (faa > (kCorners[i - 1] + kCorners[i]) / 2)
-            return kCorners[i];
-    return kCorners.front();
-}
-
-// Two inverting first-order sections in cascade at twice the sample rate.
-struct PinFilterStep {
-    double a1, f;
-};
-PinFilterStep PinFilter(double v, double previousA1, double previousF, double faa,
-                        double sampleRate) {
-    double fc = Corner(faa);
-    const double fs = 2 * sampleRate;
-    if (4000 * fc > fs)
-        fc = fs / 4000;
-    const double k = 2 * fs * std::tan(kPi * fc * 1000 / fs);
-    const double g = fs / k - 0.5;
-    const double b = 1 / (1 + g);
-    const double a = g / (1 + g);
-    const double a1 = a * previousA1 - b * v;
-    return {a1, a * previousF - b * a1};
-}
-
-struct Pins {
-    double p = 0, n = 0;
-};
-
-// Above `high` gives high, below `low` gives low (a NaN passes).
-double Cap(double v, double high) {
-    return v > high ? high : v;
-}
-double PinRange(double v, double high) {
-    if (v > high)
-        return high;
-    if (v < 0)
-        return 0;
-    return v;
-}
-
-// An internal value above 99 forces both pins to the value less 100.
-Pins AnalogDrive(double x, double threshold, double cap, double mid) {
-    if (x > 99)
-        return {x - 100, x - 100};
-    if (x > threshold)
-        return {Cap(x, cap), 0};
-    if (x < -threshold)
-        return {0, Cap(-x, cap)};
-    return {mid + x / 2, mid - x / 2};
-}
-Pins AnalogDrive5(double x) {
-    return AnalogDrive(x, 4, 5, 2);
-}
-Pins AnalogDrive33(double x) {
-    return AnalogDrive(x, 3, 3.3, 1.5);
-}
-Pins DigitalDrive(double x, double high) {
-    if (x > 99)
-        return {x - 100, x - 100};
-    if (x > 0)
-        return {high, 0};
-    return {0, high};
-}
-
 // The 3.3 V split of a difference, which is limited to +-3 first.
 Pins Split(double& d) {
     d = Clamp(d, 3);
     return {1.5 + d / 2, 1.5 - d / 2};
-}
-
-double InputGain(double v, int chop, double g) {
-    if (chop != 2 && chop != 3)
-        return v;
-    double factor = 16;
-    if (g > 96)
-        factor = 128;
-    else if (g > 48)
-        factor = 64;
-    else if (g > 24)
-        factor = 32;
-    return v * factor;
 }
 
 double DecadeGain(double v, int chopgain) {
@@ -171,15 +84,9 @@ struct PickUp {
 };
 std::string InputPath(const PickUp& u) {
     const double pos = PinRange(u.pos, 5), neg = PinRange(u.neg, 5);
-    double v = u.diff == 1 ? pos - neg : (u.pin == 1 ? pos : neg) - 2;
-    v = InputGain(v, u.chop, u.g);
-    double out = v, a1 = 0;
-    if (u.filt == 2) {
-        const PinFilterStep s = PinFilter(v, u.a1Previous, u.outPrevious, u.faa, u.sampleRate);
-        out = s.f;
-        a1 = s.a1;
-    }
-    return ResultText().Value("Out", Clamp(out, 4)).Value("A1out", a1).Take();
+    const double v = u.diff == 1 ? pos - neg : (u.pin == 1 ? pos : neg) - 2;
+    return InputPathText(v, u.chop, u.g, u.filt, u.faa, u.sampleRate, u.a1Previous,
+                         u.outPrevious);
 }
 
 // The single-ended digital level of one pin of the 3.3 V cells.
@@ -355,27 +262,9 @@ std::string OutputCell138(const SimCall& call) {
         .Flag("status", status)
         .Flag("mode", mode)
         .Run();
-    Pins pins;
-    double a1 = 0, f = 0;
-    if (status == 1) {
-        if (mode == 2) {
-            const double x = in0 > 99 ? 0.0 : in0;
-            const PinFilterStep s = PinFilter(x, a1Previous, a2Previous, faa, sampleRate);
-            a1 = s.a1;
-            f = s.f;
-            pins = {Clamp(2 + f / 2, 4), Clamp(2 - f / 2, 4)};
-        } else if (mode == 1) {
-            pins = AnalogDrive5(in0);
-        } else {
-            pins = DigitalDrive(in0, 5);
-        }
-    }
-    return ResultText()
-        .Value("Out_pos", pins.p)
-        .Value("Out_neg", pins.n)
-        .Value("A1out", a1)
-        .Value("A2out", f)
-        .Take();
+    return OutputDriveText(status == 1 ? DriveOutputCell(in0, mode, a1Previous, a2Previous, faa,
+                                                         sampleRate)
+                                       : OutputDrive{});
 }
 
 std::string MuxCell139(const SimCall& call) {
