@@ -439,12 +439,12 @@ bool HorizVertRouter::StaircaseRoute(const DPoint& p1, const DPoint& p2, int g,
         }
         double h = 0;
         if (g == 1) {
-            c = VerticalStep(q, t, h);
+            c = Step(q, t, 1, h);
             q = Toward(c, goRight ? h : -h, 0);
             t = DPoint(c.x, p2.y);
             g = 2;
         } else {
-            c = HorizontalStep(q, t, h);
+            c = Step(q, t, 0, h);
             q = Toward(c, 0, goDown ? h : -h);
             t = DPoint(p2.x, c.y);
             g = 1;
@@ -457,20 +457,33 @@ bool HorizVertRouter::StaircaseRoute(const DPoint& p1, const DPoint& p2, int g,
     return false;
 }
 
-DPoint HorizVertRouter::VerticalStep(const DPoint& p, const DPoint& t, double& run) {
-    const double pixelY = WiringLayer().GetPixelSize().y;
+// Walks from p toward t along `axis` (1: y, 0: x) in steps of two pixels and keeps the point
+// whose run across, to t's other coordinate, is the longest free one; a run that is free all
+// the way ends the walk. run is that run's length. The walk stops where the wire cannot move
+// on along the axis.
+DPoint HorizVertRouter::Step(const DPoint& p, const DPoint& t, int axis, double& run) {
+    const auto along = [axis](const DPoint& v) { return axis == 0 ? v.x : v.y; };
+    const auto across = [axis](const DPoint& v) { return axis == 0 ? v.y : v.x; };
+    // The point across from r at t's other coordinate, and r moved along to `to`.
+    const auto runEnd = [axis, &t](const DPoint& r) {
+        return axis == 0 ? DPoint(r.x, t.y) : DPoint(t.x, r.y);
+    };
+    const auto movedTo = [axis](const DPoint& r, double to) {
+        return axis == 0 ? DPoint(to, r.y) : DPoint(r.x, to);
+    };
+    const double pixel = along(WiringLayer().GetPixelSize());
     double best = 0;
     DPoint b = p, r = p;
-    if (CoordsEqual(r.y, t.y, 1, 1)) {
-        double free = FreeLength(m_wire, r, DPoint(t.x, r.y));
-        if (free == std::fabs(r.x - t.x)) {
+    if (CoordsEqual(along(r), along(t), axis, 1)) {
+        double free = FreeLength(m_wire, r, runEnd(r));
+        if (free == std::fabs(across(r) - across(t))) {
             best = free;
             b = r;
         }
     } else {
-        while (!CoordsEqual(r.y, t.y, 1, 1)) {
-            double free = FreeLength(m_wire, r, DPoint(t.x, r.y));
-            if (free == std::fabs(r.x - t.x)) {
+        while (!CoordsEqual(along(r), along(t), axis, 1)) {
+            double free = FreeLength(m_wire, r, runEnd(r));
+            if (free == std::fabs(across(r) - across(t))) {
                 best = free;
                 b = r;
                 break;
@@ -479,43 +492,9 @@ DPoint HorizVertRouter::VerticalStep(const DPoint& p, const DPoint& t, double& r
                 best = free;
                 b = r;
             }
-            double ny =
-                t.y > r.y ? std::min(r.y + 2 * pixelY, t.y) : std::max(r.y - 2 * pixelY, t.y);
-            DPoint next(r.x, ny);
-            if (FreeLength(m_wire, r, next) == 0)
-                break;
-            r = next;
-        }
-    }
-    run = best;
-    return b;
-}
-
-DPoint HorizVertRouter::HorizontalStep(const DPoint& p, const DPoint& t, double& run) {
-    const double pixelX = WiringLayer().GetPixelSize().x;
-    double best = 0;
-    DPoint b = p, r = p;
-    if (CoordsEqual(r.x, t.x, 0, 1)) {
-        double free = FreeLength(m_wire, r, DPoint(r.x, t.y));
-        if (free == std::fabs(r.y - t.y)) {
-            best = free;
-            b = r;
-        }
-    } else {
-        while (!CoordsEqual(r.x, t.x, 0, 1)) {
-            double free = FreeLength(m_wire, r, DPoint(r.x, t.y));
-            if (free == std::fabs(r.y - t.y)) {
-                best = free;
-                b = r;
-                break;
-            }
-            if (free >= best) {
-                best = free;
-                b = r;
-            }
-            double nx =
-                t.x > r.x ? std::min(r.x + 2 * pixelX, t.x) : std::max(r.x - 2 * pixelX, t.x);
-            DPoint next(nx, r.y);
+            const double to = along(t) > along(r) ? std::min(along(r) + 2 * pixel, along(t))
+                                                  : std::max(along(r) - 2 * pixel, along(t));
+            DPoint next = movedTo(r, to);
             if (FreeLength(m_wire, r, next) == 0)
                 break;
             r = next;

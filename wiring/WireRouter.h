@@ -91,8 +91,7 @@ private:
     EndInfo MeasureEnd(int end, const DPoint& exit);
     bool StartFacesAway(const DPoint& s, const DPoint& e) const;
     bool StaircaseRoute(const DPoint& p1, const DPoint& p2, int g, std::vector<DPoint>& out);
-    DPoint VerticalStep(const DPoint& p, const DPoint& t, double& run);
-    DPoint HorizontalStep(const DPoint& p, const DPoint& t, double& run);
+    DPoint Step(const DPoint& p, const DPoint& t, int axis, double& run);
     bool MoveIsFree(const DPoint& from, const DPoint& to);
 };
 
