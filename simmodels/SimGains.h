@@ -5,6 +5,7 @@
 #pragma once
 
 #include "simmodels/SimContract.h"
+#include "simmodels/SimRules.h"
 
 namespace kd20sim {
 
@@ -21,6 +22,27 @@ inline double CascadeGain(const SimCall& call, double limit) {
         .Run();
     const double v = Clamp(-in0 * cin / c2, limit);
     return Clamp(-v * c3 / cout, limit);
+}
+
+// Gain with a chosen polarity (PolarityRule) that is 0 in its off phase (49, 96, 126). With
+// definedOnly (96, 126), pol and isp outside 1 and 2 define no stage and the output is 0;
+// without it (49) such values count as 1.
+inline double PolarityGain(const SimCall& call, double limit, bool definedOnly) {
+    int ph, pol, isp;
+    double in0, in1, cin, cout;
+    InputScan(call)
+        .Flag("CLOCKAPHASE1", ph)
+        .Num("In_CLOCKA_0", in0)
+        .Num("In_CLOCKA_1", in1)
+        .Num("Cin", cin)
+        .Num("Cout", cout)
+        .Flag("pol", pol)
+        .Flag("isp", isp)
+        .Run();
+    if (definedOnly && ((pol != 1 && pol != 2) || (isp != 1 && isp != 2)))
+        return 0.0;
+    const Polarity p = PolarityRule(pol, isp, in0, in1);
+    return Clamp(ph == p.hp ? 0.0 : p.x * cin / cout, limit);
 }
 
 // Difference gain (In[1] - In[0]) that, with hold 1, keeps its last output unlimited in the

@@ -36,19 +36,7 @@ std::string DifferenceGain44(const SimCall& call) {
 }
 
 std::string SampledGain49(const SimCall& call) {
-    int ph, pol, isp;
-    double in0, in1, cin, cout;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Cin", cin)
-        .Num("Cout", cout)
-        .Flag("pol", pol)
-        .Flag("isp", isp)
-        .Run();
-    const Polarity p = PolarityRule(pol, isp, in0, in1);
-    return Out(Clamp(ph == p.hp ? 0.0 : p.x * cin / cout, 4));
+    return Out(PolarityGain(call, 4, false));
 }
 
 std::string HoldGain50(const SimCall& call) {

@@ -18,27 +18,6 @@ std::string OutTwoBlanks(double value) {
     return ResultText().Value("Out ", value).Take();
 }
 
-// Gain with a chosen polarity that is 0 in its off phase (96, 126). pol and isp outside 1 and
-// 2 define no stage: the output is 0.
-std::string PolarityGain(const SimCall& call, double limit) {
-    int ph, pol, isp;
-    double in0, in1, cin, cout;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Cin", cin)
-        .Num("Cout", cout)
-        .Flag("pol", pol)
-        .Flag("isp", isp)
-        .Run();
-    if ((pol != 1 && pol != 2) || (isp != 1 && isp != 2))
-        return Out(0.0);
-    const double x = pol == 1 ? in1 : -in0;
-    const int off = (pol == 1) == (isp == 1) ? 1 : 0;
-    return Out(Clamp(ph == off ? 0.0 : x * cin / cout, limit));
-}
-
 // The four selectable inputs of the summing stages.
 struct SumInputs {
     double in0[4], in1[4], c[4];
@@ -136,11 +115,11 @@ std::string DifferenceGain91(const SimCall& call) {
 }
 
 std::string PolarityGain96(const SimCall& call) {
-    return PolarityGain(call, 3);
+    return Out(PolarityGain(call, 3, true));
 }
 
 std::string PolarityGain126(const SimCall& call) {
-    return PolarityGain(call, 1.5);
+    return Out(PolarityGain(call, 1.5, true));
 }
 
 std::string HoldingGain97(const SimCall& call) {

@@ -73,6 +73,13 @@ TEST(SimpleModels, Gains) {
          "CLOCKAPHASE1=0 pol=2 isp=1 In_CLOCKA_0=0.25 Cin=2 Cout=1", "Out 0.0000000000"},
         {"sampled gain pol 2 isp 2", 49, "CLOCKAPHASE1=0 pol=2 isp=2 In_CLOCKA_0=0.25 Cin=2 Cout=1",
          "Out -0.5000000000"},
+        // Options outside 1 and 2 count as 1 here (96 and 126 give 0 for them instead).
+        {"sampled gain other pol counts as 1", 49,
+         "CLOCKAPHASE1=0 pol=3 isp=1 In_CLOCKA_1=0.5 Cin=2 Cout=1", "Out 1.0000000000"},
+        {"sampled gain other isp counts as 1", 49,
+         "CLOCKAPHASE1=0 pol=1 isp=0 In_CLOCKA_1=0.5 Cin=2 Cout=1", "Out 1.0000000000"},
+        {"sampled gain other isp zero in phase 1", 49,
+         "CLOCKAPHASE1=1 pol=1 isp=0 In_CLOCKA_1=0.5 Cin=2 Cout=1", "Out 0.0000000000"},
         {"hold gain holds, limited", 50,
          "CLOCKAPHASE1=1 isp=2 Out_CLOCKA_1=5 In_CLOCKA_0=1 Cin=1 Cout=1", "Out 4.0000000000"},
         {"hold gain computes", 50, "CLOCKAPHASE1=0 isp=2 Out_CLOCKA_1=5 In_CLOCKA_0=1 Cin=1 Cout=2",
