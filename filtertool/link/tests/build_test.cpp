@@ -252,6 +252,22 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
     EXPECT_TRUE(View().IdealCams().EqualsArray(chain));
     EXPECT_EQ(ActiveFilter().FilterType, kBandPass);
     EXPECT_FALSE(m_app->Document().IsModified());
+
+    // Imported from KD20 (Load Filter Instances): the same instance with the same CAMs, and
+    // the same design.
+    const std::string guid = instance.instanceGuid;
+    ASSERT_TRUE(Execute(ID_LOAD_INSTANCES));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_EQ(m_app->Document().GetInstanceCount(), 1);
+    const FilterInstance& imported = ActiveFilterInstance();
+    EXPECT_EQ(imported.name, "filt0");
+    EXPECT_EQ(imported.instanceGuid, guid);
+    ASSERT_EQ(imported.realisedCams.GetSize(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(imported.realisedCams.GetAt(i).camGuid, tags[i]);
+    EXPECT_EQ(ActiveFilter().FilterType, kBandPass);
+    EXPECT_EQ(ActiveFilter().GetPoleCount(3), 6);
+    EXPECT_TRUE(View().IdealCams().EqualsArray(imported.realisedCams));
 }
 
 TEST_F(BuildTest, AChainLongerThanTheChipGoesOnOnANewChipWhichAShorterOneGivesUpAgain) {
