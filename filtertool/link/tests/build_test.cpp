@@ -270,6 +270,43 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
     EXPECT_TRUE(View().IdealCams().EqualsArray(imported.realisedCams));
 }
 
+// The clock rule on a chip: nothing without automatic clocks; the filter clock's divider; with
+// the system clock as well, both of the dividers the clock data chooses.
+TEST_F(BuildTest, SetChipClockSetsTheDividersTheClockDataChooses) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    const Kd20Object clocks = chip.Ref("IChip", "Clocks");
+    const Kd20Object clock1 = Item(clocks, "IChipClocks", 1);
+    const Kd20Object system = clock1.Ref("IChipClock", "SystemClock");
+    const double master =
+        Item(clocks, "IChipClocks", 10).Get("IChipClock", "Frequency").toDouble() * 1000;
+    Filter filter;
+    filter.SetApproximationType(3);
+    ASSERT_TRUE(filter.SetBandPass(1000, 300, 1, 1200, 35));
+    ASSERT_TRUE(filter.Design());
+    ClockData data(filter);
+    data.ChipClock = 1;
+    data.AutoClock = false;
+    SetChipClock(chip, &data);
+    SetChipClock(chip, nullptr);
+    EXPECT_EQ(clock1.Get("IChipClock", "Divider").toInt(), 1);
+
+    data.AutoClock = true;
+    int p = 1, q = 1;
+    data.ChooseClockDividers(master, system.Get("IChipClock", "Frequency").toDouble() * 1000, p,
+                             q);
+    SetChipClock(chip, &data);
+    EXPECT_GT(q, 1);
+    EXPECT_EQ(clock1.Get("IChipClock", "Divider").toInt(), q);
+    EXPECT_EQ(system.Get("IChipClock", "Divider").toInt(), 1);
+
+    data.AutoSysClock = true;
+    data.ChooseClockDividers(master, -1, p, q);
+    SetChipClock(chip, &data);
+    EXPECT_GT(p * q, 1);
+    EXPECT_EQ(system.Get("IChipClock", "Divider").toInt(), p);
+    EXPECT_EQ(clock1.Get("IChipClock", "Divider").toInt(), q);
+}
+
 TEST_F(BuildTest, AChainLongerThanTheChipGoesOnOnANewChipWhichAShorterOneGivesUpAgain) {
     const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
     ASSERT_TRUE(StartProgram());
