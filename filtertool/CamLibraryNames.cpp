@@ -19,11 +19,9 @@ const NameEntry kModules[] = {
 };
 
 const NameEntry kParameters[] = {
-    {"FilterBiquad", "", "Fo", "F0"},
-    {"FilterBiquad", "", "G", "Gain"},
+    {"FilterBiquad", "", "Fo", "F0"},      {"FilterBiquad", "", "G", "Gain"},
     {"FilterBiquad", "", "Ghigh", "Gain"}, // the notch's gain above the notch
-    {"FilterBilinear", "", "Fo", "Fc"},
-    {"FilterBilinear", "", "G", "Gain"},
+    {"FilterBilinear", "", "Fo", "Fc"},    {"FilterBilinear", "", "G", "Gain"},
 };
 
 const NameEntry kChoices[] = {
@@ -121,8 +119,7 @@ void FromLibraryNames(BiquadCAM& cam) {
             keepParameters.insert("G");
         }
     }
-    std::erase_if(cam.options,
-                  [&](const auto& entry) { return !keepOptions.count(entry.first); });
+    std::erase_if(cam.options, [&](const auto& entry) { return !keepOptions.count(entry.first); });
     for (std::map<std::string, double>* values :
          {&cam.requested, &cam.realised, &cam.lowerLimit, &cam.upperLimit}) {
         std::map<std::string, double> renamed;

@@ -16,10 +16,14 @@ TEST(CamLibraryNames, EveryRowBothWays) {
         const char* ours;
         const char* library;
     };
-    for (const Parameter& p : {Parameter{"FilterBiquad", "Fo", "F0"}, {"FilterBiquad", "G", "Gain"},
-                               {"FilterBiquad", "Ghigh", "Gain"}, {"FilterBiquad", "Glow", "Glow"},
-                               {"FilterBiquad", "Q", "Q"}, {"FilterBilinear", "Fo", "Fc"},
-                               {"FilterBilinear", "G", "Gain"}, {"Hold", "Fo", "Fo"}})
+    for (const Parameter& p : {Parameter{"FilterBiquad", "Fo", "F0"},
+                               {"FilterBiquad", "G", "Gain"},
+                               {"FilterBiquad", "Ghigh", "Gain"},
+                               {"FilterBiquad", "Glow", "Glow"},
+                               {"FilterBiquad", "Q", "Q"},
+                               {"FilterBilinear", "Fo", "Fc"},
+                               {"FilterBilinear", "G", "Gain"},
+                               {"Hold", "Fo", "Fo"}})
         EXPECT_EQ(LibraryParameterName(p.type, p.ours), p.library) << p.type << " " << p.ours;
     struct Choice {
         const char* type;
@@ -27,18 +31,17 @@ TEST(CamLibraryNames, EveryRowBothWays) {
         const char* ours;
         const char* library;
     };
-    for (const Choice& c :
-         {Choice{"FilterBiquad", "filt", "Low Pass", "Low pass"},
-          {"FilterBiquad", "filt", "High Pass", "High pass"},
-          {"FilterBiquad", "filt", "Band Pass", "Band pass"},
-          {"FilterBiquad", "filt", "Band Stop", "Notch"},
-          {"FilterBilinear", "filt", "Low Pass", "Low pass"},
-          {"FilterBilinear", "filt", "High Pass", "High pass"},
-          {"FilterBilinear", "filt", "Band Stop", "Band Stop"},
-          {"FilterBiquad", "pol", "Inverting", "Inverting"},
-          {"FilterBiquad", "isp", "Phase 2", "Phase 2"},
-          {"Hold", "isp", "Phase 2", "Track in phase 2, hold in phase 1"},
-          {"Hold", "isp", "Phase 1", "Track in phase 1, hold in phase 2"}}) {
+    for (const Choice& c : {Choice{"FilterBiquad", "filt", "Low Pass", "Low pass"},
+                            {"FilterBiquad", "filt", "High Pass", "High pass"},
+                            {"FilterBiquad", "filt", "Band Pass", "Band pass"},
+                            {"FilterBiquad", "filt", "Band Stop", "Notch"},
+                            {"FilterBilinear", "filt", "Low Pass", "Low pass"},
+                            {"FilterBilinear", "filt", "High Pass", "High pass"},
+                            {"FilterBilinear", "filt", "Band Stop", "Band Stop"},
+                            {"FilterBiquad", "pol", "Inverting", "Inverting"},
+                            {"FilterBiquad", "isp", "Phase 2", "Phase 2"},
+                            {"Hold", "isp", "Phase 2", "Track in phase 2, hold in phase 1"},
+                            {"Hold", "isp", "Phase 1", "Track in phase 1, hold in phase 2"}}) {
         EXPECT_EQ(LibraryChoiceName(c.type, c.option, c.ours), c.library) << c.ours;
         EXPECT_EQ(ChoiceOfLibrary(c.type, c.option, c.library), c.ours) << c.library;
     }
@@ -55,8 +58,8 @@ TEST(CamLibraryNames, AReadBackKeepsWhatItsKindUses) {
     notch.realised = {{"F0", 1.49}, {"Q", 4.1}, {"Gain", 0.79}, {"Glow", 1.21}};
     FromLibraryNames(notch);
     EXPECT_EQ(notch.options, (std::map<std::string, std::string>{{"filt", "Band Stop"}}));
-    EXPECT_EQ(notch.requested,
-              (std::map<std::string, double>{{"Fo", 1.5}, {"Q", 4}, {"Ghigh", 0.8}, {"Glow", 1.2}}));
+    EXPECT_EQ(notch.requested, (std::map<std::string, double>{
+                                   {"Fo", 1.5}, {"Q", 4}, {"Ghigh", 0.8}, {"Glow", 1.2}}));
     EXPECT_EQ(notch.realised.at("Ghigh"), 0.79);
     std::unique_ptr<StandardBiquad> section = notch.ToStandardBiquad(true);
     ASSERT_TRUE(section);
@@ -66,8 +69,9 @@ TEST(CamLibraryNames, AReadBackKeepsWhatItsKindUses) {
     lowPass.options = {{"filt", "Low pass"}, {"isp", "Phase 1"}, {"pol", "Inverting"}};
     lowPass.requested = {{"F0", 2}, {"Q", 0.7}, {"Gain", 2}, {"Glow", 1}};
     FromLibraryNames(lowPass);
-    EXPECT_EQ(lowPass.options, (std::map<std::string, std::string>{
-                                   {"filt", "Low Pass"}, {"isp", "Phase 1"}, {"pol", "Inverting"}}));
+    EXPECT_EQ(lowPass.options,
+              (std::map<std::string, std::string>{
+                  {"filt", "Low Pass"}, {"isp", "Phase 1"}, {"pol", "Inverting"}}));
     EXPECT_EQ(lowPass.requested, (std::map<std::string, double>{{"Fo", 2}, {"Q", 0.7}, {"G", 2}}));
 
     BiquadCAM bandPass;

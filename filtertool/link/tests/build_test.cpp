@@ -91,11 +91,11 @@ protected:
     }
     static DesignerLink& link() { return DesignerLink::Instance(); }
     Kd20Object Root() { return link().Application().Root(); }
-    Kd20Object Chips() { return Root().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips"); }
-    // The program, attached to the test's KD20 as KD20's Tools menu starts it.
-    bool StartProgram() {
-        return Start({"/processid:" + std::to_string(m_kd20->processId())});
+    Kd20Object Chips() {
+        return Root().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips");
     }
+    // The program, attached to the test's KD20 as KD20's Tools menu starts it.
+    bool StartProgram() { return Start({"/processid:" + std::to_string(m_kd20->processId())}); }
     // The elliptic band pass of order 6 (three sections) of the test: centre 1 kHz, pass band
     // 300 Hz wide with 1 dB ripple, 35 dB down 1200 Hz wide.
     // With 60 dB of attenuation the design needs 8 poles (four sections).
@@ -110,8 +110,9 @@ protected:
     }
     std::string SaveCircuit(const std::string& name) {
         const std::string path = Path(name);
-        Root().Ref("IApplication", "Document").Call("IDocument", "SaveAs", {Q(path)},
-                                                   {{"addToRecentFiles", false}}, true);
+        Root()
+            .Ref("IApplication", "Document")
+            .Call("IDocument", "SaveAs", {Q(path)}, {{"addToRecentFiles", false}}, true);
         return path;
     }
 
@@ -170,8 +171,7 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
             EXPECT_LT(std::fabs(cam.GetRealisationError(parameter)), 15) << parameter;
         }
         const Kd20Object clockA = Item(icam.Ref("ICam", "Clocks"), "ICamClocks", "A");
-        EXPECT_EQ(Text(clockA.Ref("ICamClock", "ChipClock").Get("IChipClock", "Name")),
-                  "Clock 0");
+        EXPECT_EQ(Text(clockA.Ref("ICamClock", "ChipClock").Get("IChipClock", "Name")), "Clock 0");
     }
     // Clock 0 divides the master clock as the clock data chooses.
     const Kd20Object clocks = chip.Ref("IChip", "Clocks");
@@ -179,8 +179,8 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
     const Kd20Object clock0 = Item(clocks, "IChipClocks", 0);
     instance.clockData.ChooseClockDividers(
         Item(clocks, "IChipClocks", 10).Get("IChipClock", "Frequency").toDouble() * 1000,
-        clock0.Ref("IChipClock", "SystemClock").Get("IChipClock", "Frequency").toDouble() * 1000,
-        p, q);
+        clock0.Ref("IChipClock", "SystemClock").Get("IChipClock", "Frequency").toDouble() * 1000, p,
+        q);
     EXPECT_GT(q, 1);
     EXPECT_EQ(clock0.Get("IChipClock", "Divider").toInt(), q);
     // Chained Out to In, in order.
@@ -202,7 +202,8 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
     in.Call("IContact", "ConnectWire",
             {Variant(QVariant::fromValue(QDBusObjectPath(Contact(cams[0], "ICam", "In").Path())))});
     Contact(cams.back(), "ICam", "Out")
-        .Call("IContact", "ConnectWire", {Variant(QVariant::fromValue(QDBusObjectPath(out.Path())))});
+        .Call("IContact", "ConnectWire",
+              {Variant(QVariant::fromValue(QDBusObjectPath(out.Path())))});
     std::vector<std::string> tags;
     for (int i = 0; i < chain.GetSize(); ++i)
         tags.push_back(chain.GetAt(i).camGuid);
@@ -292,8 +293,7 @@ TEST_F(BuildTest, SetChipClockSetsTheDividersTheClockDataChooses) {
 
     data.AutoClock = true;
     int p = 1, q = 1;
-    data.ChooseClockDividers(master, system.Get("IChipClock", "Frequency").toDouble() * 1000, p,
-                             q);
+    data.ChooseClockDividers(master, system.Get("IChipClock", "Frequency").toDouble() * 1000, p, q);
     SetChipClock(chip, &data);
     EXPECT_GT(q, 1);
     EXPECT_EQ(clock1.Get("IChipClock", "Divider").toInt(), q);
@@ -330,12 +330,12 @@ TEST_F(BuildTest, AChainLongerThanTheChipGoesOnOnANewChipWhichAShorterOneGivesUp
     // Across the chips through the first family's cells.
     const Kd20Object last = FindCamOnChipByFilterGuid(chip, chain.GetAt(3).camGuid);
     const Kd20Object next = FindCamOnChipByFilterGuid(second, chain.GetAt(4).camGuid);
-    EXPECT_TRUE(SameNet(Contact(last, "ICam", "Out"),
-                        Contact(Item(chip.Ref("IChip", "IOCells"), "IIOCells", "OutputCell1"),
-                                "IIOCell", "Vin")));
-    EXPECT_TRUE(SameNet(Contact(Item(second.Ref("IChip", "IOCells"), "IIOCells", "InputCell4"),
-                                "IIOCell", "Vout"),
-                        Contact(next, "ICam", "In")));
+    EXPECT_TRUE(SameNet(
+        Contact(last, "ICam", "Out"),
+        Contact(Item(chip.Ref("IChip", "IOCells"), "IIOCells", "OutputCell1"), "IIOCell", "Vin")));
+    EXPECT_TRUE(SameNet(
+        Contact(Item(second.Ref("IChip", "IOCells"), "IIOCells", "InputCell4"), "IIOCell", "Vout"),
+        Contact(next, "ICam", "In")));
 
     // A design of three sections: the surplus CAM is deleted, and with it the chip it left
     // empty; the first four CAMs keep their tags.

@@ -15,9 +15,9 @@ class BuildingDesigner : public FakeDesigner {
 public:
     std::vector<std::string> build; // the calls of the commands' progress and build
     int camCounter = 0;
-    int failAfterCams = -1;     // BuildChain fails once this many CAMs were made
-    bool slotsFull = false;     // the chip already holds 20 other instances
-    CamPtrArray inKd20;         // what ReadBack finds (camGuid -> description)
+    int failAfterCams = -1; // BuildChain fails once this many CAMs were made
+    bool slotsFull = false; // the chip already holds 20 other instances
+    CamPtrArray inKd20;     // what ReadBack finds (camGuid -> description)
     bool readBackUnchanged = true;
 
     std::string caption = "KD20";
@@ -122,8 +122,7 @@ TEST_F(SendTest, SendBuildsTheInstancesChainAndStoresItsRecord) {
     ASSERT_TRUE(Execute(ID_SEND_FILTER));
     EXPECT_EQ(m_builder.camCounter, sections);
     EXPECT_EQ(instance.instanceGuid, guid);
-    EXPECT_EQ(instance.realisedCams.GetAt(sections - 1).camGuid,
-              "CAM-" + std::to_string(sections));
+    EXPECT_EQ(instance.realisedCams.GetAt(sections - 1).camGuid, "CAM-" + std::to_string(sections));
 }
 
 TEST_F(SendTest, ASendThatFailsPartWayKeepsTheCamsItMadeForTheNextSend) {
@@ -175,10 +174,9 @@ TEST_F(SendTest, UpdateAdoptsWhatKd20HoldsWhenItDiffers) {
     m_app->Document().SetModifiedFlag(false);
     m_builder.build.clear();
     ASSERT_TRUE(Execute(ID_UPDATE_FILTER));
-    EXPECT_EQ(m_builder.build,
-              (std::vector<std::string>{"Activate", "Status Reading Filter...",
-                                        "Caption KD20 (Reading Filter)", "RefreshCams", "Status ",
-                                        "Caption "}));
+    EXPECT_EQ(m_builder.build, (std::vector<std::string>{"Activate", "Status Reading Filter...",
+                                                         "Caption KD20 (Reading Filter)",
+                                                         "RefreshCams", "Status ", "Caption "}));
     EXPECT_NE(ActiveFilter().FilterType, kCustom);
     EXPECT_FALSE(m_app->Document().IsModified());
     EXPECT_TRUE(PlotState().realisedDataShown);
