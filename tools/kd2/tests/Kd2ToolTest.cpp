@@ -101,7 +101,8 @@ TEST_F(Kd2ToolTest, ExamplesAreMadeLoadedAndResavedStably) {
 
 // The committed files open and hold what the code makes today: their text lines are
 // those of a circuit made afresh, but for the path each CAM was read from (the folder
-// the files were made in) and the checksums of the variables that hold it.
+// the files were made in), the checksums of the variables that hold it and the modules'
+// approval marks, which are renewed over the module's text with that path in it.
 TEST_F(Kd2ToolTest, CommittedExamplesOpenAndHoldWhatTheCodeMakes) {
     ASSERT_EQ(Run({"example", "all", folder.string()}), 0) << err.str();
     auto linesOf = [&](const std::string& path) {
@@ -110,7 +111,8 @@ TEST_F(Kd2ToolTest, CommittedExamplesOpenAndHoldWhatTheCodeMakes) {
         std::string kept, line;
         while (std::getline(text, line))
             if (line.find("\"OriginalCAMbPath\" STRING_VARIABLE:") != 0 &&
-                line.find("VARIABLES_CHECKSUM:") == std::string::npos)
+                line.find("VARIABLES_CHECKSUM:") == std::string::npos &&
+                line.find("MODULE_APPROVAL:") != 0)
                 kept += line + "\n";
         return kept;
     };
