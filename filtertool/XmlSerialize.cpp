@@ -93,21 +93,7 @@ size_t SkipBlanks(const std::string& text) {
 } // namespace
 
 int XmlSerialize::ParseInt(const std::string& text) {
-    size_t i = SkipBlanks(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    std::int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > std::int64_t(INT_MAX) + 1) // saturate instead of overflowing
-            value = std::int64_t(INT_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        value = INT_MAX;
-    return int(value);
+    return LeadingInt(text);
 }
 
 double XmlSerialize::ParseDouble(const std::string& text) {

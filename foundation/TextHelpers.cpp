@@ -4,6 +4,7 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/Version.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -233,6 +234,10 @@ int HexTextToBytes(std::string_view text, std::span<std::uint8_t> buffer, std::s
         i += 2;
     }
     return kHexLineEnd;
+}
+
+int LeadingInt(std::string_view text) {
+    return static_cast<int>(std::clamp<long long>(LeadingInteger(text), INT_MIN, INT_MAX));
 }
 
 std::string EscapeRtfText(std::string_view text) {

@@ -67,6 +67,11 @@ enum HexTextResult : int {
 // follow. The capacity is the buffer's size.
 int HexTextToBytes(std::string_view text, std::span<std::uint8_t> buffer, std::size_t& count);
 
+// The leading decimal integer of a text as atoi reads it in the C locale: white space, an
+// optional sign, then digits up to the first other character; 0 without digits. Saturates
+// at INT_MIN and INT_MAX instead of overflowing.
+int LeadingInt(std::string_view text);
+
 // Backslash and braces escaped, every line end turned into "\par" and a line
 // end, for text placed inside rich text.
 std::string EscapeRtfText(std::string_view text);

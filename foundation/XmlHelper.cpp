@@ -1,5 +1,7 @@
 #include "foundation/XmlHelper.h"
 
+#include "foundation/TextHelpers.h"
+
 #include <charconv>
 #include <climits>
 
@@ -7,22 +9,6 @@ namespace {
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-int LeadingInt(std::string_view t) {
-    std::size_t i = 0;
-    while (i < t.size() && IsSpace(t[i]))
-        ++i;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        negative = t[i++] == '-';
-    long long v = 0;
-    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-        v = v * 10 + (t[i] - '0');
-        if (v > INT_MAX)
-            return negative ? INT_MIN : INT_MAX; // saturate instead of overflowing
-    }
-    return static_cast<int>(negative ? -v : v);
 }
 
 // The longest prefix (after white space) that reads as a decimal real.

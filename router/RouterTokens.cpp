@@ -1,5 +1,7 @@
 #include "router/RouterTokens.h"
 
+#include "foundation/TextHelpers.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -54,21 +56,7 @@ TokenizedNetList vtTokenizeSubNetList(const std::vector<std::string>& lines) {
 }
 
 int TextToInt(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    return LeadingInt(text);
 }
 
 bool IsClockWord(std::string_view text) {

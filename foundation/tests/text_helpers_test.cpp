@@ -150,6 +150,30 @@ TEST(HtmlText, Escaping) {
         EXPECT_EQ(EscapeHtmlText(c.text), c.html) << c.text;
 }
 
+TEST(LeadingInt, ReadsLikeAtoiAndSaturates) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"17", 17},
+        {" \t\n\v\f\r-5x", -5},
+        {"+8", 8},
+        {"+-1", 0},
+        {"-", 0},
+        {"abc", 0},
+        {"", 0},
+        {"12 3", 12},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-2147483649", -2147483647 - 1},
+        {"99999999999999999999999", 2147483647},
+        {"-99999999999999999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LeadingInt(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(MarkupText, EachQuoteSet) {
     // &, < and > always; " from kDouble on, ' only with kBoth; the rest passes.
     const struct {
