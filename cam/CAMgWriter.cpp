@@ -6,6 +6,7 @@
 #include "foundation/Compression.h"
 #include "foundation/KvError.h"
 #include "foundation/ModuleApproval.h"
+#include "foundation/ip_parse.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -48,6 +49,15 @@ void RenewGradeVariant(LineArray& lines, const CamType& type) {
     }
 }
 
+// The module type is the one token after its keyword: written as it is when it reads back so,
+// else quoted (a type with a blank, an empty one), as a quoted token holds no quote.
+std::string TypeToken(const std::string& type) {
+    const std::vector<std::string> tokens = ip_parse().Tokenize("MODULE_TYPE: " + type);
+    if (tokens.size() == 2 && tokens[1] == type)
+        return type;
+    return "\"" + type + "\"";
+}
+
 } // namespace
 
 void CAMg::WriteNotesAndHistory(LineArray& out, bool notes) const {
@@ -86,7 +96,7 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
         if (!needsValue || !value.empty())
             header += CamFormat("%s %s\n", keyword, value.c_str());
     };
-    add("MODULE_TYPE:", moduleTypeText, true);
+    add("MODULE_TYPE:", TypeToken(moduleTypeText), true);
     add("MODULE_NAME:", camType.GetModuleName(), true);
     add("MODULE_ID:", camType.GetModuleId(), true);
     add("MODULE_VERSION:", camType.GetModuleVersion(), true);

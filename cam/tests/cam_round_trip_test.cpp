@@ -230,3 +230,36 @@ TEST(CamRoundTrip, NulByteIsAnErrorWithItsLine) {
         << block->GetMessageText();
     EXPECT_EQ(line, 0) << "the caller's position stays";
 }
+
+// The module type is the one token after its keyword; one that is no plain word (a quoted
+// type with a blank or a comment mark, an empty one) is written quoted, so it reads back.
+TEST(CamRoundTrip, ATypeThatIsNoPlainWordIsWrittenQuoted) {
+    struct Row {
+        const char* written; // after "MODULE_TYPE: " in the loaded file
+        const char* type;
+        const char* saved; // the saved file's type line
+    } rows[] = {
+        {"CUSTOM", "CUSTOM", "MODULE_TYPE: CUSTOM\n"},
+        {"\"IOCELL\"", "IOCELL", "MODULE_TYPE: IOCELL\n"},
+        {"a\"b", "a\"b", "MODULE_TYPE: a\"b\n"},
+        {"\"A B\"", "A B", "MODULE_TYPE: \"A B\"\n"},
+        {"\"x//y\"", "x//y", "MODULE_TYPE: \"x//y\"\n"},
+        {"\"", "", "MODULE_TYPE: \"\"\n"},
+        {"\"\"", "", "MODULE_TYPE: \"\"\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written);
+        CAMg original("o", nullptr), reloaded("r", nullptr);
+        ExpectRoundTrip(std::string(kHeader) + "MODULE_TYPE: " + row.written + "\nENDMODULE:\n",
+                        original, reloaded);
+        EXPECT_EQ(original.GetModuleTypeText(), row.type);
+        EXPECT_EQ(reloaded.GetModuleTypeText(), row.type);
+        int typeLines = 0;
+        for (const std::string& line : original.BuildCamFileLines())
+            if (line.rfind("MODULE_TYPE:", 0) == 0) {
+                EXPECT_EQ(line, row.saved);
+                ++typeLines;
+            }
+        EXPECT_EQ(typeLines, 1);
+    }
+}
