@@ -154,6 +154,23 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
     auto deref = [&](std::uint32_t r) -> Slot* {
         return (r & kGlobalRef) ? G + (r & ~kGlobalRef) : st + r;
     };
+    // A string slot owns one reference to its text, wherever it lies (local, global, behind a
+    // reference). Loading pushes a new reference; a store gives the old text's back and takes
+    // over the popped one, or, keeping the value on the stack, adds one first, so that storing
+    // a text into the slot that already holds it never frees it.
+    auto loadString = [&](const Slot& from) {
+        StrHeap::Retain(from.s);
+        (sp++)->s = from.s;
+    };
+    auto storeString = [&](Slot& to) {
+        heap_.Release(to.s);
+        to.s = (--sp)->s;
+    };
+    auto storeStringKeep = [&](Slot& to) {
+        StrHeap::Retain(sp[-1].s);
+        heap_.Release(to.s);
+        to.s = sp[-1].s;
+    };
 
 #define FMX_FAIL(codeValue, text)                                                                  \
     do {                                                                                           \
@@ -213,9 +230,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(LOADL_S) {
-        StrObj* s = bp[*ip++].s;
-        StrHeap::Retain(s);
-        (sp++)->s = s;
+        loadString(bp[*ip++]);
         DISPATCH();
     }
     CASE(STOREL) {
@@ -223,9 +238,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(STOREL_S) {
-        Slot& d = bp[*ip++];
-        heap_.Release(d.s);
-        d.s = (--sp)->s;
+        storeString(bp[*ip++]);
         DISPATCH();
     }
     CASE(STOREL_K) {
@@ -233,10 +246,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(STOREL_SK) {
-        Slot& d = bp[*ip++];
-        StrHeap::Retain(sp[-1].s);
-        heap_.Release(d.s);
-        d.s = sp[-1].s;
+        storeStringKeep(bp[*ip++]);
         DISPATCH();
     }
     CASE(LOADG) {
@@ -244,9 +254,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(LOADG_S) {
-        StrObj* s = G[*ip++].s;
-        StrHeap::Retain(s);
-        (sp++)->s = s;
+        loadString(G[*ip++]);
         DISPATCH();
     }
     CASE(STOREG) {
@@ -254,9 +262,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(STOREG_S) {
-        Slot& d = G[*ip++];
-        heap_.Release(d.s);
-        d.s = (--sp)->s;
+        storeString(G[*ip++]);
         DISPATCH();
     }
     CASE(STOREG_K) {
@@ -264,10 +270,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(STOREG_SK) {
-        Slot& d = G[*ip++];
-        StrHeap::Retain(sp[-1].s);
-        heap_.Release(d.s);
-        d.s = sp[-1].s;
+        storeStringKeep(G[*ip++]);
         DISPATCH();
     }
     CASE(LOADR) {
@@ -275,9 +278,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(LOADR_S) {
-        StrObj* s = deref(bp[*ip++].ref)->s;
-        StrHeap::Retain(s);
-        (sp++)->s = s;
+        loadString(*deref(bp[*ip++].ref));
         DISPATCH();
     }
     CASE(STORER) {
@@ -285,9 +286,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(STORER_S) {
-        Slot* d = deref(bp[*ip++].ref);
-        heap_.Release(d->s);
-        d->s = (--sp)->s;
+        storeString(*deref(bp[*ip++].ref));
         DISPATCH();
     }
     CASE(STORER_K) {
@@ -295,10 +294,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(STORER_SK) {
-        Slot* d = deref(bp[*ip++].ref);
-        StrHeap::Retain(sp[-1].s);
-        heap_.Release(d->s);
-        d->s = sp[-1].s;
+        storeStringKeep(*deref(bp[*ip++].ref));
         DISPATCH();
     }
     CASE(REFL) {
