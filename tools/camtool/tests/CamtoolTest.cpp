@@ -1,47 +1,23 @@
 // camtool as a user runs it: the built program on the test modules.
+#include "tools/testing/ToolRun.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-struct ToolRun {
-    std::string out;
-    int status;
-};
+using tooltest::ToolRun;
 
 // A data folder of this process, so that the Log folder of a run is its own.
 const std::string& Scratch() {
-    static const struct Dir {
-        std::string path = ::testing::TempDir() + "camtool-tests-" + std::to_string(getpid());
-        Dir() { std::filesystem::create_directories(path); }
-        ~Dir() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } dir;
+    static const tooltest::ScratchFolder dir("camtool-tests");
     return dir.path;
 }
 
 ToolRun Camtool(const std::string& args) {
-    const std::string command = "XDG_DATA_HOME=" + Scratch() + " " + std::string(KV_BINARY_DIR) +
-                                "/bin/camtool " + args + " 2>&1";
-    ToolRun r{{}, -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        r.out += buffer;
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return tooltest::RunCommand("XDG_DATA_HOME=" + Scratch() + " " + std::string(KV_BINARY_DIR) +
+                                "/bin/camtool " + args + " 2>&1");
 }
 
 const std::string kPlacedAmp = std::string(KV_SOURCE_DIR) + "/cam/tests/data/PlacedAmp.cam";

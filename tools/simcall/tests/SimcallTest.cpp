@@ -1,49 +1,26 @@
 // simcall as a user runs it: the built program on the built KD20.sim.
+#include "tools/testing/ToolRun.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
 
-struct Run {
-    std::string out;
-    int status;
-};
+using Run = tooltest::ToolRun;
 
 Run Simcall(const std::string& args) {
-    const std::string command =
-        std::string(KV_BINARY_DIR) + "/bin/simcall " + args + " 2>/dev/null";
-    Run r{{}, -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        r.out += buffer;
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return tooltest::RunCommand(std::string(KV_BINARY_DIR) + "/bin/simcall " + args +
+                                " 2>/dev/null");
 }
 
-// A scratch folder of this process, removed when the tests end, so that runs side by side
-// never share a file.
+// A scratch folder of this process, removed when the tests end.
 const std::string& ScratchDir() {
-    static const struct Dir {
-        std::string path = ::testing::TempDir() + "simcall-tests-" + std::to_string(getpid()) + "/";
-        Dir() { std::filesystem::create_directories(path); }
-        ~Dir() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } dir;
-    return dir.path;
+    static const tooltest::ScratchFolder dir("simcall-tests");
+    static const std::string path = dir.path + "/";
+    return path;
 }
 
 std::string WriteFile(const std::string& name, const std::string& text) {
