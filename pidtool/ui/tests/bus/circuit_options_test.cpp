@@ -5,6 +5,8 @@
 #include "pidtool/ui/CircuitOptionsSheet.h"
 #include "pidtool/ui/tests/bus/Kd20TestHarness.h"
 
+#include <QApplication>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -285,6 +287,41 @@ TEST_F(CircuitOptionsTest, OKBuildsTheControllerInTheChosenChip) {
         "KV642R4");
     for (const std::string& box : Boxes())
         ADD_FAILURE() << box;
+}
+
+// A build without a target chip asks for one: the request reaches the frame,
+// which says why and runs the sheet; the chip chosen there gets the controller.
+// A double click on a row is the sheet's OK.
+TEST_F(CircuitOptionsTest, ABuildWithoutATargetChipAsksForOne) {
+    Start(false);
+    AddTargetChip("Free", 2);
+    AddTargetChip("Other", 0);
+    ASSERT_TRUE(PidCircuitBuilder::Instance().TargetChipGuid().empty());
+    feedback.SetScript({"ok", "fill id1046 Free", "dialog OK"});
+    PidCircuitBuilder::Instance().Rebuild(Doc());
+    for (int i = 0; i < 20 && PidCircuitBuilder::Instance().TargetChipGuid().empty(); ++i)
+        QApplication::processEvents();
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes()[0],
+              Box("Please select or create a target chip for the controller.", "0", "ok"));
+    EXPECT_EQ(PidCircuitBuilder::Instance().TargetChipGuid(), TagOf("Free"));
+    EXPECT_GT(Chip("Free").Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 0);
+
+    // The same by a double click on Other (after saying yes to leaving Free).
+    feedback.ClearRecords();
+    feedback.SetScript({"yes"});
+    CircuitOptionsSheet sheet(app->Host(), app->Frame());
+    EmptyTextListCtrl* list = sheet.Target()->List();
+    const QList<QTreeWidgetItem*> other = list->findItems("Other", Qt::MatchExactly);
+    ASSERT_EQ(other.size(), 1);
+    list->setCurrentItem(other[0]);
+    sheet.show();
+    emit list->itemDoubleClicked(other[0], 0);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(PidCircuitBuilder::Instance().TargetChipGuid(), TagOf("Other"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("box KorvanePID|34|Switching to target chip \"Other\"", 0), 0u)
+        << Boxes()[0];
 }
 
 } // namespace
