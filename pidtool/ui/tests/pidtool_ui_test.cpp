@@ -14,11 +14,13 @@
 #include "platform/Folders.h"
 #include "platform/Profile.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QEnterEvent>
 #include <QFile>
+#include <QGroupBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QSlider>
@@ -806,4 +808,69 @@ TEST_F(PidUiTest, RecentDesignsAndDroppedDesignsOpen) {
     QApplication::sendEvent(frame, &drop);
     EXPECT_EQ(app.Host().Doc().GetControllerType(), 1);
     EXPECT_EQ(frame->windowTitle(), "b.kpd[*] - KorvanePID");
+}
+
+// The texts of the pages and the tuning window, as the program shows them.
+TEST_F(PidUiTest, PageAndTuningTexts) {
+    CPIDDocHost host;
+    CClockDlg clock(host);
+    CGeneralDlg general(host);
+    CInputOutputDlg io(host);
+    CFilterDlg filter(host);
+    TuneControllerDlg& tune = TuneControllerDlg::Instance(host);
+    auto text = [](QWidget* w) -> QString {
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return b->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            return g->title();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            return l->text();
+        return "<no text>";
+    };
+    auto items = [](QWidget* w) {
+        QStringList list;
+        for (int i = 0; i < qobject_cast<QComboBox*>(w)->count(); ++i)
+            list << qobject_cast<QComboBox*>(w)->itemText(i);
+        return list.join("|");
+    };
+    const std::pair<QWidget*, const char*> texts[] = {
+        {clock.Control(1047), "Select..."},
+        {general.Control(1042), "Show fine tuning slider controls"},
+        {general.Control(1036), "I:"},
+        {general.Control(1035), "D:"},
+        {general.Control(1065), "1/us"},
+        {general.Control(1066), "ms"},
+        {io.Control(1008), "PV Scaling On"},
+        {io.Control(1009), "SP Scaling On"},
+        {io.Control(1015), "Set Point Voltage"},
+        {io.Control(1016), "Input Range:"},
+        {io.Control(1020), "Scale To:"},
+        {io.Control(1021), "Realized:"},
+        {io.Control(1074), "Min"},
+        {io.Control(1075), "Max"},
+        {filter.Control(1019), "Enable filter on controller output"},
+        {tune.Control(1082), "PID Constants"},
+        {tune.Control(1083), "Signal Path Clock"},
+        {tune.Control(1037), "P (Ko):"},
+        {tune.Control(1036), "I (Ki):"},
+        {tune.Control(1035), "D (Kd):"},
+        {tune.Control(1064), "Requested"},
+        {tune.Control(1052), "Realized"},
+        {tune.Control(1065), "1/us"},
+        {tune.Control(1066), "ms"},
+        {tune.Control(1068), "KHz"},
+    };
+    for (const auto& [w, expected] : texts) {
+        ASSERT_TRUE(w) << expected;
+        EXPECT_EQ(text(w), expected) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(items(clock.Control(1030)), "P|PI|PD|PID");
+    EXPECT_EQ(items(io.Control(1051)), "Internal Set Point|External Set Point");
+    EXPECT_EQ(items(filter.Control(1018)), "Bilinear|Biquadratic");
+    EXPECT_EQ(items(filter.Control(1021)), "s (Tau)|Hz (Fo)|rad/s (Wo)");
+    // The tuning window's labels before any build: the template's texts.
+    EXPECT_EQ(tune.Get<QLabel>(1062)->text(), "500");
+    EXPECT_EQ(tune.Get<QLabel>(1063)->text(), "4000");
+    EXPECT_EQ(tune.Get<QSlider>(1053)->minimum(), 0);
+    EXPECT_EQ(tune.Get<QSlider>(1053)->maximum(), 100);
 }
