@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/FileRead.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/ip_parse.h"
 #include "platform/Folders.h"
 
@@ -24,10 +25,7 @@ bool ParseHex(const std::string& text, std::size_t digits, unsigned& value) {
         return false;
     value = 0;
     for (char c : text) {
-        int d = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
+        const int d = HexDigitValue(c);
         if (d < 0)
             return false;
         value = value * 16 + static_cast<unsigned>(d);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/Keywords.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/ip_parse.h"
 
 // ---------------------------------------------------------------- GenericVariable
@@ -97,16 +98,6 @@ std::string Trimmed(const std::string& line) {
                      line[e - 1] == '\r'))
         --e;
     return line.substr(b, e - b);
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 void AppendEscape(std::string& out, unsigned char c) {
@@ -200,7 +191,7 @@ std::string GenericVariableList::DecodeText(const std::string& enc) {
     out.reserve(enc.size());
     for (std::size_t i = 0; i < enc.size(); ++i) {
         if (enc[i] == '%' && i + 2 < enc.size()) {
-            int h = HexValue(enc[i + 1]), l = HexValue(enc[i + 2]);
+            int h = HexDigitValue(enc[i + 1]), l = HexDigitValue(enc[i + 2]);
             if (h >= 0 && l >= 0) {
                 out += static_cast<char>((h << 4) | l);
                 i += 2;

@@ -24,16 +24,6 @@ bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // atoi: leading white space, an optional sign, then digits; stops at the first
 // other character. Saturates instead of overflowing.
 long long LeadingInteger(std::string_view t) {
@@ -222,10 +212,10 @@ int HexTextToBytes(std::string_view text, std::span<std::uint8_t> buffer, std::s
                 return kHexLineEnd;
             return kHexBadCharacter;
         }
-        const int hi = HexValue(c);
+        const int hi = HexDigitValue(c);
         if (hi < 0)
             return kHexBadCharacter;
-        const int lo = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int lo = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
         if (lo < 0)
             return kHexOddDigit;
         if (count >= buffer.size())
@@ -234,6 +224,16 @@ int HexTextToBytes(std::string_view text, std::span<std::uint8_t> buffer, std::s
         i += 2;
     }
     return kHexLineEnd;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 int LeadingInt(std::string_view text) {

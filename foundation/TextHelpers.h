@@ -67,6 +67,9 @@ enum HexTextResult : int {
 // follow. The capacity is the buffer's size.
 int HexTextToBytes(std::string_view text, std::span<std::uint8_t> buffer, std::size_t& count);
 
+// The value 0 .. 15 of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);
+
 // The leading decimal integer of a text as atoi reads it in the C locale: white space, an
 // optional sign, then digits up to the first other character; 0 without digits. Saturates
 // at INT_MIN and INT_MAX instead of overflowing.

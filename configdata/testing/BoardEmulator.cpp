@@ -1,5 +1,7 @@
 #include "configdata/testing/BoardEmulator.h"
 
+#include "foundation/TextHelpers.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,16 +17,6 @@ constexpr std::uint8_t STX = 0x02, ETX = 0x03;
 
 bool IsDownloadLetter(char c) {
     return c == '0' || c == '1' || (c >= 'A' && c <= 'D') || (c >= 'a' && c <= 'd');
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 std::string Hex2(std::uint8_t b) {
@@ -243,7 +235,7 @@ void BoardEmulator::FinishDownload() {
     Download& d = current;
     bool hex = d.text.size() % 2 == 0;
     for (std::size_t k = 0; hex && k < d.text.size(); k += 2) {
-        int hi = HexDigit(d.text[k]), lo = HexDigit(d.text[k + 1]);
+        int hi = HexDigitValue(d.text[k]), lo = HexDigitValue(d.text[k + 1]);
         hex = hi >= 0 && lo >= 0;
         if (hex)
             d.bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));

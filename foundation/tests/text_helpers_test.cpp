@@ -150,6 +150,16 @@ TEST(HtmlText, Escaping) {
         EXPECT_EQ(EscapeHtmlText(c.text), c.html) << c.text;
 }
 
+TEST(HexDigitValue, EachRangeAtItsEdges) {
+    // The neighbours of every range ('/' ':', '@' 'G', '`' 'g') are no digits.
+    const std::pair<char, int> cases[] = {
+        {'0', 0},   {'9', 9},   {'a', 10},  {'f', 15}, {'A', 10}, {'F', 15},
+        {'/', -1},  {':', -1},  {'@', -1},  {'G', -1}, {'`', -1}, {'g', -1},
+        {'\0', -1}, {' ', -1}, {'\xFF', -1}};
+    for (const auto& [c, value] : cases)
+        EXPECT_EQ(HexDigitValue(c), value) << int(static_cast<unsigned char>(c));
+}
+
 TEST(LeadingInt, ReadsLikeAtoiAndSaturates) {
     const struct {
         const char* text;
