@@ -9,6 +9,11 @@
 #   kv_add_benchmark(NAME SOURCES ... [LIBS ...])
 #       A Google Benchmark program, built but never run by the tests.
 
+# The temporary folder of the tests (their TMPDIR): what a test leaves behind stays in the
+# build tree instead of piling up in the system's temporary folder.
+set(KV_TEST_TMPDIR ${CMAKE_BINARY_DIR}/test-tmp)
+file(MAKE_DIRECTORY ${KV_TEST_TMPDIR})
+
 function(kv_folder_label out)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     string(REGEX REPLACE "/.*" "" top "${rel}")
@@ -40,6 +45,7 @@ function(kv_add_test name)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "TMPDIR=set:${KV_TEST_TMPDIR}"
         DISCOVERY_TIMEOUT 120)
 endfunction()
 
@@ -87,5 +93,6 @@ function(kv_add_ui_test name)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES LABELS "${label};gui" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "TMPDIR=set:${KV_TEST_TMPDIR}"
         DISCOVERY_TIMEOUT 120)
 endfunction()

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <memory>
 
 inline const QString kKd20 = QString(KV_BINARY_DIR) + "/bin/KD20";
@@ -32,8 +33,13 @@ inline std::string BoxLine(const std::string& text, const char* type) {
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A fresh profile: the first run tiles the two windows.
-        std::filesystem::remove_all(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")));
+        // A fresh profile: the first run tiles the two windows. Only a profile inside
+        // the test's own work folder is wiped, never one the test was not given.
+        const char* work = std::getenv("KV_TEST_WORK");
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(work && *work && config && std::string(config).rfind(work, 0) == 0)
+            << "run through ctest: XDG_CONFIG_HOME must lie in the work folder KV_TEST_WORK";
+        std::filesystem::remove_all(std::filesystem::path(config));
         InstallUiFeedback(&feedback);
         DesignerLink::Destroy();
         PidCircuitBuilder::Destroy();

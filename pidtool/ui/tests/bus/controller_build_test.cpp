@@ -33,6 +33,8 @@ class ControllerBuildTest : public LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE(StartKd20().isEmpty());
         StartTool(QString::number(kd20->processId()));
         ASSERT_TRUE(DesignerLink::Instance().IsConnected());
