@@ -52,34 +52,15 @@ std::string TrackHold54(const SimCall& call) {
 }
 
 std::string Sum62(const SimCall& call) {
-    int ph, outp, in1, in2, in3, in4;
-    double i10, i11, i20, i21, i30, i31, i40, i41, ca, cb, cc, cd, cout;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("Input1_CLOCKA_0", i10)
-        .Num("Input1_CLOCKA_1", i11)
-        .Num("Input2_CLOCKA_0", i20)
-        .Num("Input2_CLOCKA_1", i21)
-        .Num("Input3_CLOCKA_0", i30)
-        .Num("Input3_CLOCKA_1", i31)
-        .Num("Input4_CLOCKA_0", i40)
-        .Num("Input4_CLOCKA_1", i41)
-        .Num("CinA", ca)
-        .Num("CinB", cb)
-        .Num("CinC", cc)
-        .Num("CinD", cd)
-        .Num("Cout", cout)
-        .Flag("outp", outp)
-        .Flag("in1", in1)
-        .Flag("in2", in2)
-        .Flag("in3", in3)
-        .Flag("in4", in4)
-        .Run();
+    int ph, outp;
+    double cout;
+    SumInputs s;
+    InputScan scan(call);
+    BindSum(scan, s, 4).Flag("CLOCKAPHASE1", ph).Num("Cout", cout).Flag("outp", outp).Run();
     const int hp = outp == 2 ? 1 : 0;
     if (ph == hp)
         return Out(0.0);
-    const double sum = SumTermAB(in1, ca, i10, i11) + SumTermAB(in2, cb, i20, i21) +
-                       SumTermCD(in3, cc, i30, i31) + SumTermCD(in4, cd, i40, i41);
+    const double sum = Term(s, 0) + Term(s, 1) + Term(s, 2) + Term(s, 3);
     return Out(Clamp(sum / cout, 4));
 }
 

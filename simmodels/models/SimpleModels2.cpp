@@ -18,34 +18,6 @@ std::string OutTwoBlanks(double value) {
     return ResultText().Value("Out ", value).Take();
 }
 
-// The four selectable inputs of the summing stages.
-struct SumInputs {
-    double in0[4], in1[4], c[4];
-    int option[4];
-};
-
-// Term n (0 based) of a summing input: A and B by SumTermAB, C and D by SumTermCD.
-double Term(const SumInputs& s, int n) {
-    return n < 2 ? SumTermAB(s.option[n], s.c[n], s.in0[n], s.in1[n])
-                 : SumTermCD(s.option[n], s.c[n], s.in0[n], s.in1[n]);
-}
-
-InputScan& BindSum(InputScan& scan, SumInputs& s, int inputs) {
-    static constexpr SimName kIn0[] = {"Input1_CLOCKA_0", "Input2_CLOCKA_0", "Input3_CLOCKA_0",
-                                       "Input4_CLOCKA_0"};
-    static constexpr SimName kIn1[] = {"Input1_CLOCKA_1", "Input2_CLOCKA_1", "Input3_CLOCKA_1",
-                                       "Input4_CLOCKA_1"};
-    static constexpr SimName kCap[] = {"CinA", "CinB", "CinC", "CinD"};
-    static constexpr SimName kOption[] = {"in1", "in2", "in3", "in4"};
-    s = {};
-    for (int n = 0; n < inputs; ++n)
-        scan.Num(kIn0[n], s.in0[n])
-            .Num(kIn1[n], s.in1[n])
-            .Num(kCap[n], s.c[n])
-            .Flag(kOption[n], s.option[n]);
-    return scan;
-}
-
 } // namespace
 
 std::string ConstantSource80(const SimCall& call) {

@@ -370,67 +370,44 @@ std::string ComparatorIntegrator56(const SimCall& call) {
 }
 
 std::string ThreeInputIntegrator40(const SimCall& call) {
-    int ph, outp, in1, in2, in3;
-    double i10, i11, i20, i21, i30, i31, out1, ca, cb, cc, cint;
+    int ph, outp;
+    double out1, cint;
+    SumInputs in;
     ClockBReset r{};
     InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", ph)
-        .Num("Input1_CLOCKA_0", i10)
-        .Num("Input1_CLOCKA_1", i11)
-        .Num("Input2_CLOCKA_0", i20)
-        .Num("Input2_CLOCKA_1", i21)
-        .Num("Input3_CLOCKA_0", i30)
-        .Num("Input3_CLOCKA_1", i31)
+    BindSum(scan, in, 3)
+        .Flag("CLOCKAPHASE1", ph)
         .Num("Out_CLOCKA_1", out1)
-        .Num("CinA", ca)
-        .Num("CinB", cb)
-        .Num("CinC", cc)
         .Num("Cint", cint)
-        .Flag("outp", outp)
-        .Flag("in1", in1)
-        .Flag("in2", in2)
-        .Flag("in3", in3);
+        .Flag("outp", outp);
     BindClockBReset(scan, r);
     scan.Run();
     const int hp = outp == 2 ? 1 : 0;
     if (ph == hp)
         return ResetResult(out1, r, r.reset1);
     const double rst = ResetLevel(r);
-    const double sum =
-        SumTermAB(in1, ca, i10, i11) + SumTermAB(in2, cb, i20, i21) + SumTermCD(in3, cc, i30, i31);
+    const double sum = Term(in, 0) + Term(in, 1) + Term(in, 2);
     const double out = (r.ctrl != 1 && rst > 0) ? 0 : out1 + sum / cint;
     return ResetResult(Clamp(out, 4), r, rst);
 }
 
 std::string SummingIntegrator63(const SimCall& call) {
-    int ph, outp, in1, in2, in3;
-    double i10, i11, i20, i21, i30, i31, out1, ca, cb, cc, cint, cout;
-    InputScan(call)
+    int ph, outp;
+    double out1, cint, cout;
+    SumInputs in;
+    InputScan scan(call);
+    BindSum(scan, in, 3)
         .Flag("CLOCKAPHASE1", ph)
-        .Num("Input1_CLOCKA_0", i10)
-        .Num("Input1_CLOCKA_1", i11)
-        .Num("Input2_CLOCKA_0", i20)
-        .Num("Input2_CLOCKA_1", i21)
-        .Num("Input3_CLOCKA_0", i30)
-        .Num("Input3_CLOCKA_1", i31)
         .Num("Out_CLOCKA_1", out1)
-        .Num("CinA", ca)
-        .Num("CinB", cb)
-        .Num("CinC", cc)
         .Num("Cint", cint)
         .Num("Cout", cout)
         .Flag("outp", outp)
-        .Flag("in1", in1)
-        .Flag("in2", in2)
-        .Flag("in3", in3)
         .Run();
     const bool active = (outp == 1 && ph != 0) || (outp == 2 && ph == 0);
     double ko = 0, s = 0;
     if (active) {
         ko = cout / cint;
-        s = (SumTermAB(in1, ca, i10, i11) + SumTermAB(in2, cb, i20, i21) +
-             SumTermCD(in3, cc, i30, i31)) /
-            cint;
+        s = (Term(in, 0) + Term(in, 1) + Term(in, 2)) / cint;
     }
     return Out(Clamp((out1 + s) / (ko + 1), 4));
 }
