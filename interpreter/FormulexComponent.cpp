@@ -35,15 +35,15 @@ HRESULT GiveText(const std::string& text, BSTR* out) {
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-// Reference counting and QueryInterface for an object with one dual interface I.
-template <class I> class DualObject : public I {
+// Reference counting and QueryInterface for an object of one interface I, which answers to
+// IID_IUnknown and to what Answers() accepts. The object starts with one reference and
+// deletes itself when the last one is released.
+template <class I> class CountedObject : public I {
 public:
-    DualObject(const IID& iid) : iid_(iid) { ++g_objects; }
-    virtual ~DualObject() { --g_objects; }
     HRESULT QueryInterface(REFIID iid, void** object) override {
         if (!object)
             return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == iid_) {
+        if (iid == IID_IUnknown || Answers(iid)) {
             *object = static_cast<I*>(this);
             this->AddRef();
             return S_OK;
@@ -58,13 +58,28 @@ public:
             delete this;
         return n;
     }
+
+protected:
+    virtual ~CountedObject() = default;
+    virtual bool Answers(REFIID iid) const = 0;
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
+
+// An object with one dual interface I (also IDispatch), counted among the live objects.
+template <class I> class DualObject : public CountedObject<I> {
+public:
+    DualObject(const IID& iid) : iid_(iid) { ++g_objects; }
+    ~DualObject() override { --g_objects; }
     HRESULT GetIDsOfNames(const OLECHAR* const*, UINT, DISPID*) override {
         return DISP_E_UNKNOWNNAME;
     }
     HRESULT Invoke(DISPID, WORD, DISPPARAMS*, VARIANT*) override { return DISP_E_MEMBERNOTFOUND; }
 
 private:
-    std::atomic<ULONG> refs_{1};
+    bool Answers(REFIID iid) const override { return iid == IID_IDispatch || iid == iid_; }
+
     IID iid_;
 };
 
@@ -480,26 +495,8 @@ HRESULT Program::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* resu
     }
 }
 
-class ProgramFactory final : public IClassFactory {
+class ProgramFactory final : public CountedObject<IClassFactory> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
         if (!object)
             return E_POINTER;
@@ -519,7 +516,7 @@ public:
     }
 
 private:
-    std::atomic<ULONG> refs_{1};
+    bool Answers(REFIID iid) const override { return iid == IID_IClassFactory; }
 };
 
 } // namespace

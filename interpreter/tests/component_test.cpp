@@ -188,4 +188,39 @@ TEST_F(FormulexComponent, RefusesAggregationAndUnknownInterfaces) {
               E_NOINTERFACE);
 }
 
+TEST_F(FormulexComponent, EachObjectAnswersToItsOwnInterfacesOnly) {
+    const std::string path = std::string(KV_BINARY_DIR) + "/bin/libFormulex.so";
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+    auto getClassObject = reinterpret_cast<GetClassObject>(dlsym(library, "DllGetClassObject"));
+    ASSERT_NE(getClassObject, nullptr);
+    const struct {
+        const char* what;
+        bool factory; // the class factory, else the program
+        const IID* iid;
+        HRESULT hr;
+    } cases[] = {
+        {"factory IUnknown", true, &IID_IUnknown, S_OK},
+        {"factory IClassFactory", true, &IID_IClassFactory, S_OK},
+        {"factory IDispatch", true, &IID_IDispatch, E_NOINTERFACE},
+        {"factory IProgram", true, &IID_IProgram, E_NOINTERFACE},
+        {"program IUnknown", false, &IID_IUnknown, S_OK},
+        {"program IDispatch", false, &IID_IDispatch, S_OK},
+        {"program IProgram", false, &IID_IProgram, S_OK},
+        {"program IClassFactory", false, &IID_IClassFactory, E_NOINTERFACE},
+        {"program IFunctions", false, &IID_IFunctions, E_NOINTERFACE},
+    };
+    for (const auto& c : cases) {
+        void* object = reinterpret_cast<void*>(1);
+        const HRESULT hr = c.factory ? getClassObject(CLSID_Program, *c.iid, &object)
+                                     : program->QueryInterface(*c.iid, &object);
+        EXPECT_EQ(hr, c.hr) << c.what;
+        EXPECT_EQ(object == nullptr, c.hr != S_OK) << c.what;
+        if (hr == S_OK)
+            static_cast<IUnknown*>(object)->Release();
+    }
+    dlclose(library);
+}
+
 } // namespace
