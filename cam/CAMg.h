@@ -713,6 +713,8 @@ private:
     int ReadSavedVariablesSection();
     std::string JoinLines(int first, int endExclusive) const;
     void WriteNotesAndHistory(LineArray& out, bool notes) const;
+    // The required version as its KDVERSION: line writes it (quoted when it is no plain word).
+    std::string VersionToken() const;
 
     std::string moduleTypeText;
     std::string UserVisibleInstanceName;

@@ -49,16 +49,23 @@ void RenewGradeVariant(LineArray& lines, const CamType& type) {
     }
 }
 
-// The module type is the one token after its keyword: written as it is when it reads back so,
-// else quoted (a type with a blank, an empty one), as a quoted token holds no quote.
-std::string TypeToken(const std::string& type) {
-    const std::vector<std::string> tokens = ip_parse().Tokenize("MODULE_TYPE: " + type);
-    if (tokens.size() == 2 && tokens[1] == type)
-        return type;
-    return "\"" + type + "\"";
+// The module type and the required version are the one token after their keyword: written
+// as they are when they read back so, else quoted (a value with a blank, an empty one), as
+// a quoted token holds no quote.
+std::string OneToken(const char* keyword, const std::string& value) {
+    const std::vector<std::string> tokens = ip_parse().Tokenize(keyword + (" " + value));
+    if (tokens.size() == 2 && tokens[1] == value)
+        return value;
+    return "\"" + value + "\"";
 }
 
 } // namespace
+
+// Empty when the CAM has no version: the header then leaves its version line out.
+std::string CAMg::VersionToken() const {
+    return requiredProgramVersion.empty() ? std::string()
+                                          : OneToken("KDVERSION:", requiredProgramVersion);
+}
 
 void CAMg::WriteNotesAndHistory(LineArray& out, bool notes) const {
     auto write = [&](const std::string& name, const std::vector<std::string>& lines,
@@ -96,7 +103,7 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
         if (!needsValue || !value.empty())
             header += CamFormat("%s %s\n", keyword, value.c_str());
     };
-    add("MODULE_TYPE:", TypeToken(moduleTypeText), true);
+    add("MODULE_TYPE:", OneToken("MODULE_TYPE:", moduleTypeText), true);
     add("MODULE_NAME:", camType.GetModuleName(), true);
     add("MODULE_ID:", camType.GetModuleId(), true);
     add("MODULE_VERSION:", camType.GetModuleVersion(), true);
@@ -107,7 +114,7 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
     // lose the author's text.
     add("MODULE_SOURCE:", camType.GetModuleSourceAsWritten(), false);
     add("MODULE_FUNCTION:", camType.GetModuleFunctionsText(), false);
-    add("KDVERSION:", requiredProgramVersion, true);
+    add("KDVERSION:", VersionToken(), true);
     out.push_back(header);
     out.insert(out.end(), afterHeader.begin(), afterHeader.end());
 
@@ -164,7 +171,7 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
 // current variables (and C code state) before its end, one line per element.
 LineArray CAMg::BuildCamFileLines() {
     LineArray lines;
-    lines.push_back("KDVERSION: " + requiredProgramVersion + "\n");
+    lines.push_back("KDVERSION: " + VersionToken() + "\n");
     LineArray beforeEnd;
     CAMg_generic_variables.Write(beforeEnd, "CAMg_generic_variables");
     if (hasMcuState)

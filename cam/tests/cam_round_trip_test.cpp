@@ -263,3 +263,49 @@ TEST(CamRoundTrip, ATypeThatIsNoPlainWordIsWrittenQuoted) {
         EXPECT_EQ(typeLines, 1);
     }
 }
+
+// So is the required version, in a file's first line and in the header (its words after the
+// three numbers are the version's too); a block of a circuit keeps it through its save.
+TEST(CamRoundTrip, AVersionThatIsNoPlainWordIsWrittenQuoted) {
+    struct Row {
+        const char* written; // after the file's first "KDVERSION: "
+        const char* version;
+        const char* saved; // the saved file's version lines
+    } rows[] = {
+        {"2.0.0", "2.0.0", "KDVERSION: 2.0.0\n"},
+        {"\"2.0.0\"", "2.0.0", "KDVERSION: 2.0.0\n"},
+        {"\"2.0.0 beta\"", "2.0.0 beta", "KDVERSION: \"2.0.0 beta\"\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written);
+        CAMg original("o", nullptr), reloaded("r", nullptr);
+        ExpectRoundTrip(std::string("KDVERSION: ") + row.written +
+                            "\nMODULE:\nMODULE_NAME: T\nMODULE_ID: T\nENDMODULE:\n",
+                        original, reloaded);
+        EXPECT_EQ(original.GetRequiredProgramVersion(), row.version);
+        EXPECT_EQ(reloaded.GetRequiredProgramVersion(), row.version);
+        int versionLines = 0;
+        for (const std::string& line : original.BuildCamFileLines())
+            if (line.rfind("KDVERSION:", 0) == 0) {
+                EXPECT_EQ(line, row.saved);
+                ++versionLines;
+            }
+        EXPECT_EQ(versionLines, 2) << "the first line and the header's";
+
+        const LineArray lines = cStdioFileArray::SplitIntoLines(
+            std::string("BEGIN_KD20_CHIPSAVE:\nMODULE:\nMODULE_NAME: T\nMODULE_ID: T\n"
+                        "KDVERSION: ") +
+            row.written + "\nENDMODULE:\n");
+        int line = 0;
+        std::unique_ptr<CAMg> block(GetNextCAMaFromStringArray(lines, line, nullptr));
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(block->GetLoadStatus(), 0) << block->GetMessageText();
+        LineArray saved{"BEGIN_KD20_CHIPSAVE:\n"};
+        block->saveCircuitVariables(saved);
+        line = 0;
+        std::unique_ptr<CAMg> again(GetNextCAMaFromStringArray(saved, line, nullptr));
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(again->GetLoadStatus(), 0) << again->GetMessageText();
+        EXPECT_EQ(again->GetRequiredProgramVersion(), row.version);
+    }
+}
