@@ -49,9 +49,9 @@ void RenewGradeVariant(LineArray& lines, const CamType& type) {
     }
 }
 
-// The module type and the required version are the one token after their keyword: written
-// as they are when they read back so, else quoted (a value with a blank, an empty one), as
-// a quoted token holds no quote.
+// The module type, the required version and the names of the simulation variables are the
+// one token after their keyword: written as they are when they read back so, else quoted (a
+// value with a blank, an empty one), as a quoted token holds no quote.
 std::string OneToken(const char* keyword, const std::string& value) {
     const std::vector<std::string> tokens = ip_parse().Tokenize(keyword + (" " + value));
     if (tokens.size() == 2 && tokens[1] == value)
@@ -145,9 +145,9 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
         out.push_back(CamFormat("\n%s\n", "SIMVARIABLES:"));
         for (const GenericVariable& v : mySimVariables) {
             if (v.GetType() == GenericVariable::kDouble)
-                out.push_back("DOUBLENAME: " + v.GetName() + "\n");
+                out.push_back("DOUBLENAME: " + OneToken("DOUBLENAME:", v.GetName()) + "\n");
             else if (v.GetType() == GenericVariable::kInt)
-                out.push_back("INTNAME: " + v.GetName() + "\n");
+                out.push_back("INTNAME: " + OneToken("INTNAME:", v.GetName()) + "\n");
         }
         out.push_back(CamFormat("%s\n", "ENDSIMVARIABLES:"));
     }

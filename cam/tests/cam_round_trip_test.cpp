@@ -5,6 +5,7 @@
 // so is a line holding a NUL byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "cam/CAMg.h"
@@ -307,5 +308,32 @@ TEST(CamRoundTrip, AVersionThatIsNoPlainWordIsWrittenQuoted) {
         ASSERT_NE(again, nullptr);
         ASSERT_EQ(again->GetLoadStatus(), 0) << again->GetMessageText();
         EXPECT_EQ(again->GetRequiredProgramVersion(), row.version);
+    }
+}
+
+// And so are the names of the simulation variables (the saved form of a section the reader
+// takes as a stream of tokens, so an unquoted blank or an empty name would end the section).
+TEST(CamRoundTrip, ASimulationVariableNameThatIsNoPlainWordIsWrittenQuoted) {
+    struct Row {
+        const char* written; // the section's line
+        const char* name;
+        const char* saved;
+    } rows[] = {
+        {"DOUBLENAME: Vout", "Vout", "DOUBLENAME: Vout\n"},
+        {"DOUBLENAME: \"V out\"", "V out", "DOUBLENAME: \"V out\"\n"},
+        {"INTNAME: \"\"", "", "INTNAME: \"\"\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written);
+        CAMg original("o", nullptr), reloaded("r", nullptr);
+        ExpectRoundTrip(std::string(kHeader) + "SIMVARIABLES:\n" + row.written +
+                            "\nENDSIMVARIABLES:\nENDMODULE:\n",
+                        original, reloaded);
+        for (const CAMg* cam : {&original, &reloaded}) {
+            ASSERT_NE(cam->GetSimVariables().GetAt(1), nullptr);
+            EXPECT_EQ(cam->GetSimVariables().GetAt(1)->GetName(), row.name);
+        }
+        const LineArray lines = original.BuildCamFileLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), row.saved), lines.end());
     }
 }
