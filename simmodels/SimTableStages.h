@@ -1,7 +1,7 @@
 // The table stages that both shares of models of KD20.sim build alike: the table transfer
-// function (33, 120, 136) and the table-controlled gain (23, 102, 131). The members differ
-// only in their scale, given as a TableScale. Each function returns the output value; the
-// caller writes it. Internal to the library.
+// function (33, 120, 136) and the table-controlled gain (23, 102, 131), whose members differ
+// only in their scale, given as a TableScale (each returns the output value; the caller
+// writes it); and the result text of the triggered table waveforms. Internal to the library.
 #pragma once
 
 #include "simmodels/SimContract.h"
@@ -85,6 +85,23 @@ inline double TableGainStage(const SimCall& call, const TableScale& scale) {
     else
         out = stage == 1 ? -g * in0 / cout : -g * in1 * g / cout / cout;
     return Clamp(out, scale.limit);
+}
+
+// The result of the triggered table waveform generators (71, 135): Out, count and
+// whichOutput; Out2 with dual 2; OutState and Reset unless ctrl is 1 (no restart comparator).
+struct TriggeredWaveStep {
+    double out, out2;
+    int32_t count, which;
+    double state, reset;
+};
+inline std::string TriggeredWaveText(const TriggeredWaveStep& step, int dual, int ctrl) {
+    ResultText text;
+    text.Value("Out", step.out).Integer("count", step.count).Integer("whichOutput", step.which);
+    if (dual == 2)
+        text.Value("Out2", step.out2);
+    if (ctrl != 1)
+        text.Value("OutState", step.state).Value("Reset", step.reset);
+    return text.Take();
 }
 
 } // namespace kd20sim

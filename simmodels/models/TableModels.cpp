@@ -130,13 +130,7 @@ std::string TableWave71(const SimCall& call) {
         out = Clamp(out, 4);
         outB = Clamp(outB, 4);
     }
-    ResultText result;
-    result.Value("Out", out).Integer("count", count).Integer("whichOutput", which);
-    if (dual == 2)
-        result.Value("Out2", outB);
-    if (ctrl != 1)
-        result.Value("OutState", st).Value("Reset", rst);
-    return result.Take();
+    return TriggeredWaveText({out, outB, count, which, st, rst}, dual, ctrl);
 }
 
 } // namespace kd20sim

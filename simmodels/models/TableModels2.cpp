@@ -165,13 +165,7 @@ std::string TriggeredGenerator135(const SimCall& call) {
         out = Clamp(out, 4);
         outB = Clamp(outB, 4);
     }
-    ResultText text;
-    text.Value("Out", out).Integer("count", count).Integer("whichOutput", which);
-    if (dual == 2)
-        text.Value("Out2", outB);
-    if (ctrl != 1)
-        text.Value("OutState", state).Value("Reset", trigger);
-    return text.Take();
+    return TriggeredWaveText({out, outB, count, which, state, trigger}, dual, ctrl);
 }
 
 std::string SteppedTableGain87(const SimCall& call) {
