@@ -49,16 +49,6 @@ void RenewGradeVariant(LineArray& lines, const CamType& type) {
     }
 }
 
-// The module type, the required version and the names of the simulation variables are the
-// one token after their keyword: written as they are when they read back so, else quoted (a
-// value with a blank, an empty one), as a quoted token holds no quote.
-std::string OneToken(const char* keyword, const std::string& value) {
-    const std::vector<std::string> tokens = ip_parse().Tokenize(keyword + (" " + value));
-    if (tokens.size() == 2 && tokens[1] == value)
-        return value;
-    return "\"" + value + "\"";
-}
-
 } // namespace
 
 // Empty when the CAM has no version: the header then leaves its version line out.

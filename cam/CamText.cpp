@@ -8,6 +8,8 @@
 #include <locale.h>
 #include <vector>
 
+#include "foundation/ip_parse.h"
+
 namespace {
 
 locale_t CLocale() {
@@ -126,4 +128,11 @@ std::string QuotedTextMessage(const std::string& source, const std::string& toke
     return CamFormat("File %s Token %s is illegal, a name or text of a CAM holds no double "
                      "quote\n",
                      source.c_str(), token.c_str());
+}
+
+std::string OneToken(const char* keyword, const std::string& value) {
+    const std::vector<std::string> tokens = ip_parse().Tokenize(keyword + (" " + value));
+    if (tokens.size() == 2 && tokens[1] == value)
+        return value;
+    return "\"" + value + "\"";
 }

@@ -61,3 +61,8 @@ std::string WithoutLineEnd(const std::string& line);
 // with QuotedTextMessage (the file, the token), setters leave the old text.
 bool HoldsQuote(const std::string& text);
 std::string QuotedTextMessage(const std::string& source, const std::string& token);
+
+// A value that is the one token after its keyword (a module type, a required version, the
+// name of a simulation variable or of a code group): as it is when it reads back so, else
+// quoted (a value with a blank, an empty one), as a quoted token holds no quote.
+std::string OneToken(const char* keyword, const std::string& value);

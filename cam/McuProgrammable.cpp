@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cam/CamText.h"
 #include "foundation/Keywords.h"
 #include "foundation/ip_parse.h"
 
@@ -195,7 +196,7 @@ void McuProgrammable::WriteCCode(LineArray& out) const {
     out.push_back(kSeparator);
     out.push_back("CCODE:\n");
     for (const CodeGroup& group : m_groups) {
-        out.push_back("CODEGROUP: " + group.name + "\n");
+        out.push_back("CODEGROUP: " + OneToken("CODEGROUP:", group.name) + "\n");
         for (const FunctionSet& set : group.sets)
             out.push_back("FUNCTIONSET: " + set.name + "\n" + set.text + "ENDFUNCTIONSET:\n");
         out.push_back("ENDCODEGROUP:\n");

@@ -165,6 +165,38 @@ TEST(McuProgrammable, WrittenTextReadsBackEqual) {
               separator + "CCODE:\nFUNCTIONS:\nENDFUNCTIONS:\nENDCCODE:\n" + separator);
 }
 
+// A code group's name is the one token after its keyword: one that is no plain word (a quoted
+// name with a blank, an empty one) is written quoted, so the group reads back with its sets.
+TEST(McuProgrammable, AGroupNameThatIsNoPlainWordIsWrittenQuoted) {
+    struct Row {
+        const char* written;
+        const char* name;
+        const char* saved;
+    } rows[] = {
+        {"G", "G", "CODEGROUP: G\n"},
+        {"\"a b\"", "a b", "CODEGROUP: \"a b\"\n"},
+        {"\"\"", "", "CODEGROUP: \"\"\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written);
+        Read r = ReadSection(std::string("CODEGROUP: ") + row.written +
+                             "\nFUNCTIONSET: S\nf\nENDFUNCTIONSET:\nENDCODEGROUP:\nENDCCODE:\n");
+        ASSERT_TRUE(r.ok) << r.errors;
+        ASSERT_EQ(r.code.GetCodeGroupCount(), 1);
+        EXPECT_EQ(r.code.GetCodeGroups()[0].name, row.name);
+        const std::string written = r.code.GetCCodeText();
+        EXPECT_NE(written.find(std::string("\nCCODE:\n") + row.saved), std::string::npos)
+            << written;
+        cStdioFileArray reader = ReaderOver(written);
+        reader.ReadNextLine();
+        reader.ReadNextLine(); // separator, CCODE:
+        ip_parse parser;
+        McuProgrammable back;
+        ASSERT_TRUE(back.ReadCCode(reader, parser)) << back.GetErrorText();
+        EXPECT_TRUE(back == r.code);
+    }
+}
+
 TEST(McuProgrammable, FunctionSetCursor) {
     Read r =
         ReadSection("CODEGROUP: G\nFUNCTIONSET: one\nENDFUNCTIONSET:\nFUNCTIONSET: two\n"
