@@ -1,5 +1,6 @@
 #include "configdata/WriteConfigOptions.h"
 
+#include "foundation/TextHelpers.h"
 #include "platform/IniFile.h"
 
 #include <charconv>
@@ -36,17 +37,6 @@ const std::array<ConfigFileFilter, 10> kConfigFileFilters{{
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
 bool InRange(const WriteConfigOption& option, int value) {
     return value >= option.minValue && value <= option.maxValue;
 }
@@ -57,7 +47,7 @@ namespace WriteConfigOptions {
 
 const WriteConfigOption* Find(std::string_view key) {
     for (const WriteConfigOption& option : kWriteConfigOptions)
-        if (EqualNoCase(option.key, key))
+        if (EqualsIgnoringCase(option.key, key))
             return &option;
     return nullptr;
 }
@@ -178,7 +168,7 @@ int GetFormatCode(int filterIndex, std::string_view fileName) {
     std::string lower;
     for (char c : extension)
         if (c != '.')
-            lower += Lower(c);
+            lower += AsciiLower(c);
     if (lower == "khf")
         return 0;
     if (lower == "ms1")

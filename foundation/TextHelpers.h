@@ -67,6 +67,11 @@ enum HexTextResult : int {
 // follow. The capacity is the buffer's size.
 int HexTextToBytes(std::string_view text, std::span<std::uint8_t> buffer, std::size_t& count);
 
+// A to Z as a to z; every other byte unchanged (no locale).
+char AsciiLower(char c);
+// The texts are equal but for the case of A to Z (no locale, UTF-8 bytes compared as they are).
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // The value 0 .. 15 of a hexadecimal digit (either case); -1 for any other character.
 int HexDigitValue(char c);
 

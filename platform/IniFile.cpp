@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "foundation/TextHelpers.h"
+
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -17,19 +19,6 @@ std::string_view Trim(std::string_view t) {
     while (!t.empty() && (IsBlank(t.back()) || t.back() == '\r'))
         t.remove_suffix(1);
     return t;
-}
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
 }
 
 // A header line "[name]" (blanks allowed around); gives the trimmed name.
@@ -71,7 +60,9 @@ bool ValidKey(std::string_view k) {
            k.front() != ';' && k.front() != '[';
 }
 
-int LeadingInt(std::string_view t) {
+// The value's leading integer (sign, digits), saturated; the value is trimmed already, so
+// unlike LeadingInt no white space is skipped.
+int IntAtStart(std::string_view t) {
     std::size_t i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-'))
@@ -166,7 +157,7 @@ IniFile::Found IniFile::Find(std::string_view section, std::string_view key) con
     key = Trim(key);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         std::string_view name;
-        if (!ParseHeader(m_lines[i], name) || !SameName(name, section))
+        if (!ParseHeader(m_lines[i], name) || !EqualsIgnoringCase(name, section))
             continue;
         f.header = static_cast<std::ptrdiff_t>(i);
         std::size_t j = i + 1;
@@ -175,7 +166,7 @@ IniFile::Found IniFile::Find(std::string_view section, std::string_view key) con
             if (ParseHeader(m_lines[j], other))
                 break;
             std::string_view k, v;
-            if (f.key < 0 && !key.empty() && ParseEntry(m_lines[j], k, v) && SameName(k, key))
+            if (f.key < 0 && !key.empty() && ParseEntry(m_lines[j], k, v) && EqualsIgnoringCase(k, key))
                 f.key = static_cast<std::ptrdiff_t>(j);
         }
         f.end = static_cast<std::ptrdiff_t>(j);
@@ -209,7 +200,7 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int defaultV
         return defaultValue;
     std::string_view k, v;
     ParseEntry(m_lines[static_cast<std::size_t>(f.key)], k, v);
-    return LeadingInt(v);
+    return IntAtStart(v);
 }
 
 bool IniFile::HasKey(std::string_view section, std::string_view key) const {

@@ -150,6 +150,28 @@ TEST(HtmlText, Escaping) {
         EXPECT_EQ(EscapeHtmlText(c.text), c.html) << c.text;
 }
 
+TEST(EqualsIgnoringCase, OnlyAsciiLettersFold) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"Chip1", "cHIP1", true},
+        {"AZ", "az", true},
+        {"@[", "`{", false}, // the neighbours of A and Z, of a and z
+        {"\xC3\x84", "\xC3\xA4", false}, // UTF-8 letters compare as bytes
+        {"abc", "abcd", false},
+        {"", "", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " ~ " << c.b;
+    EXPECT_EQ(AsciiLower('A'), 'a');
+    EXPECT_EQ(AsciiLower('Z'), 'z');
+    EXPECT_EQ(AsciiLower('@'), '@');
+    EXPECT_EQ(AsciiLower('['), '[');
+    EXPECT_EQ(AsciiLower('a'), 'a');
+}
+
 TEST(HexDigitValue, EachRangeAtItsEdges) {
     // The neighbours of every range ('/' ':', '@' 'G', '`' 'g') are no digits.
     const std::pair<char, int> cases[] = {
