@@ -4,6 +4,7 @@
 // one, and carrying the stored object ids across a save and a load.
 #include "cam/CamBlock.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "cam/CAMManager.h"
@@ -87,6 +88,14 @@ void CAMg::RestoreInstanceState(const GenericVariableList& state) {
     const double scale = ownerView ? ownerView->GetFileCoordinateScale() : 1.0;
     SetPosition(DPoint(GetPosition().x * scale, GetPosition().y * scale));
     SetIntVariable("circuit_restore", 1);
+    // The clocks A to D that the dialog equations last computed for, which the CAM's
+    // variables keep: the equations that run again once the circuit is read compute for
+    // them, not for the CAM's default clock.
+    static const char* const frequencies[4] = {"CAMa_ClockA", "CAMa_ClockB", "CAMa_ClockC",
+                                               "CAMa_ClockD"};
+    for (int k = 0; k < 4; ++k)
+        if (double hz = 0; GetDoubleVariable(frequencies[k], hz) && hz > 0 && std::isfinite(hz))
+            clockFrequencies[k] = hz;
     SelectMcuGroup(myCurrentMcuGroup);
     if (!SelectDialogItemList(myCurrentDialogName) && !dialogItemLists.empty())
         SelectDialogItemList(dialogItemLists.front()->GetName());
