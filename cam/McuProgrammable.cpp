@@ -112,12 +112,28 @@ struct McuProgrammable::Reading {
         }
     }
 
+    // The rest of the line after the keyword's colon, up to a token that the reading of the
+    // function takes as a block or as its end (after the first word, which it passes over):
+    // the save writes those on lines of their own, and the signature must read back the same.
+    std::string Signature(const std::string& line, std::size_t colon) const {
+        const std::string rest = line.substr(colon + 1);
+        int position = 0;
+        std::string token;
+        for (bool first = true;; first = false) {
+            const int before = position;
+            if (!parser.NextToken(rest, position, token))
+                return Trim(rest);
+            const int id = parser.GetKeywordId(token);
+            if (!first && (id == kw::DESCRIPTION || id == kw::BODY || id == kw::ENDFUNCTION))
+                return Trim(rest.substr(0, static_cast<std::size_t>(before)));
+        }
+    }
+
     // "FUNCTION:" signature-line { DESCRIPTION: block | BODY: block } "ENDFUNCTION:"
     bool ReadFunction(Function& function) {
         const std::string line = lines.GetCurrentLine();
         const std::size_t colon = line.find(':');
-        function.signature =
-            colon == std::string::npos ? std::string() : Trim(line.substr(colon + 1));
+        function.signature = colon == std::string::npos ? std::string() : Signature(line, colon);
         std::string token;
         Next(token); // the first word of the signature
         int allowance = 5;

@@ -197,6 +197,34 @@ TEST(McuProgrammable, AGroupNameThatIsNoPlainWordIsWrittenQuoted) {
     }
 }
 
+// A block keyword on the signature's line opens its block there (its text starts on the next
+// line) and is no part of the signature, which the save writes on a line of its own.
+TEST(McuProgrammable, ASignatureEndsAtABlockOnItsLine) {
+    struct Row {
+        const char* line;
+        const char* signature;
+    } rows[] = {
+        {"FUNCTION: int f(void) DESCRIPTION: d", "int f(void)"},
+        {"FUNCTION: f(DataType::Byte v) : void DESCRIPTION:", "f(DataType::Byte v) : void"},
+        {"FUNCTION: g // BODY: in a comment", "g // BODY: in a comment"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        Read r = ReadSection(std::string("FUNCTIONS:\n") + row.line +
+                             "\nD.\nENDDESCRIPTION:\nENDFUNCTION:\nENDFUNCTIONS:\nENDCCODE:\n");
+        ASSERT_TRUE(r.ok) << r.errors;
+        ASSERT_EQ(r.code.GetFunctionCount(), 1);
+        EXPECT_EQ(r.code.GetFunctions()[0].signature, row.signature);
+        cStdioFileArray reader = ReaderOver(r.code.GetCCodeText());
+        reader.ReadNextLine();
+        reader.ReadNextLine(); // separator, CCODE:
+        ip_parse parser;
+        McuProgrammable back;
+        ASSERT_TRUE(back.ReadCCode(reader, parser)) << back.GetErrorText();
+        EXPECT_TRUE(back == r.code) << r.code.GetCCodeText();
+    }
+}
+
 TEST(McuProgrammable, FunctionSetCursor) {
     Read r =
         ReadSection("CODEGROUP: G\nFUNCTIONSET: one\nENDFUNCTIONSET:\nFUNCTIONSET: two\n"
