@@ -1,13 +1,9 @@
 #include "filtertool/link/DesignerLink.h"
 
-#include <cstdint>
-#include <cstdio>
-
 namespace kfilter {
 
 namespace {
 
-const char* const kBusError = "org.freedesktop.DBus.Error.";
 const char* const kStartHeading = "Could not start KorvaneDesigner2:";
 const char* const kNotStartedText =
     "The KorvaneDesigner2 automation interface could not be started.\n\n"
@@ -22,65 +18,7 @@ int Low(long hresult) {
 } // namespace
 
 DesignerError ToDesignerError(const Kd20Error& error) {
-    const std::string text = error.Text().toStdString();
-    if (error.IsAutomationError()) // the HRESULT as the link's constants hold it
-        return DesignerError(static_cast<long>(static_cast<std::uint32_t>(error.Result())), text);
-    const QString name = error.ErrorName();
-    const bool starting = error.Member() == "Start";
-    if (starting && name == QString(kBusError) + "ServiceUnknown")
-        return DesignerError(kHrAppNotFound, text);
-    if (name.startsWith(QString(kBusError) + "Spawn."))
-        return DesignerError(kHrAppDidntRegister, text);
-    if (name == QString(kBusError) + "UnknownObject")
-        return DesignerError(kHrDisconnected, text);
-    for (const char* gone : {"ServiceUnknown", "NameHasNoOwner", "NoReply", "Disconnected",
-                             "NoServer", "Timeout", "TimedOut"}) {
-        if (name == QString(kBusError) + gone)
-            return DesignerError(kHrServerUnavailable, text);
-    }
-    return DesignerError(kHrFail, text);
-}
-
-std::string SystemMessageText(long hresult) {
-    struct Entry {
-        unsigned long code;
-        const char* text;
-    };
-    static const Entry kTexts[] = {
-        {0x80020009ul, "Exception occurred."},
-        {0x80020005ul, "Type mismatch."},
-        {0x8002000Aul, "Out of present range."},
-        {0x80004003ul, "Invalid pointer."},
-        {0x80004005ul, "Unspecified error."},
-        {0x80004002ul, "No such interface supported."},
-        {0x800706BAul, "The automation server is unavailable."},
-        {0x80010108ul, "The object invoked has disconnected from its clients."},
-        {0x800401F3ul, "Invalid class string."},
-        {0x800401F5ul, "Application not found."},
-        {0x800401FEul, "The application was started but did not register."},
-    };
-    const unsigned long code = static_cast<unsigned long>(hresult) & 0xFFFFFFFFul;
-    for (const Entry& e : kTexts) {
-        if (e.code == code)
-            return e.text;
-    }
-    if (code == 0)
-        return "";
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "Error 0x%08lX.", code);
-    return buffer;
-}
-
-std::string AutomationErrorText(const std::string& heading, const std::string& message,
-                                const std::string& description, const std::string& hint) {
-    std::string text = heading + "\n\n";
-    if (!message.empty())
-        text += "Message: " + message;
-    if (!description.empty())
-        text += "\nDescription: " + description;
-    if (!hint.empty())
-        text += "\n\n" + hint;
-    return text;
+    return DesignerError(kd20::ResultCode(error), error.Text().toStdString());
 }
 
 DesignerLink::DesignerLink() : m_starter([] { return Kd20Connection::Start(); }) {}

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "automation/client/Kd20Client.h"
+#include "automation/client/Kd20Errors.h"
 #include "filtertool/FilterDesigner.h"
 
 #include <functional>
@@ -21,15 +22,15 @@
 
 namespace kfilter {
 
-// Result codes the link tells apart.
-inline constexpr long kHrClassString = static_cast<long>(0x800401F3L);
-inline constexpr long kHrAppNotFound = static_cast<long>(0x800401F5L);
-inline constexpr long kHrAppDidntRegister = static_cast<long>(0x800401FEL);
-inline constexpr long kHrDisconnected = static_cast<long>(0x80010108L);
-inline constexpr long kHrServerUnavailable = static_cast<long>(0x800706BAL);
-inline constexpr long kHrNoInterface = static_cast<long>(0x80004002L);
-inline constexpr long kHrFail = static_cast<long>(0x80004005L);
-inline constexpr long kHrException = static_cast<long>(0x80020009L);
+// Result codes the link tells apart (shared with the client, Kd20Errors.h).
+using kd20::kHrAppDidntRegister;
+using kd20::kHrAppNotFound;
+using kd20::kHrClassString;
+using kd20::kHrDisconnected;
+using kd20::kHrException;
+using kd20::kHrFail;
+using kd20::kHrNoInterface;
+using kd20::kHrServerUnavailable;
 
 // What the link shows: message boxes in the program, a record in the tests.
 class LinkFeedback {
@@ -41,16 +42,13 @@ public:
     virtual void BringToFront() = 0;
 };
 
-// The failure of a call through the client as a result code and description: KD20's
-// refusals keep their HRESULT and text; a KD20 that has left the bus is an unavailable
-// server, an object that has left it a disconnected object; a bus that cannot start KD20
-// gives "application not found" (no service file) or "did not register" (it did not come up).
+// The failure of a call through the client as a result code (kd20::ResultCode) and KD20's
+// description.
 DesignerError ToDesignerError(const Kd20Error& error);
-// The system's text for a result code ("" when there is none to give).
-std::string SystemMessageText(long hresult);
-// The text of the automation error box.
-std::string AutomationErrorText(const std::string& heading, const std::string& message,
-                                const std::string& description, const std::string& hint);
+// The system's text for a result code and the text of the automation error box (the
+// client's, Kd20Errors.h).
+using kd20::AutomationErrorText;
+using kd20::SystemMessageText;
 
 class DesignerLink {
 public:

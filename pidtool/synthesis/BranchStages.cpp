@@ -27,14 +27,6 @@ std::string SummingType(const CPIDDoc& d) {
     return SummingStageCamType(d.GetControllerType(), d.GetOffsetCompensation());
 }
 
-CamKind SummingKind(const CPIDDoc& d) {
-    return SummingType(d) == "SumDiff" ? CamKind::SumDiff : CamKind::GainHalf;
-}
-
-CamKind FilterKind(int filterType) {
-    return filterType == 0 ? CamKind::FilterBilinear : CamKind::FilterBiquad;
-}
-
 std::string Numbered(const char* name, int n) {
     return name + std::to_string(n);
 }
@@ -74,8 +66,9 @@ Kd20Object FindOrCreateSummingStage(PidSynthesis& s, const Kd20Object& chip) {
     if (s.CheckSummingStage())
         return cache.SummingStage;
     const std::string type = SummingType(s.Doc());
-    Kd20Object stage = s.FindOrCreateCam(chip.Ref("IChip", "Cams"), s.Guids().SummingStage,
-                                         "PID Component 1", SummingKind(s.Doc()), 15.5, 10.2, true);
+    Kd20Object stage =
+        s.FindOrCreateCam(chip.Ref("IChip", "Cams"), s.Guids().SummingStage, "PID Component 1",
+                          SummingStageKind(s.Doc()), 15.5, 10.2, true);
     if (!stage.IsNull())
         AddPropertyOnce(stage, kCamTypeProperty, type);
     cache.SummingStage = stage;
@@ -121,7 +114,7 @@ bool ConnectSummingInputs(PidSynthesis& s, const Kd20Object& errorStage,
                           const Kd20Object& offsetSource, const Kd20Object& summingStage,
                           SummingInputs& inputs) {
     const CPIDDoc& d = s.Doc();
-    const CamKind kind = SummingKind(d);
+    const CamKind kind = SummingStageKind(d);
     const SummingInputPlan plan = PlanSummingInputs(
         d.GetControllerType(), d.GetOffsetCompensation(), kind == CamKind::GainHalf);
     if (!plan.Fits)
@@ -156,7 +149,7 @@ bool ConnectSummingInputs(PidSynthesis& s, const Kd20Object& errorStage,
 void SetProportionalGain(PidSynthesis& s, const Kd20Object& summingStage, int nP, double kp,
                          double kd) {
     const CPIDDoc& d = s.Doc();
-    const CamKind kind = SummingKind(d);
+    const CamKind kind = SummingStageKind(d);
     std::string gain = "G";
     if (kind == CamKind::SumDiff) {
         s.SelectChoice(summingStage, kind, Numbered("in", nP), "Inverting");
@@ -235,7 +228,7 @@ Kd20Object FindOrCreateOutputFilter(PidSynthesis& s, const Kd20Object& chip) {
     const int type = d.GetOutputFilterType();
     Kd20Object filter =
         s.FindOrCreateCam(chip.Ref("IChip", "Cams"), s.Guids().OutputFilter, "Output Filter",
-                          FilterKind(type), 15.5, 14.5, d.HasOutputFilter());
+                          OutputFilterKind(type), 15.5, 14.5, d.HasOutputFilter());
     if (!filter.IsNull())
         AddPropertyOnce(filter, kFilterTypeProperty, OutputFilterTagText(type));
     cache.OutputFilter = filter;
@@ -265,7 +258,7 @@ Kd20Object PrepareOutputFilter(PidSynthesis& s, const Kd20Object& chip) {
         if (filter.IsNull())
             return {};
     }
-    const CamKind kind = FilterKind(type);
+    const CamKind kind = OutputFilterKind(type);
     if (!IsParameterAlive(cache.OutputFilterFo))
         cache.OutputFilterFo = s.Parameter(filter, kind, "Fo");
     if (!IsParameterAlive(cache.OutputFilterG))

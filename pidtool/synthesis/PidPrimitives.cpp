@@ -146,6 +146,10 @@ bool HasPidGuid(const Kd20Object& properties, const std::string& guid) {
            guid;
 }
 
+Kd20Object FindChipWithTag(const Kd20Object& chips, const std::string& guid) {
+    return FindTagged(chips, "IChips", "IChip", guid);
+}
+
 bool CamNameExists(const Kd20Object& cams, const std::string& name) {
     for (int i = 0; i < cams.Get("ICams", "Count").toInt(); ++i)
         if (cams.CallRef("ICams", "Item", {Variant(i)})
@@ -177,14 +181,8 @@ int SynthesisMessage(const std::string& text, unsigned type) {
 // --- finding and creating ------------------------------------------------------------------
 
 Kd20Object PidPrimitives::FindChipByGuid(const std::string& guid) {
-    const Kd20Object chips =
-        host_.Application().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips");
-    for (int i = 0; i < chips.Get("IChips", "Count").toInt(); ++i) {
-        const Kd20Object chip = chips.CallRef("IChips", "Item", {Variant(i)});
-        if (HasPidGuid(chip.Ref("IChip", "CustomProperties"), guid))
-            return chip;
-    }
-    return {};
+    return FindChipWithTag(
+        host_.Application().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips"), guid);
 }
 
 Kd20Object PidPrimitives::FindCamByGuid(const Kd20Object& chip, const std::string& guid) {

@@ -124,6 +124,9 @@ bool IsParameterAlive(CamParameter& slot);
 // The collection's custom properties hold "KorvanePID_Guid" equal to guid
 // (byte for byte).
 bool HasPidGuid(const Kd20Object& customProperties, const std::string& guid);
+// IChips: the first chip whose tag is guid (Count read again on every pass);
+// a null object when none has it. Throws Kd20Error on a failed call.
+Kd20Object FindChipWithTag(const Kd20Object& chips, const std::string& guid);
 // ICams: a CAM of that name; the first of base, "base 1", "base 2", ... that
 // no CAM has.
 bool CamNameExists(const Kd20Object& cams, const std::string& name);

@@ -22,6 +22,16 @@ Kd20Object Run(const PidStages::Prepare& hook, PidSynthesis& s, const Kd20Object
 
 } // namespace
 
+CamKind SummingStageKind(const CPIDDoc& doc) {
+    return SummingStageCamType(doc.GetControllerType(), doc.GetOffsetCompensation()) == "SumDiff"
+               ? CamKind::SumDiff
+               : CamKind::GainHalf;
+}
+
+CamKind OutputFilterKind(int filterType) {
+    return filterType == 0 ? CamKind::FilterBilinear : CamKind::FilterBiquad;
+}
+
 const char* PidSynthesis::NotEnoughResourcesText() {
     return "There are not enough resources in the target chip to\n"
            "implement the PID controller.\n"
@@ -97,7 +107,7 @@ void PidSynthesis::BuildCircuit() {
     if (d.HasOutputFilter()) {
         Run(stages_.PrepareHold, *this, chip);
         outputStage = Run(stages_.PrepareOutputFilter, *this, chip);
-        outputKind = d.GetOutputFilterType() == 0 ? CamKind::FilterBilinear : CamKind::FilterBiquad;
+        outputKind = OutputFilterKind(d.GetOutputFilterType());
         if (stages_.PrepareOutputFilter && outputStage.IsNull())
             return;
     } else {
@@ -113,11 +123,7 @@ void PidSynthesis::BuildCircuit() {
     if (pvCell.IsNull())
         return;
     if (!summing.IsNull() && !outputStage.IsNull() && !outputCell.IsNull()) {
-        const CamKind summingKind =
-            SummingStageCamType(d.GetControllerType(), d.GetOffsetCompensation()) == "SumDiff"
-                ? CamKind::SumDiff
-                : CamKind::GainHalf;
-        WireOutputPath(summing, summingKind, outputStage, outputKind, outputCell);
+        WireOutputPath(summing, SummingStageKind(d), outputStage, outputKind, outputCell);
     }
     WireErrorToComponents(errorStage, integrator, derivative);
     SummingInputs inputs;

@@ -24,6 +24,12 @@
 
 #include <functional>
 
+// The kind of the summing stage the document asks for: "SumDiff", or
+// "GainHalf" for a P controller without offset compensation.
+CamKind SummingStageKind(const CPIDDoc& doc);
+// The kind of the output filter of a filter type: 0 bilinear, else biquad.
+CamKind OutputFilterKind(int filterType);
+
 // The summing-stage inputs the branches were connected to (0: no branch).
 struct SummingInputs {
     int P = 0, I = 0, D = 0, Offset = 0;

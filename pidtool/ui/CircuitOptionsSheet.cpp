@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kTag = "KorvanePID_Guid";
 constexpr const char* kLoadHeading = "Problem loading chips from KorvaneDesigner2:";
 
 // The wait cursor while KD20 works.
@@ -32,14 +31,6 @@ Kd20Object DesignChips() {
         .Ref("IWorkspace", "Chips");
 }
 
-// Whether the object's custom properties carry exactly this tag.
-bool HasTag(const Kd20Object& object, const QString& interfaceName, const std::string& guid) {
-    const Kd20Object props = object.Ref(interfaceName, "CustomProperties");
-    return props.Call("ICustomProperties", "Contains", {QString(kTag)}).toBool() &&
-           props.Call("ICustomProperties", "Item", {QString(kTag)}).toString().toStdString() ==
-               guid;
-}
-
 std::string NameOf(const Kd20Object& chip) {
     return chip.Get("IChip", "Name").toString().toStdString();
 }
@@ -51,13 +42,7 @@ std::string Quoted(const std::string& s) {
 } // namespace
 
 Kd20Object FindChipByTag(const std::string& guid) {
-    const Kd20Object chips = DesignChips();
-    for (int i = 0; i < chips.Get("IChips", "Count").toInt(); ++i) {
-        const Kd20Object chip = chips.CallRef("IChips", "Item", {Variant(i)});
-        if (HasTag(chip, "IChip", guid))
-            return chip;
-    }
-    return {};
+    return FindChipWithTag(DesignChips(), guid);
 }
 
 // --- Add Chip ------------------------------------------------------------------------
@@ -195,7 +180,7 @@ void TargetChipPage::FillChipList() {
                 QStringList{chip.Get("IChip", "Name").toString(), ChipTypeName(type)});
             list_->addTopLevelItem(item);
             rows_.emplace_back(item, chip);
-            if (!target.empty() && HasTag(chip, "IChip", target))
+            if (!target.empty() && HasPidGuid(chip.Ref("IChip", "CustomProperties"), target))
                 item->setSelected(true);
         }
     } catch (const Kd20Error& e) {

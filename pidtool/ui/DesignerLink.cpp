@@ -7,7 +7,6 @@
 
 #include <QWidget>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -23,14 +22,8 @@ std::unique_ptr<DesignerLink>& Slot() {
 bool MayBeGone(const Kd20Error& e) {
     if (e.IsAutomationError())
         return false;
-    const QString& n = e.ErrorName();
-    return n == "org.freedesktop.DBus.Error.ServiceUnknown" ||
-           n == "org.freedesktop.DBus.Error.UnknownObject" || // also a KD20 that is closing
-           n == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
-           n == "org.freedesktop.DBus.Error.NoReply" ||
-           n == "org.freedesktop.DBus.Error.Disconnected" ||
-           n == "org.freedesktop.DBus.Error.Timeout" ||
-           n == "org.freedesktop.DBus.Error.TimedOut";
+    const long code = kd20::ResultCode(e); // an UnknownObject is also a KD20 that is closing
+    return code == kd20::kHrServerUnavailable || code == kd20::kHrDisconnected;
 }
 
 } // namespace
@@ -86,11 +79,10 @@ bool DesignerLink::LostConnection() {
             if (!doc_->GetLinkedCircuitPath().empty()) {
                 Application()
                     .Ref("IApplication", "Document")
-                    .Call("IDocument", "Open",
-                          {QString::fromStdString(doc_->GetLinkedCircuitPath())},
-                          {{"saveChanges", -2}, {"addToRecentFiles", true},
-                           {"revertIfSame", false}},
-                          true);
+                    .Call(
+                        "IDocument", "Open", {QString::fromStdString(doc_->GetLinkedCircuitPath())},
+                        {{"saveChanges", -2}, {"addToRecentFiles", true}, {"revertIfSame", false}},
+                        true);
             } else {
                 PidCircuitBuilder& builder = PidCircuitBuilder::Instance();
                 builder.Reset();
@@ -116,23 +108,7 @@ bool DesignerLink::LostConnection() {
 std::string AutomationMessage(const Kd20Error& e) {
     if (!e.IsAutomationError())
         return e.ErrorName().toStdString();
-    switch (static_cast<std::uint32_t>(e.Result())) {
-    case 0x80020009u:
-        return "Exception occurred.";
-    case 0x80020005u:
-        return "Type mismatch.";
-    case 0x8002000Au:
-        return "Out of present range.";
-    case 0x80004001u:
-        return "Not implemented.";
-    case 0x80004003u:
-        return "Invalid pointer.";
-    default: {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "Error 0x%08X.", static_cast<unsigned>(e.Result()));
-        return buf;
-    }
-    }
+    return kd20::SystemMessageText(kd20::ResultCode(e));
 }
 
 std::string AutomationDescription(const Kd20Error& e) {
@@ -141,14 +117,7 @@ std::string AutomationDescription(const Kd20Error& e) {
 
 std::string ComErrorText(const std::string& heading, const std::string& message,
                          const std::string& description, const std::string& trailer) {
-    std::string text = heading + "\n\n";
-    if (!message.empty())
-        text += "Message: " + message;
-    if (!description.empty())
-        text += "\nDescription: " + description;
-    if (!trailer.empty())
-        text += "\n\n" + trailer;
-    return text;
+    return kd20::AutomationErrorText(heading, message, description, trailer);
 }
 
 void ShowComErrorBox(const std::string& heading, const std::string& message,
@@ -189,9 +158,10 @@ void ReportAutomationError(const Kd20Error& error, const std::string& heading,
 }
 
 bool ChipNameExists(const std::string& name) {
-    const Kd20Object chips =
-        DesignerLink::Instance().Application().Ref("IApplication", "Workspace").Ref("IWorkspace",
-                                                                                   "Chips");
+    const Kd20Object chips = DesignerLink::Instance()
+                                 .Application()
+                                 .Ref("IApplication", "Workspace")
+                                 .Ref("IWorkspace", "Chips");
     for (int i = 0; i < chips.Get("IChips", "Count").toInt(); ++i) {
         const Kd20Object chip = chips.CallRef("IChips", "Item", {Variant(i)});
         if (chip.Get("IChip", "Name").toString().toStdString() == name)

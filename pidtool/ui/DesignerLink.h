@@ -11,6 +11,7 @@
 #pragma once
 
 #include "automation/client/Kd20Client.h"
+#include "automation/client/Kd20Errors.h"
 #include "pidtool/synthesis/PidPrimitives.h" // GetOrCreateTag
 
 #include <functional>
@@ -69,9 +70,9 @@ private:
 std::string AutomationMessage(const Kd20Error& error);
 std::string AutomationDescription(const Kd20Error& error);
 
-// The error box's text: the heading, a blank line, "Message: " and the
-// message, "\nDescription: " and the description, a blank line and the
-// trailer (each part only when it is not empty).
+// The error box's text (kd20::AutomationErrorText): the heading, a blank
+// line, "Message: " and the message, "\nDescription: " and the description, a
+// blank line and the trailer (each part only when it is not empty).
 std::string ComErrorText(const std::string& heading, const std::string& message,
                          const std::string& description, const std::string& trailer);
 void ShowComErrorBox(const std::string& heading, const std::string& message,

@@ -1,5 +1,7 @@
 // The client against a KD20 started for automation (one KD20 for the file).
 #include "automation/client/Kd20Client.h"
+#include "automation/client/Kd20Errors.h"
+#include "automation/client/tests/Kd20TestProcess.h"
 
 #include <QProcess>
 #include <QThread>
@@ -12,13 +14,8 @@ class ClientTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_kd20 = new QProcess;
-        s_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s_kd20->start(QString(KV_BINARY_DIR) + "/bin/KD20", {"-Automation"});
-        ASSERT_TRUE(s_kd20->waitForStarted());
-        for (int i = 0; i < 200 && !s_link.IsConnected(); ++i) {
-            QThread::msleep(50);
-            s_link = Kd20Connection::Attach(s_kd20->processId());
-        }
+        ASSERT_TRUE(kd20test::StartAutomationKd20(*s_kd20));
+        s_link = kd20test::WaitForKd20(*s_kd20);
     }
     static void TearDownTestSuite() {
         if (s_link.IsConnected())
@@ -65,7 +62,44 @@ TEST_F(ClientTest, BuildsAChipAndReportsRefusalsWithTheirResult) {
     } catch (const Kd20Error& e) {
         EXPECT_FALSE(e.IsAutomationError());
         EXPECT_EQ(e.ErrorName(), "org.freedesktop.DBus.Error.UnknownObject");
+        EXPECT_EQ(kd20::ResultCode(e), kd20::kHrDisconnected);
     }
+}
+
+// What the tools make of a failure: the result code of each kind, the system's text and the
+// error box.
+TEST(Kd20ErrorsTest, ResultCodesTextsAndTheErrorBox) {
+    const std::string bus = "org.freedesktop.DBus.Error.";
+    const struct {
+        std::string name;
+        const char* member;
+        long code;
+    } cases[] = {
+        {"com.korvane.KorvaneDesigner2.Error.E80020005", "IChip.Name", 0x80020005L},
+        {bus + "ServiceUnknown", "Start", kd20::kHrAppNotFound},
+        {bus + "ServiceUnknown", "IChips.Add", kd20::kHrServerUnavailable},
+        {bus + "Spawn.ChildExited", "Start", kd20::kHrAppDidntRegister},
+        {bus + "UnknownObject", "IChip.Name", kd20::kHrDisconnected},
+        {bus + "NameHasNoOwner", "IChip.Name", kd20::kHrServerUnavailable},
+        {bus + "NoReply", "IChip.Name", kd20::kHrServerUnavailable},
+        {bus + "Disconnected", "IChip.Name", kd20::kHrServerUnavailable},
+        {bus + "NoServer", "IChip.Name", kd20::kHrServerUnavailable},
+        {bus + "Timeout", "IChip.Name", kd20::kHrServerUnavailable},
+        {bus + "TimedOut", "IChip.Name", kd20::kHrServerUnavailable},
+        {bus + "AccessDenied", "IChip.Name", kd20::kHrFail},
+    };
+    for (const auto& c : cases) {
+        const Kd20Error e(QString::fromStdString(c.name), "text", c.member);
+        EXPECT_EQ(kd20::ResultCode(e), c.code) << c.name << " " << c.member;
+    }
+    EXPECT_EQ(kd20::SystemMessageText(kd20::kHrException), "Exception occurred.");
+    EXPECT_EQ(kd20::SystemMessageText(static_cast<long>(0x80004001L)), "Not implemented.");
+    EXPECT_EQ(kd20::SystemMessageText(kd20::kHrFail), "Unspecified error.");
+    EXPECT_EQ(kd20::SystemMessageText(0), "");
+    EXPECT_EQ(kd20::SystemMessageText(static_cast<long>(0x8004ABCDL)), "Error 0x8004ABCD.");
+    EXPECT_EQ(kd20::AutomationErrorText("H:", "M", "D", "T"),
+              "H:\n\nMessage: M\nDescription: D\n\nT");
+    EXPECT_EQ(kd20::AutomationErrorText("H:", "", "", ""), "H:\n\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // that attaches DesignerLink to a KD20 of its own through its process id.
 #pragma once
 
+#include "automation/client/tests/Kd20TestProcess.h"
 #include "filtertool/link/DesignerLink.h"
 
 #include <QDBusConnection>
@@ -27,9 +28,7 @@ struct RecordingFeedback : LinkFeedback {
     void BringToFront() override { ++fronts; }
 };
 
-inline QString Kd20Program() {
-    return QString(KV_BINARY_DIR) + "/bin/KD20";
-}
+using kd20test::Kd20Program;
 
 // Writes or removes KD20's service file and lets the bus read it again.
 inline void Register(bool on) {
@@ -61,14 +60,10 @@ inline std::string WorkFolder() {
 inline void StartAndAttachKd20(std::unique_ptr<QProcess>& kd20) {
     DesignerLink& link = DesignerLink::Instance();
     kd20 = std::make_unique<QProcess>();
-    kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    kd20->start(Kd20Program(), {"-Automation"});
-    ASSERT_TRUE(kd20->waitForStarted());
+    ASSERT_TRUE(kd20test::StartAutomationKd20(*kd20));
+    ASSERT_TRUE(kd20test::WaitForKd20(*kd20).IsConnected());
     link.SetProcessId(int(kd20->processId()));
-    for (int i = 0; i < 200 && !link.IsLinked(); ++i) {
-        QThread::msleep(50);
-        link.Attach();
-    }
+    link.Attach();
     ASSERT_TRUE(link.IsLinked());
 }
 

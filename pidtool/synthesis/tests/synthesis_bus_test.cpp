@@ -2,6 +2,7 @@
 // session bus (one KD20 for the file, a new circuit for every test): the
 // primitives on real CAMs of the library, and the error stage, inputs and
 // input scaling that a build gives.
+#include "automation/client/tests/Kd20TestProcess.h"
 #include "foundation/RtfMessage.h"
 #include "pidtool/synthesis/PidSynthesis.h"
 #include "pidtool/synthesis/tests/Kd20ReadBack.h"
@@ -45,13 +46,8 @@ protected:
     static void SetUpTestSuite() {
         s_link = {};
         s_kd20 = new QProcess;
-        s_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        s_kd20->start(QString(KV_BINARY_DIR) + "/bin/KD20", {"-Automation"});
-        ASSERT_TRUE(s_kd20->waitForStarted());
-        for (int i = 0; i < 200 && !s_link.IsConnected(); ++i) {
-            QThread::msleep(50);
-            s_link = Kd20Connection::Attach(s_kd20->processId());
-        }
+        ASSERT_TRUE(kd20test::StartAutomationKd20(*s_kd20));
+        s_link = kd20test::WaitForKd20(*s_kd20);
     }
     static void TearDownTestSuite() {
         if (s_link.IsConnected())

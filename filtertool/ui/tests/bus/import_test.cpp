@@ -23,9 +23,7 @@ protected:
     void SetUp() override {
         FilterAppTest::SetUp();
         m_kd20 = std::make_unique<QProcess>();
-        m_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_kd20->start(bustest::Kd20Program(), {"-Automation"});
-        ASSERT_TRUE(m_kd20->waitForStarted());
+        ASSERT_TRUE(kd20test::StartAutomationKd20(*m_kd20));
         DesignerLink& link = DesignerLink::Instance();
         link.SetProcessId(int(m_kd20->processId()));
         ASSERT_TRUE(WaitUntil([&] { return link.Attach().IsLinked(); }));

@@ -42,9 +42,7 @@ protected:
     // A KD20 of the test's own, with a chip "Alpha" of the type.
     void StartKd20(int chipType) {
         m_kd20 = std::make_unique<QProcess>();
-        m_kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_kd20->start(bustest::Kd20Program(), {"-Automation"});
-        ASSERT_TRUE(m_kd20->waitForStarted());
+        ASSERT_TRUE(kd20test::StartAutomationKd20(*m_kd20));
         Kd20Connection kd20;
         ASSERT_TRUE(WaitUntil([&] {
             kd20 = Kd20Connection::Attach(m_kd20->processId());

@@ -3,6 +3,7 @@
 // boxes it showed as the test feedback records them.
 #pragma once
 
+#include "automation/client/tests/Kd20TestProcess.h"
 #include "foundation/ui/UiFeedback.h"
 #include "pidtool/PidCircuitBuilder.h"
 #include "pidtool/ui/DesignerLink.h"
@@ -16,10 +17,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <memory>
+#include <string>
 
-inline const QString kKd20 = QString(KV_BINARY_DIR) + "/bin/KD20";
+inline const QString kKd20 = kd20test::Kd20Program();
 
 // One line of a box as the test feedback records it.
 inline std::string BoxLine(const std::string& text, const char* type) {
@@ -61,16 +62,11 @@ protected:
     // A KD20 -Automation of the test's own; its bus name once it answers.
     QString StartKd20() {
         kd20 = std::make_unique<QProcess>();
-        kd20->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        kd20->start(kKd20, {"-Automation"});
-        EXPECT_TRUE(kd20->waitForStarted());
-        for (int i = 0; i < 200; ++i) {
-            if (Kd20Connection::Attach(kd20->processId()).IsConnected())
-                return Kd20Connection::Attach(kd20->processId()).Service();
-            QThread::msleep(50);
-        }
-        ADD_FAILURE() << "KD20 did not take its bus name";
-        return {};
+        EXPECT_TRUE(kd20test::StartAutomationKd20(*kd20));
+        const Kd20Connection own = kd20test::WaitForKd20(*kd20);
+        if (!own.IsConnected())
+            ADD_FAILURE() << "KD20 did not take its bus name";
+        return own.Service();
     }
     static void QuitService(const QString& service) {
         try {
