@@ -73,6 +73,11 @@ void ConfigureSectionCam(const Kd20Object& icam, BiquadCAM& cam, const ClockData
     }
 }
 
+SectionCamCheck& CamCheck() {
+    static SectionCamCheck check;
+    return check;
+}
+
 // The top of the k-th CAM (from 0) of a chip's column of four, centred at a quarter of the
 // chip's height each, the first at seven eighths.
 double ColumnTop(double chipHeight, double k, double camHeight) {
@@ -80,6 +85,10 @@ double ColumnTop(double chipHeight, double k, double camHeight) {
 }
 
 } // namespace
+
+void SetSectionCamCheck(SectionCamCheck check) {
+    CamCheck() = std::move(check);
+}
 
 void SetChipClock(const Kd20Object& chip, const ClockData* clockData) {
     if (!clockData || !clockData->AutoClock)
@@ -146,6 +155,8 @@ Kd20Object BuildSectionCam(BiquadCAM& cam) {
         const double top = ColumnTop(chipHeight, k, b.camHeight);
         Kd20Object icam;
         try {
+            if (CamCheck())
+                CamCheck()(chip, cam);
             icam = FindOrCreateCam(cams, cam.camGuid, cam.name, CamTypePath(chipType, cam.camType),
                                    left, top, true, true, b.sectionsOnChip == 0, true);
         } catch (const Kd20Error& e) {

@@ -15,6 +15,8 @@
 #include "automation/client/Kd20Client.h"
 #include "filtertool/FilterInstance.h"
 
+#include <functional>
+
 namespace kfilter {
 
 // Sets the dividers of the chip clock that the filter uses (nothing without clock data or
@@ -28,6 +30,12 @@ void BuildFilterInDesigner(CamPtrArray& chain);
 // type; one that does not fit even there ends the build with KD20's refusal, and the chip
 // made for it is deleted again.
 Kd20Object BuildSectionCam(BiquadCAM& cam);
+// Called with the chip and the CAM description just before BuildSectionCam finds or makes
+// the section's CAM on the chip; a Kd20Error thrown there counts as KD20's answer. None by
+// default; tests put in place a KD20 that refuses new CAMs even on an empty chip (which a
+// real KD20 cannot be made to do).
+using SectionCamCheck = std::function<void(const Kd20Object& chip, const BiquadCAM& cam)>;
+void SetSectionCamCheck(SectionCamCheck check);
 
 // Builds the instance's chain on the instance's own chip list (which the build extends or
 // shortens) with its clock settings; the build's targets are as before afterwards.

@@ -599,10 +599,6 @@ InstanceTagResult WriteInstanceTag(FilterInstance& instance) {
     if (chip.IsNull())
         return result;
     const Kd20Object properties = chip.Ref("IChip", "CustomProperties");
-    const auto holds = [&](int slot) {
-        return properties.Call("ICustomProperties", "Contains", {Q(InstanceTagName(slot))})
-            .toBool();
-    };
     // The instance of each held slot of the chip (one look at every slot).
     std::vector<std::optional<std::string>> held(kInstanceSlots);
     for (int n = 0; n < kInstanceSlots; ++n) {

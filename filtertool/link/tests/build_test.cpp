@@ -79,6 +79,7 @@ protected:
         InstallFilterDesigner(&m_designer);
     }
     void TearDown() override {
+        SetSectionCamCheck(nullptr);
         FilterAppTest::TearDown();
         if (link().IsLinked())
             QuitAndWait(link().Application());
@@ -379,6 +380,82 @@ TEST_F(BuildTest, AKd20LostInTheMiddleOfASendIsRestartedOnce) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{
                            "box Unable to Build Circuit|30|Target chip not found.  Please specify "
                            "a new target chip. -> ok"});
+}
+
+// A section that fits on no chip, not even on the chip the build has just made for it (KD20
+// stands in refusing every new CAM on a chip other than Chip1): the build makes one new chip,
+// deletes it again, reports KD20's text once and asks for no further chip.
+TEST_F(BuildTest, ASectionThatFitsNowhereEndsTheBuildAfterOneNewChip) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ASSERT_TRUE(StartProgram());
+    DesignBandPass(60, 8); // five CAMs: Chip1 takes four
+    const std::string refusal = "Not enough resources in chip Filter0 for CAM "
+                                "\\KorvaneZephan\\FilterBiquad";
+    std::vector<std::string> asked; // the chips a CAM was asked of, in order
+    int chipsAdded = 0;
+    SetSectionCamCheck([&](const Kd20Object& on, const BiquadCAM& cam) {
+        const std::string name = Text(on.Get("IChip", "Name"));
+        asked.push_back(name);
+        if (name != "Chip1") {
+            ++chipsAdded;
+            if (cam.camGuid.empty())
+                throw Kd20Error("com.korvane.KorvaneDesigner2.Error.E80020009", Q(refusal),
+                                "ICams.Add");
+        }
+    });
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    SetSectionCamCheck(nullptr);
+    // Chip1 took four CAMs and refused the fifth itself; Filter0 refused it too and is gone.
+    EXPECT_EQ(asked, (std::vector<std::string>{"Chip1", "Chip1", "Chip1", "Chip1", "Chip1",
+                                               "Filter0"}));
+    EXPECT_EQ(chipsAdded, 1);
+    EXPECT_EQ(Chips().Get("IChips", "Count").toInt(), 1);
+    EXPECT_EQ(chip.Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 4);
+    const FilterInstance& instance = ActiveFilterInstance();
+    ASSERT_EQ(instance.chipGuids.size(), 1u);
+    EXPECT_FALSE(FindChipByFilterGuid(instance.chipGuids[0]).IsNull());
+    const BiquadCAM& fifth = instance.realisedCams.GetAt(4);
+    EXPECT_TRUE(fifth.camGuid.empty());
+    EXPECT_TRUE(fifth.chipGuid.empty());
+    ASSERT_EQ(m_seen.errors.size() + Boxes().size(), 1u);
+    const std::string shown = m_seen.errors.empty() ? Boxes().front() : m_seen.errors.front();
+    EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
+    EXPECT_TRUE(m_seen.warnings.empty());
+    EXPECT_FALSE(PlotState().realisedDataShown);
+}
+
+// A send that KD20 refuses part-way (a CAM of the user's already has the name of the chain's
+// second CAM) and is sent again once that CAM is gone: the CAMs of the first send are found
+// again, none is made twice.
+TEST_F(BuildTest, ASendThatFailedPartWayIsSentAgainWithoutDuplicates) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ASSERT_TRUE(StartProgram());
+    DesignBandPass();
+    const Kd20Object cams = chip.Ref("IChip", "Cams");
+    const Kd20Object users =
+        cams.CallRef("ICams", "Add", {Variant(Q(CamTypePath(0, "FilterBiquad")))},
+                     {{"Name", "filt0_1"}}, true);
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    ASSERT_EQ(m_seen.errors.size() + Boxes().size(), 1u);
+    const FilterInstance& instance = ActiveFilterInstance();
+    const CamPtrArray& chain = instance.realisedCams;
+    ASSERT_EQ(chain.GetSize(), 4);
+    const std::string first = chain.GetAt(0).camGuid;
+    EXPECT_FALSE(first.empty());
+    EXPECT_TRUE(chain.GetAt(1).camGuid.empty());
+    EXPECT_EQ(cams.Get("ICams", "Count").toInt(), 2); // the first CAM and the user's
+
+    users.Call("ICam", "Delete");
+    Records().ClearRecords();
+    m_seen.errors.clear();
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    EXPECT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(cams.Get("ICams", "Count").toInt(), 4);
+    EXPECT_EQ(chain.GetAt(0).camGuid, first);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(FindCamOnChipByFilterGuid(chip, chain.GetAt(i).camGuid).IsNull()) << i;
+    EXPECT_TRUE(PlotState().realisedDataShown);
 }
 
 } // namespace
