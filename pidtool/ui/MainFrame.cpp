@@ -5,6 +5,7 @@
 #include "pidtool/PidCircuitBuilder.h"
 #include "pidtool/PidDiagrams.h"
 #include "pidtool/ui/CircuitOptionsSheet.h"
+#include "pidtool/ui/ContextHelp.h"
 #include "pidtool/ui/DesignerLink.h"
 #include "pidtool/ui/DesignPages.h"
 #include "pidtool/ui/DiagramViews.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -28,6 +30,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 #include <cstdio>
 #include <filesystem>
@@ -50,6 +53,8 @@ enum Command {
     ID_HELP_CONTENTS = 32838,
     ID_HELP_INDEX = 57666,
     ID_HELP_SEARCH = 173,
+    ID_CONTEXT_HELP = 57669,
+    ID_HELP = 57670,
     ID_TOOL_WINDOW0 = 145,
     ID_FILE_MRU_FILE1 = 57616,
 };
@@ -289,6 +294,7 @@ CMainFrame::CMainFrame(CPIDDocHost& host) : host_(host) {
         return !closing_ && (QApplication::activeWindow() || QApplication::activeModalWidget());
     };
     host_.RunCircuitOptions = [this] { RunCircuitOptions(); };
+    host_.HtmlHelp = [this](int context) { HtmlHelp(context); };
     DefineCommands();
     BuildMenus();
     commands_.AddShortcutsTo(this);
@@ -298,6 +304,7 @@ CMainFrame::CMainFrame(CPIDDocHost& host) : host_(host) {
 
 CMainFrame::~CMainFrame() {
     host_.RunCircuitOptions = nullptr;
+    host_.HtmlHelp = nullptr;
 }
 
 void CMainFrame::DefineCommands() {
@@ -318,13 +325,16 @@ void CMainFrame::DefineCommands() {
         {ID_HELP_CONTENTS, "&Contents...", "", "", ""},
         {ID_HELP_INDEX, "&Index...", "", "", ""},
         {ID_HELP_SEARCH, "&Search...", "", "", ""},
+        {ID_CONTEXT_HELP, "What's &This?\tShift+F1", "Shift+F1", "help-whatsthis",
+         "Display help for clicked on buttons, menus and windows"},
+        {ID_HELP, "&Help\tF1", "F1", "help-contents", "Display help for current task or command"},
         {ID_APP_ABOUT, "&About KorvanePID...", "", "", ""},
     });
     for (std::size_t i = 0; i < view_->ToolWindows().size(); ++i) {
         CPIDSubView* w = view_->ToolWindows()[i];
         const std::string text = w->windowTitle().toStdString(); // Define copies the texts
         const int id = ID_TOOL_WINDOW0 + static_cast<int>(i);
-        commands_.Define({id, text.c_str(), "", "", "Hide \\ Show this tool window", true});
+        commands_.Define({id, text.c_str(), "", "", PidHelpString(144), true});
         commands_.SetHandler(
             id,
             [this, w] {
@@ -400,6 +410,11 @@ void CMainFrame::DefineCommands() {
     };
     commands_.SetHandler(ID_HELP_CONTENTS, [help] { help("KorvanePID.html"); });
     commands_.SetHandler(ID_HELP_INDEX, [help] { help("KorvanePID.html#index"); });
+    commands_.SetHandler(ID_CONTEXT_HELP, [] { QWhatsThis::enterWhatsThisMode(); });
+    commands_.SetHandler(ID_HELP, [this] { HtmlHelp(CurrentHelpContext()); });
+    // "What's This?" on a menu item or a toolbar button shows its command's string.
+    for (int id : commands_.Ids())
+        commands_.Action(id)->setWhatsThis(HelpPopupText(HelpString(id)));
     connect(&commands_, &CommandTable::commandExecuted, this, [this] {
         DesignerLink::Instance().BeginUserAction(); // the next command may restart KD20 again
         commands_.UpdateStates();
@@ -435,12 +450,56 @@ void CMainFrame::BuildMenus() {
     QMenu* circuit = menuBar()->addMenu("&Circuit");
     commands_.AddTo(circuit, {ID_CONTINUOUS, ID_OPTIONS});
     QMenu* help = menuBar()->addMenu("&Help");
-    commands_.AddTo(help, {ID_HELP_CONTENTS, ID_HELP_INDEX, ID_HELP_SEARCH, 0, ID_APP_ABOUT});
+    commands_.AddTo(help, {ID_HELP_CONTENTS, ID_HELP_INDEX, ID_HELP_SEARCH, 0, ID_CONTEXT_HELP, 0,
+                           ID_APP_ABOUT});
     for (QMenu* m : {file, view, tools, circuit, help})
         connect(m, &QMenu::aboutToShow, &commands_, &CommandTable::UpdateStates);
     QToolBar* bar = addToolBar("Standard");
     bar->setObjectName("toolbar102");
-    commands_.AddTo(bar, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_TILE});
+    commands_.AddTo(bar, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_TILE, 0,
+                          ID_CONTEXT_HELP});
+}
+
+QString CMainFrame::HelpString(int id) const {
+    id = HelpStringId(id);
+    if (const char* text = PidHelpString(id))
+        return QString::fromUtf8(text);
+    if (commands_.IsDefined(id))
+        return commands_.Action(id)->statusTip();
+    return {};
+}
+
+void CMainFrame::HtmlHelp(int data) {
+    if (data >= kHelpContextTopic && data <= 0x2FFFF) {
+        if (QWhatsThis::inWhatsThisMode())
+            QWhatsThis::leaveWhatsThisMode(); // answered by a page, not a popup
+        if (!OpenHelpTopic(HelpTopicPage(data - kHelpContextTopic)))
+            PidMessageBox("Failed to launch help.", kMbIconStop);
+        return;
+    }
+    // An id without a string shows an empty popup.
+    lastPopup_ = HelpPopupText(HelpString(data - kHelpContextId));
+    QWhatsThis::showText(QCursor::pos(), lastPopup_, this);
+}
+
+int CMainFrame::CurrentHelpContext() const {
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (const auto* view = qobject_cast<const CPIDSubView*>(w); view && view->HelpId != 0)
+            return kHelpContextTopic + view->HelpId;
+    return kHelpContextTopic + kFrameHelpId;
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::QueryWhatsThis) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::WhatsThis) {
+        HtmlHelp(kHelpContextTopic + kFrameHelpId);
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::UpdateTitle() {

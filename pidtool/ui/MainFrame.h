@@ -79,6 +79,16 @@ public:
     void OnSelectTargetMessage(const std::string& text);
     // Updates the window title from the document's path and modified flag.
     void UpdateTitle();
+    // The help of a help context: a topic (kHelpContextTopic + a window's
+    // help id) opens its help page; a command or control (kHelpContextId +
+    // its id) shows the popup of its string at the cursor.
+    void HtmlHelp(int data);
+    // The string-table text of a command or control id (empty when none).
+    QString HelpString(int id) const;
+    // The help context of F1: the tool window holding the focus, else the frame.
+    int CurrentHelpContext() const;
+    // The text of the last help popup shown.
+    const QString& LastHelpPopup() const { return lastPopup_; }
 
     bool FileNew();
     bool FileOpen(const std::string& path);
@@ -89,6 +99,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // "What's This?" that no tool window answered: the frame's own topic.
+    bool event(QEvent* event) override;
     // A design dropped on the window is opened.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -103,6 +115,7 @@ private:
     std::string path_;
     bool closing_ = false;
     bool selectingTarget_ = false;
+    QString lastPopup_;
 };
 
 class CPIDApp {

@@ -1,8 +1,10 @@
 #include "pidtool/ui/PidDocHost.h"
 
 #include "foundation/RtfMessage.h"
+#include "pidtool/ui/ContextHelp.h"
 
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -35,6 +37,22 @@ CPIDSubView::~CPIDSubView() {
 void CPIDSubView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     area_ = ComputeDrawingArea(width(), height(), logicalDpiX(), logicalDpiY());
+}
+
+bool CPIDSubView::event(QEvent* event) {
+    if (event->type() == QEvent::WhatsThis || event->type() == QEvent::QueryWhatsThis) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int context = HelpHitTest(*this, childAt(help->pos()));
+        if (context == 0 || !host_.HtmlHelp) {
+            event->ignore();
+            return false;
+        }
+        if (event->type() == QEvent::WhatsThis)
+            host_.HtmlHelp(context);
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 bool ReadDoubleField(const QString& text, double& value) {

@@ -28,6 +28,8 @@ public:
     void UpdateAllViews(CPIDSubView* sender, int hint = 0);
     // Runs the "Circuit Options" sheet modally (installed by the main frame).
     std::function<void()> RunCircuitOptions;
+    // Shows the help of a help context (installed by the main frame).
+    std::function<void(int context)> HtmlHelp;
 
 private:
     CPIDDoc doc_;
@@ -57,6 +59,9 @@ protected:
     CPIDDocHost& host_;
     CPIDDoc& doc() { return host_.Doc(); }
     void resizeEvent(QResizeEvent* event) override;
+    // "What's This?" on the window: the help of its control under the point,
+    // else its own topic; a window without a topic leaves it to its parent.
+    bool event(QEvent* event) override;
 
 private:
     DrawingArea area_;

@@ -6,6 +6,7 @@
 #include "foundation/ui/UiFeedback.h"
 #include "pidtool/PidCircuitBuilder.h"
 #include "pidtool/ui/CircuitOptionsSheet.h"
+#include "pidtool/ui/ContextHelp.h"
 #include "pidtool/ui/DesignPages.h"
 #include "pidtool/ui/DiagramViews.h"
 #include "pidtool/ui/MainFrame.h"
@@ -26,6 +27,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
+#include <QWhatsThis>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -873,4 +876,128 @@ TEST_F(PidUiTest, PageAndTuningTexts) {
     EXPECT_EQ(tune.Get<QLabel>(1063)->text(), "4000");
     EXPECT_EQ(tune.Get<QSlider>(1053)->minimum(), 0);
     EXPECT_EQ(tune.Get<QSlider>(1053)->maximum(), 100);
+}
+
+TEST(ContextHelpStrings, PopupTextEndsBeforeTheLastNewline) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"", ""},
+        {"Plain", "Plain"},
+        {"Status\nTip", "Status"},
+        {"a\n\n   P\n   PI\n", "a\n\n   P\n   PI"},
+        {"\n", ""},
+    };
+    for (const auto& [text, popup] : rows)
+        EXPECT_EQ(HelpPopupText(text), popup) << text;
+    // Every tool-window item shares its placeholder's string.
+    for (const auto& [id, shown] : {std::pair{144, 144}, {145, 144}, {151, 144}, {163, 144},
+                                    {164, 164}, {143, 143}, {1030, 1030}})
+        EXPECT_EQ(HelpStringId(id), shown) << id;
+    EXPECT_EQ(PidHelpString(1078), nullptr);
+}
+
+// "What's This?": the toolbar button and Shift+F1 start it, a click on a
+// control shows that control's string (or opens its window's help page), and
+// F1 opens the help of the window in focus.
+TEST_F(SmallControlsTest, WhatsThisShowsTheTextOfTheClickedControl) {
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.Frame();
+    CommandTable& c = frame->Commands();
+    CPIDView* view = frame->FindPIDView();
+    feedback.ClearRecords(); // no KD20 to start
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    // The toolbar's last button.
+    auto* bar = frame->findChild<QToolBar*>("toolbar102");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().back(), c.Action(57669));
+    QWidget* button = bar->widgetForAction(c.Action(57669));
+    EXPECT_EQ(button->whatsThis(), "Display help for clicked on buttons, menus and windows");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
+
+    struct Row {
+        int window; // in the tool-window list
+        int id;     // the control clicked (0: the window itself)
+        const char* popup; // the text shown, or null when a help page opens
+        const char* page;  // the page opened (with its anchor)
+    };
+    const Row rows[] = {
+        {3, 1030,
+         "Type of PID controller to implement.  Can be one of the following:\n\n   P\n   PI\n   "
+         "PD\n   PID",
+         nullptr},
+        {3, 1078, nullptr, "KorvanePID.html#pages"},
+        {3, 1019, nullptr, "KorvanePID.html#pages"},
+        {5, 1032, nullptr, "KorvanePID.html#pages"},
+        {6, 1007, nullptr, "KorvanePID.html#pages"},
+        {4, 1020, nullptr, "KorvanePID.html#pages"},
+        {1, 0, nullptr, "KorvanePID.html#windows"},
+        {2, 0, nullptr, "KorvanePID.html#windows"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id ? row.id : row.window);
+        auto* window = view->ToolWindows()[row.window];
+        view->TabControlOf(window)->setCurrentWidget(window);
+        QWidget* target = row.id ? static_cast<DesignPage*>(window)->Control(row.id) : window;
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->isVisible());
+        recorder.urls.clear();
+        QTest::keyClick(frame, Qt::Key_F1, Qt::ShiftModifier);
+        ASSERT_TRUE(QWhatsThis::inWhatsThisMode());
+        const QString before = frame->LastHelpPopup();
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+        QWhatsThis::hideText();
+        if (row.popup) {
+            EXPECT_EQ(frame->LastHelpPopup(), row.popup);
+            EXPECT_TRUE(recorder.urls.empty());
+        } else {
+            EXPECT_EQ(frame->LastHelpPopup(), before); // no popup
+            ASSERT_EQ(recorder.urls.size(), 1u);
+            const std::string page = row.page;
+            const std::string file = page.substr(0, page.find('#'));
+            EXPECT_EQ(recorder.urls[0].toLocalFile(), HelpPage(file.c_str()));
+            EXPECT_EQ(recorder.urls[0].fragment().toStdString(), page.substr(page.find('#') + 1));
+        }
+    }
+    // The combo box kept its selection: the click was only a question.
+    auto* clock = static_cast<DesignPage*>(view->ToolWindows()[3]);
+    EXPECT_EQ(clock->Get<QComboBox>(1030)->currentIndex(), app.Host().Doc().GetControllerType());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+
+    // The items of the "Tool Windows" submenu show their placeholder's string.
+    for (int id = 145; id <= 151; ++id) {
+        EXPECT_EQ(c.Action(id)->whatsThis(), "Hide \\ Show this tool window") << id;
+        frame->HtmlHelp(0x10000 + id);
+        EXPECT_EQ(frame->LastHelpPopup(), "Hide \\ Show this tool window") << id;
+        QWhatsThis::hideText();
+    }
+    // A command's popup is its status text.
+    frame->HtmlHelp(0x10000 + 140);
+    EXPECT_EQ(frame->LastHelpPopup(), "Place KorvanePID beside KorvaneDesigner2");
+    frame->HtmlHelp(0x10000 + 9999); // no string: an empty popup
+    EXPECT_EQ(frame->LastHelpPopup(), "");
+    QWhatsThis::hideText();
+
+    // F1: the help of the tool window holding the focus, else the frame's.
+    recorder.urls.clear();
+    auto* filter = static_cast<DesignPage*>(view->ToolWindows()[4]);
+    view->TabControlOf(filter)->setCurrentWidget(filter);
+    filter->setFocus();
+    ASSERT_TRUE(c.Execute(57670));
+    view->setFocus();
+    frame->setFocus();
+    ASSERT_TRUE(c.Execute(57670));
+    ASSERT_EQ(recorder.urls.size(), 2u);
+    EXPECT_EQ(recorder.urls[0].fragment(), "pages");
+    EXPECT_EQ(recorder.urls[1], QUrl::fromLocalFile(HelpPage("KorvanePID.html")));
+    EXPECT_EQ(c.Action(57670)->shortcut(), QKeySequence("F1"));
+    // Without the pages beside the program.
+    Folders::SetProgramFolder(dir.string());
+    feedback.ClearRecords();
+    ASSERT_TRUE(c.Execute(57670));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"box KorvanePID|10|Failed to launch help. -> ok"});
 }
