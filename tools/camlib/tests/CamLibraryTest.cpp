@@ -212,6 +212,47 @@ TEST_P(LibraryIOCell, SelectsItsModelRoutesAndStepsAlike) {
 
 INSTANTIATE_TEST_SUITE_P(Library, LibraryIOCell, ::testing::ValuesIn(LibraryModules(true)), NameOf);
 
+// The Sum module of each family realises a gain within the limits it states: at a
+// limit the limit, inside them the request, outside them the nearer limit (its
+// capacitors alone reach 1/255 to 255, beyond what the limits say). The request is set
+// as automation sets it: the variable, then the dialog equations.
+TEST_F(LibraryModule, SumRealisesItsGainsWithinTheLimitsItStates) {
+    struct Row {
+        double requested, realised;
+    };
+    const Row rows[] = {{100, 100},   {99.5, 99.5}, {100.5, 100}, {175, 100}, {255, 100},
+                        {0.01, 0.01}, {0.02, 0.02}, {0.005, 0.01}, {0.0039, 0.01}, {0, 0.01}};
+    for (const char* family : {"KorvaneZephan", "KorvaneNimb"}) {
+        const Module m{family, "Sum.cam"};
+        std::string error;
+        CAMg* cam = camlib::AddModule(*session, m.Installed(), PartsOfFolder(family).front(),
+                                      error);
+        ASSERT_NE(cam, nullptr) << family << ": " << error;
+        double lower = 0, upper = 0;
+        ASSERT_TRUE(cam->GetDoubleVariable("G2_lower_limit", lower));
+        ASSERT_TRUE(cam->GetDoubleVariable("G2_upper_limit", upper));
+        EXPECT_EQ(lower, 0.01) << family;
+        EXPECT_EQ(upper, 100) << family;
+        for (const Row& row : rows) {
+            cam->SetIntVariable("circuit_restore", 1);
+            cam->SetDoubleVariable("G2", row.requested);
+            cam->runDialogEquations();
+            std::string text;
+            ASSERT_TRUE(cam->GetStringVariable("G2_realizedString", text));
+            double cin = 0, cout = 0;
+            cam->GetDoubleVariable("CinB", cin);
+            cam->GetDoubleVariable("Cout", cout);
+            EXPECT_NEAR(std::stod(text), row.realised, 1e-4)
+                << family << ": G2 = " << row.requested;
+            ASSERT_GT(cout, 0);
+            EXPECT_NEAR(cin / cout, row.realised, 1e-4) << family << ": G2 = " << row.requested;
+            // Input 1 keeps its gain of 1 beside it.
+            ASSERT_TRUE(cam->GetStringVariable("G1_realizedString", text));
+            EXPECT_EQ(text, "1.0000") << family << ": G2 = " << row.requested;
+        }
+    }
+}
+
 // docs/cam-library.md holds the tables that camlib makes from the library.
 TEST(LibraryDocument, ListsEveryModuleAsTheLibraryHasIt) {
     const std::string document = Bytes(KV_SOURCE_DIR "/docs/cam-library.md");
