@@ -721,35 +721,3 @@ TEST_F(BuildTest, TheInputsTakeTheFreeCells) {
     EXPECT_EQ(S().FindIOCellByGuid(chip, Builder().Guids().SetPointSource).Path(),
               Cell("InputCell4").Path());
 }
-
-// A PID whose first proportional gain lies above what the summing input reaches
-// (Kp 150 with Kd 0.25 at 100 kHz asks the input for 175, its limit being 100):
-// the input realises its limit, and the next build keeps the derivative branch
-// (the proportional share left under the limit is the derivative's own) instead of
-// cutting Kd to its minimum.
-TEST_F(BuildTest, AProportionalGainAboveItsLimitKeepsKdOnTheNextBuild) {
-    doc.SetControllerType(3);
-    doc.SetRequestedConstants(150, 0.05, 0.25);
-    Build();
-    EXPECT_TRUE(Texts().empty()) << Texts()[0];
-    const RealizedValues first = Builder().Values();
-    ASSERT_EQ(first.RealizedClock, 100);
-    EXPECT_EQ(first.ProportionalSumGHigh, 100);
-    EXPECT_EQ(first.ProportionalSumGRealized, 100); // at the limit, not 175
-    const double dp = first.DerivativeSumGRealized * first.DerivativeStageGRealized;
-    EXPECT_NEAR(dp, 25, 1e-9); // Kd x clock
-    const Kd20Object sum = S().FindCamByGuid(chip, Builder().Guids().SummingStage);
-    const Kd20Object derivative = S().FindCamByGuid(chip, Builder().Guids().DerivativeStage);
-    ASSERT_FALSE(sum.IsNull());
-    ASSERT_FALSE(derivative.IsNull());
-    const double g3 = Value(sum, "G3"), gain = Value(derivative, "Gain");
-
-    Build();
-    EXPECT_TRUE(Texts().empty()) << Texts()[0];
-    const RealizedValues& next = Builder().Values();
-    EXPECT_NEAR(next.DerivativeSumGRealized * next.DerivativeStageGRealized, dp, 1e-9);
-    EXPECT_DOUBLE_EQ(Value(sum, "G3"), g3);
-    EXPECT_DOUBLE_EQ(Value(derivative, "Gain"), gain);
-    EXPECT_EQ(next.ProportionalSumGRealized, 100);
-    EXPECT_EQ(doc.GetRequestedD(), 0.25); // the design keeps what was asked for
-}

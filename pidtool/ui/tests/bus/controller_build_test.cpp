@@ -383,6 +383,35 @@ TEST_F(ControllerBuildTest, LaterBuildsLimitTheConstantsToTheRealisedRanges) {
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
 }
 
+// A PID whose first proportional gain lies above what the summing input reaches
+// (Kp 150 with Kd 0.25 at 100 kHz asks the input for 175, its limit being 100):
+// the input realises its limit, and the next build keeps the derivative branch
+// (the proportional share left under the limit is the derivative's own) instead of
+// cutting Kd to its minimum.
+TEST_F(ControllerBuildTest, AProportionalGainAboveItsLimitKeepsKdOnTheNextBuild) {
+    Doc().SetControllerType(3);
+    Doc().SetRequestedConstants(150, 0.05, 0.25);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    const RealizedValues first = PidCircuitBuilder::Instance().Values();
+    ASSERT_EQ(first.RealizedClock, 100);
+    EXPECT_EQ(first.ProportionalSumGHigh, 100);
+    EXPECT_EQ(first.ProportionalSumGRealized, 100); // at the limit, not 175
+    const double dp = first.DerivativeSumGRealized * first.DerivativeStageGRealized;
+    EXPECT_NEAR(dp, 25, 1e-9); // Kd x clock
+    const Kd20Object sum = Cam("PID Component 1"), derivative = Cam("PID Component 4");
+    const double g3 = Value(sum, "G3"), gain = Value(derivative, "Gain");
+
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    const RealizedValues& next = PidCircuitBuilder::Instance().Values();
+    EXPECT_NEAR(next.DerivativeSumGRealized * next.DerivativeStageGRealized, dp, 1e-9);
+    EXPECT_DOUBLE_EQ(Value(sum, "G3"), g3);
+    EXPECT_DOUBLE_EQ(Value(derivative, "Gain"), gain);
+    EXPECT_EQ(next.ProportionalSumGRealized, 100);
+    EXPECT_EQ(Doc().GetRequestedD(), 0.25); // the design keeps what was asked for
+}
+
 // An edit on the Properties page rebuilds through the main view, and the page
 // shows what the chip realised.
 TEST_F(ControllerBuildTest, APageEditRebuildsTheController) {
