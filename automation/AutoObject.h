@@ -164,18 +164,23 @@ template <class T> SpecBuilder<T>::SpecBuilder(InterfaceSpec& spec) : m_spec(spe
     Get("Parent", "o", [](T& o) { return Value(o.ParentRef()); });
 }
 
-// Adds Count, Item and Items to a collection's interface.
-template <class T> void AddCollectionMembers(SpecBuilder<T>& b) {
-    b.Get("Count", "i", [](T& o) { return Value(static_cast<std::int32_t>(o.Items().size())); });
-    b.Method("Item", {{"index", "v"}}, "o", [](T& o, const CallArgs& a) {
-        return Value(o.Item(a[0]).Ref());
-    });
+// Adds Items, the paths of the collection's items, to its interface.
+template <class T> void AddItemsMember(SpecBuilder<T>& b) {
     b.Method("Items", {}, "ao", [](T& o, const CallArgs&) {
         std::vector<ObjectPath> paths;
         for (AutoObject* item : o.Items())
             paths.push_back(item->Ref());
         return Value(std::move(paths));
     });
+}
+
+// Adds Count, Item and Items to a collection's interface.
+template <class T> void AddCollectionMembers(SpecBuilder<T>& b) {
+    b.Get("Count", "i", [](T& o) { return Value(static_cast<std::int32_t>(o.Items().size())); });
+    b.Method("Item", {{"index", "v"}}, "o", [](T& o, const CallArgs& a) {
+        return Value(o.Item(a[0]).Ref());
+    });
+    AddItemsMember(b);
 }
 
 } // namespace automation

@@ -554,12 +554,7 @@ const InterfaceSpec& ChipClocksObject::Spec() {
         b.Get("Count", "i", [](auto& o) { return Value(static_cast<std::int32_t>(kClockCount)); });
         b.Method("Item", {{"index", "v"}}, "o",
                  [](auto& o, const CallArgs& a) { return Value(o.ItemOfValue(a[0]).Ref()); });
-        b.Method("Items", {}, "ao", [](auto& o, const CallArgs&) {
-            std::vector<ObjectPath> paths;
-            for (AutoObject* item : o.Items())
-                paths.push_back(item->Ref());
-            return Value(std::move(paths));
-        });
+        AddItemsMember(b);
         return s;
     }();
     return spec;

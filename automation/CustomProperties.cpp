@@ -241,12 +241,7 @@ const InterfaceSpec& CustomPropertiesObject::Spec() {
                 o.Append(name, a[1]);
             return Value();
         });
-        b.Method("Items", {}, "ao", [](auto& o, const CallArgs&) {
-            std::vector<ObjectPath> paths;
-            for (AutoObject* p : o.Items())
-                paths.push_back(p->Ref());
-            return Value(std::move(paths));
-        });
+        AddItemsMember(b);
         b.Get("Count", "i", [](auto& o) { return Value(static_cast<std::int32_t>(o.Items().size())); });
         b.Method("Add", {{"Name", "s"}, {"Value", "v"}}, "", [](auto& o, const CallArgs& a) {
             const std::string name = ToText(a[0]);

@@ -120,12 +120,7 @@ const InterfaceSpec& CabsObject::Spec() {
                 Fail("The requested member of the collection does not exist.");
             return Value(items[static_cast<std::size_t>(n - 1)]->Ref());
         });
-        b.Method("Items", {}, "ao", [](CabsObject& o, const CallArgs&) {
-            std::vector<ObjectPath> paths;
-            for (AutoObject* item : o.Items())
-                paths.push_back(item->Ref());
-            return Value(std::move(paths));
-        });
+        AddItemsMember(b);
         return s;
     }();
     return spec;
