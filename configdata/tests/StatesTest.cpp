@@ -229,7 +229,13 @@ TEST_F(Khf, KhfFileStates) {
     StateKhfFile bare;
     bare.SetPath("lowpass.khf");
     EXPECT_EQ(bare.GetName(), "lowpass");
-    EXPECT_LT(restored.Compare(state), 0) << "paths compare byte for byte";
+    StateKhfFile later;
+    later.SetPath("/designs/b/highpass.khf");
+    EXPECT_LT(restored.Compare(later), 0) << "paths compare byte for byte";
+    EXPECT_GT(later.Compare(restored), 0);
+    StateKhfFile upper;
+    upper.SetPath("/designs/B/highpass.khf");
+    EXPECT_LT(upper.Compare(later), 0) << "no folding of case";
     EXPECT_EQ(restored.Compare(restored), 0);
 }
 
