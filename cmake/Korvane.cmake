@@ -5,7 +5,9 @@
 #       headers are included as "foundation/ip_parse.h".
 #   kv_add_test(NAME SOURCES ... [LIBS ...])
 #       A GoogleTest executable registered with CTest and labelled with the name
-#       of the subsystem folder it lives in (ctest -L router).
+#       of the subsystem folder it lives in (ctest -L router). Its main
+#       (foundation/testing/TestMain.cpp) gives each test process a home, XDG
+#       folders and a TMPDIR of its own under test-tmp, removed when it ends.
 #   kv_add_benchmark(NAME SOURCES ... [LIBS ...])
 #       A Google Benchmark program, built but never run by the tests.
 
@@ -34,9 +36,9 @@ endfunction()
 function(kv_add_test name)
     cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
     kv_folder_label(label)
-    add_executable(${name} ${A_SOURCES})
+    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/foundation/testing/TestMain.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
@@ -77,7 +79,8 @@ endfunction()
 
 # kv_add_ui_test(NAME SOURCES ... [LIBS ...])
 #   A GoogleTest executable of UI code: its main (foundation/ui/tests/
-#   QtTestMain.cpp) makes the QApplication, offscreen unless a platform is set.
+#   QtTestMain.cpp) makes the QApplication, offscreen unless a platform is set,
+#   in user folders of the process's own as kv_add_test's.
 function(kv_add_ui_test name)
     cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
     kv_folder_label(label)
@@ -87,7 +90,8 @@ function(kv_add_ui_test name)
     target_compile_definitions(${name} PRIVATE
         KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-        KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+        KV_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        KV_OWN_USER_FOLDERS)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label}
                                              AUTOMOC ON)
     gtest_discover_tests(${name}
