@@ -87,11 +87,6 @@ std::string ChoiceOfLibrary(const std::string& camType, const std::string& optio
     return libraryChoice;
 }
 
-bool IsFixedChoice(const std::string& camType, const std::string& option,
-                   const std::string& choice) {
-    return camType == "FilterBilinear" && option == "pol" && choice == "Inverting";
-}
-
 void FromLibraryNames(BiquadCAM& cam) {
     cam.camType = CamTypeOfModule(cam.camType);
     std::map<std::string, std::string> options;

@@ -22,10 +22,6 @@ std::string LibraryChoiceName(const std::string& camType, const std::string& opt
                               const std::string& choice);
 std::string ChoiceOfLibrary(const std::string& camType, const std::string& option,
                             const std::string& libraryChoice);
-// The module lacks the option because it always behaves as that choice (the first-order
-// filter's low pass always inverts): selecting it is skipped.
-bool IsFixedChoice(const std::string& camType, const std::string& option,
-                   const std::string& choice);
 // Turns a CAM read back from KD20 in the module's terms (camType the module name, options and
 // parameters as the module names them) into the filter tool's terms, keeping only the options
 // and parameters that the tool sets for the CAM's kind: "pol" of a low pass, "isp" of a low

@@ -45,7 +45,7 @@ void ConfigureSectionCam(const Kd20Object& icam, BiquadCAM& cam, const ClockData
     if (type != "Hold" && filt != cam.options.end())
         SelectChoice(icam, type, "filt", filt->second);
     for (const auto& [option, choice] : cam.options) {
-        if (option == "filt" || IsFixedChoice(type, option, choice))
+        if (option == "filt")
             continue;
         try {
             SelectChoice(icam, type, option, choice);

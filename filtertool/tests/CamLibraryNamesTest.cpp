@@ -39,15 +39,14 @@ TEST(CamLibraryNames, EveryRowBothWays) {
                             {"FilterBilinear", "filt", "High Pass", "High pass"},
                             {"FilterBilinear", "filt", "Band Stop", "Band Stop"},
                             {"FilterBiquad", "pol", "Inverting", "Inverting"},
+                            {"FilterBilinear", "pol", "Inverting", "Inverting"},
+                            {"FilterBilinear", "pol", "Non-inverting", "Non-inverting"},
                             {"FilterBiquad", "isp", "Phase 2", "Phase 2"},
                             {"Hold", "isp", "Phase 2", "Track in phase 2, hold in phase 1"},
                             {"Hold", "isp", "Phase 1", "Track in phase 1, hold in phase 2"}}) {
         EXPECT_EQ(LibraryChoiceName(c.type, c.option, c.ours), c.library) << c.ours;
         EXPECT_EQ(ChoiceOfLibrary(c.type, c.option, c.library), c.ours) << c.library;
     }
-    EXPECT_TRUE(IsFixedChoice("FilterBilinear", "pol", "Inverting"));
-    EXPECT_FALSE(IsFixedChoice("FilterBilinear", "pol", "Non-inverting"));
-    EXPECT_FALSE(IsFixedChoice("FilterBiquad", "pol", "Inverting"));
 }
 
 TEST(CamLibraryNames, AReadBackKeepsWhatItsKindUses) {
@@ -83,11 +82,20 @@ TEST(CamLibraryNames, AReadBackKeepsWhatItsKindUses) {
 
     BiquadCAM first;
     first.camType = "FilterBilinear";
-    first.options = {{"filt", "High pass"}, {"isp", "Phase 1"}};
+    first.options = {{"filt", "High pass"}, {"isp", "Phase 1"}, {"pol", "Inverting"}};
     first.requested = {{"Fc", 3}, {"Gain", 1.5}};
     FromLibraryNames(first);
     EXPECT_EQ(first.options, (std::map<std::string, std::string>{{"filt", "High Pass"}}));
     EXPECT_EQ(first.requested, (std::map<std::string, double>{{"Fo", 3}, {"G", 1.5}}));
+
+    // The first-order low pass keeps its polarity.
+    BiquadCAM firstLow;
+    firstLow.camType = "FilterBilinear";
+    firstLow.options = {{"filt", "Low pass"}, {"isp", "Phase 2"}, {"pol", "Non-inverting"}};
+    FromLibraryNames(firstLow);
+    EXPECT_EQ(firstLow.options,
+              (std::map<std::string, std::string>{
+                  {"filt", "Low Pass"}, {"isp", "Phase 2"}, {"pol", "Non-inverting"}}));
 
     BiquadCAM hold;
     hold.camType = "TrackHold";

@@ -4,14 +4,13 @@
 // dialog realised (the two-phase difference equations of the switched-capacitor loop, solved
 // at the sine's frequency), compiled and interpreted, as built and after the circuit was saved
 // and loaded again (the load runs the dialog equations once more, for the CAM's saved clocks).
-#include "simulator/tests/SimulatorFixture.h"
+#include "simulator/tests/SineResponseFixture.h"
 
 #include <cmath>
 #include <complex>
 
 #include "app/CircuitFile.h"
 #include "cam/CAMManager.h"
-#include "simulator/SimulationDriver.h"
 #include "simulator/SimulationSampleStore.h"
 
 namespace {
@@ -114,15 +113,8 @@ double LoopResponse(const Realised& r, double clock, double hz) {
     return std::max(std::abs(phase1.o1), std::abs(phase0.o1));
 }
 
-class BiquadResponseTest : public SimulatorTest {
+class BiquadResponseTest : public SineResponseTest {
 protected:
-    void SetUp() override {
-        SimulatorTest::SetUp();
-        // The library modules' models are those of bin/KD20.sim.
-        services = &InstallCompiledSimServices(std::make_unique<CompiledSimServices>(
-            std::make_unique<CompiledSimCode>(std::string(KV_BINARY_DIR) + "/bin", nullptr)));
-    }
-
     // A KV641R4 at 16 MHz, the biquad clocked from chip clock 0 divided by `divider`, a sine of
     // `hz` on input cell 1.
     CAMg* Build(int filt, double f0, double q, double gain, int divider, double hz) {
@@ -139,28 +131,10 @@ protected:
         CAMg* in = FindIOCell(*c, "InputCell1");
         EXPECT_TRUE(in);
         Connect(PinOf(*in, "Vout"), PinOf(*cam, "In"));
-        generator = Probes().AddGeneratorAt(PinOf(*in, "Vpin"), false);
-        EXPECT_TRUE(generator);
+        DriveWithSine(PinOf(*in, "Vpin"), *cam, 0.5);
         generator->GetGenerator().frequency = hz;
-        generator->GetGenerator().amplitude = 0.5;
-        generator->GetGenerator().dcOffset = 0.0;
         generator->ApplyGeneratorSettings();
-        outProbe = Probes().AddOscilloscopeProbe(PinOf(*cam, "Out"));
-        inProbe = Probes().AddOscilloscopeProbe(PinOf(*cam, "In"));
-        EXPECT_TRUE(outProbe && inProbe);
-        SimulationSettings& s = sheet->Simulation();
-        s.simulationStartTime = 0;
-        s.simDataSaveMode = 0;
-        s.realTimeOscopeDisplay = 1;
         return cam;
-    }
-
-    static std::vector<double> Trace(const oProbe& probe) {
-        const oScopeChannel& channel = Singleton<oScope>::Instance().Channel(probe.GetChannel());
-        std::vector<double> v;
-        for (std::size_t k = 0; k < channel.GetSampleCount(); ++k)
-            v.push_back(channel.GetSample(k));
-        return v;
     }
 
     // The peak of the second half of a trace.
@@ -174,13 +148,7 @@ protected:
     // The run of `seconds` with a sine of `hz`: the output's amplitude over the input's, both
     // at the CAM's pins, from the second half of the run.
     double Run(double hz, double seconds, bool interpreted = false) {
-        generator->GetGenerator().frequency = hz;
-        generator->ApplyGeneratorSettings();
-        sheet->Simulation().simulationEndTime = seconds;
-        sheet->Simulation().doNotRunCompiledSimEq = interpreted ? 1 : 0;
-        SimulationHost quiet;
-        const SimulationRunResult r = SimulationDriver(*sheet, quiet).Run();
-        EXPECT_EQ(r.status, SimulationStatus::Completed) << r.message;
+        RunSine(hz, seconds, interpreted);
         const double in = Peak(Trace(*inProbe)), out = Peak(Trace(*outProbe));
         return in > 0 ? out / in : 0;
     }
@@ -213,9 +181,6 @@ protected:
     }
 
     chip* c = nullptr;
-    oProbe* inProbe = nullptr;
-    oProbe* outProbe = nullptr;
-    sProbe* generator = nullptr;
 };
 
 double RealisedValue(const CAMg& cam, const std::string& name) {

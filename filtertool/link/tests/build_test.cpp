@@ -2,8 +2,8 @@
 // bus: an elliptic band pass of order 6 designed in the program's model and sent through its
 // Send Filter command; the CAMs, their options, parameters, clock and wires found in KD20; the
 // circuit saved and routed by the suite's own tool, the response of what KD20 realised; the
-// CAMs read back through Update Filter; and a KD20 lost in the middle of a send, restarted
-// once.
+// CAMs read back through Update Filter; a KD20 lost in the middle of a send, restarted once;
+// and first-order low passes of either sign, each with its polarity.
 #include "Kd20BusFixture.h"
 
 #include "filtertool/ui/tests/FilterFixture.h"
@@ -116,6 +116,15 @@ protected:
             .Call("IDocument", "SaveAs", {Q(path)}, {{"addToRecentFiles", false}}, true);
         return path;
     }
+    // The saved circuit routes: the suite's own check places every CAB of the chip.
+    static void ExpectEveryCabPlaced(const std::string& circuit) {
+        QProcess check;
+        check.start(QString(KV_BINARY_DIR) + "/bin/kd2", {"check", Q(circuit)});
+        ASSERT_TRUE(check.waitForFinished(60000));
+        const std::string report = check.readAllStandardOutput().toStdString();
+        EXPECT_NE(report.find("CAB 1 (LOC"), std::string::npos) << report;
+        EXPECT_EQ(report.find("(--)"), std::string::npos) << report;
+    }
 
     RecordingFeedback m_seen;
     std::unique_ptr<QProcess> m_kd20;
@@ -217,12 +226,7 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
 
     // The circuit routes: every CAB of the chip has its place.
     const std::string circuit = SaveCircuit("bandpass.kd2");
-    QProcess check;
-    check.start(QString(KV_BINARY_DIR) + "/bin/kd2", {"check", Q(circuit)});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    const std::string report = check.readAllStandardOutput().toStdString();
-    EXPECT_NE(report.find("CAB 1 (LOC"), std::string::npos) << report;
-    EXPECT_EQ(report.find("(--)"), std::string::npos) << report;
+    ExpectEveryCabPlaced(circuit);
 
     // The response of what KD20 realised (the realised curves) at the pass-band centre and the
     // stop-band edges: the design's within the pass-band ripple (1 dB) at the centre; the
@@ -406,8 +410,8 @@ TEST_F(BuildTest, ASectionThatFitsNowhereEndsTheBuildAfterOneNewChip) {
     ASSERT_TRUE(Execute(ID_SEND_FILTER));
     SetSectionCamCheck(nullptr);
     // Chip1 took four CAMs and refused the fifth itself; Filter0 refused it too and is gone.
-    EXPECT_EQ(asked, (std::vector<std::string>{"Chip1", "Chip1", "Chip1", "Chip1", "Chip1",
-                                               "Filter0"}));
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"Chip1", "Chip1", "Chip1", "Chip1", "Chip1", "Filter0"}));
     EXPECT_EQ(chipsAdded, 1);
     EXPECT_EQ(Chips().Get("IChips", "Count").toInt(), 1);
     EXPECT_EQ(chip.Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 4);
@@ -432,9 +436,8 @@ TEST_F(BuildTest, ASendThatFailedPartWayIsSentAgainWithoutDuplicates) {
     ASSERT_TRUE(StartProgram());
     DesignBandPass();
     const Kd20Object cams = chip.Ref("IChip", "Cams");
-    const Kd20Object users =
-        cams.CallRef("ICams", "Add", {Variant(Q(CamTypePath(0, "FilterBiquad")))},
-                     {{"Name", "filt0_1"}}, true);
+    const Kd20Object users = cams.CallRef(
+        "ICams", "Add", {Variant(Q(CamTypePath(0, "FilterBiquad")))}, {{"Name", "filt0_1"}}, true);
     ASSERT_TRUE(Execute(ID_SEND_FILTER));
     ASSERT_EQ(m_seen.errors.size() + Boxes().size(), 1u);
     const FilterInstance& instance = ActiveFilterInstance();
@@ -456,6 +459,65 @@ TEST_F(BuildTest, ASendThatFailedPartWayIsSentAgainWithoutDuplicates) {
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(FindCamOnChipByFilterGuid(chip, chain.GetAt(i).camGuid).IsNull()) << i;
     EXPECT_TRUE(PlotState().realisedDataShown);
+}
+
+// First-order low passes of either sign (a custom design of two sections, +2 at 1 kHz and -0.5
+// at 3 kHz): two FilterBilinear CAMs, the first non-inverting, the second inverting, their
+// corner and gain as asked and realised with the design's sign; the circuit routes.
+TEST_F(BuildTest, FirstOrderLowPassesOfEitherSignAreBuiltWithTheirPolarity) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ASSERT_TRUE(StartProgram());
+    const double w1 = 2 * M_PI * 1000, w2 = 2 * M_PI * 3000;
+    TransferFunction tf(
+        std::make_unique<StandardBiquad>(Polynomial(0, 0, 2 * w1), Polynomial(0, 1, w1)));
+    tf.AddSection(
+        std::make_unique<StandardBiquad>(Polynomial(0, 0, -0.5 * w2), Polynomial(0, 1, w2)));
+    ActiveFilter().SetCustomTransferFunction(tf);
+    const FilterUpdateHint all;
+    View().UpdateAllViews(&all);
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+
+    struct Expected {
+        const char* pol;
+        double fc, gain; // kHz, V/V with its sign
+    };
+    const Expected expected[] = {{"Non-inverting", 1, 2}, {"Inverting", 3, -0.5}};
+    const CamPtrArray& chain = ActiveFilterInstance().realisedCams;
+    ASSERT_EQ(chain.GetSize(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const BiquadCAM& cam = chain.GetAt(i);
+        const Expected& e = expected[i];
+        SCOPED_TRACE(cam.name);
+        EXPECT_EQ(cam.camType, "FilterBilinear");
+        EXPECT_EQ(cam.GetOption("pol"), e.pol);
+        const Kd20Object icam = FindCamOnChipByFilterGuid(chip, cam.camGuid);
+        ASSERT_FALSE(icam.IsNull());
+        EXPECT_EQ(Text(icam.Ref("ICam", "CamType").Get("ICamType", "Name")), "FilterBilinear");
+        const Kd20Object options = icam.Ref("ICam", "Options");
+        EXPECT_EQ(Text(Item(options, "ICamOptions", "pol").Get("ICamOption", "SelectedChoice")),
+                  e.pol);
+        EXPECT_EQ(Text(Item(options, "ICamOptions", "filt").Get("ICamOption", "SelectedChoice")),
+                  "Low pass");
+        const Kd20Object parameters = icam.Ref("ICam", "Parameters");
+        const Kd20Object fc = Item(parameters, "ICamParameters", "Fc");
+        const Kd20Object gain = Item(parameters, "ICamParameters", "Gain");
+        EXPECT_NEAR(fc.Get("ICamParameter", "Value").toDouble(), e.fc, 1e-9);
+        EXPECT_NEAR(gain.Get("ICamParameter", "Value").toDouble(), std::fabs(e.gain), 1e-9);
+        EXPECT_EQ(cam.GetRealisedValue("Fo"), fc.Get("ICamParameter", "Realized").toDouble());
+        EXPECT_EQ(cam.GetRealisedValue("G"), gain.Get("ICamParameter", "Realized").toDouble());
+        EXPECT_LT(std::fabs(cam.GetRealisationError("Fo")), 2);
+        EXPECT_LT(std::fabs(cam.GetRealisationError("G")), 2);
+        // The realised section: the design's DC gain, with its sign.
+        std::unique_ptr<StandardBiquad> section = cam.ToStandardBiquad(false);
+        ASSERT_TRUE(section);
+        const TransferFunction realised(std::move(section));
+        EXPECT_NEAR(std::real(realised.Evaluate(0)), e.gain, 0.02 * std::fabs(e.gain));
+    }
+
+    // The circuit routes, the non-inverting netlist with it.
+    ExpectEveryCabPlaced(SaveCircuit("firstorder.kd2"));
 }
 
 } // namespace
