@@ -126,6 +126,8 @@ protected:
         EXPECT_EQ(report.find("(--)"), std::string::npos) << report;
     }
 
+    void SendFirstOrderLowPassesOfEitherSign(int chipType);
+
     RecordingFeedback m_seen;
     std::unique_ptr<QProcess> m_kd20;
     KillingDesigner m_designer;
@@ -462,10 +464,11 @@ TEST_F(BuildTest, ASendThatFailedPartWayIsSentAgainWithoutDuplicates) {
 }
 
 // First-order low passes of either sign (a custom design of two sections, +2 at 1 kHz and -0.5
-// at 3 kHz): two FilterBilinear CAMs, the first non-inverting, the second inverting, their
-// corner and gain as asked and realised with the design's sign; the circuit routes.
-TEST_F(BuildTest, FirstOrderLowPassesOfEitherSignAreBuiltWithTheirPolarity) {
-    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+// at 3 kHz) sent to a chip of the type: two FilterBilinear CAMs of its family's library, the
+// first non-inverting, the second inverting, their corner and gain as asked and realised with
+// the design's sign; the circuit routes.
+void BuildTest::SendFirstOrderLowPassesOfEitherSign(int chipType) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {chipType}, {{"Name", "Chip1"}}, true);
     ASSERT_TRUE(StartProgram());
     const double w1 = 2 * M_PI * 1000, w2 = 2 * M_PI * 3000;
     TransferFunction tf(
@@ -494,7 +497,10 @@ TEST_F(BuildTest, FirstOrderLowPassesOfEitherSignAreBuiltWithTheirPolarity) {
         EXPECT_EQ(cam.GetOption("pol"), e.pol);
         const Kd20Object icam = FindCamOnChipByFilterGuid(chip, cam.camGuid);
         ASSERT_FALSE(icam.IsNull());
-        EXPECT_EQ(Text(icam.Ref("ICam", "CamType").Get("ICamType", "Name")), "FilterBilinear");
+        const Kd20Object type = icam.Ref("ICam", "CamType");
+        EXPECT_EQ(Text(type.Get("ICamType", "Name")), "FilterBilinear");
+        EXPECT_EQ("\\" + Text(type.Get("ICamType", "FullName")),
+                  CamTypePath(chipType, "FilterBilinear"));
         const Kd20Object options = icam.Ref("ICam", "Options");
         EXPECT_EQ(Text(Item(options, "ICamOptions", "pol").Get("ICamOption", "SelectedChoice")),
                   e.pol);
@@ -518,6 +524,18 @@ TEST_F(BuildTest, FirstOrderLowPassesOfEitherSignAreBuiltWithTheirPolarity) {
 
     // The circuit routes, the non-inverting netlist with it.
     ExpectEveryCabPlaced(SaveCircuit("firstorder.kd2"));
+}
+
+TEST_F(BuildTest, FirstOrderLowPassesOfEitherSignAreBuiltWithTheirPolarity) {
+    SendFirstOrderLowPassesOfEitherSign(0);
+}
+
+TEST_F(BuildTest, FirstOrderLowPassesOfEitherSignOnASecondFamilyChip) {
+    SendFirstOrderLowPassesOfEitherSign(9);
+}
+
+TEST_F(BuildTest, FirstOrderLowPassesOfEitherSignOnAKv675r4) {
+    SendFirstOrderLowPassesOfEitherSign(11);
 }
 
 } // namespace
