@@ -1,6 +1,7 @@
 #include "tools/camlib/LibraryCheck.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <sstream>
@@ -262,6 +263,111 @@ std::vector<std::string> CheckDialogs(Session& session, const std::string& camPa
     }
     Accept(*cam);
     CheckRun(session, *cam, "defaults again", problems);
+    return problems;
+}
+
+namespace {
+
+// What automation does when a client sets a parameter or selects a choice: the
+// variable, then the dialog equations.
+void AskAsAutomation(CAMg& cam, const std::string& name, double value) {
+    cam.SetIntVariable("circuit_restore", 1);
+    cam.SetDoubleVariable(name, value);
+    cam.runDialogEquations();
+}
+
+void ChooseAsAutomation(CAMg& cam, const std::string& name, int index) {
+    cam.SetIntVariable("circuit_restore", 1);
+    cam.SetIntVariable(name, index);
+    cam.runDialogEquations();
+    cam.runDialogEquations();
+}
+
+// The requests around a value item's limits: each limit, and one per cent of it
+// (of the range, for a limit of 0) inside and outside it.
+std::vector<double> RequestsAround(double lower, double upper) {
+    std::vector<double> requests;
+    for (const double limit : {lower, upper}) {
+        const double step = 0.01 * (limit != 0 ? std::fabs(limit) : upper - lower);
+        const double inward = limit == lower ? step : -step;
+        requests.insert(requests.end(), {limit, limit + inward, limit - inward});
+    }
+    return requests;
+}
+
+// The number a realised text holds ("unused" and other words hold none), and half a
+// unit of its last digit: what the printing may have moved it by.
+bool RealisedNumber(const std::string& text, double& value, double& printing) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size())
+        return false;
+    const std::size_t point = text.find('.');
+    const std::size_t decimals = point == std::string::npos ? 0 : text.size() - point - 1;
+    printing = 0.5 * std::pow(10.0, -static_cast<double>(decimals));
+    return true;
+}
+
+// Every value item of the current list with a stated range asked for around its
+// limits, each realised value held against the range stated after its run.
+void CheckRangesOfRun(Session& session, CAMg& cam, const std::string& what,
+                      std::vector<std::string>& problems) {
+    const std::vector<Dialog_Value> values = cam.GetCurrentDialogItemList().values;
+    for (const Dialog_Value& item : values) {
+        double lower = 0, upper = 0;
+        // A range narrower than this is a fixed value, never a limit.
+        if (!Limits(cam, item.name, lower, upper) || upper - lower <= 1e-05)
+            continue;
+        double kept = item.value;
+        cam.GetDoubleVariable(item.name, kept);
+        for (const double request : RequestsAround(lower, upper)) {
+            cam.SetStringVariable(item.name + "_realizedString", "");
+            AskAsAutomation(cam, item.name, request);
+            const std::string asked = item.name + " = " + Number(request) + " (" + what + ")";
+            for (const std::string& m : session.TakeMessages())
+                problems.push_back(asked + ": " + m);
+            std::string text;
+            double realised = 0, printing = 0, low = lower, high = upper;
+            cam.GetStringVariable(item.name + "_realizedString", text);
+            Limits(cam, item.name, low, high);
+            if (RealisedNumber(text, realised, printing) &&
+                (realised < low - printing || realised > high + printing))
+                problems.push_back(asked + ": realised " + text + ", outside " + Number(low) +
+                                   " to " + Number(high));
+        }
+        AskAsAutomation(cam, item.name, kept);
+        session.TakeMessages();
+    }
+}
+
+} // namespace
+
+std::vector<std::string> CheckRealisedRanges(Session& session, const std::string& camPath,
+                                             const std::string& part) {
+    std::vector<std::string> problems;
+    session.Clear();
+    std::string error;
+    CAMg* cam = AddModule(session, camPath, part, error);
+    if (!cam)
+        return {error};
+    session.TakeMessages();
+    CheckRangesOfRun(session, *cam, "defaults", problems);
+    // Copies: a run may select another list.
+    const std::vector<Dialog_Radio> radios = cam->GetCurrentDialogItemList().radios;
+    for (const Dialog_Radio& radio : radios) {
+        for (int i = 0; i < static_cast<int>(radio.choices.size()); ++i) {
+            const Dialog_Radio_choice& choice = radio.choices[static_cast<std::size_t>(i)];
+            if (choice.grayed || i == radio.selectedIndex)
+                continue;
+            ChooseAsAutomation(*cam, radio.name, i);
+            session.TakeMessages();
+            CheckRangesOfRun(session, *cam, radio.name + " = " + choice.text, problems);
+        }
+        ChooseAsAutomation(*cam, radio.name, radio.selectedIndex);
+        session.TakeMessages();
+    }
     return problems;
 }
 

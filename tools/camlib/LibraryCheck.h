@@ -7,6 +7,11 @@
 //                   its configuration stream built;
 //   CheckDialogs    the dialog equations run with the default parameters,
 //                   every choice of every radio and each limit of every value;
+//   CheckRealisedRanges  every value item with a stated range asked for at, just
+//                   inside and just outside each limit (as automation asks: the
+//                   variable, then the dialog equations), with the defaults and
+//                   with every choice of every radio: the value realised lies
+//                   inside the stated range;
 //   CompareSteps    simulation steps from random states and parameters, each
 //                   evaluated interpreted and compiled (KD20.sim) from the
 //                   same state, their results compared.
@@ -78,6 +83,11 @@ RouteOutcome RouteAlone(Session& session, const std::string& camPath, const std:
 // Problems of the dialog-equation runs ("" entries never; empty when all ran).
 std::vector<std::string> CheckDialogs(Session& session, const std::string& camPath,
                                       const std::string& part);
+
+// Problems of the realised values ("Gain = 101 (Inverting): realised 101.0000, outside 0.01 to
+// 100"); empty when every realised value kept to its stated range.
+std::vector<std::string> CheckRealisedRanges(Session& session, const std::string& camPath,
+                                             const std::string& part);
 
 struct StepOutcome {
     int steps = 0;        // steps compared

@@ -101,6 +101,11 @@ int Check(const std::vector<std::string>& args) {
             std::cout << "  dialog: " << problem << "\n";
             status = 1;
         }
+        for (const std::string& problem :
+             camlib::CheckRealisedRanges(session, path, parts.front())) {
+            std::cout << "  range: " << problem << "\n";
+            status = 1;
+        }
         if (steps > 0 && camlib::DeclaredModelId(header.GetSimEquationsText()) < 0) {
             // An IO-cell module that simulates by its own equations only.
             std::cout << "  no KD20.sim model: its own simulation equations\n";

@@ -153,6 +153,38 @@ TEST_P(LibraryModule, DialogEquationsRunWithDefaultsChoicesAndLimits) {
     EXPECT_TRUE(problems.empty()) << Join(problems);
 }
 
+// The value items whose realised value still leaves the stated range (README, "What it
+// does not do yet"): not a request beyond a limit but the capacitors' resolution. The
+// biquad's gains and its high-pass and notch corner at the top of the range come out a
+// few per cent off, and its Glow reports 0 where it is not used; the sine oscillator's
+// damping and drive capacitors sit at one unit at low w0 T, fixing its amplitude.
+struct OpenRange {
+    const char* file;
+    const char* item;
+};
+constexpr OpenRange kOpenRanges[] = {
+    {"FilterBiquad.cam", "F0"}, {"FilterBiquad.cam", "Gain"}, {"FilterBiquad.cam", "Glow"},
+    {"OscillatorSine.cam", "Amplitude"}};
+
+bool IsOpen(const Module& m, const std::string& problem) {
+    for (const OpenRange& open : kOpenRanges)
+        if (m.file == open.file && problem.rfind(std::string(open.item) + " = ", 0) == 0)
+            return true;
+    return false;
+}
+
+// Every value item with a stated range, asked for at, just inside and just outside each
+// limit as automation asks (with the defaults and with every choice of every radio),
+// is realised inside that range: a request beyond a limit is realised at the limit, not
+// at whatever the capacitors reach.
+TEST_P(LibraryModule, RealisesEveryValueWithinItsStatedRange) {
+    const Module& m = GetParam();
+    std::vector<std::string> problems =
+        camlib::CheckRealisedRanges(*session, m.Installed(), PartsOfFolder(m.family).front());
+    std::erase_if(problems, [&m](const std::string& p) { return IsOpen(m, p); });
+    EXPECT_TRUE(problems.empty()) << Join(problems);
+}
+
 TEST_P(LibraryModule, RoutesAloneOnEveryPartNumber) {
     const Module& m = GetParam();
     for (const std::string& part : PartsOfFolder(m.family)) {
