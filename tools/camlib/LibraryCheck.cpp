@@ -332,6 +332,11 @@ void CheckRangesOfRun(Session& session, CAMg& cam, const std::string& what,
             double realised = 0, printing = 0, low = lower, high = upper;
             cam.GetStringVariable(item.name + "_realizedString", text);
             Limits(cam, item.name, low, high);
+            int errors = 0;
+            if (cam.GetIntVariable("RunTimeErrors_detected", errors) && errors != 0)
+                problems.push_back(asked + ": the dialog equations failed");
+            else if (text.empty())
+                problems.push_back(asked + ": no realised value");
             if (RealisedNumber(text, realised, printing) &&
                 (realised < low - printing || realised > high + printing))
                 problems.push_back(asked + ": realised " + text + ", outside " + Number(low) +
@@ -352,7 +357,11 @@ std::vector<std::string> CheckRealisedRanges(Session& session, const std::string
     CAMg* cam = AddModule(session, camPath, part, error);
     if (!cam)
         return {error};
-    session.TakeMessages();
+    for (const std::string& m : session.TakeMessages())
+        problems.push_back("placing: " + m);
+    int errors = 0;
+    if (cam->GetIntVariable("RunTimeErrors_detected", errors) && errors != 0)
+        problems.push_back("placing: the dialog equations failed");
     CheckRangesOfRun(session, *cam, "defaults", problems);
     // Copies: a run may select another list.
     const std::vector<Dialog_Radio> radios = cam->GetCurrentDialogItemList().radios;

@@ -412,6 +412,29 @@ TEST_F(ControllerBuildTest, AProportionalGainAboveItsLimitKeepsKdOnTheNextBuild)
     EXPECT_EQ(Doc().GetRequestedD(), 0.25); // the design keeps what was asked for
 }
 
+// A P controller sums on a half-cycle gain, whose gain is limited to 0.01 to 100:
+// a Kp of 150 is realised at 100 on the first build already (its capacitors
+// reached 150), and the next build asks for that limit.
+TEST_F(ControllerBuildTest, APControllersGainAboveItsLimitIsLimitedAtTheFirstBuild) {
+    Doc().SetControllerType(0);
+    Doc().SetRequestedConstants(150, 1, 0.25);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    const Kd20Object half = Cam("PID Component 1");
+    ASSERT_EQ(CamTypes().at("PID Component 1"), "GainHalfCycle");
+    const RealizedValues first = PidCircuitBuilder::Instance().Values();
+    EXPECT_EQ(first.ProportionalSumGHigh, 100);
+    EXPECT_EQ(first.ProportionalSumGRealized, 100); // at the limit, not 150
+    EXPECT_EQ(Value(half, "Gain", "Realized"), 100);
+
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_DOUBLE_EQ(Value(half, "Gain"), 100);
+    EXPECT_EQ(Value(half, "Gain", "Realized"), 100);
+    EXPECT_EQ(PidCircuitBuilder::Instance().Values().ProportionalSumGRealized, 100);
+    EXPECT_EQ(Doc().GetRequestedP(), 150); // the design keeps what was asked for
+}
+
 // An edit on the Properties page rebuilds through the main view, and the page
 // shows what the chip realised.
 TEST_F(ControllerBuildTest, APageEditRebuildsTheController) {
