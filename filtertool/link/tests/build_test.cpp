@@ -2,8 +2,9 @@
 // bus: an elliptic band pass of order 6 designed in the program's model and sent through its
 // Send Filter command; the CAMs, their options, parameters, clock and wires found in KD20; the
 // circuit saved and routed by the suite's own tool, the response of what KD20 realised; the
-// CAMs read back through Update Filter; a KD20 lost in the middle of a send, restarted once;
-// and first-order low passes of either sign, each with its polarity.
+// circuit's simulation in KD20's simulator at the pass-band centre and edges and at the
+// stop-band edges; the CAMs read back through Update Filter; a KD20 lost in the middle of a
+// send, restarted once; and first-order low passes of either sign, each with its polarity.
 #include "Kd20BusFixture.h"
 
 #include "filtertool/ui/tests/FilterFixture.h"
@@ -17,8 +18,10 @@
 #include <QDBusObjectPath>
 #include <QDir>
 
+#include <charconv>
 #include <cmath>
 #include <complex>
+#include <fstream>
 
 namespace kfilter {
 namespace {
@@ -50,6 +53,133 @@ bool SameNet(const Kd20Object& a, const Kd20Object& b) {
 double Decibels(double ratio) {
     return 20 * std::log10(ratio);
 }
+
+QVariant PathOf(const Kd20Object& o) {
+    return Variant(QVariant::fromValue(QDBusObjectPath(o.Path())));
+}
+
+// One scope probe's trace as kd2 simulate writes it (the oscilloscope's export): the time
+// and the sample of every completed step.
+struct Trace {
+    std::vector<double> time, value;
+};
+
+Trace ReadTrace(const std::string& path) {
+    Trace trace;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line); // the header
+    const auto number = [](const char*& p, const char* end, double& v) {
+        while (p < end && (*p == ' ' || *p == ','))
+            ++p;
+        const auto [next, error] = std::from_chars(p, end, v);
+        p = next;
+        return error == std::errc();
+    };
+    while (std::getline(in, line)) {
+        const char* p = line.data();
+        const char* end = p + line.size();
+        double t = 0, v = 0;
+        if (number(p, end, t) && number(p, end, v)) {
+            trace.time.push_back(t);
+            trace.value.push_back(v);
+        }
+    }
+    return trace;
+}
+
+// The amplitude of the trace's component at `hz` over the whole periods of its end that
+// begin at or after `from` (seconds): its sine and cosine parts.
+double Amplitude(const Trace& trace, double hz, double from) {
+    if (trace.time.empty())
+        return 0;
+    const double last = trace.time.back();
+    const double periods = std::floor((last - from) * hz);
+    const double begin = last - periods / hz;
+    std::complex<double> sum;
+    int n = 0;
+    for (std::size_t k = 0; k < trace.time.size(); ++k)
+        if (trace.time[k] > begin) {
+            sum += trace.value[k] * std::polar(1.0, -2 * M_PI * hz * trace.time[k]);
+            ++n;
+        }
+    return n > 0 && periods >= 1 ? 2 * std::abs(sum) / n : 0;
+}
+
+// KD20's simulation of its circuit, driven as a user drives it: a sine generator on an
+// input cell's pin and scope probes on the chain's input and on the output cell's pin,
+// placed through the automation model; for each frequency the circuit is saved and
+// simulated headless by kd2 (the compiled models), all frequencies at once. The gain is the
+// steady-state amplitude at the output over the one at the input, from the whole periods
+// after `settle` seconds of a run of `settle + window`.
+class SimulatedResponse {
+public:
+    // `input` and `output` are probed; kd2 names them "CELL/PIN" (`inputName`, `outputName`).
+    // The circuits and traces go into `folder` (ending in "/").
+    SimulatedResponse(const Kd20Object& root, const std::string& folder,
+                      const Kd20Object& generatorPin, const Kd20Object& input,
+                      const std::string& inputName, const Kd20Object& output,
+                      const std::string& outputName)
+        : m_root(root), m_folder(folder), m_input(inputName), m_output(outputName) {
+        const Kd20Object simulator = m_root.Ref("IApplication", "Simulator");
+        m_generator = simulator.Ref("ISimulator", "SignalGenerators")
+                          .CallRef("ISignalGenerators", "Add", {PathOf(generatorPin)},
+                                   {{"genType", 1}}, true);
+        // A sine of a quarter volt: every section's outputs stay far inside their +-4 V.
+        m_generator.Set("ISignalGenerator", "WaveForm", 0);
+        m_generator.Set("ISignalGenerator", "Amplitude", 0.25);
+        m_generator.Set("ISignalGenerator", "DCOffset", 0.0);
+        const Kd20Object probes = simulator.Ref("ISimulator", "Probes");
+        probes.CallRef("IProbes", "Add", {PathOf(input)});
+        probes.CallRef("IProbes", "Add", {PathOf(output)});
+    }
+
+    // The gain in dB at each frequency (Hz); a run that fails is a test failure and NaN.
+    std::vector<double> GainsDb(const std::string& stem, const std::vector<double>& hz,
+                                double settle, double window) {
+        const Kd20Object simulator = m_root.Ref("IApplication", "Simulator");
+        simulator.Set("ISimulator", "StartTime", 0.0);
+        simulator.Set("ISimulator", "EndTime", (settle + window) * 1000);
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (std::size_t i = 0; i < hz.size(); ++i) {
+            m_generator.Set("ISignalGenerator", "Frequency", hz[i] / 1000);
+            const std::string circuit = m_folder + stem + std::to_string(i) + ".kd2";
+            m_root.Ref("IApplication", "Document")
+                .Call("IDocument", "SaveAs", {Q(circuit)}, {{"addToRecentFiles", false}}, true);
+            runs.push_back(std::make_unique<QProcess>());
+            runs.back()->start(QString(KV_BINARY_DIR) + "/bin/kd2",
+                               {"simulate", Q(circuit), "--out", Q(m_folder)});
+        }
+        std::vector<double> gains;
+        for (std::size_t i = 0; i < hz.size(); ++i) {
+            SCOPED_TRACE(std::to_string(hz[i]) + " Hz");
+            QProcess& run = *runs[i];
+            EXPECT_TRUE(run.waitForFinished(120000));
+            const std::string report = run.readAllStandardOutput().toStdString();
+            EXPECT_EQ(run.exitCode(), 0) << report << run.readAllStandardError().toStdString();
+            const double in = Amplitude(ReadTrace(Csv(report, m_input)), hz[i], settle);
+            const double out = Amplitude(ReadTrace(Csv(report, m_output)), hz[i], settle);
+            EXPECT_GT(in, 0) << report;
+            gains.push_back(in > 0 ? Decibels(out / in) : std::nan(""));
+        }
+        return gains;
+    }
+
+private:
+    // The CSV file that kd2's report gives for the probe: "channel N (NAME): ... -> PATH".
+    static std::string Csv(const std::string& report, const std::string& probed) {
+        const std::size_t at = report.find("(" + probed + "):");
+        const std::size_t arrow = report.find("-> ", at);
+        if (at == std::string::npos || arrow == std::string::npos) {
+            ADD_FAILURE() << "no trace of " << probed << " in\n" << report;
+            return {};
+        }
+        return report.substr(arrow + 3, report.find('\n', arrow) - arrow - 3);
+    }
+
+    Kd20Object m_root, m_generator;
+    std::string m_folder, m_input, m_output;
+};
 
 // The program's designer, but KD20 is killed as the build begins when the test asks.
 class KillingDesigner : public LinkedDesigner {
@@ -127,6 +257,25 @@ protected:
     }
 
     void SendFirstOrderLowPassesOfEitherSign(int chipType);
+    // The CAMs of the active instance's chain in KD20, in order.
+    std::vector<Kd20Object> ChainInKd20() {
+        std::vector<Kd20Object> cams;
+        const CamPtrArray& chain = ActiveFilterInstance().realisedCams;
+        for (int i = 0; i < chain.GetSize(); ++i)
+            cams.push_back(FindCamOnChipByFilterGuid(FindChipByFilterGuid(chain.GetAt(i).chipGuid),
+                                                     chain.GetAt(i).camGuid));
+        return cams;
+    }
+    // The user's wires from the chip's first input cell to the chain and from the chain to
+    // its first output cell.
+    static void WireToCells(const Kd20Object& chip, const std::vector<Kd20Object>& cams) {
+        const Kd20Object cells = chip.Ref("IChip", "IOCells");
+        Contact(Item(cells, "IIOCells", "InputCell1"), "IIOCell", "Vout")
+            .Call("IContact", "ConnectWire", {PathOf(Contact(cams.front(), "ICam", "In"))});
+        Contact(cams.back(), "ICam", "Out")
+            .Call("IContact", "ConnectWire",
+                  {PathOf(Contact(Item(cells, "IIOCells", "OutputCell1"), "IIOCell", "Vin"))});
+    }
 
     RecordingFeedback m_seen;
     std::unique_ptr<QProcess> m_kd20;
@@ -211,11 +360,7 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
     const Kd20Object cells = chip.Ref("IChip", "IOCells");
     const Kd20Object in = Contact(Item(cells, "IIOCells", "InputCell1"), "IIOCell", "Vout");
     const Kd20Object out = Contact(Item(cells, "IIOCells", "OutputCell1"), "IIOCell", "Vin");
-    in.Call("IContact", "ConnectWire",
-            {Variant(QVariant::fromValue(QDBusObjectPath(Contact(cams[0], "ICam", "In").Path())))});
-    Contact(cams.back(), "ICam", "Out")
-        .Call("IContact", "ConnectWire",
-              {Variant(QVariant::fromValue(QDBusObjectPath(out.Path())))});
+    WireToCells(chip, cams);
     std::vector<std::string> tags;
     for (int i = 0; i < chain.GetSize(); ++i)
         tags.push_back(chain.GetAt(i).camGuid);
@@ -276,6 +421,101 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
     EXPECT_EQ(ActiveFilter().FilterType, kBandPass);
     EXPECT_EQ(ActiveFilter().GetPoleCount(3), 6);
     EXPECT_TRUE(View().IdealCams().EqualsArray(imported.realisedCams));
+}
+
+// The built band pass in KD20's simulator: a sine on the input cell's pin, the steady-state
+// gain from the chain's input to the output cell's pin. The design's pass-band ripple holds at
+// the pass-band centre and its stop-band attenuation at both stop-band edges; at the
+// pass-band edges, where the response is steepest, the simulation keeps within the ripple of
+// the response of the values KD20 reports as realised.
+// Disabled until the FilterBiquad module's loop damps as its dialog computes C4: today a
+// section simulates with a Q of about Q / (w0 T) and the pass-band edges fall 2 to 8 dB below.
+TEST_F(BuildTest, DISABLED_TheBuiltBandPassSimulatesWithinTheDesignsRippleAndAttenuation) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ASSERT_TRUE(StartProgram());
+    DesignBandPass();
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    ASSERT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+    const std::vector<Kd20Object> cams = ChainInKd20();
+    ASSERT_EQ(cams.size(), 4u);
+    WireToCells(chip, cams);
+    const Kd20Object cells = chip.Ref("IChip", "IOCells");
+    const Kd20Object inputCell = Item(cells, "IIOCells", "InputCell1");
+    const Kd20Object outputCell = Item(cells, "IIOCells", "OutputCell1");
+    SimulatedResponse response(Root(), Path(""), Contact(inputCell, "IIOCell", "Vpin"),
+                               Contact(inputCell, "IIOCell", "Vout"), "InputCell1/Vout",
+                               Contact(outputCell, "IIOCell", "Vpin"), "OutputCell1/Vpin");
+
+    // What KD20 realised, and the run: the slowest decay of the realised sections' poles
+    // dies away by e^-8 before the gain is taken over 20 ms.
+    const CamPtrArray& chain = ActiveFilterInstance().realisedCams;
+    TransferFunction realised;
+    realised.DeleteAllSections();
+    double slowest = INFINITY;
+    for (int i = 0; i < chain.GetSize(); ++i) {
+        const BiquadCAM& cam = chain.GetAt(i);
+        realised.AddSection(cam.ToStandardBiquad(false));
+        if (cam.camType == "FilterBiquad")
+            slowest = std::min(slowest, M_PI * cam.GetRealisedValue("Fo") * 1000 /
+                                            cam.GetRealisedValue("Q"));
+    }
+    ASSERT_TRUE(std::isfinite(slowest) && slowest > 0);
+    const Filter& f = ActiveFilter();
+    const double centre = f.CenterFreq;
+    const double stopEdges[] = {f.GetLowerOuterEdge(), f.GetUpperOuterEdge()};
+    const double passEdges[] = {f.GetLowerInnerEdge(), f.GetUpperInnerEdge()};
+    const std::vector<double> db = response.GainsDb(
+        "bandpass_sim", {centre, stopEdges[0], stopEdges[1], passEdges[0], passEdges[1]},
+        8 / slowest, 0.02);
+    ASSERT_EQ(db.size(), 5u);
+    EXPECT_NEAR(db[0], f.PassBandGain, f.PassBandRipple) << "centre " << centre << " Hz";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LE(db[1 + i], -f.StopBandAttenuation) << "stop edge " << stopEdges[i] << " Hz";
+        EXPECT_NEAR(db[3 + i], Decibels(std::abs(realised.Evaluate(2 * M_PI * passEdges[i]))),
+                    f.PassBandRipple)
+            << "pass edge " << passEdges[i] << " Hz";
+    }
+}
+
+// The same simulation of a first-order high pass (a hold and one bilinear section): its
+// steady-state gain in the stop band, at the corner and in the pass band is the response of
+// the values KD20 reports as realised.
+TEST_F(BuildTest, AFirstOrderHighPassSimulatesAsKd20RealisedIt) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ASSERT_TRUE(StartProgram());
+    Filter& f = ActiveFilter();
+    f.SetApproximationType(0);
+    ASSERT_TRUE(f.SetHighPass(1000, 3.0103, 100, 20));
+    ASSERT_TRUE(f.Design());
+    const FilterUpdateHint all;
+    View().UpdateAllViews(&all);
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    ASSERT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+    const std::vector<Kd20Object> cams = ChainInKd20();
+    const CamPtrArray& chain = ActiveFilterInstance().realisedCams;
+    ASSERT_EQ(chain.GetSize(), 2);
+    EXPECT_EQ(chain.GetAt(0).camType, "Hold");
+    EXPECT_EQ(chain.GetAt(1).camType, "FilterBilinear");
+    WireToCells(chip, cams);
+    const Kd20Object cells = chip.Ref("IChip", "IOCells");
+    const Kd20Object inputCell = Item(cells, "IIOCells", "InputCell1");
+    const Kd20Object outputCell = Item(cells, "IIOCells", "OutputCell1");
+    SimulatedResponse response(Root(), Path(""), Contact(inputCell, "IIOCell", "Vpin"),
+                               Contact(inputCell, "IIOCell", "Vout"), "InputCell1/Vout",
+                               Contact(outputCell, "IIOCell", "Vpin"), "OutputCell1/Vpin");
+    TransferFunction realised;
+    realised.DeleteAllSections();
+    for (int i = 0; i < chain.GetSize(); ++i)
+        realised.AddSection(chain.GetAt(i).ToStandardBiquad(false));
+    // The pole (1 kHz) dies away by e^-60 in 10 ms.
+    const std::vector<double> hz = {100, 1000, 3000};
+    const std::vector<double> db = response.GainsDb("highpass_sim", hz, 0.01, 0.02);
+    ASSERT_EQ(db.size(), hz.size());
+    for (std::size_t i = 0; i < hz.size(); ++i)
+        EXPECT_NEAR(db[i], Decibels(std::abs(realised.Evaluate(2 * M_PI * hz[i]))), 0.05)
+            << hz[i] << " Hz";
+    EXPECT_NEAR(db[0], -20, 0.1); // the stop-band edge
+    EXPECT_NEAR(db[1], -3, 0.1);  // the corner
 }
 
 // The clock rule on a chip: nothing without automatic clocks; the filter clock's divider; with
