@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,9 +35,12 @@ protected:
         sheet = std::make_unique<SchematicSheet>();
         sheet->ResetForNewCircuit();
         InstallMessageSink(&messages);
-        scratch = std::filesystem::path(KV_BINARY_DIR) / "tests" / "app" /
-                  ("scratch_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // Kept after the run for a look; named by suite and test, since tests of one name in
+        // two suites may run at the same time.
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("scratch_") + test->test_suite_name() + "_" + test->name();
+        std::replace(name.begin(), name.end(), '/', '_'); // parameterised tests
+        scratch = std::filesystem::path(KV_BINARY_DIR) / "tests" / "app" / name;
         std::filesystem::remove_all(scratch);
         std::filesystem::create_directories(scratch);
     }

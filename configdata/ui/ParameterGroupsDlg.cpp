@@ -150,6 +150,7 @@ void ParameterGroupsDlg::UpdateFromHtml(std::function<void(bool ok)> then) {
         }
         if (then)
             then(update.ok());
+        emit pageRead(update.ok());
     });
 }
 

@@ -37,6 +37,11 @@ public:
     void accept() override;
     void reject() override;
 
+signals:
+    // An update has read the page into the group and shown its counts (ok false: an entry
+    // could not be read and its prompt was shown).
+    void pageRead(bool ok);
+
 protected:
     void OnDocumentComplete() override;
     void OnPageEvent(const QString& name, const QString& argument) override;

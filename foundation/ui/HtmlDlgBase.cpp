@@ -51,6 +51,10 @@ HtmlDlgBase::HtmlDlgBase(QWidget* parent) : QDialog(parent) {
     connect(m_browser, &QWebEngineView::loadFinished, this, &HtmlDlgBase::LoadFinished);
 }
 
+HtmlDlgBase::~HtmlDlgBase() {
+    *m_alive = false; // before QWidget's destructor deletes the page
+}
+
 void HtmlDlgBase::PlaceBrowserAt(QWidget* placeholder) {
     if (placeholder && placeholder->parentWidget()) {
         if (QLayout* layout = placeholder->parentWidget()->layout()) {
@@ -75,7 +79,11 @@ void HtmlDlgBase::WriteDocument(const std::string& html) {
 
 void HtmlDlgBase::RunScript(const QString& script, std::function<void(const QVariant&)> callback) {
     if (callback)
-        m_browser->page()->runJavaScript(script, [callback](const QVariant& v) { callback(v); });
+        m_browser->page()->runJavaScript(script,
+                                         [callback, alive = m_alive](const QVariant& v) {
+                                             if (*alive)
+                                                 callback(v);
+                                         });
     else
         m_browser->page()->runJavaScript(script);
 }

@@ -6,7 +6,9 @@
 // loaded, OnDocumentComplete runs, and the derived dialog writes its page with
 // WriteDocument. The page talks back with console messages of the form
 // "kvevent:<name>:<argument>", which arrive in OnPageEvent; RunScript runs a
-// script in the page and hands its result to a callback.
+// script in the page and hands its result to a callback. A callback never runs
+// once the dialog is being destroyed: the page, as it goes, hands each script
+// still unanswered an empty result, and the callbacks reach into the dialog.
 //
 // Qt WebEngine refuses to start as root without Chromium's sandbox switched
 // off: PrepareWebEngine (called before the QApplication exists) passes
@@ -16,6 +18,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QWebEngineView;
@@ -27,6 +30,7 @@ class HtmlDlgBase : public QDialog {
     Q_OBJECT
 public:
     explicit HtmlDlgBase(QWidget* parent = nullptr);
+    ~HtmlDlgBase() override;
 
     QWebEngineView* Browser() const { return m_browser; }
     void PlaceBrowserAt(QWidget* placeholder);
@@ -49,6 +53,8 @@ private:
     void LoadFinished(bool ok);
 
     QWebEngineView* m_browser = nullptr;
+    // False from the start of the destructor; the scripts' callbacks hold it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_blankPending = false;
     bool m_writePending = false;
     bool m_written = false;

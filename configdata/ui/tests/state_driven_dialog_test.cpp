@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -98,13 +99,18 @@ QVariant InPage(ParameterGroupsDlg& d, const QString& script) {
     return result;
 }
 
-// Types the text into the page's input and leaves it (as a tab away would).
+// Types the text into the page's input and leaves it (as a tab away would), then waits until
+// the dialog has read the page. The page's event reaches the dialog on its own way, some time
+// after the script's result: the wait is for the read itself, never for a while. The input is
+// given no real focus, so no blur of the page (the dialog hiding, another window) reads it again
+// at a moment of its own.
 void TypeAndLeave(ParameterGroupsDlg& d, const std::string& id, const std::string& text) {
-    InPage(d, QString("(function(){var e=document.getElementById('%1');e.focus();e.value='%2';"
+    QSignalSpy read(&d, &ParameterGroupsDlg::pageRead);
+    InPage(d, QString("(function(){var e=document.getElementById('%1');e.value='%2';"
                       "e.dispatchEvent(new FocusEvent('focusout',{bubbles:true}));return 1;})()")
                   .arg(QString::fromStdString(id), QString::fromStdString(text)));
-    QTest::qWait(50);
-    EXPECT_TRUE(WaitUntil([&] { return d.IsIdle(); }));
+    EXPECT_TRUE(WaitUntil([&] { return read.count() > 0; }));
+    EXPECT_TRUE(d.IsIdle());
 }
 
 std::string Span(ParameterGroupsDlg& d, const std::string& id) {
@@ -312,9 +318,10 @@ TEST_F(StateDialog, ParameterRangesInTheBrowser) {
         // A bound that is not a number: the prompt; the range stays.
         TypeAndLeave(p, minId, "abc");
         TypeAndLeave(p, minId, "5");
-        // OK without a name is refused; with one it closes.
+        // OK without a name is refused; with one it closes. (OK's read of the page is under
+        // way from the call on.)
         p.accept();
-        QTest::qWait(50);
+        ASSERT_FALSE(p.IsIdle());
         ASSERT_TRUE(WaitUntil([&] { return p.IsIdle(); }));
         EXPECT_TRUE(p.isVisible());
         p.NameEdit()->setText("Sweep");
@@ -341,7 +348,7 @@ TEST_F(StateDialog, ParameterRangesInTheBrowser) {
         ASSERT_TRUE(WaitUntil([&] { return p.IsDocumentWritten(); }));
         p.NameEdit()->setText("Sweep");
         p.accept();
-        QTest::qWait(50);
+        ASSERT_FALSE(p.IsIdle());
         ASSERT_TRUE(WaitUntil([&] { return p.IsIdle(); }));
         p.reject();
     }));

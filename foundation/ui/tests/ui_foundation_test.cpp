@@ -359,3 +359,18 @@ TEST(HtmlDlgBase, BlankPageThenDocumentAndPageEvents) {
     ASSERT_TRUE(WaitUntil([&] { return !d.events.isEmpty(); }));
     EXPECT_EQ(d.events.front(), "dblclick=KV642R4");
 }
+
+// A dialog closed while its script runs: the page hands the script an empty result as it goes,
+// which must not reach the callback (it would act on the dialog being destroyed).
+TEST(HtmlDlgBase, AScriptUnansweredWhenTheDialogGoesNeverCallsBack) {
+    bool called = false;
+    {
+        ProbeHtmlDialog d;
+        d.show();
+        QSignalSpy written(&d, &HtmlDlgBase::documentWritten);
+        ASSERT_TRUE(written.wait(20000));
+        d.RunScript("1", [&](const QVariant&) { called = true; });
+    }
+    QTest::qWait(50);
+    EXPECT_FALSE(called);
+}
