@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Geometry.h"
 #include "foundation/GrafUtil.h"
@@ -107,8 +108,12 @@ public:
     // ---- what the editing states draw and ask (the defaults: nothing) ---------------
     // Draws the focus rectangle of a rubber band; drawing it again removes it.
     virtual void DrawFocusRect(const IRect& r) {}
-    // Draws an exclusive-or line (the wire to be); drawing it again removes it.
-    virtual void DrawRubberLine(IPoint from, IPoint to) {}
+    // Draws an exclusive-or polyline (the preview of the wire being drawn);
+    // drawing it again removes it.
+    virtual void DrawRubberPath(const std::vector<IPoint>& points, KvColour colour) {}
+    // Draws an exclusive-or filled circle in the box (the marker of a junction
+    // to be); drawing it again removes it.
+    virtual void DrawRubberMarker(const IRect& box, KvColour colour) {}
     // The picture of the selection that follows the pointer during a move:
     // taken of the selection within its bounds (device pixels), shown with
     // the hot spot (a point inside the picture) at the client point. False

@@ -1,7 +1,9 @@
 #include "app/WireState.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "app/EditState.h"
 #include "app/SchematicSheet.h"
@@ -14,6 +16,7 @@
 #include "wiring/CompoundWire.h"
 #include "wiring/WireConnectivity.h"
 #include "wiring/WireMeshManager.h"
+#include "wiring/WireNode.h"
 
 namespace {
 
@@ -37,6 +40,7 @@ WireState::WireState(ViewHost& view) : ViewState(view) {
 
 WireState::~WireState() {
     EraseBand();
+    DeletePreview();
     Highlight(m_target, false);
     Highlight(m_start, false);
     m_view.ReleaseCapture();
@@ -122,23 +126,124 @@ bool WireState::CanConnect(const End& start, const End& target) {
 }
 
 void WireState::Highlight(const End& e, bool on) {
+    // A wire's junction to be shows its marker with the preview instead.
     if (Contact* c = ContactOf(e))
         c->SetHighlight(on);
-    else if (CompoundWire* w = WireOf(e))
-        w->Invalidate();
+}
+
+std::unique_ptr<WireNode> WireState::JunctionNode(const End& e, const DPoint& at,
+                                                  int& hostId) const {
+    auto node =
+        std::make_unique<WireNode>(&GetSheet().GetLayer(), 0.0, 0.0, WireNode::kDefaultSize);
+    hostId = 0;
+    if (CompoundWire* w = WireOf(e)) {
+        w->PlaceNodeOnWire(at, node.get());
+        hostId = w->GetObjectId();
+    }
+    return node;
+}
+
+Contact* WireState::BandStart() const {
+    return m_startNode ? m_startNode.get() : ContactOf(m_start);
+}
+
+Contact* WireState::TargetEnd() const {
+    return m_target.wireId ? m_endNode.get() : ContactOf(m_target);
+}
+
+// The preview is made as the wire will be: from the start to the far end, in
+// the net it will join (the last wire end's), owned by that net's wire's chip
+// or else by its ends' chip.
+std::unique_ptr<CompoundWire> WireState::NewPreview(Contact* far) const {
+    SchematicSheet& sheet = GetSheet();
+    auto w = std::make_unique<CompoundWire>(kPreviewName, &sheet.GetLayer(),
+                                            sheet.GetAvoidanceObjects());
+    w->SetColor(kPreviewColour);
+    w->ConnectEnd(BandStart(), 0);
+    w->ConnectEnd(far, 1);
+    Drawable* owner = nullptr;
+    int net = -1;
+    for (int hostId : {m_startWireId, far == m_endNode.get() ? m_endWireId : 0})
+        if (auto* host = dynamic_cast<CompoundWire*>(GetObjectById(hostId))) {
+            net = host->GetMeshIndex();
+            owner = host->GetOwner();
+        }
+    w->SetRoutingNet(net);
+    if (!owner && !w->IsOnChipPinNet())
+        owner = w->EndsChip();
+    w->SetOwner(owner);
+    return w;
+}
+
+void WireState::RoutePreview() {
+    m_preview->SetRouteMethod(m_routeMethod);
+    m_preview->Reroute();
+    // Routing attaches a wire to its ends; the preview holds no contact.
+    m_preview->DetachFromEndContacts();
+}
+
+void WireState::DeletePreview() {
+    m_preview.reset();
+    m_cursorNode.reset();
+}
+
+void WireState::ShowPreviewToTarget() {
+    if (m_bandDrawn || !m_bandShown)
+        return;
+    DeletePreview();
+    if (Contact* far = TargetEnd()) {
+        m_preview = NewPreview(far);
+        RoutePreview();
+    }
+    DrawBand();
+}
+
+void WireState::ShowPreviewToCursor(const DPoint& p) {
+    if (m_bandDrawn || !m_bandShown)
+        return;
+    if (m_preview && m_cursorNode) {
+        m_cursorNode->SetContactPosition(p);
+    } else {
+        DeletePreview();
+        m_cursorNode =
+            std::make_unique<WireNode>(&GetSheet().GetLayer(), p.x, p.y, WireNode::kDefaultSize);
+        m_preview = NewPreview(m_cursorNode.get());
+    }
+    RoutePreview();
+    DrawBand();
+}
+
+void WireState::ToggleBandPicture() {
+    if (!m_bandPath.empty())
+        m_view.DrawRubberPath(m_bandPath, kPreviewColour);
+    for (const IRect& marker : m_bandMarkers)
+        m_view.DrawRubberMarker(marker, kPreviewColour);
 }
 
 void WireState::DrawBand() {
-    if (m_bandDrawn || m_start.IsEmpty())
+    if (m_bandDrawn || !m_bandShown || !m_preview)
         return;
-    m_view.DrawRubberLine(m_bandFrom, m_bandTo);
+    const GrafUtil& layer = GetSheet().GetLayer();
+    m_bandPath.clear();
+    for (const DPoint& p : m_preview->GetPoints())
+        m_bandPath.push_back(layer.WorldToDevice(p, true));
+    m_bandMarkers.clear();
+    for (const WireNode* node : {m_startNode.get(), m_target.wireId ? m_endNode.get() : nullptr})
+        if (node) {
+            const DPoint c = node->GetPosition();
+            m_bandMarkers.push_back(
+                layer.WorldToDeviceRect(DRect(c.x - kMarkerRadius, c.y - kMarkerRadius,
+                                              c.x + kMarkerRadius, c.y + kMarkerRadius),
+                                        true));
+        }
+    ToggleBandPicture();
     m_bandDrawn = true;
 }
 
 void WireState::EraseBand() {
     if (!m_bandDrawn)
         return;
-    m_view.DrawRubberLine(m_bandFrom, m_bandTo);
+    ToggleBandPicture();
     m_bandDrawn = false;
 }
 
@@ -151,33 +256,47 @@ void WireState::OnLButtonDown(int, int x, int y) {
         m_clickPending = false;
         return;
     }
+    const GrafUtil& layer = GetSheet().GetLayer();
+    const DPoint pointer = layer.DeviceToWorld(x, y, true);
     m_routeMethod = GetSheet().GetWirePreferences().routeMethod;
+    EraseBand();
+    DeletePreview();
     m_start = m_target;
-    m_startPoint = PointOf(m_start, IPoint{x, y});
     m_target = End{};
+    m_endNode.reset();
+    m_startPoint = PointOf(m_start, IPoint{x, y});
+    if (m_start.wireId) {
+        // The wire starts at a junction on the pressed wire.
+        m_startAt = pointer;
+        m_startNode = JunctionNode(m_start, m_startAt, m_startWireId);
+        m_startPoint = layer.WorldToDevice(m_startNode->GetPosition(), true);
+    }
     m_clickPending = true;
     m_view.EnableToolTips(false);
-    EraseBand();
     m_view.UpdateNow();
-    m_bandFrom = m_startPoint;
-    m_bandTo = IPoint{x, y};
-    DrawBand();
+    m_bandShown = true;
+    m_bandEnd = pointer;
 }
 
 void WireState::OnMouseMove(int flags, int x, int y) {
     if (!m_start.IsEmpty() && (flags & kMkLButton) &&
-        std::abs(x - m_startPoint.x) >= kDragDistance && std::abs(y - m_startPoint.y) >= kDragDistance)
+        std::abs(x - m_startPoint.x) >= kDragDistance &&
+        std::abs(y - m_startPoint.y) >= kDragDistance)
         m_clickPending = false; // the press became a drag
+    const DPoint pointer = GetSheet().GetLayer().DeviceToWorld(x, y, true);
     const End q = FindTargetAt(x, y);
+    const End old = m_target;
     if (!m_target.IsEmpty()) {
-        if (q == m_target) {
-            m_bandTo = PointOf(m_target, m_targetPoint);
+        // The same contact: nothing changes; on the same wire the junction
+        // follows the pointer.
+        if (q == m_target && (!m_target.wireId || pointer == m_targetAt))
             return;
+        if (!(q == m_target)) {
+            Highlight(m_target, false);
+            m_target = End{};
         }
-        Highlight(m_target, false);
-        m_target = End{};
     }
-    if (!q.IsEmpty() && !(q == m_start)) {
+    if (m_target.IsEmpty() && !q.IsEmpty() && !(q == m_start)) {
         bool ok = false;
         if (m_start.IsEmpty()) {
             // A start: a free contact, or a wire.
@@ -201,12 +320,30 @@ void WireState::OnMouseMove(int flags, int x, int y) {
         GetSheet().GetLayer().SetCursorResource(kCursorNoEntry);
         m_noEntryCursor = true;
     }
-    const IPoint far = m_target.IsEmpty() ? IPoint{x, y} : PointOf(m_target, IPoint{x, y});
-    if (!m_start.IsEmpty() && (far.x != m_bandTo.x || far.y != m_bandTo.y)) {
+    if (!m_target.wireId && m_endNode) {
         EraseBand();
-        m_bandTo = far;
-        DrawBand();
+        DeletePreview();
+        m_endNode.reset();
+        m_endWireId = 0;
     }
+    if (m_target.wireId) {
+        // The junction to be on the target wire, where the pointer is.
+        EraseBand();
+        DeletePreview();
+        m_targetAt = pointer;
+        m_targetPoint = IPoint{x, y};
+        m_endNode = JunctionNode(m_target, m_targetAt, m_endWireId);
+    }
+    Contact* far = TargetEnd();
+    const DPoint farEnd = far ? ContactCentre(*far) : pointer;
+    if (!m_bandShown || (farEnd == m_bandEnd && m_target == old && m_preview))
+        return;
+    EraseBand();
+    if (far)
+        ShowPreviewToTarget();
+    else
+        ShowPreviewToCursor(pointer);
+    m_bandEnd = farEnd;
 }
 
 bool WireState::MakeWire() {
@@ -233,10 +370,17 @@ bool WireState::MakeWire() {
         b = viaWire(m_target);
     if (!a || !b)
         return false;
+    // The preview goes first: the wire takes its place.
+    DeletePreview();
+    std::array<std::optional<WireJunction>, 2> junctions;
+    if (m_start.wireId)
+        junctions[0] = WireJunction{WireOf(m_start), m_startAt};
+    if (m_target.wireId)
+        junctions[1] = WireJunction{WireOf(m_target), m_targetAt};
     SchematicSheet& sheet = GetSheet();
     const size_t before = sheet.GetWires().size();
     try {
-        Singleton<WireMeshManager>::Instance().ConnectContacts(a, b);
+        Singleton<WireMeshManager>::Instance().ConnectContacts(a, b, junctions);
     } catch (const KvError& e) {
         sheet.GetLayer().SetStatusText(e.what());
         return false;
@@ -262,6 +406,7 @@ void WireState::OnLButtonUp(int, int x, int y) {
     (void)x;
     (void)y;
     EraseBand();
+    m_bandShown = false;
     const bool made = !m_start.IsEmpty() && !m_target.IsEmpty() && !(m_start == m_target) &&
                       CanConnect(m_start, m_target) && MakeWire();
     if (!made)
@@ -270,9 +415,13 @@ void WireState::OnLButtonUp(int, int x, int y) {
 }
 
 void WireState::Finish() {
+    DeletePreview();
     Highlight(m_target, false);
     Highlight(m_start, false);
     m_start = m_target = End{};
+    m_startNode.reset();
+    m_endNode.reset();
+    m_startWireId = m_endWireId = 0;
     m_view.EnableToolTips(true);
     if (m_oneShot)
         m_view.SetState(std::make_unique<EditState>(m_view)); // deletes this state
@@ -280,7 +429,12 @@ void WireState::Finish() {
 
 void WireState::OnRButtonUp(int, int x, int y) {
     if (!m_start.IsEmpty()) {
+        // This wire's route method steps on; the preview takes it.
+        EraseBand();
         m_routeMethod = (m_routeMethod + 1) % 3;
+        if (m_preview)
+            RoutePreview();
+        DrawBand();
         return;
     }
     (void)x;
@@ -290,7 +444,9 @@ void WireState::OnRButtonUp(int, int x, int y) {
 void WireState::OnChar(int character, int, int) {
     if ((character != 's' && character != 'S') || m_target.IsEmpty())
         return;
-    const IPoint p = PointOf(m_target, m_targetPoint);
+    const IPoint p = m_target.wireId && m_endNode
+                         ? GetSheet().GetLayer().WorldToDevice(m_endNode->GetPosition(), true)
+                         : PointOf(m_target, m_targetPoint);
     const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
     OnLButtonDown(0, x, y);
     OnLButtonUp(0, x, y);

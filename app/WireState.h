@@ -8,25 +8,38 @@
 // sheet units) is highlighted only when the connectivity rules allow the two
 // nets to be joined; the status bar then says "Place wires using click and
 // drag operations.", else the rules' refusal, with the no-entry cursor (a
-// contact that already holds a wire is refused with kHeldContact). A
-// straight exclusive-or line shows the wire to be. A right click while drawing
-// steps the wire's route method (0, 1, 2, 0 ...); 's' clicks the target.
+// contact that already holds a wire is refused with kHeldContact). A right
+// click while drawing steps the wire's route method (0, 1, 2, 0 ...); 's'
+// clicks the target.
 //
-// The wire itself is made by the nets (WireMeshManager::ConnectContacts): a
-// contact that holds a wire (and a wire) joins through a node on the net's
-// wire nearest the other end, which splits that wire.
+// While the pointer moves, a preview of the wire to be (kPreviewName, red)
+// runs from the start to the target, or to a node that follows the pointer:
+// it is routed on every move by the wire's own router over the sheet's
+// obstacle list, with the route method, net and owner chip that the wire will
+// get, so it shows the route that a click there makes (a route that the router
+// cannot find shows as its straight fallback between the two exits). The view
+// draws it as an exclusive-or polyline, with a marker on each junction to be;
+// a scroll takes it off and draws it again, and Esc, a lost focus or the end
+// of the wire remove it.
+//
+// The wire itself is made by the nets (WireMeshManager::ConnectContacts): an
+// end on a wire joins that wire's net through a node on that wire at its
+// point nearest the point pressed (the start) or pointed at (the target),
+// which splits the wire.
 //
 // A one-shot state (the "Connect Wire" command, a press on a contact or on a
 // wire's body in the default edit state) returns to a new EditState after one
 // wire, made or refused.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "app/ViewState.h"
 
 class CompoundWire;
 class Contact;
+class WireNode;
 
 class WireState : public ViewState {
 public:
@@ -39,6 +52,9 @@ public:
     // A contact holds one wire: more wires reach it through a node on its wire.
     static constexpr const char* kHeldContact =
         "The contact already holds a wire. Connect to its wire instead.";
+    static constexpr const char* kPreviewName = "Routing Wire";
+    static constexpr KvColour kPreviewColour = 0x0000FF; // red
+    static constexpr double kMarkerRadius = 0.1;         // sheet units
 
     explicit WireState(ViewHost& view);
     ~WireState() override;
@@ -72,6 +88,9 @@ public:
     const End& GetTarget() const { return m_target; }
     const End& GetStart() const { return m_start; }
     int GetRouteMethod() const { return m_routeMethod; }
+    // The preview of the wire being drawn (null before the pointer moved from
+    // the start, and after the wire ended).
+    const CompoundWire* GetPreview() const { return m_preview.get(); }
 
 private:
     Contact* ContactOf(const End& e) const;
@@ -83,21 +102,46 @@ private:
     // A client point of the end (a contact's centre; a wire's pressed point).
     IPoint PointOf(const End& e, IPoint fallback) const;
     void Highlight(const End& e, bool on);
+    // A node on the end's wire at its point nearest the sheet point, where
+    // the wire's junction would be; that wire's id goes to hostId.
+    std::unique_ptr<WireNode> JunctionNode(const End& e, const DPoint& at, int& hostId) const;
+    // What the preview runs from (the start contact or node) and to (the
+    // target contact or node).
+    Contact* BandStart() const;
+    Contact* TargetEnd() const;
+    void ShowPreviewToTarget();
+    void ShowPreviewToCursor(const DPoint& p);
+    std::unique_ptr<CompoundWire> NewPreview(Contact* far) const;
+    void RoutePreview();
+    void DeletePreview();
     void DrawBand();
     void EraseBand();
+    // The band's picture: the preview's polyline and the junction markers.
+    void ToggleBandPicture();
     bool MakeWire();
     void Finish();
 
     bool m_oneShot = false;
     bool m_clickPending = false;
+    bool m_bandShown = false; // the preview is logically shown
     bool m_noEntryCursor = false;
-    bool m_bandDrawn = false;
+    bool m_bandDrawn = false; // the preview is drawn on the view
     End m_start;
     End m_target;
     IPoint m_startPoint{};
     IPoint m_targetPoint{};
-    IPoint m_bandFrom{};
-    IPoint m_bandTo{};
+    // Nodes (declared before the preview, which ends on them and goes first).
+    std::unique_ptr<WireNode> m_cursorNode; // the preview's far end at the pointer
+    std::unique_ptr<WireNode> m_startNode;  // where the wire starts on a wire
+    std::unique_ptr<WireNode> m_endNode;    // where it would end on the target wire
+    int m_startWireId = 0;                  // the wires that carry them
+    int m_endWireId = 0;
+    DPoint m_startAt{0, 0};  // the sheet point pressed on the start wire
+    DPoint m_targetAt{0, 0}; // the sheet point pointed at on the target wire
+    std::unique_ptr<CompoundWire> m_preview;
+    DPoint m_bandEnd{0, 0};         // the preview's far end (sheet units)
+    std::vector<IPoint> m_bandPath; // the picture as drawn (client pixels)
+    std::vector<IRect> m_bandMarkers;
     int m_routeMethod = 2;
 };
 

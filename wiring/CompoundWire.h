@@ -166,6 +166,15 @@ public:
     // Moves the node onto the point of this wire nearest to p.
     void PlaceNodeOnWire(const DPoint& p, WireNode* node);
     bool IsOnChipPinNet() const;
+    // The chip of the end owners: end 0's, else end 1's; none when both have
+    // one and they differ.
+    Drawable* EndsChip() const;
+    // The net a wire that belongs to none yet is routed in (the wiring state's
+    // preview of a wire that will join that net): its objects are no obstacles
+    // to it, as to the net's own wires. -1: none. Without a net of its own
+    // the wire reports it as its routing net.
+    void SetRoutingNet(int net) { m_routingNet = net; }
+    int GetRoutingNet() const { return m_meshId != -1 ? m_meshId : m_routingNet; }
     void SaveRoutingState(CompoundWire* other, int targetFlag);
     void RestoreRoutingState(CompoundWire* other);
     // End drag: Prepare, any number of DragEnd, then EndEndDrag (the new piece
@@ -293,6 +302,7 @@ private:
     std::array<int, 3> m_pendingHandOver{-1, -1, -1}; // colour, route method, target flag
     int m_chipId = -1;
     int m_driverContactId = -1;
+    int m_routingNet = -1;
     bool m_referencesUpdated = false;
     std::string m_readErrors;
 };

@@ -411,7 +411,7 @@ void CompoundWire::PlaceNodeOnWire(const DPoint& p, WireNode* node) {
 
 bool CompoundWire::IsOnChipPinNet() const {
     auto& nets = Singleton<WireMeshManager>::Instance();
-    Drawable* object = nets.GetMeshDrawable(m_meshId);
+    Drawable* object = nets.GetMeshDrawable(GetRoutingNet());
     if (!object) {
         if (m_endPartner)
             object = nets.GetMeshDrawable(m_endPartner->GetMeshIndex());
@@ -420,6 +420,16 @@ bool CompoundWire::IsOnChipPinNet() const {
     }
     auto* contact = dynamic_cast<Contact*>(object);
     return contact && IsChipPinContactType(contact->GetContactType());
+}
+
+Drawable* CompoundWire::EndsChip() const {
+    Drawable* o0 = GetEndOwner(0);
+    Drawable* o1 = GetEndOwner(1);
+    Drawable* c0 = o0 ? o0->GetOwner() : nullptr;
+    Drawable* c1 = o1 ? o1->GetOwner() : nullptr;
+    if (c0 && (!c1 || c1 == c0))
+        return c0;
+    return c0 ? nullptr : c1;
 }
 
 // ---- end drag and reroute commands -----------------------------------------------

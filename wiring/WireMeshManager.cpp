@@ -379,7 +379,8 @@ int WireMeshManager::SplitMesh(Drawable* wire, int index) {
     return index;
 }
 
-bool WireMeshManager::ConnectContacts(Contact* a, Contact* b) {
+bool WireMeshManager::ConnectContacts(Contact* a, Contact* b,
+                                      const std::array<std::optional<WireJunction>, 2>& junctions) {
     if (!a || !b || a == b || a->GetObjectType() != kObjectContact ||
         b->GetObjectType() != kObjectContact)
         throw KvError("Invalid contact objects");
@@ -409,6 +410,15 @@ bool WireMeshManager::ConnectContacts(Contact* a, Contact* b) {
         if (held &&
             (!IsValidIndex(held->GetMeshIndex()) || GetWiresOfMesh(held->GetMeshIndex()).empty()))
             throw KvError("Invalid contact objects");
+    // A junction lies on a wire of its end's net.
+    for (int k = 0; k < 2; ++k) {
+        CompoundWire* held = k == 0 ? wa : wb;
+        if (junctions[k] && held && junctions[k]->wire) {
+            const std::vector<CompoundWire*> wires = GetWiresOfMesh(held->GetMeshIndex());
+            if (std::find(wires.begin(), wires.end(), junctions[k]->wire) == wires.end())
+                throw KvError("Invalid contact objects");
+        }
+    }
 
     auto* w = new CompoundWire("", layer, sheet->GetAvoidanceObjects());
     KvColour colour = 0;
@@ -422,9 +432,12 @@ bool WireMeshManager::ConnectContacts(Contact* a, Contact* b) {
         auto* held = dynamic_cast<CompoundWire*>(c->GetCachedConnection());
         auto node = std::make_unique<WireNode>(layer, 0.0, 0.0, WireNode::kDefaultSize);
         node->SetView(sheet);
-        DPoint target = ContactCentre(*ends[1 - k]);
-        CompoundWire* host =
-            NearestWireOfMesh(target, node.get(), held->GetMeshIndex(), nullptr, nullptr);
+        CompoundWire* host = junctions[k] ? junctions[k]->wire : nullptr;
+        if (host)
+            host->PlaceNodeOnWire(junctions[k]->at, node.get());
+        else
+            host = NearestWireOfMesh(ContactCentre(*ends[1 - k]), node.get(), held->GetMeshIndex(),
+                                     nullptr, nullptr);
         net = host->GetMeshIndex();
         chipObject = host->GetOwner();
         WireNode* n = Singleton<WireNodeManager>::Instance().AddNode(std::move(node));
@@ -451,16 +464,8 @@ bool WireMeshManager::ConnectContacts(Contact* a, Contact* b) {
     w->SetMeshIndex(net);
     AddObjectToMesh(w->GetObjectId(), net);
     net = w->GetMeshIndex(); // a join may have moved the wire into the kept net
-    if (!chipObject && !w->IsOnChipPinNet()) {
-        Drawable* o0 = w->GetEndOwner(0);
-        Drawable* o1 = w->GetEndOwner(1);
-        Drawable* c0 = o0 ? o0->GetOwner() : nullptr;
-        Drawable* c1 = o1 ? o1->GetOwner() : nullptr;
-        if (c0 && (!c1 || c1 == c0))
-            chipObject = c0;
-        else if (!c0)
-            chipObject = c1;
-    }
+    if (!chipObject && !w->IsOnChipPinNet())
+        chipObject = w->EndsChip();
     w->SetOwner(chipObject);
     w->SetChipId(chipObject ? chipObject->GetObjectId() : -1);
     if (isNew)

@@ -24,7 +24,9 @@
 // (WireMeshFile.cpp; docs/file-formats.md, "Net block").
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ class chip;
 class cStdioFileArray;
 
 // Those that listen to nets (the automation's collection of net objects).
+// Where a new wire is to meet a wire: on that wire, at its point nearest to
+// the sheet point.
+struct WireJunction {
+    CompoundWire* wire = nullptr;
+    DPoint at;
+};
+
 class MeshObserver {
 public:
     virtual ~MeshObserver() = default;
@@ -103,8 +112,13 @@ public:
     int FindMeshOf(int id) const;
     int MergeMeshes(int keep, int absorb);
     int SplitMesh(Drawable* wire, int index);
-    // Joins two contacts with a new wire (throws KvError on refusal).
-    bool ConnectContacts(Contact* a, Contact* b);
+    // Joins two contacts with a new wire (throws KvError on refusal). A contact
+    // that holds a wire is reached through a junction node: where the end's
+    // junction says (given per end, a and b: a wire of that contact's net and
+    // the point nearest to which the node goes on it), else on the net's wire
+    // nearest the other end's centre.
+    bool ConnectContacts(Contact* a, Contact* b,
+                         const std::array<std::optional<WireJunction>, 2>& junctions = {});
     // The contacts (not wire nodes) at the ends of the net's wires, end 0 before
     // end 1, wires in member order.
     void GetContactsOfMesh(int index, std::vector<Contact*>& out) const;

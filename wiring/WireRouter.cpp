@@ -173,7 +173,7 @@ double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint
         return length;
     const bool vertical = p1.x == p2.x;
     const double slope = vertical ? 0.0 : (p2.y - p1.y) / (p2.x - p1.x);
-    const int net = wire->GetMeshIndex();
+    const int net = wire->GetRoutingNet();
     const bool onPinNet = wire->IsOnChipPinNet();
     Drawable* wireOwner = wire->GetOwner();
     int excluded[5] = {wire->GetEndPartnerId(), wire->GetDragPartnerId(0),

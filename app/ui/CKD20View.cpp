@@ -797,12 +797,22 @@ void CKD20View::DrawFocusRect(const IRect& r) {
     viewport()->update();
 }
 
-void CKD20View::DrawRubberLine(IPoint from, IPoint to) {
-    OverlayShape line;
-    line.kind = OverlayShape::Line;
-    line.box = IRect{from.x, from.y, to.x, to.y};
-    line.colour = 0x0000FF;
-    m_overlay.Toggle(line);
+void CKD20View::DrawRubberPath(const std::vector<IPoint>& points, KvColour colour) {
+    OverlayShape path;
+    path.kind = OverlayShape::Polyline;
+    path.path = points;
+    path.colour = colour;
+    m_overlay.Toggle(path);
+    viewport()->update();
+}
+
+void CKD20View::DrawRubberMarker(const IRect& box, KvColour colour) {
+    OverlayShape marker;
+    marker.kind = OverlayShape::Ellipse;
+    marker.box = box;
+    marker.colour = colour;
+    marker.filled = true;
+    m_overlay.Toggle(marker);
     viewport()->update();
 }
 

@@ -144,7 +144,8 @@ public:
     bool ChooseColour(KvColour& colour) override;
     int RunContextMenu(const ContextMenu& menu, int x, int y) override;
     void DrawFocusRect(const IRect& r) override;
-    void DrawRubberLine(IPoint from, IPoint to) override;
+    void DrawRubberPath(const std::vector<IPoint>& points, KvColour colour) override;
+    void DrawRubberMarker(const IRect& box, KvColour colour) override;
     void Post(std::function<void()> task) override;
     bool BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint at) override;
     void MoveSelectionImage(IPoint at) override;

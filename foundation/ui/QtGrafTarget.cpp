@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QMutex>
+#include <QPolygon>
 
 #include <algorithm>
 
@@ -329,7 +330,7 @@ void XorOverlay::DrawInto(QImage& image) const {
         pen.setWidth(std::max(1, s.width));
         pen.setStyle(ToPenStyle(s.style));
         p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
+        p.setBrush(s.filled ? QBrush(ToQColor(s.colour)) : QBrush(Qt::NoBrush));
         switch (s.kind) {
         case OverlayShape::Line:
             p.drawLine(QPoint(static_cast<int>(s.box.left), static_cast<int>(s.box.top)),
@@ -341,6 +342,13 @@ void XorOverlay::DrawInto(QImage& image) const {
         case OverlayShape::Ellipse:
             p.drawEllipse(ToQRect(s.box));
             break;
+        case OverlayShape::Polyline: {
+            QPolygon polygon;
+            for (const IPoint& q : s.path)
+                polygon << QPoint(static_cast<int>(q.x), static_cast<int>(q.y));
+            p.drawPolyline(polygon);
+            break;
+        }
         }
     }
 }
@@ -348,10 +356,17 @@ void XorOverlay::DrawInto(QImage& image) const {
 QRect XorOverlay::Bounds() const {
     QRect r;
     for (const OverlayShape& s : m_shapes) {
-        QRect b = QRect(QPoint(static_cast<int>(std::min(s.box.left, s.box.right)),
-                               static_cast<int>(std::min(s.box.top, s.box.bottom))),
-                        QPoint(static_cast<int>(std::max(s.box.left, s.box.right)),
-                               static_cast<int>(std::max(s.box.top, s.box.bottom))));
+        IRect box = s.box;
+        if (s.kind == OverlayShape::Polyline && !s.path.empty()) {
+            box = IRect{s.path[0].x, s.path[0].y, s.path[0].x, s.path[0].y};
+            for (const IPoint& q : s.path)
+                box = IRect{std::min(box.left, q.x), std::min(box.top, q.y),
+                            std::max(box.right, q.x), std::max(box.bottom, q.y)};
+        }
+        QRect b = QRect(QPoint(static_cast<int>(std::min(box.left, box.right)),
+                               static_cast<int>(std::min(box.top, box.bottom))),
+                        QPoint(static_cast<int>(std::max(box.left, box.right)),
+                               static_cast<int>(std::max(box.top, box.bottom))));
         r |= b.adjusted(-s.width - 1, -s.width - 1, s.width + 1, s.width + 1);
     }
     return r;

@@ -107,11 +107,13 @@ private:
 // already there removes it, so that drawing a shape twice restores the
 // picture, as the system's feedback drawing expects.
 struct OverlayShape {
-    enum Kind { Line, Rect, Ellipse } kind = Line;
+    enum Kind { Line, Rect, Ellipse, Polyline } kind = Line;
     IRect box; // for Line: (left, top) to (right, bottom)
     KvColour colour = kColourWhite;
     int width = 1;
     int style = kPenSolid;
+    std::vector<IPoint> path; // for Polyline: its points in order
+    bool filled = false;      // Rect and Ellipse: filled with the colour
     friend bool operator==(const OverlayShape&, const OverlayShape&) = default;
 };
 

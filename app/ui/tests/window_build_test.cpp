@@ -213,9 +213,24 @@ protected:
         return added->GetOwner() == into ? added : nullptr;
     }
     // A wire drawn from a wire's body (a press there and a drag) to the
-    // contact clicked next: a junction node on the pressed wire.
+    // contact clicked next: a junction node on the pressed wire, where it was
+    // pressed (a quarter along its longest interior segment, else the first
+    // point of it that the hit test finds).
     std::string DrawWireFrom(CompoundWire* w, Contact* b) {
         QPoint on(-1, -1);
+        const std::vector<DPoint>& p = w->GetPoints();
+        std::size_t longest = 0;
+        for (std::size_t k = 1; k + 2 < p.size(); ++k)
+            if (!longest ||
+                PointDistance(p[k], p[k + 1]) > PointDistance(p[longest], p[longest + 1]))
+                longest = k;
+        if (longest) {
+            const IPoint q =
+                Sheet().GetLayer().WorldToDevice(p[longest] + (p[longest + 1] - p[longest]) * 0.25);
+            const int x = static_cast<int>(q.x), y = static_cast<int>(q.y);
+            if (View().GetState()->WireAt(x, y) == w && w->FindSegmentAt(x, y) == 0)
+                on = QPoint(x, y);
+        }
         for (int x = 0; x < Viewport()->width() && on.x() < 0; x += 2)
             for (int y = 0; y < Viewport()->height() && on.x() < 0; y += 2)
                 if (View().GetState()->WireAt(x, y) == w && w->FindSegmentAt(x, y) == 0)
@@ -520,8 +535,13 @@ TEST_F(WindowBuildTest, DeletingTheWireBetweenTwoNodesSplitsTheNet) {
             if (View().GetState()->WireAt(x, y) == between)
                 on = QPoint(x, y);
     ASSERT_NE(on, QPoint(-1, -1));
+    // The branch that was pressed is still selected, and so is its piece
+    // that the second junction cut off (the wire between the nodes): a click
+    // on a selected wire keeps the selection, so it starts afresh.
+    Selection().Clear();
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, on);
     ASSERT_TRUE(Selection().IsSelected(between));
+    ASSERT_EQ(Selection().GetObjects().size(), 1u);
     QTest::keyClick(Viewport(), Qt::Key_Delete);
     QApplication::processEvents();
 
