@@ -8,6 +8,11 @@
 //                        (the first frame after an open or a zoom)
 //   BM_OpenFromCommandLine  KD20 started on the circuit file as from the command
 //                        line, up to its first painted frame, and shut down
+//   BM_WirePreviewMove   a pointer move while a wire is drawn from a free
+//                        contact: the target search, the connectivity check and
+//                        the preview routed afresh and drawn on the overlay, the
+//                        pointer going back and forth between two places
+//                        (aim: under a frame, 16 ms, also where no route exists)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,10 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "app/WireState.h"
 #include "app/ui/CKD20App.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/CMainFrame.h"
 #include "bench/app/SixteenChips.h"
+#include "cam/CAMManager.h"
+#include "circuit/Contact.h"
 #include "foundation/ui/GuardedApplication.h"
 #include "platform/Folders.h"
 #include "platform/Profile.h"
@@ -67,8 +75,8 @@ void BM_PaintSheet(benchmark::State& state) {
     state.counters["zoom"] = view.GetZoom();
     state.counters["CAMs"] = bench::Circuit().cams;
     state.counters["wires"] = bench::Circuit().wires;
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PaintSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -94,6 +102,41 @@ void BM_OpenFromCommandLine(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenFromCommandLine)->Unit(benchmark::kMillisecond);
+
+void BM_WirePreviewMove(benchmark::State& state) {
+    RunningKD20 kd20(bench::Circuit().path);
+    CKD20View& view = kd20.View();
+    view.PaintSheet();
+    // A free contact of a CAM that the window shows.
+    Contact* start = nullptr;
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End() && !start; ++it)
+        for (const auto& c : (*it)->GetContacts()) {
+            int l = 0, t = 0, r = 0, b = 0;
+            c->GetDeviceRect(l, t, r, b);
+            if (!start && !c->GetCachedConnection() && l > 40 && t > 40 && r < 900 && b < 700)
+                start = c.get();
+        }
+    if (!start) {
+        state.SkipWithError("no free contact in the window");
+        return;
+    }
+    int l = 0, t = 0, r = 0, b = 0;
+    start->GetDeviceRect(l, t, r, b);
+    const int x = (l + r) / 2, y = (t + b) / 2;
+    view.SetState(std::make_unique<WireState>(view));
+    ViewState* wiring = view.GetState();
+    wiring->OnMouseMove(0, x, y);
+    wiring->OnLButtonDown(kMkLButton, x, y);
+    wiring->OnLButtonUp(0, x, y); // the wire follows the pointer
+    bool there = false;
+    for (auto _ : state) {
+        there = !there;
+        wiring->OnMouseMove(0, x + (there ? 240 : 90), y + (there ? 130 : -60));
+    }
+    view.EndCurrentState();
+}
+BENCHMARK(BM_WirePreviewMove)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
