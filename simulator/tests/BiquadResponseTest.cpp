@@ -1,9 +1,10 @@
 // The library's biquad module in a simulation run: a sine on the first family's input cell
 // into FilterBiquad, its clock A from chip clock 0 at several dividers of the 16 MHz system
-// clock; the amplitude of its output against the analytic response of the capacitors its
-// dialog realised (the two-phase difference equations of the switched-capacitor loop, solved
-// at the sine's frequency), compiled and interpreted, as built and after the circuit was saved
-// and loaded again (the load runs the dialog equations once more, for the CAM's saved clocks).
+// clock. Its output against the analytic response of the capacitors its dialog realised (the
+// two-phase difference equations of the switched-capacitor loop, solved at the sine's
+// frequency) and against the ideal section of the F0, Q and gains that the dialog reports,
+// compiled and interpreted, as built and after the circuit was saved and loaded again (the
+// load runs the dialog equations once more, for the CAM's saved clocks).
 #include "simulator/tests/SineResponseFixture.h"
 
 #include <cmath>
@@ -25,6 +26,8 @@ using Complex = std::complex<double>;
 struct Realised {
     int filt = 0, isp = 0, pol = 0;
     double ca1, ca2, cb1, cb2, c1, c2, c3, c4, cp, cpp;
+    double ca() const { return filt == 4 ? ca1 : ca1 + ca2; }
+    double cb() const { return cb1 + cb2; }
 };
 
 Realised ReadRealised(const CAMg& cam) {
@@ -55,7 +58,7 @@ LoopState HalfPeriod(const Realised& r, int ph, const LoopState& s, Complex x0, 
     bool transfer = ph != 0;
     if (r.filt == 1)
         transfer = inputPhase ? r.pol == 1 : r.pol == 2;
-    const double ca = r.filt == 4 ? r.ca1 : r.ca1 + r.ca2, cb = r.cb1 + r.cb2;
+    const double ca = r.ca(), cb = r.cb();
     const double k1 = !transfer && (r.filt == 1 || r.filt == 4) ? r.c1 / ca : 0;
     const double k2 = !transfer ? r.c2 / ca : 0, k3 = transfer ? r.c3 / cb : 0;
     const double k4 = r.c4 / ca, k5 = r.filt == 3 ? r.cp / ca : 0;
@@ -67,10 +70,14 @@ LoopState HalfPeriod(const Realised& r, int ph, const LoopState& s, Complex x0, 
     return {a1, o, s.o1};
 }
 
-// The steady-state amplitude of the output for a unit sine of `hz` at the clock `clock`
-// (phase 1 first): a clock period maps the state linearly, S' = M S + b; the periodic state
-// solves (z - M) S = b with z the sine's turn over one period.
-double LoopResponse(const Realised& r, double clock, double hz) {
+// The steady-state amplitudes of the output after phase 1 and after phase 2 for a unit sine
+// of `hz` at the clock `clock` (phase 1 first): a clock period maps the state linearly,
+// S' = M S + b; the periodic state solves (z - M) S = b with z the sine's turn over one period.
+struct PhaseAmplitudes {
+    double phase1, phase2;
+};
+
+PhaseAmplitudes LoopResponse(const Realised& r, double clock, double hz) {
     const double theta = 2 * kPi * hz / (2 * clock); // per half period
     const auto x = [theta](int n) { return std::polar(1.0, theta * n); };
     const auto period = [&](const LoopState& s, bool input, LoopState* phase1) {
@@ -110,14 +117,78 @@ double LoopResponse(const Realised& r, double clock, double hz) {
     const LoopState s{m[0][3] / m[0][0], m[1][3] / m[1][1], m[2][3] / m[2][2]};
     LoopState phase1;
     const LoopState phase0 = period(s, true, &phase1);
-    return std::max(std::abs(phase1.o1), std::abs(phase0.o1));
+    return {std::abs(phase1.o1), std::abs(phase0.o1)};
+}
+
+// The F0 (Hz) and Q of the loop's poles, the roots z of z^2 - (2 - k2 k3 - k3 k4) z + (1 - k3 k4)
+// per clock period, through s = ln(z) / T: w0^2 = s1 s2 and w0 / Q = -(s1 + s2).
+struct Poles {
+    double f0, q;
+};
+
+Poles CapacitorPoles(const Realised& r, double clock) {
+    const double k2 = r.c2 / r.ca(), k3 = r.c3 / r.cb(), k4 = r.c4 / r.ca();
+    const double b = 2 - k2 * k3 - k3 * k4, c = 1 - k3 * k4;
+    const Complex root = std::sqrt(Complex(b * b - 4 * c));
+    const Complex s1 = std::log((b + root) / 2.0) * clock, s2 = std::log((b - root) / 2.0) * clock;
+    const double w0 = std::sqrt((s1 * s2).real());
+    return {w0 / (2 * kPi), w0 / -(s1 + s2).real()};
+}
+
+// A request of the dialog: the filter type (1 low pass, 2 high pass, 3 band pass, 4 notch), the
+// low pass's input phase and polarity, F0 as a fraction of the clock, Q and the gains.
+struct Section {
+    const char* name;
+    int filt, isp, pol;
+    double gain, glow;
+};
+
+// The values the dialog reports.
+struct Reported {
+    double f0, q, gain, glow;
+};
+
+// The ideal section of the reported values at `hz`: the analog low pass, high pass, band pass
+// or notch (Gain above the notch, Glow below it) with the poles of F0 and Q.
+double IdealResponse(int filt, const Reported& v, double hz) {
+    const Complex s(0, hz / v.f0);
+    const Complex d = s * s + s / v.q + 1.0;
+    const Complex n = filt == 1   ? Complex(v.gain)
+                      : filt == 2 ? v.gain * s * s
+                      : filt == 3 ? v.gain * s / v.q
+                                  : v.gain * s * s + v.glow;
+    return std::abs(n / d);
+}
+
+// The amplitude of the sine of `hz` in the samples from `first` on, every `stride`-th one from
+// `offset` (the samples of one phase), by least squares over a sine, a cosine and a constant.
+double SineAmplitude(const std::vector<double>& v, double secondsPerSample, double hz,
+                     std::size_t first, std::size_t offset, std::size_t stride) {
+    double m[3][4] = {};
+    for (std::size_t k = first + offset; k < v.size(); k += stride) {
+        const double t = 2 * kPi * hz * secondsPerSample * double(k);
+        const double basis[3] = {std::cos(t), std::sin(t), 1.0};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                m[i][j] += basis[i] * basis[j];
+            m[i][3] += basis[i] * v[k];
+        }
+    }
+    for (int col = 0; col < 3; ++col)
+        for (int i = 0; i < 3; ++i)
+            if (i != col) {
+                const double f = m[i][col] / m[col][col];
+                for (int j = col; j < 4; ++j)
+                    m[i][j] -= f * m[col][j];
+            }
+    return std::hypot(m[0][3] / m[0][0], m[1][3] / m[1][1]);
 }
 
 class BiquadResponseTest : public SineResponseTest {
 protected:
-    // A KV641R4 at 16 MHz, the biquad clocked from chip clock 0 divided by `divider`, a sine of
-    // `hz` on input cell 1.
-    CAMg* Build(int filt, double f0, double q, double gain, int divider, double hz) {
+    // A KV641R4 at 16 MHz, the biquad clocked from chip clock 0 divided by `divider`, asked for
+    // the section with its F0 (kHz) and Q; a sine on input cell 1.
+    CAMg* Build(const Section& section, double f0, double q, int divider) {
         c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
         c->SetZephanSystemClockFrequency(16000);
         CAMg* cam = AddCamFromFile(*sheet, *c, kBiquadModule, 14, 8, "Biquad1");
@@ -127,14 +198,17 @@ protected:
         cam->SetIntVariable("clocka_systemClock_divisor", divider);
         cam->SetDoubleVariable("CAMa_ClockA", clock);
         cam->clockFrequencies[0] = clock;
-        AcceptParameters(*cam, {{"F0", f0}, {"Q", q}, {"Gain", gain}}, {{"filt", filt - 1}});
+        AcceptParameters(
+            *cam, {{"F0", f0}, {"Q", q}, {"Gain", section.gain}, {"Glow", section.glow}},
+            {{"filt", section.filt - 1}, {"isp", section.isp - 1}, {"pol", section.pol - 1}});
         CAMg* in = FindIOCell(*c, "InputCell1");
         EXPECT_TRUE(in);
         Connect(PinOf(*in, "Vout"), PinOf(*cam, "In"));
         DriveWithSine(PinOf(*in, "Vpin"), *cam, 0.5);
-        generator->GetGenerator().frequency = hz;
-        generator->ApplyGeneratorSettings();
         return cam;
+    }
+    CAMg* Build(int filt, double f0, double q, double gain, int divider) {
+        return Build({"", filt, 1, 1, gain, 1.0}, f0, q, divider);
     }
 
     // The peak of the second half of a trace.
@@ -151,6 +225,22 @@ protected:
         RunSine(hz, seconds, interpreted);
         const double in = Peak(Trace(*inProbe)), out = Peak(Trace(*outProbe));
         return in > 0 ? out / in : 0;
+    }
+
+    // The run with a sine of `hz` and `amplitude` that settles for `settle` seconds and is then
+    // measured over eight of its periods: the amplitude of the output's samples taken after
+    // phase 1 (the even ones: the first step of a run is phase 1) and after phase 2, over the
+    // input's.
+    PhaseAmplitudes MeasuredResponse(double hz, double amplitude, double settle,
+                                     bool interpreted) {
+        generator->GetGenerator().amplitude = amplitude;
+        RunSine(hz, settle + 8 / hz, interpreted);
+        const double dt = ChannelOf(*outProbe).GetTimePerSample() / 1000;
+        const std::size_t first = 2 * std::size_t(std::ceil(settle / dt / 2));
+        const std::vector<double> in = Trace(*inProbe), out = Trace(*outProbe);
+        const double input = SineAmplitude(in, dt, hz, first, 0, 1);
+        return {SineAmplitude(out, dt, hz, first, 0, 2) / input,
+                SineAmplitude(out, dt, hz, first, 1, 2) / input};
     }
 
     // The circuit saved and loaded again, as `kd2 simulate` and KD20 open it: the CAM, the
@@ -189,11 +279,9 @@ double RealisedValue(const CAMg& cam, const std::string& name) {
     return std::atof(text.c_str());
 }
 
-// The centre or corner frequency (Hz) that the capacitors realise at the clock:
-// w0 T = sqrt(C2/CA x C3/CB).
-double CapacitorF0(const Realised& r, double clock) {
-    const double ca = r.filt == 4 ? r.ca1 : r.ca1 + r.ca2, cb = r.cb1 + r.cb2;
-    return std::sqrt(r.c2 / ca * r.c3 / cb) * clock / (2 * kPi);
+Reported ReportedValues(const CAMg& cam) {
+    return {RealisedValue(cam, "F0") * 1000, RealisedValue(cam, "Q"), RealisedValue(cam, "Gain"),
+            RealisedValue(cam, "Glow")};
 }
 
 } // namespace
@@ -202,7 +290,7 @@ double CapacitorF0(const Realised& r, double clock) {
 // saved and loaded again (the load runs the dialog equations once more, headless), compiled and
 // interpreted.
 TEST_F(BiquadResponseTest, TheBandPassAtItsCentre) {
-    CAMg* cam = Build(3, 200, 0.707, 0.5, 1, 200e3);
+    CAMg* cam = Build(3, 200, 0.707, 0.5, 1);
     ASSERT_EQ(cam->GetCurrentNetlistName(), "hq_bp");
     for (const bool loaded : {false, true}) {
         SCOPED_TRACE(loaded ? "loaded" : "built");
@@ -210,15 +298,24 @@ TEST_F(BiquadResponseTest, TheBandPassAtItsCentre) {
             cam = SaveAndLoad();
         ASSERT_TRUE(cam);
         const Realised r = ReadRealised(*cam);
-        // The capacitors realise, at the CAM's clock, what the dialog reports: 199.72 kHz,
-        // the gain Cp/C4 = 28/57.
-        EXPECT_NEAR(RealisedValue(*cam, "F0"), 199.7239, 1e-4);
-        EXPECT_NEAR(CapacitorF0(r, 16e6), 199723.9, 0.1);
-        EXPECT_NEAR(RealisedValue(*cam, "Gain"), 28.0 / 57.0, 1e-4);
-        EXPECT_EQ(r.cp / r.c4, 28.0 / 57.0);
-        // The loop's own response at the centre is the realised gain.
-        const double expected = LoopResponse(r, 16e6, 200e3);
-        EXPECT_NEAR(expected, 28.0 / 57.0, 0.005);
+        // C2/CA = 13/290, C3/CB = 66/507 and C4/CA = 234/290 place the poles at 200.000 kHz
+        // with Q 0.707719; Cp = 117 gives the gain 0.500386 at the centre.
+        EXPECT_EQ(r.ca(), 290);
+        EXPECT_EQ(r.cb(), 507);
+        EXPECT_EQ(r.c2, 13);
+        EXPECT_EQ(r.c3, 66);
+        EXPECT_EQ(r.c4, 234);
+        EXPECT_EQ(r.cp, 117);
+        const Reported v = ReportedValues(*cam);
+        EXPECT_NEAR(v.f0, 200000, 0.5);
+        EXPECT_NEAR(v.q, 0.707719, 1e-6);
+        EXPECT_NEAR(v.gain, 0.500386, 1e-6);
+        const Poles poles = CapacitorPoles(r, 16e6);
+        EXPECT_NEAR(poles.f0, v.f0, 0.5);
+        EXPECT_NEAR(poles.q, v.q, 1e-6);
+        // The loop's own response at the centre is the reported gain.
+        const double expected = LoopResponse(r, 16e6, 200e3).phase1;
+        EXPECT_NEAR(expected, v.gain, 1e-5);
         for (const bool interpreted : {false, true}) {
             SCOPED_TRACE(interpreted ? "interpreted" : "compiled");
             EXPECT_NEAR(Run(200e3, 200e-6, interpreted), expected, 0.005 * expected);
@@ -234,7 +331,7 @@ TEST_F(BiquadResponseTest, TheLowPassOnDividedClocks) {
         SCOPED_TRACE("divider " + std::to_string(divider));
         const double clock = 16e6 / divider, f0 = clock / 200;
         sheet->ClearCircuit();
-        CAMg* cam = Build(1, f0 / 1000, 0.707, 1.0, divider, f0 / 10);
+        CAMg* cam = Build(1, f0 / 1000, 0.707, 1.0, divider);
         ASSERT_EQ(cam->GetCurrentNetlistName(), "hq_lp_p1");
         for (const bool loaded : {false, true}) {
             SCOPED_TRACE(loaded ? "loaded" : "built");
@@ -242,15 +339,85 @@ TEST_F(BiquadResponseTest, TheLowPassOnDividedClocks) {
                 cam = SaveAndLoad();
             ASSERT_TRUE(cam);
             const Realised r = ReadRealised(*cam);
-            const double realisedF0 = RealisedValue(*cam, "F0") * 1000;
-            EXPECT_NEAR(realisedF0, f0, 0.01 * f0);
-            EXPECT_NEAR(CapacitorF0(r, clock), realisedF0,
-                        1e-4 * realisedF0 + 0.05); // 4 decimals of kHz
-            const double passBand = LoopResponse(r, clock, f0 / 10);
-            EXPECT_NEAR(passBand, RealisedValue(*cam, "Gain"), 0.02);
+            const Reported v = ReportedValues(*cam);
+            EXPECT_NEAR(v.f0, f0, 0.005 * f0);
+            EXPECT_NEAR(CapacitorPoles(r, clock).f0, v.f0, 1e-5 * v.f0);
+            EXPECT_EQ(v.gain, r.c1 / r.c2);
+            const double passBand = LoopResponse(r, clock, f0 / 10).phase1;
+            EXPECT_NEAR(passBand, v.gain, 0.02);
             EXPECT_NEAR(Run(f0 / 10, 20 / (f0 / 10)), passBand, 0.005 * passBand);
-            const double half = LoopResponse(r, clock, f0 / 2);
+            const double half = LoopResponse(r, clock, f0 / 2).phase1;
             EXPECT_NEAR(Run(f0 / 2, 40 / (f0 / 2)), half, 0.01 * half);
+        }
+    }
+}
+
+// Every filter type (the low pass with both input phases and both polarities, the notch with
+// its zero above and below the corner) at Q 0.5, 0.707, 5 and 20, with F0 at 1/300 and 1/25 of
+// a 250 kHz clock: the values the dialog reports lie within 0.5 % (F0) and 1 % (Q, gains) of the
+// request and are those of the chosen capacitors (the poles of the loop; the gain C1/C2 of the
+// low pass at DC, the loop's gain at the band pass's centre). The run's output after phase 1,
+// compiled and interpreted, is that of the ideal section of the reported values within 1 % at
+// F0, a decade below it and, for the low F0, a decade above it (F0 / 25 has the next decade
+// beyond half the clock). After phase 2 the high pass and the notch also pass the input's
+// change over the half period through Cpp: those samples follow the loop, not the section.
+TEST_F(BiquadResponseTest, EveryTypeAndQRealisesTheSectionItReports) {
+    const Section sections[] = {
+        {"low pass", 1, 1, 1, 1.0, 1.0},
+        {"low pass, input phase 2", 1, 2, 1, 2.0, 2.0},
+        {"low pass, inverting", 1, 1, 2, 0.5, 0.5},
+        {"high pass", 2, 1, 1, 1.0, 1.0},
+        {"band pass", 3, 1, 1, 1.0, 1.0},
+        {"notch, zero above F0", 4, 1, 1, 1.0, 2.0},
+        {"notch, zero below F0", 4, 1, 1, 2.0, 1.0},
+    };
+    const int divider = 64;
+    const double clock = 16e6 / divider;
+    for (const Section& section : sections) {
+        for (const double fraction : {1.0 / 300, 1.0 / 25}) {
+            for (const double q : {0.5, 0.707, 5.0, 20.0}) {
+                const double f0 = clock * fraction;
+                SCOPED_TRACE(std::string(section.name) + ", F0 " + std::to_string(f0) +
+                             " Hz, Q " + std::to_string(q));
+                sheet->ClearCircuit();
+                CAMg* cam = Build(section, f0 / 1000, q, divider);
+                const Realised r = ReadRealised(*cam);
+                const Reported v = ReportedValues(*cam);
+                EXPECT_NEAR(v.f0, f0, 0.005 * f0);
+                EXPECT_NEAR(v.q, q, 0.01 * q);
+                EXPECT_NEAR(v.gain, section.gain, 0.01 * section.gain);
+                const Poles poles = CapacitorPoles(r, clock);
+                EXPECT_NEAR(poles.f0, v.f0, 1e-5 * v.f0);
+                EXPECT_NEAR(poles.q, v.q, 1e-5 * v.q);
+                if (section.filt == 1 || section.filt == 4) {
+                    EXPECT_NEAR(section.filt == 1 ? v.gain : v.glow, r.c1 / r.c2, 1e-6);
+                }
+                if (section.filt == 4) {
+                    EXPECT_NEAR(v.glow, section.glow, 0.01 * section.glow);
+                }
+                if (section.filt == 3) {
+                    EXPECT_NEAR(LoopResponse(r, clock, v.f0).phase1, v.gain, 1e-5);
+                }
+                // Ten time constants 2Q / w0 of the poles to settle.
+                const double settle = 10 * 2 * v.q / (2 * kPi * v.f0);
+                for (const double hz : {f0, f0 / 10, f0 * 10}) {
+                    if (hz > clock / 10)
+                        continue;
+                    SCOPED_TRACE("at " + std::to_string(hz) + " Hz");
+                    const double ideal = IdealResponse(section.filt, v, hz);
+                    const PhaseAmplitudes loop = LoopResponse(r, clock, hz);
+                    // No more than 1 V at the output: the loop's outputs saturate.
+                    const double amplitude = std::min(0.5, 1 / std::max(ideal, loop.phase2));
+                    for (const bool interpreted : {false, true}) {
+                        SCOPED_TRACE(interpreted ? "interpreted" : "compiled");
+                        const PhaseAmplitudes run = MeasuredResponse(hz, amplitude, settle,
+                                                                     interpreted);
+                        EXPECT_NEAR(run.phase1, ideal, 0.01 * ideal);
+                        EXPECT_NEAR(run.phase1, loop.phase1, 0.002 * loop.phase1);
+                        EXPECT_NEAR(run.phase2, loop.phase2, 0.002 * loop.phase2);
+                    }
+                }
+            }
         }
     }
 }

@@ -328,8 +328,9 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
             EXPECT_EQ(cam.GetRealisedValue(parameter),
                       p.Get("ICamParameter", "Realized").toDouble())
                 << parameter;
-            // Within 15 % of the design, and the realised curves drawn from them.
-            EXPECT_LT(std::fabs(cam.GetRealisationError(parameter)), 15) << parameter;
+            // Within 2 % of the design (the biquad's capacitors place F0 within 0.1 %, Q and
+            // the gains within 2 %), and the realised curves drawn from them.
+            EXPECT_LT(std::fabs(cam.GetRealisationError(parameter)), 2) << parameter;
         }
         const Kd20Object clockA = Item(icam.Ref("ICam", "Clocks"), "ICamClocks", "A");
         EXPECT_EQ(Text(clockA.Ref("ICamClock", "ChipClock").Get("IChipClock", "Name")), "Clock 0");

@@ -285,6 +285,58 @@ TEST_F(LibraryModule, SumRealisesItsGainsWithinTheLimitsItStates) {
     }
 }
 
+// The biquad of the second families realises every section as the first family's does (the
+// simulator's tests run that one against the ideal sections): for the same clock and request
+// the same capacitors and the same reported values, F0 that of the request.
+TEST_F(LibraryModule, FilterBiquadRealisesTheSameSectionsInEveryFamily) {
+    const char* const capacitors[] = {"CA1", "CA2", "CB1", "CB2", "C1",
+                                      "C2",  "C3",  "C4",  "Cp",  "Cpp"};
+    const char* const values[] = {"F0", "Q", "Gain", "Glow"};
+    std::vector<CAMg*> cams;
+    for (const char* family : {"KorvaneZephan", "KorvaneNimb", "KorvaneNimbSE"}) {
+        std::string error;
+        CAMg* cam = camlib::AddModule(*session, Module{family, "FilterBiquad.cam"}.Installed(),
+                                      PartsOfFolder(family).front(), error);
+        ASSERT_NE(cam, nullptr) << family << ": " << error;
+        cams.push_back(cam);
+    }
+    const double clock = 250000;
+    for (int filt = 0; filt < 4; ++filt)
+        for (const double q : {0.5, 0.707, 5.0, 20.0})
+            for (const double f0 : {clock / 300, clock / 25}) {
+                const std::string request = "filt " + std::to_string(filt) + ", Q " +
+                                            std::to_string(q) + ", F0 " + std::to_string(f0);
+                std::vector<std::string> replies;
+                for (CAMg* cam : cams) {
+                    cam->clockFrequencies[0] = clock;
+                    cam->SetIntVariable("circuit_restore", 1);
+                    cam->SetIntVariable("filt", filt);
+                    cam->SetDoubleVariable("F0", f0 / 1000);
+                    cam->SetDoubleVariable("Q", q);
+                    cam->SetDoubleVariable("Gain", 2);
+                    cam->SetDoubleVariable("Glow", 1);
+                    cam->runDialogEquations();
+                    std::string reply;
+                    for (const char* name : capacitors) {
+                        double units = -1;
+                        cam->GetDoubleVariable(name, units);
+                        reply += std::string(name) + " " + std::to_string(units) + " ";
+                    }
+                    for (const char* name : values) {
+                        std::string text;
+                        cam->GetStringVariable(std::string(name) + "_realizedString", text);
+                        reply += std::string(name) + " " + text + " ";
+                    }
+                    replies.push_back(reply);
+                }
+                std::string f0Text;
+                cams[0]->GetStringVariable("F0_realizedString", f0Text);
+                EXPECT_NEAR(std::stod(f0Text) * 1000, f0, 0.005 * f0) << request;
+                EXPECT_EQ(replies[1], replies[0]) << "KorvaneNimb, " << request;
+                EXPECT_EQ(replies[2], replies[0]) << "KorvaneNimbSE, " << request;
+            }
+}
+
 // docs/cam-library.md holds the tables that camlib makes from the library.
 TEST(LibraryDocument, ListsEveryModuleAsTheLibraryHasIt) {
     const std::string document = Bytes(KV_SOURCE_DIR "/docs/cam-library.md");
