@@ -154,17 +154,14 @@ TEST_P(LibraryModule, DialogEquationsRunWithDefaultsChoicesAndLimits) {
 }
 
 // The value items whose realised value still leaves the stated range (README, "What it
-// does not do yet"): not a request beyond a limit but the capacitors' resolution. The
-// biquad's gains and its high-pass and notch corner at the top of the range come out a
-// few per cent off, and its Glow reports 0 where it is not used; the sine oscillator's
-// damping and drive capacitors sit at one unit at low w0 T, fixing its amplitude.
+// does not do yet"): not a request beyond a limit but the capacitors' resolution. The sine
+// oscillator's damping and drive capacitors sit at one unit at low w0 T, fixing its
+// amplitude.
 struct OpenRange {
     const char* file;
     const char* item;
 };
-constexpr OpenRange kOpenRanges[] = {
-    {"FilterBiquad.cam", "F0"}, {"FilterBiquad.cam", "Gain"}, {"FilterBiquad.cam", "Glow"},
-    {"OscillatorSine.cam", "Amplitude"}};
+constexpr OpenRange kOpenRanges[] = {{"OscillatorSine.cam", "Amplitude"}};
 
 bool IsOpen(const Module& m, const std::string& problem) {
     for (const OpenRange& open : kOpenRanges)
