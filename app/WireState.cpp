@@ -190,11 +190,18 @@ void WireState::DeletePreview() {
 void WireState::ShowPreviewToTarget() {
     if (m_bandDrawn || !m_bandShown)
         return;
-    DeletePreview();
-    if (Contact* far = TargetEnd()) {
-        m_preview = NewPreview(far);
-        RoutePreview();
+    Contact* far = TargetEnd();
+    // A preview to the same target (a junction that moved along its wire) is
+    // routed again, any other made afresh.
+    if (!far || !m_preview || m_cursorNode ||
+        (m_preview->GetEndId(0) != far->GetObjectId() &&
+         m_preview->GetEndId(1) != far->GetObjectId())) {
+        DeletePreview();
+        if (far)
+            m_preview = NewPreview(far);
     }
+    if (m_preview)
+        RoutePreview();
     DrawBand();
 }
 
@@ -328,11 +335,12 @@ void WireState::OnMouseMove(int flags, int x, int y) {
     }
     if (m_target.wireId) {
         // The junction to be on the target wire, where the pointer is.
-        EraseBand();
-        DeletePreview();
         m_targetAt = pointer;
         m_targetPoint = IPoint{x, y};
-        m_endNode = JunctionNode(m_target, m_targetAt, m_endWireId);
+        if (m_endNode && m_endWireId == m_target.wireId)
+            WireOf(m_target)->PlaceNodeOnWire(m_targetAt, m_endNode.get());
+        else
+            m_endNode = JunctionNode(m_target, m_targetAt, m_endWireId);
     }
     Contact* far = TargetEnd();
     const DPoint farEnd = far ? ContactCentre(*far) : pointer;
