@@ -429,9 +429,7 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
 // the pass-band centre and its stop-band attenuation at both stop-band edges; at the
 // pass-band edges, where the response is steepest, the simulation keeps within the ripple of
 // the response of the values KD20 reports as realised.
-// Disabled until the FilterBiquad module's loop damps as its dialog computes C4: today a
-// section simulates with a Q of about Q / (w0 T) and the pass-band edges fall 2 to 8 dB below.
-TEST_F(BuildTest, DISABLED_TheBuiltBandPassSimulatesWithinTheDesignsRippleAndAttenuation) {
+TEST_F(BuildTest, TheBuiltBandPassSimulatesWithinTheDesignsRippleAndAttenuation) {
     const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
     ASSERT_TRUE(StartProgram());
     DesignBandPass();
