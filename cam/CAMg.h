@@ -628,6 +628,9 @@ public:
     // Each value item of the current list clamped into its limit variables
     // (values[N]); the excess of each item outside them (violations[N]).
     int ClampRequestedValues(GenericVariableList& values, GenericVariableList& violations) const;
+    // v held to the limit variables of item name (above the upper one: the
+    // upper one; else below the lower one: the lower one); true when it moved.
+    bool HoldInLimits(const std::string& name, double& v) const;
     double GetClampedRequestedValue(const std::string& name) const;
     // Where the equation traffic of a CAM goes: its "traffic_dump_file_name"
     // taken as a bare file name in the Log folder; "" (no dump) for a name with a

@@ -37,18 +37,24 @@ double ExcessOf(double a, double b) {
 
 } // namespace
 
+bool CAMg::HoldInLimits(const std::string& name, double& v) const {
+    double limit = 0.0;
+    if (GetDoubleVariable(name + "_upper_limit", limit) && v > limit) {
+        v = limit;
+        return true;
+    }
+    if (GetDoubleVariable(name + "_lower_limit", limit) && v < limit) {
+        v = limit;
+        return true;
+    }
+    return false;
+}
+
 int CAMg::ClampRequestedValues(GenericVariableList& values, GenericVariableList& violations) const {
     for (const Dialog_Value& item : currentDialogItemList.values) {
-        double v = item.value, upper = 0.0, lower = 0.0;
-        const bool hasUpper = GetDoubleVariable(item.name + "_upper_limit", upper);
-        const bool hasLower = GetDoubleVariable(item.name + "_lower_limit", lower);
-        if (hasUpper && v > upper) {
-            violations.SetDouble(item.name, ExcessOf(v, upper));
-            v = upper;
-        } else if (hasLower && v < lower) {
-            violations.SetDouble(item.name, ExcessOf(v, lower));
-            v = lower;
-        }
+        double v = item.value;
+        if (HoldInLimits(item.name, v))
+            violations.SetDouble(item.name, ExcessOf(item.value, v));
         values.SetDouble(item.name, v);
     }
     return 1;
@@ -58,11 +64,8 @@ double CAMg::GetClampedRequestedValue(const std::string& name) const {
     for (const Dialog_Value& item : currentDialogItemList.values) {
         if (item.name != name)
             continue;
-        double v = item.value, limit = 0.0;
-        if (GetDoubleVariable(name + "_upper_limit", limit) && v > limit)
-            v = limit;
-        else if (GetDoubleVariable(name + "_lower_limit", limit) && v < limit)
-            v = limit;
+        double v = item.value;
+        HoldInLimits(name, v);
         return v;
     }
     return 1e19;

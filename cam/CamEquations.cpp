@@ -254,11 +254,17 @@ std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) 
             }
         }
     for (const Dialog_Value& item : currentDialogItemList.values) {
+        // The equations compute with the value they realise: a variable set
+        // from outside the dialog (automation, a circuit file, the tools)
+        // without the dialog's limit test is held to the item's limits, as the
+        // requested values are.
         double v = item.value;
-        if (HasVariable(*this, item.name + ".used_at_least_once"))
+        if (HasVariable(*this, item.name + ".used_at_least_once")) {
             GetDoubleVariable(item.name, v);
-        else
+            HoldInLimits(item.name, v);
+        } else {
             requested.GetDouble(item.name, v);
+        }
         if (!declared.GetDouble(item.name, knownDouble)) {
             ++count;
             text += DeclareDouble(v, item.name);

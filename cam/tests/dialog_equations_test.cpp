@@ -533,6 +533,38 @@ TEST_F(DialogEquationsTest, RequestedValuesClampedIntoTheirLimits) {
     EXPECT_EQ(LogFile("note.txt"), "text");
 }
 
+TEST_F(DialogEquationsTest, AValueSetFromOutsideTheDialogReachesTheEquationsHeldInItsLimits) {
+    // As automation and a circuit load set a parameter: the variable, with
+    // "circuit_restore", then a run; the script echoes what it was given.
+    struct Row {
+        double request;
+        const char* seen;
+    } rows[] = {
+        {15, "10.000"}, {10, "10.000"}, {9.99, "9.990"}, {7, "7.000"},
+        {1.01, "1.010"}, {1, "1.000"},  {0.5, "1.000"},  {-20, "1.000"},
+    };
+    for (const bool fresh : {true, false}) {
+        auto cam = LoadText("DIALOGITEMS:\nDIALOGITEMLIST: \"a\"\nVALUE: \"G\" \"G\" 5 \"1 to 10\"\n"
+                            "ENDDIALOGITEMLIST:\nENDDIALOGITEMS:\nDIALOGEQUATIONS:\n"
+                            "return \"DIALOGITEMS: a VALUE: G \" + StrMakeF(\"%.3f\", G);\n"
+                            "ENDDIALOGEQUATIONS:\n");
+        ASSERT_TRUE(cam->SelectDialogItemList("a"));
+        if (!fresh)
+            cam->runDialogEquations(); // later runs read the variable itself
+        for (const Row& r : rows) {
+            cam->SetIntVariable("circuit_restore", 1);
+            cam->SetDoubleVariable("G", r.request);
+            cam->runDialogEquations();
+            EXPECT_EQ(TextVar(*cam, "G_realizedString"), r.seen) << r.request << " " << fresh;
+            const std::string declared = CAMg::DeclareDouble(std::atof(r.seen), "G");
+            EXPECT_NE(cam->GetDialogDeclarationsText().find(declared), std::string::npos)
+                << cam->GetDialogDeclarationsText();
+            // The request itself stays, so the dialog shows it outside its range.
+            EXPECT_EQ(DoubleVar(*cam, "G"), r.request);
+        }
+    }
+}
+
 TEST_F(DialogEquationsTest, TrafficFileHoldsTheInputAndTheReply) {
     auto cam = Load("SwitchedCapGain.cam");
     cam->SetStringVariable("traffic_dump_file_name", "traffic.txt");

@@ -431,6 +431,10 @@ int main(int argc, char** argv) {
             cam->SetDoubleVariable(name, value);
         for (const auto& [name, value] : o.ints)
             cam->SetIntVariable(name, value);
+        // As a circuit load: the variables become the dialog's items before
+        // the equations run, so a dialog value or choice set here is the one
+        // they compute with.
+        cam->SetIntVariable("circuit_restore", 1);
         cam->SetAcceptParametersSilently(1);
         cam->DoModal();
         if (!o.netlist.empty()) {

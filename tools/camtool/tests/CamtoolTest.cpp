@@ -73,6 +73,34 @@ TEST(Camtool, StepsInterpretedAndCompiled) {
     EXPECT_TRUE(Has(none, "  step 2 interpreted: Vout=0 steps=2 path=1\n")) << none.out;
 }
 
+// A dialog value (--set) or choice (--int) reaches the dialog equations: the library's
+// half-cycle gain (default 1, non-inverting) computes its capacitors from them, and the
+// simulated output of an input of 0.25 V shows the gain and the netlist they chose.
+TEST(Camtool, SetValuesAndChoicesReachTheDialogEquations) {
+    const std::string module =
+        std::string(KV_SOURCE_DIR) + "/Libraries/KorvaneZephan/GainHalfCycle.cam";
+    struct Row {
+        const char* args;
+        const char* netlist;
+        const char* outputs;
+    } rows[] = {
+        {"", "noninverting", "step 1 interpreted: Out=0\n  step 2 compiled: Out=0.25\n"},
+        {"--set Gain=4", "noninverting", "step 1 interpreted: Out=0\n  step 2 compiled: Out=1\n"},
+        {"--int pol=1", "inverting", "step 1 interpreted: Out=-0.25\n  step 2 compiled: Out=0\n"},
+        {"--int pol=1 --set Gain=0.5", "inverting",
+         "step 1 interpreted: Out=-0.125\n  step 2 compiled: Out=0\n"},
+        // Beyond its range the gain is realised at the limit.
+        {"--set Gain=150 --input In=0.01", "noninverting", "step 2 compiled: Out=1\n"},
+    };
+    for (const Row& row : rows) {
+        const ToolRun r =
+            Camtool(module + " --contacts --steps 2 --input In=0.25 " + row.args);
+        ASSERT_EQ(r.status, 0) << row.args << "\n" << r.out;
+        EXPECT_TRUE(Has(r, std::string("netlist \"") + row.netlist + "\"")) << row.args << r.out;
+        EXPECT_TRUE(Has(r, row.outputs)) << row.args << "\n" << r.out;
+    }
+}
+
 TEST(Camtool, BadInput) {
     struct Row {
         std::string args;
