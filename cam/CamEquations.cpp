@@ -350,6 +350,9 @@ std::string CAMg::DeclareCapacitors() {
     return text;
 }
 
+// A value item is declared as the dialog equations realise it: a variable set
+// from outside the dialog beyond the item's limits is held to them, as for the
+// dialog equations (BuildDialogDeclarations).
 std::string CAMg::DeclareDialogItems() {
     std::string text;
     std::set<std::string> radios, values;
@@ -359,8 +362,13 @@ std::string CAMg::DeclareDialogItems() {
                 text += DeclareIntParameter(radio.name, 1);
         }
         for (const Dialog_Value& item : list->values) {
-            if (values.insert(item.name).second)
-                text += DeclareDoubleParameter(item.name);
+            if (!values.insert(item.name).second)
+                continue;
+            double value = 0.0;
+            GetDoubleVariable(item.name, value);
+            HoldInLimits(item.name, value);
+            ++parameterDeclarationCount;
+            text += CamFormat("double %s = %f;\n", item.name.c_str(), value);
         }
     }
     return text;

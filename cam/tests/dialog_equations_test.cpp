@@ -533,7 +533,7 @@ TEST_F(DialogEquationsTest, RequestedValuesClampedIntoTheirLimits) {
     EXPECT_EQ(LogFile("note.txt"), "text");
 }
 
-TEST_F(DialogEquationsTest, AValueSetFromOutsideTheDialogReachesTheEquationsHeldInItsLimits) {
+TEST_F(DialogEquationsTest, AValueSetFromOutsideTheDialogIsComputedWithHeldInItsLimits) {
     // As automation and a circuit load set a parameter: the variable, with
     // "circuit_restore", then a run; the script echoes what it was given.
     struct Row {
@@ -559,6 +559,11 @@ TEST_F(DialogEquationsTest, AValueSetFromOutsideTheDialogReachesTheEquationsHeld
             const std::string declared = CAMg::DeclareDouble(std::atof(r.seen), "G");
             EXPECT_NE(cam->GetDialogDeclarationsText().find(declared), std::string::npos)
                 << cam->GetDialogDeclarationsText();
+            // A simulation computes with it too.
+            char simulated[64];
+            std::snprintf(simulated, sizeof simulated, "double G = %f;\n", std::atof(r.seen));
+            EXPECT_NE(cam->BuildParameterDeclarations().find(simulated), std::string::npos)
+                << cam->BuildParameterDeclarations();
             // The request itself stays, so the dialog shows it outside its range.
             EXPECT_EQ(DoubleVar(*cam, "G"), r.request);
         }

@@ -153,32 +153,14 @@ TEST_P(LibraryModule, DialogEquationsRunWithDefaultsChoicesAndLimits) {
     EXPECT_TRUE(problems.empty()) << Join(problems);
 }
 
-// The value items whose realised value still leaves the stated range (README, "What it
-// does not do yet"): not a request beyond a limit but the capacitors' resolution. The sine
-// oscillator's damping and drive capacitors sit at one unit at low w0 T, fixing its
-// amplitude.
-struct OpenRange {
-    const char* file;
-    const char* item;
-};
-constexpr OpenRange kOpenRanges[] = {{"OscillatorSine.cam", "Amplitude"}};
-
-bool IsOpen(const Module& m, const std::string& problem) {
-    for (const OpenRange& open : kOpenRanges)
-        if (m.file == open.file && problem.rfind(std::string(open.item) + " = ", 0) == 0)
-            return true;
-    return false;
-}
-
 // Every value item with a stated range, asked for at, just inside and just outside each
 // limit as automation asks (with the defaults and with every choice of every radio),
 // is realised inside that range: a request beyond a limit is realised at the limit, not
 // at whatever the capacitors reach.
 TEST_P(LibraryModule, RealisesEveryValueWithinItsStatedRange) {
     const Module& m = GetParam();
-    std::vector<std::string> problems =
+    const std::vector<std::string> problems =
         camlib::CheckRealisedRanges(*session, m.Installed(), PartsOfFolder(m.family).front());
-    std::erase_if(problems, [&m](const std::string& p) { return IsOpen(m, p); });
     EXPECT_TRUE(problems.empty()) << Join(problems);
 }
 
@@ -345,3 +327,103 @@ TEST(LibraryDocument, ListsEveryModuleAsTheLibraryHasIt) {
 }
 
 } // namespace
+
+namespace {
+
+struct Swing {
+    double amplitude = 0; // half the span of the output over the measured periods
+    double frequency = 0; // kHz, from its rising zero crossings
+};
+
+// The oscillator simulated alone for `periods` periods of `f0` kHz (two steps per
+// period of clock A); its output measured over the second half.
+Swing SimulateOscillator(CAMg& cam, double f0, int periods) {
+    Swing swing;
+    const double clock = cam.clockFrequencies[0], rate = 2 * clock;
+    const int steps = static_cast<int>(periods * rate / (f0 * 1000));
+    cam.ResetSimulationState();
+    if (!cam.PrepareSimulation(nullptr, nullptr, rate))
+        return swing;
+    int trace = 0, crossings = 0, first = -1, last = -1;
+    double out = 0, previous = 0, high = -1e9, low = 1e9;
+    for (int k = 0; k < steps; ++k) {
+        const double t = k / rate;
+        if (cam.TickClockDownCounters() || cam.GetMinimumStepRequested()) {
+            if (!cam.SimulationStep(k == 0, trace, t))
+                return swing;
+            for (const GenericVariable& v : *cam.GetDefinedSimVariables())
+                if (v.GetName() == "Out")
+                    out = v.GetDouble();
+        }
+        if (k >= steps / 2) {
+            high = std::max(high, out);
+            low = std::min(low, out);
+            if (previous < 0 && out >= 0) {
+                if (first < 0)
+                    first = k;
+                else
+                    ++crossings;
+                last = k;
+            }
+        }
+        previous = out;
+        cam.ResampleInputs(t);
+        cam.ReloadClockDownCounters();
+    }
+    cam.ResetSimulationState();
+    swing.amplitude = (high - low) / 2;
+    if (crossings > 0)
+        swing.frequency = crossings * rate / (last - first) / 1000;
+    return swing;
+}
+
+} // namespace
+
+// The sine oscillator of each family, asked for a frequency and an amplitude as
+// automation asks, oscillates in its simulation at the frequency and with the amplitude
+// its dialog reports (within 2 per cent, the amplitude within 3 near the top frequency), and those lie within the limits it states for
+// that frequency: far below the clock few amplitudes are reachable (about 1 kHz on the
+// 1 MHz clock: only two), higher up the request itself.
+TEST_F(LibraryModule, SineOscillatorSimulatesTheAmplitudeAndFrequencyItReports) {
+    struct Row {
+        double f0, amplitude;
+    };
+    const Row rows[] = {{0.5, 1}, {1, 0.1}, {1, 2},    {2, 0.5},  {5, 1},    {10, 0.1},
+                        {10, 1},  {10, 3},  {20, 0.3}, {30, 2.5}, {31.8, 1}, {60, 1}};
+    for (const char* family : {"KorvaneZephan", "KorvaneNimb"}) {
+        const Module m{family, "OscillatorSine.cam"};
+        std::string error;
+        CAMg* cam =
+            camlib::AddModule(*session, m.Installed(), PartsOfFolder(family).front(), error);
+        ASSERT_NE(cam, nullptr) << family << ": " << error;
+        ASSERT_EQ(cam->clockFrequencies[0], 1e6) << family;
+        for (const Row& row : rows) {
+            const std::string what = std::string(family) + ": F0 = " + std::to_string(row.f0) +
+                                     ", Amplitude = " + std::to_string(row.amplitude);
+            for (const auto& [name, value] : {std::pair<const char*, double>{"F0", row.f0},
+                                              {"Amplitude", row.amplitude}}) {
+                cam->SetIntVariable("circuit_restore", 1);
+                cam->SetDoubleVariable(name, value);
+                cam->runDialogEquations();
+            }
+            std::string f0Text, amplitudeText;
+            ASSERT_TRUE(cam->GetStringVariable("F0_realizedString", f0Text)) << what;
+            ASSERT_TRUE(cam->GetStringVariable("Amplitude_realizedString", amplitudeText));
+            const double f0 = std::stod(f0Text), amplitude = std::stod(amplitudeText);
+            double lower = 0, upper = 0;
+            ASSERT_TRUE(cam->GetDoubleVariable("Amplitude_lower_limit", lower));
+            ASSERT_TRUE(cam->GetDoubleVariable("Amplitude_upper_limit", upper));
+            EXPECT_GE(amplitude, lower - 5e-5) << what;
+            EXPECT_LE(amplitude, upper + 5e-5) << what;
+            EXPECT_GE(lower, 0.1) << what;
+            EXPECT_LE(upper, family == std::string("KorvaneZephan") ? 3 : 2.5) << what;
+            // Where the request is reachable, it is what is realised.
+            if (row.amplitude >= lower && row.amplitude <= upper && row.f0 >= 5)
+                EXPECT_NEAR(amplitude, row.amplitude, 0.02 * row.amplitude) << what;
+            const Swing s = SimulateOscillator(*cam, f0, 60);
+            EXPECT_NEAR(s.amplitude, amplitude, 0.03 * amplitude) << what;
+            EXPECT_NEAR(s.frequency, f0, 0.02 * f0) << what;
+        }
+        session->Clear();
+    }
+}
