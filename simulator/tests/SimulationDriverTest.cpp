@@ -426,7 +426,9 @@ TEST_F(SimulationDriverTest, SaveAllCamsWritesEachDefinitionIntoItsFolders) {
 
 TEST_F(SimulationDriverTest, AResultThatIsNotANumberStopsTheRunOnce) {
     BuildLowPass();
-    biquad->SetDoubleVariable("Q", 0.0); // alpha = sin(w0) / 0
+    // alpha = sin(w0) / 0; a simulation holds Q within its limits, so they take it in.
+    biquad->SetDoubleVariable("Q_lower_limit", 0.0);
+    biquad->SetDoubleVariable("Q", 0.0);
     int shown = 0;
     const SimulationRunResult r = Run();
     EXPECT_EQ(r.status, SimulationStatus::StepFailed);
