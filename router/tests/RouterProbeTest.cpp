@@ -336,20 +336,25 @@ TEST(ProbeCircuit, RoutesEveryChipOfACircuitFile) {
     EXPECT_NE(missing.output.find("cannot open the circuit"), std::string::npos);
 }
 
+// The driver names the first problem of the file, with the file and its line, and stops
+// (every problem of the form: tools/router-probe/tests/ProbeInputTest.cpp).
 TEST(ProbeInputErrors, BadProbeFilesAreRejectedWithTheirLine) {
     std::string folder = ScratchFolder();
-    const std::pair<const char*, const char*> cases[] = {
-        {"part KV999\n", "unknown part number"},
-        {"part KV641R4\nsubnetlist 1\n", "subnetlist before any cam"},
-        {"part KV641R4\ncam c\nsubnetlist 1\ncap c a b\n", "without \"end\""},
-        {"part KV641R4\nsetbit 24 0\n", "setbit"},
-        {"cab 1 locked 0 hwloc 0\n", "no part line"},
+    const std::string file = folder + "/probe-input.txt";
+    const std::pair<const char*, std::string> cases[] = {
+        {"part KV999\n", ":1: unknown part number \"KV999\""},
+        {"part KV641R4\nsubnetlist 1\nend\nflip\n", ":2: subnetlist before any cam"},
+        {"part KV641R4\ncam c\nsubnetlist 1\ncap c a b\n", ":4: subnetlist without \"end\""},
+        {"part KV641R4\nsetbit 24 0\n", ":2: expected \"setbit <bank 0-23> <bit 0-255>\""},
+        {"cab 1 locked 0 hwloc 0\n", ": no part line"},
     };
     for (const auto& [input, text] : cases) {
         ProbeRun run = RunProbe("", input, folder);
         EXPECT_EQ(run.exitCode, 2) << input;
-        EXPECT_NE(run.output.find(text), std::string::npos) << run.output;
+        EXPECT_EQ(run.output, "router-probe: " + file + text + "\n");
     }
+    EXPECT_EQ(RunProbeOnFile("", folder + "/none.txt").output,
+              "router-probe: cannot open " + folder + "/none.txt\n");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 //   router-probe [--diagnostics] [--inputs] [--placement] [--wires] [--routes] [--clocks]
 //                [--fields] [--dumps] [--allrambits] [--tables] [--preprocess] FILE
 #include "NimbOutput.h"
+#include "ProbeInput.h"
 #include "app/CircuitFile.h"
 #include "app/SchematicSheet.h"
 #include "cam/CamChipServices.h"
@@ -27,59 +28,11 @@
 #include <vector>
 
 using namespace router;
+using probe::ProbeCam;
+using probe::ProbeInput;
+using probe::ReadProbeInput;
 
 namespace {
-
-struct ProbeCab {
-    int locked = 0;
-    int hwLoc = 0;
-};
-
-class ProbeChip : public RouterChip {
-public:
-    std::string partNumber;
-    int type = 0;
-    ProbeCab cabs[5];
-    std::string GetPartNumber() const override { return partNumber; }
-    int GetChipType() const override { return type; }
-    int GetNumOfCamsLockedInPositionInCab(int cab) const override {
-        return cab >= 1 && cab <= 4 ? cabs[cab].locked : 0;
-    }
-    int GetCabHwLoc(int cab) const override { return cab >= 1 && cab <= 4 ? cabs[cab].hwLoc : 0; }
-    void SetCabHwLoc(int cab, int location) override {
-        if (cab >= 1 && cab <= 4)
-            cabs[cab].hwLoc = location;
-    }
-};
-
-class ProbeCam : public RouterCam {
-public:
-    std::string name;
-    int camCabNum = 0;
-    int camHwLocation = 0;
-    std::string GetCurrentNetlistName() const override { return name; }
-    void SetCAMCabNum(int cab) override { camCabNum = cab; }
-    void SetCamHWLocation(int location) override { camHwLocation = location; }
-};
-
-struct ProbeSubNetList {
-    std::size_t cam = 0;
-    int cab = 0;
-    std::vector<std::string> lines;
-    bool hasLut = false;
-    std::vector<int> lut;
-};
-
-struct ProbeInput {
-    ProbeChip chip;
-    bool havePart = false;
-    std::string circuitPath;
-    std::vector<ProbeCam> cams;
-    std::vector<ProbeSubNetList> subNetLists;
-    std::vector<std::string> ioCellLines;
-    std::vector<std::string> wireLines;
-    std::vector<std::pair<int, int>> setBits; // bank, bit address
-};
 
 struct ProbeOptions {
     bool diagnostics = false, inputs = false, placement = false, wires = false, routes = false,
@@ -93,118 +46,17 @@ struct ProbeOptions {
     std::exit(code);
 }
 
-bool ReadInt(const std::string& text, int& value) {
-    try {
-        std::size_t used = 0;
-        value = std::stoi(text, &used);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
-}
-
-std::string AfterWord(const std::string& line, std::size_t wordLength) {
-    std::size_t start = line.find_first_not_of(' ', wordLength);
-    return start == std::string::npos ? std::string() : line.substr(start);
-}
-
-// Input rules, one directive per line:
-//   part <part number> | circuit <path> | cab <n> locked <count> hwloc <location>
-//   cam <netlist name> | subnetlist <cab> ... end | lut <v>... | iocell <line> | wire <line>
-//   setbit <bank> <bit>
+// The probe file, read by the one reader of the form (ProbeInput.h); a file with a problem is
+// refused with the first one.
 ProbeInput ReadInput(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         Fail("cannot open " + path);
-    ProbeInput input;
-    std::string line;
-    int number = 0;
-    auto where = [&] { return path + ":" + std::to_string(number) + ": "; };
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word) || word[0] == '#')
-            continue;
-        if (word == "part") {
-            std::string part;
-            words >> part;
-            const router::ChipTypeInfo* info = router::FindChipTypeByPartNumber(part);
-            if (!info)
-                Fail(where() + "unknown part number \"" + part + "\"");
-            input.chip.partNumber = part;
-            input.chip.type = info->type;
-            input.havePart = true;
-        } else if (word == "circuit") {
-            input.circuitPath = AfterWord(line, line.find("circuit") + 7);
-        } else if (word == "cab") {
-            std::string n, lockedWord, locked, hwlocWord, hwloc;
-            words >> n >> lockedWord >> locked >> hwlocWord >> hwloc;
-            int cab = 0, lockedCount = 0, location = 0;
-            if (!ReadInt(n, cab) || cab < 1 || cab > 4 || lockedWord != "locked" ||
-                !ReadInt(locked, lockedCount) || hwlocWord != "hwloc" || !ReadInt(hwloc, location))
-                Fail(where() + "expected \"cab <1-4> locked <n> hwloc <n>\"");
-            input.chip.cabs[cab] = {lockedCount, location};
-        } else if (word == "cam") {
-            ProbeCam cam;
-            cam.name = AfterWord(line, line.find("cam") + 3);
-            input.cams.push_back(cam);
-        } else if (word == "subnetlist") {
-            if (input.cams.empty())
-                Fail(where() + "subnetlist before any cam");
-            std::string cabText;
-            words >> cabText;
-            ProbeSubNetList s;
-            s.cam = input.cams.size() - 1;
-            if (!ReadInt(cabText, s.cab))
-                Fail(where() + "expected \"subnetlist <cab>\"");
-            bool ended = false;
-            while (std::getline(in, line)) {
-                ++number;
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                if (line.find_first_not_of(' ') != std::string::npos &&
-                    line.substr(line.find_first_not_of(' ')) == "end") {
-                    ended = true;
-                    break;
-                }
-                s.lines.push_back(line);
-            }
-            if (!ended)
-                Fail(where() + "subnetlist without \"end\"");
-            input.subNetLists.push_back(std::move(s));
-        } else if (word == "lut") {
-            if (input.subNetLists.empty())
-                Fail(where() + "lut before any subnetlist");
-            ProbeSubNetList& s = input.subNetLists.back();
-            s.hasLut = true;
-            std::string v;
-            while (words >> v) {
-                int value = 0;
-                if (!ReadInt(v, value))
-                    Fail(where() + "look-up value \"" + v + "\" is not a number");
-                s.lut.push_back(value);
-            }
-        } else if (word == "iocell") {
-            input.ioCellLines.push_back(AfterWord(line, line.find("iocell") + 6));
-        } else if (word == "setbit") {
-            std::string bankText, bitText;
-            words >> bankText >> bitText;
-            int bank = 0, bit = 0;
-            if (!ReadInt(bankText, bank) || !ReadInt(bitText, bit) || bank < 0 ||
-                bank >= kRamBanks || bit < 0 || bit >= kBitsPerBank)
-                Fail(where() + "expected \"setbit <bank 0-23> <bit 0-255>\"");
-            input.setBits.emplace_back(bank, bit);
-        } else if (word == "wire") {
-            input.wireLines.push_back(AfterWord(line, line.find("wire") + 4));
-        } else {
-            Fail(where() + "unknown directive \"" + word + "\"");
-        }
-    }
-    if (!input.havePart)
-        Fail(path + ": no part line");
+    std::ostringstream text;
+    text << in.rdbuf();
+    ProbeInput input = ReadProbeInput(text.str());
+    if (!input.problems.empty())
+        Fail(FirstProblemText(input, path));
     return input;
 }
 
@@ -574,20 +426,7 @@ int main(int argc, char** argv) {
 
     // The chip's calling protocol: sub-netlists with their look-up values, the
     // IO-cell netlist when it has lines, then the wire lines.
-    int index = 0;
-    for (const ProbeSubNetList& s : input.subNetLists) {
-        ++index;
-        if (s.cab == 0) // the chip hands in no sub-netlist without a CAB number
-            continue;
-        router->vtSubNetList(s.lines, s.cab, index, &input.cams[s.cam]);
-        if (s.hasLut)
-            router->vLutValues(s.lut);
-    }
-    if (!input.ioCellLines.empty())
-        router->vIOCellNetList(input.ioCellLines);
-    for (const std::string& w : input.wireLines)
-        if (!w.empty())
-            router->vtWireInterConnections(w);
+    const int index = probe::HandInputs(*router, input);
 
     if (options.preprocess) {
         PrintInputs(*router);
