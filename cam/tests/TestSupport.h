@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "cam/CamVariableStore.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 #include "foundation/cStdioFileArray.h"
 
 // A line reader over a text (named like a file so messages show the name).
@@ -55,18 +56,4 @@ inline std::string TestTempPath(const std::string& prefix, const std::string& na
     return (dir / name).string();
 }
 
-// Switches LC_NUMERIC to a locale with a decimal comma, making one with
-// localedef when none is installed; false when neither works. The caller sets
-// "C" again before it asserts.
-inline bool UseDecimalCommaLocale() {
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
-        if (std::setlocale(LC_NUMERIC, name))
-            return true;
-    const std::string dir = ::testing::TempDir() + "cam-locales-" + std::to_string(::getpid());
-    const std::string command = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
-                                "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    setenv("LOCPATH", dir.c_str(), 1);
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
+using kvtest::UseDecimalCommaLocale;

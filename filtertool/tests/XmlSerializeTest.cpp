@@ -1,4 +1,5 @@
 #include "filtertool/XmlSerialize.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +45,14 @@ TEST(XmlSerialize, DoublesReadBackExactlyInAnyLocale) {
     EXPECT_EQ(XmlSerialize::FormatDoubleElement("v", -90), "<v>-90.000000</v>\n");
     EXPECT_EQ(XmlSerialize::FormatDouble(0.0000004), "0.0000004");
     EXPECT_EQ(XmlSerialize::FormatDouble(1e-7), "0.0000001");
-    const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // may not exist; fine
+    kvtest::DecimalCommaLocale comma;
+    if (!comma.active)
+        GTEST_SKIP() << "no locale with a decimal comma available";
     for (double v : {1e-7, 3.010029995662, 3.14159265358979, 1.0 / 3, 6.02e23, -2.5e-12, 1e300}) {
         std::string text = XmlSerialize::FormatDouble(v);
         EXPECT_EQ(text.find_first_of("eE,"), std::string::npos) << text; // plain "%f"-style text
         EXPECT_EQ(XmlSerialize::ParseDouble(text), v) << text;
     }
-    if (previous)
-        std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(XmlSerialize, TextsAreEscapedSoTheyCannotBreakTheDocument) {

@@ -1,4 +1,5 @@
 #include "foundation/NumberFormat.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -78,13 +79,17 @@ TEST(FormatWithUnitPrefix, RoundTripsThroughTheParser) {
 }
 
 TEST(FormatWithUnitPrefix, IgnoresTheProcessLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "no German locale installed";
-    EXPECT_EQ(FormatWithUnitPrefix(1500, 3, kUnitPrefixForm), "1.5 k");
+    std::string text;
+    bool parsed = false;
     double v = 0;
-    EXPECT_TRUE(ParseWithUnitPrefix("2.5m", v));
+    {
+        kvtest::DecimalCommaLocale comma;
+        if (!comma.active)
+            GTEST_SKIP() << "no locale with a decimal comma available";
+        text = FormatWithUnitPrefix(1500, 3, kUnitPrefixForm);
+        parsed = ParseWithUnitPrefix("2.5m", v);
+    }
+    EXPECT_EQ(text, "1.5 k");
+    EXPECT_TRUE(parsed);
     EXPECT_DOUBLE_EQ(v, 0.0025);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }

@@ -1,4 +1,5 @@
 #include "foundation/RtfMessage.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 #include "foundation/TextHelpers.h"
 
 #include <gtest/gtest.h>
@@ -55,12 +56,14 @@ TEST(FormatRealToFit, FixedDecimalsAndWidth) {
 }
 
 TEST(FormatRealToFit, IgnoresTheProcessLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "no German locale installed";
-    EXPECT_EQ(FormatRealToFit(0.5, 1), "0.5");
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    std::string text;
+    {
+        kvtest::DecimalCommaLocale comma;
+        if (!comma.active)
+            GTEST_SKIP() << "no locale with a decimal comma available";
+        text = FormatRealToFit(0.5, 1);
+    }
+    EXPECT_EQ(text, "0.5");
 }
 
 TEST(StringHelpers, FindMidAndWholeTextConversions) {

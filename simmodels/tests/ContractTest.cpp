@@ -1,5 +1,6 @@
 // The library's interface: equation hash and id look-up, dispatch, the input scan, number
 // texts and the table reader, all through the loaded KD20.sim.
+#include "foundation/testing/DecimalCommaLocale.h"
 #include "simmodels/tests/SimLibrary.h"
 
 #include <gtest/gtest.h>
@@ -341,58 +342,12 @@ TEST(ResultText, NumbersAsPrintfWritesThem) {
             << Exact(v);
 }
 
-// LC_NUMERIC switched to a locale with a decimal comma for the life of the object, made with
-// localedef into a scratch folder of this process when none is installed. `active` is false
-// when neither works: no such locale and no locale sources (Debian package "locales") to make
-// one from.
-class DecimalCommaLocale {
-public:
-    DecimalCommaLocale() {
-        for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
-            if (std::setlocale(LC_NUMERIC, name)) {
-                active = true;
-                return;
-            }
-        // Without the sources localedef cannot make one; do not even start it.
-        if (!std::getenv("I18NPATH") && access("/usr/share/i18n/locales/de_DE", R_OK) != 0)
-            return;
-        dir_ = ::testing::TempDir() + "kd20sim-locales-" + std::to_string(getpid());
-        const std::string command = "mkdir -p '" + dir_ + "' && localedef -i de_DE -f UTF-8 '" +
-                                    dir_ + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            return;
-        if (const char* old = std::getenv("LOCPATH"))
-            oldLocPath_ = old;
-        setenv("LOCPATH", dir_.c_str(), 1);
-        active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    }
-    ~DecimalCommaLocale() {
-        std::setlocale(LC_NUMERIC, "C");
-        if (dir_.empty())
-            return;
-        if (oldLocPath_)
-            setenv("LOCPATH", oldLocPath_->c_str(), 1);
-        else
-            unsetenv("LOCPATH");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
-    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
-
-    bool active = false;
-
-private:
-    std::string dir_;
-    std::optional<std::string> oldLocPath_;
-};
-
 TEST(ResultText, SameTextUnderAnyProcessLocale) {
     // The simulator's process runs in the user's locale; the texts must not change with it.
     std::string result;
     bool comma = false;
     {
-        DecimalCommaLocale locale;
+        kvtest::DecimalCommaLocale locale;
         if (!locale.active)
             GTEST_SKIP() << "no locale with a decimal comma available";
         char probe[16];
