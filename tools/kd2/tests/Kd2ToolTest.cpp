@@ -102,7 +102,9 @@ TEST_F(Kd2ToolTest, ExamplesAreMadeLoadedAndResavedStably) {
 // The committed files open and hold what the code makes today: their text lines are
 // those of a circuit made afresh, but for the path each CAM was read from (the folder
 // the files were made in), the checksums of the variables that hold it and the modules'
-// approval marks, which are renewed over the module's text with that path in it.
+// approval marks, which are renewed over the module's text with that path in it. The path is
+// left out in each of its forms: a long one (a checkout in a deep folder) is written in pieces,
+// STRING_VARIABLE_MULTI: and STRING_VARIABLE_MULTI_CONT: lines.
 TEST_F(Kd2ToolTest, CommittedExamplesOpenAndHoldWhatTheCodeMakes) {
     ASSERT_EQ(Run({"example", "all", folder.string()}), 0) << err.str();
     auto linesOf = [&](const std::string& path) {
@@ -110,7 +112,7 @@ TEST_F(Kd2ToolTest, CommittedExamplesOpenAndHoldWhatTheCodeMakes) {
         std::istringstream text(out.str());
         std::string kept, line;
         while (std::getline(text, line))
-            if (line.find("\"OriginalCAMbPath\" STRING_VARIABLE:") != 0 &&
+            if (line.find("\"OriginalCAMbPath\" STRING_VARIABLE") != 0 &&
                 line.find("VARIABLES_CHECKSUM:") == std::string::npos &&
                 line.find("MODULE_APPROVAL:") != 0)
                 kept += line + "\n";
