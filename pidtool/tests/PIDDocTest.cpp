@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -347,20 +349,79 @@ TEST_F(PIDDocTest, FailedSaveOverAFolderKeepsIt) {
     EXPECT_EQ(left, 1u); // no temporary file stays behind
 }
 
+// What a save of a modified design did.
+struct SaveOutcome {
+    bool saved = true;
+    bool modified = false;
+    std::vector<std::string> shown; // the texts of the boxes
+};
+
+SaveOutcome SaveModifiedDesign(const fs::path& path, RecordingMessageSink& sink) {
+    CPIDDoc doc;
+    doc.SetModifiedFlag();
+    SaveOutcome o;
+    o.saved = doc.OnSaveDocument(path.string());
+    o.modified = doc.IsModified();
+    for (const MessageRequest& m : sink.shown)
+        o.shown.push_back(m.text);
+    return o;
+}
+
+// The save as an ordinary user, whoever runs the test: root writes into a read-only folder,
+// so under root (as CI runs) the save runs in a child process as the user id 65534 ("nobody"),
+// whose outcome comes back through a pipe: saved, modified, then each box text after a NUL.
+SaveOutcome SaveModifiedDesignAsAUser(const fs::path& path, RecordingMessageSink& sink) {
+    if (::geteuid() != 0)
+        return SaveModifiedDesign(path, sink);
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        std::string report = "-";
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const SaveOutcome o = SaveModifiedDesign(path, sink);
+            report = std::string(o.saved ? "1" : "0") + (o.modified ? "1" : "0");
+            for (const std::string& text : o.shown)
+                report += std::string(1, '\0') + text;
+        }
+        [[maybe_unused]] ssize_t n = ::write(fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(report.size() >= 2 && report[0] != '-', true) << "the child could not become a user";
+    SaveOutcome o;
+    if (report.size() < 2 || report[0] == '-')
+        return o;
+    o.saved = report[0] == '1';
+    o.modified = report[1] == '1';
+    for (std::size_t at = report.find('\0', 2); at != std::string::npos;) {
+        const std::size_t next = report.find('\0', at + 1);
+        o.shown.push_back(report.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+        at = next;
+    }
+    return o;
+}
+
 TEST_F(PIDDocTest, FailedSaveKeepsTheOldFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
     const fs::path path = dir / "keep.kpd";
     WriteAll(path, "old bytes");
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    CPIDDoc doc;
-    doc.SetModifiedFlag();
-    EXPECT_FALSE(doc.OnSaveDocument(path.string()));
+    const SaveOutcome o = SaveModifiedDesignAsAUser(path, sink);
     fs::permissions(dir, fs::perms::owner_all);
-    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(o.saved);
+    EXPECT_TRUE(o.modified);
     EXPECT_EQ(ReadAll(path), "old bytes");
-    ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_NE(sink.shown[0].text.find("keep.kpd"), std::string::npos);
+    ASSERT_EQ(o.shown.size(), 1u);
+    EXPECT_NE(o.shown[0].find("keep.kpd"), std::string::npos) << o.shown[0];
 }
 
 TEST_F(PIDDocTest, FailureTexts) {

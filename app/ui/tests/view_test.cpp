@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -343,7 +344,10 @@ TEST_F(ViewTest, OpenChangeSaveAndOpenAgainThroughTheCommands) {
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return !Singleton<CNameEdit>::Instance().HasWindow(); }));
     ASSERT_TRUE(m_app->Document()->IsModified());
-    const auto before = fs::last_write_time(path);
+    // An hour back: the save's time then differs whatever the grain of the file system's clock
+    // and however fast the steps since the copy ran.
+    const auto before = fs::last_write_time(path) - std::chrono::hours(1);
+    fs::last_write_time(path, before);
     // Save (Ctrl+S): written to the same file, no longer modified.
     EXPECT_TRUE(c.Execute(ID_FILE_SAVE));
     EXPECT_FALSE(m_app->Document()->IsModified());
