@@ -540,14 +540,15 @@ TEST_F(DialogEquationsTest, AValueSetFromOutsideTheDialogIsComputedWithHeldInIts
         double request;
         const char* seen;
     } rows[] = {
-        {15, "10.000"}, {10, "10.000"}, {9.99, "9.990"}, {7, "7.000"},
-        {1.01, "1.010"}, {1, "1.000"},  {0.5, "1.000"},  {-20, "1.000"},
+        {15, "10.000"},  {10, "10.000"}, {9.99, "9.990"}, {7, "7.000"},
+        {1.01, "1.010"}, {1, "1.000"},   {0.5, "1.000"},  {-20, "1.000"},
     };
     for (const bool fresh : {true, false}) {
-        auto cam = LoadText("DIALOGITEMS:\nDIALOGITEMLIST: \"a\"\nVALUE: \"G\" \"G\" 5 \"1 to 10\"\n"
-                            "ENDDIALOGITEMLIST:\nENDDIALOGITEMS:\nDIALOGEQUATIONS:\n"
-                            "return \"DIALOGITEMS: a VALUE: G \" + StrMakeF(\"%.3f\", G);\n"
-                            "ENDDIALOGEQUATIONS:\n");
+        auto cam =
+            LoadText("DIALOGITEMS:\nDIALOGITEMLIST: \"a\"\nVALUE: \"G\" \"G\" 5 \"1 to 10\"\n"
+                     "ENDDIALOGITEMLIST:\nENDDIALOGITEMS:\nDIALOGEQUATIONS:\n"
+                     "return \"DIALOGITEMS: a VALUE: G \" + StrMakeF(\"%.3f\", G);\n"
+                     "ENDDIALOGEQUATIONS:\n");
         ASSERT_TRUE(cam->SelectDialogItemList("a"));
         if (!fresh)
             cam->runDialogEquations(); // later runs read the variable itself

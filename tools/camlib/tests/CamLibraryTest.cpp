@@ -377,13 +377,39 @@ Swing SimulateOscillator(CAMg& cam, double f0, int periods) {
     return swing;
 }
 
+// The first integrator's output after the first step of a simulation (1e9 when it
+// does not step).
+double FirstIntegratorAtStart(CAMg& cam) {
+    const double rate = 2 * cam.clockFrequencies[0];
+    double a1 = 1e9;
+    cam.ResetSimulationState();
+    if (!cam.PrepareSimulation(nullptr, nullptr, rate))
+        return a1;
+    int trace = 0;
+    for (int k = 0; k < 4 && a1 == 1e9; ++k) {
+        const double t = k / rate;
+        if (cam.TickClockDownCounters() || cam.GetMinimumStepRequested()) {
+            if (!cam.SimulationStep(k == 0, trace, t))
+                break;
+            for (const GenericVariable& v : *cam.GetDefinedSimVariables())
+                if (v.GetName() == "A1out" && v.GetDouble() != 0)
+                    a1 = v.GetDouble();
+        }
+        cam.ResampleInputs(t);
+        cam.ReloadClockDownCounters();
+    }
+    cam.ResetSimulationState();
+    return a1;
+}
+
 } // namespace
 
 // The sine oscillator of each family, asked for a frequency and an amplitude as
 // automation asks, oscillates in its simulation at the frequency and with the amplitude
-// its dialog reports (within 2 per cent, the amplitude within 3 near the top frequency), and those lie within the limits it states for
-// that frequency: far below the clock few amplitudes are reachable (about 1 kHz on the
-// 1 MHz clock: only two), higher up the request itself.
+// its dialog reports (within 2 per cent, the amplitude within 3 near the top frequency),
+// and those lie within the limits it states for that frequency: far below the clock few
+// amplitudes are reachable (about 1 kHz on the 1 MHz clock: only two), higher up the
+// request itself.
 TEST_F(LibraryModule, SineOscillatorSimulatesTheAmplitudeAndFrequencyItReports) {
     struct Row {
         double f0, amplitude;
@@ -400,8 +426,8 @@ TEST_F(LibraryModule, SineOscillatorSimulatesTheAmplitudeAndFrequencyItReports) 
         for (const Row& row : rows) {
             const std::string what = std::string(family) + ": F0 = " + std::to_string(row.f0) +
                                      ", Amplitude = " + std::to_string(row.amplitude);
-            for (const auto& [name, value] : {std::pair<const char*, double>{"F0", row.f0},
-                                              {"Amplitude", row.amplitude}}) {
+            for (const auto& [name, value] :
+                 {std::pair<const char*, double>{"F0", row.f0}, {"Amplitude", row.amplitude}}) {
                 cam->SetIntVariable("circuit_restore", 1);
                 cam->SetDoubleVariable(name, value);
                 cam->runDialogEquations();
@@ -423,6 +449,27 @@ TEST_F(LibraryModule, SineOscillatorSimulatesTheAmplitudeAndFrequencyItReports) 
             const Swing s = SimulateOscillator(*cam, f0, 60);
             EXPECT_NEAR(s.amplitude, amplitude, 0.03 * amplitude) << what;
             EXPECT_NEAR(s.frequency, f0, 0.02 * f0) << what;
+        }
+        // A start amplitude asked beyond its range starts the first integrator at the
+        // limit it reports, not at the request (nor at the 4 V or 3 V its output clips at).
+        const double limit = family == std::string("KorvaneZephan") ? 3 : 2;
+        for (const double start : {-9.0, -limit, 0.25, limit, 9.0}) {
+            cam->SetIntVariable("circuit_restore", 1);
+            cam->SetDoubleVariable("A", start);
+            cam->runDialogEquations();
+            const double held = std::clamp(start, -limit, limit);
+            std::string text;
+            ASSERT_TRUE(cam->GetStringVariable("A_realizedString", text));
+            EXPECT_NEAR(std::stod(text), held, 5e-5) << family << ": A = " << start;
+            // One step from it: the drive (of the sign of a first integrator at 0 V) adds
+            // C1 x drive, the output it charges takes C2 times itself away.
+            double c[4] = {};
+            for (int i = 0; i < 4; ++i)
+                cam->GetDoubleVariable("C" + std::to_string(i + 1), c[i]);
+            const double drive = limit == 3 ? 3 : 2, out = held * c[2] / 510 / (1 + c[3] / 510);
+            EXPECT_NEAR(FirstIntegratorAtStart(*cam), held + drive * c[0] / 510 - out * c[1] / 510,
+                        1e-9)
+                << family << ": A = " << start;
         }
         session->Clear();
     }

@@ -93,8 +93,7 @@ TEST(Camtool, SetValuesAndChoicesReachTheDialogEquations) {
         {"--set Gain=150 --input In=0.01", "noninverting", "step 2 compiled: Out=1\n"},
     };
     for (const Row& row : rows) {
-        const ToolRun r =
-            Camtool(module + " --contacts --steps 2 --input In=0.25 " + row.args);
+        const ToolRun r = Camtool(module + " --contacts --steps 2 --input In=0.25 " + row.args);
         ASSERT_EQ(r.status, 0) << row.args << "\n" << r.out;
         EXPECT_TRUE(Has(r, std::string("netlist \"") + row.netlist + "\"")) << row.args << r.out;
         EXPECT_TRUE(Has(r, row.outputs)) << row.args << "\n" << r.out;
