@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace {
 
@@ -209,6 +212,26 @@ bool BoardEmulator::WaitForDownloads(std::size_t n, int ms) const {
                             [&] { return downloads.size() >= n; });
 }
 
+bool BoardEmulator::WaitForLateAnswers(int ms) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock lock(mutex);
+    if (!changed.wait_until(lock, deadline, [&] { return late.empty(); }))
+        return false;
+    // The pseudo-terminal hands what was written on to the port's input on a kernel worker:
+    // the bytes count once they are queued there.
+    while (slave >= 0) {
+        int queued = 0;
+        if (::ioctl(slave, TIOCINQ, &queued) != 0 || queued > 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
+    }
+    return true;
+}
+
 void BoardEmulator::HangUp() {
     std::unique_lock lock(mutex);
     hangUpRequested = true;
@@ -341,6 +364,7 @@ void BoardEmulator::Run() {
                 if (it->first <= now) {
                     ::write(master, it->second.data(), it->second.size());
                     it = late.erase(it);
+                    changed.notify_all();
                 } else {
                     ++it;
                 }

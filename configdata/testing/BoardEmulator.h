@@ -106,6 +106,9 @@ public:
     std::vector<Download> Downloads() const;
     // Waits until n downloads were received (false after ms).
     bool WaitForDownloads(std::size_t n, int ms) const;
+    // Waits until every late answer (LateStatus) was sent and lies in the port's input, ready
+    // for the program to read or discard (false after ms).
+    bool WaitForLateAnswers(int ms) const;
     // Hangs up: the program's reads and writes fail from now on.
     void HangUp();
 

@@ -172,7 +172,7 @@ TEST_F(SerialBoard, ALateStatusIsNotTakenForTheNextDownload) {
     // program waits for it.
     board.SetBehaviour(BoardEmulator::Behaviour::LateStatus, 800);
     EXPECT_EQ(Send(data, true), kNotConfigured);
-    std::this_thread::sleep_for(std::chrono::milliseconds(900)); // the late '0' has arrived
+    ASSERT_TRUE(board.WaitForLateAnswers(10000)); // the late '0' has arrived
     board.SetBehaviour(BoardEmulator::Behaviour::Normal);
     board.ScriptStatus({'1'});
     EXPECT_EQ(Send(data, false), kNotConfigured);
