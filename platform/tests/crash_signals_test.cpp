@@ -38,9 +38,11 @@ bool WaitFor(const std::string& path) {
 class CrashSignals : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kv_crash_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = std::string(pattern) + "/";
+        // In the test's temporary folder, in the build tree: the reporter script runs from it,
+        // which a /tmp mounted without exec would refuse.
+        std::string pattern = ::testing::TempDir() + "kv_crash_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern + "/";
         reporter = dir + "reporter.sh";
         std::ofstream script(reporter);
         script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << dir << "reporter.part'\nmv '" << dir
