@@ -12,6 +12,7 @@
 #include "cam/CAMg.h"
 #include "cam/CamText.h"
 #include "circuit/ClockedVariableSet.h"
+#include "circuit/Contact.h"
 #include "circuit/chip.h"
 
 // ---------------------------------------------------------------- text services
@@ -388,23 +389,38 @@ std::string CAMg::DeclareCounters() {
 
 std::string CAMg::DeclareNetlistNodes() {
     std::vector<std::string> nodes;
+    std::set<std::string> inputs;
     auto collect = [&](const std::string& itemText) {
         const std::string node = camParser->GetFirstToken(itemText);
         for (const std::string& known : nodes)
             if (known == node)
-                return;
+                return node;
         nodes.push_back(node);
+        return node;
     };
     for (const auto& net : netlistList) {
         for (const Netlist::Input& in : net->inputs)
-            collect(in.text);
+            inputs.insert(collect(in.text));
         for (const Netlist::Output& out : net->outputs)
             collect(out.text);
     }
+    // The nodes of the other netlists are declared 0. An output contact's and a simulation
+    // variable's values 1 and 2 are the step's own: where another netlist has an input of
+    // that name (an IO cell's pin is the chip's input in one direction and its output in the
+    // other), only its value 0 is declared here.
+    const auto isOutput = [](int type) {
+        return (type >= 10 && type <= 16) || type == 27 || type == 28;
+    };
     std::string text;
-    for (const std::string& node : nodes)
-        if (!FindContactByName(node))
+    for (const std::string& node : nodes) {
+        const Contact* contact = FindContactByName(node);
+        const bool ownValues =
+            contact ? isOutput(contact->GetContactType()) : mySimVariables.IndexOf(node) != 0;
+        if (!contact && !ownValues)
             ClockedVariableSet(node, 0.0).WriteDeclarations(text, clockInUse, 0, 3);
+        else if (ownValues && inputs.count(node))
+            ClockedVariableSet(node, 0.0).WriteDeclarations(text, clockInUse, 0, 1);
+    }
     return text;
 }
 

@@ -1,0 +1,337 @@
+// The first family's IO cells in a simulation run, placed through the real CAM classes: the
+// value each cell's dialog reports (the chopper's gain, the anti-alias filter's corner from
+// its ladder) and the cell's simulated output step by step against the IO-cell models of
+// bin/KD20.sim given the same parameters and inputs. The cells' single pins carry their
+// voltage about the chip's mid-level of 2 V, so a cell's pin v is the model's pin 2 + v (an
+// input) or the difference of the model's pair of pins (an output).
+#include "simulator/tests/SineResponseFixture.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "simmodels/KD20Sim.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double RealisedValue(const CAMg& cam, const std::string& name) {
+    std::string text;
+    cam.GetStringVariable(name + "_realizedString", text);
+    return std::atof(text.c_str());
+}
+
+// The models of bin/KD20.sim, called by id as the simulator calls them.
+class Models {
+public:
+    Models() {
+        library = dlopen((std::string(KV_BINARY_DIR) + "/bin/KD20.sim").c_str(), RTLD_NOW);
+        if (library)
+            execute = reinterpret_cast<SimExecuteFunctionProc>(
+                dlsym(library, KD20SIM_EXECUTE_FUNCTION));
+    }
+    bool Loaded() const { return execute != nullptr; }
+
+    // One step of model `id`: its result values by name.
+    std::map<std::string, double> Step(int id, const std::map<std::string, double>& in) const {
+        std::vector<SimNumericInput> items;
+        for (const auto& [name, value] : in)
+            items.push_back({name.c_str(), value});
+        const SimNumericInputs numeric{items.data(), items.size()};
+        SimResultText r = execute(id, &numeric, nullptr);
+        std::istringstream text(r.text ? r.text : "");
+        SimFreeResultText(&r);
+        std::map<std::string, double> out;
+        std::string name;
+        double value;
+        while (text >> name >> value)
+            out[name] = value;
+        return out;
+    }
+
+private:
+    void* library = nullptr;
+    SimExecuteFunctionProc execute = nullptr;
+};
+
+class IoCellSimulationTest : public SineResponseTest {
+protected:
+    void SetUp() override {
+        SineResponseTest::SetUp();
+        ASSERT_TRUE(models.Loaded());
+        NewChip();
+    }
+
+    // A new circuit of one chip.
+    void NewChip() {
+        sheet->ClearCircuit();
+        c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+        in = FindIOCell(*c, "InputCell1");
+        out = FindIOCell(*c, "OutputCell1");
+        ASSERT_TRUE(in && out);
+    }
+
+    // A generator on the input cell's pin (sine of amplitude a at hz about offset, relative
+    // to the mid-level), probes on both pins of the cell (and of the output cell when `chain`
+    // wires the input cell into it); runs `seconds`, interpreted (the cells have no compiled
+    // model). Returns the run's sample rate.
+    double Run(double a, double hz, double offset, double seconds, bool chain = false) {
+        generator = Probes().AddGeneratorAt(PinOf(*in, "Vpin"), false);
+        EXPECT_TRUE(generator);
+        generator->GetGenerator().amplitude = a;
+        generator->GetGenerator().frequency = hz;
+        generator->GetGenerator().dcOffset = offset;
+        generator->ApplyGeneratorSettings();
+        pinProbe = Probes().AddOscilloscopeProbe(PinOf(*in, "Vpin"));
+        inProbe = Probes().AddOscilloscopeProbe(PinOf(*in, "Vout"));
+        if (chain) {
+            Connect(PinOf(*in, "Vout"), PinOf(*out, "Vin"));
+            outProbe = Probes().AddOscilloscopeProbe(PinOf(*out, "Vpin"));
+        }
+        SimulationSettings& s = sheet->Simulation();
+        s.simulationStartTime = 0;
+        s.simulationEndTime = seconds;
+        s.simDataSaveMode = 0;
+        s.realTimeOscopeDisplay = 1;
+        SimulationHost quiet;
+        SimulationDriver driver(*sheet, quiet);
+        const double rate = driver.ComputeSimulationFrequency();
+        const SimulationRunResult r = driver.Run();
+        EXPECT_EQ(r.status, SimulationStatus::Completed) << r.message;
+        return rate;
+    }
+
+    // The input cell model (id 1) over the pin's trace: its Out at each step.
+    std::vector<double> InputModel(const std::vector<double>& pin, double rate, int mode, double g,
+                                   double faa) const {
+        std::vector<double> y;
+        double out1 = 0, a1 = 0;
+        for (double v : pin) {
+            const auto r = models.Step(1, {{"In_pos_CLOCKA_0", 2 + v},
+                                           {"In_neg_CLOCKA_0", 0},
+                                           {"Out_CLOCKA_1", out1},
+                                           {"A1out_CLOCKA_1", a1},
+                                           {"sample_rate", rate},
+                                           {"diff", 2},
+                                           {"chop", mode == 2 ? 2 : 1},
+                                           {"G", g},
+                                           {"filt", mode == 2 ? 2 : 1},
+                                           {"Faa", faa}});
+            out1 = r.at("Out");
+            a1 = r.at("A1out");
+            y.push_back(out1);
+        }
+        return y;
+    }
+
+    // The output cell model (id 6) over the cell's input trace: the pins' difference.
+    std::vector<double> OutputModel(const std::vector<double>& x, double rate, int mode,
+                                    double faa) const {
+        std::vector<double> y;
+        double a1 = 0, a2 = 0;
+        for (double v : x) {
+            const auto r = models.Step(6, {{"In_CLOCKA_0", v},
+                                           {"A1out_CLOCKA_1", a1},
+                                           {"A2out_CLOCKA_1", a2},
+                                           {"sample_rate", rate},
+                                           {"mode", mode},
+                                           {"Faa", faa}});
+            a1 = r.at("A1out");
+            a2 = r.at("A2out");
+            y.push_back(r.at("Out_pos") - r.at("Out_neg"));
+        }
+        return y;
+    }
+
+    static void ExpectSameTrace(const std::vector<double>& cell, const std::vector<double>& model,
+                                const std::string& what) {
+        ASSERT_EQ(cell.size(), model.size()) << what;
+        ASSERT_GT(cell.size(), 10u) << what;
+        // The oscilloscope keeps single-precision samples (which also feed the models here)
+        // and the models print ten decimals.
+        for (std::size_t k = 0; k < cell.size(); ++k)
+            ASSERT_NEAR(cell[k], model[k], 1e-6) << what << " at step " << k;
+    }
+
+    Models models;
+    chip* c = nullptr;
+    CAMg* in = nullptr;
+    CAMg* out = nullptr;
+    oProbe* pinProbe = nullptr;
+};
+
+// A run of about n steps of the circuit (a chip's clock sets the step).
+void RunSteps(SchematicSheet& sheet, double n) {
+    SimulationHost quiet;
+    SimulationDriver driver(sheet, quiet);
+    sheet.Simulation().simulationStartTime = 0;
+    sheet.Simulation().simulationEndTime = n / driver.ComputeSimulationFrequency();
+    sheet.Simulation().realTimeOscopeDisplay = 1;
+    const SimulationRunResult r = driver.Run();
+    EXPECT_EQ(r.status, SimulationStatus::Completed) << r.message;
+}
+
+} // namespace
+
+TEST_F(IoCellSimulationTest, TheDialogsReportTheGainAndCornerTheCellsRealise) {
+    struct Case {
+        double g, faa, realisedG, realisedFaa;
+    };
+    // The gain's steps above 24, 48 and 96; the corner's midpoints (468.5 between 467 and 470,
+    // 101 between 93 and 109, 21 between 8 and 34) take the lower corner.
+    const Case cases[] = {{20, 101, 16, 93},   {24, 101.5, 16, 109}, {24.5, 468.5, 32, 467},
+                          {25, 468.6, 32, 470}, {48, 21, 32, 8},      {49, 21.5, 64, 34},
+                          {96, 500, 64, 470},   {97, 5, 128, 8},      {128, 228, 128, 228}};
+    for (const Case& k : cases) {
+        AcceptParameters(*in, {{"G", k.g}, {"Faa", k.faa}}, {{"Mode", 1}});
+        EXPECT_EQ(in->GetCurrentNetlistName(), "amplifier");
+        EXPECT_DOUBLE_EQ(RealisedValue(*in, "G"), k.realisedG) << "G " << k.g;
+        EXPECT_DOUBLE_EQ(RealisedValue(*in, "Faa"), k.realisedFaa) << "Faa " << k.faa;
+        AcceptParameters(*out, {{"Faa", k.faa}}, {{"Mode", 1}});
+        EXPECT_EQ(out->GetCurrentNetlistName(), "filter");
+        EXPECT_DOUBLE_EQ(RealisedValue(*out, "Faa"), k.realisedFaa) << "Faa " << k.faa;
+    }
+}
+
+// The input cell's modes on steps and offsets that reach the pin's range and the output's
+// limit, through the output cell in each of its modes: every step as the models give it.
+TEST_F(IoCellSimulationTest, TheCellsSimulateAsTheirModels) {
+    struct Case {
+        int inMode, outMode; // 1 bypass / voltage, 2 amplifier / filtered
+        double g, faa, offset;
+    };
+    const Case cases[] = {
+        {1, 1, 16, 93, 0.5},    // in range: passed unchanged
+        {1, 1, 16, 93, 3.5},    // above the pin's 5 V: 3 V
+        {1, 2, 16, 34, -2.5},   // below the pin's 0 V: -2 V, filtered out
+        {2, 1, 20, 101, 0.01},  // gain 16 (not 20), the corner 93 kHz
+        {2, 1, 25, 470, 0.1},   // gain 32: 3.2 V settled
+        {2, 2, 100, 250, 0.05}, // gain 128 beyond the 4 V limit, into the output filter
+        {2, 1, 64, 8, -0.02},   // the lowest corner: the slow step response
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "modes " << k.inMode << "/" << k.outMode << " G "
+                                        << k.g << " Faa " << k.faa << " at " << k.offset);
+        NewChip();
+        AcceptParameters(*in, {{"G", k.g}, {"Faa", k.faa}}, {{"Mode", k.inMode - 1}});
+        AcceptParameters(*out, {{"Faa", k.faa}}, {{"Mode", k.outMode - 1}});
+        const double rate = Run(0, 1000, k.offset, 40e-6, true);
+        const std::vector<double> pin = Trace(*pinProbe);
+        const std::vector<double> cell = Trace(*inProbe);
+        const std::vector<double> model = InputModel(pin, rate, k.inMode, k.g, k.faa);
+        ExpectSameTrace(cell, model, "input cell");
+        ExpectSameTrace(Trace(*outProbe), OutputModel(cell, rate, k.outMode, k.faa),
+                        "output cell");
+        if (k.inMode == 1) {
+            EXPECT_DOUBLE_EQ(cell.back(), std::clamp(k.offset, -2.0, 3.0));
+        }
+    }
+}
+
+// A small sine through the input cell's amplifier well below the corner: amplified by the
+// realised 16, not the requested 20, and step by step as the model.
+TEST_F(IoCellSimulationTest, ASineThroughTheAmplifier) {
+    AcceptParameters(*in, {{"G", 20}, {"Faa", 470}}, {{"Mode", 1}});
+    const double hz = 20000, a = 0.05;
+    const double seconds = 200e-6;
+    const double rate = Run(a, hz, 0, seconds);
+    const std::vector<double> pin = Trace(*pinProbe);
+    const std::vector<double> cell = Trace(*inProbe);
+    ExpectSameTrace(cell, InputModel(pin, rate, 2, 20, 470), "input cell");
+    // The amplitude of the second half's whole periods (the traces hold a sample per step,
+    // two per period of the sample rate).
+    const std::size_t n = cell.size();
+    const double perSecond = static_cast<double>(n) / seconds;
+    const std::size_t period = static_cast<std::size_t>(perSecond / hz);
+    const std::size_t first = n - (n / 2 / period) * period;
+    double re = 0, im = 0;
+    for (std::size_t k = first; k < n; ++k) {
+        const double phase = 2 * kPi * hz * static_cast<double>(k) / perSecond;
+        re += cell[k] * std::cos(phase);
+        im += cell[k] * std::sin(phase);
+    }
+    const double amplitude = 2 * std::hypot(re, im) / static_cast<double>(n - first);
+    EXPECT_NEAR(amplitude, 16 * a, 0.01 * 16 * a);
+}
+
+// The cells without gain or filter: the pin's voltage within the pin's range about the
+// mid-level, 2 V (0 to 5 V) in the first family and 1.5 V (0 to 3.3 V) in the second, and
+// passed unchanged inside it.
+TEST_F(IoCellSimulationTest, TheSinglePinCellsHoldThePinsRange) {
+    struct Case {
+        const char* part;
+        const char* cell;
+        const char* pin;
+        std::map<std::string, int> choices;
+        double low, high;
+    };
+    const Case cases[] = {
+        {"KV641R4", "InputCell2", "Vpin", {{"Mode", 0}}, -2, 3},
+        {"KV641R4", "KV20inputMux", "VinC", {{"Channel", 2}}, -2, 3},
+        {"KV641R4", "KV20inputMux", "VinA", {{"Channel", 0}}, -2, 3},
+        {"KV672R4", "IOCell1", "Vpin", {{"Direction", 0}}, -1.5, 1.8},
+        {"KV672R4", "IOCell5", "Vpin", {{"Direction", 0}}, -1.5, 1.8},
+        {"KV672R4", "IOCellChopper", "Vpin", {}, -1.5, 1.8},
+    };
+    for (const Case& k : cases) {
+        for (const double offset : {k.low - 0.5, k.low + 0.25, 0.125, k.high - 0.25, k.high + 1}) {
+            SCOPED_TRACE(testing::Message() << k.cell << " of " << k.part << " at " << offset);
+            sheet->ClearCircuit();
+            chip* c = sheet->NewChipAt(GetChipTypeFromName(k.part), 0, 0);
+            CAMg* cell = FindIOCell(*c, k.cell);
+            ASSERT_TRUE(cell);
+            AcceptParameters(*cell, {}, k.choices);
+            // The multiplexer's other pins at 0.5 V: only the chosen one reaches its output.
+            for (const char* pin : {"VinA", "VinB", "VinC", "VinD", "Vpin"}) {
+                Contact* contact = cell->FindContactByName(pin);
+                if (!contact)
+                    continue;
+                sProbe* g = Probes().AddGeneratorAt(contact, false);
+                ASSERT_TRUE(g);
+                g->GetGenerator().amplitude = 0;
+                g->GetGenerator().dcOffset = pin == std::string(k.pin) ? offset : 0.5;
+                g->ApplyGeneratorSettings();
+            }
+            oProbe* probe = Probes().AddOscilloscopeProbe(PinOf(*cell, "Vout"));
+            ASSERT_TRUE(probe);
+            RunSteps(*sheet, 10);
+            const std::vector<double> trace = Trace(*probe);
+            ASSERT_FALSE(trace.empty());
+            EXPECT_FLOAT_EQ(trace.back(), std::clamp(offset, k.low, k.high));
+        }
+    }
+}
+
+// The second family's IO cell as an output: the pin within its range about 1.5 V.
+TEST_F(IoCellSimulationTest, TheSecondFamilysOutputHoldsThePinsRange) {
+    sheet->ClearCircuit();
+    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 0, 0);
+    CAMg* from = FindIOCell(*c, "IOCell1");
+    CAMg* to = FindIOCell(*c, "IOCell3");
+    ASSERT_TRUE(from && to);
+    AcceptParameters(*from, {}, {{"Direction", 0}});
+    AcceptParameters(*to, {}, {{"Direction", 1}});
+    Connect(PinOf(*from, "Vout"), PinOf(*to, "Vin"));
+    sProbe* g = Probes().AddGeneratorAt(PinOf(*from, "Vpin"), false);
+    ASSERT_TRUE(g);
+    g->GetGenerator().amplitude = 2; // beyond both ends of the range
+    g->GetGenerator().dcOffset = 0;
+    oProbe* probe = Probes().AddOscilloscopeProbe(PinOf(*to, "Vpin"));
+    ASSERT_TRUE(probe);
+    {
+        // Twenty periods of a sine over a run of 400 steps.
+        SimulationHost quiet;
+        g->GetGenerator().frequency = SimulationDriver(*sheet, quiet).ComputeSimulationFrequency() / 20;
+    }
+    g->ApplyGeneratorSettings();
+    RunSteps(*sheet, 400);
+    const std::vector<double> trace = Trace(*probe);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_FLOAT_EQ(*std::max_element(trace.begin(), trace.end()), 1.8);
+    EXPECT_FLOAT_EQ(*std::min_element(trace.begin(), trace.end()), -1.5);
+}
