@@ -259,6 +259,11 @@ Kd20Object PrepareOutputFilter(PidSynthesis& s, const Kd20Object& chip) {
             return {};
     }
     const CamKind kind = OutputFilterKind(type);
+    // The filter passes the controller's output on with its sign: both low passes are asked
+    // for the non-inverting polarity (their first choice inverts), before their parameters are
+    // fetched, since the choice may change the CAM's circuit.
+    if (!s.IsChoiceSelected(filter, kind, "pol", "Non-inverting"))
+        s.SelectChoice(filter, kind, "pol", "Non-inverting");
     if (!IsParameterAlive(cache.OutputFilterFo))
         cache.OutputFilterFo = s.Parameter(filter, kind, "Fo");
     if (!IsParameterAlive(cache.OutputFilterG))

@@ -12,21 +12,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 using Complex = std::complex<double>;
-
-struct Family {
-    const char* part;
-    const char* library;
-    const char* inputCell;
-};
-
-const Family kFamilies[] = {
-    {"KV641R4", "KorvaneZephan", "InputCell1"},
-    {"KV672R4", "KorvaneNimb", "IOCell1"},
-    {"KV675R4", "KorvaneNimbSE", "IOCell1"},
-};
 
 double RealisedValue(const CAMg& cam, const std::string& name) {
     std::string text;
@@ -38,7 +24,7 @@ class BilinearResponseTest : public SineResponseTest {
 protected:
     // The module on a new chip of the family, its options (choices from 0) and its corner at
     // 1/`ratio` of its clock A, a sine on the input cell; returns the CAM's clock A (Hz).
-    double Build(const Family& family, int filt, int pol, double ratio, double gain) {
+    double Build(const SineFamily& family, int filt, int pol, double ratio, double gain) {
         sheet->ClearCircuit();
         chip* c = sheet->NewChipAt(GetChipTypeFromName(family.part), 0, 0);
         cam = AddCamFromFile(*sheet, *c,
@@ -55,27 +41,6 @@ protected:
         Connect(PinOf(*in, "Vout"), PinOf(*cam, "In"));
         DriveWithSine(PinOf(*in, "Vpin"), *cam, 0.25);
         return clock;
-    }
-
-    // The phasor of a trace at `hz` over the whole periods of its second half.
-    static Complex Phasor(const oProbe& probe, double hz) {
-        const std::vector<double> v = Trace(probe);
-        const double dt = ChannelOf(probe).GetTimePerSample() / 1000;
-        const std::size_t n = v.size(), first = n / 2;
-        const std::size_t perPeriod = static_cast<std::size_t>(std::lround(1 / (hz * dt)));
-        if (perPeriod == 0)
-            return 0; // not even one sample per period
-        const std::size_t count = (n - first) / perPeriod * perPeriod;
-        Complex sum = 0;
-        for (std::size_t k = first; k < first + count; ++k)
-            sum += v[k] * std::polar(1.0, -2 * kPi * hz * dt * double(k));
-        return sum;
-    }
-
-    // Twenty periods of a sine of `hz`: the output's phasor over the input's.
-    Complex Run(double hz, bool interpreted) {
-        RunSine(hz, 20 / hz, interpreted);
-        return Phasor(*outProbe, hz) / Phasor(*inProbe, hz);
     }
 
     CAMg* cam = nullptr;
@@ -99,7 +64,7 @@ TEST_F(BilinearResponseTest, TheLowPassOfEitherPolarityAndTheHighPassSimulateAsR
         {0, 0, 2.0, -1, "lowpass"},
         {1, 1, 0.5, -1, "highpass"},
     };
-    for (const Family& family : kFamilies) {
+    for (const SineFamily& family : kSineFamilies) {
         for (const Case& k : cases) {
             SCOPED_TRACE(std::string(family.library) + " " + k.netlist);
             const double clock = Build(family, k.filt, k.pol, 400, k.gain);
@@ -117,7 +82,7 @@ TEST_F(BilinearResponseTest, TheLowPassOfEitherPolarityAndTheHighPassSimulateAsR
                     const bool interpreted = mode == 1;
                     SCOPED_TRACE("at " + std::to_string(ratio) + " fc, " +
                                  (interpreted ? "interpreted" : "compiled"));
-                    const Complex got = Run(ratio * fc, interpreted);
+                    const Complex got = PhasorRatio(ratio * fc, interpreted);
                     EXPECT_LT(std::abs(got - expected), 0.01 * gain)
                         << got << " expected " << expected;
                 }

@@ -11,6 +11,7 @@
 #include <complex>
 
 #include "app/CircuitFile.h"
+#include "cam/CamDialog.h"
 #include "cam/CAMManager.h"
 #include "simulator/SimulationSampleStore.h"
 
@@ -270,7 +271,30 @@ protected:
         return cam;
     }
 
+    // The low pass on a new chip of the family with its polarity choice `pol` (from 0), its F0
+    // at 1/`ratio` of its clock A, Q 0.707 and `gain`, a sine on the input cell; returns the
+    // CAM's clock A (Hz).
+    double BuildLowPass(const SineFamily& family, int pol, double ratio, double gain) {
+        sheet->ClearCircuit();
+        c = sheet->NewChipAt(GetChipTypeFromName(family.part), 0, 0);
+        lowPass = AddCamFromFile(*sheet, *c,
+                                 std::string(KV_SOURCE_DIR) + "/Libraries/" + family.library +
+                                     "/FilterBiquad.cam",
+                                 14, 8, "Biquad1");
+        // The clocks as the CAM's dialog takes them from the chip.
+        CAM_Dialog(*lowPass).UpdateClockFrequencies();
+        const double clock = lowPass->clockFrequencies[0];
+        AcceptParameters(*lowPass, {{"F0", clock / ratio / 1000}, {"Q", 0.707}, {"Gain", gain}},
+                         {{"filt", 0}, {"isp", 0}, {"pol", pol}});
+        CAMg* in = FindIOCell(*c, family.inputCell);
+        EXPECT_TRUE(in);
+        Connect(PinOf(*in, "Vout"), PinOf(*lowPass, "In"));
+        DriveWithSine(PinOf(*in, "Vpin"), *lowPass, 0.25);
+        return clock;
+    }
+
     chip* c = nullptr;
+    CAMg* lowPass = nullptr;
 };
 
 double RealisedValue(const CAMg& cam, const std::string& name) {
@@ -365,7 +389,7 @@ TEST_F(BiquadResponseTest, EveryTypeAndQRealisesTheSectionItReports) {
     const Section sections[] = {
         {"low pass", 1, 1, 1, 1.0, 1.0},
         {"low pass, input phase 2", 1, 2, 1, 2.0, 2.0},
-        {"low pass, inverting", 1, 1, 2, 0.5, 0.5},
+        {"low pass, non-inverting", 1, 1, 2, 0.5, 0.5},
         {"high pass", 2, 1, 1, 1.0, 1.0},
         {"band pass", 3, 1, 1, 1.0, 1.0},
         {"notch, zero above F0", 4, 1, 1, 1.0, 2.0},
@@ -417,6 +441,43 @@ TEST_F(BiquadResponseTest, EveryTypeAndQRealisesTheSectionItReports) {
                         EXPECT_NEAR(run.phase2, loop.phase2, 0.002 * loop.phase2);
                     }
                 }
+            }
+        }
+    }
+}
+
+// Each family's low pass of gain 2 (F0 at 1/200 of its clock, Q 0.707) with either polarity
+// choice: the dialog's labels ("Inverting" first, "Non-inverting" second) and the sign of the
+// simulated response a tenth of F0 up, compiled and interpreted, agree; the response is the
+// ideal low pass's of the reported F0, Q and gain with that sign, within 1 % of the gain.
+TEST_F(BiquadResponseTest, TheLowPassSimulatesWithTheSignItsPolarityChoiceNames) {
+    const struct {
+        int pol; // the choice from 0
+        const char* label;
+        double sign;
+    } cases[] = {{0, "Inverting", -1}, {1, "Non-inverting", +1}};
+    for (const SineFamily& family : kSineFamilies) {
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(family.library) + " " + k.label);
+            BuildLowPass(family, k.pol, 200, 2.0);
+            const Dialog_Radio* radio = nullptr;
+            for (const Dialog_Radio& r : lowPass->GetCurrentDialogItemList().radios)
+                if (r.name == "pol")
+                    radio = &r;
+            ASSERT_TRUE(radio);
+            ASSERT_EQ(radio->choices.size(), 2u);
+            EXPECT_EQ(radio->choices[k.pol].text, k.label);
+            EXPECT_EQ(lowPass->GetCurrentNetlistName(), "hq_lp_p1");
+            const Reported v = ReportedValues(*lowPass);
+            EXPECT_NEAR(v.gain, 2.0, 0.02);
+            const double hz = v.f0 / 10;
+            const Complex s(0, hz / v.f0);
+            const Complex expected = k.sign * v.gain / (s * s + s / v.q + 1.0);
+            for (const bool interpreted : {false, true}) {
+                SCOPED_TRACE(interpreted ? "interpreted" : "compiled");
+                const Complex got = PhasorRatio(hz, interpreted);
+                EXPECT_LT(std::abs(got - expected), 0.01 * v.gain)
+                    << got << " expected " << expected;
             }
         }
     }

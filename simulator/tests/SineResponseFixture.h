@@ -5,9 +5,24 @@
 
 #include "simulator/tests/SimulatorFixture.h"
 
+#include <cmath>
+#include <complex>
 #include <vector>
 
 #include "simulator/SimulationDriver.h"
+
+// A chip family of the library: a part, the library's folder and the input cell a sine drives.
+struct SineFamily {
+    const char* part;
+    const char* library;
+    const char* inputCell;
+};
+
+inline constexpr SineFamily kSineFamilies[] = {
+    {"KV641R4", "KorvaneZephan", "InputCell1"},
+    {"KV672R4", "KorvaneNimb", "IOCell1"},
+    {"KV675R4", "KorvaneNimbSE", "IOCell1"},
+};
 
 class SineResponseTest : public SimulatorTest {
 protected:
@@ -56,6 +71,27 @@ protected:
         for (std::size_t k = 0; k < channel.GetSampleCount(); ++k)
             v.push_back(channel.GetSample(k));
         return v;
+    }
+
+    // The phasor of a trace at `hz` over the whole periods of its second half.
+    static std::complex<double> Phasor(const oProbe& probe, double hz) {
+        const std::vector<double> v = Trace(probe);
+        const double dt = ChannelOf(probe).GetTimePerSample() / 1000;
+        const std::size_t n = v.size(), first = n / 2;
+        const std::size_t perPeriod = static_cast<std::size_t>(std::lround(1 / (hz * dt)));
+        if (perPeriod == 0)
+            return 0; // not even one sample per period
+        const std::size_t count = (n - first) / perPeriod * perPeriod;
+        std::complex<double> sum = 0;
+        for (std::size_t k = first; k < first + count; ++k)
+            sum += v[k] * std::polar(1.0, -2 * 3.14159265358979323846 * hz * dt * double(k));
+        return sum;
+    }
+
+    // Twenty periods of a sine of `hz`: the output's phasor over the input's.
+    std::complex<double> PhasorRatio(double hz, bool interpreted) {
+        RunSine(hz, 20 / hz, interpreted);
+        return Phasor(*outProbe, hz) / Phasor(*inProbe, hz);
     }
 
     oProbe* inProbe = nullptr;

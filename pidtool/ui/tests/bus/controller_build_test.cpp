@@ -294,6 +294,7 @@ TEST_F(ControllerBuildTest, TheOutputFilterReplacesTheHold) {
     EXPECT_EQ(CamTypes().at("Output Filter"), "FilterBilinear");
     const Kd20Object filter = Cam("Output Filter");
     EXPECT_EQ(PropertyOf(filter, "KorvanePID_FilterType"), "Bilinear");
+    EXPECT_EQ(Choice(filter, "pol"), "Non-inverting"); // the controller's sign passes on
     EXPECT_DOUBLE_EQ(Value(filter, "Fc"), 1.0);
     EXPECT_DOUBLE_EQ(Value(filter, "Gain"), 1.0);
     EXPECT_TRUE(Connected(ContactOf(Cam("PID Component 1"), "Out"), ContactOf(filter, "In")));
@@ -317,6 +318,7 @@ TEST_F(ControllerBuildTest, TheOutputFilterReplacesTheHold) {
     EXPECT_NE(biquad.Path(), filter.Path());
     EXPECT_EQ(CamTypes().at("Output Filter"), "FilterBiquad");
     EXPECT_EQ(PropertyOf(biquad, "KorvanePID_FilterType"), "Biquad");
+    EXPECT_EQ(Choice(biquad, "pol"), "Non-inverting");
     EXPECT_NEAR(Value(biquad, "F0"), 1 / (2 * kPi), 1e-9);
     Doc().SetOutputFilter(1, 2 * kPi * 1000, 1.0, 2); // rad/s
     Build();
