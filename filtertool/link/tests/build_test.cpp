@@ -88,9 +88,9 @@ Trace ReadTrace(const std::string& path) {
     return trace;
 }
 
-// The amplitude of the trace's component at `hz` over the whole periods of its end that
-// begin at or after `from` (seconds): its sine and cosine parts.
-double Amplitude(const Trace& trace, double hz, double from) {
+// The phasor of the trace's component at `hz` over the whole periods of its end that begin at
+// or after `from` (seconds): its amplitude and its phase against the time origin.
+std::complex<double> Phasor(const Trace& trace, double hz, double from) {
     if (trace.time.empty())
         return 0;
     const double last = trace.time.back();
@@ -103,7 +103,7 @@ double Amplitude(const Trace& trace, double hz, double from) {
             sum += trace.value[k] * std::polar(1.0, -2 * M_PI * hz * trace.time[k]);
             ++n;
         }
-    return n > 0 && periods >= 1 ? 2 * std::abs(sum) / n : 0;
+    return n > 0 && periods >= 1 ? 2.0 * sum / double(n) : 0;
 }
 
 // KD20's simulation of its circuit, driven as a user drives it: a sine generator on an
@@ -137,6 +137,17 @@ public:
     // The gain in dB at each frequency (Hz); a run that fails is a test failure and NaN.
     std::vector<double> GainsDb(const std::string& stem, const std::vector<double>& hz,
                                 double settle, double window) {
+        std::vector<double> gains;
+        for (const std::complex<double> r : Responses(stem, hz, settle, window))
+            gains.push_back(Decibels(std::abs(r)));
+        return gains;
+    }
+
+    // The output's phasor over the input's at each frequency (Hz): the response with its sign;
+    // a run that fails is a test failure and NaN.
+    std::vector<std::complex<double>> Responses(const std::string& stem,
+                                                const std::vector<double>& hz, double settle,
+                                                double window) {
         const Kd20Object simulator = m_root.Ref("IApplication", "Simulator");
         simulator.Set("ISimulator", "StartTime", 0.0);
         simulator.Set("ISimulator", "EndTime", (settle + window) * 1000);
@@ -150,19 +161,21 @@ public:
             runs.back()->start(QString(KV_BINARY_DIR) + "/bin/kd2",
                                {"simulate", Q(circuit), "--out", Q(m_folder)});
         }
-        std::vector<double> gains;
+        std::vector<std::complex<double>> responses;
         for (std::size_t i = 0; i < hz.size(); ++i) {
             SCOPED_TRACE(std::to_string(hz[i]) + " Hz");
             QProcess& run = *runs[i];
             EXPECT_TRUE(run.waitForFinished(120000));
             const std::string report = run.readAllStandardOutput().toStdString();
             EXPECT_EQ(run.exitCode(), 0) << report << run.readAllStandardError().toStdString();
-            const double in = Amplitude(ReadTrace(Csv(report, m_input)), hz[i], settle);
-            const double out = Amplitude(ReadTrace(Csv(report, m_output)), hz[i], settle);
-            EXPECT_GT(in, 0) << report;
-            gains.push_back(in > 0 ? Decibels(out / in) : std::nan(""));
+            const std::complex<double> in =
+                Phasor(ReadTrace(Csv(report, m_input)), hz[i], settle);
+            const std::complex<double> out =
+                Phasor(ReadTrace(Csv(report, m_output)), hz[i], settle);
+            EXPECT_GT(std::abs(in), 0) << report;
+            responses.push_back(std::abs(in) > 0 ? out / in : std::nan(""));
         }
-        return gains;
+        return responses;
     }
 
 private:
@@ -257,6 +270,7 @@ protected:
     }
 
     void SendFirstOrderLowPassesOfEitherSign(int chipType);
+    void SendSecondOrderLowPassOfSign(double gain, const char* pol);
     // The CAMs of the active instance's chain in KD20, in order.
     std::vector<Kd20Object> ChainInKd20() {
         std::vector<Kd20Object> cams;
@@ -515,6 +529,60 @@ TEST_F(BuildTest, AFirstOrderHighPassSimulatesAsKd20RealisedIt) {
             << hz[i] << " Hz";
     EXPECT_NEAR(db[0], -20, 0.1); // the stop-band edge
     EXPECT_NEAR(db[1], -3, 0.1);  // the corner
+}
+
+// A second-order low pass of the design's sign (a custom design of one section at 1 kHz, Q
+// 0.707): one FilterBiquad CAM whose polarity in KD20 is the one the sign asks for, and the
+// simulation of the circuit (its output over its input, with the phase) below the corner is
+// the response of the values KD20 reports as realised, that sign included.
+void BuildTest::SendSecondOrderLowPassOfSign(double gain, const char* pol) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ASSERT_TRUE(StartProgram());
+    const double w = 2 * M_PI * 1000;
+    ActiveFilter().SetCustomTransferFunction(TransferFunction(std::make_unique<StandardBiquad>(
+        Polynomial(0, 0, gain * w * w), Polynomial(1, w / 0.707, w * w))));
+    const FilterUpdateHint all;
+    View().UpdateAllViews(&all);
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+    const std::vector<Kd20Object> cams = ChainInKd20();
+    const CamPtrArray& chain = ActiveFilterInstance().realisedCams;
+    ASSERT_EQ(chain.GetSize(), 1);
+    const BiquadCAM& section = chain.GetAt(0);
+    EXPECT_EQ(section.camType, "FilterBiquad");
+    EXPECT_EQ(section.GetOption("pol"), pol);
+    const Kd20Object icam = FindCamOnChipByFilterGuid(chip, section.camGuid);
+    ASSERT_FALSE(icam.IsNull());
+    const Kd20Object options = icam.Ref("ICam", "Options");
+    EXPECT_EQ(Text(Item(options, "ICamOptions", "pol").Get("ICamOption", "SelectedChoice")), pol);
+    WireToCells(chip, cams);
+    const Kd20Object cells = chip.Ref("IChip", "IOCells");
+    const Kd20Object inputCell = Item(cells, "IIOCells", "InputCell1");
+    const Kd20Object outputCell = Item(cells, "IIOCells", "OutputCell1");
+    SimulatedResponse response(Root(), Path(""), Contact(inputCell, "IIOCell", "Vpin"),
+                               Contact(inputCell, "IIOCell", "Vout"), "InputCell1/Vout",
+                               Contact(outputCell, "IIOCell", "Vpin"), "OutputCell1/Vpin");
+    const TransferFunction realised(section.ToStandardBiquad(false));
+    // The poles (Q 0.707 at 1 kHz) die away by e^-20 in 5 ms.
+    const std::vector<double> hz = {100, 300};
+    const std::vector<std::complex<double>> got =
+        response.Responses("lowpass_sign", hz, 0.005, 0.02);
+    ASSERT_EQ(got.size(), hz.size());
+    for (std::size_t i = 0; i < hz.size(); ++i) {
+        const std::complex<double> expected = realised.Evaluate(2 * M_PI * hz[i]);
+        EXPECT_LT(std::abs(got[i] - expected), 0.02 * std::abs(expected))
+            << hz[i] << " Hz: " << got[i] << " expected " << expected;
+    }
+    EXPECT_NEAR(got[0].real(), gain, 0.03 * std::fabs(gain)); // the design's sign below F0
+}
+
+TEST_F(BuildTest, ANonInvertingSecondOrderLowPassSimulatesWithItsSign) {
+    SendSecondOrderLowPassOfSign(2, "Non-inverting");
+}
+
+TEST_F(BuildTest, AnInvertingSecondOrderLowPassSimulatesWithItsSign) {
+    SendSecondOrderLowPassOfSign(-0.5, "Inverting");
 }
 
 // The clock rule on a chip: nothing without automatic clocks; the filter clock's divider; with
