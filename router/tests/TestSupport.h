@@ -2,6 +2,7 @@
 // writes back, golden-file reading, and running the router-probe test driver.
 #pragma once
 
+#include "foundation/testing/ShellQuote.h"
 #include "router/Router.h"
 
 #include <cstdio>
@@ -95,10 +96,10 @@ struct ProbeRun {
 // its output is captured.
 inline ProbeRun RunProbeOnFile(const std::string& args, const std::string& inputPath,
                                const std::string& workingFolder = std::string()) {
-    std::string command =
-        std::string(KV_BINARY_DIR) + "/bin/router-probe " + args + " '" + inputPath + "' 2>&1";
+    std::string command = kvtest::ShellQuote(std::string(KV_BINARY_DIR) + "/bin/router-probe") +
+                          " " + args + " " + kvtest::ShellQuote(inputPath) + " 2>&1";
     if (!workingFolder.empty())
-        command = "cd '" + workingFolder + "' && " + command;
+        command = "cd " + kvtest::ShellQuote(workingFolder) + " && " + command;
     ProbeRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

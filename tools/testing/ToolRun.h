@@ -3,6 +3,8 @@
 // file.
 #pragma once
 
+#include "foundation/testing/ShellQuote.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -19,7 +21,8 @@ struct ToolRun {
     int status;      // its exit status; -1 when it could not start or did not exit
 };
 
-// Runs the shell command and reads its standard output to the end, every byte.
+// Runs the shell command and reads its standard output to the end, every byte. The paths in it
+// are quoted (kvtest::ShellQuote): the build tree may lie in a folder with a blank in its name.
 inline ToolRun RunCommand(const std::string& command) {
     ToolRun r{{}, -1};
     FILE* pipe = popen(command.c_str(), "r");

@@ -16,12 +16,17 @@ const std::string& Scratch() {
 }
 
 ToolRun Camtool(const std::string& args) {
-    return tooltest::RunCommand("XDG_DATA_HOME=" + Scratch() + " " + std::string(KV_BINARY_DIR) +
-                                "/bin/camtool " + args + " 2>&1");
+    return tooltest::RunCommand("XDG_DATA_HOME=" + kvtest::ShellQuote(Scratch()) + " " +
+                                kvtest::ShellQuote(std::string(KV_BINARY_DIR) + "/bin/camtool") +
+                                " " + args + " 2>&1");
 }
 
-const std::string kPlacedAmp = std::string(KV_SOURCE_DIR) + "/cam/tests/data/PlacedAmp.cam";
-const std::string kSimStep = std::string(KV_SOURCE_DIR) + "/simulator/tests/data/TestSimStep.cam";
+// The modules as words of a command.
+const std::string kPlacedAmp =
+    kvtest::ShellQuote(std::string(KV_SOURCE_DIR) + "/cam/tests/data/PlacedAmp.cam");
+const std::string kSimStep =
+    kvtest::ShellQuote(std::string(KV_SOURCE_DIR) + "/simulator/tests/data/TestSimStep.cam");
+const std::string kSimFolder = " --sim-folder " + kvtest::ShellQuote(SIM_TEST_LIBS_DIR);
 
 bool Has(const ToolRun& r, const std::string& text) {
     return r.out.find(text) != std::string::npos;
@@ -48,7 +53,8 @@ TEST(Camtool, ShoppingRouterTextPlacementAndRoutes) {
 
 TEST(Camtool, SectionsPartsAndTheBlock) {
     const std::string block = Scratch() + "/block.txt";
-    const ToolRun r = Camtool("--part KV672R4 --shopping --block " + block + " " + kPlacedAmp);
+    const ToolRun r = Camtool("--part KV672R4 --shopping --block " + kvtest::ShellQuote(block) +
+                              " " + kPlacedAmp);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(Has(r, "on KV672R4 (Chip1), netlist \"one\", 8 IO cells"));
     EXPECT_TRUE(Has(r, "  1: clock1 1 opamp 2 cap 1\n"));
@@ -60,13 +66,13 @@ TEST(Camtool, SectionsPartsAndTheBlock) {
 TEST(Camtool, StepsInterpretedAndCompiled) {
     const std::string common = kSimStep + " --int clocka_systemClock_divisor=4 --contacts"
                                           " --steps 3 --input Vin=-0.25,-0.125,0";
-    const ToolRun compiled = Camtool(common + " --sim-folder " SIM_TEST_LIBS_DIR);
+    const ToolRun compiled = Camtool(common + kSimFolder);
     ASSERT_EQ(compiled.status, 0) << compiled.out;
     EXPECT_TRUE(Has(compiled, "  step 1 interpreted: Vout=-0.5 steps=1 path=1\n"
                               "  step 2 compiled: Vout=0 steps=2 path=2\n"
                               "  step 3 compiled: Vout=-0.125 steps=3 path=2\n"))
         << compiled.out;
-    const ToolRun interpreted = Camtool(common + " --interpreted --sim-folder " SIM_TEST_LIBS_DIR);
+    const ToolRun interpreted = Camtool(common + " --interpreted" + kSimFolder);
     EXPECT_TRUE(Has(interpreted, "  step 3 interpreted: Vout=-0.125 steps=3 path=1\n"))
         << interpreted.out;
     const ToolRun none = Camtool(common); // no compiled model in bin/
@@ -93,7 +99,8 @@ TEST(Camtool, SetValuesAndChoicesReachTheDialogEquations) {
         {"--set Gain=150 --input In=0.01", "noninverting", "step 2 compiled: Out=1\n"},
     };
     for (const Row& row : rows) {
-        const ToolRun r = Camtool(module + " --contacts --steps 2 --input In=0.25 " + row.args);
+        const ToolRun r = Camtool(kvtest::ShellQuote(module) +
+                                  " --contacts --steps 2 --input In=0.25 " + row.args);
         ASSERT_EQ(r.status, 0) << row.args << "\n" << r.out;
         EXPECT_TRUE(Has(r, std::string("netlist \"") + row.netlist + "\"")) << row.args << r.out;
         EXPECT_TRUE(Has(r, row.outputs)) << row.args << "\n" << r.out;

@@ -12,8 +12,8 @@ namespace {
 using Run = tooltest::ToolRun;
 
 Run Simcall(const std::string& args) {
-    return tooltest::RunCommand(std::string(KV_BINARY_DIR) + "/bin/simcall " + args +
-                                " 2>/dev/null");
+    return tooltest::RunCommand(kvtest::ShellQuote(std::string(KV_BINARY_DIR) + "/bin/simcall") +
+                                " " + args + " 2>/dev/null");
 }
 
 // A scratch folder of this process, removed when the tests end.
@@ -23,10 +23,11 @@ const std::string& ScratchDir() {
     return path;
 }
 
+// Writes the file; its path as a word of a command.
 std::string WriteFile(const std::string& name, const std::string& text) {
     const std::string path = ScratchDir() + name;
     std::ofstream(path, std::ios::binary) << text;
-    return path;
+    return kvtest::ShellQuote(path);
 }
 
 } // namespace
