@@ -150,7 +150,9 @@ public:
     int GetRouteMethod() const { return m_routeMethod; }
     // Routes the wire afresh; true when the router found a path.
     bool Reroute();
-    // Exchanges the end ids when end 0 faces left or end 1 faces right.
+    // Exchanges the end ids when end 0 faces left or end 1 faces right, unless
+    // the exchanged ends would be so too (both facing one side): the same ends
+    // always give the same wire.
     void OrientEnds();
     // Trims a node end lying on the partner, then joins straight runs.
     void TidyRoute(bool routed);
@@ -172,9 +174,14 @@ public:
     // The net a wire that belongs to none yet is routed in (the wiring state's
     // preview of a wire that will join that net): its objects are no obstacles
     // to it, as to the net's own wires. -1: none. Without a net of its own
-    // the wire reports it as its routing net.
-    void SetRoutingNet(int net) { m_routingNet = net; }
+    // the wire reports it as its routing net. A wire that will join two nets
+    // into one names the other as joined: its objects are no obstacles either.
+    void SetRoutingNet(int net, int joined = -1) {
+        m_routingNet = net;
+        m_joinedNet = joined;
+    }
     int GetRoutingNet() const { return m_meshId != -1 ? m_meshId : m_routingNet; }
+    int GetJoinedRoutingNet() const { return m_meshId != -1 ? -1 : m_joinedNet; }
     void SaveRoutingState(CompoundWire* other, int targetFlag);
     void RestoreRoutingState(CompoundWire* other);
     // End drag: Prepare, any number of DragEnd, then EndEndDrag (the new piece
@@ -303,6 +310,7 @@ private:
     int m_chipId = -1;
     int m_driverContactId = -1;
     int m_routingNet = -1;
+    int m_joinedNet = -1;
     bool m_referencesUpdated = false;
     std::string m_readErrors;
 };

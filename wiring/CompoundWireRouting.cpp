@@ -61,12 +61,20 @@ bool CompoundWire::Reroute() {
     return routed;
 }
 
+// A wire runs from a right-facing (output side) contact toward a left-facing
+// one wherever its contacts allow it. Ends that face one side (both left, or
+// both right) stay as they are: exchanging them would not orient the wire, and
+// it would route the other way on every reroute.
 void CompoundWire::OrientEnds() {
     Contact* e0 = GetEndContact(0);
     Contact* e1 = GetEndContact(1);
     if (!e0 || !e1)
         return;
-    if (SideOf(e0) == "left" || SideOf(e1) == "right") {
+    auto backwards = [](const std::string& first, const std::string& second) {
+        return first == "left" || second == "right";
+    };
+    const std::string s0 = SideOf(e0), s1 = SideOf(e1);
+    if (backwards(s0, s1) && !backwards(s1, s0)) {
         std::swap(m_side1, m_side2);
         std::swap(m_endAttached[0], m_endAttached[1]);
     }

@@ -174,6 +174,7 @@ double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint
     const bool vertical = p1.x == p2.x;
     const double slope = vertical ? 0.0 : (p2.y - p1.y) / (p2.x - p1.x);
     const int net = wire->GetRoutingNet();
+    const int joined = wire->GetJoinedRoutingNet();
     const bool onPinNet = wire->IsOnChipPinNet();
     Drawable* wireOwner = wire->GetOwner();
     int excluded[5] = {wire->GetEndPartnerId(), wire->GetDragPartnerId(0),
@@ -190,7 +191,8 @@ double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint
         Drawable* x = registry.Get(t);
         Drawable* xOwner = x ? registry.Get(x->GetOwnerId()) : nullptr;
         bool skip = false;
-        if (x && net != -1 && x->GetMeshIndex() == net)
+        if (x && x->GetMeshIndex() != -1 &&
+            (x->GetMeshIndex() == net || x->GetMeshIndex() == joined))
             skip = true;
         else if (!onPinNet && (!x || x->GetObjectType() != kObjectChip) &&
                  (!xOwner || xOwner != wireOwner))

@@ -73,6 +73,43 @@ TEST_F(CompoundWireTest, EndsAreExchangedWhenEndZeroFacesLeft) {
     EXPECT_EQ(side1, out->GetObjectId());
 }
 
+// Ends are exchanged only when that orients the wire from a right-facing
+// contact toward a left-facing one; ends facing one side keep their order, so
+// rerouting gives the same wire each time (it used to flip on every reroute).
+TEST_F(CompoundWireTest, EndsAreOrientedOnceAndEndsFacingOneSideStayAsTheyAre) {
+    Contact* west = AddContact(left, "WEST", 9.8, 12, "left", 0);
+    Contact* east = AddContact(right, "EAST", 34.2, 12, "right", 10);
+    Contact* top = AddContact(left, "TOP", 12, 9.8, "top", 0);
+    Contact* bottom = AddContact(right, "BOTTOM", 32, 14.2, "bottom", 0);
+    const struct {
+        Contact* end0;
+        Contact* end1;
+        bool exchanged;
+    } rows[] = {
+        {out, in, false},     {in, out, true},      {west, in, false},   {in, west, false},
+        {out, east, false},   {east, out, false},   {in, top, true},     {top, east, true},
+        {top, bottom, false}, {bottom, top, false}, {east, west, false},
+    };
+    for (const auto& row : rows) {
+        const std::string what = row.end0->GetName() + " to " + row.end1->GetName();
+        CompoundWire* w = MakeWire(row.end0, row.end1, chipA.get());
+        const Contact* first = row.exchanged ? row.end1 : row.end0;
+        const Contact* second = row.exchanged ? row.end0 : row.end1;
+        EXPECT_EQ(w->GetEndId(0), first->GetObjectId()) << what;
+        EXPECT_EQ(w->GetEndId(1), second->GetObjectId()) << what;
+        const std::vector<DPoint> routed = w->GetPoints();
+        ASSERT_GE(routed.size(), 4u) << what;
+        EXPECT_LE(PointDistance(routed.front(), ContactCentre(*first)), 0.3)
+            << what << ": the route starts at end 0";
+        for (int k = 0; k < 3; ++k) {
+            w->Reroute();
+            EXPECT_EQ(w->GetEndId(0), first->GetObjectId()) << what << ", reroute " << k;
+            EXPECT_EQ(w->GetPoints(), routed) << what << ", reroute " << k;
+        }
+        sheet->RemoveWireAndTidy(w);
+    }
+}
+
 TEST_F(CompoundWireTest, RouteGoesAroundACamBetweenTheEnds) {
     CAMg* middle = MakeCam(20, 10, 4, 4, chipA.get());
     AddObstacle(*middle, DRect(20, 10, 24, 14));
@@ -146,6 +183,32 @@ TEST_F(CompoundWireTest, FreeLengthSkipsTheWiresOwnNet) {
     EXPECT_DOUBLE_EQ(w.GetRouter()->FreeLength(&w, DPoint(0, 0), DPoint(10, 0)), 5);
     w.SetMeshIndex(4);
     EXPECT_DOUBLE_EQ(w.GetRouter()->FreeLength(&w, DPoint(0, 0), DPoint(10, 0)), 10);
+}
+
+// A wire that will join two nets (the preview of a wire between them) is
+// routed as the wire of the joined net: the objects of both are no obstacles.
+TEST_F(CompoundWireTest, FreeLengthSkipsBothNetsThatTheWireJoins) {
+    CompoundWire first("", &sheet->layer, nullptr), second("", &sheet->layer, nullptr);
+    first.SetOwner(chipA.get());
+    first.SetMeshIndex(4);
+    second.SetOwner(chipA.get());
+    second.SetMeshIndex(6);
+    sheet->fixed.push_back({DRect(5, -1, 7, 1), first.GetObjectId()});
+    sheet->fixed.push_back({DRect(8, -1, 9, 1), second.GetObjectId()});
+    sheet->BuildObjectRectList();
+    CompoundWire w("", &sheet->layer, sheet->GetAvoidanceObjects());
+    w.SetOwner(chipA.get());
+    const struct {
+        int net, joined;
+        double free;
+    } rows[] = {{-1, -1, 5}, {4, -1, 8}, {6, -1, 5}, {4, 6, 10}, {6, 4, 10}, {-1, 6, 5}};
+    for (const auto& row : rows) {
+        w.SetRoutingNet(row.net, row.joined);
+        EXPECT_DOUBLE_EQ(w.GetRouter()->FreeLength(&w, DPoint(0, 0), DPoint(10, 0)), row.free)
+            << row.net << " joining " << row.joined;
+    }
+    w.SetMeshIndex(4); // a net of its own: that one only
+    EXPECT_DOUBLE_EQ(w.GetRouter()->FreeLength(&w, DPoint(0, 0), DPoint(10, 0)), 8);
 }
 
 TEST_F(CompoundWireTest, HitTestsTable) {
