@@ -81,29 +81,53 @@ IPoint WireState::PointOf(const End& e, IPoint fallback) const {
     return fallback;
 }
 
-WireState::End WireState::FindTargetAt(int x, int y) {
+WireState::End WireState::FindTargetAt(int x, int y, bool allowNearest) {
     SchematicSheet& sheet = GetSheet();
-    // A contact or a wire under the point.
-    if (Contact* c = sheet.CamContactAt(x, y); c && c->GetObjectId() != m_start.contactId)
-        return End{c->GetObjectId(), 0};
-    if (CompoundWire* w = sheet.WireAt(x, y); w && w->GetObjectId() != m_start.wireId)
-        return End{0, w->GetObjectId()};
-    // Else the nearest free contact within reach.
-    const DPoint p = sheet.GetLayer().DeviceToWorld(x, y, true);
+    GrafUtil& layer = sheet.GetLayer();
+    const DPoint p = layer.DeviceToWorld(x, y, true);
     double best = kNearestDistance;
-    Contact* nearest = nullptr;
+    End nearest;
+    // The CAMs and IO cells in order: a contact under the point is the target
+    // (a contact's rectangle may reach into its CAM's body: the contact comes
+    // first); the contacts of one whose body is under it are no candidates.
     auto& cams = Singleton<CAMManager>::Instance();
-    for (auto it = cams.Begin(); it != cams.End(); ++it)
-        for (const auto& contact : (*it)->GetContacts()) {
-            if (contact->GetObjectId() == m_start.contactId || contact->GetCachedConnection())
-                continue;
+    for (auto it = cams.Begin(); it != cams.End(); ++it) {
+        CAMg* cam = *it;
+        cam->SetGrafUtil(&layer);
+        Contact* hit = nullptr;
+        for (const auto& contact : cam->GetContacts())
+            if (!hit && contact->ContainsPoint(x, y))
+                hit = contact.get();
+        if (hit && hit->GetObjectId() != m_start.contactId)
+            return End{hit->GetObjectId(), 0};
+        if (!hit && cam->ContainsPoint(x, y))
+            continue; // the CAM's body
+        for (const auto& contact : cam->GetContacts()) {
             const double d = contact->DistanceTo(p);
-            if (d < best) {
+            if (contact->GetObjectId() != m_start.contactId && d < best) {
                 best = d;
-                nearest = contact.get();
+                nearest = End{contact->GetObjectId(), 0};
             }
         }
-    return nearest ? End{nearest->GetObjectId(), 0} : End{};
+    }
+    // The wires in order, each at its point nearest the pointer (where the
+    // junction would be): a wire whose point is under the pointer is the
+    // target, else a wire nearer than every contact is the candidate.
+    if (!m_probeNode)
+        m_probeNode = std::make_unique<WireNode>(&layer, 0.0, 0.0, WireNode::kDefaultSize);
+    for (CompoundWire* w : sheet.GetWires()) {
+        if (w->GetPoints().size() < 3)
+            continue; // not routed: no point to place the junction on
+        w->PlaceNodeOnWire(p, m_probeNode.get());
+        if (m_probeNode->ObjectAtPoint(x, y))
+            return End{0, w->GetObjectId()};
+        const double d = PointDistance(p, m_probeNode->GetPosition());
+        if (d < best) {
+            best = d;
+            nearest = End{0, w->GetObjectId()};
+        }
+    }
+    return allowNearest ? nearest : End{};
 }
 
 bool WireState::CanConnect(const End& start, const End& target) {
@@ -152,8 +176,10 @@ Contact* WireState::TargetEnd() const {
 }
 
 // The preview is made as the wire will be: from the start to the far end, in
-// the net it will join (the last wire end's), owned by that net's wire's chip
-// or else by its ends' chip.
+// the net it will join, owned by the chip of the last wire end's wire or else
+// by its ends' chip. A wire between two nets joins them: the start's net is
+// kept (with the target's reference contact when the target's net is driven),
+// and neither net's objects are obstacles to it.
 std::unique_ptr<CompoundWire> WireState::NewPreview(Contact* far) const {
     SchematicSheet& sheet = GetSheet();
     auto w = std::make_unique<CompoundWire>(kPreviewName, &sheet.GetLayer(),
@@ -162,13 +188,20 @@ std::unique_ptr<CompoundWire> WireState::NewPreview(Contact* far) const {
     w->ConnectEnd(BandStart(), 0);
     w->ConnectEnd(far, 1);
     Drawable* owner = nullptr;
-    int net = -1;
-    for (int hostId : {m_startWireId, far == m_endNode.get() ? m_endWireId : 0})
-        if (auto* host = dynamic_cast<CompoundWire*>(GetObjectById(hostId))) {
-            net = host->GetMeshIndex();
+    std::array<int, 2> nets{-1, -1}; // the start's and the target's
+    const std::array<int, 2> hosts{m_startWireId, far == m_endNode.get() ? m_endWireId : 0};
+    for (int k = 0; k < 2; ++k)
+        if (auto* host = dynamic_cast<CompoundWire*>(GetObjectById(hosts[k]))) {
+            nets[k] = host->GetMeshIndex();
             owner = host->GetOwner();
         }
-    w->SetRoutingNet(net);
+    auto& meshes = Singleton<WireMeshManager>::Instance();
+    if (nets[0] != -1 && meshes.IsValidIndex(nets[1]) && meshes.HasDriver(nets[1]))
+        w->SetRoutingNet(nets[1], nets[0]);
+    else if (nets[0] != -1)
+        w->SetRoutingNet(nets[0], nets[1]);
+    else
+        w->SetRoutingNet(nets[1]);
     if (!owner && !w->IsOnChipPinNet())
         owner = w->EndsChip();
     w->SetOwner(owner);
@@ -176,6 +209,7 @@ std::unique_ptr<CompoundWire> WireState::NewPreview(Contact* far) const {
 }
 
 void WireState::RoutePreview() {
+    m_routedZoom = GetSheet().GetLayer().GetZoom();
     m_preview->SetRouteMethod(m_routeMethod);
     m_preview->Reroute();
     // Routing attaches a wire to its ends; the preview holds no contact.
@@ -465,6 +499,11 @@ void WireState::BeforeScroll() {
 }
 
 void WireState::AfterScroll() {
+    // A zoom moves the pixel grid that the route is made on (the view lays the
+    // sheet out for it first): the preview is routed again, as a click would
+    // make the wire now.
+    if (m_preview && !m_bandDrawn && GetSheet().GetLayer().GetZoom() != m_routedZoom)
+        RoutePreview();
     DrawBand();
 }
 

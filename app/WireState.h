@@ -4,7 +4,7 @@
 // A press on a target starts the wire; either a drag to a second target and
 // the release, or a release without a drag, a move and a second click,
 // completes it. While the pointer moves, the target under it (a contact hit
-// directly, a wire hit directly, else the nearest free contact within 100
+// directly, a wire hit directly, else the nearest contact or wire within 100
 // sheet units) is highlighted only when the connectivity rules allow the two
 // nets to be joined; the status bar then says "Place wires using click and
 // drag operations.", else the rules' refusal, with the no-entry cursor (a
@@ -19,8 +19,8 @@
 // get, so it shows the route that a click there makes (a route that the router
 // cannot find shows as its straight fallback between the two exits). The view
 // draws it as an exclusive-or polyline, with a marker on each junction to be;
-// a scroll takes it off and draws it again, and Esc, a lost focus or the end
-// of the wire remove it.
+// a scroll takes it off and draws it again, a zoom routes it again for the new
+// pixel grid, and Esc, a lost focus or the end of the wire remove it.
 //
 // The wire itself is made by the nets (WireMeshManager::ConnectContacts): an
 // end on a wire joins that wire's net through a node on that wire at its
@@ -81,8 +81,12 @@ public:
         bool IsEmpty() const { return contactId == 0 && wireId == 0; }
         friend bool operator==(const End&, const End&) = default;
     };
-    // The target at the client point (see above); empty when none.
-    End FindTargetAt(int x, int y);
+    // The target at the client point: a contact under it, a wire under it (at
+    // its point nearest the pointer), else, when allowNearest is set, the
+    // nearest contact or wire point within kNearestDistance (CAMs first, then
+    // wires; the contacts of a CAM whose body is under the point do not
+    // count). Empty when none.
+    End FindTargetAt(int x, int y, bool allowNearest = true);
     // Whether the two ends may be wired; the verdict goes to the status bar.
     bool CanConnect(const End& start, const End& target);
     const End& GetTarget() const { return m_target; }
@@ -131,6 +135,7 @@ private:
     IPoint m_startPoint{};
     IPoint m_targetPoint{};
     // Nodes (declared before the preview, which ends on them and goes first).
+    std::unique_ptr<WireNode> m_probeNode;  // the target search's point on a wire
     std::unique_ptr<WireNode> m_cursorNode; // the preview's far end at the pointer
     std::unique_ptr<WireNode> m_startNode;  // where the wire starts on a wire
     std::unique_ptr<WireNode> m_endNode;    // where it would end on the target wire
@@ -140,6 +145,7 @@ private:
     DPoint m_targetAt{0, 0}; // the sheet point pointed at on the target wire
     std::unique_ptr<CompoundWire> m_preview;
     DPoint m_bandEnd{0, 0};         // the preview's far end (sheet units)
+    double m_routedZoom = 0;        // the zoom the preview was routed at
     std::vector<IPoint> m_bandPath; // the picture as drawn (client pixels)
     std::vector<IRect> m_bandMarkers;
     int m_routeMethod = 2;

@@ -345,22 +345,32 @@ bool CKD20View::RouteCommand(int commandId) {
 
 void CKD20View::ZoomIn() {
     setFocus();
+    if (m_state)
+        m_state->BeforeScroll();
     m_sheet->ZoomIn();
     AfterZoom(m_sheet->GetLayer().GetScrollOrigin());
 }
 
 void CKD20View::ZoomOut() {
     setFocus();
+    if (m_state)
+        m_state->BeforeScroll();
     m_sheet->ZoomOut();
     AfterZoom(m_sheet->GetLayer().GetScrollOrigin());
 }
 
 // The layer kept the centre and scrolled there (ScrollTo, which widens the
-// scroll range for the new zoom first).
+// scroll range for the new zoom first). The state's feedback (a band, a
+// wire's preview) follows at once, as after a scroll, on the sheet painted
+// for the new zoom (laid out, its wires routed again).
 void CKD20View::AfterZoom(IPoint) {
     UpdateScrollRange();
     SyncScrollOrigin();
     InvalidateSheet();
+    if (m_state) {
+        PaintSheet();
+        m_state->AfterScroll();
+    }
     emit zoomChanged(GetZoom());
 }
 

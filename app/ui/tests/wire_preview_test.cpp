@@ -6,6 +6,7 @@
 // Esc, a lost focus or the end of the wire.
 #include "app/ui/tests/ViewFixture.h"
 
+#include "app/SelectionManager.h"
 #include "app/WireState.h"
 #include "app/ui/KD20Commands.h"
 #include "circuit/Contact.h"
@@ -340,4 +341,179 @@ TEST_F(WirePreviewTest, ThePreviewFollowsThePointerAndGoesWithEscOrTheFocus) {
     EXPECT_EQ(Wiring(), nullptr) << "a lost focus ends the wiring";
     EXPECT_TRUE(View().Overlay().Shapes().empty()) << "a lost focus";
     EXPECT_EQ(a->GetCachedConnection(), nullptr) << "nothing made, nothing held";
+}
+
+// The target search: a contact or a wire under the pointer, else the nearest
+// contact or wire point within 100 sheet units; the contacts of a CAM whose
+// body is under the pointer are no candidates.
+TEST_F(WirePreviewTest, TheTargetIsWhatIsUnderThePointerElseTheNearestWithinReach) {
+    Open("zephan_gain_chain.kd2");
+    View().SetState(std::make_unique<WireState>(View()));
+    ASSERT_NE(Wiring(), nullptr);
+    const auto contactsOf = [](CAMg* cam) {
+        std::vector<int> ids;
+        for (const auto& c : cam->GetContacts())
+            ids.push_back(c->GetObjectId());
+        return ids;
+    };
+    const auto nearestContact = [](const DPoint& p) {
+        double best = 1e30;
+        auto& cams = Singleton<CAMManager>::Instance();
+        for (auto it = cams.Begin(); it != cams.End(); ++it)
+            for (const auto& c : (*it)->GetContacts())
+                best = std::min(best, PointDistance(p, ContactCentre(*c)));
+        return best;
+    };
+
+    // Over a CAM's body: none of its contacts, though they are the nearest.
+    int bodies = 0;
+    for (CAMg* cam : PlainCams()) {
+        const IRect r = cam->GetSymbolExtent();
+        const QPoint centre(static_cast<int>((r.left + r.right) / 2),
+                            static_cast<int>((r.top + r.bottom) / 2));
+        if (cam->ObjectAtPoint(centre.x(), centre.y()) != cam || centre.x() < 0 || centre.y() < 0)
+            continue;
+        ++bodies;
+        const WireState::End q = Wiring()->FindTargetAt(centre.x(), centre.y());
+        const std::vector<int> own = contactsOf(cam);
+        EXPECT_EQ(std::count(own.begin(), own.end(), q.contactId), 0)
+            << cam->GetUserVisibleInstanceName() << ": a contact of the CAM under the pointer";
+    }
+    EXPECT_GT(bodies, 0);
+
+    // Beside a wire, farther from every contact than from the wire: a wire,
+    // and only with the nearest allowed; on it: that wire in any case.
+    bool beside = false;
+    for (CompoundWire* w : Sheet().GetWires()) {
+        const std::vector<DPoint>& p = w->GetPoints();
+        for (std::size_t k = 1; k + 2 < p.size() && !beside; ++k) {
+            const DPoint a = p[k], b = p[k + 1];
+            if (PointDistance(a, b) < 4)
+                continue;
+            const DPoint mid = (a + b) * 0.5;
+            const DPoint off = a.x == b.x ? DPoint(mid.x + 1.0, mid.y) : DPoint(mid.x, mid.y + 1.0);
+            if (nearestContact(off) < 3.0 || Sheet().WireAt(Device(off).x(), Device(off).y()))
+                continue;
+            beside = true;
+            const QPoint at = Device(off), on = Device(mid);
+            EXPECT_NE(Wiring()->FindTargetAt(at.x(), at.y()).wireId, 0)
+                << "a wire (this one or one nearer)";
+            EXPECT_TRUE(Wiring()->FindTargetAt(at.x(), at.y(), false).IsEmpty());
+            EXPECT_EQ(Wiring()->FindTargetAt(on.x(), on.y(), false).wireId, w->GetObjectId());
+        }
+    }
+    EXPECT_TRUE(beside) << "a point beside a wire";
+
+    // Nothing within reach.
+    const QPoint far = Device(DPoint(-200, -200));
+    EXPECT_TRUE(Wiring()->FindTargetAt(far.x(), far.y()).IsEmpty());
+}
+
+// A zoom while a wire is drawn: the preview is drawn for the new zoom at once
+// (routed on its pixel grid), and a click then makes the wire it shows.
+TEST_F(WirePreviewTest, ThePreviewFollowsAZoomAtOnce) {
+    Open("zephan_gain_chain.kd2");
+    const std::vector<Contact*> free = FreeContacts(Viewport());
+    Contact *a = nullptr, *b = nullptr;
+    for (Contact* x : free)
+        for (Contact* y : free)
+            if (!a && MayJoin(x, y, true)) {
+                a = x;
+                b = y;
+            }
+    ASSERT_NE(a, nullptr);
+    StartAt(CentreOf(*a));
+    ASSERT_FALSE(HasFatalFailure());
+    MoveTo(CentreOf(*b));
+    ASSERT_EQ(Wiring()->GetTarget().contactId, b->GetObjectId());
+    const std::vector<IPoint> before = ShownPath();
+    ASSERT_FALSE(before.empty());
+
+    m_app->Commands().Execute(ID_ZOOM_OUT);
+    ASSERT_DOUBLE_EQ(View().GetZoom(), 0.5);
+    ExpectShown(0, "after the zoom, before the pointer moves");
+    EXPECT_NE(ShownPath(), before);
+    const std::vector<DPoint> shown = Preview()->GetPoints();
+    ClickAt(CentreOf(*b));
+    auto* wire = dynamic_cast<CompoundWire*>(b->GetCachedConnection());
+    ASSERT_NE(wire, nullptr);
+    EXPECT_EQ(wire->GetPoints(), shown);
+    EXPECT_TRUE(ShownPath().empty());
+}
+
+// A wire from one net's wire to another's joins the two nets: its preview is
+// routed as the wire made, as the wire of the joined net (the objects of
+// neither net are in its way; it used to run into the start's net).
+TEST_F(WirePreviewTest, AWireJoiningTwoNetsIsMadeAsItsPreviewShowed) {
+    Open("zephan_gain_chain.kd2");
+    auto& nets = Singleton<WireMeshManager>::Instance();
+    auto& rules = Singleton<WireConnectivity>::Instance();
+    // An undriven net: the driver's wire of a net with a junction deleted
+    // (the junction's two other wires become one).
+    CompoundWire* driverWire = nullptr;
+    for (CompoundWire* w : Sheet().GetWires())
+        for (int end = 0; end < 2; ++end) {
+            const Contact* c = w->GetEndContact(end);
+            const Contact* other = w->GetEndContact(1 - end);
+            if (c && other && IsOutputContactType(c->GetContactType()) &&
+                other->GetContactType() == kNodeContactType)
+                driverWire = w;
+        }
+    ASSERT_NE(driverWire, nullptr) << "a net with a junction";
+    std::vector<Contact*> inputs;
+    nets.GetContactsOfMesh(driverWire->GetMeshIndex(), inputs);
+    std::erase_if(inputs, [](Contact* c) { return IsOutputContactType(c->GetContactType()); });
+    ASSERT_FALSE(inputs.empty());
+    QPoint on(-1, -1);
+    for (int x = 0; x < Viewport()->width() && on.x() < 0; x += 2)
+        for (int y = 0; y < Viewport()->height() && on.x() < 0; y += 2)
+            if (View().GetState()->WireAt(x, y) == driverWire &&
+                driverWire->FindSegmentAt(x, y) == 0)
+                on = QPoint(x, y);
+    ASSERT_GE(on.x(), 0);
+    Singleton<SelectionManager>::Instance().Clear();
+    ClickAt(on);
+    ASSERT_TRUE(Singleton<SelectionManager>::Instance().IsSelected(driverWire));
+    ASSERT_TRUE(m_app->Commands().Execute(ID_DELETE));
+    Repaint();
+    auto* undriven = dynamic_cast<CompoundWire*>(inputs.front()->GetCachedConnection());
+    ASSERT_NE(undriven, nullptr);
+    ASSERT_FALSE(nets.HasDriver(undriven->GetMeshIndex()));
+
+    // A driven net of its chip that may take it.
+    CompoundWire* driven = nullptr;
+    for (CompoundWire* w : Sheet().GetWires()) {
+        std::vector<Contact*> joined = inputs;
+        nets.GetContactsOfMesh(w->GetMeshIndex(), joined);
+        if (!driven && w->GetMeshIndex() != undriven->GetMeshIndex() &&
+            w->GetOwner() == undriven->GetOwner() && nets.HasDriver(w->GetMeshIndex()) &&
+            PointOn(w, 0.3).x() >= 0 && rules.CheckConnection(joined).empty())
+            driven = w;
+    }
+    ASSERT_NE(driven, nullptr) << "a driven net that may take the undriven one";
+    QPoint to(-1, -1);
+    for (double along : {0.5, 0.3, 0.7, 0.15, 0.85})
+        if (to.x() < 0)
+            to = PointOn(undriven, along);
+    ASSERT_GE(to.x(), 0);
+
+    StartOnWire(PointOn(driven, 0.3));
+    ASSERT_FALSE(HasFatalFailure());
+    MoveTo(to);
+    ASSERT_EQ(Wiring()->GetTarget().wireId, undriven->GetObjectId());
+    ExpectShown(2, "between two nets");
+    const std::vector<DPoint> shown = Preview()->GetPoints();
+    const std::vector<DPoint> ends = EndCentres(*Preview());
+    const bool routed = Preview()->IsRouted();
+    // Routed in the start's net (the target's is undriven) joined by the target's.
+    EXPECT_EQ(Preview()->GetRoutingNet(), driven->GetMeshIndex());
+    EXPECT_EQ(Preview()->GetJoinedRoutingNet(), undriven->GetMeshIndex());
+    ClickAt(to);
+    ASSERT_EQ(dynamic_cast<CompoundWire*>(inputs.front()->GetCachedConnection())->GetMeshIndex(),
+              driven->GetMeshIndex())
+        << "one net";
+    CompoundWire* made = Sheet().GetWires().back();
+    EXPECT_EQ(EndCentres(*made), ends);
+    EXPECT_EQ(made->GetPoints(), shown);
+    EXPECT_EQ(made->IsRouted(), routed);
 }
