@@ -14,6 +14,7 @@
 
 #include "McuTestSupport.h"
 #include "ccode/McuFileWriter.h"
+#include "foundation/testing/ShellQuote.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +43,11 @@ struct RunResult {
     int status = -1;
     std::string output;
 };
+
+// A path as one word of a command (the build tree may lie in a folder with a blank in its name).
+inline std::string Q(const std::string& path) {
+    return kvtest::ShellQuote(path);
+}
 
 inline RunResult RunCommand(const std::string& command) {
     RunResult r;
@@ -92,11 +98,13 @@ inline bool HaveGcc() {
 
 inline const char* const kCFlags = "-std=c99 -Wall -Wextra -pedantic -Werror";
 
-// Compiles the two generated sources (and more sources, when given) into the folder.
+// Compiles the two generated sources (and more sources, when given: words of the command, their
+// paths quoted with Q) into the folder.
 inline RunResult CompileGenerated(const std::string& folder, const std::string& more,
                                   const std::string& output) {
-    return RunCommand(std::string(KV_GCC) + " " + kCFlags + " -I" + folder + " " + folder +
-                      "ApiCode.c " + folder + "CAMCode.c " + more + " -o " + output);
+    return RunCommand(Q(KV_GCC) + " " + kCFlags + " -I" + Q(folder) + " " +
+                      Q(folder + "ApiCode.c") + " " + Q(folder + "CAMCode.c") + " " + more +
+                      " -o " + Q(output));
 }
 
 // The value a comparator holds in the chip's configuration image (3 bytes).

@@ -95,8 +95,8 @@ TEST_F(McuExampleTest, GoldenFilesWithEveryTable) {
         const std::string folder = ScratchFolder("tables");
         WriteTexts(t, folder);
         for (const char* source : {"ApiCode.c", "CAMCode.c"}) {
-            RunResult one = RunCommand(std::string(KV_GCC) + " " + kCFlags + " -I" + folder +
-                                       " -c " + folder + source + " -o " + folder + source + ".o");
+            RunResult one = RunCommand(Q(KV_GCC) + " " + kCFlags + " -I" + Q(folder) + " -c " +
+                                       Q(folder + source) + " -o " + Q(folder + source + ".o"));
             EXPECT_EQ(one.status, 0) << one.output;
         }
     }
@@ -116,8 +116,8 @@ TEST_F(McuExampleTest, NothingLocatedStillCompiles) {
     const std::string folder = ScratchFolder("nothing_located");
     WriteTexts(t, folder);
     for (const char* source : {"ApiCode.c", "CAMCode.c"}) {
-        RunResult one = RunCommand(std::string(KV_GCC) + " " + kCFlags + " -I" + folder + " -c " +
-                                   folder + source + " -o " + folder + source + ".o");
+        RunResult one = RunCommand(Q(KV_GCC) + " " + kCFlags + " -I" + Q(folder) + " -c " +
+                                   Q(folder + source) + " -o " + Q(folder + source + ".o"));
         EXPECT_EQ(one.status, 0) << one.output;
     }
 }
@@ -163,9 +163,9 @@ int main(void)
    return 0;
 }
 )";
-    RunResult build = CompileGenerated(folder, folder + "host.c", folder + "host");
+    RunResult build = CompileGenerated(folder, Q(folder + "host.c"), folder + "host");
     ASSERT_EQ(build.status, 0) << build.output;
-    RunResult run = RunCommand(folder + "host");
+    RunResult run = RunCommand(Q(folder + "host"));
     ASSERT_EQ(run.status, 0) << run.output;
     // 1.5; a zero divisor saturates with the numerator's sign (0 for 0 / 0);
     // 1.5; rounding to nearest; exact ratios with the largest cap2 of the
@@ -219,9 +219,9 @@ TEST_F(McuExampleTest, HostProgramDrivesTheGeneratedApi) {
         WriteTexts(McuFileWriter().Generate(), folder);
         std::ofstream(folder + "host.c") << kHostProgram;
         const std::string define = c.crc != kCrc16None ? "-DWITH_CRC " : "";
-        RunResult build = CompileGenerated(folder, define + folder + "host.c", folder + "host");
+        RunResult build = CompileGenerated(folder, define + Q(folder + "host.c"), folder + "host");
         ASSERT_EQ(build.status, 0) << build.output;
-        RunResult run = RunCommand(folder + "host");
+        RunResult run = RunCommand(Q(folder + "host"));
         ASSERT_EQ(run.status, 0) << run.output;
 
         // The stream as the host should see it: the clock update (before the

@@ -161,8 +161,8 @@ TEST_F(HostProjectTest, PortableSourcesCompile) {
     writer.Write();
     const std::string code = root + "CCode/";
     for (const char* c : {"ApiCode.c", "CAMCode.c"}) {
-        RunResult r = RunCommand(std::string(KV_GCC) + " " + kCFlags + " -I" + code + " -c " +
-                                 code + c + " -o " + code + c + ".o");
+        RunResult r = RunCommand(Q(KV_GCC) + " " + kCFlags + " -I" + Q(code) + " -c " +
+                                 Q(code + c) + " -o " + Q(code + c + ".o"));
         EXPECT_EQ(r.status, 0) << c << "\n" << r.output;
     }
     std::vector<std::string> cxx = {"ChipRamHelper.cpp"};
@@ -170,8 +170,8 @@ TEST_F(HostProjectTest, PortableSourcesCompile) {
         cxx.push_back(s);
     EXPECT_EQ(cxx.size(), 6u);
     for (const std::string& s : cxx) {
-        RunResult r = RunCommand(std::string(KV_CXX) + " -std=c++11 -Wall -Wextra -Werror -I" +
-                                 code + " -c " + code + s + " -o " + code + s + ".o");
+        RunResult r = RunCommand(Q(KV_CXX) + " -std=c++11 -Wall -Wextra -Werror -I" + Q(code) +
+                                 " -c " + Q(code + s) + " -o " + Q(code + s + ".o"));
         EXPECT_EQ(r.status, 0) << s << "\n" << r.output;
     }
     std::ofstream(code + "ram_main.cpp") << R"(#include "stdafx.h"
@@ -195,11 +195,11 @@ int main() {
     printf("%d %d\n", ok, size);
     return ok ? 0 : 1;
 })";
-    RunResult build =
-        RunCommand(std::string(KV_CXX) + " -std=c++11 -Wall -Werror -I" + code + " " + code +
-                   "ram_main.cpp " + code + "ChipRamHelper.cpp -o " + code + "ram");
+    RunResult build = RunCommand(Q(KV_CXX) + " -std=c++11 -Wall -Werror -I" + Q(code) + " " +
+                                 Q(code + "ram_main.cpp") + " " + Q(code + "ChipRamHelper.cpp") +
+                                 " -o " + Q(code + "ram"));
     ASSERT_EQ(build.status, 0) << build.output;
-    RunResult run = RunCommand(code + "ram");
+    RunResult run = RunCommand(Q(code + "ram"));
     EXPECT_EQ(run.status, 0) << run.output;
 }
 
@@ -282,8 +282,8 @@ TEST_F(HostProjectTest, ChipNameHoldingTheTemplateName) {
     if (!HaveGcc())
         GTEST_SKIP() << "no gcc";
     const std::string code = root + "CCode/";
-    RunResult r = RunCommand(std::string(KV_CXX) + " -std=c++11 -Wall -Wextra -Werror -I" + code +
-                             " -c " + code + "Boardchip1.cpp -o " + code + "Boardchip1.o");
+    RunResult r = RunCommand(Q(KV_CXX) + " -std=c++11 -Wall -Wextra -Werror -I" + Q(code) + " -c " +
+                             Q(code + "Boardchip1.cpp") + " -o " + Q(code + "Boardchip1.o"));
     EXPECT_EQ(r.status, 0) << r.output;
 }
 

@@ -120,9 +120,9 @@ TEST_F(RoutedCircuitTest, BothFamiliesRouteIntoTheirTables) {
     const std::string folder = ScratchFolder("routed");
     WriteTexts(t, folder);
     std::ofstream(folder + "host.c") << kRoutedHost;
-    RunResult build = CompileGenerated(folder, folder + "host.c", folder + "host");
+    RunResult build = CompileGenerated(folder, Q(folder + "host.c"), folder + "host");
     ASSERT_EQ(build.status, 0) << build.output;
-    RunResult run = RunCommand(folder + "host");
+    RunResult run = RunCommand(Q(folder + "host"));
     ASSERT_EQ(run.status, 0) << run.output;
     std::string want;
     for (chip* c : {dyn1, dyn2, fixed})

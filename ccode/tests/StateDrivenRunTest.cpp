@@ -116,11 +116,11 @@ TEST_F(StateDrivenRun, GeneratedFilesCompileAndHoldTheStreams) {
     if (!HaveGcc())
         GTEST_SKIP() << "no gcc";
     std::ofstream(folder + "host.c") << kHost;
-    RunResult build = RunCommand(std::string(KV_GCC) + " " + kCFlags + " -I" + folder + " " +
-                                 folder + "StateDrivenCode.c " + folder + "host.c -o " + folder +
-                                 "host");
+    RunResult build = RunCommand(Q(KV_GCC) + " " + kCFlags + " -I" + Q(folder) + " " +
+                                 Q(folder + "StateDrivenCode.c") + " " + Q(folder + "host.c") +
+                                 " -o " + Q(folder + "host"));
     ASSERT_EQ(build.status, 0) << build.output;
-    RunResult run = RunCommand(folder + "host");
+    RunResult run = RunCommand(Q(folder + "host"));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, expected);
 }

@@ -86,11 +86,12 @@ TEST_F(McuTest, StateDrivenFiles) {
 
     if (!HaveGcc())
         GTEST_SKIP() << "no gcc";
-    const std::string gcc = std::string(KV_GCC) + " " + kCFlags + " -c ";
+    const std::string gcc = Q(KV_GCC) + " " + kCFlags + " -c ";
     const std::string folder = ScratchFolder("state_driven");
     std::ofstream(folder + "StateDrivenCode.h") << noPrimary.GetHeaderText();
     std::ofstream(folder + "StateDrivenCode.c") << noPrimary.GetSourceText();
-    RunResult empty = RunCommand(gcc + folder + "StateDrivenCode.c -o " + folder + "empty.o");
+    RunResult empty =
+        RunCommand(gcc + Q(folder + "StateDrivenCode.c") + " -o " + Q(folder + "empty.o"));
     EXPECT_EQ(empty.status, 0) << empty.output;
 
     // A host file includes both the API header and the state-driven header.
@@ -102,10 +103,10 @@ TEST_F(McuTest, StateDrivenFiles) {
     std::ofstream(folder + "StateDrivenCode.h") << again.GetHeaderText();
     std::ofstream(folder + "StateDrivenCode.c") << again.GetSourceText();
     std::ofstream(folder + "host.c") << kStateHost;
-    RunResult build = CompileGenerated(folder, folder + "StateDrivenCode.c " + folder + "host.c",
-                                       folder + "host");
+    RunResult build = CompileGenerated(
+        folder, Q(folder + "StateDrivenCode.c") + " " + Q(folder + "host.c"), folder + "host");
     ASSERT_EQ(build.status, 0) << build.output;
-    RunResult run = RunCommand(folder + "host");
+    RunResult run = RunCommand(Q(folder + "host"));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, HexLine(job.blocks[0].data.GetStream()) + "\n1 2\n");
 }

@@ -16,6 +16,7 @@
 #include "circuit/ChipManager.h"
 #include "circuit/ObjectRegistry.h"
 #include "foundation/Singleton.h"
+#include "foundation/testing/ShellQuote.h"
 #include "platform/com/KvCom.h"
 #include "tools/kdcgen/KdcgenTool.h"
 
@@ -155,10 +156,12 @@ TEST_F(Kdcgen, CommittedExample) {
     const std::string gcc = KV_GCC;
     if (gcc.empty() || gcc.find("NOTFOUND") != std::string::npos)
         GTEST_SKIP() << "no gcc";
-    const std::string command = gcc + " -std=c99 -Wall -Wextra -pedantic -Werror -c " + folder +
-                                "code/ApiCode.c " + folder + "code/CAMCode.c -I" + folder +
-                                "code 2>&1";
-    FILE* pipe = popen(("cd " + folder + " && " + command).c_str(), "r");
+    // The paths quoted: the build tree may lie in a folder with a blank in its name.
+    const auto q = [](const std::string& path) { return kvtest::ShellQuote(path); };
+    const std::string command = q(gcc) + " -std=c99 -Wall -Wextra -pedantic -Werror -c " +
+                                q(folder + "code/ApiCode.c") + " " + q(folder + "code/CAMCode.c") +
+                                " -I" + q(folder + "code") + " 2>&1";
+    FILE* pipe = popen(("cd " + q(folder) + " && " + command).c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char buffer[4096];
     std::string output;
