@@ -608,15 +608,21 @@ std::string ServiceFileName() {
 }
 
 std::string ServiceFileText(const std::string& programFile) {
-    // The bus splits Exec at blanks like a shell; a blank in the path is escaped.
-    std::string exec;
+    // The bus reads the file as a key file, which knows no escaped blank ("\ " makes the bus
+    // drop the whole file), then splits Exec at blanks like a shell. A path with a blank or a
+    // quote is written in double quotes; a '"', '$', '`' or '\' in it is escaped for the shell
+    // with a backslash, which the key file writes as "\\".
+    if (programFile.find_first_of(" \t\"'\\$`") == std::string::npos)
+        return "[D-BUS Service]\nName=" + std::string(kProgIdName) + "\nExec=" + programFile +
+               " -Automation\n";
+    std::string exec = "\"";
     for (char c : programFile) {
-        if (c == ' ' || c == '\\' || c == '"' || c == '\'')
-            exec += '\\';
-        exec += c;
+        if (c == '"' || c == '$' || c == '`')
+            exec += "\\\\";
+        exec += c == '\\' ? std::string("\\\\\\\\") : std::string(1, c);
     }
     return "[D-BUS Service]\nName=" + std::string(kProgIdName) + "\nExec=" + exec +
-           " -Automation\n";
+           "\" -Automation\n";
 }
 
 std::string UserServiceFolder() {

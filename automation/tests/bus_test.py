@@ -83,12 +83,22 @@ class Errors(unittest.TestCase):
         self.assertEqual(caught.exception.get_dbus_message(), text)
 
 
+def exec_word(path):
+    """The program's path as the service file's Exec line holds it: as it is, or (holding a blank
+    or a quote: a checkout in such a folder) in double quotes, '"', '$', '`' and '\\' escaped for
+    the shell with a backslash that the key file writes as two."""
+    if not any(c in path for c in ' \t"\'\\$`'):
+        return path
+    return '"' + "".join("\\\\" + c if c in '"$`' else "\\\\\\\\" if c == "\\" else c
+                         for c in path) + '"'
+
+
 class Registration(Errors):
     def test_service_file_starts_kd20_for_automation(self):
         with open(service_file()) as f:
             text = f.read()
         self.assertEqual(text, "[D-BUS Service]\nName=" + PROGID + "\nExec=" +
-                         os.path.realpath(KD20) + " -Automation\n")
+                         exec_word(os.path.realpath(KD20)) + " -Automation\n")
         self.assertTrue(kd20.daemon.NameHasOwner(PREFIX + "Pid%d" % kd20.pid))
 
     def test_class_name_serves_one_client_and_kd20_ends_after_its_last(self):
