@@ -1,5 +1,6 @@
 #include "app/CircuitBuilder.h"
 
+#include "app/ChipSettings.h"
 #include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -52,6 +53,14 @@ void AcceptParameters(CAMg& cam, const std::map<std::string, double>& values,
     if (!cam.IsPlacedInChip())
         throw KvError("The chip cannot take the CAM " + cam.GetUserVisibleInstanceName() +
                       " with its parameters.");
+}
+
+void SetChipClockDivisor(chip& c, int clock, double divisor) {
+    if (c.IsNimb())
+        c.SetNimbClockDivisor(clock, divisor);
+    else
+        c.SetZephanClockDivisor(clock, divisor);
+    RecomputeCamsOfChip(c);
 }
 
 CAMg* FindIOCell(const chip& c, const std::string& instanceName) {

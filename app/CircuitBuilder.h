@@ -1,6 +1,6 @@
 // Building a circuit through the model, as the editing commands do: a CAM read
 // from its definition file and put on a chip, the contacts of CAMs and IO
-// cells found by name, two contacts joined by a wire. The examples, the
+// cells found by name, two contacts joined by a wire, a chip clock divided. The examples, the
 // command-line driver and the tests build their circuits with it.
 #pragma once
 
@@ -13,10 +13,10 @@ class SchematicSheet;
 class chip;
 
 // Reads the .cam file into a new CAM at the sheet point (x, y) on the chip:
-// registered, its parameters accepted as the dialog would (netlist chosen,
-// placed in the chip's CABs, contacts made) and laid out on the sheet. Throws
-// KvError with the reader's text when the file does not read, or when the
-// chip cannot take the CAM.
+// registered, its parameters accepted as the dialog would (the chip's clocks
+// taken, netlist chosen, placed in the chip's CABs, contacts made) and laid
+// out on the sheet. Throws KvError with the reader's text when the file does
+// not read, or when the chip cannot take the CAM.
 CAMg* AddCamFromFile(SchematicSheet& sheet, chip& c, const std::string& path, double x, double y,
                      const std::string& instanceName = "");
 // The parameters as a user enters them in the CAM's dialog (radio choices counted from 0,
@@ -24,6 +24,10 @@ CAMg* AddCamFromFile(SchematicSheet& sheet, chip& c, const std::string& path, do
 // contacts made. Throws KvError when the chip cannot take the CAM with them.
 void AcceptParameters(CAMg& cam, const std::map<std::string, double>& values,
                       const std::map<std::string, int>& choices = {});
+// Divides chip clock `clock` (first family 0..3, second 0..5) by `divisor` as the chip settings
+// do: every CAM of the chip, its IO cells too, takes the chip's clocks again and runs its dialog
+// equations (RecomputeCamsOfChip).
+void SetChipClockDivisor(chip& c, int clock, double divisor);
 // The chip's IO cell of that instance name ("InputCell1", "IOCell3", ...), or null.
 CAMg* FindIOCell(const chip& c, const std::string& instanceName);
 // The CAM's contact of that pin name; throws KvError naming both when there is none.

@@ -163,8 +163,7 @@ chip* CAM_Dialog::Chip() const {
 }
 
 int CAM_Dialog::InitDialog() {
-    UpdateClockFrequencies();
-    RecordOldClockFrequencies(false);
+    TakeChipClocks();
     InitInstanceName();
     cam.runDialogEquations();
     // The flag is one-shot: the test clears it.
@@ -235,6 +234,11 @@ void CAM_Dialog::RecordOldClockFrequencies(bool force) {
         if (force || !cam.GetDoubleVariable(old, present))
             cam.SetDoubleVariable(old, cam.clockFrequencies[k]);
     }
+}
+
+void CAM_Dialog::TakeChipClocks() {
+    UpdateClockFrequencies();
+    RecordOldClockFrequencies(false);
 }
 
 std::vector<CamClockRow> CAM_Dialog::GetClockRows() const {

@@ -228,6 +228,10 @@ public:
     // The same into the cached values only; then each CAMa_ClockXold that is
     // missing (or every one when forced) takes its clock's frequency.
     void RecordOldClockFrequencies(bool force);
+    // The clocks the dialog opens with: UpdateClockFrequencies, then the old
+    // frequencies recorded where none are (every dialog run, with or without
+    // a window, before its dialog equations).
+    void TakeChipClocks();
     // The four rows, A..D.
     std::vector<CamClockRow> GetClockRows() const;
     // A clock selector changed: the assignments of the four clocks (-1: that

@@ -11,6 +11,7 @@
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "cam/CamDialog.h"
 #include "cam/CamServices.h"
 #include "cam/CamText.h"
 #include "cam/CamView.h"
@@ -50,6 +51,8 @@ void MarkMeterDirty(chip& c) {
 // ---------------------------------------------------------------- services
 
 int SilentCamDialogRunner::RunModal(CAMg& cam) {
+    if (cam.GetOwnerChip())
+        CAM_Dialog(cam).TakeChipClocks();
     cam.runDialogEquations();
     return kCamDialogOk;
 }

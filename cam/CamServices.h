@@ -40,8 +40,10 @@ public:
     virtual int RunModal(CAMg& cam) = 0;
 };
 
-// Accepts the parameters without showing anything: the dialog equations run
-// once and the result is OK.
+// Accepts the parameters without showing anything: a CAM on a chip takes
+// that chip's clocks as its dialog would (CAM_Dialog::TakeChipClocks; a CAM
+// on no chip keeps the clocks it has), the dialog equations run once and the
+// result is OK.
 class SilentCamDialogRunner : public CamDialogRunner {
 public:
     int RunModal(CAMg& cam) override;

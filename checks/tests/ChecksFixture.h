@@ -6,6 +6,7 @@
 
 #include "app/tests/CircuitFixture.h"
 
+#include "cam/CamDialog.h"
 #include "cam/CamText.h"
 #include "checks/CheckServices.h"
 #include "checks/DesignRuleIssues.h"
@@ -55,9 +56,21 @@ protected:
         cam.SetAcceptParametersSilently(1);
         cam.DoModal();
     }
-    // Assigns the CAM clock letter ("a".."f") to the chip clock.
+    // Assigns the CAM clock letter ("a".."f") to the chip clock (-1: to none; a CAM placed on
+    // a chip has each letter at chip clock 0).
     static void Assign(CAMg& cam, char letter, int chipClock) {
         cam.SetIntVariable(std::string("clock") + letter + "_chipClock_assignment", chipClock);
+    }
+    // The chip's clocks were changed in its settings and the user confirmed each of its IO
+    // cells for them (their dialog's OK): the cells take the clocks and keep them as those they
+    // were set up with.
+    static void ConfirmIOCellClocks(chip& c) {
+        for (const auto& cell : c.GetIOCells())
+            if (auto* cam = dynamic_cast<CAMg*>(cell.get())) {
+                CAM_Dialog dialog(*cam);
+                dialog.UpdateClockFrequencies();
+                dialog.RecordOldClockFrequencies(true);
+            }
     }
 
     // The issues of the current list whose rule has that name.

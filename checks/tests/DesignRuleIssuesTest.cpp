@@ -75,6 +75,7 @@ TEST_F(DesignRuleIssuesTest, KeptIssuesComeFirstThenNewOnesInRuleOrder) {
     ASSERT_EQ(Issues().GetIssueCount(), 1);
     // A clock issue (an earlier rule) found later goes behind the kept issue.
     c->SetZephanClockDivisor(0, 1e6);
+    ConfirmIOCellClocks(*c);
     CAMg* cam = RuleCam(*c, kCaseAmp, 10, 6, "Amp1");
     Issues().RunChecks();
     ASSERT_EQ(Issues().GetIssueCount(), 4);
@@ -218,6 +219,7 @@ TEST_F(DesignRuleIssuesTest, IgnoredIssuesSurviveSaveAndReopen) {
     c->SetZephanSystemClockFrequency(8000.25);
     c->SetZephanChopperDivisor(1); // the chopper at 16000.5 kHz
     c->SetZephanChopperClockFrequency(16000.5);
+    ConfirmIOCellClocks(*c);
     CAMg* amp = RuleCam(*c, kCaseAmp, 10, 6, "Amp1");
     Issues().RunChecks();
     Only("Unsafe Chip ID")->SetStatus(kIssueIgnored);

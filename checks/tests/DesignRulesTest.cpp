@@ -280,6 +280,7 @@ TEST_F(DesignRulesTest, PhaseMismatchTextsAndTheDottedPath) {
     chip* c = FirstFamilyChip();
     CAMg* src = RuleCam(*c, kCaseHalf, 8, 4, "S1");   // output valid on phase 1 only
     CAMg* sink = RuleCam(*c, kCaseAmp, 20, 4, "A1"); // input valid on both phases
+    Assign(*sink, 'b', -1); // clock A alone: its input's sample clock is known
     Connect(PinOf(*src, "Vout"), PinOf(*sink, "Vin"));
     std::vector<std::string> texts = Run("CAM Phase Mismatch");
     ASSERT_EQ(texts.size(), 1u);
@@ -318,6 +319,7 @@ TEST_F(DesignRulesTest, HalfCycleOutputRoutedOffChipAndSilentOutputs) {
 
     CAMg* silent = RuleCam(*c, kCaseSilent, 8, 18, "Q1");
     CAMg* sink = RuleCam(*c, kCaseAmp, 22, 18, "A1");
+    Assign(*sink, 'b', -1); // clock A alone: its input's sample clock is known
     Connect(PinOf(*silent, "Vout"), PinOf(*sink, "Vin"));
     texts = Run("CAM Phase Mismatch");
     ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
@@ -360,6 +362,10 @@ TEST_F(DesignRulesTest, ContactsWithoutAStatedClockAreUndeterminedWithTwoAssigne
     CAMg* a1 = RuleCam(*c, kCaseAmp, 8, 4, "A1"); // pins name no clock; lists A and B
     CAMg* a2 = RuleCam(*c, kCaseAmp, 20, 4, "A2");
     Connect(PinOf(*a1, "Vout"), PinOf(*a2, "Vin"));
+    for (CAMg* cam : {a1, a2}) {
+        Assign(*cam, 'a', -1);
+        Assign(*cam, 'b', -1);
+    }
     EXPECT_TRUE(Run("CAM Sample Clock Mismatch").empty()) << "no letter assigned: not sampled";
     for (CAMg* cam : {a1, a2}) {
         Assign(*cam, 'a', 0);

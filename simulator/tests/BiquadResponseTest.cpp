@@ -192,13 +192,9 @@ protected:
     CAMg* Build(const Section& section, double f0, double q, int divider) {
         c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
         c->SetZephanSystemClockFrequency(16000);
-        CAMg* cam = AddCamFromFile(*sheet, *c, kBiquadModule, 14, 8, "Biquad1");
         c->SetZephanClockDivisor(0, divider);
-        const double clock = 16e6 / divider;
-        cam->SetIntVariable("clocka_chipClock_assignment", 0);
-        cam->SetIntVariable("clocka_systemClock_divisor", divider);
-        cam->SetDoubleVariable("CAMa_ClockA", clock);
-        cam->clockFrequencies[0] = clock;
+        CAMg* cam = AddCamFromFile(*sheet, *c, kBiquadModule, 14, 8, "Biquad1");
+        EXPECT_EQ(cam->clockFrequencies[0], 16e6 / divider); // taken from the chip
         AcceptParameters(
             *cam, {{"F0", f0}, {"Q", q}, {"Gain", section.gain}, {"Glow", section.glow}},
             {{"filt", section.filt - 1}, {"isp", section.isp - 1}, {"pol", section.pol - 1}});

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "app/ChipSettings.h"
 #include "platform/Folders.h"
 #include "simulator/SimulationCommands.h"
 #include "simulator/SimulationSampleStore.h"
@@ -30,19 +31,25 @@ public:
 
 class SimulationDriverTest : public SimulatorTest {
 protected:
-    // A chip at the clock (kHz) with a biquad on its first input cell.
+    // A chip at the system clock (kHz), set as the chip settings set it: its IO cells take it.
     chip* AddChip(double khz, double x = 0) {
         chip* c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), x, 0);
         c->SetZephanSystemClockFrequency(khz);
+        RecomputeCamsOfChip(*c);
         return c;
     }
-    CAMg* AddBiquad(chip* c, double clockHz, const std::string& name, double x = 10) {
+    // A biquad whose clock A runs at `clockHz` from the chip clock, which divides the system
+    // clock down to it.
+    CAMg* AddBiquad(chip* c, double clockHz, const std::string& name, double x = 10,
+                    int chipClock = 0) {
+        SetChipClockDivisor(*c, chipClock, c->GetZephanSystemClockFrequency() * 1000 / clockHz);
         CAMg* cam = AddCamFromFile(*sheet, *c, kSimData + "TestLowPassBiquad.cam",
                                    c->GetPosition().x + x, 5, name);
-        cam->SetIntVariable("clocka_chipClock_assignment", 0);
-        cam->SetIntVariable("clocka_systemClock_divisor",
-                            static_cast<int>(c->GetZephanSystemClockFrequency() * 1000 / clockHz));
-        cam->SetDoubleVariable("CAMa_ClockA", clockHz);
+        if (chipClock != 0) {
+            cam->SetIntVariable("clocka_chipClock_assignment", chipClock);
+            AcceptParameters(*cam, {});
+        }
+        EXPECT_EQ(cam->clockFrequencies[0], clockHz);
         return cam;
     }
     // The first family's input cell into the biquad, a single-ended sine on
@@ -128,7 +135,7 @@ TEST_F(SimulationDriverTest, TheTimeStepOfOneChipAtItsClock) {
 TEST_F(SimulationDriverTest, TheCommonDivisorOfTheCamClocks) {
     chip* one = AddChip(12000);
     AddBiquad(one, 3e6, "Quarter");
-    AddBiquad(one, 2e6, "Sixth", 25);
+    AddBiquad(one, 2e6, "Sixth", 25, 1);
     SimulationHost host;
     SimulationDriver driver(*sheet, host);
     EXPECT_DOUBLE_EQ(driver.ComputeSimulationFrequency(), 6e6) << "Gcd(4, 6) = 2";
@@ -168,9 +175,9 @@ TEST_F(SimulationDriverTest, ACamClockFasterThanItsChipDoesNotStart) {
 
 TEST_F(SimulationDriverTest, ARateBelowOneHertzDoesNotStart) {
     chip* one = AddChip(1000);
-    CAMg* slow = AddBiquad(one, 1e6, "Slow");
-    // The CAM clock gives the step: 1 MHz / 2000000 ticks = 0.5 Hz.
-    slow->SetDoubleVariable("CAMa_ClockA", 0.5);
+    // Chip clock 0, which the CAM and the IO cells run from, gives the step: 1 MHz / 2000000
+    // = 0.5 Hz.
+    AddBiquad(one, 0.5, "Slow");
     SimulationRunResult r = Run();
     EXPECT_EQ(r.status, SimulationStatus::NoRate);
     EXPECT_DOUBLE_EQ(r.frequency, 0.5);
@@ -179,7 +186,7 @@ TEST_F(SimulationDriverTest, ARateBelowOneHertzDoesNotStart) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "Simulation Error");
     // 1 Hz runs.
-    slow->SetDoubleVariable("CAMa_ClockA", 1.0);
+    SetChipClockDivisor(*one, 0, 1e6);
     r = Run();
     EXPECT_DOUBLE_EQ(r.frequency, 1.0);
     EXPECT_NE(r.status, SimulationStatus::NoRate);

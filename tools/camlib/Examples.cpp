@@ -41,6 +41,8 @@ public:
     Builder(SchematicSheet& sheet, const std::string& libraries, const Family& family)
         : sheet(sheet), libraries(libraries), family(family) {
         c = sheet.NewChipAt(GetChipTypeFromName(family.part), 10, 4);
+        // The CAMs run at 1 MHz: chip clock 0 divides the 4 MHz master clock by 4.
+        SetChipClockDivisor(*c, 0, 4);
         input = FindIOCell(*c, family.input);
         output = FindIOCell(*c, family.output);
         if (!input || !output)

@@ -66,8 +66,12 @@ private:
 // stand for their part numbers).
 std::vector<std::string> PartNumbersOf(const CAMg& cam);
 
-// A new CAM of the module on a new chip of the part: read, its parameters
-// accepted (dialog equations), placed; for an IO-cell module, the new chip's own
+// The clock (kHz) that the checks run chip clock 0 at, and with it the CAM's clocks.
+inline constexpr double kCheckClockKHz = 1000;
+
+// A new CAM of the module on a new chip of the part whose clock 0 runs at
+// kCheckClockKHz: read, its parameters accepted (the clocks taken from the chip,
+// dialog equations), placed; for an IO-cell module, the new chip's own
 // cell of that module (made from the session's library folder). Null when the
 // file does not read or the chip cannot take it; `error` says why.
 CAMg* AddModule(Session& session, const std::string& camPath, const std::string& part,

@@ -83,28 +83,16 @@ void RouteEveryChip(const std::string& name) {
     }
 }
 
-// The CAM's clock A runs from chip clock 0, which divides the chip's system
-// clock by the divisor; its dialog equations run again with it.
-void ClockCam(CAMg& cam, chip& c, int divisor) {
-    c.SetZephanClockDivisor(0, divisor);
-    const double hz = c.GetZephanSystemClockFrequency() * 1000 / divisor;
-    cam.SetIntVariable("clocka_chipClock_assignment", 0);
-    cam.SetIntVariable("clocka_systemClock_divisor", divisor);
-    cam.SetDoubleVariable("CAMa_ClockA", hz);
-    cam.clockFrequencies[0] = hz;
-    cam.SetAcceptParametersSilently(1);
-    cam.DoModal();
-}
-
 // First family, for the simulator: a 2 kHz sine (0.5 V peak about 0 V) on input cell 1 into the
 // library's low-pass biquad (1 kHz, Q 0.707, clocked at 1 MHz), out through
 // output cell 1; scope probes on the filter's input and output.
 chip* BuildLowPass(SchematicSheet& sheet, double x, double y) {
     chip* c = sheet.NewChipAt(GetChipTypeFromName("KV641R4"), x, y);
     c->SetName("Filter");
+    // Chip clock 0, which the biquad's clock A runs from, divides the system clock down to 1 MHz.
+    SetChipClockDivisor(*c, 0, c->GetZephanSystemClockFrequency() / 1000);
     CAMg* biquad = AddCamFromFile(sheet, *c, Module("KorvaneZephan", "FilterBiquad"), x + 14, y + 8,
                                   "LowPass1");
-    ClockCam(*biquad, *c, static_cast<int>(c->GetZephanSystemClockFrequency() / 1000));
     CAMg* in = FindIOCell(*c, "InputCell1");
     CAMg* out = FindIOCell(*c, "OutputCell1");
     ProbeSet* probes = ProbesOf(sheet);

@@ -4,7 +4,8 @@
 // circuit saved and routed by the suite's own tool, the response of what KD20 realised; the
 // circuit's simulation in KD20's simulator at the pass-band centre and edges and at the
 // stop-band edges; the CAMs read back through Update Filter; a KD20 lost in the middle of a
-// send, restarted once; and first-order low passes of either sign, each with its polarity.
+// send, restarted once; first-order low passes of either sign, each with its polarity; and a
+// high pass with the hold CAM in front of it on a KV675R4.
 #include "Kd20BusFixture.h"
 
 #include "filtertool/ui/tests/FilterFixture.h"
@@ -290,6 +291,7 @@ protected:
             .Call("IContact", "ConnectWire",
                   {PathOf(Contact(Item(cells, "IIOCells", "OutputCell1"), "IIOCell", "Vin"))});
     }
+    void SendHighPassWithHold(int chipType);
 
     RecordingFeedback m_seen;
     std::unique_ptr<QProcess> m_kd20;
@@ -843,6 +845,54 @@ TEST_F(BuildTest, FirstOrderLowPassesOfEitherSignOnASecondFamilyChip) {
 
 TEST_F(BuildTest, FirstOrderLowPassesOfEitherSignOnAKv675r4) {
     SendFirstOrderLowPassesOfEitherSign(11);
+}
+
+// A first-order high pass (-1 above 2 kHz) with "Prepend filter" on, sent to a chip of the type:
+// the family's TrackHold in front of its FilterBilinear high pass, tracking in phase 2, chained
+// Out to In; the circuit routes.
+void BuildTest::SendHighPassWithHold(int chipType) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {chipType}, {{"Name", "Chip1"}}, true);
+    ASSERT_TRUE(StartProgram());
+    const double w = 2 * M_PI * 2000;
+    ActiveFilter().SetCustomTransferFunction(TransferFunction(
+        std::make_unique<StandardBiquad>(Polynomial(0, -1, 0), Polynomial(0, 1, w))));
+    ASSERT_TRUE(ActiveFilterInstance().PrependHoldCAM);
+    const FilterUpdateHint all;
+    View().UpdateAllViews(&all);
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+
+    const CamPtrArray& chain = ActiveFilterInstance().realisedCams;
+    ASSERT_EQ(chain.GetSize(), 2);
+    const struct {
+        const char *type, *module, *option, *choice;
+    } expected[] = {{"Hold", "TrackHold", "isp", "Track in phase 2, hold in phase 1"},
+                    {"FilterBilinear", "FilterBilinear", "filt", "High pass"}};
+    std::vector<Kd20Object> cams;
+    for (int i = 0; i < 2; ++i) {
+        const BiquadCAM& cam = chain.GetAt(i);
+        SCOPED_TRACE(cam.name);
+        EXPECT_EQ(cam.camType, expected[i].type);
+        const Kd20Object icam = FindCamOnChipByFilterGuid(chip, cam.camGuid);
+        ASSERT_FALSE(icam.IsNull());
+        cams.push_back(icam);
+        const Kd20Object type = icam.Ref("ICam", "CamType");
+        EXPECT_EQ("\\" + Text(type.Get("ICamType", "FullName")),
+                  CamTypePath(chipType, expected[i].module));
+        const Kd20Object option =
+            Item(icam.Ref("ICam", "Options"), "ICamOptions", Q(expected[i].option));
+        EXPECT_EQ(Text(option.Get("ICamOption", "SelectedChoice")), expected[i].choice);
+    }
+    EXPECT_TRUE(SameNet(Contact(cams[0], "ICam", "Out"), Contact(cams[1], "ICam", "In")));
+    EXPECT_NEAR(chain.GetAt(1).GetRealisedValue("Fo"), 2, 0.04);
+    EXPECT_NEAR(chain.GetAt(1).GetRealisedValue("G"), 1, 0.02);
+
+    ExpectEveryCabPlaced(SaveCircuit("heldhighpass.kd2"));
+}
+
+TEST_F(BuildTest, AHighPassWithTheHoldInFrontOnAKv675r4) {
+    SendHighPassWithHold(11);
 }
 
 } // namespace

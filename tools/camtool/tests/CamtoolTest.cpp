@@ -44,7 +44,8 @@ TEST(Camtool, ShoppingRouterTextPlacementAndRoutes) {
     EXPECT_TRUE(Has(r, "  sub-netlist 1:\n    [\\nINPUT:  Vbias 0 1 top 20 0 NOCLOCK ]\n"));
     EXPECT_TRUE(Has(r, "    [ opamp OA1 netA Vin clock2\\n]\n"));
     EXPECT_TRUE(Has(r, "  Vout OUTPUT_CONTACT (10) clock 5 bottom at"));
-    EXPECT_TRUE(Has(r, "  CLOCKA: chip clock 2, divisor none, 100 Hz\n"));
+    // The CAM takes its clocks from the chip: chip clock 2 undivided, the 4 MHz master clock.
+    EXPECT_TRUE(Has(r, "  CLOCKA: chip clock 2, divisor 1, 4e+06 Hz\n"));
     EXPECT_TRUE(Has(r, "Placement: placed, CABs 1 2 2\n"));
     EXPECT_TRUE(Has(r, "  CAB2 free: CABbus 2 SAR 1 cap 8 comp 0 opamp 0 swap 1\n"));
     EXPECT_TRUE(Has(r, "Wire-interconnection lines:\n  [ 2 2 netB ]\n"
