@@ -192,7 +192,7 @@ protected:
     CAMg* Build(const Section& section, double f0, double q, int divider) {
         c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
         c->SetZephanSystemClockFrequency(16000);
-        c->SetZephanClockDivisor(0, divider);
+        SetChipClockDivisor(*c, 0, divider); // the IO cells too take the divided clock
         CAMg* cam = AddCamFromFile(*sheet, *c, kBiquadModule, 14, 8, "Biquad1");
         EXPECT_EQ(cam->clockFrequencies[0], 16e6 / divider); // taken from the chip
         AcceptParameters(
