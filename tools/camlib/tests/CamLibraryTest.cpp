@@ -342,7 +342,9 @@ Swing SimulateOscillator(CAMg& cam, double f0, int periods) {
     const double clock = cam.clockFrequencies[0], rate = 2 * clock;
     const int steps = static_cast<int>(periods * rate / (f0 * 1000));
     cam.ResetSimulationState();
-    if (!cam.PrepareSimulation(nullptr, nullptr, rate))
+    // As the simulation driver prepares a CAM: its counters for the simulation frequency (the
+    // chip's clock over the CAM clock's divisor), two steps a period.
+    if (!cam.PrepareSimulation(nullptr, nullptr, clock))
         return swing;
     int trace = 0, crossings = 0, first = -1, last = -1;
     double out = 0, previous = 0, high = -1e9, low = 1e9;
@@ -383,7 +385,7 @@ double FirstIntegratorAtStart(CAMg& cam) {
     const double rate = 2 * cam.clockFrequencies[0];
     double a1 = 1e9;
     cam.ResetSimulationState();
-    if (!cam.PrepareSimulation(nullptr, nullptr, rate))
+    if (!cam.PrepareSimulation(nullptr, nullptr, cam.clockFrequencies[0])) // as above
         return a1;
     int trace = 0;
     for (int k = 0; k < 4 && a1 == 1e9; ++k) {
