@@ -87,7 +87,6 @@ struct Circuit {
         }
         generator->GetGenerator().frequency = 2000;
         generator->GetGenerator().amplitude = 0.5;
-        generator->GetGenerator().dcOffset = 0;
         SimulationSettings& s = sheet->Simulation();
         s.simulationStartTime = 0;
         s.simulationEndTime = kEnd;

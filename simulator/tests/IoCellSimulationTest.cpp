@@ -1,9 +1,10 @@
 // The first family's IO cells in a simulation run, placed through the real CAM classes: the
 // value each cell's dialog reports (the chopper's gain, the anti-alias filter's corner from
 // its ladder) and the cell's simulated output step by step against the IO-cell models of
-// bin/KD20.sim given the same parameters and inputs. The cells' single pins carry their
-// voltage about the chip's mid-level of 2 V, so a cell's pin v is the model's pin 2 + v (an
-// input) or the difference of the model's pair of pins (an output).
+// bin/KD20.sim given the same parameters and inputs. The cells' single pins carry absolute
+// levels, as the models' pins do; inside the chip a value is taken about the chip's mid-level
+// (2 V, 1.5 V in the second family), so an output cell's pin is the mid-level plus the
+// difference of the model's pair of pins, within the pin's range.
 #include "simulator/tests/SineResponseFixture.h"
 
 #include <dlfcn.h>
@@ -76,8 +77,8 @@ protected:
         ASSERT_TRUE(in && out);
     }
 
-    // A generator on the input cell's pin (sine of amplitude a at hz about offset, relative
-    // to the mid-level), probes on both pins of the cell (and of the output cell when `chain`
+    // A generator on the input cell's pin (sine of amplitude a at hz, offset from the
+    // generator's default on the chip's pin, the mid-level of 2 V), probes on both pins of the cell (and of the output cell when `chain`
     // wires the input cell into it); runs `seconds`, interpreted (the cells have no compiled
     // model). Returns the run's sample rate.
     double Run(double a, double hz, double offset, double seconds, bool chain = false) {
@@ -85,7 +86,8 @@ protected:
         EXPECT_TRUE(generator);
         generator->GetGenerator().amplitude = a;
         generator->GetGenerator().frequency = hz;
-        generator->GetGenerator().dcOffset = offset;
+        EXPECT_DOUBLE_EQ(generator->GetGenerator().dcOffset, 2.0);
+        generator->GetGenerator().dcOffset += offset;
         generator->ApplyGeneratorSettings();
         pinProbe = Probes().AddOscilloscopeProbe(PinOf(*in, "Vpin"));
         inProbe = Probes().AddOscilloscopeProbe(PinOf(*in, "Vout"));
@@ -112,7 +114,7 @@ protected:
         std::vector<double> y;
         double out1 = 0, a1 = 0;
         for (double v : pin) {
-            const auto r = models.Step(1, {{"In_pos_CLOCKA_0", 2 + v},
+            const auto r = models.Step(1, {{"In_pos_CLOCKA_0", v},
                                            {"In_neg_CLOCKA_0", 0},
                                            {"Out_CLOCKA_1", out1},
                                            {"A1out_CLOCKA_1", a1},
@@ -129,7 +131,8 @@ protected:
         return y;
     }
 
-    // The output cell model (id 6) over the cell's input trace: the pins' difference.
+    // The output cell model (id 6) over the cell's input trace: the pins' difference at the
+    // mid-level, within the pin's 0 to 5 V.
     std::vector<double> OutputModel(const std::vector<double>& x, double rate, int mode,
                                     double faa) const {
         std::vector<double> y;
@@ -143,7 +146,7 @@ protected:
                                            {"Faa", faa}});
             a1 = r.at("A1out");
             a2 = r.at("A2out");
-            y.push_back(r.at("Out_pos") - r.at("Out_neg"));
+            y.push_back(std::clamp(2 + r.at("Out_pos") - r.at("Out_neg"), 0.0, 5.0));
         }
         return y;
     }
@@ -207,7 +210,8 @@ TEST_F(IoCellSimulationTest, TheCellsSimulateAsTheirModels) {
     };
     const Case cases[] = {
         {1, 1, 16, 93, 0.5},    // in range: passed unchanged
-        {1, 1, 16, 93, 3.5},    // above the pin's 5 V: 3 V
+        {1, 1, 16, 93, 3.5},    // above the pin's 5 V: 3 V, the output pin at its 5 V
+        {1, 1, 16, 93, -2.5},   // below the pin's 0 V: -2 V, the output pin at its 0 V
         {1, 2, 16, 34, -2.5},   // below the pin's 0 V: -2 V, filtered out
         {2, 1, 20, 101, 0.01},  // gain 16 (not 20), the corner 93 kHz
         {2, 1, 25, 470, 0.1},   // gain 32: 3.2 V settled
@@ -229,12 +233,15 @@ TEST_F(IoCellSimulationTest, TheCellsSimulateAsTheirModels) {
                         "output cell");
         if (k.inMode == 1) {
             EXPECT_DOUBLE_EQ(cell.back(), std::clamp(k.offset, -2.0, 3.0));
+            if (k.outMode == 1)
+                EXPECT_DOUBLE_EQ(Trace(*outProbe).back(), std::clamp(2 + k.offset, 0.0, 5.0));
         }
     }
 }
 
-// A small sine through the input cell's amplifier well below the corner: amplified by the
-// realised 16, not the requested 20, and step by step as the model.
+// A small sine from a generator left at its default on the pin (2 V) through the input cell's
+// amplifier well below the corner: amplified by the realised 16, not the requested 20, about
+// 0 V inside the chip (not saturated), and step by step as the model.
 TEST_F(IoCellSimulationTest, ASineThroughTheAmplifier) {
     AcceptParameters(*in, {{"G", 20}, {"Faa", 470}}, {{"Mode", 1}});
     const double hz = 20000, a = 0.05;
@@ -249,44 +256,48 @@ TEST_F(IoCellSimulationTest, ASineThroughTheAmplifier) {
     const double perSecond = static_cast<double>(n) / seconds;
     const std::size_t period = static_cast<std::size_t>(perSecond / hz);
     const std::size_t first = n - (n / 2 / period) * period;
-    double re = 0, im = 0;
+    double re = 0, im = 0, mean = 0;
     for (std::size_t k = first; k < n; ++k) {
+        mean += cell[k] / static_cast<double>(n - first);
         const double phase = 2 * kPi * hz * static_cast<double>(k) / perSecond;
         re += cell[k] * std::cos(phase);
         im += cell[k] * std::sin(phase);
     }
     const double amplitude = 2 * std::hypot(re, im) / static_cast<double>(n - first);
     EXPECT_NEAR(amplitude, 16 * a, 0.01 * 16 * a);
+    EXPECT_NEAR(mean, 0, 0.01 * 16 * a);
+    EXPECT_LT(*std::max_element(cell.begin() + first, cell.end()), 1.1 * 16 * a);
 }
 
-// The cells without gain or filter: the pin's voltage within the pin's range about the
-// mid-level, 2 V (0 to 5 V) in the first family and 1.5 V (0 to 3.3 V) in the second, and
-// passed unchanged inside it.
+// The cells without gain or filter: the pin's level within the pin's range (0 to 5 V in the
+// first family, 0 to 3.3 V in the second) less the chip's mid-level (2 V, 1.5 V).
 TEST_F(IoCellSimulationTest, TheSinglePinCellsHoldThePinsRange) {
     struct Case {
         const char* part;
         const char* cell;
         const char* pin;
         std::map<std::string, int> choices;
-        double low, high;
+        double high, mid;
     };
     const Case cases[] = {
-        {"KV641R4", "InputCell2", "Vpin", {{"Mode", 0}}, -2, 3},
-        {"KV641R4", "KV20inputMux", "VinC", {{"Channel", 2}}, -2, 3},
-        {"KV641R4", "KV20inputMux", "VinA", {{"Channel", 0}}, -2, 3},
-        {"KV672R4", "IOCell1", "Vpin", {{"Direction", 0}}, -1.5, 1.8},
-        {"KV672R4", "IOCell5", "Vpin", {{"Direction", 0}}, -1.5, 1.8},
-        {"KV672R4", "IOCellChopper", "Vpin", {}, -1.5, 1.8},
+        {"KV641R4", "InputCell2", "Vpin", {{"Mode", 0}}, 5, 2},
+        {"KV641R4", "KV20inputMux", "VinC", {{"Channel", 2}}, 5, 2},
+        {"KV641R4", "KV20inputMux", "VinA", {{"Channel", 0}}, 5, 2},
+        {"KV672R4", "IOCell1", "Vpin", {{"Direction", 0}}, 3.3, 1.5},
+        {"KV672R4", "IOCell5", "Vpin", {{"Direction", 0}}, 3.3, 1.5},
+        {"KV672R4", "IOCellChopper", "Vpin", {}, 3.3, 1.5},
     };
     for (const Case& k : cases) {
-        for (const double offset : {k.low - 0.5, k.low + 0.25, 0.125, k.high - 0.25, k.high + 1}) {
+        for (const double offset : {-0.5, 0.0, 0.25, k.mid + 0.125, k.high - 0.25, k.high,
+                                    k.high + 1}) {
             SCOPED_TRACE(testing::Message() << k.cell << " of " << k.part << " at " << offset);
             sheet->ClearCircuit();
             chip* c = sheet->NewChipAt(GetChipTypeFromName(k.part), 0, 0);
             CAMg* cell = FindIOCell(*c, k.cell);
             ASSERT_TRUE(cell);
             AcceptParameters(*cell, {}, k.choices);
-            // The multiplexer's other pins at 0.5 V: only the chosen one reaches its output.
+            // The multiplexer's other pins 0.5 V above the mid-level: only the chosen one
+            // reaches its output.
             for (const char* pin : {"VinA", "VinB", "VinC", "VinD", "Vpin"}) {
                 Contact* contact = cell->FindContactByName(pin);
                 if (!contact)
@@ -294,7 +305,8 @@ TEST_F(IoCellSimulationTest, TheSinglePinCellsHoldThePinsRange) {
                 sProbe* g = Probes().AddGeneratorAt(contact, false);
                 ASSERT_TRUE(g);
                 g->GetGenerator().amplitude = 0;
-                g->GetGenerator().dcOffset = pin == std::string(k.pin) ? offset : 0.5;
+                EXPECT_DOUBLE_EQ(g->GetGenerator().dcOffset, k.mid) << "the chip's default";
+                g->GetGenerator().dcOffset = pin == std::string(k.pin) ? offset : k.mid + 0.5;
                 g->ApplyGeneratorSettings();
             }
             oProbe* probe = Probes().AddOscilloscopeProbe(PinOf(*cell, "Vout"));
@@ -302,12 +314,13 @@ TEST_F(IoCellSimulationTest, TheSinglePinCellsHoldThePinsRange) {
             RunSteps(*sheet, 10);
             const std::vector<double> trace = Trace(*probe);
             ASSERT_FALSE(trace.empty());
-            EXPECT_FLOAT_EQ(trace.back(), std::clamp(offset, k.low, k.high));
+            EXPECT_FLOAT_EQ(trace.back(), std::clamp(offset, 0.0, k.high) - k.mid);
         }
     }
 }
 
-// The second family's IO cell as an output: the pin within its range about 1.5 V.
+// The second family's IO cells from a generator left at its default (1.5 V): the sine about
+// 0 V inside the chip, and as an output the pin at 1.5 V plus the value within 0 to 3.3 V.
 TEST_F(IoCellSimulationTest, TheSecondFamilysOutputHoldsThePinsRange) {
     sheet->ClearCircuit();
     chip* c = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 0, 0);
@@ -319,10 +332,11 @@ TEST_F(IoCellSimulationTest, TheSecondFamilysOutputHoldsThePinsRange) {
     Connect(PinOf(*from, "Vout"), PinOf(*to, "Vin"));
     sProbe* g = Probes().AddGeneratorAt(PinOf(*from, "Vpin"), false);
     ASSERT_TRUE(g);
+    EXPECT_DOUBLE_EQ(g->GetGenerator().dcOffset, 1.5);
     g->GetGenerator().amplitude = 2; // beyond both ends of the range
-    g->GetGenerator().dcOffset = 0;
     oProbe* probe = Probes().AddOscilloscopeProbe(PinOf(*to, "Vpin"));
-    ASSERT_TRUE(probe);
+    oProbe* inside = Probes().AddOscilloscopeProbe(PinOf(*from, "Vout"));
+    ASSERT_TRUE(probe && inside);
     {
         // Twenty periods of a sine over a run of 400 steps.
         SimulationHost quiet;
@@ -332,6 +346,42 @@ TEST_F(IoCellSimulationTest, TheSecondFamilysOutputHoldsThePinsRange) {
     RunSteps(*sheet, 400);
     const std::vector<double> trace = Trace(*probe);
     ASSERT_FALSE(trace.empty());
-    EXPECT_FLOAT_EQ(*std::max_element(trace.begin(), trace.end()), 1.8);
-    EXPECT_FLOAT_EQ(*std::min_element(trace.begin(), trace.end()), -1.5);
+    EXPECT_FLOAT_EQ(*std::max_element(trace.begin(), trace.end()), 3.3);
+    EXPECT_FLOAT_EQ(*std::min_element(trace.begin(), trace.end()), 0);
+    const std::vector<double> cell = Trace(*inside);
+    ASSERT_FALSE(cell.empty());
+    EXPECT_FLOAT_EQ(*std::max_element(cell.begin(), cell.end()), 1.8);
+    EXPECT_FLOAT_EQ(*std::min_element(cell.begin(), cell.end()), -1.5);
+}
+
+// A small sine from a generator left at its default on a second-family pin: about 0 V inside
+// the chip, at the pin's 1.5 V plus the sine on the output pin.
+TEST_F(IoCellSimulationTest, TheSecondFamilysDefaultGeneratorIsCentredInsideTheChip) {
+    sheet->ClearCircuit();
+    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 0, 0);
+    CAMg* from = FindIOCell(*c, "IOCell1");
+    CAMg* to = FindIOCell(*c, "IOCell3");
+    ASSERT_TRUE(from && to);
+    AcceptParameters(*from, {}, {{"Direction", 0}});
+    AcceptParameters(*to, {}, {{"Direction", 1}});
+    Connect(PinOf(*from, "Vout"), PinOf(*to, "Vin"));
+    sProbe* g = Probes().AddGeneratorAt(PinOf(*from, "Vpin"), false);
+    ASSERT_TRUE(g);
+    g->GetGenerator().amplitude = 0.25;
+    oProbe* inside = Probes().AddOscilloscopeProbe(PinOf(*from, "Vout"));
+    oProbe* pin = Probes().AddOscilloscopeProbe(PinOf(*to, "Vpin"));
+    ASSERT_TRUE(inside && pin);
+    {
+        SimulationHost quiet;
+        g->GetGenerator().frequency = SimulationDriver(*sheet, quiet).ComputeSimulationFrequency() / 20;
+    }
+    g->ApplyGeneratorSettings();
+    RunSteps(*sheet, 400);
+    const std::vector<double> cell = Trace(*inside);
+    const std::vector<double> out = Trace(*pin);
+    ASSERT_FALSE(cell.empty() || out.empty());
+    EXPECT_NEAR(*std::max_element(cell.begin(), cell.end()), 0.25, 0.01);
+    EXPECT_NEAR(*std::min_element(cell.begin(), cell.end()), -0.25, 0.01);
+    EXPECT_NEAR(*std::max_element(out.begin(), out.end()), 1.75, 0.01);
+    EXPECT_NEAR(*std::min_element(out.begin(), out.end()), 1.25, 0.01);
 }

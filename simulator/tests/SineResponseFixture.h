@@ -33,13 +33,13 @@ protected:
             std::make_unique<CompiledSimCode>(std::string(KV_BINARY_DIR) + "/bin", nullptr)));
     }
 
-    // A sine of `amplitude` (no offset) from a new generator on the pin, oscilloscope probes on
+    // A sine of `amplitude` from a new generator on the pin (about the chip's mid-level, the
+    // generator's default, so about 0 V inside the chip), oscilloscope probes on
     // the CAM's In and Out; the run starts at 0 and fills the traces as it goes.
     void DriveWithSine(Contact* pin, CAMg& cam, double amplitude) {
         generator = Probes().AddGeneratorAt(pin, false);
         ASSERT_TRUE(generator);
         generator->GetGenerator().amplitude = amplitude;
-        generator->GetGenerator().dcOffset = 0.0;
         generator->ApplyGeneratorSettings();
         outProbe = Probes().AddOscilloscopeProbe(PinOf(cam, "Out"));
         inProbe = Probes().AddOscilloscopeProbe(PinOf(cam, "In"));

@@ -83,7 +83,8 @@ void RouteEveryChip(const std::string& name) {
     }
 }
 
-// First family, for the simulator: a 2 kHz sine (0.5 V peak about 0 V) on input cell 1 into the
+// First family, for the simulator: a 2 kHz sine (0.5 V peak about the chip's mid-level of 2 V,
+// the generator's default on the chip's pin, so 0 V inside the chip) on input cell 1 into the
 // library's low-pass biquad (1 kHz, Q 0.707, clocked at 1 MHz), out through
 // output cell 1; scope probes on the filter's input and output.
 chip* BuildLowPass(SchematicSheet& sheet, double x, double y) {
@@ -107,7 +108,6 @@ chip* BuildLowPass(SchematicSheet& sheet, double x, double y) {
         throw KvError("The generator cannot drive the input pin.");
     generator->GetGenerator().frequency = 2000;
     generator->GetGenerator().amplitude = 0.5;
-    generator->GetGenerator().dcOffset = 0.0; // the CAMs compute about 0 V
     generator->ApplyGeneratorSettings();
     probes->AddOscilloscopeProbe(PinOf(*biquad, "Out"));
     probes->AddOscilloscopeProbe(PinOf(*in, "Vout"));

@@ -129,7 +129,6 @@ public:
         // A sine of a quarter volt: every section's outputs stay far inside their +-4 V.
         m_generator.Set("ISignalGenerator", "WaveForm", 0);
         m_generator.Set("ISignalGenerator", "Amplitude", 0.25);
-        m_generator.Set("ISignalGenerator", "DCOffset", 0.0);
         const Kd20Object probes = simulator.Ref("ISimulator", "Probes");
         probes.CallRef("IProbes", "Add", {PathOf(input)});
         probes.CallRef("IProbes", "Add", {PathOf(output)});
