@@ -151,14 +151,15 @@ protected:
         return y;
     }
 
+    // `gain` scales the tolerance: the oscilloscope keeps single-precision samples (which also
+    // feed the models here, the pin's about 2 V to within 2e-7) and the models print ten
+    // decimals.
     static void ExpectSameTrace(const std::vector<double>& cell, const std::vector<double>& model,
-                                const std::string& what) {
+                                const std::string& what, double gain = 1) {
         ASSERT_EQ(cell.size(), model.size()) << what;
         ASSERT_GT(cell.size(), 10u) << what;
-        // The oscilloscope keeps single-precision samples (which also feed the models here)
-        // and the models print ten decimals.
         for (std::size_t k = 0; k < cell.size(); ++k)
-            ASSERT_NEAR(cell[k], model[k], 1e-6) << what << " at step " << k;
+            ASSERT_NEAR(cell[k], model[k], 1e-6 * gain) << what << " at step " << k;
     }
 
     Models models;
@@ -228,7 +229,8 @@ TEST_F(IoCellSimulationTest, TheCellsSimulateAsTheirModels) {
         const std::vector<double> pin = Trace(*pinProbe);
         const std::vector<double> cell = Trace(*inProbe);
         const std::vector<double> model = InputModel(pin, rate, k.inMode, k.g, k.faa);
-        ExpectSameTrace(cell, model, "input cell");
+        const double gain = k.inMode == 2 ? RealisedValue(*in, "G") : 1;
+        ExpectSameTrace(cell, model, "input cell", gain);
         ExpectSameTrace(Trace(*outProbe), OutputModel(cell, rate, k.outMode, k.faa),
                         "output cell");
         if (k.inMode == 1) {
@@ -249,7 +251,7 @@ TEST_F(IoCellSimulationTest, ASineThroughTheAmplifier) {
     const double rate = Run(a, hz, 0, seconds);
     const std::vector<double> pin = Trace(*pinProbe);
     const std::vector<double> cell = Trace(*inProbe);
-    ExpectSameTrace(cell, InputModel(pin, rate, 2, 20, 470), "input cell");
+    ExpectSameTrace(cell, InputModel(pin, rate, 2, 20, 470), "input cell", 16);
     // The amplitude of the second half's whole periods (the traces hold a sample per step,
     // two per period of the sample rate).
     const std::size_t n = cell.size();

@@ -81,7 +81,10 @@ protected:
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
         for (long long k = 0; k < n; ++k) {
             const double t = k == 0 ? 0.0 : h * static_cast<double>(k) * 1.0000000000000002;
-            const double x = std::sin(std::fmod(t, 1.0 / 20000) * 20000 * kTwoPi) + 2.0;
+            // The generator's sine about the chip's mid-level of 2 V on the pin, which the
+            // input cell takes about the mid-level again.
+            const double pin = std::sin(std::fmod(t, 1.0 / 20000) * 20000 * kTwoPi) + 2.0;
+            const double x = pin - 2.0;
             const double v = (b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2) / a0;
             y.push_back(v);
             x2 = x1, x1 = x, y2 = y1, y1 = v;
@@ -232,7 +235,7 @@ TEST_F(SimulationDriverTest, ASineThroughTheLowPassBiquad) {
         ASSERT_EQ(channel.GetSample(k), static_cast<float>(expected[k])) << k;
     double largest = 0;
     for (double v : expected)
-        largest = std::max(largest, std::fabs(v - 2.0));
+        largest = std::max(largest, std::fabs(v));
     EXPECT_GT(largest, 0.3) << "the filter passes a good part of the 20 kHz sine";
 
     // Interpreted at every step: the same trace.
