@@ -78,9 +78,10 @@ protected:
     }
 
     // A generator on the input cell's pin (sine of amplitude a at hz, offset from the
-    // generator's default on the chip's pin, the mid-level of 2 V), probes on both pins of the cell (and of the output cell when `chain`
-    // wires the input cell into it); runs `seconds`, interpreted (the cells have no compiled
-    // model). Returns the run's sample rate.
+    // generator's default on the chip's pin, the mid-level of 2 V), probes on both pins of
+    // the cell (and of the output cell when `chain` wires the input cell into it); runs
+    // `seconds`, interpreted (the cells have no compiled model). Returns the run's sample
+    // rate.
     double Run(double a, double hz, double offset, double seconds, bool chain = false) {
         generator = Probes().AddGeneratorAt(PinOf(*in, "Vpin"), false);
         EXPECT_TRUE(generator);
@@ -342,7 +343,8 @@ TEST_F(IoCellSimulationTest, TheSecondFamilysOutputHoldsThePinsRange) {
     {
         // Twenty periods of a sine over a run of 400 steps.
         SimulationHost quiet;
-        g->GetGenerator().frequency = SimulationDriver(*sheet, quiet).ComputeSimulationFrequency() / 20;
+        g->GetGenerator().frequency =
+            SimulationDriver(*sheet, quiet).ComputeSimulationFrequency() / 20;
     }
     g->ApplyGeneratorSettings();
     RunSteps(*sheet, 400);
@@ -375,7 +377,8 @@ TEST_F(IoCellSimulationTest, TheSecondFamilysDefaultGeneratorIsCentredInsideTheC
     ASSERT_TRUE(inside && pin);
     {
         SimulationHost quiet;
-        g->GetGenerator().frequency = SimulationDriver(*sheet, quiet).ComputeSimulationFrequency() / 20;
+        g->GetGenerator().frequency =
+            SimulationDriver(*sheet, quiet).ComputeSimulationFrequency() / 20;
     }
     g->ApplyGeneratorSettings();
     RunSteps(*sheet, 400);
