@@ -11,8 +11,9 @@
 
 namespace {
 
-// Where the cells sit: beside the chip outline, one below the other.
-constexpr double kCellGap = 1.0;
+// Where the cells sit: across the chip outline, one below the other, the first
+// kCellTop below the outline's top.
+constexpr double kCellTop = 3.0;
 constexpr double kCellPitch = 6.0;
 
 } // namespace
@@ -84,9 +85,11 @@ int IOCellFactory::CreateIOCells(chip& c) {
         cell->SetOrientationText(spec.side);
         const bool onLeft = std::string(spec.side) == "left";
         const int row = onLeft ? left++ : right++;
-        cell->MoveTo(DPoint(onLeft ? outline.left - kCellGap - kCellPitch
-                                   : outline.right + kCellGap,
-                            outline.top + kCellGap + row * kCellPitch));
+        // The cell straddles the chip's outline: its outside contacts leave it beyond
+        // the band the wires keep clear of along the outline, its in-chip contacts inside
+        // the chip, below the top band.
+        const double edge = onLeft ? outline.left : outline.right;
+        cell->MoveTo(DPoint(edge - kCellPitch / 2, outline.top + kCellTop + row * kCellPitch));
         io_cells* raw = cell.get();
         raw->ClearReadMark(); // made with its chip, not read from a file
         c.AdoptIOCell(std::move(cell));

@@ -1,6 +1,6 @@
 // Every circuit of examples/ in KD20 offscreen: it opens from the command line
-// without a report, Write Configuration Data routes each chip and writes the chips'
-// configuration into one KHF file without a message (no routing failure), and
+// without a report and with every wire routed, Write Configuration Data routes each
+// chip and writes the chips' configuration into one KHF file without a message (no routing failure), and
 // each chip routes again through chip::RouteChip with its CAMs, IO cells and drawn
 // wires.
 #include "app/ui/tests/ShellFixture.h"
@@ -15,6 +15,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/ui/CommandTable.h"
 #include "platform/IniFile.h"
+#include "wiring/CompoundWire.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -57,6 +58,13 @@ TEST_F(Examples, EachOpensRoutesAndWritesItsConfiguration) {
         ASSERT_TRUE(Start({copy}));
         ASSERT_EQ(m_app->Document()->GetPathName(), copy);
         EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+        // Every wire as loaded has a routed path: the router found one (not the
+        // straight fallback), from contact to exit to exit to contact at least.
+        for (CompoundWire* w : m_app->View()->GetSheet().GetWires()) {
+            EXPECT_TRUE(w->IsRouted()) << "wire " << w->GetObjectId();
+            EXPECT_NE(w->GetRouteMethod(), 0) << "wire " << w->GetObjectId();
+            EXPECT_GE(w->GetPoints().size(), 4u) << "wire " << w->GetObjectId();
+        }
         std::vector<chip*> chips = Singleton<ChipManager>::Instance().GetChips();
         ASSERT_FALSE(chips.empty());
 
