@@ -90,7 +90,7 @@ TEST_F(ViewTest, ScreenshotShowsTheChipsCamsAndWiresWhereTheSheetPlacesThem) {
     chip* c = Singleton<ChipManager>::Instance().GetChips().front();
     int l = 0, t = 0, r = 0, b = 0;
     c->GetDeviceRect(l, t, r, b);
-    EXPECT_EQ(picture.pixelColor(l, (t + b) / 2), QColor(255, 0, 0));
+    EXPECT_EQ(picture.pixelColor(l, t + (b - t) / 20), QColor(255, 0, 0)); // above the IO cells
     // Every wire's interior points lie on pixels of the wire colour (blue).
     ASSERT_FALSE(Sheet().GetWires().empty());
     for (CompoundWire* w : Sheet().GetWires()) {
@@ -217,25 +217,25 @@ TEST_F(ViewTest, ObstacleListOfTheOpenedCircuit) {
 TEST_F(ViewTest, ClickingANetLabelEditsItInPlace) {
     Open("zephan_gain_chain.kd2");
     QApplication::setActiveWindow(m_app->MainFrame());
-    EditableText* vin = NetLabel("Vin");
-    ASSERT_NE(vin, nullptr);
-    EXPECT_EQ(vin->GetMaxLength(), 20);
-    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(vin->GetBoundingRect()));
+    EditableText* label = NetLabel("Vgain");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetMaxLength(), 20);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(label->GetBoundingRect()));
     auto* box = Viewport()->findChild<QLineEdit*>("CNameEdit");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
-    EXPECT_FALSE(vin->IsShown()) << "the label hides under its editor";
-    EXPECT_EQ(box->text(), "Vin");
-    EXPECT_EQ(box->selectedText(), "Vin");
+    EXPECT_FALSE(label->IsShown()) << "the label hides under its editor";
+    EXPECT_EQ(box->text(), "Vgain");
+    EXPECT_EQ(box->selectedText(), "Vgain");
     // The net label sits left of its point (alignment 7): the box keeps its
     // right edge and grows to the left; at most 20 characters.
-    ASSERT_EQ(vin->GetAlignment(), 7);
+    ASSERT_EQ(label->GetAlignment(), 7);
     const QRect opened = box->geometry();
-    EXPECT_EQ(opened.left(), vin->GetBoundingRect().left);
-    EXPECT_EQ(opened.left() + opened.width(), vin->GetBoundingRect().right);
+    EXPECT_EQ(opened.left(), label->GetBoundingRect().left);
+    EXPECT_EQ(opened.left() + opened.width(), label->GetBoundingRect().right);
     QTest::keyClicks(box, "abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(box->text().size(), 20);
-    EXPECT_EQ(box->geometry().left() + box->geometry().width(), vin->GetBoundingRect().right);
+    EXPECT_EQ(box->geometry().left() + box->geometry().width(), label->GetBoundingRect().right);
     EXPECT_LT(box->geometry().left(), opened.left() - 50);
     box->setText("Vsource");
     // The keys typed here never reach the window's shortcuts (I zooms in).
@@ -244,32 +244,32 @@ TEST_F(ViewTest, ClickingANetLabelEditsItInPlace) {
     box->setText("Vsource");
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return !Singleton<CNameEdit>::Instance().HasWindow(); }));
-    EXPECT_TRUE(vin->IsShown());
-    EXPECT_EQ(NetLabel("Vsource"), vin);
+    EXPECT_TRUE(label->IsShown());
+    EXPECT_EQ(NetLabel("Vsource"), label);
     EXPECT_TRUE(m_app->Document()->IsModified());
 
     // A name that another net has is refused: the old name comes back with the
     // error sound.
     Records().ClearRecords();
-    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(vin->GetBoundingRect()));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(label->GetBoundingRect()));
     box = Viewport()->findChild<QLineEdit*>("CNameEdit");
     ASSERT_NE(box, nullptr);
-    box->setText("Vgain");
+    box->setText("Vin");
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return !Singleton<CNameEdit>::Instance().HasWindow(); }));
-    EXPECT_EQ(vin->GetText(), "Vsource");
+    EXPECT_EQ(label->GetText(), "Vsource");
     const auto sounds = Records().RecordsStartingWith("sound ");
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0], "sound " + Folders::ProgramFolder() + "KDdata/ERROR.WAV");
 
     // Esc keeps the name.
-    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(vin->GetBoundingRect()));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, CentreOf(label->GetBoundingRect()));
     box = Viewport()->findChild<QLineEdit*>("CNameEdit");
     ASSERT_NE(box, nullptr);
     box->setText("other");
     QTest::keyClick(box, Qt::Key_Escape);
     ASSERT_TRUE(WaitUntil([&] { return !Singleton<CNameEdit>::Instance().HasWindow(); }));
-    EXPECT_EQ(vin->GetText(), "Vsource");
+    EXPECT_EQ(label->GetText(), "Vsource");
 }
 
 TEST_F(ViewTest, LabelContextMenuHidesTheLabel) {
@@ -406,7 +406,7 @@ TEST_F(ViewTest, EscAndFocusLossAndTheWheel) {
     EXPECT_EQ(View().verticalScrollBar()->value(), 0);
 }
 
-TEST_F(ViewTest, ANewCircuitHasTheDefaultChipWithItsIOCellsBesideIt) {
+TEST_F(ViewTest, ANewCircuitHasTheDefaultChipWithItsIOCellsAcrossItsOutline) {
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(m_app->MainFrame()->windowTitle(), "Untitled - KorvaneDesigner2");
     ASSERT_EQ(Singleton<ChipManager>::Instance().GetCount(), 1);
@@ -417,7 +417,11 @@ TEST_F(ViewTest, ANewCircuitHasTheDefaultChipWithItsIOCellsBesideIt) {
     ASSERT_EQ(c->GetIOCells().size(), 8u);
     for (const auto& cell : c->GetIOCells()) {
         const DPoint p = static_cast<CAMg*>(cell.get())->GetPosition();
-        EXPECT_TRUE(p.x < outline.left || p.x > outline.right) << cell->GetName();
+        DRect bounds = static_cast<CAMg*>(cell.get())->GetBounds();
+        bounds.NormalizeRect();
+        const bool onLeft = p.x < (outline.left + outline.right) / 2;
+        const double edge = onLeft ? outline.left : outline.right;
+        EXPECT_TRUE(bounds.left < edge && edge < bounds.right) << cell->GetName();
         EXPECT_GT(p.x, outline.left - 10) << cell->GetName();
         EXPECT_LT(p.x, outline.right + 10) << cell->GetName();
         EXPECT_GT(p.y, outline.top) << cell->GetName();
