@@ -169,7 +169,9 @@ protected:
 // Each row starts a wire, points at its target and clicks there: the wire
 // made has the ends, the route method and the points that the preview showed.
 TEST_F(WirePreviewTest, AClickMakesTheWireThePreviewShowed) {
-    Open("zephan_gain_chain.kd2");
+    // The circuit of the failed-routing tests: its layout leaves a free pair
+    // inside a chip whose route goes round an obstacle.
+    Open("test_modules_gain_chain.kd2", KV_SOURCE_DIR "/app/ui/tests/data/");
     const std::vector<Contact*> free = FreeContacts(Viewport());
 
     // Between two contacts, in each route method (right clicks step it from
