@@ -168,6 +168,12 @@ protected:
     CAMg* in = nullptr;
     CAMg* out = nullptr;
     oProbe* pinProbe = nullptr;
+
+    // A sine of `amplitude` from a generator left at its chip default on the pin of a
+    // second-family chip's IOCell1 (an input) wired to IOCell3 (an output), twenty periods
+    // over a run of 400 steps: the traces inside the chip (IOCell1's Vout) and on IOCell3's pin.
+    void RunSecondFamilySine(double amplitude, std::vector<double>& inside,
+                             std::vector<double>& pin);
 };
 
 // A run of about n steps of the circuit (a chip's clock sets the step).
@@ -179,6 +185,35 @@ void RunSteps(SchematicSheet& sheet, double n) {
     sheet.Simulation().realTimeOscopeDisplay = 1;
     const SimulationRunResult r = driver.Run();
     EXPECT_EQ(r.status, SimulationStatus::Completed) << r.message;
+}
+
+void IoCellSimulationTest::RunSecondFamilySine(double amplitude, std::vector<double>& inside,
+                                               std::vector<double>& pin) {
+    sheet->ClearCircuit();
+    chip* c2 = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 0, 0);
+    CAMg* from = FindIOCell(*c2, "IOCell1");
+    CAMg* to = FindIOCell(*c2, "IOCell3");
+    ASSERT_TRUE(from && to);
+    AcceptParameters(*from, {}, {{"Direction", 0}});
+    AcceptParameters(*to, {}, {{"Direction", 1}});
+    Connect(PinOf(*from, "Vout"), PinOf(*to, "Vin"));
+    sProbe* g = Probes().AddGeneratorAt(PinOf(*from, "Vpin"), false);
+    ASSERT_TRUE(g);
+    EXPECT_DOUBLE_EQ(g->GetGenerator().dcOffset, 1.5) << "the chip's default";
+    g->GetGenerator().amplitude = amplitude;
+    oProbe* insideProbe = Probes().AddOscilloscopeProbe(PinOf(*from, "Vout"));
+    oProbe* outProbe = Probes().AddOscilloscopeProbe(PinOf(*to, "Vpin"));
+    ASSERT_TRUE(insideProbe && outProbe);
+    {
+        SimulationHost quiet;
+        g->GetGenerator().frequency =
+            SimulationDriver(*sheet, quiet).ComputeSimulationFrequency() / 20;
+    }
+    g->ApplyGeneratorSettings();
+    RunSteps(*sheet, 400);
+    inside = Trace(*insideProbe);
+    pin = Trace(*outProbe);
+    ASSERT_FALSE(inside.empty() || pin.empty());
 }
 
 } // namespace
@@ -325,35 +360,11 @@ TEST_F(IoCellSimulationTest, TheSinglePinCellsHoldThePinsRange) {
 // The second family's IO cells from a generator left at its default (1.5 V): the sine about
 // 0 V inside the chip, and as an output the pin at 1.5 V plus the value within 0 to 3.3 V.
 TEST_F(IoCellSimulationTest, TheSecondFamilysOutputHoldsThePinsRange) {
-    sheet->ClearCircuit();
-    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 0, 0);
-    CAMg* from = FindIOCell(*c, "IOCell1");
-    CAMg* to = FindIOCell(*c, "IOCell3");
-    ASSERT_TRUE(from && to);
-    AcceptParameters(*from, {}, {{"Direction", 0}});
-    AcceptParameters(*to, {}, {{"Direction", 1}});
-    Connect(PinOf(*from, "Vout"), PinOf(*to, "Vin"));
-    sProbe* g = Probes().AddGeneratorAt(PinOf(*from, "Vpin"), false);
-    ASSERT_TRUE(g);
-    EXPECT_DOUBLE_EQ(g->GetGenerator().dcOffset, 1.5);
-    g->GetGenerator().amplitude = 2; // beyond both ends of the range
-    oProbe* probe = Probes().AddOscilloscopeProbe(PinOf(*to, "Vpin"));
-    oProbe* inside = Probes().AddOscilloscopeProbe(PinOf(*from, "Vout"));
-    ASSERT_TRUE(probe && inside);
-    {
-        // Twenty periods of a sine over a run of 400 steps.
-        SimulationHost quiet;
-        g->GetGenerator().frequency =
-            SimulationDriver(*sheet, quiet).ComputeSimulationFrequency() / 20;
-    }
-    g->ApplyGeneratorSettings();
-    RunSteps(*sheet, 400);
-    const std::vector<double> trace = Trace(*probe);
-    ASSERT_FALSE(trace.empty());
+    std::vector<double> cell, trace;
+    RunSecondFamilySine(2, cell, trace); // beyond both ends of the range
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_FLOAT_EQ(*std::max_element(trace.begin(), trace.end()), 3.3);
     EXPECT_FLOAT_EQ(*std::min_element(trace.begin(), trace.end()), 0);
-    const std::vector<double> cell = Trace(*inside);
-    ASSERT_FALSE(cell.empty());
     EXPECT_FLOAT_EQ(*std::max_element(cell.begin(), cell.end()), 1.8);
     EXPECT_FLOAT_EQ(*std::min_element(cell.begin(), cell.end()), -1.5);
 }
@@ -361,30 +372,9 @@ TEST_F(IoCellSimulationTest, TheSecondFamilysOutputHoldsThePinsRange) {
 // A small sine from a generator left at its default on a second-family pin: about 0 V inside
 // the chip, at the pin's 1.5 V plus the sine on the output pin.
 TEST_F(IoCellSimulationTest, TheSecondFamilysDefaultGeneratorIsCentredInsideTheChip) {
-    sheet->ClearCircuit();
-    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 0, 0);
-    CAMg* from = FindIOCell(*c, "IOCell1");
-    CAMg* to = FindIOCell(*c, "IOCell3");
-    ASSERT_TRUE(from && to);
-    AcceptParameters(*from, {}, {{"Direction", 0}});
-    AcceptParameters(*to, {}, {{"Direction", 1}});
-    Connect(PinOf(*from, "Vout"), PinOf(*to, "Vin"));
-    sProbe* g = Probes().AddGeneratorAt(PinOf(*from, "Vpin"), false);
-    ASSERT_TRUE(g);
-    g->GetGenerator().amplitude = 0.25;
-    oProbe* inside = Probes().AddOscilloscopeProbe(PinOf(*from, "Vout"));
-    oProbe* pin = Probes().AddOscilloscopeProbe(PinOf(*to, "Vpin"));
-    ASSERT_TRUE(inside && pin);
-    {
-        SimulationHost quiet;
-        g->GetGenerator().frequency =
-            SimulationDriver(*sheet, quiet).ComputeSimulationFrequency() / 20;
-    }
-    g->ApplyGeneratorSettings();
-    RunSteps(*sheet, 400);
-    const std::vector<double> cell = Trace(*inside);
-    const std::vector<double> out = Trace(*pin);
-    ASSERT_FALSE(cell.empty() || out.empty());
+    std::vector<double> cell, out;
+    RunSecondFamilySine(0.25, cell, out);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_NEAR(*std::max_element(cell.begin(), cell.end()), 0.25, 0.01);
     EXPECT_NEAR(*std::min_element(cell.begin(), cell.end()), -0.25, 0.01);
     EXPECT_NEAR(*std::max_element(out.begin(), out.end()), 1.75, 0.01);

@@ -269,6 +269,25 @@ protected:
         EXPECT_EQ(report.find("(--)"), std::string::npos) << report;
     }
 
+    // The simulation from the first input cell's pin (the chain's input on its output) to the
+    // first output cell's pin of the chip.
+    SimulatedResponse CellToCellResponse(const Kd20Object& chip) {
+        const Kd20Object cells = chip.Ref("IChip", "IOCells");
+        const Kd20Object inputCell = Item(cells, "IIOCells", "InputCell1");
+        const Kd20Object outputCell = Item(cells, "IIOCells", "OutputCell1");
+        return SimulatedResponse(Root(), Path(""), Contact(inputCell, "IIOCell", "Vpin"),
+                                 Contact(inputCell, "IIOCell", "Vout"), "InputCell1/Vout",
+                                 Contact(outputCell, "IIOCell", "Vpin"), "OutputCell1/Vpin");
+    }
+    // The transfer function of the values KD20 reports as realised by the chain's CAMs.
+    static TransferFunction RealisedResponse(const CamPtrArray& chain) {
+        TransferFunction realised;
+        realised.DeleteAllSections();
+        for (int i = 0; i < chain.GetSize(); ++i)
+            realised.AddSection(chain.GetAt(i).ToStandardBiquad(false));
+        return realised;
+    }
+
     void SendFirstOrderLowPassesOfEitherSign(int chipType);
     void SendSecondOrderLowPassOfSign(double gain, const char* pol);
     // The CAMs of the active instance's chain in KD20, in order.
@@ -395,10 +414,7 @@ TEST_F(BuildTest, AnEllipticBandPassIsBuiltWiredRoutedAndReadBack) {
     // stop-band edges: the design's within the pass-band ripple (1 dB) at the centre; the
     // stop-band attenuation, less 3 dB, at the edges.
     const Filter& f = ActiveFilter();
-    TransferFunction realised;
-    realised.DeleteAllSections();
-    for (int i = 0; i < chain.GetSize(); ++i)
-        realised.AddSection(chain.GetAt(i).ToStandardBiquad(false));
+    const TransferFunction realised = RealisedResponse(chain);
     ASSERT_EQ(realised.GetSectionCount(), 4);
     const auto db = [](const TransferFunction& tf, double hz) {
         return Decibels(std::abs(tf.Evaluate(2 * M_PI * hz)));
@@ -453,12 +469,7 @@ TEST_F(BuildTest, TheBuiltBandPassSimulatesWithinTheDesignsRippleAndAttenuation)
     const std::vector<Kd20Object> cams = ChainInKd20();
     ASSERT_EQ(cams.size(), 4u);
     WireToCells(chip, cams);
-    const Kd20Object cells = chip.Ref("IChip", "IOCells");
-    const Kd20Object inputCell = Item(cells, "IIOCells", "InputCell1");
-    const Kd20Object outputCell = Item(cells, "IIOCells", "OutputCell1");
-    SimulatedResponse response(Root(), Path(""), Contact(inputCell, "IIOCell", "Vpin"),
-                               Contact(inputCell, "IIOCell", "Vout"), "InputCell1/Vout",
-                               Contact(outputCell, "IIOCell", "Vpin"), "OutputCell1/Vpin");
+    SimulatedResponse response = CellToCellResponse(chip);
 
     // What KD20 realised, and the run: the slowest decay of the realised sections' poles
     // dies away by e^-8 before the gain is taken over 20 ms.
@@ -511,16 +522,8 @@ TEST_F(BuildTest, AFirstOrderHighPassSimulatesAsKd20RealisedIt) {
     EXPECT_EQ(chain.GetAt(0).camType, "Hold");
     EXPECT_EQ(chain.GetAt(1).camType, "FilterBilinear");
     WireToCells(chip, cams);
-    const Kd20Object cells = chip.Ref("IChip", "IOCells");
-    const Kd20Object inputCell = Item(cells, "IIOCells", "InputCell1");
-    const Kd20Object outputCell = Item(cells, "IIOCells", "OutputCell1");
-    SimulatedResponse response(Root(), Path(""), Contact(inputCell, "IIOCell", "Vpin"),
-                               Contact(inputCell, "IIOCell", "Vout"), "InputCell1/Vout",
-                               Contact(outputCell, "IIOCell", "Vpin"), "OutputCell1/Vpin");
-    TransferFunction realised;
-    realised.DeleteAllSections();
-    for (int i = 0; i < chain.GetSize(); ++i)
-        realised.AddSection(chain.GetAt(i).ToStandardBiquad(false));
+    SimulatedResponse response = CellToCellResponse(chip);
+    const TransferFunction realised = RealisedResponse(chain);
     // The pole (1 kHz) dies away by e^-60 in 10 ms.
     const std::vector<double> hz = {100, 1000, 3000};
     const std::vector<double> db = response.GainsDb("highpass_sim", hz, 0.01, 0.02);
@@ -558,12 +561,7 @@ void BuildTest::SendSecondOrderLowPassOfSign(double gain, const char* pol) {
     const Kd20Object options = icam.Ref("ICam", "Options");
     EXPECT_EQ(Text(Item(options, "ICamOptions", "pol").Get("ICamOption", "SelectedChoice")), pol);
     WireToCells(chip, cams);
-    const Kd20Object cells = chip.Ref("IChip", "IOCells");
-    const Kd20Object inputCell = Item(cells, "IIOCells", "InputCell1");
-    const Kd20Object outputCell = Item(cells, "IIOCells", "OutputCell1");
-    SimulatedResponse response(Root(), Path(""), Contact(inputCell, "IIOCell", "Vpin"),
-                               Contact(inputCell, "IIOCell", "Vout"), "InputCell1/Vout",
-                               Contact(outputCell, "IIOCell", "Vpin"), "OutputCell1/Vpin");
+    SimulatedResponse response = CellToCellResponse(chip);
     const TransferFunction realised(section.ToStandardBiquad(false));
     // The poles (Q 0.707 at 1 kHz) die away by e^-20 in 5 ms.
     const std::vector<double> hz = {100, 300};
