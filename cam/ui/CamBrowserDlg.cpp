@@ -1,5 +1,6 @@
 #include "cam/ui/CamBrowserDlg.h"
 
+#include "cam/CamHelp.h"
 #include "cam/CamLibraryIndex.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -57,7 +58,6 @@ CamBrowserDlg::CamBrowserDlg(CamChooserHost host, QWidget* parent)
     m_documentation = new QPushButton("Documentation", this);
     auto* close = new QPushButton("Close", this);
     auto* help = new QPushButton("Help", this);
-    help->setEnabled(false); // the program has no help pages yet
 
     auto* lists = new QHBoxLayout;
     lists->addWidget(m_tree, 2);
@@ -86,6 +86,8 @@ CamBrowserDlg::CamBrowserDlg(CamChooserHost host, QWidget* parent)
     connect(m_documentation, &QPushButton::clicked, this, [this] { OpenDocumentation(); });
     connect(m_archive, &QPushButton::clicked, this, [this] { ArchiveSelected(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this,
+            [this] { ShowCamHelp(kCamSelectionHelpContext, this); });
 
     // The index is built once per run.
     CamLibraryIndex& index = Singleton<CamLibraryIndex>::Instance();

@@ -1,5 +1,6 @@
 #include "cam/ui/SelectCamDlg.h"
 
+#include "cam/CamHelp.h"
 #include "cam/CamLibraryIndex.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -51,7 +52,6 @@ SelectCamDlg::SelectCamDlg(CamChooserHost host, int chipType, QWidget* parent)
     m_documentation = new QPushButton("CAM Documentation", this);
     auto* close = new QPushButton("Close", this);
     auto* help = new QPushButton("Help", this);
-    help->setEnabled(false); // the program has no help pages yet
     auto* lists = new QHBoxLayout;
     lists->addWidget(m_libraries, 1);
     lists->addWidget(m_list, 2);
@@ -80,6 +80,8 @@ SelectCamDlg::SelectCamDlg(CamChooserHost host, int chipType, QWidget* parent)
             m_host.showDocumentation(path);
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this,
+            [this] { ShowCamHelp(kCamSelectionHelpContext, this); });
 
     UpdateButtons();
     UpdateSelectorDefault(LastLibrary(), LastChipType(), chipType);

@@ -2,11 +2,14 @@
 // of cam/tests/data/library_tree: what they list and in which order, the rows'
 // colours, what a double click and "Create CAM" choose, the drag of a row,
 // and what they keep in the profile.
+#include "cam/CamDialog.h"
+#include "cam/CamHelp.h"
 #include "cam/CamLibraryIndex.h"
 #include "cam/ui/CamBrowserDlg.h"
 #include "cam/ui/SelectCamDlg.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/UiFeedback.h"
+#include "platform/Folders.h"
 #include "platform/Profile.h"
 
 #include <QApplication>
@@ -25,6 +28,20 @@
 namespace {
 
 const std::string kTree = KV_SOURCE_DIR "/cam/tests/data/library_tree/";
+// KD20's help pages, as they lie beside the program.
+const std::string kHelpProgramFolder = KV_SOURCE_DIR "/app/ui/";
+
+class RecordingOpener : public CamDocumentOpener {
+public:
+    explicit RecordingOpener(std::vector<std::string>& opened) : m_opened(opened) {}
+    bool OpenDocument(const std::string& path) override {
+        m_opened.push_back(path);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& m_opened;
+};
 
 std::vector<std::string> Column(const QTreeWidget* list, int column) {
     std::vector<std::string> texts;
@@ -72,6 +89,8 @@ protected:
     }
     void TearDown() override {
         CamChooserDlg::SetDragRunner(nullptr);
+        Singleton<CamDialogServices>::Instance().documentOpener.reset();
+        Folders::SetProgramFolder({});
         InstallUiFeedback(nullptr);
         Singleton<CamLibraryIndex>::Reset();
     }
@@ -293,4 +312,40 @@ TEST_F(CamChooserTest, SelectorWithoutLibraries) {
     EXPECT_EQ(selector.Libraries()->EmptyText(), "No Libraries Found");
     EXPECT_EQ(selector.List()->EmptyText(), "No CAMs Found");
     EXPECT_FALSE(Button(selector, "Create CAM")->isEnabled());
+}
+
+TEST_F(CamChooserTest, HelpButtonsOpenTheCamSelectionPage) {
+    EXPECT_EQ(kCamSelectionHelpContext, 0x20000 + 3165);
+    EXPECT_EQ(CamHelpPage(kCamSelectionHelpContext), "KD20_CAM_Selection.html");
+    EXPECT_EQ(CamHelpPage(0x20000 + 3173), "");
+    std::vector<std::string> opened;
+    Singleton<CamDialogServices>::Instance().documentOpener =
+        std::make_unique<RecordingOpener>(opened);
+    Folders::SetProgramFolder(kHelpProgramFolder);
+    const std::string page = kHelpProgramFolder + "help/KD20_CAM_Selection.html";
+    ASSERT_TRUE(std::filesystem::is_regular_file(page)) << "the page ships with the program";
+
+    // Both choosers open the same page; nothing is reported.
+    CamBrowserDlg browser(host);
+    SelectCamDlg selector(host, 2);
+    feedback.ClearRecords(); // the selector's library holds a corrupted CAM
+    for (QDialog* dialog : {static_cast<QDialog*>(&browser), static_cast<QDialog*>(&selector)}) {
+        QPushButton* help = Button(*dialog, "Help");
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isEnabled());
+        help->click();
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{page, page}));
+    EXPECT_TRUE(feedback.RecordsStartingWith("box ").empty());
+
+    // No page installed beside the program, or no handler: the user is told.
+    const std::string failed = "box KorvaneDesigner2|30|Failed to launch help. -> ok";
+    Folders::SetProgramFolder(kTree);
+    Button(browser, "Help")->click();
+    Folders::SetProgramFolder(kHelpProgramFolder);
+    Singleton<CamDialogServices>::Instance().documentOpener.reset();
+    Button(selector, "Help")->click();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(feedback.RecordsStartingWith("box "), (std::vector<std::string>{failed, failed}));
+    EXPECT_FALSE(ShowCamHelp(0x20000 + 3173));
 }

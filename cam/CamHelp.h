@@ -1,0 +1,20 @@
+// The help of the CAM windows: their Help buttons open a page of KD20's help,
+// the pages of the folder "help/" beside the program, with the desktop's
+// handler (CamDialogServices::documentOpener). Each help context (0x20000
+// plus the window's resource id) has its page:
+//   0x20C5D  the CAM browser and the CAM selector   KD20_CAM_Selection.html
+// A context without a page, a page that is not installed or a handler that
+// fails: "Failed to launch help." (caption "KorvaneDesigner2").
+#pragma once
+
+#include <string>
+
+inline constexpr int kCamSelectionHelpContext = 0x20C5D; // 0x20000 + 3165
+
+inline constexpr const char* kHelpLaunchFailedText = "Failed to launch help.";
+
+// The page of a help context; "" when it has none.
+std::string CamHelpPage(int context);
+// Opens the page of the help context; true when it opened, else the user is
+// told. The parent (a window, may be null) owns the message.
+bool ShowCamHelp(int context, const void* parent = nullptr);
