@@ -313,6 +313,10 @@ void CKD20App::AddDocumentTemplate() {
     };
     CKD20View::SetActiveView(m_frame->GetView());
     m_configuration = std::make_unique<ConfigurationUi>(*this);
+    // In the test mode a board may be emulated on a pseudo-terminal, which has
+    // no modem lines: such a port counts as ready (a real port's lines are read).
+    if (m_testMode)
+        m_configuration->SerialTransport().SetOptions({true});
     m_simulation = std::make_unique<SimulationUi>(*this);
     m_ccode = std::make_unique<CCodeUi>(*this);
     m_checks = std::make_unique<ChecksUi>(*this);

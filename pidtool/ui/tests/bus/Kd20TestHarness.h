@@ -11,6 +11,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -59,9 +60,11 @@ protected:
         DesignerLink::Destroy();
         InstallUiFeedback(nullptr);
     }
-    // A KD20 -Automation of the test's own; its bus name once it answers.
-    QString StartKd20() {
+    // A KD20 -Automation of the test's own (in the environment given); its bus
+    // name once it answers.
+    QString StartKd20(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         kd20 = std::make_unique<QProcess>();
+        kd20->setProcessEnvironment(env);
         EXPECT_TRUE(kd20test::StartAutomationKd20(*kd20));
         const Kd20Connection own = kd20test::WaitForKd20(*kd20);
         if (!own.IsConnected())

@@ -8,6 +8,8 @@
 // ("Non-inverting") or "Not used" ("Off"); the integrator's "K" (1/us) is its
 // unity-gain frequency "Fu" (kHz); a "GainHalf" is a "GainHalfCycle" with its
 // gain "Gain"; the filters' "Fo" is "Fc" (first order) or "F0" (biquad).
+#include "configdata/testing/BoardEmulator.h"
+#include "pidtool/synthesis/PidSynthesis.h"
 #include "pidtool/synthesis/tests/Kd20ReadBack.h"
 #include "pidtool/ui/DesignPages.h"
 #include "pidtool/ui/tests/bus/Kd20TestHarness.h"
@@ -15,8 +17,12 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "platform/IniFile.h"
+
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <set>
 
 namespace {
@@ -35,7 +41,7 @@ protected:
         LinkTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_FALSE(StartKd20().isEmpty());
+        ASSERT_FALSE(StartKd20(Kd20Environment()).isEmpty());
         StartTool(QString::number(kd20->processId()));
         ASSERT_TRUE(DesignerLink::Instance().IsConnected());
         chip = AddTargetChip("Target", 0); // a KV641R4
@@ -43,6 +49,11 @@ protected:
             GetOrCreateTag(chip.Ref("IChip", "CustomProperties")));
         cams = chip.Ref("IChip", "Cams");
         feedback.ClearRecords();
+    }
+
+    // The environment KD20 is started in (after the profile was wiped).
+    virtual QProcessEnvironment Kd20Environment() {
+        return QProcessEnvironment::systemEnvironment();
     }
 
     CPIDDoc& Doc() { return app->Host().Doc(); }
@@ -61,6 +72,24 @@ protected:
             types[cam.Get("ICam", "Name").toString().toStdString()] =
                 cam.Ref("ICam", "CamType").Get("ICamType", "Name").toString().toStdString();
         return types;
+    }
+    // Fills the chip with CAMs of the user's of that module until KD20 refuses
+    // one for lack of resources; the module of each CAM added, by its name.
+    std::map<std::string, std::string> FillChip(const char* module) {
+        std::map<std::string, std::string> names;
+        for (int i = 0; i < 60; ++i) {
+            const std::string name = "Filler " + std::to_string(i);
+            try {
+                cams.CallRef("ICams", "Add", {Variant("KorvaneZephan\\" + QString(module))},
+                             {{"Name", QString::fromStdString(name)}}, true);
+            } catch (const Kd20Error& e) {
+                EXPECT_TRUE(e.Text().contains("Not enough resources")) << e.Text().toStdString();
+                return names;
+            }
+            names[name] = module;
+        }
+        ADD_FAILURE() << "the chip never filled up";
+        return names;
     }
     // A CAM of the user's on the chip, not part of the controller.
     Kd20Object UserCam(const char* name) {
@@ -284,6 +313,35 @@ TEST_F(ControllerBuildTest, APControllerBecomesAPiController) {
     EXPECT_EQ(Choice(sum, "in4"), "Not used");
 }
 
+// A PID controller made a P controller without offset: the integrator and the
+// derivative stage go, and the summing stage is made again as a half-cycle gain
+// under its name, between the error stage and the hold.
+TEST_F(ControllerBuildTest, APidControllerBecomesAPController) {
+    Build();
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+    const Kd20Object sum = Cam("PID Component 1");
+    Doc().SetControllerType(0);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    const std::map<std::string, std::string> types = {
+        {"PID Component 1", "GainHalfCycle"},
+        {"PID Component 2", "Sum"},
+        {"Sample and Hold", "TrackHold"},
+    };
+    EXPECT_EQ(CamTypes(), types);
+    const PidSavedGuids& g = PidCircuitBuilder::Instance().Guids();
+    EXPECT_TRUE(g.Integrator.empty());
+    EXPECT_TRUE(g.DerivativeStage.empty());
+    const Kd20Object half = Cam("PID Component 1");
+    EXPECT_NE(half.Path(), sum.Path());
+    EXPECT_EQ(PropertyOf(half, "KorvanePID_Guid").toStdString(), g.SummingStage);
+    EXPECT_EQ(PropertyOf(half, "KorvanePID_CamType"), "GainHalf");
+    EXPECT_TRUE(Connected(ContactOf(Cam("PID Component 2"), "Out"), ContactOf(half, "In")));
+    EXPECT_TRUE(Connected(ContactOf(half, "Out"), ContactOf(Cam("Sample and Hold"), "In")));
+    EXPECT_EQ(Choice(half, "pol"), "Inverting");
+    EXPECT_DOUBLE_EQ(Value(half, "Gain"), 1); // Kp, no derivative share
+}
+
 // The output filter replaces the hold (and the hold the filter); its corner
 // follows the constant in its unit, and a constant of 0 sets no corner.
 TEST_F(ControllerBuildTest, TheOutputFilterReplacesTheHold) {
@@ -366,6 +424,33 @@ TEST_F(ControllerBuildTest, NoFreeOutputCellRestoresTheChip) {
                                   "10"));
     const std::map<std::string, std::string> types = {{"User", "GainInv"}, {"User 2", "GainInv"}};
     EXPECT_EQ(CamTypes(), types);
+}
+
+// A chip that runs out of room while the controller is rebuilt (a PI made a PID:
+// no room for the derivative stage): the resource text, then every CAM of the
+// controller is deleted, the user's CAMs and the IO cells stay (the tags of
+// the cells kept), and Circuit Options open.
+TEST_F(ControllerBuildTest, AChipThatRunsOutOfRoomIsRestored) {
+    Doc().SetControllerType(1);
+    Build();
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+    ASSERT_EQ(CamTypes().size(), 4u);
+    const std::map<std::string, std::string> fillers = FillChip("GainHalfCycle");
+    ASSERT_FALSE(fillers.empty());
+    const PidSavedGuids built = PidCircuitBuilder::Instance().Guids();
+    feedback.ClearRecords();
+    Doc().SetControllerType(3);
+    Build();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{BoxLine(
+                           std::string(PidSynthesis::NotEnoughResourcesText()) + kRestore, "10")});
+    EXPECT_EQ(CamTypes(), fillers);
+    EXPECT_EQ(feedback.RecordsStartingWith("dialog "),
+              std::vector<std::string>{"dialog Circuit Options -> reject"});
+    EXPECT_EQ(PropertyOf(Cell("OutputCell2"), "KorvanePID_Guid").toStdString(), built.OutputCell);
+    EXPECT_EQ(PropertyOf(Cell("InputCell3"), "KorvanePID_Guid").toStdString(), built.PvInputCell);
+    EXPECT_EQ(PropertyOf(Cell("InputCell4"), "KorvanePID_Guid").toStdString(),
+              built.SetPointSource);
+    EXPECT_EQ(PidCircuitBuilder::Instance().TargetChipGuid(), built.TargetChip);
 }
 
 // Constants beyond what the chip realises: the first build asks for them as
@@ -516,4 +601,75 @@ TEST_F(ControllerBuildTest, AReopenedDesignFindsItsControllerAgain) {
     EXPECT_EQ(Changed(before, Snapshot()), std::set<std::string>{});
     EXPECT_EQ(PropertyOf(Cam("PID Component 1"), "KorvanePID_CamType"), "SumDiff");
     EXPECT_EQ(CamTypes().at("Output Filter"), "FilterBiquad");
+}
+
+namespace {
+
+// KD20 in its test mode (its boxes go to a log, answered by default) with its
+// serial port on a board emulated on a pseudo-terminal.
+class ContinuousDownloadTest : public ControllerBuildTest {
+protected:
+    QProcessEnvironment Kd20Environment() override {
+        const std::filesystem::path config(std::getenv("XDG_CONFIG_HOME"));
+        IniFile ini((config / "Korvane" / "KD20.ini").string());
+        EXPECT_TRUE(ini.WriteString("Settings", "SerialPort", board.PortName()));
+        EXPECT_TRUE(ini.WriteString("Settings", "SerialBaudRate", "57600"));
+        log = (config / "kd20-test.log").string();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KORVANE_TEST_LOG", QString::fromStdString(log));
+        return env;
+    }
+    // What KD20 recorded (its boxes), for a failure's message.
+    std::string Kd20Log() const {
+        std::ostringstream text;
+        text << std::ifstream(log).rdbuf();
+        return "KD20: " + text.str();
+    }
+
+    BoardEmulator board;
+    std::string log;
+};
+
+} // namespace
+
+// With continuous download on, every build that completes ends with a download
+// of the target chip to the board (a new gain, a new configuration); off, or
+// when the build fails, nothing is downloaded.
+TEST_F(ContinuousDownloadTest, EveryCompletedBuildDownloadsTheTargetChip) {
+    ASSERT_TRUE(board.IsRunning());
+    Doc().SetControllerType(1);
+    Doc().SetRequestedConstants(2, 0.05, 0.25);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_TRUE(board.Downloads().empty());
+
+    Doc().SetContinuousDownload(true);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    ASSERT_TRUE(board.WaitForDownloads(1, 20000)) << Kd20Log();
+    std::vector<BoardEmulator::Download> downloads = board.Downloads();
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_TRUE(downloads[0].reading.wellFormed) << downloads[0].reading.problem;
+    EXPECT_TRUE(downloads[0].reading.checksMatch) << downloads[0].reading.problem;
+    EXPECT_EQ(downloads[0].reading.configurations.size(), 1u);
+
+    Doc().SetRequestedConstants(4, 0.05, 0.25);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    ASSERT_TRUE(board.WaitForDownloads(2, 20000)) << Kd20Log();
+    downloads = board.Downloads();
+    ASSERT_EQ(downloads.size(), 2u);
+    EXPECT_TRUE(downloads[1].reading.checksMatch) << downloads[1].reading.problem;
+    EXPECT_NE(downloads[1].bytes, downloads[0].bytes);
+    EXPECT_EQ(Kd20Log().find("box "), std::string::npos) << Kd20Log(); // KD20 said nothing
+
+    // No room for the derivative stage: restored, and nothing downloaded.
+    FillChip("GainHalfCycle");
+    Doc().SetControllerType(3);
+    Build();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0],
+              BoxLine(std::string(PidSynthesis::NotEnoughResourcesText()) + kRestore, "10"));
+    EXPECT_FALSE(board.WaitForDownloads(3, 1000));
+    EXPECT_EQ(board.Downloads().size(), 2u);
 }
