@@ -146,6 +146,21 @@ TEST_F(LinkTest, StartsANewKD20WithATargetChip) {
               PidCircuitBuilder::Instance().TargetChipGuid());
 }
 
+// No KD20 under process id 0: attaching finds none, raises nothing and leaves
+// the link empty (a call through it is an invalid pointer).
+TEST_F(LinkTest, AttachingWhereNoKD20RunsLeavesTheLinkEmpty) {
+    DesignerLink& link = DesignerLink::Instance();
+    link.SetProcessId(0);
+    EXPECT_NO_THROW(link.AttachRunning());
+    EXPECT_FALSE(link.IsConnected());
+    try {
+        link.Application();
+        ADD_FAILURE() << "an empty link answered";
+    } catch (const Kd20Error& e) {
+        EXPECT_EQ(AutomationMessage(e), "Invalid pointer.");
+    }
+}
+
 // The texts of the error box, and the advice for a dialog open in KD20.
 TEST_F(LinkTest, ErrorBoxTexts) {
     EXPECT_EQ(ComErrorText("H:", "M", "D", "T"), "H:\n\nMessage: M\nDescription: D\n\nT");
@@ -215,6 +230,64 @@ TEST_F(LinkTest, LostConnectionRestartsOncePerAction) {
               0u)
         << Boxes()[0];
     EXPECT_EQ(link.Connection().Service(), third);
+}
+
+// Needs KD20's service file. After a restart the design's circuit comes back:
+// its linked circuit is opened in the new KD20; a design without one gets a new
+// chip of its last target chip's type, tagged as the target, with the
+// controller built in it.
+TEST_F(LinkTest, ARestartRestoresTheDesignsCircuit) {
+    const QString service = StartKd20();
+    StartTool(QString::number(kd20->processId()));
+    DesignerLink& link = DesignerLink::Instance();
+    ASSERT_TRUE(link.IsConnected());
+    const fs::path dir = fs::path(std::getenv("XDG_CONFIG_HOME")) / "restart";
+    fs::create_directories(dir);
+    const std::string kd2 = (dir / "plant.kd2").string();
+    AddTargetChip("Plant", 1);
+    link.Application()
+        .Ref("IApplication", "Document")
+        .Call("IDocument", "SaveAs", {QString::fromStdString(kd2)}, {}, true);
+    CPIDDoc& doc = app->Host().Doc();
+    doc.SetLinkedCircuitPath(kd2);
+    QuitService(service);
+    kd20->waitForFinished(10000);
+
+    feedback.ClearRecords();
+    link.BeginUserAction();
+    app->Frame()->TileWithKD20();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{kLost});
+    ASSERT_TRUE(link.IsConnected());
+    started.push_back(link.Connection().Service());
+    const Kd20Object document = link.Application().Ref("IApplication", "Document");
+    EXPECT_EQ(document.Get("IDocument", "FullName").toString(), QString::fromStdString(kd2));
+    const Kd20Object chips =
+        link.Application().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips");
+    ASSERT_EQ(chips.Get("IChips", "Count").toInt(), 1);
+    EXPECT_EQ(chips.CallRef("IChips", "Item", {Variant(0)}).Get("IChip", "Name").toString(),
+              "Plant");
+
+    // No linked circuit: a chip of the last target's type (a KV641R4) in the new KD20.
+    doc.SetLinkedCircuitPath({});
+    doc.SetTargetChipType(0);
+    QuitService(link.Connection().Service());
+    feedback.ClearRecords();
+    link.BeginUserAction();
+    app->Frame()->TileWithKD20();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{kLost});
+    ASSERT_TRUE(link.IsConnected());
+    started.push_back(link.Connection().Service());
+    const Kd20Object fresh =
+        link.Application().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips");
+    ASSERT_EQ(fresh.Get("IChips", "Count").toInt(), 1);
+    const Kd20Object chip = fresh.CallRef("IChips", "Item", {Variant(0)});
+    EXPECT_EQ(chip.Get("IChip", "Name").toString(), "KorvanePID");
+    EXPECT_EQ(chip.Get("IChip", "ChipType").toInt(), 0);
+    EXPECT_EQ(GetOrCreateTag(chip.Ref("IChip", "CustomProperties")),
+              PidCircuitBuilder::Instance().TargetChipGuid());
+    const Kd20Object cams = chip.Ref("IChip", "Cams");
+    EXPECT_NO_THROW(cams.CallRef("ICams", "Item", {Variant(QString("PID Component 1"))}));
+    EXPECT_NO_THROW(cams.CallRef("ICams", "Item", {Variant(QString("PID Component 2"))}));
 }
 
 // Runs without KD20's service file: the restart fails.
