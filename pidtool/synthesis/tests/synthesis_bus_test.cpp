@@ -4,6 +4,7 @@
 // input scaling that a build gives.
 #include "automation/client/tests/Kd20TestProcess.h"
 #include "foundation/RtfMessage.h"
+#include "pidtool/PidSynthesisMath.h"
 #include "pidtool/synthesis/PidSynthesis.h"
 #include "pidtool/synthesis/tests/Kd20ReadBack.h"
 
@@ -651,6 +652,20 @@ TEST_F(BuildTest, InputScalingCases) {
          1,
          -1,
          1},
+        {"PV and SP shifted together",
+         {1, 0, 0, 2, -1, 1},
+         {1, 0, 0, 2, -0.5, 1.5},
+         "Subtracted",
+         "Added",
+         "Subtracted",
+         1,
+         1,
+         0.5 / 3,
+         "PV and SP Level Shift",
+         -1,
+         1,
+         -0.5,
+         1.5},
         {"SP doubled and shifted",
          {0, 0, -3.3, 3.3, -3.3, 3.3},
          {1, 0, 0, 1, 0, 2},
@@ -707,6 +722,65 @@ TEST_F(BuildTest, InputScalingCases) {
         EXPECT_EQ(Builder().Values().SpRealizedMax, doc.GetSpScaling().RealizedMax);
         boxes.shown.clear();
     }
+}
+
+// Shifts too small for the gain's lower limit (0.01): the combined shift is
+// set at the limit and wired ("PV and SP Level Shift" on input 3), then the PV
+// shift takes input 4 ("PV Level Shift"), and the SP shift finds no input left.
+// The realised ranges carry the realised shifts. Both level-shift sources
+// deleted by hand keep their slots: the next shift has no source to take.
+TEST_F(BuildTest, ClampedLevelShiftsFallBackToSeparateInputs) {
+    InputScaling pv, sp;
+    pv.Enabled = sp.Enabled = 1;
+    pv.RangeMin = sp.RangeMin = -1;
+    pv.RangeMax = sp.RangeMax = 1;
+    pv.ScaleMin = -0.98; // PV shift 0.02, negated: -0.02
+    pv.ScaleMax = 1.02;
+    sp.ScaleMin = -0.99; // SP shift 0.01
+    sp.ScaleMax = 1.01;
+    doc.SetPvScaling(pv);
+    doc.SetSpScaling(sp);
+    Build();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"There are no inputs available on the error "
+                                                "stage for input level shifters"});
+    const Kd20Object stage = ErrorStage();
+    EXPECT_EQ(Choice(stage, "in3"), "Added"); // a negative shift
+    EXPECT_EQ(Choice(stage, "in4"), "Added");
+    EXPECT_NEAR(Value(stage, "G3"), 0.01, 1e-12);
+    EXPECT_NEAR(Value(stage, "G4"), 0.01, 1e-12);
+    const Kd20Object first = S().FindCamByGuid(chip, Builder().Guids().FirstLevelShift);
+    const Kd20Object second = S().FindCamByGuid(chip, Builder().Guids().SecondLevelShift);
+    ASSERT_FALSE(first.IsNull());
+    ASSERT_FALSE(second.IsNull());
+    EXPECT_EQ(first.Get("ICam", "Name").toString(), "PV and SP Level Shift");
+    EXPECT_EQ(second.Get("ICam", "Name").toString(), "PV Level Shift");
+    EXPECT_TRUE(Connected(ContactOf(first, "Out"), ContactOf(stage, "Input3")));
+    EXPECT_TRUE(Connected(ContactOf(second, "Out"), ContactOf(stage, "Input4")));
+    // The PV's realised shift is 0.01 x -1 x 3 = -0.03 (moving its range up by
+    // 0.03); the SP's keeps that value, its own shift having found no input.
+    const double r = Value(stage, "G4", "Realized") * -3;
+    EXPECT_NEAR(r, -0.03, 1e-4);
+    EXPECT_EQ(doc.GetPvScaling().RealizedMin, RoundToThreeDigits(-r - 1));
+    EXPECT_EQ(doc.GetPvScaling().RealizedMax, RoundToThreeDigits(-r + 1));
+    EXPECT_EQ(doc.GetSpScaling().RealizedMin, RoundToThreeDigits(r - 1));
+    EXPECT_EQ(doc.GetSpScaling().RealizedMax, RoundToThreeDigits(r + 1));
+
+    first.Call("ICam", "Delete");
+    second.Call("ICam", "Delete");
+    boxes.shown.clear();
+    sp.Enabled = 0;
+    pv.ScaleMin = -0.5;
+    pv.ScaleMax = 1.5; // a PV shift of -0.5 alone
+    doc.SetPvScaling(pv);
+    doc.SetSpScaling(sp);
+    const int count = CamCount();
+    Build();
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"There is a problem implementing a VS for input level shift"});
+    EXPECT_EQ(CamCount(), count);
+    EXPECT_EQ(Choice(stage, "in3"), "Added");
+    EXPECT_NEAR(Value(stage, "G3"), 0.5 / 3, 1e-12);
+    EXPECT_EQ(MeshName(ContactOf(stage, "Input3")), "");
 }
 
 // Input cells 3 and 2 wired by the user: the PV takes InputCell1, an

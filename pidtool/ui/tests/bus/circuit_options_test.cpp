@@ -2,10 +2,12 @@
 // the compatible chips of the open circuit, retargeting the controller on OK
 // (with its two questions), adding and deleting chips, and opening another
 // circuit in KD20.
+#include "pidtool/synthesis/tests/Kd20ReadBack.h"
 #include "pidtool/ui/CircuitOptionsSheet.h"
 #include "pidtool/ui/tests/bus/Kd20TestHarness.h"
 
 #include <QApplication>
+#include <QCheckBox>
 
 namespace fs = std::filesystem;
 
@@ -287,6 +289,47 @@ TEST_F(CircuitOptionsTest, OKBuildsTheControllerInTheChosenChip) {
         "KV642R4");
     for (const std::string& box : Boxes())
         ADD_FAILURE() << box;
+}
+
+// The Circuit Update page shows the design's three flags and stores them on OK
+// without marking the design; the controller then built leaves the PV and SP
+// wires alone and still wires the output cell.
+TEST_F(CircuitOptionsTest, TheCircuitUpdatePageSwitchesAutomaticUpdatesOff) {
+    Start(false);
+    const Kd20Object chip = AddTargetChip("Target", 0);
+    Doc().SetNoAutoUpdate(0, 0, 1);
+    {
+        CircuitOptionsSheet sheet(app->Host(), app->Frame());
+        const CircuitUpdatePage& page = *sheet.Update();
+        EXPECT_FALSE(page.findChild<QCheckBox*>("id1043")->isChecked());
+        EXPECT_FALSE(page.findChild<QCheckBox*>("id1070")->isChecked());
+        EXPECT_TRUE(page.findChild<QCheckBox*>("id1042")->isChecked());
+        EXPECT_EQ(page.findChild<QCheckBox*>("id1043")->text(), "PV input wire");
+        EXPECT_EQ(page.findChild<QCheckBox*>("id1070")->text(), "SP input wire");
+        EXPECT_EQ(page.findChild<QCheckBox*>("id1042")->text(), "Output cell");
+    }
+    ASSERT_EQ(RunSheet({"fill id1046 Target", "fill id1043 1", "fill id1070 1", "fill id1042 0",
+                        "dialog OK"}),
+              QDialog::Accepted);
+    EXPECT_TRUE(Doc().GetNoAutoUpdatePvWire());
+    EXPECT_TRUE(Doc().GetNoAutoUpdateSpWire());
+    EXPECT_FALSE(Doc().GetNoAutoUpdateOutputCell());
+    for (const std::string& box : Boxes())
+        ADD_FAILURE() << box;
+    const Kd20Object cams = chip.Ref("IChip", "Cams");
+    const Kd20Object error = cams.CallRef("ICams", "Item", {Variant(QString("PID Component 2"))});
+    EXPECT_EQ(MeshName(ContactOf(error, "Input1")), "");
+    EXPECT_EQ(MeshName(ContactOf(error, "Input2")), "");
+    const Kd20Object out =
+        chip.Ref("IChip", "IOCells").CallRef("IIOCells", "Item", {Variant(QString("OutputCell2"))});
+    EXPECT_EQ(MeshName(ContactOf(out, "Vin")), "CV");
+
+    // Only a flag changed: stored, the design not marked, nothing rebuilt.
+    Doc().SetModifiedFlag(false);
+    ASSERT_EQ(RunSheet({"fill id1043 0", "dialog OK"}), QDialog::Accepted);
+    EXPECT_FALSE(Doc().GetNoAutoUpdatePvWire());
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(MeshName(ContactOf(error, "Input2")), "");
 }
 
 // A build without a target chip asks for one: the request reaches the frame,
