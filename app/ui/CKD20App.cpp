@@ -42,6 +42,7 @@
 #include "router/chiprouters/ChipRouters.h"
 #include "simulator/CompiledSimServices.h"
 #include "simulator/ProbeSet.h"
+#include "simulator/ui/oScopeWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -562,16 +563,48 @@ bool CKD20App::IsMainWindowVisible() const {
     return m_frame && m_frame->isVisible();
 }
 
+namespace {
+
+void ShowWithoutActivating(QWidget* window) {
+    const bool kept = window->testAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, kept);
+}
+
+// Marks the windows that were hidden together with the main window.
+constexpr const char* kHiddenWithMainWindow = "hiddenWithMainWindow";
+
+} // namespace
+
 void CKD20App::SetMainWindowVisible(bool visible) {
     if (!m_frame)
         return;
+    // The main window's pop-ups, and the oscilloscope's window, which has no
+    // owner, are hidden with the main window and shown again with it.
+    std::vector<QWidget*> popups;
+    for (QWidget* child : m_frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow())
+            popups.push_back(child);
+    if (m_simulation)
+        popups.push_back(&m_simulation->Scope());
     if (visible) {
-        m_frame->setAttribute(Qt::WA_ShowWithoutActivating, true);
-        m_frame->show();
-        m_frame->setAttribute(Qt::WA_ShowWithoutActivating, false);
-        if (View())
-            View()->InvalidateSheet();
+        ShowWithoutActivating(m_frame.get());
+        for (QWidget* popup : popups)
+            if (popup->property(kHiddenWithMainWindow).toBool()) {
+                popup->setProperty(kHiddenWithMainWindow, QVariant());
+                ShowWithoutActivating(popup);
+            }
+        if (CKD20View* view = View()) {
+            view->GetSheet().RerouteWires(nullptr);
+            view->InvalidateSheet();
+        }
     } else {
+        for (QWidget* popup : popups)
+            if (popup->isVisible()) {
+                popup->setProperty(kHiddenWithMainWindow, true);
+                popup->hide();
+            }
         m_frame->hide();
     }
 }

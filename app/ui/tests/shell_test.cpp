@@ -2,10 +2,12 @@
 
 #include "app/ui/CKD20View.h"
 #include "app/ui/KD20Commands.h"
+#include "app/ui/SimulationUi.h"
 #include "app/ui/StartupDialogs.h"
 
 #include "foundation/ui/CommandTable.h"
 #include "foundation/ui/GuardedApplication.h"
+#include "simulator/ui/oScopeWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -257,4 +259,30 @@ TEST_F(ShellTest, AnIniFileThatCannotBeWrittenIsSaidAtExit) {
     EXPECT_EQ(boxes.back(),
               "box ERROR|0|Could not write to  \"" + Folders::KD20IniPath() + "\". -> ok");
     fs::remove(Folders::KD20IniPath());
+}
+
+TEST_F(ShellTest, HidingTheMainWindowHidesItsPopupsAndTheOscilloscopeUntilItIsShownAgain) {
+    ASSERT_TRUE(Start({}));
+    CMainFrame* frame = m_app->MainFrame();
+    QWidget& scope = m_app->Simulation().Scope();
+    auto* shown = new QWidget(frame, Qt::Window);
+    auto* closed = new QWidget(frame, Qt::Window);
+    shown->show();
+    scope.show();
+    ASSERT_TRUE(frame->isVisible());
+    m_app->SetMainWindowVisible(false);
+    EXPECT_FALSE(m_app->IsMainWindowVisible());
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(scope.isVisible());
+    m_app->SetMainWindowVisible(true);
+    EXPECT_TRUE(m_app->IsMainWindowVisible());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(scope.isVisible());
+    EXPECT_FALSE(closed->isVisible());
+    // A window that was closed before the main window was hidden stays closed.
+    scope.hide();
+    m_app->SetMainWindowVisible(false);
+    m_app->SetMainWindowVisible(true);
+    EXPECT_FALSE(scope.isVisible());
+    EXPECT_TRUE(shown->isVisible());
 }
