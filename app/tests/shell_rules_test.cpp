@@ -78,6 +78,10 @@ TEST(CommandLine, SwitchesTable) {
          false,
          ShellCommand::FileNew,
          ""},
+        // The word without a switch character is a file name.
+        {{"regserver"}, true, false, false, false, false, false, ShellCommand::FileOpen,
+         "regserver"},
+        {{"/RegServer"}, true, false, true, false, false, false, ShellCommand::FileNew, ""},
         {{"-routerdiagnostics"}, true, false, false, false, false, true, ShellCommand::FileNew, ""},
         // The Automation switch as the last parameter still shows the splash;
         // before another parameter it hides it.

@@ -507,9 +507,16 @@ public:
             return;
         m_runAutomated = runAutomated;
         QDBusConnection bus = QDBusConnection::sessionBus();
+        // A name that another connection owns is no error of the bus: say which name it is.
+        auto nameProblem = [&bus](const std::string& name) {
+            const QString error = bus.lastError().message();
+            return error.isEmpty() ? "the name " + name + " is taken" : error.toStdString();
+        };
         std::string problem;
         if (!bus.isConnected()) {
             problem = bus.lastError().message().toStdString();
+            if (problem.empty())
+                problem = "no session bus";
         } else {
             m_object = std::make_unique<BusObject>(*m_server,
                                                    [this](const QString& sender) { OnCall(sender); });
@@ -517,9 +524,9 @@ public:
                                            QDBusConnection::SubPath))
                 problem = "the object path " + std::string(kRootPath) + " is taken";
             else if (!bus.registerService(QString::fromStdString(PidBusName())))
-                problem = bus.lastError().message().toStdString();
+                problem = nameProblem(PidBusName());
             else if (runAutomated && !bus.registerService(kProgIdName))
-                problem = bus.lastError().message().toStdString();
+                problem = nameProblem(kProgIdName);
             else
                 m_progIdOwned = runAutomated;
         }

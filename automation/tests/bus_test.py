@@ -15,6 +15,9 @@ import sys
 import time
 import unittest
 
+import re
+import xml.etree.ElementTree as ElementTree
+
 import dbus
 
 KD20, REFERENCE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -24,6 +27,12 @@ PREFIX = "com.korvane.KorvaneDesigner2."
 PROGID = PREFIX + "Application"
 EXCEPTION = PREFIX + "Error.E80020009"
 MISMATCH = PREFIX + "Error.E80020005"
+
+
+# What the cases reached through Kd20's get, set and call: (interface, member, "get" | "set" |
+# "call"), and the introspection data of the first object of each interface.
+CALLED = set()
+INTROSPECTED = {}
 
 
 def service_file():
@@ -44,15 +53,30 @@ class Kd20:
     def obj(self, path):
         return self.bus.get_object(self.owner, path)
 
+    def note(self, path, iface, member, kind):
+        CALLED.add((iface, member, kind))
+        if iface in INTROSPECTED:
+            return
+        try:
+            xml = self.obj(path).Introspect(dbus_interface="org.freedesktop.DBus.Introspectable")
+        except dbus.DBusException:
+            return
+        for element in ElementTree.fromstring(xml).findall("interface"):
+            if element.get("name") == PREFIX + iface:
+                INTROSPECTED[iface] = element
+
     def get(self, path, iface, name):
+        self.note(path, iface, name, "get")
         return self.obj(path).Get(PREFIX + iface, name,
                                   dbus_interface="org.freedesktop.DBus.Properties")
 
     def set(self, path, iface, name, value):
+        self.note(path, iface, name, "set")
         self.obj(path).Set(PREFIX + iface, name, value,
                            dbus_interface="org.freedesktop.DBus.Properties")
 
     def call(self, path, iface, member, *args):
+        self.note(path, iface, member, "call")
         return getattr(self.obj(path), member)(*args, dbus_interface=PREFIX + iface)
 
 
@@ -66,6 +90,38 @@ def setUpModule():
     dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
                    "org.freedesktop.DBus").ReloadConfig()
     kd20 = Kd20(bus)
+
+
+class OwnKd20(Kd20):
+    """A KD20 that a case starts itself (its own environment, its own end), found by the bus
+    name of its process id."""
+
+    def __init__(self, bus, args, **env):
+        self.bus = bus
+        daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+        self.daemon = dbus.Interface(daemon, "org.freedesktop.DBus")
+        self.process = subprocess.Popen([KD20] + args, env=dict(os.environ, **env),
+                                        stderr=subprocess.PIPE, text=True)
+        self.pid = self.process.pid
+        self.name = PREFIX + "Pid%d" % self.pid
+        for _ in range(200):
+            if self.daemon.NameHasOwner(self.name) or self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        self.owner = self.daemon.GetNameOwner(self.name) if self.process.poll() is None else None
+
+    def ended(self, seconds=10):
+        """True when the process has ended within the time."""
+        try:
+            self.process.wait(seconds)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
 
 
 def tearDownModule():
@@ -125,6 +181,49 @@ class Registration(Errors):
             time.sleep(0.1)
         self.assertFalse(kd20.daemon.NameHasOwner(PREFIX + "Pid%d" % other))
 
+    def test_registration_switches(self):
+        with open(service_file()) as f:
+            text = f.read()
+        try:
+            subprocess.run([KD20, "-unregserver"], check=True)
+            self.assertFalse(os.path.exists(service_file()))
+            # Any case, either switch character; both switches register.
+            subprocess.run([KD20, "/RegServer", "-UNREGSERVER"], check=True)
+            with open(service_file()) as f:
+                self.assertEqual(f.read(), text)
+        finally:
+            subprocess.run([KD20, "-regserver"], check=True)
+
+    def test_a_kd20_started_by_its_user_is_found_by_its_process_id_only(self):
+        own = OwnKd20(kd20.bus, ["-nosplash"], KORVANE_TEST_SCRIPT=os.path.join(WORK, "none"),
+                      KORVANE_TEST_LOG=os.path.join(WORK, "user.log"))
+        try:
+            self.assertIsNotNone(own.owner)
+            self.assertTrue(own.get("/Application", "IApplication", "Visible"))
+            if kd20.daemon.NameHasOwner(PROGID):
+                self.assertNotEqual(kd20.daemon.GetNameOwner(PROGID), own.owner)
+            own.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
+            self.assertTrue(own.ended())
+        finally:
+            own.end()
+
+    def test_a_class_name_that_is_taken_is_reported_and_the_automation_kd20_ends(self):
+        bus = dbus.SessionBus(private=True)
+        self.assertEqual(bus.request_name(PROGID, dbus.bus.NAME_FLAG_DO_NOT_QUEUE),
+                         dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER)
+        try:
+            own = OwnKd20(kd20.bus, ["-Automation"])
+            ended = own.ended()
+            own.end()
+        finally:
+            bus.release_name(PROGID)
+            bus.close()
+        self.assertTrue(ended)
+        errors = own.process.stderr.read()
+        self.assertIn("KorvaneDesigner2 could not register its automation service on the session "
+                      "bus (the name " + PROGID + " is taken); other programs cannot reach it.\n",
+                      errors)
+
     def test_gdbus_introspects_the_objects(self):
         out = subprocess.run(["gdbus", "introspect", "--session", "--dest", kd20.owner,
                               "--object-path", "/Application/Workspace/Chips"],
@@ -166,6 +265,74 @@ class Application(Errors):
         self.assertEqual(kd20.get(app, "IApplication", "Caption"), "Mine")
         kd20.set(app, "IApplication", "Caption", "")
         self.assertEqual(kd20.get(app, "IApplication", "Caption"), own)
+
+
+class Quit(Errors):
+    """Quit's save choices on KD20s of the case's own (hidden, started for automation)."""
+
+    def test_quit_without_argument_takes_the_ordinary_close_which_asks(self):
+        log = os.path.join(WORK, "quit-prompt.log")
+        script = os.path.join(WORK, "quit-prompt.script")
+        with open(script, "w") as f:
+            f.write("no\n")
+        own = OwnKd20(kd20.bus, ["-Automation"], KORVANE_TEST_SCRIPT=script, KORVANE_TEST_LOG=log)
+        try:
+            own.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(0), {})
+            self.assertFalse(own.get("/Application/Document", "IDocument", "Saved"))
+            own.call("/Application", "IApplication", "Quit", {})
+            self.assertTrue(own.ended())
+        finally:
+            own.end()
+        with open(log) as f:
+            boxes = [line for line in f if line.startswith("box ")]
+        self.assertEqual(len(boxes), 1)
+        self.assertIn("|Save changes to Untitled? -> no", boxes[0])
+
+    def test_quit_saving_changes_stays_when_the_save_is_cancelled(self):
+        log = os.path.join(WORK, "quit-save.log")
+        own = OwnKd20(kd20.bus, ["-Automation"], KORVANE_TEST_SCRIPT=os.path.join(WORK, "none"),
+                      KORVANE_TEST_LOG=log)
+        try:
+            own.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(0), {})
+            own.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(-1)})
+            self.assertFalse(own.ended(1.5))
+            with open(log) as f:
+                self.assertIn(" -> cancel", [l for l in f if l.startswith("file ")][0])
+            # Saved (the changes dropped by the client): the same choice ends it.
+            own.set("/Application/Document", "IDocument", "Saved", True)
+            own.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(-1)})
+            self.assertTrue(own.ended())
+        finally:
+            own.end()
+
+    def test_changes_are_refused_while_kd20_shows_a_dialog(self):
+        # Without the test mode the cancelled save above is a real file dialog, modal, in the
+        # hidden window; calls are answered meanwhile, and changes refused.
+        own = OwnKd20(kd20.bus, ["-Automation"])
+        try:
+            chips = "/Application/Workspace/Chips"
+            own.call(chips, "IChips", "Add", dbus.Int32(0), {})
+            own.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(-1)})
+            for _ in range(100):
+                try:
+                    own.call("/Application/Workspace", "IWorkspace", "Clear")
+                except dbus.DBusException as e:
+                    self.assertEqual(e.get_dbus_message(),
+                                     "You cannot clear the workspace because a dialog is active.")
+                    break
+                own.call(chips, "IChips", "Add", dbus.Int32(0), {})
+                time.sleep(0.05)
+            else:
+                self.fail("no dialog came up")
+            self.assertRefused("You cannot close KorvaneDesigner2 because a dialog is active.",
+                               own.call, "/Application", "IApplication", "Quit", {})
+            self.assertEqual(own.get(chips, "IChips", "Count"), 1)
+            # Reading members, and the custom properties, still answer.
+            props = own.get("/Application", "IApplication", "CustomProperties")
+            own.call(props, "ICustomProperties", "SetItem", "k", dbus.Int32(1, variant_level=1))
+            self.assertEqual(own.call(props, "ICustomProperties", "Item", "k"), 1)
+        finally:
+            own.end()
 
 
 class Circuit(Errors):
@@ -763,6 +930,159 @@ class DocumentedExample(unittest.TestCase):
         self.assertIn("realised F0:", run.stdout)
         with open(output, "rb") as f:
             self.assertTrue(f.read().endswith(b"\r\n"))
+
+
+def cam_header(library, title, key):
+    """The value of a header line of a library's CAM file in the source tree."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    with open(os.path.join(source, "Libraries", library, title + ".cam")) as f:
+        for line in f:
+            if line.startswith(key + ": "):
+                return line[len(key) + 2:].strip()
+    return None
+
+
+class ObjectTree(Errors):
+    """The application's fixed parts, the libraries with their types and the custom properties:
+    each object's Application and Parent, and the members the other cases do not read."""
+
+    def test_every_object_answers_its_application_and_parent(self):
+        app = "/Application"
+        kd20.call(app + "/Document", "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+        self.assertEqual(kd20.get(app, "IApplication", "Document"), app + "/Document")
+        workspace = kd20.get(app, "IApplication", "Workspace")
+        chips = kd20.get(workspace, "IWorkspace", "Chips")
+        self.assertEqual(chips, app + "/Workspace/Chips")
+        chip = kd20.call(chips, "IChips", "Add", dbus.Int32(0), {"Name": "Tree"})
+        cam = kd20.call(kd20.get(chip, "IChip", "Cams"), "ICams", "Add",
+                        "KorvaneZephan\\FilterBiquad", {"Name": "F"})
+        libs = kd20.get(app, "IApplication", "CamLibraries")
+        names = kd20.call(libs, "ICamLibraries", "Items")
+        self.assertEqual(kd20.get(libs, "ICamLibraries", "Count"), len(names))
+        zephan = kd20.call(libs, "ICamLibraries", "Item", "KorvaneZephan")
+        types = kd20.get(zephan, "ICamLibrary", "CamTypes")
+        items = kd20.call(types, "ICamTypes", "Items")
+        self.assertEqual(kd20.get(types, "ICamTypes", "Count"), len(items))
+        self.assertEqual(items, [kd20.call(types, "ICamTypes", "Item", dbus.Int32(i))
+                                 for i in range(len(items))])
+        biquad = kd20.call(types, "ICamTypes", "Item", "FilterBiquad")
+        cell = kd20.call(types, "ICamTypes", "Item", "KVx4x_INPUTCELL")
+        props = {}
+        for owner, iface in ((app, "IApplication"), (chip, "IChip"), (cam, "ICam")):
+            props[owner] = kd20.get(owner, iface, "CustomProperties")
+            kd20.call(props[owner], "ICustomProperties", "SetItem", "a", dbus.Int32(1, variant_level=1))
+            kd20.call(props[owner], "ICustomProperties", "SetItem", "b", dbus.Int32(2, variant_level=1))
+        listed = kd20.call(props[app], "ICustomProperties", "Items")
+        self.assertEqual(listed, [kd20.call(props[app], "ICustomProperties", "GetAt", dbus.Int32(i))
+                                  for i in range(2)])
+        self.assertEqual([kd20.get(p, "ICustomProperty", "Name") for p in listed], ["a", "b"])
+        parents = [
+            (app, "IApplication", app),
+            (workspace, "IWorkspace", app),
+            (app + "/Document", "IDocument", app),
+            (libs, "ICamLibraries", app),
+            (zephan, "ICamLibrary", app),
+            (types, "ICamTypes", zephan),
+            (biquad, "ICamType", zephan),
+            (props[app], "ICustomProperties", app),
+            (props[chip], "ICustomProperties", chip),
+            (props[cam], "ICustomProperties", cam),
+            (listed[0], "ICustomProperty", props[app]),
+        ]
+        for path, iface, parent in parents:
+            self.assertEqual(kd20.get(path, iface, "Application"), app, iface)
+            self.assertEqual(kd20.get(path, iface, "Parent"), parent, iface)
+        # The header of the type's file: its module name, and whether it carries an approval.
+        for title, cam_type in (("FilterBiquad", biquad), ("KVx4x_INPUTCELL", cell)):
+            self.assertEqual(kd20.get(cam_type, "ICamType", "Name"),
+                             cam_header("KorvaneZephan", title, "MODULE_ID"))
+            self.assertEqual(kd20.get(cam_type, "ICamType", "Description"),
+                             cam_header("KorvaneZephan", title, "MODULE_NAME"))
+            self.assertEqual(kd20.get(cam_type, "ICamType", "Version"),
+                             cam_header("KorvaneZephan", title, "MODULE_VERSION"))
+            self.assertEqual(bool(kd20.get(cam_type, "ICamType", "Approved")),
+                             cam_header("KorvaneZephan", title, "MODULE_APPROVAL") is not None)
+        # An IO cell's type belongs to a library of its own, "IOCells", that the libraries do
+        # not list; cells of one type share it.
+        cells = kd20.call(kd20.get(chip, "IChip", "IOCells"), "IIOCells", "Items")
+        types_of_cells = [kd20.get(c, "IIOCell", "CamType") for c in cells]
+        library = kd20.get(types_of_cells[0], "ICamType", "Library")
+        self.assertEqual(kd20.get(library, "ICamLibrary", "Name"), "IOCells")
+        self.assertNotIn(library, names)
+        self.assertEqual(kd20.get(types_of_cells[0], "ICamType", "Parent"), library)
+        by_name = {}
+        for t in types_of_cells:
+            by_name.setdefault(kd20.get(t, "ICamType", "Name"), set()).add(t)
+        self.assertTrue(all(len(v) == 1 for v in by_name.values()), by_name)
+        self.assertLess(len(by_name), len(cells))
+
+
+def documented_members():
+    """The member lines of every interface on the reference page, by interface."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    with open(os.path.join(source, "docs", "automation.md")) as f:
+        page = f.read()
+    section = page.split("\n## Interfaces and members\n", 1)[1].split("\n## ", 1)[0]
+    interfaces = {}
+    for name, body in re.findall(r"^### `(\w+)`\n\n((?:- .*\n)+)", section, flags=re.M):
+        interfaces[name] = body.splitlines()
+    return interfaces
+
+
+def introspected_members(element):
+    """The interface's members as the reference page lists them."""
+    lines = []
+    for member in element:
+        if member.tag == "property":
+            lines.append("- property `%s` (`%s`%s)" % (
+                member.get("name"), member.get("type"),
+                ", read-write" if member.get("access") == "readwrite" else ""))
+        elif member.tag == "method":
+            args = ["%s %s" % (a.get("type"), a.get("name")) for a in member.findall("arg")
+                    if a.get("direction") == "in" and a.get("name") != "options"]
+            for note in member.findall("annotation"):
+                if note.get("name") == PREFIX + "OptionalArguments":
+                    args.append("a{sv} options: " + note.get("value").replace(",", ", "))
+            out = [a.get("type") for a in member.findall("arg") if a.get("direction") == "out"]
+            lines.append("- method `%s(%s)%s`" % (member.get("name"), ", ".join(args),
+                                                  " -> " + out[0] if out else ""))
+    return lines
+
+
+# Interfaces whose members the cases do not all call yet: reported, not failed.
+UNCHECKED = {
+    "ISimulator", "IProbes", "IProbe", "ISignalGenerators", "ISignalGenerator", "IChips", "IChip",
+    "IChipClocks", "IChipClock", "IChipResources", "IResourceTypes", "IResourceType", "ICabs",
+    "ICab", "IIOCells", "IIOCell", "ICams", "ICam", "ICamParameters", "ICamParameter",
+    "ICamOptions", "ICamOption", "ICamOptionChoices", "ICamOptionChoice", "IContacts", "IContact",
+    "IWireMesh", "ICamClocks", "ICamClock", "ILut", "ILutEntry",
+}
+
+
+class ZzEveryMember(unittest.TestCase):
+    """Runs last: the reference page against the bus, and every member called."""
+
+    def test_the_reference_page_lists_what_introspection_shows(self):
+        documented = documented_members()
+        self.assertIn("IApplication", documented)
+        for name, element in sorted(INTROSPECTED.items()):
+            self.assertIn(name, documented)
+            self.assertEqual(documented[name], introspected_members(element), name)
+
+    def test_every_member_of_every_interface_is_called(self):
+        missing = {}
+        for name, lines in documented_members().items():
+            for line in lines:
+                kind, member = re.match(r"- (property|method) `(\w+)", line).groups()
+                wanted = ["call"] if kind == "method" else \
+                    ["get", "set"] if "read-write" in line else ["get"]
+                for how in wanted:
+                    if (name, member, how) not in CALLED:
+                        missing.setdefault(name, []).append("%s %s" % (how, member))
+        unchecked = {k: v for k, v in missing.items() if k in UNCHECKED}
+        if unchecked:
+            sys.stderr.write("not called yet: %r\n" % unchecked)
+        self.assertEqual({k: v for k, v in missing.items() if k not in UNCHECKED}, {})
 
 
 if __name__ == "__main__":
