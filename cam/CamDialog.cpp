@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "cam/CAMg.h"
+#include "cam/CamHelp.h"
 #include "cam/CamServices.h"
 #include "cam/CamText.h"
 #include "cam/LutText.h"
@@ -146,6 +147,10 @@ bool CAM_Dialog::ShowDocumentation() {
         return true;
     ShowMessageBox(std::string(kNoDocumentationText) + lookup.path, kCaption, kMbOk, Parent());
     return false;
+}
+
+bool CAM_Dialog::OnHelp() {
+    return ShowCamHelp(kCamDialogHelpContext, Parent());
 }
 
 // ---------------------------------------------------------------- construction
@@ -463,15 +468,8 @@ int CAM_Dialog::OnOK() {
 
 std::string CAM_Dialog::BuildChipFitQuestion(const std::string& chipName) const {
     const std::string& name = cam.GetUserVisibleInstanceName();
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 "
-           "Arial;}{\\f1\\fmodern\\fcharset0 Courier New;}}\n{\\colortbl;\\red0\\green0\\blue0;"
-           "\\red128\\green0\\blue0;\\red0\\green128\\blue0;\\red128\\green128\\blue0;\\red0"
-           "\\green0\\blue128;\\red128\\green0\\blue128;\\red0\\green128\\blue128;\\red128"
-           "\\green128\\blue128;\\red192\\green192\\blue192;\\red255\\green0\\blue0;\\red0"
-           "\\green255\\blue0;\\red255\\green255\\blue0;\\red0\\green0\\blue255;\\red255\\green0"
-           "\\blue255;\\red0\\green255\\blue255;\\red255\\green255\\blue255;}\n\\viewkind4\\uc1"
-           "\\pard\\nowidctlpar\\cf1\\f0\\fs16Not enough resources available in chip " +
-           Bold(chipName) + " to accomodate this configuration of CAM " + Bold(name) +
+    return RtfHeader() + "Not enough resources available in chip " + Bold(chipName) +
+           " to accomodate this configuration of CAM " + Bold(name) +
            ". If you want to keep these settings you must place CAM " + Bold(name) +
            " outside of chip " + Bold(chipName) +
            ".\\par\n\\par\n\\pard\\nowidctlpar\\qc \\fs20 Do you want to keep these "

@@ -25,7 +25,9 @@
 //
 // Documentation: "<id>.html", else "<id>.pdf", beside the CAM's .cam file
 // inside the Libraries folder; only such a file is opened, through the
-// desktop's handler that the program installs (CamDocumentOpener).
+// desktop's handler that the program installs (CamDocumentOpener). Help:
+// the dialog's page of the program's help, through the same opener
+// (cam/CamHelp.h).
 //
 // Messages go through the MessageSink (foundation/RtfMessage.h) captioned
 // "KorvaneDesigner2". The dialog does not own the CAM.
@@ -298,10 +300,12 @@ public:
     // The rich text of the chip question.
     std::string BuildChipFitQuestion(const std::string& chipName) const;
 
-    // ---- Documentation ---------------------------------------------------------------
+    // ---- Documentation and help ---------------------------------------------------------
     // Opens the CAM's documentation; tells the user when there is none.
     // True when it opened.
     bool ShowDocumentation();
+    // The Help button: the dialog's page of the program's help (cam/CamHelp.h).
+    bool OnHelp();
 
     // The window while it runs (not owned); none for a windowless dialog.
     void SetView(CamDialogView* v) { view = v; }

@@ -15,6 +15,7 @@ struct HelpPage {
 };
 
 constexpr HelpPage kPages[] = {
+    {kCamDialogHelpContext, "KD20_CAM_Parameters.html"},
     {kCamSelectionHelpContext, "KD20_CAM_Selection.html"},
 };
 
@@ -32,8 +33,8 @@ bool ShowCamHelp(int context, const void* parent) {
     const std::string path = Folders::ProgramFolder() + "help/" + page;
     std::error_code error;
     CamDialogServices& services = Singleton<CamDialogServices>::Instance();
-    if (!page.empty() && std::filesystem::is_regular_file(path, error) &&
-        services.documentOpener && services.documentOpener->OpenDocument(path))
+    if (!page.empty() && std::filesystem::is_regular_file(path, error) && services.documentOpener &&
+        services.documentOpener->OpenDocument(path))
         return true;
     ShowMessageBox(kHelpLaunchFailedText, "KorvaneDesigner2", kMbOk | kMbIconExclamation, parent);
     return false;

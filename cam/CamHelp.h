@@ -2,6 +2,8 @@
 // the pages of the folder "help/" beside the program, with the desktop's
 // handler (CamDialogServices::documentOpener). Each help context (0x20000
 // plus the window's resource id) has its page:
+//   0x20BB8  the parameter dialog "Set CAM Parameters" and its look-up table
+//            editor                                  KD20_CAM_Parameters.html
 //   0x20C5D  the CAM browser and the CAM selector   KD20_CAM_Selection.html
 // A context without a page, a page that is not installed or a handler that
 // fails: "Failed to launch help." (caption "KorvaneDesigner2").
@@ -9,6 +11,7 @@
 
 #include <string>
 
+inline constexpr int kCamDialogHelpContext = 0x20BB8;    // 0x20000 + 3000
 inline constexpr int kCamSelectionHelpContext = 0x20C5D; // 0x20000 + 3165
 
 inline constexpr const char* kHelpLaunchFailedText = "Failed to launch help.";

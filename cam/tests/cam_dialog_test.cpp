@@ -310,17 +310,26 @@ TEST_F(CamDialogTest, AcceptingAsksAboutRangesAndTheChip) {
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].text, dialog.BuildChipFitQuestion(c->GetName()));
     EXPECT_EQ(sink.shown[0].type, unsigned(kMbYesNo | kMbIconQuestion));
-    EXPECT_NE(sink.shown[0].text.find("\\cf1\\f0\\fs16Not enough resources available in chip "
-                                      "\\b \"" +
-                                      c->GetName() +
-                                      "\"\\b0  to accomodate this configuration of CAM \\b "
-                                      "\"Amp1\"\\b0 . If you want to keep these settings you must "
-                                      "place CAM \\b \"Amp1\"\\b0  outside of chip \\b \"" +
-                                      c->GetName() +
-                                      "\"\\b0 .\\par\n\\par\n\\pard\\nowidctlpar\\qc \\fs20 Do "
-                                      "you want to keep these settings?\n\\par }"),
-              std::string::npos)
-        << sink.shown[0].text;
+    // The whole rich text, byte for byte.
+    const std::string chipName = c->GetName();
+    EXPECT_EQ(sink.shown[0].text,
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 "
+              "Arial;}{\\f1\\fmodern\\fcharset0 Courier New;}}\n"
+              "{\\colortbl;\\red0\\green0\\blue0;\\red128\\green0\\blue0;\\red0\\green128\\blue0;"
+              "\\red128\\green128\\blue0;\\red0\\green0\\blue128;\\red128\\green0\\blue128;"
+              "\\red0\\green128\\blue128;\\red128\\green128\\blue128;\\red192\\green192\\blue192;"
+              "\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red255\\green255\\blue0;"
+              "\\red0\\green0\\blue255;\\red255\\green0\\blue255;\\red0\\green255\\blue255;"
+              "\\red255\\green255\\blue255;}\n"
+              "\\viewkind4\\uc1\\pard\\nowidctlpar\\cf1\\f0\\fs16Not enough resources available in "
+              "chip \\b \"" +
+                  chipName +
+                  "\"\\b0  to accomodate this configuration of CAM \\b \"Amp1\"\\b0 . If you want "
+                  "to keep these settings you must place CAM \\b \"Amp1\"\\b0  outside of chip "
+                  "\\b \"" +
+                  chipName +
+                  "\"\\b0 .\\par\n\\par\n\\pard\\nowidctlpar\\qc \\fs20 Do you want to keep "
+                  "these settings?\n\\par }");
     EXPECT_EQ(dialog.OnOK(), kCamDialogKeepUnfit);
     EXPECT_EQ(dialog.ValidateAndClose(true), kCamDialogCancel) << "silent never stays open";
 

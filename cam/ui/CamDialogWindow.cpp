@@ -212,8 +212,7 @@ void CamDialogWindow::BuildFrame() {
     };
     button("OK", "ok", [this] { OnOK(); });
     button("Cancel", "cancel", [this] { done(kCamDialogCancel); });
-    // The program has no help pages.
-    button("Help", "help", [] {})->setEnabled(false);
+    button("Help", "help", [this] { model.OnHelp(); });
     button("Documentation", "documentation", [this] { model.ShowDocumentation(); });
     lookupTableButton = button("Lookup Table", "lookupTable", [this] {
         if (Editor())

@@ -22,8 +22,9 @@
 // "opamp_chopping").
 //
 // InstallCamDialogs makes this window the program's CamDialogRunner, the
-// desktop's handler the opener of CAM documentation and the look-up table
-// editor (cam/ui/CLUTDlg.h) the one of the "Lookup Table" button.
+// desktop's handler the opener of CAM documentation and of the help pages,
+// and the look-up table editor (cam/ui/CLUTDlg.h) the one of the "Lookup
+// Table" button.
 #pragma once
 
 #include <QDialog>

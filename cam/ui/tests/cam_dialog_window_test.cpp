@@ -9,18 +9,22 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "cam/CamHelp.h"
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
 #include "cam/ui/CamDialogWindow.h"
 #include "circuit/chip.h"
+#include "platform/Folders.h"
 
 namespace {
 
@@ -273,4 +277,124 @@ TEST_F(CamDialogWindowTest, CancelRestoresEverythingTheDialogChanged) {
     for (std::size_t i = 0; i < before.size() || i < after.size(); ++i)
         EXPECT_EQ(i < after.size() ? after[i] : "", i < before.size() ? before[i] : "") << i;
     EXPECT_EQ(CAM_Dialog::s_dialogOpen, 0);
+}
+
+namespace {
+
+// Records the documents and help pages it is asked to open.
+class RecordingOpener : public CamDocumentOpener {
+public:
+    explicit RecordingOpener(bool opens) : opens(opens) {}
+    bool OpenDocument(const std::string& path) override {
+        opened.push_back(path);
+        return opens;
+    }
+    bool opens;
+    std::vector<std::string> opened;
+};
+
+} // namespace
+
+// Help opens the dialog's page of KD20's help beside the program; without
+// the page, or when it cannot be opened, the user is told.
+TEST_F(CamDialogWindowTest, HelpOpensTheDialogsPageOfTheProgramsHelp) {
+    EXPECT_EQ(kCamDialogHelpContext, 0x20000 + 3000);
+    EXPECT_EQ(CamHelpPage(kCamDialogHelpContext), "KD20_CAM_Parameters.html");
+    Folders::SetProgramFolder(scratch.string());
+    struct ResetFolder {
+        ~ResetFolder() { Folders::SetProgramFolder(""); }
+    } resetFolder;
+    auto opener = std::make_unique<RecordingOpener>(true);
+    RecordingOpener* recorder = opener.get();
+    Singleton<CamDialogServices>::Instance().documentOpener = std::move(opener);
+    Open();
+    QPushButton* help = Child<QPushButton>("help");
+    ASSERT_TRUE(help->isEnabled());
+
+    // No help page beside the program.
+    help->click();
+    EXPECT_TRUE(recorder->opened.empty());
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Failed to launch help.");
+    EXPECT_EQ(sink.shown[0].caption, "KorvaneDesigner2");
+
+    // The page that ships with the program.
+    const std::filesystem::path page = scratch / "help" / "KD20_CAM_Parameters.html";
+    std::filesystem::create_directories(scratch / "help");
+    std::filesystem::copy_file(KV_SOURCE_DIR "/app/ui/help/KD20_CAM_Parameters.html", page);
+    sink.shown.clear();
+    help->click();
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(recorder->opened, std::vector<std::string>{page.string()});
+
+    // The desktop cannot open it.
+    recorder->opens = false;
+    help->click();
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Failed to launch help.");
+    Singleton<CamDialogServices>::Reset();
+}
+
+// Leaving the last field for a control outside the page rebuilds the page;
+// an in-place refresh shows a read-only value's realized text.
+TEST_F(CamDialogWindowTest, LeavingThePageRebuildsItAndReadOnlyValuesShowTheirRealizedText) {
+    Open();
+    EXPECT_EQ(Child<QLabel>("Delay")->text(), "1.5") << "as built: the value";
+    QPointer<QLineEdit> gain = Child<QLineEdit>("Gain");
+    gain->setFocus();
+    QTest::keyClick(gain, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_FALSE(gain.isNull()) << "Tab to the next field: no rebuild";
+    EXPECT_EQ(Child<QLabel>("Delay")->text(), "1.5us") << "refreshed in place: realized text";
+
+    QLineEdit* offset = Child<QLineEdit>("Offset");
+    ASSERT_TRUE(offset->hasFocus());
+    const int before = Evaluations();
+    Child<QPushButton>("documentation")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(gain.isNull()) << "the page was rebuilt";
+    EXPECT_EQ(Evaluations() - before, 2) << "one apply";
+}
+
+// "Lookup Table" is shown while the current dialog item list has a table.
+TEST_F(CamDialogWindowTest, TheLookupTableButtonFollowsTheItemList) {
+    CamDialogWindow::SetLookupTableEditor([](QWidget&, CAM_Dialog&) {});
+    struct ResetEditor {
+        ~ResetEditor() { CamDialogWindow::SetLookupTableEditor({}); }
+    } resetEditor;
+    Open();
+    QPushButton* table = Child<QPushButton>("lookupTable");
+    EXPECT_TRUE(table->isVisible()) << "the default list has the table Shape";
+    EXPECT_TRUE(table->isEnabled());
+    Click("Mode:2"); // Slow: the list "advanced", without a table
+    ASSERT_EQ(cam->GetCurrentDialogItemList().GetName(), "advanced");
+    EXPECT_FALSE(Child<QPushButton>("lookupTable")->isVisible());
+}
+
+// Documentation opens the file beside the CAM's .cam in the libraries, or
+// says there is none.
+TEST_F(CamDialogWindowTest, TheDocumentationButton) {
+    const std::filesystem::path libraries = scratch / "Libraries";
+    std::filesystem::create_directories(libraries / "Test");
+    std::filesystem::copy_file(kCamData + "DialogAmp.cam", libraries / "Test" / "DialogAmp.cam");
+    cam = LoadCam((libraries / "Test" / "DialogAmp.cam").string(), "Amp2");
+    ASSERT_EQ(cam->GetOriginalCAMbPath(), (libraries / "Test" / "DialogAmp.cam").string());
+    auto opener = std::make_unique<RecordingOpener>(true);
+    RecordingOpener* recorder = opener.get();
+    Singleton<CamDialogServices>::Instance().documentOpener = std::move(opener);
+    Singleton<CamDialogServices>::Instance().librariesFolder = libraries.string();
+    Open();
+    Child<QPushButton>("documentation")->click();
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Documentation for this CAM is not available:  \n" +
+                                      (libraries / "Test" / "DialogAmp.html").string());
+    EXPECT_TRUE(recorder->opened.empty());
+
+    std::ofstream(libraries / "Test" / "DialogAmp.pdf") << "%PDF";
+    sink.shown.clear();
+    Child<QPushButton>("documentation")->click();
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(recorder->opened,
+              std::vector<std::string>{(libraries / "Test" / "DialogAmp.pdf").string()});
+    Singleton<CamDialogServices>::Reset();
 }
