@@ -28,6 +28,17 @@
 
 namespace {
 
+// Counts the applies: each ends by showing everything again.
+class CountingWindow : public CamDialogWindow {
+public:
+    using CamDialogWindow::CamDialogWindow;
+    void RefreshAll() override {
+        ++refreshes;
+        CamDialogWindow::RefreshAll();
+    }
+    int refreshes = 0;
+};
+
 class CamDialogWindowTest : public ChipFixture {
 protected:
     void SetUp() override {
@@ -48,13 +59,14 @@ protected:
         dialog.reset();
         ChipFixture::TearDown();
     }
-    CamDialogWindow& Open() {
+    template <class Window = CamDialogWindow> Window& Open() {
         dialog = std::make_unique<CAM_Dialog>(*cam);
         EXPECT_EQ(dialog->InitDialog(), CAM_Dialog::kStayOpen);
-        window = std::make_unique<CamDialogWindow>(*dialog);
+        auto* opened = new Window(*dialog);
+        window.reset(opened);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return *window;
+        return *opened;
     }
     template <class T> T* Child(const char* name) {
         T* w = window->findChild<T*>(name);
@@ -124,10 +136,12 @@ TEST_F(CamDialogWindowTest, TheClockRowsAreThoseOfTheNetlist) {
 }
 
 TEST_F(CamDialogWindowTest, EnterAppliesOnceAndKeepsTheValueAsTyped) {
-    Open();
+    CountingWindow& counting = Open<CountingWindow>();
     const int before = Evaluations();
     Enter("Gain", "3.14159265");
-    // One apply: the equations run, and once more (as every apply does).
+    // One apply (no second one when the field loses the focus to the rebuilt
+    // page): the equations run, and once more, as every apply does.
+    EXPECT_EQ(counting.refreshes, 1);
     EXPECT_EQ(Evaluations() - before, 2);
     EXPECT_EQ(cam->GetCurrentDialogItemList().values[0].value, 3.14159265);
     QLineEdit* gain = Child<QLineEdit>("Gain");
