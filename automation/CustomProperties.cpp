@@ -357,14 +357,17 @@ bool TakePart(std::string& text, const std::string& open, const std::string& clo
     return true;
 }
 
-// The text between the quote after the key and the next quote.
-std::string Attribute(const std::string& header, const std::string& key) {
-    const std::size_t at = header.find(key + "='");
-    if (at == std::string::npos)
+// The text after the first quote at or after from, up to the end marker (a name may hold a
+// quote: "<IChip name='Bob's'>" names Bob's); from is moved past the marker.
+std::string Between(const std::string& header, std::size_t& from, const std::string& end) {
+    const std::size_t first = header.find('\'', from);
+    if (first == std::string::npos)
         return {};
-    const std::size_t first = at + key.size() + 2;
-    const std::size_t last = header.find('\'', first);
-    return last == std::string::npos ? std::string() : header.substr(first, last - first);
+    const std::size_t last = header.find(end, first + 1);
+    if (last == std::string::npos)
+        return {};
+    from = last + end.size();
+    return header.substr(first + 1, last - first - 1);
 }
 
 } // namespace
@@ -395,7 +398,8 @@ void AutomationBlock::LoadFromLines(const LineArray& lines, int& position) {
     if (TakePart(text, "<IApplication>\n", "</IApplication>\n", header, body))
         m_server.Root().properties->Deserialize(body);
     while (TakePart(text, "<IChip", "</IChip>\n", header, body)) {
-        const std::string name = Attribute(header, "name");
+        std::size_t at = 0;
+        const std::string name = Between(header, at, "'>");
         for (ChipObject* c : m_server.ChipObjects())
             if (c->Chip().GetName() == name) {
                 c->properties->Deserialize(body);
@@ -403,12 +407,20 @@ void AutomationBlock::LoadFromLines(const LineArray& lines, int& position) {
             }
     }
     while (TakePart(text, "<ICam", "</ICam>\n", header, body)) {
-        const std::string name = Attribute(header, "name");
-        const std::string chipName = Attribute(header, "parentChip");
+        std::size_t at = 0;
+        const std::string name = Between(header, at, "' parentChip");
+        const std::string chipName = Between(header, at, "'>");
+        // The CAM among those of the chip of that name, or among the CAMs in no chip when no
+        // chip has the name.
+        const chip* holder = nullptr;
+        for (ChipObject* c : m_server.ChipObjects())
+            if (!chipName.empty() && c->Chip().GetName() == chipName) {
+                holder = &c->Chip();
+                break;
+            }
         for (CamObject* o : m_server.CamObjects()) {
-            chip* owner = dynamic_cast<chip*>(o->Cam().GetOwner());
-            const std::string ownerName = owner ? owner->GetName() : std::string();
-            if (o->Cam().GetUserVisibleInstanceName() == name && ownerName == chipName) {
+            if (o->Cam().GetUserVisibleInstanceName() == name &&
+                dynamic_cast<const chip*>(o->Cam().GetOwner()) == holder) {
                 o->properties->Deserialize(body);
                 break;
             }

@@ -96,11 +96,11 @@ class OwnKd20(Kd20):
     """A KD20 that a case starts itself (its own environment, its own end), found by the bus
     name of its process id."""
 
-    def __init__(self, bus, args, **env):
+    def __init__(self, bus, args, cwd=None, **env):
         self.bus = bus
         daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
         self.daemon = dbus.Interface(daemon, "org.freedesktop.DBus")
-        self.process = subprocess.Popen([KD20] + args, env=dict(os.environ, **env),
+        self.process = subprocess.Popen([KD20] + args, env=dict(os.environ, **env), cwd=cwd,
                                         stderr=subprocess.PIPE, text=True)
         self.pid = self.process.pid
         self.name = PREFIX + "Pid%d" % self.pid
@@ -333,6 +333,84 @@ class Quit(Errors):
             self.assertEqual(own.call(props, "ICustomProperties", "Item", "k"), 1)
         finally:
             own.end()
+
+
+class Document(Errors):
+    """Open's names, the open file opened again, Save and Saved, on a KD20 of the case's own
+    whose current folder is the work folder."""
+
+    def test_names_reopening_saving_and_the_saved_flag(self):
+        folder = os.path.join(WORK, "document")
+        os.makedirs(folder, exist_ok=True)
+        log = os.path.join(folder, "kd20.log")
+        own = OwnKd20(kd20.bus, ["-Automation"], cwd=folder,
+                      KORVANE_TEST_SCRIPT=os.path.join(folder, "none"), KORVANE_TEST_LOG=log)
+        doc, chips = "/Application/Document", "/Application/Workspace/Chips"
+        try:
+            self.assertEqual(own.get(doc, "IDocument", "FullName"), "")
+            self.assertEqual(own.get(doc, "IDocument", "Path"), "")
+            own.call(chips, "IChips", "Add", dbus.Int32(0), {})
+            own.call(doc, "IDocument", "SaveAs", os.path.join(folder, "one"),
+                     {"addToRecentFiles": False})
+            # A bare name is opened in the current folder with the extension appended; a name
+            # ending in the extension in capitals gets it appended after that.
+            own.call(doc, "IDocument", "OpenNew", {})
+            own.call(doc, "IDocument", "Open", "one", {"addToRecentFiles": False})
+            path = os.path.join(folder, "one.kd2")
+            self.assertEqual(own.get(doc, "IDocument", "FullName"), path)
+            self.assertEqual(own.get(chips, "IChips", "Count"), 1)
+            self.assertRefused("Unable to open circuit with the specified path.\n\n" +
+                               os.path.join(folder, "one.KD2.kd2"), own.call, doc, "IDocument",
+                               "Open", "one.KD2", {})
+            # The open file again: nothing happens, unless asked to revert.
+            own.call(chips, "IChips", "Add", dbus.Int32(0), {})
+            own.call(doc, "IDocument", "Open", path, {})
+            self.assertEqual(own.get(chips, "IChips", "Count"), 2)
+            self.assertFalse(own.get(doc, "IDocument", "Saved"))
+            own.call(doc, "IDocument", "Open", path, {"revertIfSame": True})
+            self.assertEqual(own.get(chips, "IChips", "Count"), 1)
+            self.assertTrue(own.get(doc, "IDocument", "Saved"))
+            # Save of an unmodified document writes nothing.
+            os.utime(path, (1000000000, 1000000000))
+            own.call(doc, "IDocument", "Save", {})
+            self.assertEqual(os.stat(path).st_mtime, 1000000000)
+            # Clearing the workspace is a change; Saved set true drops it, so that Quit asks
+            # nothing.
+            own.call("/Application/Workspace", "IWorkspace", "Clear")
+            self.assertFalse(own.get(doc, "IDocument", "Saved"))
+            own.set(doc, "IDocument", "Saved", True)
+            self.assertTrue(own.get(doc, "IDocument", "Saved"))
+            own.call("/Application", "IApplication", "Quit", {})
+            self.assertTrue(own.ended())
+        finally:
+            own.end()
+        with open(log) as f:
+            self.assertEqual([line for line in f if line.startswith(("box ", "file "))], [])
+
+
+class WindowGeometry(Errors):
+    def test_an_edge_moves_the_window_and_a_size_moves_the_far_edge(self):
+        app = "/Application"
+        for edge, value in (("Left", 30), ("Top", 40), ("Width", 500), ("Height", 300)):
+            kd20.set(app, "IApplication", edge, dbus.Int32(value))
+        geometry = lambda: [kd20.get(app, "IApplication", e)
+                            for e in ("Left", "Top", "Width", "Height")]
+        self.assertEqual(geometry(), [30, 40, 500, 300])
+        kd20.set(app, "IApplication", "Top", dbus.Int32(60))
+        kd20.set(app, "IApplication", "Left", dbus.Int32(70))
+        self.assertEqual(geometry(), [70, 60, 500, 300])
+        kd20.set(app, "IApplication", "Height", dbus.Int32(250))
+        kd20.set(app, "IApplication", "Width", dbus.Int32(450))
+        self.assertEqual(geometry(), [70, 60, 450, 250])
+        self.assertFalse(kd20.get(app, "IApplication", "Visible"))
+        # A maximized window is restored by a new edge.
+        kd20.set(app, "IApplication", "WindowState", dbus.Int32(1))
+        self.assertTrue(kd20.get(app, "IApplication", "Visible"))
+        self.assertEqual(kd20.get(app, "IApplication", "WindowState"), 1)
+        kd20.set(app, "IApplication", "Left", dbus.Int32(80))
+        self.assertEqual(kd20.get(app, "IApplication", "WindowState"), 0)
+        self.assertEqual(geometry(), [80, 60, 450, 250])
+        kd20.set(app, "IApplication", "Visible", False)
 
 
 class Circuit(Errors):
@@ -888,6 +966,66 @@ class Properties(Errors):
         chip = kd20.call("/Application/Workspace/Chips", "IChips", "Item", "Nimb1")
         self.assertEqual(kd20.call(kd20.get(chip, "IChip", "CustomProperties"),
                                    "ICustomProperties", "Item", "KorvaneFilter_Guid"), "ABC")
+
+    def test_the_circuit_file_s_block_holds_exactly_the_properties(self):
+        doc = "/Application/Document"
+        kd20.call(doc, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+        props = kd20.get("/Application", "IApplication", "CustomProperties")
+        for name, value in (("a b", dbus.String("x y", variant_level=1)),
+                            ("ratio", dbus.Double(0.1, variant_level=1)),
+                            ("flag", dbus.Boolean(True, variant_level=1)),
+                            ("n", dbus.Int32(-7, variant_level=1))):
+            kd20.call(props, "ICustomProperties", "Add", name, value)
+        chips = "/Application/Workspace/Chips"
+        kd20.call(chips, "IChips", "Add", dbus.Int32(0), {"Name": "Plain"})
+        chip = kd20.call(chips, "IChips", "Add", dbus.Int32(0), {"Name": "Bob's"})
+        kd20.call(kd20.get(chip, "IChip", "CustomProperties"), "ICustomProperties", "SetItem",
+                  "KorvaneFilter_Guid", dbus.String("G", variant_level=1))
+        cam = kd20.call(kd20.get(chip, "IChip", "Cams"), "ICams", "Add",
+                        "KorvaneZephan\\FilterBiquad", {"Name": "F'1"})
+        kd20.call(kd20.get(cam, "ICam", "CustomProperties"), "ICustomProperties", "SetItem", "k",
+                  dbus.Int16(2, variant_level=1))
+        path = os.path.join(WORK, "block.kd2")
+        kd20.call(doc, "IDocument", "SaveAs", path, {"addToRecentFiles": False})
+        subprocess.run([os.path.join(os.path.dirname(KD20), "kd2"), "unpack", path, path + ".txt"],
+                       check=True)
+        with open(path + ".txt", "rb") as f:
+            text = f.read()
+        block = text[text.index(b"BEGIN_AUTOMATION_SAVE:"):]
+        block = block[:block.index(b"\n", block.index(b"//-----")) + 1]
+        self.assertEqual(block,
+                         b"BEGIN_AUTOMATION_SAVE:\n"
+                         b"<IApplication>\n"
+                         b"4\n"
+                         b"a%20b x%20y 8\n"
+                         b"ratio 0.1 5\n"
+                         b"flag -1 11\n"
+                         b"n -7 3\n"
+                         b"</IApplication>\n"
+                         b"<IChip name='Bob's'>\n"
+                         b"1\n"
+                         b"KorvaneFilter_Guid G 8\n"
+                         b"</IChip>\n"
+                         b"<ICam name='F'1' parentChip='Bob's'>\n"
+                         b"1\n"
+                         b"k 2 2\n"
+                         b"</ICam>\n"
+                         b"END_AUTOMATION_SAVE:\n"
+                         b"\n"
+                         b"//--------------------------------------------------------\n")
+        kd20.call(doc, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+        kd20.call(doc, "IDocument", "Open", path, {"addToRecentFiles": False})
+        self.assertIs(type(kd20.call(props, "ICustomProperties", "Item", "flag")), dbus.Boolean)
+        chip = kd20.call(chips, "IChips", "Item", "Bob's")
+        self.assertEqual(kd20.call(kd20.get(chip, "IChip", "CustomProperties"),
+                                   "ICustomProperties", "Item", "KorvaneFilter_Guid"), "G")
+        cam = kd20.call(kd20.get(chip, "IChip", "Cams"), "ICams", "Item", "F'1")
+        value = kd20.call(kd20.get(cam, "ICam", "CustomProperties"), "ICustomProperties", "Item",
+                          "k")
+        self.assertEqual((type(value), value), (dbus.Int16, 2))
+        plain = kd20.call(chips, "IChips", "Item", "Plain")
+        self.assertEqual(kd20.get(kd20.get(plain, "IChip", "CustomProperties"),
+                                  "ICustomProperties", "Count"), 0)
 
     def test_document_failures(self):
         doc = "/Application/Document"
