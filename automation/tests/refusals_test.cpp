@@ -2,6 +2,7 @@
 // runs, and the calls on objects that left, over a recording host.
 #include "automation/AutomationServer.h"
 #include "automation/Objects.h"
+#include "automation/tests/RecordingHost.h"
 
 #include <gtest/gtest.h>
 
@@ -10,50 +11,6 @@
 using namespace automation;
 
 namespace {
-
-class RecordingHost : public AutomationHost {
-public:
-    bool dialog = false, simulating = false;
-    int quits = 0, repaints = 0;
-    bool modified = false;
-
-    bool IsDialogActive() override { return dialog; }
-    bool IsSimulationRunning() override { return simulating; }
-    void Repaint() override { ++repaints; }
-    SchematicSheet& Sheet() override { throw std::logic_error("no sheet"); }
-    ViewHost& CommandView() override { throw std::logic_error("no view"); }
-    void DownloadChip(chip&) override {}
-    void DownloadAll(bool) override {}
-    void StartSimulation() override {}
-    void StopSimulation() override {}
-    void RefreshTraces() override {}
-    bool IsVisible() override { return false; }
-    void SetVisible(bool) override {}
-    void Activate() override {}
-    std::string GetCaption() override { return "Untitled"; }
-    void SetCaption(const std::string&) override {}
-    std::string GetStatusBar() override { return {}; }
-    void SetStatusBar(const std::string&) override {}
-    WindowGeometry GetGeometry() override { return {}; }
-    void SetGeometry(const WindowGeometry&) override {}
-    int GetWindowState() override { return 0; }
-    void SetWindowState(int) override {}
-    void PostQuit(int) override { ++quits; }
-    std::string ProgramFolder() override { return "/nowhere"; }
-    std::string ProgramFile() override { return "/nowhere/KD20"; }
-    std::string LibrariesFolder() override { return "/nowhere/Libraries/"; }
-    std::string DocumentPath() override { return {}; }
-    std::string DocumentFileTitle() override { return {}; }
-    bool IsDocumentReadOnly() override { return false; }
-    bool IsDocumentModified() override { return modified; }
-    void SetDocumentModified(bool m) override { modified = m; }
-    bool OpenDocument(const std::string&, bool, int) override { return false; }
-    bool NewDocument(int) override { return true; }
-    bool SaveDocument(bool) override { return true; }
-    bool SaveDocumentAs(const std::string&, bool) override { return true; }
-    bool RevertDocument() override { return true; }
-    void RestoreDocumentPath(const std::string&) override {}
-};
 
 std::string Refusal(AutomationServer& server, const std::string& path, const std::string& iface,
                     const std::string& member) {
@@ -118,4 +75,14 @@ TEST(Refusals, TheBusNamesUnknownObjectsAndMembers) {
     }
     EXPECT_EQ(std::get<std::string>(server.GetProperty("/Application", "IApplication", "Name")),
               "KorvaneDesigner2");
+}
+
+TEST(Refusals, ANewCircuitThatCannotStartIsReported) {
+    RecordingHost host;
+    AutomationServer server(host);
+    host.canOpenNew = false;
+    EXPECT_EQ(Refusal(server, "/Application/Document", "IDocument", "OpenNew"),
+              "Unable to open new document.");
+    host.canOpenNew = true;
+    EXPECT_EQ(Refusal(server, "/Application/Document", "IDocument", "OpenNew"), "(no refusal)");
 }
