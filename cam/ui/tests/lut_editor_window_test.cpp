@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "cam/CamDialog.h"
+#include "cam/DialogItems.h"
 #include "cam/LutText.h"
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
@@ -264,4 +265,55 @@ TEST_F(LutEditorWindowTest, ATableWithoutEntries) {
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->text(), "There are no LUT entries available for editing.");
+}
+
+// A table of two tabs: the tabs shown, the stored tab opened, and a tab change
+// with a typed value asking whether to apply it first.
+TEST_F(LutEditorWindowTest, TabsOfATableAndChangingThem) {
+    CAMg* amp = LoadCam("DialogAmp.cam", "Amp1");
+    amp->runDialogEquations(); // the list "default", with the table Shape
+    ASSERT_EQ(amp->GetCurrentDialogItemList().lookupTables.size(), 1u);
+    Dialog_LookupTable& table = amp->GetCurrentDialogItemList().lookupTables.front();
+    table.limitsText = {"-1 to 1", "0 to 2"};
+    table.lowerLimits = {-1.0, 0.0};
+    table.upperLimits = {1.0, 2.0};
+    table.tableSizes = {2, 2};
+    table.intervals = {1, 1};
+    table.tabNames = {"Low", "High"};
+    amp->SetIntVariable("Shape_tab", 1);
+    CAM_Dialog ampDialog(*amp);
+    std::vector<CamLutEntry> ampEntries = ampDialog.GetLookupTableEntries();
+    ASSERT_EQ(ampEntries.size(), 4u);
+
+    CLUTDlg editor(nullptr, ampDialog, ampEntries);
+    editor.show();
+    editor.activateWindow();
+    editor.List().setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_EQ(editor.windowTitle(), "Lookup Table - Shape table");
+    ASSERT_TRUE(editor.Tabs().isVisible());
+    ASSERT_EQ(editor.Tabs().count(), 2);
+    EXPECT_EQ(editor.Tabs().tabText(0), "Low");
+    EXPECT_EQ(editor.Tabs().tabText(1), "High");
+    EXPECT_EQ(editor.Tabs().currentIndex(), 1) << "the stored tab";
+    EXPECT_EQ(editor.List().horizontalHeaderItem(0)->text(), "Requested (0 to 2)");
+    ASSERT_EQ(editor.List().rowCount(), 2);
+    EXPECT_EQ(editor.List().item(1, 2)->text(), "  1");
+
+    TypeIntoRow(editor, 0, "1.5");
+    ASSERT_TRUE(editor.ApplyButton().isEnabled());
+    sink.replies.push_back({kIdYes, false});
+    editor.Tabs().setCurrentIndex(0);
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Do you wish to apply your changes to \"High\"?");
+    std::string requested;
+    amp->GetStringVariable("Shape", requested);
+    EXPECT_EQ(LutTextGetValue(2, requested), 1.5) << "Yes applied the typed value";
+    EXPECT_EQ(editor.List().horizontalHeaderItem(0)->text(), "Requested (-1 to 1)");
+    EXPECT_EQ(DoubleVar(*amp, "Shape_upperLimit"), 1.0);
+    EXPECT_FALSE(editor.ApplyButton().isEnabled());
+
+    // OK keeps the tab shown for the next opening.
+    editor.accept();
+    EXPECT_EQ(IntVar(*amp, "Shape_tab"), 0);
 }
