@@ -72,6 +72,11 @@ QLabel* ColouredLabel(const std::string& text, const char* colour, QWidget* pare
     return label;
 }
 
+// A choice that cannot be taken: its text in the page's gray.
+void ShowGray(QWidget& control) {
+    control.setStyleSheet(QString("color: %1").arg(CAM_Dialog::kGrayedColour));
+}
+
 // A heading and the rule under it.
 void AddHeading(QVBoxLayout& layout, const char* text, QWidget* parent) {
     auto* heading = new QLabel(QString("<b>%1</b>").arg(text), parent);
@@ -272,6 +277,8 @@ void CamDialogWindow::BuildPage() {
                 button->setObjectName(Q(radio.name + ":" + std::to_string(i)));
                 button->setChecked(choice.checked);
                 button->setEnabled(!choice.grayed);
+                if (choice.grayed)
+                    ShowGray(*button);
                 button->installEventFilter(this);
                 group->addButton(button, i);
                 grid->addWidget(button, r, 1 + i);
@@ -288,6 +295,8 @@ void CamDialogWindow::BuildPage() {
             box->setObjectName("opamp_chopping");
             box->setChecked(rows.chopping.on);
             box->setEnabled(rows.chopping.available);
+            if (!rows.chopping.available)
+                ShowGray(*box);
             box->installEventFilter(this);
             connect(box, &QCheckBox::clicked, this, [this] { ApplyPageSoon(); });
             grid->addWidget(box, r, 1, 1, 6);

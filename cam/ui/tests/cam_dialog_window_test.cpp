@@ -236,9 +236,12 @@ TEST_F(CamDialogWindowTest, OkOnACamThatDoesNotFitAsksWhetherToKeepIt) {
 TEST_F(CamDialogWindowTest, AGrayedChoiceCannotBeChosenAndTheChoppingBoxFollowsTheChip) {
     Open();
     EXPECT_FALSE(Child<QRadioButton>("Spare:1")->isEnabled());
+    EXPECT_EQ(Child<QRadioButton>("Spare:1")->styleSheet(), "color: gray");
+    EXPECT_EQ(Child<QRadioButton>("Spare:0")->styleSheet(), "");
     EXPECT_TRUE(Child<QRadioButton>("Spare:0")->isChecked());
     QCheckBox* chopping = Child<QCheckBox>("opamp_chopping");
     EXPECT_EQ(chopping->isEnabled(), cam->IsOpampChoppingAvailable());
+    EXPECT_EQ(chopping->styleSheet(), cam->IsOpampChoppingAvailable() ? "" : "color: gray");
 }
 
 TEST_F(CamDialogWindowTest, CancelRestoresEverythingTheDialogChanged) {
