@@ -161,7 +161,7 @@ class Registration(Errors):
         kd20.get("/Application", "IApplication", "Name")
         self.assertFalse(kd20.daemon.NameHasOwner(PROGID))
         # Another client's creation starts another KD20, which ends about a
-        # second after that client has left the bus.
+        # second after that client has left the bus, its changes discarded.
         script = ("import dbus\nb = dbus.SessionBus()\n"
                   "d = dbus.Interface(b.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'),"
                   " 'org.freedesktop.DBus')\n"
@@ -169,7 +169,10 @@ class Registration(Errors):
                   "o = d.GetNameOwner('%s')\n"
                   "print(int(d.GetConnectionUnixProcessID(o)))\n"
                   "print(b.get_object(o, '/Application').Get('%sIApplication', 'Name',"
-                  " dbus_interface='org.freedesktop.DBus.Properties'))\n") % (PROGID, PROGID, PREFIX)
+                  " dbus_interface='org.freedesktop.DBus.Properties'))\n"
+                  # Unsaved changes do not keep it: they are discarded.
+                  "b.get_object(o, '/Application/Workspace/Chips').Add(dbus.Int32(0), {},"
+                  " dbus_interface='%sIChips')\n") % (PROGID, PROGID, PREFIX, PREFIX)
         out = subprocess.run([sys.executable, "-c", script], check=True, capture_output=True,
                              text=True).stdout.split()
         other = int(out[0])
@@ -386,6 +389,55 @@ class Document(Errors):
             own.end()
         with open(log) as f:
             self.assertEqual([line for line in f if line.startswith(("box ", "file "))], [])
+
+
+    def test_unsaved_changes_before_an_open_and_a_read_only_file(self):
+        folder = os.path.join(WORK, "read-only")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        log, script = os.path.join(folder, "kd20.log"), os.path.join(folder, "kd20.script")
+        with open(script, "w") as f:
+            f.write("cancel\ncancel\nno\n")
+        own = OwnKd20(kd20.bus, ["-Automation"], KORVANE_TEST_SCRIPT=script, KORVANE_TEST_LOG=log)
+        app, doc, chips = "/Application", "/Application/Document", "/Application/Workspace/Chips"
+        two, three = os.path.join(folder, "two.kd2"), os.path.join(folder, "three.kd2")
+        try:
+            own.call(chips, "IChips", "Add", dbus.Int32(0), {})
+            own.call(doc, "IDocument", "SaveAs", three, {"addToRecentFiles": False})
+            own.call(doc, "IDocument", "SaveAs", two, {"addToRecentFiles": False})
+            os.chmod(two, 0o444)
+            own.call(doc, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+            own.call(doc, "IDocument", "Open", two, {"addToRecentFiles": False})
+            self.assertTrue(own.get(doc, "IDocument", "ReadOnly"))
+            # Saving a read-only file shows the window and asks for another name (cancelled).
+            own.call(chips, "IChips", "Add", dbus.Int32(0), {})
+            self.assertFalse(own.get(app, "IApplication", "Visible"))
+            self.assertRefused("Unable to save the circuit.  File: " + two, own.call, doc,
+                               "IDocument", "Save", {})
+            self.assertTrue(own.get(app, "IApplication", "Visible"))
+            own.set(app, "IApplication", "Visible", False)
+            # Saving the changes first fails the same way: the open fails, the circuit stays.
+            self.assertRefused("Unable to open circuit with the specified path.\n\n" + three,
+                               own.call, doc, "IDocument", "Open", three,
+                               {"saveChanges": dbus.Int32(-1)})
+            self.assertEqual(own.get(doc, "IDocument", "FullName"), two)
+            self.assertEqual(own.get(chips, "IChips", "Count"), 2)
+            # By default the window comes forward and the ordinary open asks (answered no).
+            own.set(app, "IApplication", "Visible", False)
+            own.call(doc, "IDocument", "Open", three, {"addToRecentFiles": False})
+            self.assertTrue(own.get(app, "IApplication", "Visible"))
+            self.assertEqual(own.get(doc, "IDocument", "FullName"), three)
+            self.assertEqual(own.get(chips, "IChips", "Count"), 1)
+            own.call(app, "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
+            self.assertTrue(own.ended())
+        finally:
+            own.end()
+            os.chmod(two, 0o644)
+        with open(log) as f:
+            asked = [line.split("|")[0] + " " + line.rsplit(" -> ", 1)[1].strip()
+                     for line in f if line.startswith(("box ", "file "))]
+        self.assertEqual(asked, ["file Save As cancel", "file Save As cancel",
+                                 "box KorvaneDesigner2 no"])
 
 
 class WindowGeometry(Errors):

@@ -1,6 +1,7 @@
 // The text form of custom properties and the clock divisor rule, without a bus.
 #include "automation/CustomProperties.h"
 #include "automation/Objects.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,20 @@ TEST(PropertyText, ValuesAreWrittenInTheCLocaleWithTheirTypeCodes) {
     // A text that does not convert to its type stays a text.
     EXPECT_EQ(PropertyValueFromText("abc", 5), Value(std::string("abc")));
     EXPECT_EQ(PropertyValueFromText("True", 11), Value(true));
+}
+
+TEST(PropertyText, NumbersAreTheSameInALocaleWithADecimalComma) {
+    kvtest::DecimalCommaLocale comma;
+    if (!comma.active)
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    for (double v : {0.1, -2.5e-12, 1.0 / 3, 6.02e23}) {
+        const std::string text = PropertyValueText(Value(v));
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
+        EXPECT_EQ(PropertyValueFromText(text, 5), Value(v)) << text;
+    }
+    EXPECT_EQ(PropertyValueText(Value(0.5)), "0.5");
+    // A text written in the user's locale by an older program stays a text.
+    EXPECT_EQ(PropertyValueFromText("0,5", 5), Value(std::string("0,5")));
 }
 
 TEST(PropertyText, RefusesReferencesAndArrays) {
