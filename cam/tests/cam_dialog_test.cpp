@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "cam/CamDialog.h"
 #include "cam/tests/ChipFixture.h"
@@ -183,6 +184,31 @@ TEST_F(CamDialogTest, ThePageListsTheItemsInOrderWithTheirTexts) {
     EXPECT_EQ(page.values[2].valueText, "1.5");
 }
 
+// The groups shown follow the items: Options for radios or a chopper clock,
+// Parameters for values; without either the page is empty.
+TEST_F(CamDialogTest, ThePageShowsOnlyTheGroupsItHasItemsFor) {
+    CAMg* cam = LoadCam("DialogAmp.cam");
+    cam->runDialogEquations(); // the list "default", the netlist "ab" that chops
+    DialogItemList& items = cam->GetCurrentDialogItemList();
+    CAM_Dialog dialog(*cam);
+    struct Step {
+        std::function<void()> change;
+        bool options, chopping, parameters;
+    } steps[] = {
+        {[] {}, true, true, true},
+        {[&] { items.radios.clear(); }, true, true, true},                // the chopping row alone
+        {[&] { cam->SetCurrentNetlistName("big"); }, false, false, true}, // no chopper clock
+        {[&] { items.values.clear(); }, false, false, false},
+    };
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        steps[k].change();
+        const CamParameterPage page = dialog.BuildParameterPage();
+        EXPECT_EQ(page.showOptions, steps[k].options) << k;
+        EXPECT_EQ(page.hasChopping, steps[k].chopping) << k;
+        EXPECT_EQ(page.showParameters, steps[k].parameters) << k;
+    }
+}
+
 TEST_F(CamDialogTest, MissingLimitsDoNotBound) {
     CAMg* cam = LoadCam("DialogAmp.cam");
     CAM_Dialog dialog(*cam);
@@ -292,8 +318,12 @@ TEST_F(CamDialogTest, AcceptingAsksAboutRangesAndTheChip) {
     EXPECT_TRUE(sink.shown.empty());
 
     cam->SetDoubleVariable("Gain", 12.0);
+    // The chip clock changed meanwhile: OK records the frequencies first.
+    c->SetZephanSystemClockFrequency(4000.0);
+    c->SetZephanClockDivisor(0, 8);
     sink.replies = {{kIdCancel}};
     EXPECT_EQ(dialog.OnOK(), CAM_Dialog::kStayOpen);
+    EXPECT_EQ(DoubleVar(*cam, "CAMa_ClockAold"), 500000.0) << "recorded although Cancel";
     ASSERT_EQ(sink.shown.size(), 1u);
     EXPECT_EQ(sink.shown[0].text, "Out of range values have been detected. Realized values may be "
                                   "\nsubstantially different from your requested values. "
