@@ -15,6 +15,7 @@
 #include "platform/RecentFileList.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -22,12 +23,14 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWhatsThis>
@@ -68,13 +71,136 @@ std::vector<std::string> RecentFiles() {
 }
 } // namespace
 
+// --- the tool-window tabs ------------------------------------------------------------
+
+namespace {
+constexpr int kTabImageSize = 17;
+constexpr int kTabImageCount = 7;
+
+// The strip of the tab images, one 17-pixel square each, on the mask colour.
+QPixmap TabImageStrip() {
+    QPixmap strip(kTabImageSize * kTabImageCount, kTabImageSize);
+    strip.fill(QColor(192, 192, 192));
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0, 0, 128), green(0, 128, 0), red(128, 0, 0);
+    auto at = [](int image) { return QPointF(image * kTabImageSize, 0); };
+    // 0 block diagram: two blocks joined by a wire.
+    p.translate(at(0));
+    p.setPen(QPen(ink, 1));
+    p.setBrush(green);
+    p.drawRect(QRectF(1.5, 5.5, 5, 6));
+    p.setBrush(red);
+    p.drawRect(QRectF(10.5, 5.5, 5, 6));
+    p.drawLine(QPointF(6.5, 8.5), QPointF(10.5, 8.5));
+    p.resetTransform();
+    // 1 transfer function: a fraction.
+    p.translate(at(1));
+    p.setPen(QPen(ink, 1.5));
+    p.drawLine(QPointF(3, 8.5), QPointF(14, 8.5));
+    p.setPen(QPen(ink, 1));
+    p.drawEllipse(QRectF(6, 2, 4, 4));
+    p.drawEllipse(QRectF(6, 11, 4, 4));
+    p.resetTransform();
+    // 2 Input: an arrow into a box.
+    p.translate(at(2));
+    p.setPen(QPen(ink, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8.5, 3.5, 7, 10));
+    p.setPen(QPen(green, 2));
+    p.drawLine(QPointF(1, 8.5), QPointF(10, 8.5));
+    p.drawLine(QPointF(7, 5.5), QPointF(10, 8.5));
+    p.drawLine(QPointF(7, 11.5), QPointF(10, 8.5));
+    p.resetTransform();
+    // 3 Filter: a low-pass response.
+    p.translate(at(3));
+    p.setPen(QPen(ink, 1));
+    p.drawLine(QPointF(2, 2), QPointF(2, 15));
+    p.drawLine(QPointF(2, 15), QPointF(15, 15));
+    p.setPen(QPen(red, 1.5));
+    p.drawPolyline(QPolygonF{{2, 5}, {8, 5}, {13, 14}});
+    p.resetTransform();
+    // 4 System: a chip with its pins.
+    p.translate(at(4));
+    p.setPen(QPen(ink, 1));
+    p.setBrush(QColor(60, 60, 60));
+    p.drawRect(QRectF(4.5, 4.5, 8, 8));
+    for (int k = 0; k < 3; ++k) {
+        const double c = 6 + 2.5 * k;
+        p.drawLine(QPointF(c, 1), QPointF(c, 4));
+        p.drawLine(QPointF(c, 13), QPointF(c, 16));
+        p.drawLine(QPointF(1, c), QPointF(4, c));
+        p.drawLine(QPointF(13, c), QPointF(16, c));
+    }
+    p.resetTransform();
+    // 5 Properties: a slider.
+    p.translate(at(5));
+    p.setPen(QPen(ink, 1));
+    p.drawLine(QPointF(2, 8.5), QPointF(15, 8.5));
+    p.setBrush(green);
+    p.drawRect(QRectF(7.5, 4.5, 3, 8));
+    p.resetTransform();
+    // 6 Design Notes: a page with lines of text.
+    p.translate(at(6));
+    p.setPen(QPen(ink, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(3.5, 1.5, 10, 14));
+    for (int k = 0; k < 4; ++k)
+        p.drawLine(QPointF(5.5, 4.5 + 3 * k), QPointF(11.5, 4.5 + 3 * k));
+    return strip;
+}
+} // namespace
+
+const std::vector<QIcon>& TabImages() {
+    static const std::vector<QIcon> images = [] {
+        QPixmap strip = TabImageStrip();
+        strip.setMask(strip.createMaskFromColor(QColor(192, 192, 192)));
+        std::vector<QIcon> list;
+        for (int k = 0; k < kTabImageCount; ++k)
+            list.emplace_back(strip.copy(k * kTabImageSize, 0, kTabImageSize, kTabImageSize));
+        return list;
+    }();
+    return images;
+}
+
+namespace {
+class ToolWindowTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        QTabBar::mousePressEvent(event);
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (auto* tabs = qobject_cast<QTabWidget*>(parentWidget()))
+            if (auto* window = qobject_cast<CPIDSubView*>(tabs->currentWidget()))
+                window->PressForDrag(event->globalPosition().toPoint());
+    }
+};
+} // namespace
+
+ToolWindowTabs::ToolWindowTabs(bool top, QWidget* parent) : QTabWidget(parent), top_(top) {
+    setTabBar(new ToolWindowTabBar(this));
+    setTabPosition(top ? QTabWidget::North : QTabWidget::South);
+    setIconSize(QSize(kTabImageSize, kTabImageSize));
+}
+
+int ToolWindowTabs::TabIndexAt(const QPoint& globalPos) const {
+    const QPoint p = tabBar()->mapFromGlobal(globalPos);
+    for (int i = count() - 1; i >= 0; --i)
+        if (tabBar()->tabRect(i).contains(p))
+            return i;
+    return -1;
+}
+
 // --- the tool-window host ------------------------------------------------------------
 
 CPIDView::CPIDView(CPIDDocHost& host, QWidget* parent) : CPIDSubView(host, parent) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(1);
-    auto* top = new QTabWidget;
+    auto* top = new ToolWindowTabs(true);
     top->setObjectName("id1003");
     tabs_.push_back(top);
     v->addWidget(top, 1);
@@ -92,6 +218,8 @@ CPIDView::CPIDView(CPIDDocHost& host, QWidget* parent) : CPIDSubView(host, paren
         new CClockDlg(host),       new CFilterDlg(host),        new CGeneralDlg(host),
         new CInputOutputDlg(host)};
     const int n = static_cast<int>(windows_.size());
+    for (CPIDSubView* w : windows_)
+        w->SetToolWindowHost(this);
     for (int i = 0; i < n; ++i)
         Insert(i == 0 ? top : (i <= n / 2 ? left : right), windows_[i], 0);
     // The host view is updated after every tool window.
@@ -100,14 +228,15 @@ CPIDView::CPIDView(CPIDDocHost& host, QWidget* parent) : CPIDSubView(host, paren
 }
 
 CPIDView::~CPIDView() {
+    if (drag_.window)
+        qApp->removeEventFilter(this);
     for (CPIDSubView* w : windows_)
         if (!w->parent())
             delete w; // hidden ones belong to no tab control
 }
 
 QTabWidget* CPIDView::NewColumn() {
-    auto* tabs = new QTabWidget;
-    tabs->setTabPosition(QTabWidget::South);
+    auto* tabs = new ToolWindowTabs(false);
     tabs->setMinimumWidth(50);
     static_cast<QHBoxLayout*>(bottom_->layout())->addWidget(tabs, 1);
     tabs_.push_back(tabs);
@@ -122,16 +251,19 @@ QTabWidget* CPIDView::TabControlOf(CPIDSubView* window) const {
 }
 
 void CPIDView::Insert(QTabWidget* tabs, CPIDSubView* window, int position) {
-    tabs->insertTab(std::clamp(position, 0, tabs->count()), window, window->windowTitle());
-    tabs->setVisible(tabs->count() > 0);
+    const int icon = window->ToolWindowIcon;
+    const QIcon image = icon >= 0 && icon < static_cast<int>(TabImages().size())
+                            ? TabImages()[static_cast<std::size_t>(icon)]
+                            : QIcon();
+    tabs->insertTab(std::clamp(position, 0, tabs->count()), window, image, window->windowTitle());
 }
 
+// An empty tab control stays in its place, so that a window can be dragged into it.
 void CPIDView::Remove(CPIDSubView* window) {
     if (QTabWidget* t = TabControlOf(window)) {
         t->removeTab(t->indexOf(window));
         window->setParent(nullptr);
         window->hide();
-        t->setVisible(t->count() > 0 || t != tabs_[0]);
     }
 }
 
@@ -217,6 +349,86 @@ void CPIDView::RestoreLayout() {
         QTabWidget* target = tabs_[std::clamp(tab, 0, static_cast<int>(tabs_.size()) - 1)];
         MoveToolWindow(w, target, std::clamp(pos, 0, target->count()), sel != 0);
     }
+}
+
+void CPIDView::PressToolWindow(CPIDSubView* window, const QPoint& globalPos) {
+    if (drag_.window)
+        return; // one drag at a time
+    drag_ = DragState{};
+    drag_.window = window;
+    drag_.press = globalPos;
+    drag_.source = TabControlOf(window);
+    drag_.sourceIndex = drag_.source ? drag_.source->indexOf(window) : -1;
+    // The mouse is the drag's until the button is released.
+    qApp->installEventFilter(this);
+}
+
+bool CPIDView::eventFilter(QObject* watched, QEvent* event) {
+    if (!drag_.window)
+        return CPIDSubView::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (!(m->buttons() & Qt::LeftButton))
+            return false;
+        DragTo(m->globalPosition().toPoint());
+        return drag_.dragging; // not yet dragging: the default handling
+    }
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const bool dragged = drag_.dragging;
+        EndDrag();
+        return dragged;
+    }
+    return false;
+}
+
+void CPIDView::DragTo(const QPoint& globalPos) {
+    if (!drag_.dragging) {
+        // The square reaching 5 pixels from the press point (its right and
+        // bottom edges outside).
+        if (QRect(drag_.press - QPoint(5, 5), QSize(10, 10)).contains(globalPos))
+            return;
+        drag_.dragging = true;
+        drag_.drop = drag_.source;
+        drag_.dropIndex = drag_.sourceIndex;
+        QApplication::setOverrideCursor(Qt::SizeAllCursor);
+    }
+    QTabWidget* target = nullptr;
+    for (QTabWidget* t : tabs_)
+        if (QRect(t->mapToGlobal(QPoint(0, 0)), t->size()).contains(globalPos)) {
+            target = t;
+            break;
+        }
+    int index = 0;
+    if (target) {
+        index = static_cast<ToolWindowTabs*>(target)->TabIndexAt(globalPos);
+        if (index < 0)
+            index = target != drag_.drop && drag_.drop ? 0 : drag_.dropIndex;
+    }
+    if (target == drag_.drop && index == drag_.dropIndex)
+        return;
+    Remove(drag_.window);
+    if (target) {
+        Insert(target, drag_.window, index);
+        target->setCurrentWidget(drag_.window);
+        QApplication::changeOverrideCursor(Qt::SizeAllCursor);
+    } else {
+        QApplication::changeOverrideCursor(Qt::ForbiddenCursor);
+    }
+    drag_.drop = target;
+    drag_.dropIndex = index;
+}
+
+void CPIDView::EndDrag() {
+    if (!drag_.drop && drag_.dragging && drag_.source) {
+        // Dropped outside every tab control: back where it was.
+        Insert(drag_.source, drag_.window, drag_.sourceIndex);
+        drag_.source->setCurrentWidget(drag_.window);
+    }
+    if (drag_.dragging)
+        QApplication::restoreOverrideCursor();
+    qApp->removeEventFilter(this);
+    drag_ = DragState{};
 }
 
 void CPIDView::ArrangeColumns() {

@@ -20,7 +20,28 @@
 class QPrinter;
 class CGeneralDlg;
 
-class CPIDView : public CPIDSubView {
+// The process-wide images of the tool-window tabs: 17 by 17 pixels each, by
+// a tool window's ToolWindowIcon (0 block diagram, 1 transfer function, 2
+// Input, 3 Filter, 4 System, 5 Properties, 6 Design Notes); the colour
+// RGB(192, 192, 192) of the strip is transparent.
+const std::vector<QIcon>& TabImages();
+
+// One tab control of the tool-window host. Pressing a tab selects it and
+// then hands the press to the selected tool window, so that pressing a tab
+// starts a drag of its window.
+class ToolWindowTabs : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit ToolWindowTabs(bool top, QWidget* parent = nullptr);
+    bool IsTop() const { return top_; }
+    // The index of the last tab whose rectangle holds the screen point, or -1.
+    int TabIndexAt(const QPoint& globalPos) const;
+
+private:
+    bool top_;
+};
+
+class CPIDView : public CPIDSubView, public ToolWindowHost {
     Q_OBJECT
 public:
     explicit CPIDView(CPIDDocHost& host, QWidget* parent = nullptr);
@@ -48,10 +69,30 @@ public:
     // Whether a document update rebuilds the circuit (installed by the frame).
     std::function<bool()> MayRebuild;
 
+    // Dragging a tool window: a press remembers the window and its place;
+    // once the pointer leaves the 5-pixel square round the press point the
+    // window moves live into the tab control (and before the tab) under the
+    // pointer, out of every tab control where there is none; releasing it
+    // outside every tab control puts it back where it was.
+    void PressToolWindow(CPIDSubView* window, const QPoint& globalPos) override;
+    bool IsDragging() const { return drag_.dragging; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct DragState {
+        CPIDSubView* window = nullptr;
+        QPoint press;
+        QTabWidget* source = nullptr;
+        int sourceIndex = -1;
+        QTabWidget* drop = nullptr;
+        int dropIndex = -1;
+        bool dragging = false;
+    };
+    void DragTo(const QPoint& globalPos);
+    void EndDrag();
     QTabWidget* NewColumn();
     void Insert(QTabWidget* tabs, CPIDSubView* window, int position);
     void Remove(CPIDSubView* window);
@@ -60,6 +101,7 @@ private:
     QWidget* bottom_ = nullptr;
     bool inInitialUpdate_ = false;
     int columnWidth_ = 330;
+    DragState drag_;
 };
 
 class CMainFrame : public QMainWindow {

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -37,6 +38,19 @@ CPIDSubView::~CPIDSubView() {
 void CPIDSubView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     area_ = ComputeDrawingArea(width(), height(), logicalDpiX(), logicalDpiY());
+}
+
+void CPIDSubView::PressForDrag(const QPoint& globalPos) {
+    if (toolWindowHost_)
+        toolWindowHost_->PressToolWindow(this, globalPos);
+}
+
+void CPIDSubView::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        event->accept(); // the press is the window's: it may become a drag
+        PressForDrag(event->globalPosition().toPoint());
+    }
 }
 
 bool CPIDSubView::event(QEvent* event) {

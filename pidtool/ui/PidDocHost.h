@@ -14,6 +14,14 @@ class QPainter;
 
 class CPIDSubView;
 
+// The view that holds the tool windows in its tab controls: a press on a tool
+// window (or on its tab) may start dragging it into another tab control.
+class ToolWindowHost {
+public:
+    virtual ~ToolWindowHost() = default;
+    virtual void PressToolWindow(CPIDSubView* window, const QPoint& globalPos) = 0;
+};
+
 // A document update that rebuilds nothing (the target-chip request).
 inline constexpr int HINT_NO_REBUILD = 0x1234;
 
@@ -54,17 +62,23 @@ public:
     bool PinnedToTop = false;
     int HelpId = 0;
     const DrawingArea& Area() const { return area_; }
+    // The view whose tab controls hold this window (none for the view itself).
+    void SetToolWindowHost(ToolWindowHost* host) { toolWindowHost_ = host; }
+    // A left-button press on the window or its tab, at a screen point.
+    void PressForDrag(const QPoint& globalPos);
 
 protected:
     CPIDDocHost& host_;
     CPIDDoc& doc() { return host_.Doc(); }
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     // "What's This?" on the window: the help of its control under the point,
     // else its own topic; a window without a topic leaves it to its parent.
     bool event(QEvent* event) override;
 
 private:
     DrawingArea area_;
+    ToolWindowHost* toolWindowHost_ = nullptr;
 };
 
 // Refuses a text that is no number with "Please enter a number." (caption

@@ -25,6 +25,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSlider>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -535,6 +537,85 @@ TEST_F(PidUiTest, LayoutIsSavedAndRestored) {
     CPIDView* view = again.Frame()->FindPIDView();
     EXPECT_EQ(view->TabControlOf(view->ToolWindows()[2]), nullptr);
     EXPECT_EQ(view->TabControls()[0]->count(), 2);
+}
+
+// Dragging a tool window by its tab or its body: past the 5-pixel square it
+// moves live into the tab control under the pointer (before the tab there),
+// out of every tab control where there is none, and back to its place when
+// it is released outside them all.
+TEST_F(PidUiTest, ToolWindowsAreDraggedBetweenTabControls) {
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.Frame();
+    frame->resize(1000, 800);
+    QApplication::processEvents();
+    CPIDView* view = frame->FindPIDView();
+    QTabWidget* top = view->TabControls()[0];
+    CPIDSubView* system = view->ToolWindows()[3];
+    QTabWidget* column = view->TabControlOf(system);
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(column, top);
+    const int from = column->indexOf(system);
+    auto tab = [](QTabWidget* t, int i) { return t->tabBar()->tabRect(i).center(); };
+    auto over = [&](QWidget* w, QPoint p) {
+        QTest::mouseMove(frame, frame->mapFromGlobal(w->mapToGlobal(p)));
+    };
+    // Every tab shows its window's image.
+    for (QTabWidget* t : view->TabControls())
+        for (int i = 0; i < t->count(); ++i)
+            EXPECT_FALSE(t->tabIcon(i).isNull()) << t->tabText(i).toStdString();
+
+    // Pressing System's tab selects it; 4 pixels away it is no drag yet.
+    const QPoint press = tab(column, from);
+    QTest::mousePress(column->tabBar(), Qt::LeftButton, {}, press);
+    EXPECT_EQ(column->currentWidget(), system);
+    over(column->tabBar(), press + QPoint(4, -4));
+    EXPECT_FALSE(view->IsDragging());
+    EXPECT_EQ(view->TabControlOf(system), column);
+    // Over the top's second tab: the window is there at once, before that tab.
+    over(top->tabBar(), tab(top, 1));
+    EXPECT_TRUE(view->IsDragging());
+    EXPECT_EQ(view->TabControlOf(system), top);
+    EXPECT_EQ(top->indexOf(system), 1);
+    EXPECT_EQ(top->currentWidget(), system);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SizeAllCursor);
+    // Over no tab control (the status bar): in none, with the "not allowed" cursor.
+    QWidget* bar = frame->statusBar();
+    over(bar, QPoint(5, 5));
+    EXPECT_EQ(view->TabControlOf(system), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
+    // Released there: back where it was.
+    QTest::mouseRelease(frame, Qt::LeftButton, {},
+                        frame->mapFromGlobal(bar->mapToGlobal(QPoint(5, 5))));
+    EXPECT_FALSE(view->IsDragging());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(view->TabControlOf(system), column);
+    EXPECT_EQ(column->indexOf(system), from);
+    EXPECT_EQ(top->count(), 3);
+
+    // By its body, into the other column over its first tab: dropped before it.
+    QTabWidget* other = view->TabControls()[column == view->TabControls()[1] ? 2 : 1];
+    CPIDSubView* first = static_cast<CPIDSubView*>(other->widget(0));
+    column->setCurrentWidget(system);
+    QApplication::processEvents();
+    const QPoint body(system->width() - 3, system->height() - 3);
+    ASSERT_EQ(system->childAt(body), nullptr);
+    QTest::mousePress(system, Qt::LeftButton, {}, body);
+    over(other->tabBar(), tab(other, 0));
+    EXPECT_EQ(view->TabControlOf(system), other);
+    QTest::mouseRelease(frame, Qt::LeftButton, {},
+                        frame->mapFromGlobal(other->tabBar()->mapToGlobal(tab(other, 0))));
+    EXPECT_EQ(view->TabControlOf(system), other);
+    EXPECT_EQ(other->indexOf(system), 0);
+    EXPECT_EQ(other->indexOf(first), 1);
+    EXPECT_EQ(other->currentWidget(), system);
+    EXPECT_EQ(column->indexOf(system), -1);
+
+    // A press and a release without moving leave everything as it was.
+    QTest::mouseClick(system, Qt::LeftButton, {}, body);
+    EXPECT_EQ(other->indexOf(system), 0);
+    EXPECT_FALSE(view->IsDragging());
 }
 
 namespace {
