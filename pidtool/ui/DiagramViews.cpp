@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <cstdio>
@@ -385,11 +384,21 @@ DesignNotesView::DesignNotesView(CPIDDocHost& host, QWidget* parent) : CPIDSubVi
     PinnedToTop = true;
     HelpId = 166;
     setWindowTitle("Design Notes");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0); // the text grows with the page on every side
-    text_ = new QTextBrowser;
+    text_ = new QTextBrowser(this);
     text_->setObjectName("id1072");
     text_->setReadOnly(true);
     text_->setHtml(QString::fromStdString(RtfToHtml(DesignNotesRtf())));
-    layout->addWidget(text_);
+}
+
+void DesignNotesView::resizeEvent(QResizeEvent* event) {
+    CPIDSubView::resizeEvent(event);
+    if (first_.isNull()) {
+        // The text fills the page as it is first sized, and follows every side.
+        first_ = rect();
+        text_->setGeometry(first_);
+        AnchorControl(text_, 0, 0, 100, 100);
+        layoutActive_ = true;
+    }
+    if (layoutActive_)
+        ArrangeControls();
 }

@@ -6,6 +6,7 @@
 
 #include "pidtool/PidCircuitBuilder.h"
 #include "pidtool/PidDiagrams.h"
+#include "pidtool/ui/ControlAnchors.h"
 #include "pidtool/ui/PidDocHost.h"
 
 #include <QTextBrowser>
@@ -51,12 +52,20 @@ private:
     int paints_ = 0;
 };
 
-class DesignNotesView : public CPIDSubView {
+// The Design Notes page: its one control, the read-only rich text, is
+// anchored to every side of the page at its first size.
+class DesignNotesView : public CPIDSubView, public ControlAnchors {
     Q_OBJECT
 public:
     explicit DesignNotesView(CPIDDocHost& host, QWidget* parent = nullptr);
     QTextBrowser* Text() const { return text_; }
+    QWidget* GetAnchoredWindow() const override { return const_cast<DesignNotesView*>(this); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QTextBrowser* text_;
+    QRect first_;
+    bool layoutActive_ = false;
 };

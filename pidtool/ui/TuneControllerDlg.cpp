@@ -131,14 +131,52 @@ TuneControllerDlg::~TuneControllerDlg() {
     PidCircuitBuilder::Instance().RemoveObserver(this);
 }
 
+void TuneControllerDlg::CreateWindowAndAnchors() {
+    // The layout's own size (not limited to a part of the screen), and every
+    // control placed in it now: the window is not shown yet, so no resize
+    // would reach the layouts.
+    ensurePolished();
+    resize(layout()->sizeHint().expandedTo(layout()->minimumSize()));
+    layout()->setGeometry(rect());
+    for (int box : {1082, 1083})
+        Control(box)->layout()->setGeometry(Control(box)->rect());
+    std::vector<std::pair<QWidget*, QRect>> places;
+    for (const auto& [id, w] : controls_)
+        places.emplace_back(w, QRect(w->mapTo(this, QPoint(0, 0)), w->size()));
+    // Every control becomes a child of the dialog itself, in front of the
+    // group boxes, at the place the layout gave it.
+    for (int box : {1082, 1083})
+        delete Control(box)->layout();
+    delete layout();
+    for (const auto& [w, place] : places) {
+        if (w->parentWidget() != this) {
+            w->setParent(this);
+            w->show();
+        }
+        w->setGeometry(place);
+        if (!qobject_cast<QGroupBox*>(w))
+            w->raise();
+    }
+    initialWidth_ = width();
+    initialHeight_ = height();
+    // Only the width can change.
+    setMinimumSize(initialWidth_, initialHeight_);
+    setMaximumHeight(initialHeight_);
+    setSizeGripEnabled(true);
+    for (int id : {1038, 1040, 1041, 1043, 1032, 1033, 1034, 1039, 1059, 1060, 1061, 1063, 1052,
+                   1064, 1067, 1065, 1066, 1068})
+        AnchorControl(Control(id), 100, 100);
+    for (int id : {1082, 1083})
+        AnchorControl(Control(id), 0, 0, 100, 100);
+    for (int id : {1054, 1055, 1053, 1069})
+        AnchorControl(Control(id), 0, 0, 100, 0);
+    created_ = true;
+}
+
 void TuneControllerDlg::Show(CGeneralDlg* owner) {
-    if (!placed_) {
-        adjustSize();
+    if (!created_) {
+        CreateWindowAndAnchors();
         RestorePlacement();
-        placed_ = true;
-        // Only the width can change.
-        setMinimumSize(size());
-        setMaximumHeight(height());
     }
     showNormal();
     setFocus();
@@ -268,6 +306,9 @@ void TuneControllerDlg::reject() {
 
 void TuneControllerDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    if (!created_)
+        return;
+    ArrangeControls();
     for (int id = 1056; id <= 1063; ++id)
         if (auto* label = Get<HyperlinkStatic>(id))
             label->FitToText();
@@ -303,5 +344,5 @@ void TuneControllerDlg::RestorePlacement() {
     const int x1 = std::min(v[2], screen.width() - icon),
               y1 = std::min(v[3], screen.height() - icon);
     move(x1, y1);
-    resize(std::max(v[4] - x1, width()), height());
+    resize(std::max(v[4] - x1, initialWidth_), initialHeight_);
 }

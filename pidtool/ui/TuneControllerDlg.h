@@ -7,6 +7,7 @@
 
 #include "pidtool/DesignRules.h"
 #include "pidtool/PidCircuitBuilder.h"
+#include "pidtool/ui/ControlAnchors.h"
 #include "pidtool/ui/DesignPages.h"
 #include "pidtool/ui/PidDocHost.h"
 #include "pidtool/ui/SmallControls.h"
@@ -18,7 +19,7 @@
 
 class CGeneralDlg;
 
-class TuneControllerDlg : public QDialog, public CircuitObserver {
+class TuneControllerDlg : public QDialog, public CircuitObserver, public ControlAnchors {
     Q_OBJECT
 public:
     static TuneControllerDlg& Instance(CPIDDocHost& host);
@@ -34,6 +35,11 @@ public:
     void EnableControls(bool on);
     void UpdateFromCircuit();
     bool ValuesAvailable() const { return valuesAvailable_; }
+
+    QWidget* GetAnchoredWindow() const override { return const_cast<TuneControllerDlg*>(this); }
+    // The window's size when it was made: the smallest it may become, and
+    // its only height.
+    QSize InitialSize() const { return {initialWidth_, initialHeight_}; }
 
     QWidget* Control(int id) const;
     template <class T> T* Get(int id) const { return qobject_cast<T*>(Control(id)); }
@@ -51,6 +57,9 @@ private:
     void Load();
     ControlLookup Lookup() const;
     void OnSlider(int sliderId);
+    // Places every control where the dialog's layout puts it, then hands the
+    // places to the anchors (the layout is gone: the anchors move them).
+    void CreateWindowAndAnchors();
     void SavePlacement();
     void RestorePlacement();
 
@@ -59,5 +68,6 @@ private:
     std::map<int, QWidget*> controls_;
     bool valuesAvailable_ = false;
     bool exchanging_ = false;
-    bool placed_ = false;
+    bool created_ = false;
+    int initialWidth_ = 0, initialHeight_ = 0;
 };

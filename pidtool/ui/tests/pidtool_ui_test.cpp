@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabBar>
@@ -363,6 +364,63 @@ TEST_F(PidUiTest, TuningDialogSlidersLimitsAndClosing) {
     EXPECT_FALSE(general.Get<QCheckBox>(1042)->isChecked());
 }
 
+// The tuning window keeps its controls by their anchors: widening it moves
+// the requested and realised columns, the maximum labels, the headings and
+// the units right by the growth, and widens the sliders and group boxes; the
+// minimum labels and the captions stay; the height never changes.
+TEST_F(PidUiTest, TuningWindowWidensItsSlidersAndMovesItsRightColumns) {
+    WithChip(2);
+    CPIDDocHost host;
+    CGeneralDlg general(host);
+    Rebuild(host);
+    TuneControllerDlg& dlg = TuneControllerDlg::Instance(host);
+    dlg.Show(&general);
+    ASSERT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.size(), dlg.InitialSize());
+    EXPECT_EQ(dlg.minimumSize(), dlg.InitialSize());
+    EXPECT_EQ(dlg.maximumHeight(), dlg.InitialSize().height());
+    EXPECT_EQ(dlg.Anchors().size(), 24u);
+    const int moving[] = {1038, 1040, 1041, 1043, 1032, 1033, 1034, 1039, 1059,
+                          1060, 1061, 1063, 1052, 1064, 1067, 1065, 1066, 1068};
+    const int growing[] = {1082, 1083, 1053, 1054, 1055, 1069};
+    const int staying[] = {1056, 1057, 1058, 1062, 1037, 1036, 1035};
+    std::map<int, QRect> before;
+    for (int id : moving)
+        before[id] = dlg.Control(id)->geometry();
+    for (int id : growing)
+        before[id] = dlg.Control(id)->geometry();
+    for (int id : staying)
+        before[id] = dlg.Control(id)->geometry();
+    // Every control is the dialog's own, and in front of the group boxes.
+    EXPECT_EQ(dlg.Control(1053)->parentWidget(), &dlg);
+    EXPECT_TRUE(dlg.Control(1082)->geometry().contains(before[1053]));
+    dlg.resize(dlg.width() + 120, dlg.height() + 50);
+    ASSERT_EQ(dlg.height(), dlg.InitialSize().height());
+    for (int id : moving) {
+        const QRect now = dlg.Control(id)->geometry();
+        EXPECT_EQ(now.left(), before[id].left() + 120) << id;
+        EXPECT_EQ(now.top(), before[id].top()) << id;
+        if (!qobject_cast<HyperlinkStatic*>(dlg.Control(id))) // the limits fit their texts
+            EXPECT_EQ(now.size(), before[id].size()) << id;
+    }
+    for (int id : growing) {
+        const QRect now = dlg.Control(id)->geometry();
+        EXPECT_EQ(now.topLeft(), before[id].topLeft()) << id;
+        EXPECT_EQ(now.width(), before[id].width() + 120) << id;
+        EXPECT_EQ(now.height(), before[id].height()) << id;
+    }
+    for (int id : staying)
+        EXPECT_EQ(dlg.Control(id)->geometry().topLeft(), before[id].topLeft()) << id;
+    // The same size again moves nothing; the size grip sits in the corner.
+    const QRect slider = dlg.Control(1053)->geometry();
+    dlg.ArrangeControls();
+    EXPECT_EQ(dlg.Control(1053)->geometry(), slider);
+    auto* grip = dlg.findChild<QSizeGrip*>();
+    ASSERT_NE(grip, nullptr);
+    EXPECT_TRUE(grip->isVisible());
+    EXPECT_EQ(grip->geometry().bottomRight(), dlg.rect().bottomRight());
+}
+
 TEST_F(PidUiTest, TuningSliderWithEqualLimitsGivesTheLimit) {
     WithChip(2);
     CPIDDocHost host;
@@ -416,6 +474,36 @@ TEST_F(PidUiTest, BlockDiagramViewDrawsTheBlocks) {
     image = view.grab().toImage();
     const QColor i = at(2.95, 1.95); // the integral block in the middle now
     EXPECT_GT(i.red(), i.green() + 40);
+}
+
+// The Design Notes page: its fixed text, in a read-only control that grows
+// with the page on every side.
+TEST_F(PidUiTest, DesignNotesTextFollowsThePage) {
+    CPIDDocHost host;
+    DesignNotesView notes(host);
+    EXPECT_EQ(notes.windowTitle(), "Design Notes");
+    EXPECT_EQ(notes.HelpId, 166);
+    EXPECT_EQ(notes.ToolWindowIcon, 6);
+    EXPECT_TRUE(notes.PinnedToTop);
+    QTextBrowser* text = notes.Text();
+    EXPECT_EQ(text->objectName(), "id1072");
+    EXPECT_TRUE(text->isReadOnly());
+    const QString plain = text->toPlainText();
+    EXPECT_TRUE(plain.startsWith("Design Notes")) << plain.toStdString();
+    for (const char* line :
+         {"Kp = G2 - G*G1 (Kp = G2 for the P and PI options)", "Ki = K*G3", "Kd = G*G1/Fc",
+          "\"PID component 4\" (GainHalf CAM)", "\"PID component 1\" (SumDiff CAM)",
+          "\"PID component 3\" (Integrator CAM)", "phase-delayed half-cycle gain CAM"})
+        EXPECT_TRUE(plain.contains(line)) << line;
+    notes.resize(300, 200);
+    notes.show();
+    QApplication::processEvents();
+    EXPECT_EQ(text->geometry(), notes.rect());
+    notes.resize(520, 410);
+    EXPECT_EQ(text->geometry(), notes.rect());
+    notes.resize(250, 120);
+    EXPECT_EQ(text->geometry(), notes.rect());
+    ASSERT_EQ(notes.Anchors().size(), 1u);
 }
 
 TEST_F(PidUiTest, TransferFunctionViewRedrawsAfterEveryBuild) {
