@@ -6,10 +6,11 @@
 #include "pidtool/PidDiagrams.h"
 #include "pidtool/ui/CircuitOptionsSheet.h"
 #include "pidtool/ui/ContextHelp.h"
-#include "pidtool/ui/DesignerLink.h"
 #include "pidtool/ui/DesignPages.h"
+#include "pidtool/ui/DesignerLink.h"
 #include "pidtool/ui/DiagramViews.h"
 #include "pidtool/ui/PidSynthesisHost.h"
+#include "pidtool/ui/PrintPreview.h"
 #include "pidtool/ui/TuneControllerDlg.h"
 #include "platform/Profile.h"
 #include "platform/RecentFileList.h"
@@ -21,12 +22,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
@@ -60,6 +62,8 @@ enum Command {
     ID_HELP = 57670,
     ID_TOOL_WINDOW0 = 145,
     ID_FILE_MRU_FILE1 = 57616,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
 };
 constexpr const char* kWindow = "Window";
 constexpr const char* kTabs = "Tabs";
@@ -480,21 +484,39 @@ void CPIDView::OnUpdate(CPIDSubView*, int hint) {
     PidCircuitBuilder::Instance().Rebuild(doc());
 }
 
+QRect UsablePrintArea(const QRect& full, const QRect& printable) {
+    const int offsetX = printable.left() - full.left(), offsetY = printable.top() - full.top();
+    const int mx = std::max(offsetX, full.width() - printable.width() - offsetX);
+    const int my = std::max(offsetY, full.height() - printable.height() - offsetY);
+    return QRect(mx - offsetX, my - offsetY, full.width() - 2 * mx, full.height() - 2 * my);
+}
+
 void CPIDView::PrintPage(QPrinter& printer) {
     QPainter p(&printer);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const DrawingArea a = ComputeDrawingArea(page.width(), page.height(), printer.logicalDpiX(),
-                                             printer.logicalDpiY());
-    ApplyInches(p, a, printer.logicalDpiX(), printer.logicalDpiY());
+    const int dpi = printer.resolution();
+    const QRect usable = UsablePrintArea(printer.pageLayout().fullRectPixels(dpi),
+                                         printer.pageLayout().paintRectPixels(dpi));
+    // A printer of grey levels stands for one of two colours.
+    PrintPicture(p, usable, printer.logicalDpiX(), printer.logicalDpiY(),
+                 printer.colorMode() == QPrinter::GrayScale);
+}
+
+void CPIDView::PrintPicture(QPainter& p, const QRect& usable, double dpiX, double dpiY,
+                            bool twoColours) {
+    p.save();
+    p.translate(usable.topLeft());
+    const DrawingArea a = ComputeDrawingArea(usable.width(), usable.height(), dpiX, dpiY);
+    ApplyInches(p, a, dpiX, dpiY);
     p.setRenderHint(QPainter::Antialiasing);
-    SetGreyPrinting(printer.colorMode() == QPrinter::GrayScale);
+    SetGreyPrinting(twoColours);
     windows_[1]->Draw(p);
     SetGreyPrinting(false);
+    p.restore();
 }
 
 // --- the frame -------------------------------------------------------------------------
 
-CMainFrame::CMainFrame(CPIDDocHost& host) : host_(host) {
+CMainFrame::CMainFrame(CPIDDocHost& host) : host_(host), printer_(std::make_unique<QPrinter>()) {
     setMinimumSize(338, 600);
     view_ = new CPIDView(host);
     setCentralWidget(view_);
@@ -510,6 +532,13 @@ CMainFrame::CMainFrame(CPIDDocHost& host) : host_(host) {
     DefineCommands();
     BuildMenus();
     commands_.AddShortcutsTo(this);
+    // The message pane, then the lock indicators.
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+        auto* label = new QLabel(indicator, this);
+        label->setObjectName(indicator);
+        label->setEnabled(false);
+        statusBar()->addPermanentWidget(label);
+    }
     statusBar()->showMessage("Ready");
     UpdateTitle();
 }
@@ -529,6 +558,9 @@ void CMainFrame::DefineCommands() {
          "Save the PID design and its circuit under new names"},
         {ID_FILE_PRINT, "&Print...\tCtrl+P", "Ctrl+P", "document-print", "Print the block diagram"},
         {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "", "", "Show the block diagram's printed page"},
+        {ID_FILE_PRINT_SETUP, "P&rint Setup...", "", "", "Change the printer and printing options"},
+        {ID_VIEW_TOOLBAR, "&Toolbar", "", "", "Show or hide the toolbar", true},
+        {ID_VIEW_STATUS_BAR, "&Status Bar", "", "", "Show or hide the status bar", true},
         {ID_APP_EXIT, "E&xit", "", "", "Quit KorvanePID"},
         {ID_TILE, "&Tile Windows", "", "", "Place KorvanePID beside KorvaneDesigner2"},
         {ID_RESET_LAYOUT, "&Reset Layout", "", "", "Put every tool window back in its place"},
@@ -584,16 +616,14 @@ void CMainFrame::DefineCommands() {
     commands_.SetHandler(ID_FILE_SAVE, [this] { FileSave(false); });
     commands_.SetHandler(ID_FILE_SAVE_AS, [this] { FileSave(true); });
     commands_.SetHandler(ID_FILE_PRINT, [this] {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
+        QPrintDialog dialog(printer_.get(), this);
         if (Feedback().RunDialog(dialog) == QDialog::Accepted)
-            view_->PrintPage(printer);
+            view_->PrintPage(*printer_);
     });
-    commands_.SetHandler(ID_FILE_PRINT_PREVIEW, [this] {
-        QPrintPreviewDialog preview(this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                [this](QPrinter* printer) { view_->PrintPage(*printer); });
-        Feedback().RunDialog(preview);
+    commands_.SetHandler(ID_FILE_PRINT_PREVIEW, [this] { RunPrintPreview(); });
+    commands_.SetHandler(ID_FILE_PRINT_SETUP, [this] {
+        QPageSetupDialog dialog(printer_.get(), this);
+        Feedback().RunDialog(dialog);
     });
     commands_.SetHandler(ID_APP_EXIT, [this] { close(); });
     commands_.SetHandler(ID_TILE, [this] { TileWithKD20(); });
@@ -635,10 +665,34 @@ void CMainFrame::DefineCommands() {
     commands_.UpdateStates();
 }
 
+void CMainFrame::RunPrintPreview() {
+    // "&Setup" closes the preview after the print setup; it opens again with
+    // the new settings.
+    for (bool again = true; again;) {
+        again = false;
+        if (!printer_->isValid()) {
+            PidMessageBox("Command failed.", kMbIconExclamation);
+            return;
+        }
+        CPrintPreviewView preview(
+            *printer_, [this](QPrinter& printer) { view_->PrintPage(printer); }, this);
+        preview.PrintSetup = [this] { commands_.Execute(ID_FILE_PRINT_SETUP); };
+        preview.StatusText = [this](const std::string& text) {
+            statusBar()->showMessage(QString::fromStdString(text));
+        };
+        preview.UpdateBar();
+        Feedback().RunDialog(preview);
+        statusBar()->showMessage("Ready");
+        if (preview.PrintRequested())
+            commands_.Execute(ID_FILE_PRINT);
+        again = preview.ReopenRequested();
+    }
+}
+
 void CMainFrame::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     commands_.AddTo(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0,
-                           ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, 0});
+                           ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, 0});
     // The recent designs, shown when the menu opens.
     QMenu* recent = file->addMenu("Recent &Files");
     for (int i = 0; i < kRecentCount; ++i)
@@ -652,7 +706,7 @@ void CMainFrame::BuildMenus() {
     file->addSeparator();
     commands_.AddTo(file, {ID_APP_EXIT});
     QMenu* view = menuBar()->addMenu("&View");
-    commands_.AddTo(view, {ID_TILE, 0});
+    commands_.AddTo(view, {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, 0, ID_TILE, 0});
     QMenu* tools = view->addMenu("Tool &Windows");
     std::vector<int> ids;
     for (std::size_t i = 0; i < view_->ToolWindows().size(); ++i)
@@ -670,6 +724,16 @@ void CMainFrame::BuildMenus() {
     bar->setObjectName("toolbar102");
     commands_.AddTo(bar, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_TILE, 0,
                           ID_CONTEXT_HELP});
+    commands_.SetHandler(
+        ID_VIEW_TOOLBAR, [bar] { bar->setVisible(!bar->isVisible()); },
+        [bar] {
+            return CommandState{true, !bar->isHidden(), std::nullopt};
+        });
+    commands_.SetHandler(
+        ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); },
+        [this] {
+            return CommandState{true, !statusBar()->isHidden(), std::nullopt};
+        });
 }
 
 QString CMainFrame::HelpString(int id) const {
@@ -896,7 +960,8 @@ int CMainFrame::RestorePlacement() {
         const int icon = 32;
         const int left = std::min(x1, screen.width() - icon),
                   top = std::min(y1, screen.height() - icon);
-        setGeometry(left, top, std::max(1, x2 - x1), std::max(1, y2 - y1));
+        // The right and bottom edges stay as saved.
+        setGeometry(left, top, std::max(1, x2 - left), std::max(1, y2 - top));
     }
     view_->RestoreLayout();
     return profile.GetProfileInt(kWindow, "showCmd", 5);
@@ -998,6 +1063,8 @@ bool CPIDApp::InitInstance(const std::vector<std::string>& args) {
     frame_->show();
     if (show == 3)
         frame_->showMaximized();
+    else if (show == 2 || show == 6 || show == 7)
+        frame_->showMinimized();
     DesignerLink::Instance().SetDocument(&host_.Doc());
     DesignerLink::Instance().SetMainWindow(frame_.get());
     ConnectAtStartup(commandLine_.StartedByKD20);

@@ -18,7 +18,14 @@
 #include <vector>
 
 class QPrinter;
+class QPainter;
 class CGeneralDlg;
+
+// The part of a printed page that the picture may use, in the coordinates of
+// the printable area: the page less the larger of the two margins on each
+// axis, on both sides (full: the physical page; printable: the printable
+// area, both in device pixels of the page).
+QRect UsablePrintArea(const QRect& full, const QRect& printable);
 
 // The process-wide images of the tool-window tabs: 17 by 17 pixels each, by
 // a tool window's ToolWindowIcon (0 block diagram, 1 transfer function, 2
@@ -63,8 +70,14 @@ public:
     void RestoreLayout();
     // Fits the number of columns to the width (merging or splitting).
     void ArrangeColumns();
-    // Prints the block diagram on the printer's first page.
+    // Prints the block diagram on the printer's first page, grey on a
+    // printer of two colours.
     void PrintPage(QPrinter& printer);
+    // The block diagram's 8 by 4 inch picture as large as fits the usable
+    // area (device pixels at dpiX, dpiY) and centred in it; twoColours turns
+    // grey printing on while it draws.
+    void PrintPicture(QPainter& painter, const QRect& usable, double dpiX, double dpiY,
+                      bool twoColours);
     void SetInInitialUpdate(bool on) { inInitialUpdate_ = on; }
     // Whether a document update rebuilds the circuit (installed by the frame).
     std::function<bool()> MayRebuild;
@@ -132,6 +145,9 @@ public:
     // The text of the last help popup shown.
     const QString& LastHelpPopup() const { return lastPopup_; }
 
+    // The printer of Print, Print Preview and Print Setup.
+    QPrinter& Printer() { return *printer_; }
+
     bool FileNew();
     bool FileOpen(const std::string& path);
     // Opens the design at that place of the recent-file list (0 the newest).
@@ -149,6 +165,7 @@ protected:
 
 private:
     void DefineCommands();
+    void RunPrintPreview();
     void BuildMenus();
     bool SaveModified();
     CPIDDocHost& host_;
@@ -158,6 +175,7 @@ private:
     bool closing_ = false;
     bool selectingTarget_ = false;
     QString lastPopup_;
+    std::unique_ptr<QPrinter> printer_;
 };
 
 class CPIDApp {

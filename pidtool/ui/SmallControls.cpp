@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
+#include <QPolygonF>
 #include <QUrl>
 
 std::string HyperlinkOpenErrorText(int code) {
@@ -227,6 +229,166 @@ void EmptyTextListCtrl::paintEvent(QPaintEvent* event) {
     QRect r = viewport()->rect();
     r.setTop(r.top() + 10);
     p.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_empty);
+}
+
+namespace {
+constexpr int kButtonWidth = 24, kButtonHeight = 22;
+
+// The picture of one bitmap, in a button-sized square at the origin.
+bool DrawButtonPicture(QPainter& p, int id, const QColor& ink) {
+    p.setPen(QPen(ink, 1.5));
+    p.setBrush(Qt::NoBrush);
+    const auto page = [&](double x, double y) {
+        p.drawRect(QRectF(x, y, 8, 11));
+        p.drawLine(QPointF(x + 2, y + 3), QPointF(x + 6, y + 3));
+        p.drawLine(QPointF(x + 2, y + 6), QPointF(x + 6, y + 6));
+    };
+    const auto lens = [&](bool plus) {
+        p.drawEllipse(QRectF(5, 4, 10, 10));
+        p.drawLine(QPointF(14, 13), QPointF(19, 18));
+        p.drawLine(QPointF(7.5, 9), QPointF(12.5, 9));
+        if (plus)
+            p.drawLine(QPointF(10, 6.5), QPointF(10, 11.5));
+    };
+    switch (id) {
+    case 121: // print
+        p.drawRect(QRectF(5, 9, 14, 7));
+        p.drawRect(QRectF(8, 4, 8, 5));
+        p.drawLine(QPointF(8, 16), QPointF(8, 19));
+        p.drawLine(QPointF(16, 16), QPointF(16, 19));
+        p.drawLine(QPointF(8, 19), QPointF(16, 19));
+        return true;
+    case 117: // next page
+        p.drawPolyline(QPolygonF{{9, 5}, {15, 11}, {9, 17}});
+        return true;
+    case 120: // previous page
+        p.drawPolyline(QPolygonF{{15, 5}, {9, 11}, {15, 17}});
+        return true;
+    case 119: // show two pages
+        page(3, 5);
+        page(13, 5);
+        return true;
+    case 118: // show one page
+        page(8, 5);
+        return true;
+    case 122:
+        lens(true);
+        return true;
+    case 115:
+        lens(false);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QPixmap PidButtonBitmap(int resourceId, const QPalette& palette) {
+    QPixmap strip(4 * kButtonWidth, kButtonHeight);
+    strip.fill(palette.color(QPalette::Button));
+    QPainter p(&strip);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor light = palette.color(QPalette::Light), dark = palette.color(QPalette::Dark);
+    for (int image = 0; image < 4; ++image) {
+        p.save();
+        p.translate(image * kButtonWidth, 0);
+        const QRectF frame(0.5, 0.5, kButtonWidth - 1, kButtonHeight - 1);
+        const bool pressed = image == 1;
+        // Raised, or sunken while pressed (its picture one pixel down and right).
+        p.setPen(pressed ? dark : light);
+        p.drawLine(frame.topLeft(), frame.topRight());
+        p.drawLine(frame.topLeft(), frame.bottomLeft());
+        p.setPen(pressed ? light : dark);
+        p.drawLine(frame.bottomLeft(), frame.bottomRight());
+        p.drawLine(frame.topRight(), frame.bottomRight());
+        if (image == 2) {
+            p.setPen(QPen(palette.color(QPalette::WindowText), 1, Qt::DotLine));
+            p.drawRect(QRectF(2.5, 2.5, kButtonWidth - 5, kButtonHeight - 5));
+        }
+        if (pressed)
+            p.translate(1, 1);
+        const QColor ink = image == 3 ? palette.color(QPalette::Disabled, QPalette::ButtonText)
+                                      : palette.color(QPalette::Active, QPalette::ButtonText);
+        if (!DrawButtonPicture(p, resourceId, ink)) {
+            p.restore();
+            return {};
+        }
+        p.restore();
+    }
+    return strip;
+}
+
+CMappedBitmapButton::CMappedBitmapButton(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool CMappedBitmapButton::LoadImages(int bitmapId) {
+    images_.clear();
+    bitmapId_ = bitmapId;
+    const QPixmap strip = PidButtonBitmap(bitmapId, palette());
+    if (strip.isNull() || strip.width() < 4)
+        return false;
+    const int w = strip.width() / 4;
+    for (int k = 0; k < 4; ++k)
+        images_.push_back(strip.copy(k * w, 0, w, strip.height()));
+    update();
+    return true;
+}
+
+bool CMappedBitmapButton::Attach(int controlId, QWidget* parent, int bitmapId) {
+    if (!parent)
+        return false;
+    auto* old = parent->findChild<QAbstractButton*>(QString("id%1").arg(controlId),
+                                                    Qt::FindDirectChildrenOnly);
+    if (!old || old == this)
+        return false;
+    setParent(parent);
+    setObjectName(old->objectName());
+    setText(old->text());
+    setToolTip(old->toolTip());
+    setEnabled(old->isEnabled());
+    move(old->pos());
+    old->setObjectName(QString());
+    old->hide();
+    connect(this, &QAbstractButton::clicked, old, &QAbstractButton::click);
+    if (!LoadImages(bitmapId))
+        return false;
+    SizeToImage();
+    show();
+    return true;
+}
+
+void CMappedBitmapButton::SizeToImage() {
+    if (!images_.empty())
+        resize(images_[0].size());
+}
+
+QSize CMappedBitmapButton::sizeHint() const {
+    return images_.empty() ? QSize(kButtonWidth, kButtonHeight) : images_[0].size();
+}
+
+int CMappedBitmapButton::CurrentImage() const {
+    if (isDown())
+        return 1;
+    if (hasFocus())
+        return 2;
+    if (!isEnabled())
+        return 3;
+    return 0;
+}
+
+void CMappedBitmapButton::paintEvent(QPaintEvent*) {
+    if (images_.size() != 4)
+        return;
+    QPainter(this).drawPixmap(0, 0, images_[static_cast<std::size_t>(CurrentImage())]);
+}
+
+void CMappedBitmapButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && images_.size() == 4)
+        LoadImages(bitmapId_);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
+        update();
 }
 
 bool IsMainWindowDisabled() {

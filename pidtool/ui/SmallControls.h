@@ -1,15 +1,18 @@
 // KorvanePID's small controls: a static text that works as a link to a help
 // topic or document (HyperlinkStatic), an edit whose background marks a value
-// as in or out of range (ColorEdit), and a list that says so when it is empty
-// (EmptyTextListCtrl).
+// as in or out of range (ColorEdit), a list that says so when it is empty
+// (EmptyTextListCtrl) and a button drawn from a strip of four images
+// (CMappedBitmapButton).
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 
 #include <string>
+#include <vector>
 
 // The message of a failed open: "Unable to open hyperlink:\n\n" and the text
 // of the error code.
@@ -91,6 +94,43 @@ protected:
 
 private:
     QString m_empty = "No items to show.";
+};
+
+// The button bitmaps of the program by resource id, drawn in the palette's
+// colours: a strip of four equal images side by side (normal, pressed,
+// focused, disabled). 121 print, 117 next page, 120 previous page, 119 show
+// two pages, 118 show one page, 122 zoom in, 115 zoom out; a null pixmap for
+// any other id.
+QPixmap PidButtonBitmap(int resourceId, const QPalette& palette);
+
+// An owner-drawn push button: image 1 while pressed, else 2 with the focus,
+// else 3 when disabled, else 0.
+class CMappedBitmapButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CMappedBitmapButton(QWidget* parent = nullptr);
+    // Four images of a quarter of the bitmap's width each; false when the
+    // bitmap is not there.
+    bool LoadImages(int bitmapId);
+    // Takes the place of the parent's push button of that id (which goes on
+    // answering the clicks), loads the images and takes their size.
+    bool Attach(int controlId, QWidget* parent, int bitmapId);
+    void SizeToImage();
+    int BitmapId() const { return bitmapId_; }
+    int ImageCount() const { return static_cast<int>(images_.size()); }
+    // The image the button shows now.
+    int CurrentImage() const;
+    const QPixmap& Image(int index) const { return images_[static_cast<std::size_t>(index)]; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // New system colours: the images are loaded again.
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::vector<QPixmap> images_;
+    int bitmapId_ = -1;
 };
 
 // Opens a page of the program's help (the folder "help" beside the program;

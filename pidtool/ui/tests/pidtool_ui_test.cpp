@@ -10,6 +10,7 @@
 #include "pidtool/ui/DesignPages.h"
 #include "pidtool/ui/DiagramViews.h"
 #include "pidtool/ui/MainFrame.h"
+#include "pidtool/ui/PrintPreview.h"
 #include "pidtool/ui/SmallControls.h"
 #include "pidtool/ui/TuneControllerDlg.h"
 #include "platform/Folders.h"
@@ -23,6 +24,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QSlider>
@@ -400,8 +404,9 @@ TEST_F(PidUiTest, TuningWindowWidensItsSlidersAndMovesItsRightColumns) {
         const QRect now = dlg.Control(id)->geometry();
         EXPECT_EQ(now.left(), before[id].left() + 120) << id;
         EXPECT_EQ(now.top(), before[id].top()) << id;
-        if (!qobject_cast<HyperlinkStatic*>(dlg.Control(id))) // the limits fit their texts
+        if (!qobject_cast<HyperlinkStatic*>(dlg.Control(id))) { // the limits fit their texts
             EXPECT_EQ(now.size(), before[id].size()) << id;
+        }
     }
     for (int id : growing) {
         const QRect now = dlg.Control(id)->geometry();
@@ -704,6 +709,192 @@ TEST_F(PidUiTest, ToolWindowsAreDraggedBetweenTabControls) {
     QTest::mouseClick(system, Qt::LeftButton, {}, body);
     EXPECT_EQ(other->indexOf(system), 0);
     EXPECT_FALSE(view->IsDragging());
+}
+
+// Print Preview: the page under the preview bar, whose six bitmap buttons
+// are enabled by the page, the zoom and the pages shown; "&Setup" runs the
+// print setup and opens the preview again.
+TEST_F(PidUiTest, PrintPreviewBarAndSetup) {
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.Frame();
+    std::string status;
+    CPrintPreviewView preview(frame->Printer(),
+                              [&](QPrinter& printer) { frame->FindPIDView()->PrintPage(printer); });
+    preview.StatusText = [&](const std::string& text) { status = text; };
+    preview.show();
+    QApplication::processEvents();
+    const std::pair<int, int> bitmaps[] = {{58116, 121}, {58114, 117}, {58115, 120},
+                                           {58113, 119}, {58117, 122}, {58118, 115}};
+    for (const auto& [id, bitmap] : bitmaps) {
+        CMappedBitmapButton* b = preview.BitmapButton(id);
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_EQ(b->BitmapId(), bitmap) << id;
+        EXPECT_EQ(b->ImageCount(), 4) << id;
+        EXPECT_TRUE(b->isVisible()) << id;
+    }
+    for (int id : {58112, 1038}) {
+        ASSERT_NE(preview.Button(id), nullptr) << id;
+        EXPECT_EQ(preview.BitmapButton(id), nullptr) << id; // push buttons
+    }
+    EXPECT_EQ(preview.Button(58112)->text(), "&Close");
+    EXPECT_EQ(preview.Button(1038)->text(), "&Setup");
+    // One page only, shown whole: no other page, no second page to show.
+    EXPECT_EQ(preview.PageCount(), 1);
+    EXPECT_EQ(status, "Page 1");
+    auto enabled = [&](int id) { return preview.Button(id)->isEnabled(); };
+    EXPECT_FALSE(enabled(58114));
+    EXPECT_FALSE(enabled(58115));
+    EXPECT_FALSE(enabled(58113));
+    EXPECT_TRUE(enabled(58117));
+    EXPECT_FALSE(enabled(58118));
+    preview.Button(58117)->click();
+    EXPECT_EQ(preview.ZoomState(), 1);
+    EXPECT_TRUE(enabled(58118));
+    preview.Button(58117)->click();
+    EXPECT_EQ(preview.ZoomState(), 2);
+    EXPECT_FALSE(enabled(58117));
+    preview.Button(58118)->click();
+    preview.Button(58118)->click();
+    EXPECT_EQ(preview.ZoomState(), 0);
+    EXPECT_EQ(PreviewPageText(1, 1), "Page 1");
+    EXPECT_EQ(PreviewPageText(3, 2), "Pages 3-4");
+    preview.hide();
+
+    // Through the frame: "&Setup" runs the print setup, then the preview again.
+    feedback.ClearRecords();
+    feedback.SetScript({"dialog Setup"});
+    ASSERT_TRUE(frame->Commands().Execute(57609));
+    const auto dialogs = feedback.RecordsStartingWith("dialog ");
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[0], "dialog Print Preview -> Setup");
+    EXPECT_NE(dialogs[1].find("-> reject"), std::string::npos) << dialogs[1]; // the page setup
+    EXPECT_EQ(dialogs[2], "dialog Print Preview -> reject");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// The bitmap button: four images of a quarter of its bitmap each, the one
+// shown by its state, and in the place of the push button it is attached to.
+TEST_F(PidUiTest, MappedBitmapButtonImagesAndAttach) {
+    const QPixmap strip = PidButtonBitmap(121, QApplication::palette());
+    ASSERT_FALSE(strip.isNull());
+    CMappedBitmapButton button;
+    ASSERT_TRUE(button.LoadImages(121));
+    ASSERT_EQ(button.ImageCount(), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(button.Image(k).size(), QSize(strip.width() / 4, strip.height())) << k;
+    EXPECT_FALSE(button.LoadImages(9999));
+    EXPECT_EQ(button.ImageCount(), 0);
+    EXPECT_TRUE(PidButtonBitmap(9999, QApplication::palette()).isNull());
+
+    QWidget bar;
+    auto* push = new QPushButton("&Next Page", &bar);
+    push->setObjectName("id58114");
+    push->move(30, 4);
+    int clicks = 0;
+    QObject::connect(push, &QPushButton::clicked, [&] { ++clicks; });
+    auto* mapped = new CMappedBitmapButton(&bar);
+    EXPECT_FALSE(mapped->Attach(58999, &bar, 117)); // no such button
+    ASSERT_TRUE(mapped->Attach(58114, &bar, 117));
+    EXPECT_EQ(mapped->objectName(), "id58114");
+    EXPECT_EQ(mapped->pos(), QPoint(30, 4));
+    EXPECT_EQ(mapped->size(), mapped->Image(0).size());
+    EXPECT_TRUE(push->isHidden());
+    bar.show();
+    QTest::mouseClick(mapped, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1); // the push button still answers
+    // The image by state: pressed 1, else focused 2, else disabled 3, else 0.
+    mapped->clearFocus();
+    EXPECT_EQ(mapped->CurrentImage(), 0);
+    mapped->setDown(true);
+    EXPECT_EQ(mapped->CurrentImage(), 1);
+    mapped->setDown(false);
+    mapped->setEnabled(false);
+    EXPECT_EQ(mapped->CurrentImage(), 3);
+    // New system colours: the images are drawn again in them.
+    mapped->setEnabled(true);
+    QPalette red = mapped->palette();
+    red.setColor(QPalette::Button, QColor(200, 0, 0));
+    mapped->setPalette(red);
+    EXPECT_EQ(mapped->Image(0).toImage().pixelColor(mapped->width() / 2, 1), QColor(200, 0, 0));
+}
+
+// Printing: the picture fits the page less the larger margin on each axis,
+// and a two-colour printer prints it in grey levels only.
+TEST_F(PidUiTest, PrintedBlockDiagramIsGreyOnATwoColourPrinter) {
+    EXPECT_EQ(UsablePrintArea(QRect(0, 0, 1000, 800), QRect(50, 30, 900, 760)),
+              QRect(0, 0, 900, 740));
+    EXPECT_EQ(UsablePrintArea(QRect(0, 0, 1000, 800), QRect(20, 10, 900, 700)),
+              QRect(60, 80, 840, 620));
+    CPIDDocHost host;
+    CPIDView view(host);
+    host.UpdateAllViews(nullptr, HINT_NO_REBUILD); // the block diagram is made
+    auto print = [&](bool twoColours) {
+        QImage page(800, 400, QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        view.PrintPicture(p, page.rect(), 100, 100, twoColours);
+        p.end();
+        EXPECT_FALSE(GreyPrinting());
+        int coloured = 0, marked = 0;
+        for (int y = 0; y < page.height(); y += 2)
+            for (int x = 0; x < page.width(); x += 2) {
+                const QColor c = page.pixelColor(x, y);
+                coloured += c.red() != c.green() || c.green() != c.blue();
+                marked += c != QColor(Qt::white);
+            }
+        EXPECT_GT(marked, 1000);
+        return coloured;
+    };
+    EXPECT_GT(print(false), 1000);
+    EXPECT_EQ(print(true), 0);
+}
+
+// The frame's status bar, its View and File items, and its placement.
+TEST_F(PidUiTest, FrameStatusBarMenusAndPlacement) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    {
+        CPIDApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        CMainFrame* frame = app.Frame();
+        for (const char* pane : {"CAP", "NUM", "SCRL"}) {
+            auto* label = frame->statusBar()->findChild<QLabel*>(pane);
+            ASSERT_NE(label, nullptr) << pane;
+            EXPECT_EQ(label->text(), pane);
+        }
+        // Without a saved placement the frame opens with show command 5.
+        EXPECT_EQ(frame->RestorePlacement(), 5);
+        CommandTable& c = frame->Commands();
+        c.UpdateStates();
+        EXPECT_TRUE(c.StateOf(59392).checked);
+        EXPECT_TRUE(c.StateOf(59393).checked);
+        c.Execute(59393);
+        EXPECT_TRUE(frame->statusBar()->isHidden());
+        c.UpdateStates();
+        EXPECT_FALSE(c.StateOf(59393).checked);
+        c.Execute(59392);
+        EXPECT_TRUE(frame->findChild<QToolBar*>("toolbar102")->isHidden());
+        EXPECT_EQ(c.Action(57606)->text().remove('&'), "Print Setup...");
+        EXPECT_TRUE(c.StateOf(57606).enabled);
+    }
+    // A saved left edge beyond the screen is pulled back so that an icon's
+    // width of the window stays on it; the right and bottom edges stay.
+    Profile profile;
+    const std::pair<const char*, int> saved[] = {{"flags", 0},
+                                                 {"showCmd", 1},
+                                                 {"x1", screen.width() + 500},
+                                                 {"y1", 20},
+                                                 {"x2", screen.width() + 1300},
+                                                 {"y2", 720}};
+    for (const auto& [name, value] : saved)
+        profile.WriteProfileInt("Window", name, value);
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    const QRect g = app.Frame()->geometry();
+    EXPECT_EQ(g.left(), screen.width() - 32);
+    EXPECT_EQ(g.top(), 20);
+    EXPECT_EQ(g.right() + 1, screen.width() + 1300);
+    EXPECT_EQ(g.bottom() + 1, 720);
 }
 
 namespace {
