@@ -224,14 +224,11 @@ const char* ChipTypeName(int kdChipType) {
 }
 
 std::string SuggestedCircuitFileName(std::string_view kpdTitle) {
+    // The title's last four characters are its extension (".kpd", or
+    // another one typed with the name); a title without one is used whole.
     std::string name(kpdTitle);
-    if (name.size() >= 4) {
-        std::string ext = name.substr(name.size() - 4);
-        for (char& c : ext)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (ext == ".kpd")
-            name.resize(name.size() - 4);
-    }
+    if (name.size() >= 4 && name[name.size() - 4] == '.')
+        name.resize(name.size() - 4);
     return name + ".kd2";
 }
 

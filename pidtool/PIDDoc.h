@@ -64,8 +64,9 @@ const char* FilterTypeName(int type);     // "Bilinear", "Biquadratic"
 const char* FilterUnitName(int unit);     // "s (Tau)", "Hz (Fo)", "rad/s (Wo)"
 const char* ChipTypeName(int kdChipType); // -1 "<No Chip>", 0..10 the part numbers
 
-// The circuit file name suggested for a design file title: a ".kpd"
-// extension (any case) is replaced by ".kd2"; any other title gets ".kd2" appended.
+// The circuit file name suggested for a design file title: its last four
+// characters (its extension, ".kpd" or another of three letters) are replaced
+// by ".kd2"; a title without such an extension gets ".kd2" appended.
 std::string SuggestedCircuitFileName(std::string_view kpdTitle);
 
 // The text of a load (saving false) or save failure; title is the file's

@@ -455,8 +455,14 @@ TEST(PIDDocNames, Tables) {
 
 TEST(PIDDocNames, SuggestedCircuitFileName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"motor.kpd", "motor.kd2"}, {"MOTOR.KPD", "MOTOR.kd2"}, {"Untitled", "Untitled.kd2"},
-        {"ab", "ab.kd2"}, {".kpd", ".kd2"},
+        {"motor.kpd", "motor.kd2"},
+        {"MOTOR.KPD", "MOTOR.kd2"},
+        {"Untitled", "Untitled.kd2"},
+        {"ab", "ab.kd2"},
+        {".kpd", ".kd2"},
+        {"motor.txt", "motor.kd2"},
+        {"motor.kpd2", "motor.kpd2.kd2"},
+        {"m.k", "m.k.kd2"},
     };
     for (const auto& [title, name] : cases)
         EXPECT_EQ(SuggestedCircuitFileName(title), name);

@@ -4,9 +4,14 @@
 // those topics open.
 #pragma once
 
+#include <QDialog>
 #include <QString>
 
 #include <string>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
 
 class QWidget;
 class CPIDSubView;
@@ -35,3 +40,35 @@ int HelpHitTest(const CPIDSubView& window, const QWidget* child);
 int ControlIdOf(const QWidget* widget, const QWidget* window);
 // The help page (with its anchor) of a topic id.
 std::string HelpTopicPage(int helpId);
+
+// A section of the program's help pages (a heading with an id, up to the
+// next one; a page without such headings is one section).
+struct HelpSection {
+    std::string page;  // the topic to open: the page, and "#" and the id
+    std::string title; // the heading's text
+    std::string text;  // the section's text without its markup
+};
+// The sections of the help pages beside the program, page by page in name order.
+std::vector<HelpSection> HelpSections();
+// The sections whose title or text holds every word of the query (letter case
+// aside); an empty query finds none.
+std::vector<HelpSection> SearchHelp(const std::string& query);
+
+// The full-text search of the help (Help > Search...): a query, empty at
+// first; "&List Topics" lists the sections that hold it; "&Display" (or a
+// double click) opens the chosen one.
+class HelpSearchDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit HelpSearchDlg(QWidget* parent = nullptr);
+    QLineEdit* Query() const { return query_; }
+    QListWidget* Topics() const { return topics_; }
+    void ListTopics();
+    // Opens the chosen topic; false when none is chosen or it cannot be opened.
+    bool Display();
+
+private:
+    QLineEdit* query_;
+    QListWidget* topics_;
+    std::vector<HelpSection> found_;
+};

@@ -645,13 +645,17 @@ void CMainFrame::DefineCommands() {
         ShowMessageBox(std::string("KorvanePID\n\n") + CPIDApp::AboutText(), "About KorvanePID",
                        kMbIconInformation);
     });
-    // The help pages lie beside the program; there is no full-text search.
+    // The help pages lie beside the program.
     const auto help = [](const char* topic) {
         if (!OpenHelpTopic(topic))
             PidMessageBox("Failed to launch help.", kMbIconStop);
     };
     commands_.SetHandler(ID_HELP_CONTENTS, [help] { help("KorvanePID.html"); });
     commands_.SetHandler(ID_HELP_INDEX, [help] { help("KorvanePID.html#index"); });
+    commands_.SetHandler(ID_HELP_SEARCH, [this] {
+        HelpSearchDlg search(this); // an empty query at first
+        Feedback().RunDialog(search);
+    });
     commands_.SetHandler(ID_CONTEXT_HELP, [] { QWhatsThis::enterWhatsThisMode(); });
     commands_.SetHandler(ID_HELP, [this] { HtmlHelp(CurrentHelpContext()); });
     // "What's This?" on a menu item or a toolbar button shows its command's string.

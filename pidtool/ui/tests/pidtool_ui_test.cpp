@@ -23,6 +23,7 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
@@ -592,10 +593,10 @@ TEST_F(PidUiTest, ProgramStartsWithDefaultLayoutAndHonestKD20Commands) {
     EXPECT_NE(boxes[1].find("Problem saving the KorvaneDesigner2 circuit file:"),
               std::string::npos);
     EXPECT_NE(boxes[1].find("KorvanePID save cancelled."), std::string::npos);
-    // The help pages lie beside the program; there is no full-text search.
+    // The help pages lie beside the program, with a search of their text.
     c.UpdateStates();
     EXPECT_TRUE(c.StateOf(32838).enabled);
-    EXPECT_FALSE(c.StateOf(173).enabled);
+    EXPECT_TRUE(c.StateOf(173).enabled);
     // Continuous download toggles the document's flag.
     c.Execute(1039);
     EXPECT_TRUE(app.Host().Doc().GetContinuousDownload());
@@ -897,6 +898,88 @@ TEST_F(PidUiTest, FrameStatusBarMenusAndPlacement) {
     EXPECT_EQ(g.bottom() + 1, 720);
 }
 
+// The bottom row follows the view's width: widening splits the first window
+// off the leftmost column holding more than one (or adds an empty column),
+// narrowing merges the column left of the last into the last, keeping the
+// windows' order; there is always at least one column.
+TEST_F(PidUiTest, BottomColumnsFollowTheWidth) {
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.Frame();
+    CPIDView* view = frame->FindPIDView();
+    auto widthFor = [](int columns) { return columns * 329 + 10; }; // (w + 2) / (330 - 1)
+    auto setWidth = [&](int w) {
+        frame->resize(w, 700);
+        QApplication::processEvents();
+        ASSERT_EQ(view->width(), w);
+    };
+    // The windows of each column, by their index in the tool-window list.
+    auto columns = [&] {
+        std::vector<std::vector<int>> list;
+        for (std::size_t c = 1; c < view->TabControls().size(); ++c) {
+            std::vector<int> windows;
+            QTabWidget* t = view->TabControls()[c];
+            for (int k = 0; k < t->count(); ++k)
+                for (std::size_t i = 0; i < view->ToolWindows().size(); ++i)
+                    if (t->widget(k) == view->ToolWindows()[i])
+                        windows.push_back(static_cast<int>(i));
+            list.push_back(windows);
+        }
+        return list;
+    };
+    using Columns = std::vector<std::vector<int>>;
+    setWidth(widthFor(2));
+    view->ResetLayout();
+    EXPECT_EQ(columns(), (Columns{{3, 4}, {5, 6}}));
+    setWidth(widthFor(3));
+    EXPECT_EQ(columns(), (Columns{{3}, {4}, {5, 6}}));
+    setWidth(widthFor(4));
+    EXPECT_EQ(columns(), (Columns{{3}, {4}, {5}, {6}}));
+    setWidth(widthFor(5));
+    EXPECT_EQ(columns(), (Columns{{3}, {4}, {5}, {6}, {}}));
+    setWidth(widthFor(2));
+    EXPECT_EQ(columns(), (Columns{{3}, {4, 5, 6}}));
+    setWidth(widthFor(1));
+    EXPECT_EQ(columns(), (Columns{{3, 4, 5, 6}}));
+    // Three columns fit 985 pixels but not 984.
+    setWidth(984);
+    EXPECT_EQ(columns().size(), 2u);
+    setWidth(985);
+    EXPECT_EQ(columns().size(), 3u);
+    // The top keeps its three windows throughout.
+    EXPECT_EQ(view->TabControls()[0]->count(), 3);
+}
+
+// A close request sets the frame closing for good: later changes of the
+// design no longer rebuild the controller, also when the close was cancelled.
+TEST_F(PidUiTest, AClosingFrameNoLongerRebuilds) {
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.Frame();
+    int builds = 0;
+    PidCircuitBuilder::Instance().SetSynthesis([&builds](PidCircuitBuilder& b, CPIDDoc&) {
+        ++builds;
+        return FakeBuild(b, 2);
+    });
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    app.Host().UpdateAllViews(nullptr, 0);
+    ASSERT_EQ(builds, 1);
+    app.Host().UpdateAllViews(nullptr, HINT_NO_REBUILD);
+    EXPECT_EQ(builds, 1);
+    app.Host().Doc().SetModifiedFlag();
+    feedback.ClearRecords();
+    feedback.SetScript({"cancel"}); // "Save changes to PID?"
+    EXPECT_FALSE(frame->close());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("Save changes to PID?"), std::string::npos);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->IsClosing());
+    app.Host().UpdateAllViews(nullptr, 0);
+    EXPECT_EQ(builds, 1);
+    app.Host().Doc().SetModifiedFlag(false);
+}
+
 namespace {
 
 // Takes the URLs the desktop would open: the handler of their schemes is a
@@ -1052,7 +1135,7 @@ TEST_F(SmallControlsTest, HelpCommandsAndTheAboutBox) {
     c.UpdateStates();
     EXPECT_TRUE(c.StateOf(32838).enabled);
     EXPECT_TRUE(c.StateOf(57666).enabled);
-    EXPECT_FALSE(c.StateOf(173).enabled); // no full-text search
+    EXPECT_TRUE(c.StateOf(173).enabled);
     c.Execute(32838);
     c.Execute(57666);
     ASSERT_EQ(recorder.urls.size(), 2u);
@@ -1068,6 +1151,51 @@ TEST_F(SmallControlsTest, HelpCommandsAndTheAboutBox) {
     c.Execute(57664);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"box About KorvanePID|40|KorvanePID  Version "
                                                 "2.6.0.6 - 9 Aug 05 - 1700 -> ok"});
+}
+
+// Help > Search...: an empty query at first; the sections of the help pages
+// that hold every word of a query (any case) are listed, and the chosen one
+// opens at its place in its page.
+TEST_F(SmallControlsTest, HelpSearchListsTheSectionsThatHoldTheWords) {
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    feedback.ClearRecords();
+    ASSERT_TRUE(app.Frame()->Commands().Execute(173));
+    EXPECT_EQ(feedback.RecordsStartingWith("dialog "),
+              std::vector<std::string>{"dialog Search -> reject"});
+
+    EXPECT_TRUE(SearchHelp("").empty());
+    EXPECT_TRUE(SearchHelp("   ").empty());
+    EXPECT_TRUE(SearchHelp("zqxw").empty());
+    const std::vector<HelpSection> limits = SearchHelp("SIGNAL path CLOCK");
+    std::vector<std::string> pages;
+    for (const HelpSection& s : limits)
+        pages.push_back(s.page);
+    EXPECT_NE(std::find(pages.begin(), pages.end(), "Extending_the_Limits_of_PID_Constants.htm"),
+              pages.end());
+    // Every word must be there: the limits page has no "Circuit Options".
+    for (const HelpSection& s : SearchHelp("signal Circuit Options"))
+        EXPECT_NE(s.page, "Extending_the_Limits_of_PID_Constants.htm");
+    // The page's sections by their headings.
+    bool pagesSection = false;
+    for (const HelpSection& s : HelpSections())
+        pagesSection |= s.page == "KorvanePID.html#pages" && s.title == "The design pages";
+    EXPECT_TRUE(pagesSection);
+
+    HelpSearchDlg search;
+    EXPECT_TRUE(search.Query()->text().isEmpty());
+    EXPECT_FALSE(search.Display()); // nothing listed
+    search.Query()->setText("limits");
+    search.ListTopics();
+    ASSERT_GT(search.Topics()->count(), 0);
+    const std::vector<HelpSection> found = SearchHelp("limits");
+    ASSERT_EQ(static_cast<std::size_t>(search.Topics()->count()), found.size());
+    EXPECT_EQ(search.Topics()->item(0)->text().toStdString(), found[0].title);
+    ASSERT_TRUE(search.Display());
+    ASSERT_EQ(recorder.urls.size(), 1u);
+    const std::string page = found[0].page, file = page.substr(0, page.find('#'));
+    EXPECT_EQ(recorder.urls[0].toLocalFile(), HelpPage(file.c_str()));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(SmallControlsTest, TuningWindowComesBackOnTheScreen) {
