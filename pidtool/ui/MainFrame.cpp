@@ -186,8 +186,35 @@ protected:
 
 ToolWindowTabs::ToolWindowTabs(bool top, QWidget* parent) : QTabWidget(parent), top_(top) {
     setTabBar(new ToolWindowTabBar(this));
+    setFont(QFont("MS Sans Serif", 8));
     setTabPosition(top ? QTabWidget::North : QTabWidget::South);
     setIconSize(QSize(kTabImageSize, kTabImageSize));
+}
+
+QColor LighterButtonFace(const QColor& face) {
+    return QColor(std::min(255, face.red() + 35), std::min(255, face.green() + 35),
+                  std::min(255, face.blue() + 30));
+}
+
+void ToolWindowTabs::paintEvent(QPaintEvent* event) {
+    const QColor face = palette().color(QPalette::Button);
+    {
+        QPainter p(this);
+        if (count() == 0) {
+            const QRect r = rect().adjusted(0, 0, 0, -2);
+            p.fillRect(r, face);
+            p.setPen(QPen(palette().color(QPalette::Shadow), 2));
+            p.drawLine(QPoint(r.left(), r.bottom()), QPoint(r.right(), r.bottom()));
+            return;
+        }
+        p.fillRect(rect(), LighterButtonFace(face));
+        if (const QWidget* shown = currentWidget())
+            p.fillRect(shown->geometry().adjusted(-2, -2, 2, 2), face);
+        const QPoint bar = tabBar()->geometry().topLeft();
+        for (int i = 0; i < count(); ++i)
+            p.fillRect(tabBar()->tabRect(i).translated(bar), face);
+    }
+    QTabWidget::paintEvent(event);
 }
 
 int ToolWindowTabs::TabIndexAt(const QPoint& globalPos) const {
@@ -475,6 +502,10 @@ void CPIDView::resizeEvent(QResizeEvent* event) {
         ArrangeColumns();
 }
 
+void CPIDView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), LighterButtonFace(palette().color(QPalette::Button)));
+}
+
 void CPIDView::OnUpdate(CPIDSubView*, int hint) {
     update();
     if (TuneControllerDlg* dlg = TuneControllerDlg::Existing())
@@ -726,6 +757,7 @@ void CMainFrame::BuildMenus() {
         connect(m, &QMenu::aboutToShow, &commands_, &CommandTable::UpdateStates);
     QToolBar* bar = addToolBar("Standard");
     bar->setObjectName("toolbar102");
+    bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     commands_.AddTo(bar, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_TILE, 0,
                           ID_CONTEXT_HELP});
     commands_.SetHandler(

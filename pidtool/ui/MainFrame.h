@@ -44,9 +44,19 @@ public:
     // The index of the last tab whose rectangle holds the screen point, or -1.
     int TabIndexAt(const QPoint& globalPos) const;
 
+protected:
+    // The display area is the tool window's; a 2-pixel ring round it and the
+    // tabs are in the button-face colour, the rest in a lighter one. An empty
+    // tab control is button face with a dark line along its bottom.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     bool top_;
 };
+
+// The lighter colour round the tabs: the button face's red and green plus
+// 35, its blue plus 30, each at most 255.
+QColor LighterButtonFace(const QColor& face);
 
 class CPIDView : public CPIDSubView, public ToolWindowHost {
     Q_OBJECT
@@ -92,6 +102,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // What no tab control covers is in the lighter colour of the tabs.
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

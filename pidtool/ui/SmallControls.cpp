@@ -105,8 +105,22 @@ void HyperlinkStatic::SetAutoSize(bool on) {
 }
 
 void HyperlinkStatic::FitToText() {
-    if (m_autoSize)
-        resize(sizeHint());
+    if (!m_autoSize)
+        return;
+    // As large as the text; a centred text keeps its centre, a right-aligned
+    // one its right edge, any other its left edge; a vertically centred one
+    // keeps its vertical centre, any other its top.
+    const QSize want = sizeHint();
+    const QRect now = geometry();
+    const Qt::Alignment a = alignment();
+    int left = now.left(), top = now.top();
+    if (a & Qt::AlignHCenter)
+        left = now.left() + now.width() / 2 - want.width() / 2;
+    else if (a & Qt::AlignRight)
+        left = now.left() + now.width() - want.width();
+    if (a & Qt::AlignVCenter)
+        top = now.top() + now.height() / 2 - want.height() / 2;
+    setGeometry(left, top, want.width(), want.height());
 }
 
 QColor HyperlinkStatic::CurrentColour() const {

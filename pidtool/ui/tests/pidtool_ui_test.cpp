@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QTreeWidgetItem>
 #include <QWhatsThis>
 #include <QXmlStreamReader>
 
@@ -706,6 +707,25 @@ TEST_F(PidUiTest, ToolWindowsAreDraggedBetweenTabControls) {
     EXPECT_EQ(other->currentWidget(), system);
     EXPECT_EQ(column->indexOf(system), -1);
 
+    // An empty tab control is button face with a dark line along its bottom;
+    // beside the tabs of a full one lies the lighter colour.
+    const QColor face = view->palette().color(QPalette::Button);
+    while (column->count() > 0) {
+        auto* w = static_cast<CPIDSubView*>(column->widget(0));
+        view->MoveToolWindow(w, other, other->count(), false);
+    }
+    QApplication::processEvents();
+    const QImage empty = column->grab().toImage();
+    EXPECT_EQ(empty.pixelColor(empty.width() / 2, empty.height() / 2), face);
+    const QImage full = other->grab().toImage();
+    const QRect last = other->tabBar()->tabRect(other->count() - 1);
+    const QPoint beside =
+        other->tabBar()->geometry().topLeft() + QPoint(last.right() + 6, last.center().y());
+    ASSERT_LT(beside.x(), full.width() - 2); // room beside the last tab
+    EXPECT_EQ(full.pixelColor(beside), LighterButtonFace(face));
+    EXPECT_EQ(LighterButtonFace(QColor(240, 240, 240)), QColor(255, 255, 255));
+    EXPECT_EQ(LighterButtonFace(QColor(200, 210, 100)), QColor(235, 245, 130));
+
     // A press and a release without moving leave everything as it was.
     QTest::mouseClick(system, Qt::LeftButton, {}, body);
     EXPECT_EQ(other->indexOf(system), 0);
@@ -1083,6 +1103,82 @@ TEST_F(SmallControlsTest, LinkUnderlineModes) {
     link.SetUnderline(0);
     QApplication::sendEvent(&link, &enter);
     EXPECT_FALSE(link.font().underline());
+}
+
+// A link fitted to its text keeps its left edge, its centre or its right
+// edge by its horizontal alignment, and its top or its vertical centre.
+TEST_F(SmallControlsTest, LinkFitsItsTextByItsAlignment) {
+    QWidget page;
+    struct Row {
+        Qt::Alignment alignment;
+        bool keepsLeft, keepsCentre, keepsRight, keepsTop;
+    };
+    const Row rows[] = {
+        {Qt::AlignLeft | Qt::AlignTop, true, false, false, true},
+        {Qt::AlignHCenter | Qt::AlignTop, false, true, false, true},
+        {Qt::AlignRight | Qt::AlignVCenter, false, false, true, false},
+    };
+    for (const Row& r : rows) {
+        auto* link = new HyperlinkStatic(&page);
+        link->setAlignment(r.alignment);
+        const QRect before(100, 50, 200, 40);
+        link->setGeometry(before);
+        link->setText("12.5");
+        link->FitToText();
+        const QRect after = link->geometry();
+        EXPECT_EQ(after.size(), link->sizeHint());
+        EXPECT_LT(after.width(), before.width());
+        if (r.keepsLeft) {
+            EXPECT_EQ(after.left(), before.left());
+        }
+        if (r.keepsCentre) {
+            EXPECT_LE(std::abs(after.center().x() - before.center().x()), 1);
+        }
+        if (r.keepsRight) {
+            EXPECT_EQ(after.left() + after.width(), before.left() + before.width());
+        }
+        if (r.keepsTop) {
+            EXPECT_EQ(after.top(), before.top());
+        } else {
+            EXPECT_LE(std::abs(after.center().y() - before.center().y()), 1);
+        }
+    }
+    // Not fitted while auto-size is off.
+    HyperlinkStatic fixed(&page);
+    fixed.setGeometry(10, 10, 300, 40);
+    fixed.SetAutoSize(false);
+    fixed.setText("1");
+    fixed.FitToText();
+    EXPECT_EQ(fixed.geometry(), QRect(10, 10, 300, 40));
+}
+
+// An empty list paints its text in RGB(20, 20, 100) from 10 pixels below its
+// header; a list with a row does not.
+TEST_F(SmallControlsTest, EmptyListShowsItsTextBelowTheHeader) {
+    EmptyTextListCtrl list;
+    list.setHeaderLabels({"Chip", "Type"});
+    list.resize(300, 200);
+    list.show();
+    QApplication::processEvents();
+    EXPECT_EQ(list.EmptyText(), "No items to show.");
+    auto textRows = [&] {
+        const QImage image = list.grab().toImage();
+        std::vector<int> rows;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(20, 20, 100)) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    const std::vector<int> rows = textRows();
+    ASSERT_FALSE(rows.empty());
+    const int headerBottom = list.viewport()->geometry().top();
+    EXPECT_GE(rows.front(), headerBottom + 10);
+    EXPECT_LE(rows.front(), headerBottom + 10 + list.fontMetrics().height());
+    list.addTopLevelItem(new QTreeWidgetItem(QStringList{"KorvanePID", "KV642R4"}));
+    EXPECT_TRUE(textRows().empty());
 }
 
 TEST_F(SmallControlsTest, OpenErrorTexts) {
