@@ -156,23 +156,31 @@ void HyperlinkStatic::mouseReleaseEvent(QMouseEvent* event) {
         Open();
 }
 
-bool HyperlinkStatic::Open() {
+int HyperlinkStatic::OpenTarget() const {
     // A document is opened by the desktop's handler as a URL or a local file,
     // never as a command line.
-    bool ok = false;
-    if (m_helpTopic) {
-        ok = OpenHelpTopic(m_target.toStdString());
-    } else {
-        const QUrl url = QUrl::fromUserInput(m_target);
-        ok = url.isValid() && !url.isEmpty() && QDesktopServices::openUrl(url);
+    if (m_helpTopic)
+        return OpenHelpTopic(m_target.toStdString()) ? 0 : kNotFound;
+    const QUrl url = QUrl::fromUserInput(m_target);
+    if (!url.isValid() || url.isEmpty())
+        return kNotFound;
+    if (url.isLocalFile()) {
+        const QFileInfo file(url.toLocalFile());
+        if (!file.exists())
+            return file.dir().exists() ? kNotFound : kPathNotFound;
     }
-    m_visited = ok;
+    return QDesktopServices::openUrl(url) ? 0 : kNoAssociation;
+}
+
+bool HyperlinkStatic::Open() {
+    const int code = OpenTarget();
+    m_visited = code == 0;
     Restyle();
-    if (!ok) {
+    if (code != 0) {
         Feedback().Beep();
-        PidMessageBox(HyperlinkOpenErrorText(2), kMbIconExclamation); // not found
+        PidMessageBox(HyperlinkOpenErrorText(code), kMbIconExclamation);
     }
-    return ok;
+    return code == 0;
 }
 
 bool OpenHelpTopic(const std::string& topic) {

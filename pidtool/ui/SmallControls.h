@@ -39,8 +39,11 @@ public:
     const QString& Target() const { return m_target; }
     QColor CurrentColour() const;
     // Opens the target with the desktop's handler (never through a shell):
-    // a help topic as a page of the program's help folder.
+    // a help topic as a page of the program's help folder. A failure beeps
+    // and names its cause: a file (or help page) that is not there (2), a
+    // folder that is not there (3), no program to open it with (31).
     bool Open();
+    static constexpr int kNotFound = 2, kPathNotFound = 3, kNoAssociation = 31;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -49,6 +52,7 @@ protected:
 
 private:
     void Restyle();
+    int OpenTarget() const; // 0, or the cause of the failure
     QColor m_link{0, 0, 238}, m_visitedColour{85, 26, 139}, m_hover{255, 0, 0};
     bool m_hovering = false;
     bool m_visited = false;

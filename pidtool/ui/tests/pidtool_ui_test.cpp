@@ -1057,7 +1057,11 @@ TEST_F(SmallControlsTest, LinksOpenHelpPagesAndDocumentsWithTheDesktopHandler) {
     // A document target is handed over whole, as one URL: blanks and shell
     // characters are part of the name, never a command line.
     HyperlinkStatic doc;
-    const QString file = "/tmp/a b;touch x.pdf";
+    const QString file = QString::fromStdString((dir / "a b;touch x.pdf").string());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     doc.SetLink(file, false);
     EXPECT_EQ(doc.text(), file); // an empty text takes the target
     EXPECT_EQ(doc.toolTip(), file);
@@ -1081,6 +1085,21 @@ TEST_F(SmallControlsTest, LinksOpenHelpPagesAndDocumentsWithTheDesktopHandler) {
         "beep", "box KorvanePID|30|Unable to open hyperlink:  The specified file was not found. "
                 "-> ok"};
     EXPECT_EQ(feedback.Records(), expected);
+    EXPECT_EQ(recorder.urls.size(), 3u);
+    // A document that is not there, or whose folder is not there: the shell's
+    // texts for both, and nothing handed to the desktop.
+    HyperlinkStatic gone, nowhere;
+    gone.SetLink(QString::fromStdString((dir / "gone.pdf").string()), false);
+    nowhere.SetLink(QString::fromStdString((dir / "no folder" / "x.pdf").string()), false);
+    feedback.ClearRecords();
+    EXPECT_FALSE(gone.Open());
+    EXPECT_FALSE(nowhere.Open());
+    const std::vector<std::string> causes = {
+        "beep",
+        "box KorvanePID|30|Unable to open hyperlink:  The specified file was not found. -> ok",
+        "beep",
+        "box KorvanePID|30|Unable to open hyperlink:  The specified path was not found. -> ok"};
+    EXPECT_EQ(feedback.Records(), causes);
     EXPECT_EQ(recorder.urls.size(), 3u);
 }
 
