@@ -611,11 +611,15 @@ TEST_F(PidUiTest, CircuitOptionsWithoutKD20AsksForAChip) {
     EXPECT_EQ(sheet.windowTitle(), "Circuit Options");
     EXPECT_FALSE(sheet.Target()->List()->isEnabled());
     EXPECT_EQ(sheet.Target()->List()->EmptyText(), "No compatible chips found.");
+    // Without KD20 the list, "Add Chip...", "..." and the circuit's name are
+    // disabled; "Delete Chip" stays (it does nothing without a row).
+    for (const char* id : {"id1047", "id1048", "id1081"})
+        EXPECT_FALSE(sheet.Target()->findChild<QWidget*>(id)->isEnabled()) << id;
+    EXPECT_TRUE(sheet.Target()->findChild<QWidget*>("id1050")->isEnabled());
     feedback.SetScript({"dialog OK"});
     Feedback().RunDialog(sheet);
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_NE(Boxes()[0].find("Please create a new chip, or select a chip from the list."),
-              std::string::npos);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"box KorvanePID|0|Please create a new chip, or "
+                                                "select a chip from the list. -> ok"});
     EXPECT_FALSE(host.Doc().IsModified());
 }
 
