@@ -23,6 +23,7 @@ class TestHost : public SynthesisHost {
 public:
     Kd20Connection link;
     bool visible = true;
+    bool brokenRoot = false; // the application object answers nothing
     std::vector<std::string> requests, errors;
     int circuitOptions = 0;
     bool IsConnected() override { return link.IsConnected(); }
@@ -30,7 +31,7 @@ public:
         if (!link.IsConnected())
             throw Kd20Error("com.korvane.KorvaneDesigner2.Error.E80004003", "not connected",
                             "IApplication");
-        return link.Root();
+        return brokenRoot ? Kd20Object(link.Service(), "/Application/Gone") : link.Root();
     }
     void ReportAutomationError(const Kd20Error& e, const std::string& heading, const std::string&,
                                bool show) override {
@@ -569,6 +570,21 @@ TEST_F(BuildTest, AMissingTargetChipIsAskedFor) {
     Builder().SetTargetChipGuid(tag);
     Build();
     EXPECT_EQ(host.requests.size(), 2u);
+}
+
+// A call that fails while the target chip is looked for: "Problem acquiring
+// target chip:", shown only when the build asks (not for the chip type), and
+// nothing is built.
+TEST_F(BuildTest, AFailureWhileLookingForTheTargetChipIsReported) {
+    host.brokenRoot = true;
+    EXPECT_EQ(S().TargetChipType(Builder()), -1);
+    EXPECT_TRUE(host.errors.empty()) << host.errors[0];
+    Build();
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].rfind("Problem acquiring target chip: ", 0), 0u) << host.errors[0];
+    EXPECT_TRUE(host.requests.empty());
+    EXPECT_EQ(CamCount(), 0);
+    EXPECT_FALSE(Builder().TargetChipGuid().empty()); // the target is kept
 }
 
 // A chip without room for the error stage: the resource text, the restore.

@@ -453,6 +453,25 @@ TEST_F(ControllerBuildTest, AChipThatRunsOutOfRoomIsRestored) {
     EXPECT_EQ(PidCircuitBuilder::Instance().TargetChipGuid(), built.TargetChip);
 }
 
+// A value KD20 refuses (a master clock above its 40 MHz, which the System page
+// colours but takes) ends the build with KD20's text under "Problem
+// communicating with KorvaneDesigner2:"; nothing is built until it is mended.
+TEST_F(ControllerBuildTest, ARefusedCallIsReportedAndEndsTheBuild) {
+    Doc().SetMasterClock(50000);
+    Build();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{BoxLine(
+                           "Problem communicating with KorvaneDesigner2:\n\nMessage: Exception "
+                           "occurred.\nDescription: MasterClock frequency must be between 0.001 "
+                           "and 40000.0 kHz.",
+                           "10")});
+    EXPECT_TRUE(CamTypes().empty());
+    Doc().SetMasterClock(16000);
+    feedback.ClearRecords();
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(CamTypes().size(), 5u);
+}
+
 // Constants beyond what the chip realises: the first build asks for them as
 // they are, every later one for the nearest the last build found realisable.
 TEST_F(ControllerBuildTest, LaterBuildsLimitTheConstantsToTheRealisedRanges) {
