@@ -17,8 +17,9 @@ class CircuitOptionsTest : public LinkTest {
 protected:
     // A KD20 and the tool attached to it; the synthesis stands in by counting
     // the builds and giving the type of the target chip it finds.
-    void Start(bool standIn = true) {
-        StartKd20();
+    void Start(bool standIn = true,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+        StartKd20(env);
         StartTool(QString::number(kd20->processId()));
         ASSERT_TRUE(DesignerLink::Instance().IsConnected());
         feedback.ClearRecords();
@@ -272,6 +273,47 @@ TEST_F(CircuitOptionsTest, OpensAnotherCircuitInKD20) {
     EXPECT_EQ(page.LinkedCircuit()->text(), "first.kd2");
     EXPECT_EQ(Rows(page), std::vector<std::string>{"InFirst KV542R4"});
     EXPECT_EQ(Selected(page), "InFirst");
+}
+
+// A circuit file that KD20 cannot open (gone since it was chosen; KD20 in its
+// test mode, so that a box of its own would not wait for a user): "Problem
+// opening the circuit file:" with KD20's text; the design keeps its link and is
+// not marked, the target stays, and the list is filled again.
+TEST_F(CircuitOptionsTest, ACircuitKD20CannotOpenIsReported) {
+    const fs::path dir = fs::path(std::getenv("XDG_CONFIG_HOME")) / "broken";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVANE_TEST_LOG", QString::fromStdString((dir / "kd20.log").string()));
+    fs::create_directories(dir);
+    Start(true, env);
+    AddTargetChip("Kept", 0);
+    ASSERT_EQ(RunSheet({"fill id1046 Kept", "dialog OK"}), QDialog::Accepted);
+    const std::string target = PidCircuitBuilder::Instance().TargetChipGuid();
+    ASSERT_EQ(target, TagOf("Kept"));
+    // Saved: KD20 has nothing to ask before it opens another circuit.
+    Root().Ref("IApplication", "Document")
+        .Call("IDocument", "SaveAs", {QString::fromStdString((dir / "kept.kd2").string())}, {},
+              true);
+    const std::string broken = (dir / "missing.kd2").string();
+    Doc().SetLinkedCircuitPath("/designs/linked.kd2");
+    Doc().SetModifiedFlag(false);
+
+    CircuitOptionsSheet sheet(app->Host(), app->Frame());
+    TargetChipPage& page = *sheet.Target();
+    feedback.ClearRecords();
+    feedback.SetScript({"file " + broken});
+    page.OpenCircuit();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("box KorvanePID|10|Problem opening the circuit file:  Message: "
+                               "Exception occurred. Description: ",
+                               0),
+              0u)
+        << Boxes()[0];
+    EXPECT_EQ(Doc().GetLinkedCircuitPath(), "/designs/linked.kd2");
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(PidCircuitBuilder::Instance().TargetChipGuid(), target);
+    EXPECT_EQ(Rows(page), std::vector<std::string>{"Kept KV641R4"});
+    EXPECT_EQ(Selected(page), "Kept");
+    EXPECT_EQ(page.LinkedCircuit()->text(), "kept.kd2");
 }
 
 // With the program's own synthesis: OK on a chip builds the controller in it.
