@@ -587,7 +587,9 @@ private:
     void OnClientGone(const QString& name) {
         m_watcher->removeWatchedService(name);
         m_clients.erase(name);
-        if (m_clients.empty() && m_runAutomated)
+        // Any KD20 whose window is hidden (started for automation, or hidden by a client)
+        // ends a second after its last client left: nobody could reach it any more.
+        if (m_clients.empty())
             m_idle->start();
     }
 

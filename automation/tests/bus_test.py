@@ -200,12 +200,24 @@ class Registration(Errors):
     def test_a_kd20_started_by_its_user_is_found_by_its_process_id_only(self):
         own = OwnKd20(kd20.bus, ["-nosplash"], KORVANE_TEST_SCRIPT=os.path.join(WORK, "none"),
                       KORVANE_TEST_LOG=os.path.join(WORK, "user.log"))
+        # A client of its own (this case's connection stays): the window shown holds KD20
+        # after the client left; hidden, KD20 ends a second after its last client left.
+        script = ("import dbus, sys\nb = dbus.SessionBus()\n"
+                  "o = b.get_object('%s', '/Application')\n"
+                  "p = 'org.freedesktop.DBus.Properties'\n"
+                  "print(o.Get('%sIApplication', 'Visible', dbus_interface=p))\n"
+                  "if sys.argv[1] == 'hide':\n"
+                  "    o.Set('%sIApplication', 'Visible', False, dbus_interface=p)\n"
+                  ) % (own.name, PREFIX, PREFIX)
         try:
             self.assertIsNotNone(own.owner)
-            self.assertTrue(own.get("/Application", "IApplication", "Visible"))
             if kd20.daemon.NameHasOwner(PROGID):
                 self.assertNotEqual(kd20.daemon.GetNameOwner(PROGID), own.owner)
-            own.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
+            out = subprocess.run([sys.executable, "-c", script, "look"], check=True,
+                                 capture_output=True, text=True).stdout
+            self.assertEqual(out, "1\n")
+            self.assertFalse(own.ended(2))
+            subprocess.run([sys.executable, "-c", script, "hide"], check=True)
             self.assertTrue(own.ended())
         finally:
             own.end()
@@ -358,6 +370,7 @@ class Document(Errors):
             # A bare name is opened in the current folder with the extension appended; a name
             # ending in the extension in capitals gets it appended after that.
             own.call(doc, "IDocument", "OpenNew", {})
+            self.assertEqual(own.get(chips, "IChips", "Count"), 0)  # no default chips
             own.call(doc, "IDocument", "Open", "one", {"addToRecentFiles": False})
             path = os.path.join(folder, "one.kd2")
             self.assertEqual(own.get(doc, "IDocument", "FullName"), path)
@@ -1018,6 +1031,29 @@ class Properties(Errors):
         chip = kd20.call("/Application/Workspace/Chips", "IChips", "Item", "Nimb1")
         self.assertEqual(kd20.call(kd20.get(chip, "IChip", "CustomProperties"),
                                    "ICustomProperties", "Item", "KorvaneFilter_Guid"), "ABC")
+
+    def test_refused_values_change_nothing_and_removed_properties_leave_the_bus(self):
+        props = kd20.get("/Application", "IApplication", "CustomProperties")
+        kd20.call(props, "ICustomProperties", "Clear")
+        reference = dbus.ObjectPath("/Application", variant_level=1)
+        self.assertRefused("Invalid property type: 'value' cannot be a COM interface.", kd20.call,
+                           props, "ICustomProperties", "SetItem", "new", reference)
+        self.assertFalse(kd20.call(props, "ICustomProperties", "Contains", "new"))
+        kd20.call(props, "ICustomProperties", "SetItem", "kept", dbus.Int32(5, variant_level=1))
+        kept = kd20.call(props, "ICustomProperties", "GetAt", dbus.Int32(0))
+        self.assertRefused("Invalid property type: 'value' cannot be an array.", kd20.set, kept,
+                           "ICustomProperty", "Value", dbus.Array([1], signature="i"))
+        self.assertEqual(kd20.get(kept, "ICustomProperty", "Value"), 5)
+        self.assertEqual(kd20.get(props, "ICustomProperties", "Count"), 1)
+        kd20.call(props, "ICustomProperties", "SetItem", "other", dbus.Int32(6, variant_level=1))
+        other = kd20.call(props, "ICustomProperties", "GetAt", dbus.Int32(1))
+        kd20.call(props, "ICustomProperties", "Remove", "kept")
+        kd20.call(props, "ICustomProperties", "Clear")
+        for gone in (kept, other):
+            with self.assertRaises(dbus.DBusException) as caught:
+                kd20.get(gone, "ICustomProperty", "Name")
+            self.assertEqual(caught.exception.get_dbus_name(),
+                             "org.freedesktop.DBus.Error.UnknownObject")
 
     def test_the_circuit_file_s_block_holds_exactly_the_properties(self):
         doc = "/Application/Document"
