@@ -35,6 +35,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidgetItem>
 #include <QWhatsThis>
@@ -428,6 +429,42 @@ TEST_F(PidUiTest, TuningWindowWidensItsSlidersAndMovesItsRightColumns) {
     EXPECT_EQ(grip->geometry().bottomRight(), dlg.rect().bottomRight());
 }
 
+// Enter in a field of the tuning window stores it and leaves the window
+// open; Esc closes it, which clears the page's check box and saves its place,
+// and showing it again puts it back there.
+TEST_F(PidUiTest, TuningWindowEnterStoresEscClosesAndSavesItsPlace) {
+    WithChip(2);
+    CPIDDocHost host;
+    CGeneralDlg general(host);
+    Rebuild(host);
+    general.Get<QCheckBox>(1042)->setChecked(true);
+    TuneControllerDlg& dlg = TuneControllerDlg::Instance(host);
+    ASSERT_TRUE(dlg.isVisible());
+    auto* p = dlg.Get<QLineEdit>(1032);
+    p->setText("2.5");
+    QTest::keyClick(p, Qt::Key_Return);
+    EXPECT_EQ(host.Doc().GetRequestedP(), 2.5);
+    EXPECT_TRUE(host.Doc().IsModified());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(general.Get<QCheckBox>(1042)->isChecked());
+    EXPECT_EQ(general.Get<QLineEdit>(1032)->text(), "2.5"); // the page reloaded too
+
+    dlg.move(120, 80);
+    dlg.resize(dlg.width() + 40, dlg.height());
+    const QRect place = dlg.geometry();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(general.Get<QCheckBox>(1042)->isChecked());
+    Profile profile;
+    EXPECT_EQ(profile.GetProfileInt("TuneController", "x1", -1), place.left());
+    EXPECT_EQ(profile.GetProfileInt("TuneController", "y1", -1), place.top());
+    EXPECT_EQ(profile.GetProfileInt("TuneController", "x2", -1), place.left() + place.width());
+    EXPECT_EQ(profile.GetProfileInt("TuneController", "y2", -1), place.top() + place.height());
+    general.Get<QCheckBox>(1042)->setChecked(true);
+    ASSERT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.geometry(), place);
+}
+
 TEST_F(PidUiTest, TuningSliderWithEqualLimitsGivesTheLimit) {
     WithChip(2);
     CPIDDocHost host;
@@ -485,6 +522,30 @@ TEST_F(PidUiTest, BlockDiagramViewDrawsTheBlocks) {
 
 // The Design Notes page: its fixed text, in a read-only control that grows
 // with the page on every side.
+// The internal set point's source: a disc for a voltage other than 0 V,
+// none (only the ground symbol and the label) for exactly 0 V.
+TEST_F(PidUiTest, SetPointSourceDrawsItsDiscOnlyForAVoltage) {
+    CPIDDocHost host;
+    CBlockDiagramView view(host);
+    view.resize(800, 400);
+    view.show();
+    const DrawingArea& a = view.Area();
+    auto at = [&](const QImage& image, double x, double y) {
+        return image.pixelColor(static_cast<int>((x * a.scale + a.offsetX) * view.logicalDpiX()),
+                                static_cast<int>((y * a.scale + a.offsetY) * view.logicalDpiY()));
+    };
+    // The source at (0.7, 2.1), or (0.7, 1.2) below 0 V: a point of its disc
+    // left of the signs, under the chip frame's translucent fill (so dark,
+    // not exactly the source's colour).
+    for (const auto& [voltage, disc] : {std::pair{0.0, false}, {1.5, true}, {-1.5, true}}) {
+        host.Doc().SetSetPoint(1, voltage);
+        host.UpdateAllViews(nullptr);
+        const QImage image = view.grab().toImage();
+        const DiagramPoint p = voltage < 0 ? DiagramPoint{0.74, 1.35} : DiagramPoint{0.74, 2.25};
+        EXPECT_EQ(at(image, p.x, p.y).lightness() < 170, disc) << voltage;
+    }
+}
+
 TEST_F(PidUiTest, DesignNotesTextFollowsThePage) {
     CPIDDocHost host;
     DesignNotesView notes(host);
@@ -621,6 +682,31 @@ TEST_F(PidUiTest, CircuitOptionsWithoutKD20AsksForAChip) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{"box KorvanePID|0|Please create a new chip, or "
                                                 "select a chip from the list. -> ok"});
     EXPECT_FALSE(host.Doc().IsModified());
+}
+
+// The synthesis's request for a target chip shows its text, then Circuit
+// Options; a second request while the first is handled is ignored.
+TEST_F(PidUiTest, ASecondTargetChipRequestWhileTheFirstIsHandledIsIgnored) {
+    CPIDApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame* frame = app.Frame();
+    RecordingView other(app.Host());
+    feedback.ClearRecords();
+    const std::string first = "Please select or create a target chip for the controller.";
+    QTimer::singleShot(0, frame, [frame] {
+        frame->OnSelectTargetMessage("Could not locate the last known target chip for this "
+                                     "controller.\nPlease select a new target chip.");
+    });
+    frame->OnSelectTargetMessage(first); // the second arrives while the sheet is open
+    EXPECT_EQ(other.updates, 1);         // the views updated without a rebuild
+    std::vector<std::string> shown = feedback.RecordsStartingWith("box ");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "box KorvanePID|0|" + first + " -> ok");
+    EXPECT_EQ(feedback.RecordsStartingWith("dialog "),
+              std::vector<std::string>{"dialog Circuit Options -> reject"});
+    // Handled: the next request is shown again.
+    frame->OnSelectTargetMessage(first);
+    EXPECT_EQ(feedback.RecordsStartingWith("box ").size(), 2u);
 }
 
 TEST_F(PidUiTest, LayoutIsSavedAndRestored) {

@@ -127,6 +127,24 @@ TEST_F(LinkTest, ReopensTheDesignTheCircuitNames) {
     EXPECT_EQ(app->Host().Doc().GetControllerType(), 3);
 }
 
+// Needs KD20's service file: on the very first run (no window placement
+// saved yet) the KD20 the tool starts is tiled beside it and gets no chip.
+TEST_F(LinkTest, TheFirstRunTilesTheStartedKD20AndAddsNoChip) {
+    StartTool("0");
+    DesignerLink& link = DesignerLink::Instance();
+    ASSERT_TRUE(link.IsConnected());
+    started.push_back(link.Connection().Service());
+    EXPECT_TRUE(Boxes().empty());
+    const Kd20Object root = link.Application();
+    EXPECT_EQ(root.Get("IApplication", "Width").toInt(), 475);
+    EXPECT_EQ(root.Ref("IApplication", "Workspace")
+                  .Ref("IWorkspace", "Chips")
+                  .Get("IChips", "Count")
+                  .toInt(),
+              0);
+    EXPECT_TRUE(PidCircuitBuilder::Instance().TargetChipGuid().empty());
+}
+
 // Needs KD20's service file: a tool started without a KD20 starts one and,
 // after its first run, adds its target chip to it.
 TEST_F(LinkTest, StartsANewKD20WithATargetChip) {
