@@ -184,14 +184,11 @@ const InterfaceSpec& DocumentObject::Spec() {
         b.Method("RevertToSaved", {}, "", [](auto& o, const CallArgs&) {
             o.Server().CheckAllowed("You cannot revert");
             AutomationHost& host = o.Server().Host();
+            // A saved file that cannot be opened leaves the document its path and its
+            // changes (the host's revert keeps them); the failure names the file.
             const std::string path = host.DocumentPath();
-            if (!host.RevertDocument()) {
-                // The circuit could not be read again: the document keeps its
-                // path and stays modified, so that nothing is lost unnoticed.
-                host.RestoreDocumentPath(path);
-                host.SetDocumentModified(true);
+            if (!host.RevertDocument())
                 Fail("Unable to revert to the saved circuit.\n\n" + path);
-            }
             return Value();
         });
         b.Method(

@@ -71,9 +71,10 @@ public:
     virtual bool NewDocument(int saveChoice) = 0;
     virtual bool SaveDocument(bool addToRecent) = 0;
     virtual bool SaveDocumentAs(const std::string& path, bool addToRecent) = 0;
+    // Reads the saved circuit again; a saved file that cannot be opened leaves the
+    // document as it was (its path and its changes); one that cannot be read leaves a new
+    // circuit.
     virtual bool RevertDocument() = 0;
-    // Gives the document its path back (after a failed revert).
-    virtual void RestoreDocumentPath(const std::string& path) = 0;
 };
 
 } // namespace automation

@@ -309,12 +309,31 @@ bool CKD20Doc::OpenForAutomation(const std::string& path, bool addToRecent, int 
     bool suppressed = false;
     if (m_view)
         suppressed = m_view->SetSuppressNotices(true);
-    const bool ok = OpenDocumentFile(path, addToRecent);
+    bool kept = false;
+    const bool ok = OpenCircuitForAutomation(path, addToRecent, kept);
     if (m_view)
         m_view->SetSuppressNotices(suppressed);
     m_noRecentFile = false;
     m_automationCall = false;
     return ok;
+}
+
+bool CKD20Doc::OpenCircuitForAutomation(const std::string& path, bool addToRecent,
+                                        bool& kept) {
+    kept = true;
+    if (!OpenDocumentFile(path, addToRecent))
+        return false;
+    kept = false;
+    // A circuit that could not be read (its box has been shown) leaves a new circuit, as the
+    // ordinary open does; here at once, so that the client's next call finds it, and the open
+    // fails.
+    if (m_view && !m_view->GetErrorText().empty()) {
+        SetPlaceDefaultChips(false);
+        OnFileNew();
+        SetPlaceDefaultChips(true);
+        return false;
+    }
+    return true;
 }
 
 bool CKD20Doc::SaveForAutomation(bool addToRecent) {
@@ -349,7 +368,21 @@ bool CKD20Doc::RevertToSaved() {
     m_modified = false;
     m_pathName.clear();
     m_noRecentFile = true;
-    const bool ok = kept.empty() ? OnFileNew() : OpenDocumentFile(kept);
+    bool ok = false;
+    if (kept.empty()) {
+        ok = OnFileNew();
+    } else if (m_automationCall) {
+        bool circuitKept = false;
+        ok = OpenCircuitForAutomation(kept, false, circuitKept);
+        // A saved file that cannot be opened leaves the circuit as it was: it keeps its path
+        // and its changes, so that nothing is lost unnoticed.
+        if (!ok && circuitKept) {
+            SetPathName(kept, false);
+            SetModifiedFlag(true);
+        }
+    } else {
+        ok = OpenDocumentFile(kept);
+    }
     m_noRecentFile = false;
     return ok;
 }

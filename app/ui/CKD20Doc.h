@@ -104,6 +104,9 @@ signals:
 
 private:
     bool InitialUpdate();
+    // The open of an automation call: false also when the circuit could not be read; kept
+    // tells whether the circuit shown before is still there (the file could not be opened).
+    bool OpenCircuitForAutomation(const std::string& path, bool addToRecent, bool& kept);
     void AddToRecentFiles(const std::string& path);
 
     Profile& m_profile;

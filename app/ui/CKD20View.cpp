@@ -505,7 +505,8 @@ void CKD20View::UpdateNow() {
 // ---- the document side -------------------------------------------------------------------------
 
 void CKD20View::PostFileNew() {
-    if (m_doc)
+    // An automation call starts the new circuit itself before it answers.
+    if (m_doc && !m_doc->IsAutomationCall())
         QMetaObject::invokeMethod(
             m_doc, [doc = m_doc] { doc->OnFileNew(); }, Qt::QueuedConnection);
 }

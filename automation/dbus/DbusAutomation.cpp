@@ -197,10 +197,6 @@ public:
         return Doc().SaveAsForAutomation(path, addToRecent);
     }
     bool RevertDocument() override { return Doc().RunWithAutomationFlag(); }
-    void RestoreDocumentPath(const std::string& path) override {
-        if (!path.empty())
-            Doc().SetPathName(path, false);
-    }
 
 private:
     CKD20App& m_app;

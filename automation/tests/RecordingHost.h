@@ -52,7 +52,6 @@ public:
     bool SaveDocument(bool) override { return true; }
     bool SaveDocumentAs(const std::string&, bool) override { return true; }
     bool RevertDocument() override { return true; }
-    void RestoreDocumentPath(const std::string&) override {}
 };
 
 } // namespace automation

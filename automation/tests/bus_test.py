@@ -453,6 +453,48 @@ class Document(Errors):
                                  "box KorvaneDesigner2 no"])
 
 
+    def test_a_circuit_that_cannot_be_read_fails_the_open_and_the_revert(self):
+        folder = os.path.join(WORK, "unreadable")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        bad, good = os.path.join(folder, "bad.kd2"), os.path.join(folder, "good.kd2")
+        with open(bad, "wb") as f:
+            f.write(b"no circuit\n" * 20)
+        log = os.path.join(folder, "kd20.log")
+        own = OwnKd20(kd20.bus, ["-Automation"], KORVANE_TEST_SCRIPT=os.path.join(folder, "none"),
+                      KORVANE_TEST_LOG=log)
+        doc, chips = "/Application/Document", "/Application/Workspace/Chips"
+        try:
+            own.call(chips, "IChips", "Add", dbus.Int32(0), {})
+            self.assertRefused("Unable to open circuit with the specified path.\n\n" + bad,
+                               own.call, doc, "IDocument", "Open", bad, {"saveChanges": dbus.Int32(0)})
+            # A new circuit (no default chips) is there when the refusal arrives.
+            self.assertEqual(own.get(doc, "IDocument", "FullName"), "")
+            self.assertEqual(own.get(chips, "IChips", "Count"), 0)
+            own.call(chips, "IChips", "Add", dbus.Int32(0), {})
+            time.sleep(0.3)  # no new circuit comes later and takes the client's chip
+            self.assertEqual(own.get(chips, "IChips", "Count"), 1)
+            # The saved file spoilt: the revert fails the same way, and the file keeps its
+            # bytes (the new circuit is untitled, so no save can overwrite it).
+            own.call(doc, "IDocument", "SaveAs", good, {"addToRecentFiles": False})
+            own.call(chips, "IChips", "Add", dbus.Int32(0), {})
+            shutil.copy(bad, good)
+            self.assertRefused("Unable to revert to the saved circuit.\n\n" + good, own.call,
+                               doc, "IDocument", "RevertToSaved")
+            self.assertEqual(own.get(doc, "IDocument", "FullName"), "")
+            self.assertEqual(own.get(chips, "IChips", "Count"), 0)
+        finally:
+            own.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
+            own.ended()
+            own.end()
+        with open(good, "rb") as f, open(bad, "rb") as g:
+            self.assertEqual(f.read(), g.read())
+        with open(log) as f:
+            boxes = [line for line in f if line.startswith("box ")]
+        self.assertEqual(len(boxes), 2)
+        self.assertIn("This file is corrupted", boxes[0])
+
+
 class WindowGeometry(Errors):
     def test_an_edge_moves_the_window_and_a_size_moves_the_far_edge(self):
         app = "/Application"
