@@ -350,16 +350,27 @@ class Quit(Errors):
             own.end()
 
 
+def test_mode_kd20(name, answers="", cwd=False):
+    """A KD20 -Automation of a case's own in its test mode, answering from the answers (one a
+    line), with a fresh folder WORK/name (its current folder when cwd) for the case's files and
+    its record: (the KD20, the folder, the record's path)."""
+    folder = os.path.join(WORK, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    script, log = os.path.join(folder, "kd20.script"), os.path.join(folder, "kd20.log")
+    with open(script, "w") as f:
+        f.write(answers)
+    own = OwnKd20(kd20.bus, ["-Automation"], cwd=folder if cwd else None,
+                  KORVANE_TEST_SCRIPT=script, KORVANE_TEST_LOG=log)
+    return own, folder, log
+
+
 class Document(Errors):
     """Open's names, the open file opened again, Save and Saved, on a KD20 of the case's own
     whose current folder is the work folder."""
 
     def test_names_reopening_saving_and_the_saved_flag(self):
-        folder = os.path.join(WORK, "document")
-        os.makedirs(folder, exist_ok=True)
-        log = os.path.join(folder, "kd20.log")
-        own = OwnKd20(kd20.bus, ["-Automation"], cwd=folder,
-                      KORVANE_TEST_SCRIPT=os.path.join(folder, "none"), KORVANE_TEST_LOG=log)
+        own, folder, log = test_mode_kd20("document", cwd=True)
         doc, chips = "/Application/Document", "/Application/Workspace/Chips"
         try:
             self.assertEqual(own.get(doc, "IDocument", "FullName"), "")
@@ -403,15 +414,8 @@ class Document(Errors):
         with open(log) as f:
             self.assertEqual([line for line in f if line.startswith(("box ", "file "))], [])
 
-
     def test_unsaved_changes_before_an_open_and_a_read_only_file(self):
-        folder = os.path.join(WORK, "read-only")
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
-        log, script = os.path.join(folder, "kd20.log"), os.path.join(folder, "kd20.script")
-        with open(script, "w") as f:
-            f.write("cancel\ncancel\nno\n")
-        own = OwnKd20(kd20.bus, ["-Automation"], KORVANE_TEST_SCRIPT=script, KORVANE_TEST_LOG=log)
+        own, folder, log = test_mode_kd20("read-only", "cancel\ncancel\nno\n")
         app, doc, chips = "/Application", "/Application/Document", "/Application/Workspace/Chips"
         two, three = os.path.join(folder, "two.kd2"), os.path.join(folder, "three.kd2")
         try:
@@ -452,17 +456,11 @@ class Document(Errors):
         self.assertEqual(asked, ["file Save As cancel", "file Save As cancel",
                                  "box KorvaneDesigner2 no"])
 
-
     def test_a_circuit_that_cannot_be_read_fails_the_open_and_the_revert(self):
-        folder = os.path.join(WORK, "unreadable")
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
+        own, folder, log = test_mode_kd20("unreadable")
         bad, good = os.path.join(folder, "bad.kd2"), os.path.join(folder, "good.kd2")
         with open(bad, "wb") as f:
             f.write(b"no circuit\n" * 20)
-        log = os.path.join(folder, "kd20.log")
-        own = OwnKd20(kd20.bus, ["-Automation"], KORVANE_TEST_SCRIPT=os.path.join(folder, "none"),
-                      KORVANE_TEST_LOG=log)
         doc, chips = "/Application/Document", "/Application/Workspace/Chips"
         try:
             own.call(chips, "IChips", "Add", dbus.Int32(0), {})
@@ -1051,8 +1049,9 @@ class Properties(Errors):
         self.assertTrue(kd20.call(props, "ICustomProperties", "Contains", "missing"))
         kd20.call(props, "ICustomProperties", "Remove", "missing")
         kd20.call(props, "ICustomProperties", "Remove", "never there")
-        self.assertRefused("Index out of range.", kd20.call, props, "ICustomProperties", "GetAt",
-                           dbus.Int32(3))
+        for outside in (-1, 3):
+            self.assertRefused("Index out of range.", kd20.call, props, "ICustomProperties",
+                               "GetAt", dbus.Int32(outside))
         chip = kd20.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(9),
                          {"Name": "Nimb1"})
         self.assertEqual(kd20.get(chip, "IChip", "ChipFamily"), 1)
