@@ -339,9 +339,24 @@ class Quit(Errors):
                 time.sleep(0.05)
             else:
                 self.fail("no dialog came up")
-            self.assertRefused("You cannot close KorvaneDesigner2 because a dialog is active.",
-                               own.call, "/Application", "IApplication", "Quit", {})
+            doc = "/Application/Document"
+            refused = [
+                ("You cannot close KorvaneDesigner2", own.call, "/Application", "IApplication",
+                 "Quit", {}),
+                ("You cannot open a circuit", own.call, doc, "IDocument", "Open",
+                 os.path.join(WORK, "props.kd2"), {}),
+                ("You cannot revert", own.call, doc, "IDocument", "RevertToSaved"),
+                ("You cannot open a new document", own.call, doc, "IDocument", "OpenNew", {}),
+                ("You cannot change the Saved status", own.set, doc, "IDocument", "Saved", True),
+                ("You cannot save", own.call, doc, "IDocument", "SaveAs",
+                 os.path.join(WORK, "never"), {}),
+                ("You cannot save", own.call, doc, "IDocument", "Save", {}),
+            ]
+            for action, call, *args in refused:
+                self.assertRefused(action + " because a dialog is active.", call, *args)
             self.assertEqual(own.get(chips, "IChips", "Count"), 1)
+            self.assertFalse(own.get(doc, "IDocument", "Saved"))
+            self.assertFalse(os.path.exists(os.path.join(WORK, "never.kd2")))
             # Reading members, and the custom properties, still answer.
             props = own.get("/Application", "IApplication", "CustomProperties")
             own.call(props, "ICustomProperties", "SetItem", "k", dbus.Int32(1, variant_level=1))
@@ -479,6 +494,11 @@ class Document(Errors):
             shutil.copy(bad, good)
             self.assertRefused("Unable to revert to the saved circuit.\n\n" + good, own.call,
                                doc, "IDocument", "RevertToSaved")
+            # A name that cannot be written (a folder).
+            os.makedirs(os.path.join(folder, "taken.kd2", "inside"))
+            self.assertRefused("Unable to save the circuit.  File: " +
+                               os.path.join(folder, "taken.kd2"), own.call, doc, "IDocument",
+                               "SaveAs", os.path.join(folder, "taken"), {})
             self.assertEqual(own.get(doc, "IDocument", "FullName"), "")
             self.assertEqual(own.get(chips, "IChips", "Count"), 0)
         finally:
@@ -489,8 +509,9 @@ class Document(Errors):
             self.assertEqual(f.read(), g.read())
         with open(log) as f:
             boxes = [line for line in f if line.startswith("box ")]
-        self.assertEqual(len(boxes), 2)
+        self.assertEqual(len(boxes), 3)
         self.assertIn("This file is corrupted", boxes[0])
+        self.assertIn("Could not write to the file:", boxes[2])
 
 
 class WindowGeometry(Errors):
