@@ -376,8 +376,19 @@ def test_mode_kd20(name, answers="", cwd=False):
     with open(script, "w") as f:
         f.write(answers)
     own = OwnKd20(kd20.bus, ["-Automation"], cwd=folder if cwd else None,
-                  KORVANE_TEST_SCRIPT=script, KORVANE_TEST_LOG=log)
+                  KORVANE_TEST_SCRIPT=script, KORVANE_TEST_LOG=log,
+                  XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                  XDG_DATA_HOME=os.path.join(folder, "data"))
     return own, folder, log
+
+
+def recent_files(folder):
+    """The recent-file list in the profile of a test-mode KD20's folder."""
+    try:
+        with open(os.path.join(folder, "config", "Korvane", "KorvaneDesigner2.profile.ini")) as f:
+            return re.findall(r"^File\d+=(.*)$", f.read(), flags=re.M)
+    except FileNotFoundError:
+        return []
 
 
 class Document(Errors):
@@ -400,6 +411,7 @@ class Document(Errors):
             own.call(doc, "IDocument", "Open", "one", {"addToRecentFiles": False})
             path = os.path.join(folder, "one.kd2")
             self.assertEqual(own.get(doc, "IDocument", "FullName"), path)
+            self.assertEqual(recent_files(folder), [])
             self.assertEqual(own.get(chips, "IChips", "Count"), 1)
             self.assertRefused("Unable to open circuit with the specified path.\n\n" +
                                os.path.join(folder, "one.KD2.kd2"), own.call, doc, "IDocument",
@@ -412,6 +424,10 @@ class Document(Errors):
             own.call(doc, "IDocument", "Open", path, {"revertIfSame": True})
             self.assertEqual(own.get(chips, "IChips", "Count"), 1)
             self.assertTrue(own.get(doc, "IDocument", "Saved"))
+            # Without addToRecentFiles false, an open and a save add to the recent files.
+            own.call(doc, "IDocument", "SaveAs", os.path.join(folder, "two"), {})
+            own.call(doc, "IDocument", "Open", path, {})
+            self.assertEqual(recent_files(folder), [path, os.path.join(folder, "two.kd2")])
             # Save of an unmodified document writes nothing.
             os.utime(path, (1000000000, 1000000000))
             own.call(doc, "IDocument", "Save", {})
