@@ -1,6 +1,8 @@
 // ICamClocks, ICamClock, ILut and ILutEntry.
 #include "automation/Objects.h"
 
+#include "automation/LutFile.h"
+
 #include "cam/CAMg.h"
 #include "cam/CamDialog.h"
 #include "cam/DialogItems.h"
@@ -295,26 +297,12 @@ const InterfaceSpec& LutObject::Spec() {
                 Fail(file.status == FileReadResult::Status::TooLarge
                          ? path + ": the file is too large."
                          : path + ": " + std::strerror(file.error ? file.error : EINVAL));
-            int set = 0;
-            std::size_t start = 0;
-            const std::string& data = file.data;
-            while (start <= data.size() && set < o.Count()) {
-                std::size_t end = data.find_first_of(" ,|\t\n", start);
-                if (end == std::string::npos)
-                    end = data.size();
-                std::string token = data.substr(start, end - start);
-                start = end + 1;
-                const auto first = token.find_first_not_of(" \t\r");
-                if (first == std::string::npos)
-                    continue;
-                token = token.substr(first, token.find_last_not_of(" \t\r") - first + 1);
-                char* rest = nullptr;
-                const float value = std::strtof(token.c_str(), &rest);
-                if (rest == token.c_str() || *rest != '\0')
-                    Fail("Value " + std::to_string(set + 1) + " is not a valid number.");
-                LutTextSetValue(set, text, value);
-                ++set;
-            }
+            std::vector<double> values;
+            int bad = 0;
+            if (!ReadLutFileValues(file.data, o.Count(), values, bad))
+                Fail("Value " + std::to_string(bad) + " is not a valid number.");
+            for (std::size_t i = 0; i < values.size(); ++i)
+                LutTextSetValue(static_cast<int>(i), text, values[i]);
             o.WriteTable(text);
             return Value();
         });
@@ -324,13 +312,17 @@ const InterfaceSpec& LutObject::Spec() {
             if (tail.find('.') == std::string::npos)
                 path += ".csv";
             const std::string text = o.ReadTable(false);
+            std::vector<double> values;
+            for (int i = 0; i < o.Count(); ++i)
+                values.push_back(LutTextGetValue(i, text));
+            const std::string bytes = LutFileText(values);
             std::FILE* file = std::fopen(path.c_str(), "wb");
             if (!file)
                 Fail(std::string(std::strerror(errno)).substr(0, 512));
-            for (int i = 0; i < o.Count(); ++i)
-                std::fprintf(file, "%5.3f,\r\n", LutTextGetValue(i, text));
-            if (std::fclose(file) != 0)
-                Fail(std::string(std::strerror(errno)).substr(0, 512));
+            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            const int error = errno;
+            if (std::fclose(file) != 0 || !written)
+                Fail(std::string(std::strerror(written ? errno : error)).substr(0, 512));
             return Value();
         });
         return s;

@@ -14,6 +14,7 @@
 #include "foundation/TextHelpers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace automation {
 
@@ -90,11 +91,41 @@ CamPlacement PlacementOf(CAMg& cam) {
     return CamPlacement(cam, r.right - r.left, r.bottom - r.top, owner, std::move(obstacles));
 }
 
+// Places the CAM with its top-left corner at (x, y) (with findClosest, at the free spot
+// nearest to it). The placement works on the CAM's bounds, which reach beyond its corner by
+// its contacts: it is given the bounds' corner, and the CAM's corner follows from the one
+// chosen.
+void PlaceCam(CAMg& cam, double x, double y, bool findClosest) {
+    const DRect bounds = cam.GetBounds();
+    const DPoint corner = cam.GetTopLeft();
+    const double dx = bounds.left - corner.x, dy = bounds.top - corner.y;
+    PlacementOf(cam).PlaceAt(x + dx, y + dy, findClosest);
+    const DPoint placed = cam.GetTopLeft();
+    cam.SetPosition(DPoint(placed.x - dx, placed.y - dy));
+}
+
+// Places the CAM on the first free spot of its chip (or of the sheet).
+void PlaceCamFreely(CAMg& cam) {
+    const DRect bounds = cam.GetBounds();
+    const DPoint corner = cam.GetTopLeft();
+    const DPoint free = PlacementOf(cam).FindFreePlace();
+    cam.SetPosition(DPoint(free.x - (bounds.left - corner.x), free.y - (bounds.top - corner.y)));
+}
+
 void MoveCam(CamObject& o, double left, double top) {
     CAMg& cam = o.Cam();
-    const DPoint at = SheetPositionOf(o.Server(), OwnerChipOf(cam), BaseOffset(cam), left, top);
+    DPoint at = SheetPositionOf(o.Server(), OwnerChipOf(cam), BaseOffset(cam), left, top);
+    // A coordinate that a client reads and writes back comes back through a sum and a
+    // difference; it must not drift by the last digit, or a CAM that touches its neighbour
+    // would overlap it and could not be put where it is.
+    const DPoint now = cam.GetTopLeft();
+    constexpr double kSame = 1e-9;
+    if (std::fabs(at.x - now.x) <= kSame * (1 + std::fabs(now.x)))
+        at.x = now.x;
+    if (std::fabs(at.y - now.y) <= kSame * (1 + std::fabs(now.y)))
+        at.y = now.y;
     try {
-        PlacementOf(cam).PlaceAt(at.x, at.y, false);
+        PlaceCam(cam, at.x, at.y, false);
     } catch (...) {
         o.Server().Changed(false);
         throw;
@@ -254,8 +285,10 @@ const InterfaceSpec& CamsObject::Spec() {
                         CheckCamName(*text, *cam);
                         cam->SetUserVisibleInstanceName(*text);
                     }
+                    // The place is found for the CAM's whole symbol with its contacts: placed
+                    // by a smaller outline, it would overlap its neighbours once built.
+                    cam->RebuildSymbolAndContacts();
                     server.Host().Sheet().LayOut();
-                    CamPlacement placement = PlacementOf(*cam);
                     if (px) {
                         bool closest = false;
                         if (const Value* f = a.Option("findClosest")) {
@@ -266,10 +299,9 @@ const InterfaceSpec& CamsObject::Spec() {
                         }
                         const DPoint at =
                             SheetPositionOf(server, o.OwnerChip(), BaseOffset(*cam), x, y);
-                        placement.PlaceAt(at.x, at.y, closest);
+                        PlaceCam(*cam, at.x, at.y, closest);
                     } else {
-                        const DPoint at = placement.FindFreePlace();
-                        placement.PlaceAt(at.x, at.y, false);
+                        PlaceCamFreely(*cam);
                     }
                     cam->RebuildSymbolAndContacts();
                 } catch (...) {

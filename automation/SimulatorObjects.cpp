@@ -3,6 +3,7 @@
 
 #include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
+#include "cam/CamText.h"
 #include "circuit/Contact.h"
 #include "circuit/Drawable.h"
 #include "foundation/Singleton.h"
@@ -169,6 +170,11 @@ std::string CamNameOf(const Contact& c) {
     return c.GetOwner() ? c.GetOwner()->GetName() : std::string();
 }
 
+// The refusal of a contact that carries a probe already (the CAM's and the contact's name).
+std::string AlreadyProbed(const Contact& c) {
+    return "A probe is already connect to contact '" + CamNameOf(c) + "\\" + c.GetName() + "'.";
+}
+
 void DeleteScope(AutomationServer& server, oProbe& probe) {
     Probes(server).Remove(&probe);
     server.Host().RefreshTraces();
@@ -194,10 +200,7 @@ const InterfaceSpec& ProbeObject::Spec() {
                     if (p->FindProbedDrawable() == &target) {
                         if (p.get() == &probe)
                             return;
-                        char text[512];
-                        std::snprintf(text, sizeof text, "A probe is already connect to contact '%s\\%s'.",
-                                      CamNameOf(target).c_str(), target.GetName().c_str());
-                        Fail(text);
+                        Fail(AlreadyProbed(target));
                     }
                 probe.Detach();
                 probe.AttachToDrawable(&target);
@@ -270,15 +273,12 @@ const InterfaceSpec& ProbesObject::Spec() {
             CheckNoDialog(server, "You cannot add a probe");
             Contact& target = ResolveContactArgument(server, a[0]).Resolve();
             ProbeSet& set = Probes(server);
-            for (const auto& p : set.Scopes())
-                if (p->FindProbedDrawable() == &target) {
-                    char text[512];
-                    std::snprintf(text, sizeof text, "A probe is already connect to contact '%s\\%s'.",
-                                  CamNameOf(target).c_str(), target.GetName().c_str());
-                    Fail(text);
-                }
+            // Four channels: a full oscilloscope refuses before the contact is looked at.
             if (set.GetScopeCount() >= 4)
                 Fail("The maximum number of probes has been reached.");
+            for (const auto& p : set.Scopes())
+                if (p->FindProbedDrawable() == &target)
+                    Fail(AlreadyProbed(target));
             oProbe* probe = set.AddOscilloscopeProbe(&target);
             if (!probe)
                 Fail("The maximum number of probes has been reached.");
@@ -364,10 +364,14 @@ void GeneratorValue(SpecBuilder<SignalGeneratorObject>& b, const char* name,
             sigGen& g = o.Generator();
             put(g, ToDouble(v));
             o.Probe().ApplyGeneratorSettings();
+            // The circuit file keeps the generator's settings.
+            o.Server().Host().SetDocumentModified(true);
         });
 }
 
+// The message with the seconds in it, written in the C locale ("0.8s" in every locale).
 std::string Seconds(const char* format, double value) {
+    CLocaleScope cLocale;
     char text[256];
     std::snprintf(text, sizeof text, format, value);
     return text;
@@ -412,7 +416,7 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
                 }
                 probe.Disconnect();
                 probe.ConnectTo(drive);
-                o.Server().Changed(false);
+                o.Server().Changed();
             });
         b.Method("Delete", {}, "", [](SignalGeneratorObject& o, const CallArgs&) {
             sProbe& probe = o.Probe();
@@ -457,6 +461,7 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
                     probe.ApplyGeneratorSettings();
                     probe.Disconnect();
                     probe.ConnectTo(pos ? pos : c);
+                    o.Server().Changed();
                     return;
                 }
                 Contact* wanted = type == 1 ? (pos ? pos : c) : neg;
@@ -467,6 +472,7 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
                 probe.ApplyGeneratorSettings();
                 probe.Disconnect();
                 probe.ConnectTo(wanted);
+                o.Server().Changed();
             });
         b.GetPut(
             "WaveForm", "i",
@@ -485,6 +491,7 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
                     Fail("Invalid KdWaveForm value.");
                 o.Generator().waveformType = codes[form];
                 o.Probe().ApplyGeneratorSettings();
+                o.Server().Changed();
             });
         GeneratorValue(
             b, "Amplitude", [](const sigGen& g) { return g.amplitude; },
