@@ -7,6 +7,8 @@
 #include "app/ViewState.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "circuit/ChipManager.h"
+#include "circuit/chip.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -69,6 +71,22 @@ void CommandManager::Clear() {
 }
 
 // ---- NewCAMCmd ----------------------------------------------------------------------------
+
+namespace {
+
+// Whether no object of the circuit other than the one with the id goes by the name.
+bool IsNameFree(const std::string& name, int objectId) {
+    const CAMManager& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it)
+        if ((*it)->GetObjectId() != objectId && (*it)->GetUserVisibleInstanceName() == name)
+            return false;
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+        if (c->GetObjectId() != objectId && c->GetName() == name)
+            return false;
+    return true;
+}
+
+} // namespace
 
 NewCAMCmd::~NewCAMCmd() {
     DeleteCam(); // only a CAM the registry never took
@@ -171,9 +189,10 @@ void NewCAMCmd::LoadAndConfigure() {
         ReportError(message, "");
         return;
     }
-    // Named after its module id, the first free name.
-    m_cam->SetUserVisibleInstanceName("");
-    m_cam->EnsureUniqueInstanceName();
+    // Named after its module id: the first name that no other CAM and no
+    // chip of the circuit has (the new CAM belongs to no chip yet).
+    m_cam->SetUserVisibleInstanceName(
+        MakeUniqueObjectName(m_cam->GetModuleId(), m_cam->GetObjectId(), IsNameFree));
     // At the pointer when it is over the view, else at the visible part's corner.
     IPoint at = m_view->GetCursorPosition();
     const ISize client = sheet.GetLayer().GetClientSize();

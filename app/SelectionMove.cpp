@@ -496,10 +496,13 @@ void SelectionManager::PlaceCam(CAMg* cam, long dx, long dy, std::vector<chip*>&
     const bool ownerMoves = owner && IsSelected(owner);
     if (!ownerMoves)
         PrepareAttachedWires(sheet, cam, false);
+    // A CAM that changes chips is no longer locked to a physical CAB: the lock
+    // is released while the CAM still names the chip it leaves, whose lock
+    // counts fall with it.
+    if (owner != target)
+        cam->UnlockCab();
     cam->MoveByDeviceOffset(DPoint(dx, dy));
     cam->SetOwner(nullptr);
-    if (owner != target)
-        cam->UnlockCab(); // the CAM is no longer locked to a physical CAB
     if (target) {
         cam->SetOwner(target);
         cam->PlaceMeInChip(target, false);

@@ -11,6 +11,7 @@
 
 #include "app/SchematicSheet.h"
 #include "app/ViewState.h"
+#include "foundation/ContextMenu.h"
 
 // A view that records what the states ask of it.
 class FakeHost : public ViewHost {
@@ -34,8 +35,12 @@ public:
     IPoint GetCursorPosition() const override { return cursor; }
     IPoint GetScrollLimit() const override { return limit; }
     void PlaySoundFile(const std::string& path) override { sounds.push_back(path); }
-    int RunContextMenu(const ContextMenu&, int, int) override { return menuChoice; }
+    int RunContextMenu(const ContextMenu& menu, int, int) override {
+        menus.push_back(menu);
+        return menuChoice;
+    }
     void Beep() override { ++beeps; }
+    bool IsErrorBeepOn() const override { return errorBeep; }
     // Fires a timer as the window would: to the current state.
     void Fire(int id) {
         ASSERT_TRUE(timers.count(id)) << id;
@@ -53,5 +58,7 @@ public:
     int updates = 0;
     int beeps = 0;
     int menuChoice = 0; // what every context menu answers
+    std::vector<ContextMenu> menus; // every menu shown, in order
+    bool errorBeep = true;          // the Preferences' sound option
 };
 
