@@ -15,6 +15,7 @@
 #include "foundation/ContextMenu.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
+#include "foundation/TextHelpers.h"
 #include "wiring/CompoundWire.h"
 
 #include <algorithm>
@@ -133,6 +134,11 @@ void EditState::ApplyActiveChipRule() {
     }
     if (!found && !chips.empty())
         chips.back()->SetActive(true);
+}
+
+std::string EditState::NoticeRtf(const std::string& notice) {
+    return RtfHeader() + "\\cf5\\b\\fs24 Notice\\cf1\\b0\\fs16\\par\n\\par\n" +
+           EscapeRtfText(notice) + std::string(kRtfClosing);
 }
 
 EditableText* EditState::GetEditedText() const {
@@ -602,10 +608,10 @@ void EditState::OnLButtonUp(int flags, int x, int y) {
     m_wireBodyClick = false;
     m_pressed = false;
     std::string& notice = GetSheet().NoticeText();
-    if (!notice.empty()) {
-        ShowMessageBox("Notice:\r\n\r\n" + notice, "KorvaneDesigner2 - Notice",
-                       kMbOk | kMbIconInformation);
+    if (!notice.empty() && !m_view.AreNoticesSuppressed()) {
+        const std::string text = NoticeRtf(notice);
         notice.clear();
+        ShowRtfMessage(text, nullptr, kNoticeCaption, kMbOk | kMbIconInformation, true, "");
     }
 }
 

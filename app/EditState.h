@@ -137,6 +137,11 @@ public:
 
     // The active-chip rule of a new state (also used after a load).
     static void ApplyActiveChipRule();
+    // The rich text of the notice box that a release shows when the sheet
+    // collected a notice: the message header, the bold title "Notice" in
+    // colour 5 at 12 points, two paragraph breaks, the text, the closing.
+    static std::string NoticeRtf(const std::string& notice);
+    static constexpr const char* kNoticeCaption = "KorvaneDesigner2 - Notice";
 
 private:
     void Hover(int flags, int x, int y);

@@ -199,7 +199,7 @@ void NewCAMCmd::LoadAndConfigure() {
     if (at.x < 0 || at.y < 0 || at.x >= client.cx || at.y >= client.cy)
         at = IPoint{20, 20};
     m_cam->MoveTo(sheet.GetLayer().DeviceToWorld(at.x, at.y, true));
-    m_cam->SetAcceptParametersSilently(m_fromAutomation || !m_showDialog ? 1 : 0);
+    m_cam->SetAcceptParametersSilently(m_fromAutomation || m_startedByDrag || !m_showDialog ? 1 : 0);
     const int result = m_cam->DoModal();
     m_view->UpdateNow();
     if (result != 1) {
@@ -278,6 +278,15 @@ void NewCAMCmd::Complete(bool placed, int) {
     m_view->InvalidateAll();
     if (placed) {
         m_placed = true;
+        // Dragged out of a chooser: the dialog skipped before the drag opens now.
+        if (m_cam && m_startedByDrag && m_showDialog) {
+            m_cam->SetAcceptParametersSilently(0);
+            const int result = m_cam->DoModal();
+            if (result != 2)
+                if (chip* owner = m_cam->GetOwnerChip())
+                    if (ChipResourcePanel* panel = owner->GetResourcePanel())
+                        panel->SetDirty();
+        }
     } else if (m_cam) {
         // Abandoned: the CAM goes.
         if (Singleton<CAMManager>::Instance().Contains(m_cam))

@@ -79,6 +79,10 @@ public:
                    bool fromAutomation);
     // The Preferences' "Display settings dialog upon creation of new CAM".
     void SetShowDialog(bool show) { m_showDialog = show; }
+    // The insertion began with a row dragged out of a CAM chooser: the
+    // parameter dialog (when the Preferences show it) opens after the drop,
+    // not before the drag.
+    void SetStartedByDrag(bool byDrag) { m_startedByDrag = byDrag; }
 
     int Execute() override;
     void Complete(bool placed, int point) override;
@@ -108,4 +112,5 @@ private:
     bool m_dragPlacement = true;
     bool m_fromAutomation = false;
     bool m_showDialog = true;
+    bool m_startedByDrag = false;
 };

@@ -126,8 +126,10 @@ void BuildDynamicMenu(ContextMenu& menu) {
     menu.AddItem(kCmdGeneratorSettings, "Signal Generator &Settings");
 }
 
+} // namespace
+
 // The menu of the empty sheet.
-void BuildGeneralMenu(ContextMenu& menu) {
+void SelectionManager::BuildGeneralMenu(ContextMenu& menu) {
     menu.title = "General Context Menu";
     menu.AddPopup("Insert New Chip", ChipTypeMenu());
     menu.AddItem(kCmdInsertNewCam, "InsertNew CA&M\tM");
@@ -141,6 +143,8 @@ void BuildGeneralMenu(ContextMenu& menu) {
     menu.AddItem(kCmdWriteConfigSerial, "&Write Configuration Data to Serial Port\tCtrl+W");
     menu.AddItem(kCmdPreferences, "&Preferences...");
 }
+
+namespace {
 
 bool IsDeleteCommand(int id) {
     return id == SelectionManager::kCmdDelete || id == SelectionManager::kCmdDeleteWires;
@@ -202,6 +206,24 @@ void SelectionManager::ShowContextMenu(int x, int y) {
     }
     if (popup < 0)
         return;
+    GreyUnavailable(menu);
+    const int chosen = m_view->RunContextMenu(menu, x, y);
+    if (chosen) {
+        m_view->PostViewCommand(chosen);
+        return;
+    }
+    m_implicitChip = false;
+    if (GetCount() == 1) {
+        const int type = GetAt(0)->GetObjectType();
+        if (type == kObjectIOCell || type == kObjectContact)
+            Clear();
+    }
+}
+
+void SelectionManager::GreyUnavailable(ContextMenu& menu) {
+    SchematicSheet* sheet = GetSheet();
+    if (!sheet)
+        return;
     if (!sheet->GetActiveChip(true))
         for (int id : {kCmdInsertNewCam, kCmdCreateGenerator, kCmdCreateScopeProbe, kCmdSelectAll,
                        kCmdWriteConfigSerial})
@@ -218,17 +240,6 @@ void SelectionManager::ShowContextMenu(int x, int y) {
         menu.Grey(kCmdCamSettings, true);
     if (!CamServices::CommandWindows())
         menu.Grey(kCmdCamCCode, true);
-    const int chosen = m_view->RunContextMenu(menu, x, y);
-    if (chosen) {
-        m_view->PostViewCommand(chosen);
-        return;
-    }
-    m_implicitChip = false;
-    if (GetCount() == 1) {
-        const int type = GetAt(0)->GetObjectType();
-        if (type == kObjectIOCell || type == kObjectContact)
-            Clear();
-    }
 }
 
 // Deletes one selected object of a kind that Delete removes; false for the

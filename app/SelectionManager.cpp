@@ -267,9 +267,17 @@ IRect SelectionManager::DeviceRectOf(Drawable* obj, bool forBounds, bool useNetB
     GrafUtil& layer = sheet->GetLayer();
     switch (obj->GetObjectType()) {
     case kObjectChip: {
+        auto* c = static_cast<chip*>(obj);
         int l = 0, t = 0, r = 0, b = 0;
-        static_cast<chip*>(obj)->GetDeviceRect(l, t, r, b);
-        return Normalized(IRect{l, t, r, b});
+        c->GetDeviceRect(l, t, r, b);
+        IRect rect = Normalized(IRect{l, t, r, b});
+        // The selection's bounds take in the chip's resource meter.
+        if (ChipResourcePanel* panel = c->GetResourcePanel(); panel && forBounds) {
+            const IRect meter = Normalized(panel->GetShownRect());
+            if (!meter.IsRectEmpty())
+                rect = Union(rect, meter);
+        }
+        return rect;
     }
     case kObjectCompoundWire: {
         auto* w = static_cast<CompoundWire*>(obj);

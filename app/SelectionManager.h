@@ -34,6 +34,7 @@
 #include "foundation/Geometry.h"
 
 class CAMg;
+class ContextMenu;
 class Drawable;
 class SchematicSheet;
 class ViewHost;
@@ -130,6 +131,14 @@ public:
     bool HandleCommand(int id);
     // A paste that awaits placement is abandoned: its objects are deleted.
     void CancelPaste();
+    // The menu of the empty sheet ("General Context Menu": Insert New Chip
+    // with the chip types, the CAM and probe commands, Paste, Select All, the
+    // write command, Preferences).
+    static void BuildGeneralMenu(ContextMenu& menu);
+    // Greys what cannot work now: the commands that need a chip without an
+    // active chip, a new scope probe without a free channel, Paste without
+    // circuit data on the clipboard, the CAM commands without their windows.
+    void GreyUnavailable(ContextMenu& menu);
 
     // ---- moving (SelectionMove.cpp) ---------------------------------------------------
     bool BeginDragImage(int keyFlags, int x, int y);

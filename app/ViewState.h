@@ -88,6 +88,8 @@ public:
     virtual void UpdateNow() = 0;
     // While set, a new edit state does not invalidate the window.
     virtual bool IsRepaintSuppressed() const { return false; }
+    // While set, notices are collected in the sheet's notice text but no box is shown.
+    virtual bool AreNoticesSuppressed() const { return false; }
 
     // Window timers: the view calls the current state's OnViewTimer with the
     // id when one fires; a timer keeps firing until it is killed.

@@ -7,10 +7,12 @@
 
 #include "app/EditState.h"
 #include "app/SchematicSheet.h"
+#include "app/SelectionManager.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
+#include "foundation/ContextMenu.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "wiring/CompoundWire.h"
@@ -479,8 +481,13 @@ void WireState::OnRButtonUp(int, int x, int y) {
         DrawBand();
         return;
     }
-    (void)x;
-    (void)y;
+    // The sheet's general menu; the chosen command goes to the view.
+    SelectionManager& selection = Singleton<SelectionManager>::Instance();
+    ContextMenu menu;
+    SelectionManager::BuildGeneralMenu(menu);
+    selection.GreyUnavailable(menu);
+    if (const int chosen = m_view.RunContextMenu(menu, x, y))
+        m_view.PostViewCommand(chosen);
 }
 
 void WireState::OnChar(int character, int, int) {

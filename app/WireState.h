@@ -9,8 +9,8 @@
 // nets to be joined; the status bar then says "Place wires using click and
 // drag operations.", else the rules' refusal, with the no-entry cursor (a
 // contact that already holds a wire is refused with kHeldContact). A right
-// click while drawing steps the wire's route method (0, 1, 2, 0 ...); 's'
-// clicks the target.
+// click while drawing steps the wire's route method (0, 1, 2, 0 ...), before
+// a wire is started it opens the sheet's general menu; 's' clicks the target.
 //
 // While the pointer moves, a preview of the wire to be (kPreviewName, red)
 // runs from the start to the target, or to a node that follows the pointer:

@@ -133,6 +133,7 @@ public:
     RouteChipResult RecountNow() override;
     void OffsetRects(int dx, int dy) override;
     void SetRects(const IRect& panel, const IRect& anchor) override;
+    IRect GetShownRect() const override { return m_expanded ? m_panel : m_anchor; }
     // Recount when dirty, then draw the panel or the collapsed button.
     void Paint(GrafUtil& layer) override;
     void OnClick(int x, int y) override;

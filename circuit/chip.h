@@ -68,6 +68,10 @@ public:
     // 6.5 sheet units wide, 2 units inside the chip's top and bottom) and the
     // anchor rectangle (from 0.75 units left of the right edge to it).
     virtual void SetRects(const IRect& panel, const IRect& anchor) {}
+    // The rectangle the meter takes beside the chip as last painted: the
+    // open panel's when it is expanded, else the closed button's (empty
+    // before the first paint).
+    virtual IRect GetShownRect() const { return {}; }
     virtual void Paint(GrafUtil& layer) {}
     virtual void OnClick(int x, int y) {}
     virtual void OnMouseOver(int x, int y) {}

@@ -41,6 +41,7 @@ public:
     }
     void Beep() override { ++beeps; }
     bool IsErrorBeepOn() const override { return errorBeep; }
+    bool AreNoticesSuppressed() const override { return noticesSuppressed; }
     // Fires a timer as the window would: to the current state.
     void Fire(int id) {
         ASSERT_TRUE(timers.count(id)) << id;
@@ -60,5 +61,6 @@ public:
     int menuChoice = 0; // what every context menu answers
     std::vector<ContextMenu> menus; // every menu shown, in order
     bool errorBeep = true;          // the Preferences' sound option
+    bool noticesSuppressed = false;
 };
 

@@ -36,6 +36,18 @@ public:
     int runs = 0;
 };
 
+// A parameter dialog that the user closes with OK; it counts the times it
+// was shown (not closed at once).
+class CountingDialog : public CamDialogRunner {
+public:
+    int RunModal(CAMg& cam) override {
+        if (cam.TakeAcceptParametersSilently())
+            ++shown;
+        return kCamDialogOk;
+    }
+    int shown = 0;
+};
+
 } // namespace
 
 class NewCamCommandTest : public CircuitTest {
@@ -62,6 +74,24 @@ protected:
         return Command::Run(std::move(command));
     }
     EditState& Edit() { return *static_cast<EditState*>(host->GetState()); }
+    // The CAM that follows the pointer dropped in the chip, at one of three
+    // places along its middle.
+    void DropInChip(int place = 1) {
+        CAMg* cam = Edit().GetDraggedCam();
+        ASSERT_NE(cam, nullptr);
+        chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+        int l = 0, t = 0, r = 0, b = 0;
+        c->GetDeviceRect(l, t, r, b);
+        const IRect symbol = cam->GetSymbolExtent();
+        const int cx = static_cast<int>((symbol.left + symbol.right) / 2);
+        const int cy = static_cast<int>((symbol.top + symbol.bottom) / 2);
+        const int x = l + (r - l) * place / 4, y = (t + b) / 2;
+        Edit().OnMouseMove(kMkLButton, cx + 5, cy + 5);
+        Edit().OnMouseMove(kMkLButton, x, y);
+        ASSERT_EQ(sheet->GetLayer().GetStatusText(), "Place selection with mouse.");
+        Edit().OnLButtonUp(0, x, y);
+        EXPECT_EQ(cam->GetOwner(), c);
+    }
 
     std::unique_ptr<FakeHost> host;
 };
@@ -216,22 +246,41 @@ TEST_F(NewCamCommandTest, ADraggedCamIsKeptWhenDroppedAndGoesWithEsc) {
 
     ASSERT_TRUE(Run(kGainInv));
     CAMg* cam = Edit().GetDraggedCam();
-    ASSERT_NE(cam, nullptr);
-    // The drop at a free place of the chip.
-    chip* c = Singleton<ChipManager>::Instance().GetChips().front();
-    int l = 0, t = 0, r = 0, b = 0;
-    c->GetDeviceRect(l, t, r, b);
-    const IRect symbol = cam->GetSymbolExtent();
-    const int cx = static_cast<int>((symbol.left + symbol.right) / 2);
-    const int cy = static_cast<int>((symbol.top + symbol.bottom) / 2);
-    const int x = (l + r) / 2, y = (t + b) / 2;
-    Edit().OnMouseMove(kMkLButton, cx + 5, cy + 5);
-    Edit().OnMouseMove(kMkLButton, x, y);
-    ASSERT_EQ(sheet->GetLayer().GetStatusText(), "Place selection with mouse.");
-    Edit().OnLButtonUp(0, x, y);
-    EXPECT_EQ(cam->GetOwner(), c);
+    DropInChip();
     EXPECT_EQ(Commands().GetPending(), nullptr);
     ASSERT_EQ(Commands().GetHistorySize(), 1u);
     EXPECT_EQ(dynamic_cast<NewCAMCmd*>(Commands().GetHistoryAt(0))->GetCam(), cam);
     EXPECT_EQ(CamCount(), before + 1);
+}
+
+// The parameter dialog opens before the drag, or, when the insertion began
+// with a row dragged out of a CAM chooser, after the drop.
+TEST_F(NewCamCommandTest, TheDialogOfACamDraggedOutOfAChooserOpensAfterTheDrop) {
+    AddChip();
+    sheet->LayOut();
+    auto dialog = std::make_unique<CountingDialog>();
+    CountingDialog* shown = dialog.get();
+    Singleton<CamServices>::Instance().dialogRunner = std::move(dialog);
+    int place = 0;
+    for (bool byDrag : {false, true}) {
+        shown->shown = 0;
+        auto command = std::make_unique<NewCAMCmd>();
+        command->SetSource(*host, kGainInv, true, false);
+        command->SetShowDialog(true);
+        command->SetStartedByDrag(byDrag);
+        ASSERT_TRUE(Command::Run(std::move(command)));
+        EXPECT_EQ(shown->shown, byDrag ? 0 : 1) << byDrag;
+        DropInChip(++place);
+        EXPECT_EQ(shown->shown, 1) << byDrag;
+    }
+    // Without the Preferences' dialog it never opens.
+    shown->shown = 0;
+    auto command = std::make_unique<NewCAMCmd>();
+    command->SetSource(*host, kGainInv, true, false);
+    command->SetShowDialog(false);
+    command->SetStartedByDrag(true);
+    ASSERT_TRUE(Command::Run(std::move(command)));
+    DropInChip(++place);
+    EXPECT_EQ(shown->shown, 0);
+    Singleton<CamServices>::Instance().dialogRunner.reset();
 }

@@ -10,6 +10,7 @@
 #include "app/DeleteState.h"
 #include "app/EditState.h"
 #include "app/SelectionManager.h"
+#include "app/WireState.h"
 #include "cam/CAMManager.h"
 #include "circuit/ChipManager.h"
 #include "foundation/KvError.h"
@@ -66,6 +67,26 @@ enum : int {
     kCamDocumentation = 33157,
     kChipTypeFirst = 37100,
     kHelpMeChoose = 1476,
+};
+
+// A chip's resource meter that stands beside the chip, open or closed.
+class MeterBeside : public ChipResourcePanel {
+public:
+    explicit MeterBeside(chip& c) : m_chip(c) {}
+    bool IsExpanded() const override { return expanded; }
+    void Expand() override { expanded = true; }
+    void Collapse() override { expanded = false; }
+    void SetDirty() override {}
+    void OffsetRects(int, int) override {}
+    IRect GetShownRect() const override {
+        const IRect r = DeviceRectOf(m_chip);
+        return expanded ? IRect{r.right, r.top + 20, r.right + 65, r.bottom - 20}
+                        : IRect{r.right + 1, r.top + 30, r.right + 19, r.top + 50};
+    }
+    bool expanded = false;
+
+private:
+    chip& m_chip;
 };
 
 } // namespace
@@ -235,6 +256,29 @@ TEST_F(SelectionTest, SelectionBoundsAndTheSingleCamInAChip) {
     EXPECT_EQ(Selection().GetSelectionBounds(false, false),
               (IRect{r.left - widen - 5, r.top - 5, r.right + widen + 5, r.bottom + 5}));
     EXPECT_FALSE(Selection().IsSingleCamInChip()) << "an IO cell is no CAM";
+
+    // A chip counts with its resource meter, open or closed.
+    Singleton<ChipServices>::Instance().createResourcePanel = [](chip& c) {
+        return std::make_unique<MeterBeside>(c);
+    };
+    chip* metered = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 70, 10);
+    Singleton<ChipServices>::Instance().createResourcePanel = nullptr;
+    sheet->LayOut();
+    auto* meter = dynamic_cast<MeterBeside*>(metered->GetResourcePanel());
+    ASSERT_NE(meter, nullptr);
+    Selection().Clear();
+    Selection().Select(metered);
+    for (CAMg* each : CamsOfType(kObjectIOCell))
+        Selection().Deselect(each); // the chip alone
+    const IRect chipRect = DeviceRectOf(*metered);
+    for (bool open : {false, true}) {
+        meter->expanded = open;
+        const IRect m = meter->GetShownRect();
+        EXPECT_EQ(Selection().GetSelectionBounds(false, false),
+                  (IRect{chipRect.left - 5, std::min(chipRect.top, m.top) - 5, m.right + 5,
+                         std::max(chipRect.bottom, m.bottom) + 5}))
+            << (open ? "open" : "closed");
+    }
 }
 
 // A plain band selects what lies wholly inside it; a Control band toggles
@@ -773,4 +817,21 @@ TEST_F(SelectionTest, TheMenuOfAnUnselectedChipActsOnTheActiveChip) {
     Selection().HandleCommand(99999);
     EXPECT_FALSE(Selection().IsSelected(a));
     EXPECT_TRUE(Selection().IsEmpty());
+}
+
+// Before a wire is started, a right click in the wiring state opens the
+// sheet's general menu; the chosen command goes to the view.
+TEST_F(SelectionTest, TheWiringStatesRightClickOpensTheSheetsMenu) {
+    BuildFirstFamily(10, 10);
+    sheet->LayOut();
+    host->SetState(std::make_unique<WireState>(*host));
+    host->menuChoice = 33035; // Preferences
+    host->posted.clear();
+    host->GetState()->OnRButtonUp(0, 5, 5);
+    ASSERT_EQ(host->menus.size(), 1u);
+    EXPECT_EQ(host->menus[0].title, "General Context Menu");
+    EXPECT_NE(host->menus[0].FindPopup("Insert New Chip"), nullptr);
+    ASSERT_NE(host->menus[0].Find(kPaste), nullptr);
+    EXPECT_TRUE(host->menus[0].Find(kPaste)->greyed) << "no circuit data on the clipboard";
+    EXPECT_EQ(host->posted, (std::vector<int>{33035}));
 }

@@ -8,6 +8,7 @@
 #include "app/ViewState.h"
 #include "circuit/ChipTypes.h"
 #include "foundation/ContextMenu.h"
+#include "foundation/RtfMessage.h"
 
 #include <array>
 #include <map>
@@ -165,3 +166,34 @@ TEST_F(ViewStateTest, LargestChipClock) {
 }
 
 } // namespace
+
+// A notice that the sheet collected shows after the next release, as rich
+// text: the message header, the bold title, the text escaped, the closing.
+// While notices are suppressed it waits.
+TEST_F(ViewStateTest, ANoticeShowsAfterTheNextRelease) {
+    sheet->NoticeText() = "Two CAMs were renamed.\nSee C:\\old {copy}";
+    H().noticesSuppressed = true;
+    Edit().OnLButtonUp(0, 5, 5);
+    EXPECT_TRUE(messages.shown.empty());
+    H().noticesSuppressed = false;
+    Edit().OnLButtonUp(0, 5, 5);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].isRichText);
+    EXPECT_EQ(messages.shown[0].caption, "KorvaneDesigner2 - Notice");
+    EXPECT_EQ(messages.shown[0].type, kMbOk | kMbIconInformation);
+    EXPECT_EQ(messages.shown[0].text,
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 "
+              "Arial;}{\\f1\\fmodern\\fcharset0 Courier New;}}\n"
+              "{\\colortbl;\\red0\\green0\\blue0;\\red128\\green0\\blue0;\\red0\\green128\\blue0;"
+              "\\red128\\green128\\blue0;\\red0\\green0\\blue128;\\red128\\green0\\blue128;"
+              "\\red0\\green128\\blue128;\\red128\\green128\\blue128;\\red192\\green192\\blue192;"
+              "\\red255\\green0\\blue0;\\red0\\green255\\blue0;\\red255\\green255\\blue0;"
+              "\\red0\\green0\\blue255;\\red255\\green0\\blue255;\\red0\\green255\\blue255;"
+              "\\red255\\green255\\blue255;}\n"
+              "\\viewkind4\\uc1\\pard\\nowidctlpar\\cf1\\f0\\fs16"
+              "\\cf5\\b\\fs24 Notice\\cf1\\b0\\fs16\\par\n\\par\n"
+              "Two CAMs were renamed.\\par\nSee C:\\\\old \\{copy\\}\n\\par }");
+    EXPECT_TRUE(sheet->NoticeText().empty());
+    Edit().OnLButtonUp(0, 5, 5);
+    EXPECT_EQ(messages.shown.size(), 1u) << "shown once";
+}

@@ -156,6 +156,7 @@ public:
     void SetWaitCursor(bool on) override;
     bool IsErrorBeepOn() const override;
     bool IsRepaintSuppressed() const override { return m_suppressRepaint; }
+    bool AreNoticesSuppressed() const override { return m_suppressNotices; }
     void SetSuppressRepaint(bool suppress) { m_suppressRepaint = suppress; }
     void Beep() override;
     // A new chip of the part number follows the pointer until it is placed

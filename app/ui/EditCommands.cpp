@@ -110,6 +110,7 @@ bool InsertCamFile(CKD20App& app, const std::string& path) {
     auto command = std::make_unique<NewCAMCmd>();
     command->SetSource(*view, path, true, false);
     command->SetShowDialog(app.GetPreferences().camShowDialog != 0);
+    command->SetStartedByDrag(CamChooserDlg::DragActive());
     return Command::Run(std::move(command));
 }
 
