@@ -69,6 +69,20 @@ constexpr WireCommand kWireCommands[] = {
     {38007, "Re&route"},
 };
 
+// The popup "Change Signal Generator ..." of several objects: the output mode,
+// then the waveform types.
+constexpr int kCmdToggleOutputMode = 36001;
+constexpr WireCommand kGeneratorCommands[] = {
+    {kCmdToggleOutputMode, "Differential"},
+    {0, nullptr},
+    {36002, "Sine"},
+    {36006, "Square"},
+    {36005, "Triangle"},
+    {36004, "Sawtooth"},
+    {36007, "Pulse"},
+    {36003, "Data File"},
+};
+
 // The popup "Insert New Chip": one command per part number and "Help me choose...".
 ContextMenu ChipTypeMenu() {
     ContextMenu types;
@@ -123,7 +137,37 @@ void BuildDynamicMenu(ContextMenu& menu) {
                  "&Write Configuration Data to Serial Port (selected chips only)");
     menu.AddSeparator();
     menu.AddItem(kCmdOscilloscope, "&Oscilloscope");
+    ContextMenu generator;
+    for (const WireCommand& command : kGeneratorCommands) {
+        if (command.id == 0)
+            generator.AddSeparator();
+        else
+            generator.AddItem(command.id, command.text);
+    }
+    menu.AddPopup("Change Signal &Generator ...", generator);
     menu.AddItem(kCmdGeneratorSettings, "Signal Generator &Settings");
+}
+
+// The selected generator probes bring the popup "Change Signal Generator ..."
+// in line with their own menus, one after the other: an item that a probe
+// greys is greyed, and the mode item takes the probe's text.
+void UpdateGeneratorPopup(ContextMenu& menu, const std::vector<Drawable*>& selection) {
+    for (Drawable* obj : selection) {
+        if (obj->GetObjectType() != kObjectGeneratorProbe)
+            continue;
+        ContextMenu own;
+        obj->BuildContextMenu(&own);
+        for (const WireCommand& command : kGeneratorCommands) {
+            const ContextMenuItem* item = own.Find(command.id);
+            ContextMenuItem* shown = menu.Find(command.id);
+            if (!item || !shown)
+                continue;
+            if (item->greyed)
+                shown->greyed = true;
+            if (command.id == kCmdToggleOutputMode)
+                shown->text = item->text;
+        }
+    }
 }
 
 } // namespace
@@ -179,6 +223,8 @@ void SelectionManager::ShowContextMenu(int x, int y) {
                 menu.RemoveByText(text);
         };
         removeUnless(GetTypeCount(kObjectScopeProbe) > 0, "&Oscilloscope");
+        removeUnless(GetTypeCount(kObjectGeneratorProbe) > 0, "Change Signal &Generator ...");
+        UpdateGeneratorPopup(menu, m_selection);
         removeUnless(GetTypeCount(kObjectGeneratorProbe) == 1, "Signal Generator &Settings");
         removeUnless(GetTypeCount(kObjectCompoundWire) > 0, "&Wire Settings");
         removeUnless(GetTypeCount(kObjectChip) > 0,

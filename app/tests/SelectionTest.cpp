@@ -722,6 +722,7 @@ TEST_F(SelectionTest, TheContextMenusAreTrimmedAndGreyed) {
         EXPECT_EQ(menu.Find(kWriteSelectedChips), nullptr) << "no chip selected";
         EXPECT_EQ(menu.Find(SelectionManager::kCmdOscilloscope), nullptr);
         EXPECT_EQ(menu.Find(SelectionManager::kCmdGeneratorSettings), nullptr);
+        EXPECT_EQ(menu.FindPopup("Change Signal &Generator ..."), nullptr) << "no generator";
         EXPECT_NE(menu.Find(SelectionManager::kCmdChipSettings), nullptr) << "a chip under the point";
         EXPECT_NE(menu.Find(SelectionManager::kCmdDelete), nullptr);
     }

@@ -14,6 +14,7 @@
 #include "circuit/Contact.h"
 #include "foundation/ui/CommandTable.h"
 #include "simulator/ProbeSet.h"
+#include "simulator/sigGen.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/MeshLabel.h"
 #include "wiring/WireMeshManager.h"
@@ -479,4 +480,31 @@ TEST_F(ProbeDragTest, AScopeProbeDraggedToAnotherContactWatchesIt) {
             found = true;
         }
     EXPECT_TRUE(found);
+}
+
+// A generator selected with another object: the menu of several objects
+// offers "Change Signal Generator ..." with the generator's own states, and a
+// waveform chosen there reaches the generator.
+TEST_F(ProbeDragTest, TheMenuOfAGeneratorAndAnotherObjectChangesItsWaveform) {
+    Open("lowpass_filter.kd2");
+    ASSERT_EQ(Probes().GetGeneratorCount(), 1);
+    sProbe* probe = Probes().Generators().front().get();
+    CAMg* cell = CamNamed("InputCell2");
+    ASSERT_NE(cell, nullptr);
+    Selection().Clear();
+    Selection().Select(probe);
+    Selection().Select(cell);
+    const int wanted = probe->GetGenerator().waveformType == sigGen::kSquare ? sigGen::kTriangle
+                                                                              : sigGen::kSquare;
+    Records().ClearRecords();
+    Records().SetScript({wanted == sigGen::kSquare ? "menu Square" : "menu Triangle"});
+    const QPoint at = CentreOf(probe->GetBoundingRect());
+    Selection().ShowContextMenu(at.x(), at.y());
+    QApplication::processEvents(); // the chosen command is posted
+    const auto menus = Records().RecordsStartingWith("menu ");
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].rfind("menu Dynamic Context Menu|", 0), 0u) << menus[0];
+    EXPECT_NE(menus[0].find("|Change Signal Generator ..."), std::string::npos) << menus[0];
+    EXPECT_NE(menus[0].find("|Signal Generator Settings"), std::string::npos) << "one generator";
+    EXPECT_EQ(probe->GetGenerator().waveformType, wanted);
 }
