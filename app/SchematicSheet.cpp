@@ -17,6 +17,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/Version.h"
 #include "wiring/CompoundWire.h"
+#include "wiring/MeshLabel.h"
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
 
@@ -639,6 +640,48 @@ void SchematicSheet::Paint() {
         for (chip* c : Singleton<ChipManager>::Instance().GetChips())
             m_hooks->DrawResourceMeter(*c, m_layer);
     }
+    m_layer.SetDrawMode(mode);
+}
+
+void SchematicSheet::PaintObjects(const std::function<bool(const Drawable*)>& pick) {
+    MakeActive();
+    LayOut();
+    const int mode = m_layer.SetDrawMode(kDrawModeCopy);
+    const std::vector<chip*> chips = Singleton<ChipManager>::Instance().GetChips();
+    if (m_hooks) {
+        for (chip* c : chips)
+            if (pick(c))
+                m_hooks->DrawChip(*c, m_layer);
+        for (CAMg* cam : RegisteredCams())
+            if (pick(cam))
+                m_hooks->DrawCam(*cam, m_layer);
+    }
+    auto& nets = Singleton<WireMeshManager>::Instance();
+    std::vector<int> labelled;
+    for (CompoundWire* w : std::vector<CompoundWire*>(m_wires)) {
+        if (!pick(w))
+            continue;
+        w->SetOwnerView(&m_avoidanceObjects);
+        w->Display(false, false);
+        const int net = w->GetMeshIndex();
+        if (!nets.IsValidIndex(net) ||
+            std::find(labelled.begin(), labelled.end(), net) != labelled.end())
+            continue;
+        labelled.push_back(net);
+        if (MeshLabel* label = nets.GetMeshNameLabel(net))
+            if (pick(dynamic_cast<Drawable*>(label)))
+                label->Draw(m_layer);
+    }
+    if (m_liveProbes)
+        for (const std::vector<Drawable*>& probes :
+             {m_liveProbes->GetGeneratorProbes(), m_liveProbes->GetScopeProbes()})
+            for (Drawable* probe : probes)
+                if (pick(probe))
+                    m_liveProbes->DrawProbe(*probe);
+    if (m_hooks)
+        for (chip* c : chips)
+            if (pick(c))
+                m_hooks->DrawResourceMeter(*c, m_layer);
     m_layer.SetDrawMode(mode);
 }
 

@@ -220,6 +220,10 @@ public:
     // wires (rerouted when m_rerouteOnDraw asks), the net labels, probes and
     // meters; then m_rerouteOnDraw and m_objects are cleared.
     void Paint();
+    // Draws only the objects that pick accepts, in the order of the paint
+    // pass (chips, CAMs and IO cells, wires with their nets' labels, probes,
+    // the chips' meters), without rerouting: the picture of a selection.
+    void PaintObjects(const std::function<bool(const Drawable*)>& pick);
     // Displays every wire, rerouting it when reroute is set and m_objects is
     // empty or holds the wire's owner; then the net labels.
     void RedisplayWires(bool reroute);

@@ -337,6 +337,15 @@ IRect SelectionManager::GetSelectionBounds(bool useNetBounds, bool skipProbes) c
     return IRect{bounds.left - 5, bounds.top - 5, bounds.right + 5, bounds.bottom + 5};
 }
 
+void SelectionManager::DrawSelectionPicture() {
+    SchematicSheet* sheet = GetSheet();
+    if (!sheet)
+        return;
+    m_suspended = true;
+    sheet->PaintObjects([this](const Drawable* obj) { return obj && ContainsAny(obj); });
+    m_suspended = false;
+}
+
 bool SelectionManager::IsSingleCamInChip() const {
     if (m_typeCounts[kObjectCam] != 1)
         return false;

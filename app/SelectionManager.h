@@ -106,6 +106,10 @@ public:
     // nets' bounds for wires with useNetBounds, probes left out with skipProbes.
     IRect GetSelectionBounds(bool useNetBounds, bool skipProbes) const;
     bool IsSingleCamInChip() const;
+    // Draws the selected objects, and nothing else, on the sheet layer's
+    // current target, each as if it were not selected (IsSelected answers
+    // false meanwhile): the picture of the selection that a move drags.
+    void DrawSelectionPicture();
     bool IsSuspended() const { return m_suspended; }
     void SetSuspended(bool suspended) { m_suspended = suspended; }
     // The device rectangle ClickSelect takes for an object: its own, else its

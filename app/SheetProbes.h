@@ -48,6 +48,8 @@ public:
     virtual int GetScopeCount() const = 0;
     // Draws every probe on the sheet's layer (the paint pass).
     virtual void DrawAll() {}
+    // Draws one probe of the sheet (the picture of a selection).
+    virtual void DrawProbe(Drawable& probe) {}
     // The generator probe or the scope probe under a device point, or null.
     virtual Drawable* GeneratorAt(long x, long y) const { return nullptr; }
     virtual Drawable* ScopeAt(long x, long y) const { return nullptr; }

@@ -282,6 +282,15 @@ void ProbeSet::DrawAll() {
         probe->Draw();
 }
 
+void ProbeSet::DrawProbe(Drawable& probe) {
+    for (const auto& p : generators)
+        if (p.get() == &probe)
+            p->Draw();
+    for (const auto& p : scopes)
+        if (p.get() == &probe)
+            p->Draw();
+}
+
 void InstallProbeSets() {
     InstallSheetProbesFactory([](SchematicSheet& sheet) -> std::unique_ptr<SheetProbes> {
         return std::make_unique<ProbeSet>(sheet);

@@ -35,6 +35,7 @@ public:
     int GetGeneratorCount() const override { return static_cast<int>(generators.size()); }
     int GetScopeCount() const override { return static_cast<int>(scopes.size()); }
     void DrawAll() override;
+    void DrawProbe(Drawable& probe) override;
     Drawable* GeneratorAt(long x, long y) const override;
     Drawable* ScopeAt(long x, long y) const override;
     void BeginProbeDrag(Drawable& probe, long x, long y) override;

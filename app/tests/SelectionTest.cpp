@@ -89,6 +89,23 @@ private:
     chip& m_chip;
 };
 
+// Records what the paint hooks were asked to draw, and whether the object
+// counted as selected while it was drawn.
+class PaintRecorder : public PaintHooks {
+public:
+    void DrawChip(chip& c, GrafUtil&) override { Note("chip", c); }
+    void DrawCam(CAMg& cam, GrafUtil&) override { Note("cam", cam); }
+    void DrawResourceMeter(chip& c, GrafUtil&) override { Note("meter", c); }
+    std::vector<std::pair<std::string, const Drawable*>> drawn;
+    int drawnSelected = 0;
+
+private:
+    void Note(const char* what, const Drawable& d) {
+        drawn.emplace_back(what, &d);
+        drawnSelected += Singleton<SelectionManager>::Instance().IsSelected(&d) ? 1 : 0;
+    }
+};
+
 } // namespace
 
 class SelectionTest : public CircuitTest {
@@ -835,4 +852,35 @@ TEST_F(SelectionTest, TheWiringStatesRightClickOpensTheSheetsMenu) {
     ASSERT_NE(host->menus[0].Find(kPaste), nullptr);
     EXPECT_TRUE(host->menus[0].Find(kPaste)->greyed) << "no circuit data on the clipboard";
     EXPECT_EQ(host->posted, (std::vector<int>{33035}));
+}
+
+// The picture of the selection holds the selected objects alone, each drawn
+// as not selected.
+TEST_F(SelectionTest, ThePictureOfTheSelectionDrawsItAloneAsUnselected) {
+    BuildFirstFamily(10, 10);
+    sheet->LayOut();
+    chip* c = Chips().front();
+    const std::vector<CAMg*> cams = CamsOfType(kObjectCam);
+    PaintRecorder recorder;
+    sheet->SetPaintHooks(&recorder);
+    Selection().Select(cams[1]);
+    Selection().DrawSelectionPicture();
+    EXPECT_EQ(recorder.drawn, (std::vector<std::pair<std::string, const Drawable*>>{{"cam", cams[1]}}));
+    EXPECT_EQ(recorder.drawnSelected, 0);
+    EXPECT_TRUE(Selection().IsSelected(cams[1])) << "selected again afterwards";
+
+    // A chip brings its CAMs and IO cells, and its meter after everything.
+    recorder.drawn.clear();
+    Selection().Clear();
+    Selection().Select(c);
+    Selection().DrawSelectionPicture();
+    ASSERT_FALSE(recorder.drawn.empty());
+    EXPECT_EQ(recorder.drawn.front(), (std::pair<std::string, const Drawable*>{"chip", c}));
+    EXPECT_EQ(recorder.drawn.back(), (std::pair<std::string, const Drawable*>{"meter", c}));
+    size_t cells = 0;
+    for (CAMg* cell : CamsOfType(kObjectIOCell))
+        cells += cell->GetOwner() == c;
+    EXPECT_EQ(recorder.drawn.size(), 2 + cams.size() + cells);
+    EXPECT_EQ(recorder.drawnSelected, 0);
+    sheet->SetPaintHooks(nullptr);
 }

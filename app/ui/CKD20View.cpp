@@ -879,7 +879,30 @@ QImage CKD20View::SelectionOutlines(const IRect& bounds) const {
     return picture;
 }
 
-// The moved selection's picture: the sheet as painted within the bounds.
+// The selected objects alone, drawn unselected on black, within the area;
+// black is transparent.
+QImage CKD20View::SelectionPicture(const QRect& area) {
+    GrafBackBuffer buffer;
+    GrafTarget* target = buffer.Begin(viewport()->size());
+    buffer.Fill(0);
+    GrafUtil& layer = m_sheet->GetLayer();
+    m_painting = true;
+    layer.PushDC(target);
+    Singleton<SelectionManager>::Instance().DrawSelectionPicture();
+    layer.PushDC(nullptr);
+    m_painting = false;
+    buffer.End();
+    QImage picture = buffer.Image().copy(area).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == 0)
+                line[x] = 0;
+    }
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The moved selection's picture: the selected objects as painted within the bounds.
 bool CKD20View::BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint at) {
     if (m_sheetDirty)
         PaintSheet();
@@ -895,8 +918,7 @@ bool CKD20View::BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint 
         MoveSelectionImage(at);
         return true;
     }
-    QImage picture = m_backBuffer.Image().copy(area).convertToFormat(
-        QImage::Format_ARGB32_Premultiplied);
+    const QImage picture = SelectionPicture(area);
     // Half transparent, as a drag image.
     QImage faded(picture.size(), QImage::Format_ARGB32_Premultiplied);
     faded.fill(Qt::transparent);

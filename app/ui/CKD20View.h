@@ -178,6 +178,7 @@ public:
     void Move(IPoint at) override;
     void End() override;
     bool HasDragPicture() const { return !m_dragPicture.isNull(); }
+    const QImage& DragPicture() const { return m_dragPicture; }
     QPoint DragPicturePosition() const { return m_dragPicturePos; }
 
 signals:
@@ -206,6 +207,7 @@ private:
     void ShowNotice(const std::string& notice);
     void InstallTextServices();
     void PostFileNew();
+    QImage SelectionPicture(const QRect& area);
     QImage SelectionOutlines(const IRect& bounds) const;
 
     CKD20Doc* m_doc = nullptr;

@@ -171,6 +171,27 @@ TEST_F(EditingTest, DraggingACamMovesItAndItsWiresOrIsRefused) {
     EXPECT_EQ(cam->GetPosition(), still);
 }
 
+// The picture that follows the pointer during a move shows the selected CAM
+// alone: the sheet around it (its chip, its neighbours) is transparent.
+TEST_F(EditingTest, TheMovedPictureShowsTheSelectionAlone) {
+    Open("zephan_gain_chain.kd2");
+    CAMg* cam = PlainCams().front();
+    const QPoint from = CentreOf(cam->GetSymbolExtent());
+    QTest::mousePress(Viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Viewport(), from + QPoint(6, 6));
+    ASSERT_TRUE(View().HasDragPicture());
+    const QImage picture = View().DragPicture();
+    ASSERT_GT(picture.width(), 10);
+    EXPECT_EQ(qAlpha(picture.pixel(1, 1)), 0) << "the chip's background is not in it";
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+        for (int x = 0; x < picture.width() && !drawn; ++x)
+            drawn = qAlpha(picture.pixel(x, y)) != 0;
+    EXPECT_TRUE(drawn) << "the CAM is";
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, {}, from);
+    Repaint();
+}
+
 TEST_F(EditingTest, DeletingAWireAtANodeJoinsTheOtherTwo) {
     Open("zephan_gain_chain.kd2");
     auto& nets = Singleton<WireMeshManager>::Instance();
