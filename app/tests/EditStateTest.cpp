@@ -290,3 +290,29 @@ TEST_F(EditStateTest, AWireByClicksByADragOrByS) {
     EXPECT_EQ(host->sounds, (std::vector<std::string>{"error.wav"}));
     EXPECT_NE(Edit(), nullptr);
 }
+
+// Two points of one net are never joined again; the start of a wire must
+// take it: a contact that holds a wire is reached through its wire.
+TEST_F(EditStateTest, TheWiringStateRefusesOneNetTwiceAndAHeldContact) {
+    std::map<int, std::vector<CompoundWire*>> nets;
+    for (CompoundWire* w : sheet->GetWires())
+        nets[w->GetMeshIndex()].push_back(w);
+    std::vector<CompoundWire*> shared;
+    for (auto& [net, wires] : nets)
+        if (wires.size() >= 2)
+            shared = wires;
+    ASSERT_GE(shared.size(), 2u);
+    host->SetState(std::make_unique<WireState>(*host));
+    const WireState::End a{0, shared[0]->GetObjectId()}, b{0, shared[1]->GetObjectId()};
+    EXPECT_FALSE(Wiring()->CanConnect(a, b));
+    Contact* held = nullptr;
+    for (int end = 0; end < 2; ++end)
+        if (Contact* c = shared[0]->GetEndContact(end); c && c->GetObjectType() == kObjectContact)
+            held = c;
+    ASSERT_NE(held, nullptr);
+    Contact* free = FreeContact();
+    ASSERT_NE(free, nullptr);
+    EXPECT_FALSE(Wiring()->CanConnect(WireState::End{free->GetObjectId(), 0},
+                                      WireState::End{held->GetObjectId(), 0}));
+    EXPECT_EQ(sheet->GetLayer().GetStatusText(), WireState::kHeldContact);
+}
