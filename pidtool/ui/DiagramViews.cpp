@@ -35,6 +35,29 @@ QPen InchPen(const QColor& c, double width, Qt::PenStyle style = Qt::SolidLine) 
     return pen;
 }
 
+// The diagrams' shapes are outlined first and then filled, so the fill lies
+// over the inner half of the outline.
+void OutlineThenFill(QPainter& p, const QPainterPath& shape, const QPen& pen, const QBrush& brush) {
+    p.strokePath(shape, pen);
+    p.fillPath(shape, brush);
+}
+QPainterPath RectPath(const QRectF& r) {
+    QPainterPath path;
+    path.addRect(r);
+    return path;
+}
+QPainterPath EllipsePath(const QRectF& r) {
+    QPainterPath path;
+    path.addEllipse(r);
+    return path;
+}
+QPainterPath PolygonPath(const QPolygonF& polygon) {
+    QPainterPath path;
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    return path;
+}
+
 // Text in a rectangle given in inches. It is laid out in device pixels (a
 // font scaled by the painter would be rounded to whole pixels before the
 // scale), at the size its points give in the painter's inches.
@@ -166,9 +189,7 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
                              double value, const QString& unit, int kind) {
         const QColor c = Kind(kind);
         const QRectF box(x, y, 0.9, 0.8);
-        p.setPen(InchPen(c, 0.025));
-        p.setBrush(WithAlpha(c, 150));
-        p.drawRect(box);
+        OutlineThenFill(p, RectPath(box), InchPen(c, 0.025), WithAlpha(c, 150));
         Text(p, box, Qt::AlignLeft | Qt::AlignTop, letter, InchFont("Arial", 16, true), c);
         if (!symbol.isEmpty())
             Text(p, box, Qt::AlignCenter, symbol, InchFont("Symbol", 24, true), c);
@@ -179,9 +200,7 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
     };
     switch (e.kind) {
     case ElementKind::SummingJunction:
-        p.setPen(InchPen(Kind(3), 0.05));
-        p.setBrush(Kind(4));
-        p.drawEllipse(QRectF(x, y, 0.2, 0.2));
+        OutlineThenFill(p, EllipsePath(QRectF(x, y, 0.2, 0.2)), InchPen(Kind(3), 0.05), Kind(4));
         break;
     case ElementKind::ProportionalBlock:
         constantBlock("P", "", "Ko:", l.P, "", 5);
@@ -216,9 +235,7 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
     }
     case ElementKind::PlantBlock: {
         const QRectF r(x, y, 1.5, 1.2);
-        p.setPen(InchPen(Kind(12), 0.05));
-        p.setBrush(Kind(13));
-        p.drawRect(r);
+        OutlineThenFill(p, RectPath(r), InchPen(Kind(12), 0.05), Kind(13));
         Text(p, r, Qt::AlignCenter, "PLANT", InchFont("Arial", 20, true), Kind(12));
         break;
     }
@@ -233,7 +250,7 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
         p.setBrush(Kind(16));
         if (v != 0) {
             const QRectF disc(x, y, 0.3, 0.3);
-            p.drawEllipse(disc);
+            OutlineThenFill(p, EllipsePath(disc), InchPen(Kind(16), 0.025), Kind(16));
             Text(p, disc, Qt::AlignHCenter | Qt::AlignTop, "+", InchFont("Courier", 12), Kind(17));
             Text(p, disc, Qt::AlignHCenter | Qt::AlignBottom, "-", InchFont("Courier", 12),
                  Kind(17));
@@ -296,18 +313,24 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
             label(quad[1], rMin, false);
             label(quad[0], s.RangeMin, true);
         }
-        p.setPen(InchPen(Kind(14), 1.0 / 30));
-        p.setBrush(Kind(15));
+        const QPen outline = InchPen(Kind(14), 1.0 / 30);
+        const QColor fill = Kind(15);
         if (s.Invert) {
             if (pv) {
-                p.drawPolygon(QPolygonF{{x, y - 0.45}, {x + 0.12, y - 0.28}, {x - 0.12, y - 0.28}});
-                p.drawEllipse(QRectF(x - 0.035, y - 0.52, 0.07, 0.07));
+                OutlineThenFill(
+                    p, PolygonPath({{x, y - 0.45}, {x + 0.12, y - 0.28}, {x - 0.12, y - 0.28}}),
+                    outline, fill);
+                OutlineThenFill(p, EllipsePath(QRectF(x - 0.035, y - 0.52, 0.07, 0.07)), outline,
+                                fill);
             } else {
-                p.drawPolygon(QPolygonF{{x + 0.45, y}, {x + 0.28, y + 0.12}, {x + 0.28, y - 0.12}});
-                p.drawEllipse(QRectF(x + 0.45, y - 0.035, 0.07, 0.07));
+                OutlineThenFill(
+                    p, PolygonPath({{x + 0.45, y}, {x + 0.28, y + 0.12}, {x + 0.28, y - 0.12}}),
+                    outline, fill);
+                OutlineThenFill(p, EllipsePath(QRectF(x + 0.45, y - 0.035, 0.07, 0.07)), outline,
+                                fill);
             }
         }
-        p.drawPolygon(quad);
+        OutlineThenFill(p, PolygonPath(quad), outline, fill);
         break;
     }
     }
@@ -360,10 +383,8 @@ void CTransferFunctionView::paintEvent(QPaintEvent*) {
                 p.drawLine(QPointF(s.x, s.y), QPointF(s.x + s.w, s.y + s.h));
             } else {
                 const QColor c = Kind(5 + s.term);
-                p.setPen(InchPen(c, 0.025));
-                p.setBrush(WithAlpha(c, 150));
                 const QRectF r(s.x, s.y, s.w, s.h);
-                p.drawRect(r);
+                OutlineThenFill(p, RectPath(r), InchPen(c, 0.025), WithAlpha(c, 150));
                 const char* letters[] = {"P", "I", "D"};
                 Text(p, r, Qt::AlignLeft | Qt::AlignTop, letters[s.term],
                      InchFont("Arial", 16, true), c);

@@ -546,6 +546,27 @@ TEST_F(PidUiTest, SetPointSourceDrawsItsDiscOnlyForAVoltage) {
     }
 }
 
+// Shapes are outlined and then filled: just inside the plant's edge lies its
+// fill, just outside its outline.
+TEST_F(PidUiTest, DiagramShapesAreFilledOverTheInnerHalfOfTheirOutline) {
+    CPIDDocHost host;
+    CBlockDiagramView view(host);
+    host.UpdateAllViews(nullptr);
+    view.resize(800, 400);
+    view.show();
+    const QImage image = view.grab().toImage();
+    const DrawingArea& a = view.Area();
+    auto at = [&](double x, double y) {
+        return image.pixelColor(static_cast<int>((x * a.scale + a.offsetX) * view.logicalDpiX()),
+                                static_cast<int>((y * a.scale + a.offsetY) * view.logicalDpiY()));
+    };
+    // The plant (5.5, 1.2), 1.5 by 1.2, outline 0.05 inch wide.
+    EXPECT_EQ(at(5.512, 2.4), QColor(220, 220, 220));
+    EXPECT_EQ(at(5.485, 2.4), QColor(128, 128, 128));
+    EXPECT_EQ(at(6.25, 1.212), QColor(220, 220, 220));
+    EXPECT_EQ(at(6.25, 1.185), QColor(128, 128, 128));
+}
+
 TEST_F(PidUiTest, DesignNotesTextFollowsThePage) {
     CPIDDocHost host;
     DesignNotesView notes(host);
