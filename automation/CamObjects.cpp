@@ -136,10 +136,7 @@ void MoveCam(CamObject& o, double left, double top) {
 
 // True when the chip's part name is one of the CAM's CHIPVERSION: entries.
 bool SupportsChip(const CAMg& cam, const chip& c) {
-    const std::string part = GetChipTypeName(c.GetChipType());
-    const CamType type = cam.GetCamType();
-    const std::vector<std::string>& versions = type.GetChipVersions();
-    return std::find(versions.begin(), versions.end(), part) != versions.end();
+    return ListsChipPart(cam.GetCamType().GetChipVersions(), GetChipTypeName(c.GetChipType()));
 }
 
 // The .cam file of a "library\name" text: one library folder directly under
@@ -197,6 +194,10 @@ void DeleteCamNow(AutomationServer& server, CAMg* cam) {
 }
 
 } // namespace
+
+bool ListsChipPart(const std::vector<std::string>& chipVersions, const std::string& part) {
+    return std::find(chipVersions.begin(), chipVersions.end(), part) != chipVersions.end();
+}
 
 // --- ICams -------------------------------------------------------------------------------
 

@@ -592,6 +592,10 @@ private:
 // number; otherwise -1.
 int WholeDivisor(double source, double f);
 
+// Whether a CAM type's CHIPVERSION: entries hold the chip's part name ("KV641R4"): one entry
+// equal to it, byte for byte (an entry that merely contains it does not count).
+bool ListsChipPart(const std::vector<std::string>& chipVersions, const std::string& part);
+
 // The contact that a client names: an IContact path, "cam\contact" or
 // "chip\cam\contact" (peer: relative to the contact a wire starts from).
 ContactObject& ResolveContactArgument(AutomationServer& server, const Value& v);

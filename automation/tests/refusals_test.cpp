@@ -86,3 +86,23 @@ TEST(Refusals, ANewCircuitThatCannotStartIsReported) {
     host.canOpenNew = true;
     EXPECT_EQ(Refusal(server, "/Application/Document", "IDocument", "OpenNew"), "(no refusal)");
 }
+
+TEST(Refusals, TheSimulatorStartsOnceAndNotUnderADialog) {
+    RecordingHost host;
+    AutomationServer server(host);
+    const struct {
+        bool dialog, simulating;
+        const char* text;
+    } rows[] = {
+        {false, true, "The simulator is already running."},
+        {true, true, "The simulator is already running."},
+        {true, false, "You cannot start the simulator because a dialog is active."},
+    };
+    for (const auto& row : rows) {
+        host.dialog = row.dialog;
+        host.simulating = row.simulating;
+        EXPECT_EQ(Refusal(server, "/Application/Simulator", "ISimulator", "Start"), row.text);
+        // Stop never fails.
+        server.Call("/Application/Simulator", "ISimulator", "Stop", {});
+    }
+}
