@@ -99,6 +99,10 @@ TEST_F(LibrariesTest, OnlyTheAcceptedFoldersAreLibrariesInNameOrder) {
               "No such library: KorvaneNimbSE");
     EXPECT_EQ(ItemRefusal(libs, "ICamLibraries", Value(std::int32_t(13))),
               "The requested member of the collection does not exist.");
+    // The libraries are listed once.
+    fs::remove(m_folder / "KVx48 Standard");
+    Folder("KVx48 Standard");
+    EXPECT_EQ(Names(libs, "ICamLibraries", "ICamLibrary"), expected);
 }
 
 TEST_F(LibrariesTest, EveryCamFileIsATypeAndAnUnreadableOneSaysSo) {
