@@ -23,6 +23,7 @@
 #include "foundation/Compression.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/Version.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/MeshLabel.h"
@@ -439,6 +440,21 @@ std::string ClipboardManager::ReadObjects(const LineArray& lines, SchematicSheet
     }
     EndPasteIdTranslation();
     cellsLater.Restore();
+
+    // CAM names are unique per chip, told apart by the chips' names: a pasted
+    // chip takes a name of its own now, before its CAMs set themselves up
+    // below, so that they do not meet the CAMs of the chip it was copied from.
+    std::set<std::string> chipNames;
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+        chipNames.insert(c->GetName());
+    for (const auto& c : m_pastedChips) {
+        const std::string name = c->GetName();
+        if (name.empty() || chipNames.count(name))
+            c->SetName(MakeUniqueObjectName(
+                name.empty() ? "Chip" : name, c->GetObjectId(),
+                [&chipNames](const std::string& n, int) { return !chipNames.count(n); }));
+        chipNames.insert(c->GetName());
+    }
 
     // The IO cells go into their pasted chips; every CAM sets itself up and
     // recomputes its netlists without asking.

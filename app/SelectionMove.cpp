@@ -416,8 +416,11 @@ bool SelectionManager::Drop(int flags, int x, int y) {
             if (nets.IsValidIndex(net) && handled.insert(net).second) {
                 if (nets.IsMeshFullySelected(net))
                     nets.MoveMesh(net, worldOffset);
+                // A net takes the chip it lands in, unless its chip moves
+                // with it (a pasted chip with its nets, which has not moved
+                // yet: under the net's new place there is no chip so far).
                 chip* meshChip = nets.GetMeshChip(net);
-                if ((meshChip && !IsSelected(meshChip)) || clipboard.IsPasting())
+                if (meshChip ? !IsSelected(meshChip) : clipboard.IsPasting())
                     nets.AssignMeshChipFromPosition(net);
             }
             obj->Invalidate();

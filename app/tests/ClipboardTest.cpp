@@ -252,11 +252,26 @@ TEST_F(ClipboardTest, ACopiedChipPastesWithNewIdsNamesAndWires) {
     const IRect landed = DeviceRectOf(*copy);
     EXPECT_NEAR((landed.left + landed.right) / 2, drop.x, 2);
     EXPECT_NEAR((landed.top + landed.bottom) / 2, drop.y, 2);
-    for (CAMg* cam : CamsOfType(kObjectCam))
+    // Names are unique per chip: the copy's CAMs and nets keep the names
+    // they have in the original.
+    std::multiset<std::string> originalCams, copiedCams, originalNets, copiedNets;
+    for (CAMg* cam : CamsOfType(kObjectCam)) {
         if (!oldIds.count(cam->GetObjectId())) {
             EXPECT_EQ(cam->GetOwner(), copy) << cam->GetUserVisibleInstanceName();
             EXPECT_TRUE(cam->IsPlacedInChip()) << cam->GetUserVisibleInstanceName();
         }
+        (oldIds.count(cam->GetObjectId()) ? originalCams : copiedCams)
+            .insert(cam->GetUserVisibleInstanceName());
+    }
+    EXPECT_EQ(copiedCams, originalCams);
+    auto& nets = Singleton<WireMeshManager>::Instance();
+    std::set<int> seen;
+    for (CompoundWire* w : sheet->GetWires())
+        if (seen.insert(w->GetMeshIndex()).second)
+            (oldIds.count(w->GetObjectId()) ? originalNets : copiedNets)
+                .insert(nets.GetMeshName(w->GetMeshIndex()));
+    EXPECT_FALSE(copiedNets.empty());
+    EXPECT_EQ(copiedNets, originalNets);
 }
 
 // CAMs whose places are taken are refused, the others are kept and placed:

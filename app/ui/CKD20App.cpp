@@ -387,6 +387,9 @@ void CKD20App::BindCommands() {
     m_checks->Bind(c);
     ApplyCommandRules(c, *this);
     connect(&c, &CommandTable::commandExecuted, this, [this] { m_commands->UpdateStates(); });
+    // A selection made with the mouse, data put on the clipboard by another
+    // program: the shortcuts and the toolbar follow at once.
+    c.UpdateStatesOnInput();
     c.UpdateStates();
 }
 

@@ -578,6 +578,9 @@ private:
         if (!sender.isEmpty() && m_clients.insert(sender).second)
             m_watcher->addWatchedService(sender);
         m_idle->stop();
+        // A call may select objects, add chips...: the commands' states follow
+        // once it is answered.
+        m_app.Commands().ScheduleUpdate();
     }
 
     void OnClientGone(const QString& name) {

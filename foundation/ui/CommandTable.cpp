@@ -1,10 +1,14 @@
 #include "foundation/ui/CommandTable.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QFile>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidget>
 
@@ -111,6 +115,38 @@ void CommandTable::UpdateStates() {
             e.action->setChecked(s.checked);
         e.action->setText(s.text ? *s.text : e.baseText);
     }
+}
+
+void CommandTable::ScheduleUpdate() {
+    if (!m_updateTimer) {
+        m_updateTimer = new QTimer(this);
+        m_updateTimer->setSingleShot(true);
+        m_updateTimer->setInterval(0);
+        connect(m_updateTimer, &QTimer::timeout, this, [this] { UpdateStates(); });
+    }
+    if (!m_updateTimer->isActive())
+        m_updateTimer->start();
+}
+
+void CommandTable::UpdateStatesOnInput() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    app->installEventFilter(this);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &CommandTable::ScheduleUpdate, Qt::UniqueConnection);
+}
+
+bool CommandTable::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+        ScheduleUpdate();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool CommandTable::Execute(int id) {

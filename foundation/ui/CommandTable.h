@@ -22,7 +22,9 @@
 #include <vector>
 
 class QAction;
+class QEvent;
 class QMenu;
+class QTimer;
 class QToolBar;
 class QWidget;
 
@@ -75,6 +77,14 @@ public:
 
     // Asks every state handler and sets the actions (no handler: disabled).
     void UpdateStates();
+    // UpdateStates at the next turn of the event loop (several requests, one run).
+    void ScheduleUpdate();
+    // Keeps the actions current as the program runs: a state is asked again
+    // after every mouse button release and key release of the application and
+    // whenever the desktop's clipboard changes (another program may put data
+    // there), so that a shortcut or toolbar button works as soon as its
+    // command can (a disabled action ignores its shortcut).
+    void UpdateStatesOnInput();
     CommandState StateOf(int id) const;
     // Runs the command when it is enabled: the router first, then the
     // handler. Returns whether anything ran.
@@ -93,6 +103,9 @@ public:
 signals:
     void commandExecuted(int id);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Entry {
         QAction* action = nullptr;
@@ -102,4 +115,5 @@ private:
     };
     std::map<int, Entry> m_commands;
     Router m_router;
+    QTimer* m_updateTimer = nullptr;
 };

@@ -300,3 +300,64 @@ TEST_F(ClipboardWindowTest, CopyHereAfterARightDrag) {
     EXPECT_NE(copy->GetUserVisibleInstanceName(), cam->GetUserVisibleInstanceName());
     EXPECT_FALSE(Singleton<ClipboardManager>::Instance().IsPasting());
 }
+
+// A whole chip copied and pasted beside itself, twice: each copy is a chip of
+// its own name, and its CAMs and nets keep their names (names are unique per
+// chip).
+TEST_F(ClipboardWindowTest, AChipPastedBesideItselfKeepsItsCamAndNetNames) {
+    Open("zephan_gain_chain.kd2");
+    auto& chips = Singleton<ChipManager>::Instance();
+    ASSERT_EQ(chips.GetCount(), 1);
+    chip* original = chips.GetChips().front();
+    auto describe = [](chip* owner) {
+        std::multiset<std::string> names;
+        auto& nets = Singleton<WireMeshManager>::Instance();
+        for (CAMg* cam : PlainCams())
+            if (cam->GetOwner() == owner) {
+                std::string line = cam->GetUserVisibleInstanceName() + ":";
+                for (const auto& contact : cam->GetContacts())
+                    if (auto* w = dynamic_cast<CompoundWire*>(contact->GetCachedConnection()))
+                        line += " " + nets.GetMeshName(w->GetMeshIndex());
+                names.insert(line);
+            }
+        return names;
+    };
+    const std::multiset<std::string> before = describe(original);
+    Key(Qt::Key_A);
+    Key(Qt::Key_C);
+    ASSERT_EQ(Status(), "Copy successful.");
+    const IRect area = RectOf(*original);
+    const long width = area.right - area.left, height = area.bottom - area.top;
+    std::set<std::string> names{original->GetName()};
+    for (const QPoint drop : {QPoint(static_cast<int>(area.right + width / 2 + 150),
+                                     static_cast<int>((area.top + area.bottom) / 2)),
+                              QPoint(static_cast<int>((area.left + area.right) / 2),
+                                     static_cast<int>(area.bottom + height / 2 + 150))}) {
+        const std::vector<chip*> was = chips.GetChips();
+        const std::set<chip*> had(was.begin(), was.end());
+        Key(Qt::Key_V);
+        ASSERT_EQ(Status(), "Paste successful - you may now place the pasted items.");
+        QTest::mouseMove(Viewport(), drop + QPoint(-6, -6));
+        QTest::mouseMove(Viewport(), drop);
+        QTest::mouseClick(Viewport(), Qt::LeftButton, {}, drop);
+        Repaint();
+        ASSERT_EQ(Status(), "Paste successful.");
+        ASSERT_EQ(chips.GetCount(), static_cast<int>(had.size()) + 1);
+        chip* copy = nullptr;
+        for (chip* c : chips.GetChips())
+            if (!had.count(c))
+                copy = c;
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(names.insert(copy->GetName()).second) << copy->GetName();
+        EXPECT_EQ(describe(copy), before) << copy->GetName();
+        for (CAMg* cam : PlainCams())
+            if (cam->GetOwner() == copy)
+                for (const auto& contact : cam->GetContacts())
+                    if (auto* w = dynamic_cast<CompoundWire*>(contact->GetCachedConnection()))
+                        EXPECT_EQ(Singleton<WireMeshManager>::Instance().GetMeshChip(
+                                      w->GetMeshIndex()),
+                                  copy)
+                            << "the copy's nets are the copy's";
+    }
+    EXPECT_EQ(describe(original), before);
+}
