@@ -333,6 +333,25 @@ void CKD20App::BindCommands() {
     BindEditCommands(c, *this); // Delete, Select All, the chip commands
     BindChipCommands(c, *this); // Active Chip Settings
     c.SetHandler(ID_FILE_NEW, [this] { m_doc->OnFileNew(); });
+    // New - Autoplace: File New, whose new circuit gets the board's chips.
+    c.SetHandler(ID_NEW_AUTOPLACE, [this] {
+        CKD20View* view = View();
+        if (!view)
+            return;
+        view->boardChipNames = [this] {
+            return m_configuration->Commands().GetBoardChipNames();
+        };
+        view->SetAutoplace(true);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_commands->Execute(ID_FILE_NEW);
+                // A File New answered with Cancel leaves the next one alone.
+                if (CKD20View* v = View())
+                    v->SetAutoplace(false);
+            },
+            Qt::QueuedConnection);
+    });
     c.SetHandler(ID_FILE_OPEN, [this] { m_doc->OnFileOpen(); });
     c.SetHandler(ID_FILE_SAVE, [this] { m_doc->DoFileSave(); });
     c.SetHandler(ID_FILE_SAVE_AS, [this] { m_doc->DoSave(std::string()); });

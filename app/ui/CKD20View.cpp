@@ -14,6 +14,7 @@
 #include "cam/CAMg.h"
 #include "cam/CamDialog.h"
 #include "circuit/ChipManager.h"
+#include "circuit/ChipTypes.h"
 #include "circuit/chip.h"
 #include "foundation/ContextMenu.h"
 #include "foundation/KvError.h"
@@ -555,7 +556,20 @@ void CKD20View::OnInitialUpdate() {
         ShowNotice(result.notice);
     } else if (GetPlaceDefaultChips() && m_prefs) {
         try {
-            m_sheet->CreateChip(m_prefs->chip.defaultChipType);
+            if (m_autoplace) {
+                // The board's chips, the first reported loaded last.
+                m_autoplace = false;
+                const std::vector<std::string> names =
+                    boardChipNames ? boardChipNames() : std::vector<std::string>();
+                const int count = static_cast<int>(names.size());
+                for (int i = 0; i < count; ++i) {
+                    const int type = GetChipTypeFromName(names[static_cast<std::size_t>(i)]);
+                    if (type >= 0)
+                        m_sheet->CreateChip(type)->SetLoadOrder(count - i);
+                }
+            } else {
+                m_sheet->CreateChip(m_prefs->chip.defaultChipType);
+            }
         } catch (const KvError& e) {
             ShowMessageBox(e.what(), kCaption, kMbOk | kMbIconExclamation);
         }

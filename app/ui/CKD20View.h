@@ -37,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CKD20Doc;
 class Preferences;
@@ -95,6 +96,11 @@ public:
     }
     std::function<void()> onDocumentModified;
     std::function<void()> onCircuitShown;
+    // New - Autoplace: the next new circuit gets the chips the board reports
+    // (their part names, the last one loaded first) instead of the default chip.
+    void SetAutoplace(bool autoplace) { m_autoplace = autoplace; }
+    bool GetAutoplace() const { return m_autoplace; }
+    std::function<std::vector<std::string>()> boardChipNames;
     const std::string& GetNoticeText() const { return m_noticeText; }
     const std::string& GetErrorText() const { return m_errorText; }
 
@@ -237,4 +243,5 @@ private:
     bool m_waitCursor = false;
     std::function<void(const std::string&)> m_camFileDropped;
     QImage m_selectionPicture; // the picture of a moved selection (kept while hidden)
+    bool m_autoplace = false;
 };

@@ -17,6 +17,7 @@
 #include "cam/IOCellFactory.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipManager.h"
+#include "circuit/ChipTypes.h"
 #include "configdata/ChipConfigData.h"
 #include "configdata/testing/BoardEmulator.h"
 #include "foundation/Singleton.h"
@@ -25,6 +26,7 @@
 #include "platform/com/KvCom.h"
 
 #include <QAction>
+#include <QTest>
 
 #include <algorithm>
 #include <fstream>
@@ -181,6 +183,46 @@ TEST_F(Configuration, BoardInformation) {
                                       "               2                  -        KV642R2\n"
                                       "               1                  -        KV641R4\n") +
                               " -> ok");
+}
+
+// New - Autoplace: a new circuit with the chips the board reports, the first
+// reported loaded last; over USB the default chip; the next New is a plain one.
+TEST_F(Configuration, NewAutoplacePlacesTheBoardsChips) {
+    StartWithCircuit();
+    // The command; File New comes through the event loop.
+    auto newCircuit = [&](int command, std::size_t expected) {
+        Singleton<ChipManager>::Instance().GetChips().front()->SetName("Before");
+        ASSERT_TRUE(m_app->Commands().Execute(command));
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(10);
+        const std::vector<chip*> chips = Singleton<ChipManager>::Instance().GetChips();
+        EXPECT_EQ(chips.size(), expected);
+        for (chip* c : chips)
+            EXPECT_NE(c->GetName(), "Before") << "a new circuit";
+        EXPECT_TRUE(m_app->Document()->GetPathName().empty());
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    };
+    auto typesInLoadOrder = [&] {
+        std::vector<std::string> names;
+        for (chip* c : ChipsInLoadOrder())
+            names.push_back(std::to_string(c->GetLoadOrder()) + " " +
+                            GetChipTypeName(c->GetChipType()));
+        return names;
+    };
+    board.SetChipTypeReply("641R4|642R2|643R4|END");
+    newCircuit(ID_NEW_AUTOPLACE, 3);
+    EXPECT_EQ(typesInLoadOrder(),
+              (std::vector<std::string>{"1 KV641R4", "2 KV642R2", "3 KV643R4"}));
+    EXPECT_FALSE(m_app->Document()->IsModified());
+
+    Preferences& prefs = m_app->GetPreferences();
+    prefs.chip.defaultChipType = GetChipTypeFromName("KV548R4");
+    newCircuit(ID_FILE_NEW, 1);
+    EXPECT_EQ(typesInLoadOrder(), (std::vector<std::string>{"1 KV548R4"})) << "a plain New";
+    prefs.port.portKind = 1; // USB: the board is taken to hold the default chip
+    prefs.chip.defaultChipType = GetChipTypeFromName("KV672R4");
+    newCircuit(ID_NEW_AUTOPLACE, 1);
+    EXPECT_EQ(typesInLoadOrder(), (std::vector<std::string>{"1 KV672R4"}));
 }
 
 TEST_F(Configuration, WriteCommandThroughTheDialogs) {
