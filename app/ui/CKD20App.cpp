@@ -22,6 +22,8 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
+#include "cam/CamDialog.h"
+#include "cam/CamHelp.h"
 #include "cam/ui/CamDialogWindow.h"
 #include "ccode/McuCodeInstall.h"
 #include "checks/CheckServices.h"
@@ -72,6 +74,18 @@ constexpr int kAutosaveMs = 30000;
 
 std::string RecoveryPath() {
     return Folders::RecoveryFolder() + "Recover.kd2";
+}
+
+// Help Topics: the contents page of KD20's help (the folder "help/" beside the
+// program) with the desktop's handler; the user is told when it cannot open.
+void ShowHelpContents() {
+    const std::string path = Folders::ProgramFolder() + "help/KD20_Contents.html";
+    std::error_code error;
+    CamDialogServices& services = Singleton<CamDialogServices>::Instance();
+    if (std::filesystem::is_regular_file(path, error) && services.documentOpener &&
+        services.documentOpener->OpenDocument(path))
+        return;
+    ShowMessageBox(kHelpLaunchFailedText, kCaption, kMbOk | kMbIconExclamation);
 }
 
 // The autosave of a KD20 that ended without closing becomes the recovery file
@@ -356,6 +370,8 @@ void CKD20App::BindCommands() {
     c.SetHandler(ID_FILE_SAVE, [this] { m_doc->DoFileSave(); });
     c.SetHandler(ID_FILE_SAVE_AS, [this] { m_doc->DoSave(std::string()); });
     c.SetHandler(ID_APP_EXIT, [this] { m_frame->close(); });
+    // Help > Help Topics: the contents page of the help beside the program.
+    c.SetHandler(ID_HELP_TOPICS, [] { ShowHelpContents(); });
     c.SetHandler(ID_APP_ABOUT, [this] {
         CAboutDlg about(m_frame.get());
         Feedback().RunDialog(about);

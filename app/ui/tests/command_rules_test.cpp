@@ -5,14 +5,20 @@
 
 #include "app/SelectionManager.h"
 #include "app/ui/KD20Commands.h"
+#include "cam/CamDialog.h"
 #include "circuit/ChipManager.h"
 #include "foundation/ui/CommandTable.h"
+#include "platform/Folders.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 
 using namespace kd20;
 
@@ -131,4 +137,63 @@ TEST_F(CommandRulesTest, ChipSelectionAndChannelRules) {
                                    ID_GET_NEW_CHIP, ID_PREFERENCES, ID_CHECK_SHEET})
         EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_FALSE(Commands().Execute(ID_INSERT_NEW_CAM)) << "a greyed command does not run";
+}
+
+namespace {
+
+class RecordingOpener : public CamDocumentOpener {
+public:
+    explicit RecordingOpener(std::vector<std::string>& opened) : m_opened(opened) {}
+    bool OpenDocument(const std::string& path) override {
+        m_opened.push_back(path);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& m_opened;
+};
+
+} // namespace
+
+// Help > Help Topics opens the help's contents page beside the program with the
+// desktop's handler; every page it links to is there too. Without the page or
+// a handler the user is told.
+TEST_F(CommandRulesTest, HelpTopicsOpensTheContentsPage) {
+    Open("zephan_gain_chain.kd2");
+    const std::string folder = KV_SOURCE_DIR "/app/ui/";
+    const std::string contents = folder + "help/KD20_Contents.html";
+    Folders::SetProgramFolder(folder);
+    std::vector<std::string> opened;
+    auto& services = Singleton<CamDialogServices>::Instance();
+    services.documentOpener = std::make_unique<RecordingOpener>(opened);
+    EXPECT_TRUE(Enabled(ID_HELP_TOPICS));
+    Records().ClearRecords();
+    ASSERT_TRUE(Commands().Execute(ID_HELP_TOPICS));
+    EXPECT_EQ(opened, std::vector<std::string>{contents});
+    EXPECT_TRUE(Boxes().empty());
+
+    std::ifstream in(contents);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string page = text.str();
+    const std::regex link("href=\"([^\"#]+)");
+    int pages = 0;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), link);
+         it != std::sregex_iterator(); ++it, ++pages)
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "help/" + (*it)[1].str()))
+            << (*it)[1].str();
+    EXPECT_GE(pages, 2);
+
+    const std::string failed = "box KorvaneDesigner2|30|Failed to launch help. -> ok";
+    services.documentOpener.reset();
+    Commands().Execute(ID_HELP_TOPICS);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{failed});
+    services.documentOpener = std::make_unique<RecordingOpener>(opened);
+    Folders::SetProgramFolder(KV_BINARY_DIR "/no-such-folder/");
+    Records().ClearRecords();
+    Commands().Execute(ID_HELP_TOPICS);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{failed}) << "no page installed";
+    EXPECT_EQ(opened.size(), 1u);
+    services.documentOpener.reset();
+    Folders::SetProgramFolder(KV_BINARY_DIR "/bin");
 }
