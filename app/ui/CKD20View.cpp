@@ -893,6 +893,30 @@ QImage CKD20View::SelectionOutlines(const IRect& bounds) const {
     return picture;
 }
 
+// The clipboard's picture of the selection: the selected objects alone within
+// the bounds, on white or on black.
+QImage CKD20View::SelectionBitmap(const IRect& bounds, bool onBlack) {
+    const QRect area = QRect(QPoint(static_cast<int>(bounds.left), static_cast<int>(bounds.top)),
+                             QPoint(static_cast<int>(bounds.right) - 1,
+                                    static_cast<int>(bounds.bottom) - 1))
+                           .normalized();
+    if (area.isEmpty())
+        return QImage();
+    QImage picture(area.size(), QImage::Format_RGB32);
+    picture.fill(onBlack ? Qt::black : Qt::white);
+    QPainter p(&picture);
+    p.translate(-area.topLeft());
+    QtGrafTarget target(&p);
+    GrafUtil& layer = m_sheet->GetLayer();
+    m_painting = true;
+    layer.PushDC(&target);
+    Singleton<SelectionManager>::Instance().DrawSelectionPicture();
+    layer.PushDC(nullptr);
+    m_painting = false;
+    p.end();
+    return picture;
+}
+
 // The selected objects alone, drawn unselected on black, within the area;
 // black is transparent.
 QImage CKD20View::SelectionPicture(const QRect& area) {

@@ -154,6 +154,9 @@ public:
     void DrawRubberMarker(const IRect& box, KvColour colour) override;
     void Post(std::function<void()> task) override;
     bool BeginSelectionImage(const IRect& bounds, IPoint hotSpot, IPoint at) override;
+    // The picture of the selection for the clipboard: the selected objects
+    // alone within the device rectangle, on white (black when onBlack).
+    QImage SelectionBitmap(const IRect& bounds, bool onBlack);
     void MoveSelectionImage(IPoint at) override;
     bool HideSelectionImage() override;
     bool ShowSelectionImage(IPoint at) override;

@@ -57,17 +57,15 @@ bool HasChip() {
     return Singleton<ChipManager>::Instance().GetCount() > 0;
 }
 
-// The desktop's clipboard, with the picture of the selection as the view shows it.
+// The desktop's clipboard, with the picture of the selected objects on white
+// (on black with the display preference "Print images on black background").
 SystemClipboardStore& DesktopClipboard() {
     static SystemClipboardStore store([](const IRect& r) {
         CKD20View* view = CKD20View::GetActiveView();
-        if (!view)
+        CKD20App* app = CKD20App::Instance();
+        if (!view || !app)
             return QImage();
-        const QRect area = QRect(QPoint(static_cast<int>(r.left), static_cast<int>(r.top)),
-                                 QPoint(static_cast<int>(r.right) - 1,
-                                        static_cast<int>(r.bottom) - 1))
-                               .intersected(QRect(QPoint(0, 0), view->BackBuffer().size()));
-        return area.isEmpty() ? QImage() : view->BackBuffer().copy(area);
+        return view->SelectionBitmap(r, app->GetPreferences().display.printOnBlack != 0);
     });
     return store;
 }

@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -186,6 +187,33 @@ TEST_F(ClipboardWindowTest, AGroupIsCopiedAndPastedIntoItsChipAndIntoAnother) {
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(data->hasFormat(ClipboardManager::kMimeType));
     EXPECT_TRUE(data->hasImage());
+    {
+        // The picture: the selected objects alone on white, the size of the
+        // selection (the chip around them and the sheet's black not in it).
+        const IRect bounds = Selection().GetSelectionBounds(true, true);
+        const QImage picture = qvariant_cast<QImage>(data->imageData());
+        EXPECT_EQ(picture.size(), QSize(static_cast<int>(bounds.right - bounds.left),
+                                        static_cast<int>(bounds.bottom - bounds.top)));
+        std::map<QRgb, int> colours;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ++colours[picture.pixel(x, y) | 0xFF000000u];
+        const int area = picture.width() * picture.height();
+        EXPECT_LT(colours[qRgb(0, 0, 0)], area / 20) << "not the sheet's black";
+        EXPECT_GT(colours[qRgb(255, 255, 255)], area / 2);
+        EXPECT_GT(colours.size(), 2u) << "the objects are drawn";
+        // On black with the display preference.
+        m_app->GetPreferences().display.printOnBlack = 1;
+        Key(Qt::Key_C);
+        const QImage onBlack =
+            qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+        EXPECT_EQ(onBlack.size(), picture.size());
+        EXPECT_EQ(onBlack.pixel(0, 0) | 0xFF000000u, qRgb(0, 0, 0));
+        EXPECT_EQ(picture.pixel(0, 0) | 0xFF000000u, qRgb(255, 255, 255));
+        m_app->GetPreferences().display.printOnBlack = 0;
+        Key(Qt::Key_C);
+        data = QGuiApplication::clipboard()->mimeData();
+    }
     const QByteArray bytes = data->data(ClipboardManager::kMimeType);
     std::string text;
     ASSERT_TRUE(ClipboardManager::DecodeBlock(std::string(bytes.constData(), bytes.size()), text));
