@@ -78,7 +78,7 @@ protected:
     std::map<std::string, std::string> FillChip(const char* module) {
         std::map<std::string, std::string> names;
         for (int i = 0; i < 60; ++i) {
-            const std::string name = "Filler " + std::to_string(i);
+            const std::string name = std::string(module) + " filler " + std::to_string(i);
             try {
                 cams.CallRef("ICams", "Add", {Variant("KorvaneZephan\\" + QString(module))},
                              {{"Name", QString::fromStdString(name)}}, true);
@@ -399,6 +399,27 @@ TEST_F(ControllerBuildTest, TheOutputFilterReplacesTheHold) {
     EXPECT_TRUE(PidCircuitBuilder::Instance().Guids().OutputFilter.empty());
     EXPECT_TRUE(
         Connected(ContactOf(Cam("Sample and Hold"), "Out"), ContactOf(Cell("OutputCell2"), "Vin")));
+}
+
+// The element the output stage drops goes first, so that its room is free for
+// the one that replaces it: on a chip with no room for another filter (or hold),
+// the hold gives way to the filter and the filter to the hold.
+TEST_F(ControllerBuildTest, TheDroppedOutputStageMakesRoomForTheNewOne) {
+    Build();
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+    ASSERT_FALSE(FillChip("FilterBilinear").empty());
+    Doc().SetOutputFilter(0, 1000, 1.0, 1);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(CamTypes().at("Output Filter"), "FilterBilinear");
+    EXPECT_EQ(CamTypes().count("Sample and Hold"), 0u);
+
+    FillChip("TrackHold"); // there may be no room for one already
+    Doc().SetOutputFilter(2, 1000, 1.0, 1);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(CamTypes().at("Sample and Hold"), "TrackHold");
+    EXPECT_EQ(CamTypes().count("Output Filter"), 0u);
 }
 
 // The output goes to the first output cell the user left free; with none
