@@ -4,6 +4,7 @@
 #include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "cam/CamDialog.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
 #include "foundation/KvError.h"
@@ -61,6 +62,13 @@ void SetChipClockDivisor(chip& c, int clock, double divisor) {
     else
         c.SetZephanClockDivisor(clock, divisor);
     RecomputeCamsOfChip(c);
+}
+
+void AcceptChipClocks(chip& c) {
+    const CAMManager& registry = Singleton<CAMManager>::Instance();
+    for (auto it = registry.Begin(); it != registry.End(); ++it)
+        if ((*it)->GetOwner() == &c)
+            CAM_Dialog(**it).RecordOldClockFrequencies(true);
 }
 
 CAMg* FindIOCell(const chip& c, const std::string& instanceName) {

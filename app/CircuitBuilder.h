@@ -28,6 +28,10 @@ void AcceptParameters(CAMg& cam, const std::map<std::string, double>& values,
 // do: every CAM of the chip, its IO cells too, takes the chip's clocks again and runs its dialog
 // equations (RecomputeCamsOfChip).
 void SetChipClockDivisor(chip& c, int clock, double divisor);
+// Every CAM of the chip, its IO cells too, accepts the chip's present clocks as OK in its
+// parameter dialog does (CAM_Dialog::RecordOldClockFrequencies): a circuit whose clocks were set
+// up on purpose holds no "Chip Clocks Changed" issue.
+void AcceptChipClocks(chip& c);
 // The chip's IO cell of that instance name ("InputCell1", "IOCell3", ...), or null.
 CAMg* FindIOCell(const chip& c, const std::string& instanceName);
 // The CAM's contact of that pin name; throws KvError naming both when there is none.

@@ -43,6 +43,7 @@ public:
         c = sheet.NewChipAt(GetChipTypeFromName(family.part), 10, 4);
         // The CAMs run at 1 MHz: chip clock 0 divides the 4 MHz master clock by 4.
         SetChipClockDivisor(*c, 0, 4);
+        AcceptChipClocks(*c); // the IO cells, made at the undivided clock, take the 1 MHz
         input = FindIOCell(*c, family.input);
         output = FindIOCell(*c, family.output);
         if (!input || !output)

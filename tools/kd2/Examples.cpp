@@ -92,6 +92,7 @@ chip* BuildLowPass(SchematicSheet& sheet, double x, double y) {
     c->SetName("Filter");
     // Chip clock 0, which the biquad's clock A runs from, divides the system clock down to 1 MHz.
     SetChipClockDivisor(*c, 0, c->GetZephanSystemClockFrequency() / 1000);
+    AcceptChipClocks(*c); // the IO cells, made at the undivided clock, take the 1 MHz
     CAMg* biquad = AddCamFromFile(sheet, *c, Module("KorvaneZephan", "FilterBiquad"), x + 14, y + 8,
                                   "LowPass1");
     CAMg* in = FindIOCell(*c, "InputCell1");

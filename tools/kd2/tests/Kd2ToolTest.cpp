@@ -132,6 +132,23 @@ TEST_F(Kd2ToolTest, CommittedExamplesOpenAndHoldWhatTheCodeMakes) {
     EXPECT_EQ(seen, 4);
 }
 
+// A new user opens the examples without a "Chip Clocks Changed" issue: the makers divide a chip
+// clock after the chip made its IO cells, whose parameters then accept the divided clock. (The C
+// code generator's fixture sets its CAMs' clocks by hand and is left out.)
+TEST_F(Kd2ToolTest, CommittedExamplesHoldNoChangedChipClocks) {
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(KV_SOURCE_DIR) / "examples")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".kd2" || name == "ccode_two_families.kd2")
+            continue;
+        ASSERT_EQ(Run({"check", entry.path().string()}), 0) << name << ": " << err.str();
+        EXPECT_EQ(out.str().find("Chip Clocks Changed"), std::string::npos)
+            << name << ":\n" << out.str();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 12);
+}
+
 TEST_F(Kd2ToolTest, UnpackAndPack) {
     std::string text =
         "KD20_VERSION: \"2.5.1\" \n//comment\nBEGIN_KD20_VIEWSAVE:\nEND_KD20_VIEWSAVE:\n";
