@@ -14,8 +14,10 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -90,6 +92,26 @@ TEST_F(CommandRulesTest, CommandsNotBuiltYetAreGreyed) {
     }
     EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
     EXPECT_EQ(Commands().Action(ID_EDIT_UNDO)->text().toStdString(), "Undo Unavailable");
+}
+
+// The check sheet (F4) and Save all CAMs are File menu commands, in no other menu (texts
+// without their shortcuts).
+TEST_F(CommandRulesTest, CheckSheetAndSaveAllCamsAreInTheFileMenu) {
+    Open("zephan_gain_chain.kd2");
+    std::map<std::string, std::vector<std::string>> texts; // menu title -> item texts
+    for (QAction* a : m_app->MainFrame()->menuBar()->actions()) {
+        if (!a->menu())
+            continue;
+        std::vector<QAction*> items;
+        CollectMenu(a->menu(), items);
+        for (QAction* item : items)
+            texts[a->text().toStdString()].push_back(
+                item->text().section('\t', 0, 0).toStdString());
+    }
+    for (const std::string item : {"&Check Sheet...", "Save all &CAMs to file..."})
+        for (const auto& [menu, items] : texts)
+            EXPECT_EQ(std::count(items.begin(), items.end(), item), menu == "&File" ? 1 : 0)
+                << menu << ": " << item;
 }
 
 TEST_F(CommandRulesTest, ChipSelectionAndChannelRules) {
