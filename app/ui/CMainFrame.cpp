@@ -165,6 +165,8 @@ int CMainFrame::RestoreWindowPlacement() {
         RestorePlacementRules(stored, screen.width(), screen.height(), icon, icon);
     if (r.apply)
         setGeometry(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+    else // nothing saved yet: three quarters of the screen, as a desktop's new window
+        resize(screen.width() * 3 / 4, screen.height() * 3 / 4);
     return r.showCmd;
 }
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -94,6 +95,16 @@ TEST_F(ShellTest, WindowPlacementIsSavedAndRestored) {
     EXPECT_EQ(p.GetProfileInt("Window", "x1", -1), 100);
     EXPECT_EQ(p.GetProfileInt("Window", "y2", -1), 620);
     EXPECT_EQ(p.GetProfileInt("Window", "showCmd", -1), 1);
+}
+
+// With no placement saved (the first start) the window takes three quarters of the screen,
+// not the few lines that its menus and toolbar need.
+TEST_F(ShellTest, FirstStartOpensOnThreeQuartersOfTheScreen) {
+    ASSERT_TRUE(Start({}));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect g = m_app->MainFrame()->geometry();
+    EXPECT_EQ(g.width(), screen.width() * 3 / 4);
+    EXPECT_EQ(g.height(), screen.height() * 3 / 4);
 }
 
 TEST_F(ShellTest, StoredMaximizedOpensMaximizedAndMinimizedOpensNormally) {
