@@ -1232,6 +1232,9 @@ class DocumentedExample(unittest.TestCase):
                              capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertIn("realised F0:", run.stdout)
+        # 5 kHz lies where the biquad's capacitors realise the request closely.
+        self.assertAlmostEqual(float(run.stdout.split("realised F0:")[1].split()[0]), 5.0,
+                               delta=0.05)
         with open(output, "rb") as f:
             self.assertTrue(f.read().endswith(b"\r\n"))
 
