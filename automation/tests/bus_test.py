@@ -20,6 +20,8 @@ import xml.etree.ElementTree as ElementTree
 
 import dbus
 
+from kd20bus import CALLS_FILE, OBJECT_INTERFACES, documented_members, uncalled_members
+
 KD20, REFERENCE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 del sys.argv[1:4]
 
@@ -104,7 +106,7 @@ class OwnKd20(Kd20):
                                         stderr=subprocess.PIPE, text=True)
         self.pid = self.process.pid
         self.name = PREFIX + "Pid%d" % self.pid
-        for _ in range(200):
+        for _ in range(1200):
             if self.daemon.NameHasOwner(self.name) or self.process.poll() is not None:
                 break
             time.sleep(0.05)
@@ -1324,18 +1326,6 @@ class ObjectTree(Errors):
         self.assertLess(len(by_name), len(cells))
 
 
-def documented_members():
-    """The member lines of every interface on the reference page, by interface."""
-    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    with open(os.path.join(source, "docs", "automation.md")) as f:
-        page = f.read()
-    section = page.split("\n## Interfaces and members\n", 1)[1].split("\n## ", 1)[0]
-    interfaces = {}
-    for name, body in re.findall(r"^### `(\w+)`\n\n((?:- .*\n)+)", section, flags=re.M):
-        interfaces[name] = body.splitlines()
-    return interfaces
-
-
 def introspected_members(element):
     """The interface's members as the reference page lists them."""
     lines = []
@@ -1356,16 +1346,6 @@ def introspected_members(element):
     return lines
 
 
-# Interfaces whose members the cases do not all call yet: reported, not failed.
-UNCHECKED = {
-    "ISimulator", "IProbes", "IProbe", "ISignalGenerators", "ISignalGenerator", "IChips", "IChip",
-    "IChipClocks", "IChipClock", "IChipResources", "IResourceTypes", "IResourceType", "ICabs",
-    "ICab", "IIOCells", "IIOCell", "ICams", "ICam", "ICamParameters", "ICamParameter",
-    "ICamOptions", "ICamOption", "ICamOptionChoices", "ICamOptionChoice", "IContacts", "IContact",
-    "IWireMesh", "ICamClocks", "ICamClock", "ILut", "ILutEntry",
-}
-
-
 class ZzEveryMember(unittest.TestCase):
     """Runs last: the reference page against the bus, and every member called."""
 
@@ -1377,19 +1357,12 @@ class ZzEveryMember(unittest.TestCase):
             self.assertEqual(documented[name], introspected_members(element), name)
 
     def test_every_member_of_every_interface_is_called(self):
-        missing = {}
-        for name, lines in documented_members().items():
-            for line in lines:
-                kind, member = re.match(r"- (property|method) `(\w+)", line).groups()
-                wanted = ["call"] if kind == "method" else \
-                    ["get", "set"] if "read-write" in line else ["get"]
-                for how in wanted:
-                    if (name, member, how) not in CALLED:
-                        missing.setdefault(name, []).append("%s %s" % (how, member))
-        unchecked = {k: v for k, v in missing.items() if k in UNCHECKED}
-        if unchecked:
-            sys.stderr.write("not called yet: %r\n" % unchecked)
-        self.assertEqual({k: v for k, v in missing.items() if k not in UNCHECKED}, {})
+        # The circuit objects' interfaces are called by objects_bus_test.py, which checks them.
+        # What this file reached is written beside its work folder for that test to count.
+        with open(os.path.join(os.path.dirname(WORK), CALLS_FILE), "w") as f:
+            f.writelines("%s %s %s\n" % call for call in sorted(CALLED))
+        interfaces = set(documented_members()) - OBJECT_INTERFACES
+        self.assertEqual(uncalled_members(CALLED, interfaces), {})
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ and XDG_CONFIG_HOME in its work folder: Start() registers KD20's service file wi
 starts KD20 through the bus as a client does.
 """
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -16,6 +17,55 @@ PROGID = PREFIX + "Application"
 EXCEPTION = PREFIX + "Error.E80020009"
 MISMATCH = PREFIX + "Error.E80020005"
 NOTIMPL = PREFIX + "Error.E80004001"
+
+# The interfaces of the circuit's objects below the workspace (simulator, chips and what they hold,
+# CAMs and what they hold): objects_bus_test.py calls every one of their members.
+OBJECT_INTERFACES = {
+    "ISimulator", "IProbes", "IProbe", "ISignalGenerators", "ISignalGenerator", "IChips", "IChip",
+    "IChipClocks", "IChipClock", "IChipResources", "IResourceTypes", "IResourceType", "ICabs",
+    "ICab", "IIOCells", "IIOCell", "ICams", "ICam", "ICamParameters", "ICamParameter",
+    "ICamOptions", "ICamOption", "ICamOptionChoices", "ICamOptionChoice", "IContacts", "IContact",
+    "IWireMesh", "ICamClocks", "ICamClock", "ILut", "ILutEntry",
+}
+
+# What the cases reached through Kd20's get, set and call: (interface, member, "get" | "set" |
+# "call").
+CALLED = set()
+
+# bus_test.py writes what it reached into this file beside its work folder.
+CALLS_FILE = "bus-test-calls.txt"
+
+# download_test.cpp calls these in its own process, against a board emulated on a pseudo-terminal.
+CALLED_IN_PROCESS = {("IChip", "DownloadToBoard", "call"), ("IChips", "DownloadToBoard", "call")}
+
+
+def documented_members():
+    """The member lines of every interface on the reference page, by interface."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    with open(os.path.join(source, "docs", "automation.md")) as f:
+        page = f.read()
+    section = page.split("\n## Interfaces and members\n", 1)[1].split("\n## ", 1)[0]
+    interfaces = {}
+    for name, body in re.findall(r"^### `(\w+)`\n\n((?:- .*\n)+)", section, flags=re.M):
+        interfaces[name] = body.splitlines()
+    return interfaces
+
+
+def uncalled_members(called, interfaces):
+    """Of the documented members of the interfaces, those the cases never reached: a method
+    called, a property read, a read-write property read and written."""
+    missing = {}
+    for name, lines in documented_members().items():
+        if name not in interfaces:
+            continue
+        for line in lines:
+            kind, member = re.match(r"- (property|method) `(\w+)", line).groups()
+            wanted = ["call"] if kind == "method" else \
+                ["get", "set"] if "read-write" in line else ["get"]
+            for how in wanted:
+                if (name, member, how) not in called:
+                    missing.setdefault(name, []).append("%s %s" % (how, member))
+    return missing
 
 
 class Kd20:
@@ -33,14 +83,17 @@ class Kd20:
         return self.bus.get_object(self.owner, path)
 
     def get(self, path, iface, name):
+        CALLED.add((iface, name, "get"))
         return self.obj(path).Get(PREFIX + iface, name,
                                   dbus_interface="org.freedesktop.DBus.Properties")
 
     def set(self, path, iface, name, value):
+        CALLED.add((iface, name, "set"))
         self.obj(path).Set(PREFIX + iface, name, value,
                            dbus_interface="org.freedesktop.DBus.Properties")
 
     def call(self, path, iface, member, *args):
+        CALLED.add((iface, member, "call"))
         return getattr(self.obj(path), member)(*args, dbus_interface=PREFIX + iface)
 
     def introspect(self, path):

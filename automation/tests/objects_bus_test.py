@@ -15,7 +15,8 @@ import xml.etree.ElementTree as ElementTree
 
 import dbus
 
-from kd20bus import EXCEPTION, NOTIMPL, PREFIX, Errors, start
+from kd20bus import (CALLED, CALLED_IN_PROCESS, CALLS_FILE, EXCEPTION, NOTIMPL,
+                     OBJECT_INTERFACES, PREFIX, Errors, start, uncalled_members)
 
 KD20, WORK = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
@@ -482,6 +483,21 @@ class ChipsClocksAndCams(Errors):
         self.assertEqual(kd20.get(vout, "IContact", "Name"), "Vout")
         self.assertEqual(contact(cell, "Vout", "IIOCell"), vout)
         self.assertIsInstance(kd20.get(direction, "ICamOption", "Description"), dbus.String)
+
+
+class ZzEveryMember(unittest.TestCase):
+    """Runs last: every member of the circuit objects' interfaces was called."""
+    maxDiff = None
+
+    def test_every_member_of_every_object_interface_is_called(self):
+        # The document cases of bus_test.py call the rest (ctest runs that test first).
+        calls = os.path.join(os.path.dirname(WORK), CALLS_FILE)
+        if not os.path.exists(calls):
+            self.skipTest("bus_test.py has not run: its calls are not known")
+        with open(calls) as f:
+            theirs = {tuple(line.split()) for line in f if line.strip()}
+        self.assertEqual(
+            uncalled_members(CALLED | theirs | CALLED_IN_PROCESS, OBJECT_INTERFACES), {})
 
 
 if __name__ == "__main__":
