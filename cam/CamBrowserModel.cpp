@@ -41,17 +41,6 @@ bool PlainFolderName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-bool LessCaseless(const std::string& a, const std::string& b) {
-    const auto lower = [](unsigned char c) { return std::tolower(c); };
-    const bool less = std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [&](unsigned char x, unsigned char y) { return lower(x) < lower(y); });
-    const bool greater = std::lexicographical_compare(
-        b.begin(), b.end(), a.begin(), a.end(),
-        [&](unsigned char x, unsigned char y) { return lower(x) < lower(y); });
-    return less || (!greater && a < b);
-}
-
 bool ContainsAnyOf(const std::vector<std::string>& entries, const std::string& filter) {
     for (const std::string& entry : entries)
         if (filter.find(entry) != std::string::npos)
@@ -182,6 +171,16 @@ std::string CamBrowserTree::PathOf(const CamBrowserItem& item) {
 
 // ---------------------------------------------------------------- rows
 
+bool CamListLess(const std::string& a, const std::string& b) {
+    const auto lower = [](unsigned char c) { return std::tolower(c); };
+    const auto caseless = [&](const std::string& x, const std::string& y) {
+        return std::lexicographical_compare(
+            x.begin(), x.end(), y.begin(), y.end(),
+            [&](unsigned char p, unsigned char q) { return lower(p) < lower(q); });
+    };
+    return caseless(a, b) || (!caseless(b, a) && a < b);
+}
+
 std::string CamApprovalText(int grade) {
     if (grade == 1)
         return "Yes";
@@ -238,7 +237,7 @@ std::vector<CamBrowserRow> ListCamRows(const CamBrowserNode* node, const CamLibr
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const CamBrowserRow& a, const CamBrowserRow& b) {
-        return LessCaseless(a.columns[0], b.columns[0]);
+        return CamListLess(a.columns[0], b.columns[0]);
     });
     return rows;
 }

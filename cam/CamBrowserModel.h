@@ -89,6 +89,9 @@ struct CamBrowserRow {
     std::string columns[4];
 };
 
+// The order of the choosers' sorted lists: by text without case, then
+// byte-wise ("KorvaneNimb" before "KVx41 Standard").
+bool CamListLess(const std::string& a, const std::string& b);
 // "Yes" for grade 1, "Yes*" for grade 2, "No" otherwise.
 std::string CamApprovalText(int grade);
 std::vector<CamBrowserRow> ListCamRows(const CamBrowserNode* node, const CamLibraryIndex& index);

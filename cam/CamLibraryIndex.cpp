@@ -80,8 +80,7 @@ std::vector<std::string> ListNames(const std::string& folder, bool folders) {
         if (folders) {
             if (it->is_directory(kindError) && name != "." && name != "..")
                 names.push_back(name);
-        } else if (it->is_regular_file(kindError) && name.size() > 4 &&
-                   name.compare(name.size() - 4, 4, ".cam") == 0) {
+        } else if (it->is_regular_file(kindError) && HasCamExtension(name)) {
             names.push_back(name);
         }
     }

@@ -56,7 +56,8 @@ bool IsVersionFolderName(const std::string& name);
 std::string LibraryNameFromCamPath(const std::string& camPath, const std::string& moduleId);
 
 // The names in a folder, sorted by name: the sub-folders (not "." or "..") or
-// the regular files whose name ends in ".cam". A missing folder gives none.
+// the regular files whose name ends in ".cam" (in any case, "Gain.CAM" too;
+// not "Gain.cams"). A missing folder gives none.
 std::vector<std::string> ListSubfolderNames(const std::string& folder);
 std::vector<std::string> ListCamFileNames(const std::string& folder);
 

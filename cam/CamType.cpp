@@ -1,5 +1,6 @@
 #include "cam/CamType.h"
 
+#include <cctype>
 #include <fstream>
 #include <stdexcept>
 
@@ -156,14 +157,29 @@ std::string CamType::ReadWholeFile(const std::string& path) {
     return out;
 }
 
+bool HasCamExtension(const std::string& name) {
+    if (name.size() <= 4)
+        return false;
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension == ".CAM";
+}
+
 bool CamType::SetLibraryLocation(const std::string& name, const std::string& folder,
                                  const std::string& librariesFolder) {
     if (folder.empty())
         throw std::invalid_argument("CamType::SetLibraryLocation: empty folder");
     std::string base = name;
-    if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".cam") == 0)
+    std::string extension = ".cam";
+    if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".cam") == 0) {
         for (std::size_t at; (at = base.find(".cam")) != std::string::npos;)
             base.erase(at, 4);
+    } else if (HasCamExtension(base)) {
+        // A file of another case keeps its own extension ("Gain.CAM").
+        extension = base.substr(base.size() - 4);
+        base.erase(base.size() - 4);
+    }
     std::string dir = folder;
     if (dir.back() != '/')
         dir += '/';
@@ -174,7 +190,7 @@ bool CamType::SetLibraryLocation(const std::string& name, const std::string& fol
         dir = root + dir;
     }
     libraryFolder = dir;
-    filePath = dir + base + ".cam";
+    filePath = dir + base + extension;
     std::ifstream probe(filePath);
     if (!probe) {
         moduleVersion = "Not in library";

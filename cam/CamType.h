@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// True for a file name ending in ".cam" in any case ("Gain.CAM" too).
+bool HasCamExtension(const std::string& name);
+
 class CamType {
 public:
     CamType() = default;
@@ -58,7 +61,8 @@ public:
     // The same without the approval test (CheckApproval), for a reader that tests the
     // module's own lines once it has found where they end.
     bool ReadHeaderFields(const std::string& text);
-    // Sets the location (folder + name + ".cam"; a relative folder lies under
+    // Sets the location (folder + name + ".cam", or the name's own extension
+    // when it ends in ".CAM" in another case; a relative folder lies under
     // librariesFolder) and reads the file's header. false when the file cannot
     // be opened (the version then reads "Not in library") or its header is empty.
     // An empty folder is a caller error (std::invalid_argument).

@@ -184,21 +184,33 @@ void CamBrowserDlg::SaveState() {
 void CamBrowserDlg::FillCamList() {
     m_list->clear();
     m_rows = ListCamRows(SelectedNode(), Singleton<CamLibraryIndex>::Instance());
-    const std::string part = ActivePart();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        const CamBrowserRow& row = m_rows[r];
         auto* item = new QTreeWidgetItem(m_list);
-        const CamRowColour colour = RowColour(row.records, row.columns[3], part);
-        for (int c = 0; c < 4; ++c) {
-            item->setText(c, QString::fromStdString(row.columns[c]));
-            item->setForeground(c, ColourOf(colour, c));
-        }
+        for (int c = 0; c < 4; ++c)
+            item->setText(c, QString::fromStdString(m_rows[r].columns[c]));
         item->setData(1, kRowRole, static_cast<int>(r));
-        if (const CamType* record = SelectedCamType(row, part))
-            item->setData(0, SelectCamListCtrl::kPathRole,
-                          QString::fromStdString(record->GetCamFilePath()));
     }
+    ShowRowsForActiveChip();
     UpdateButtons();
+}
+
+// Each row's colour and the file it creates follow the active chip.
+void CamBrowserDlg::ShowRowsForActiveChip() {
+    const std::string part = ActivePart();
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        const CamBrowserRow& row = m_rows[item->data(1, kRowRole).toInt()];
+        const CamRowColour colour = RowColour(row.records, row.columns[3], part);
+        for (int c = 0; c < 4; ++c)
+            item->setForeground(c, ColourOf(colour, c));
+        const CamType* record = SelectedCamType(row, part);
+        item->setData(0, SelectCamListCtrl::kPathRole,
+                      record ? QString::fromStdString(record->GetCamFilePath()) : QString());
+    }
+}
+
+void CamBrowserDlg::DragEnded() {
+    ShowRowsForActiveChip();
 }
 
 void CamBrowserDlg::UpdateButtons() {

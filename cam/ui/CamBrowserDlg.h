@@ -41,6 +41,8 @@ public:
 
 protected:
     void SaveState() override;
+    // Draws the rows again for the active chip (a drop may have changed it).
+    void DragEnded() override;
 
 private:
     void BuildTreeItems(CamBrowserItem& model, QTreeWidgetItem* parent);
@@ -49,6 +51,7 @@ private:
     const CamBrowserRow* SelectedRow() const;
     void SelectNodeByPath(const std::string& path);
     void FillCamList();
+    void ShowRowsForActiveChip();
     void UpdateButtons();
     void CreateSelected();
     void OpenDocumentation();

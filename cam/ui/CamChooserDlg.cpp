@@ -159,6 +159,7 @@ void CamChooserDlg::EndDrag() {
     if (!dialog)
         return;
     dialog->setEnabled(true);
+    dialog->DragEnded();
     dialog->raise();
     dialog->activateWindow();
     dialog->setFocus();

@@ -82,6 +82,8 @@ protected:
 
     // Saves what the chooser keeps at its end (the placement is saved after it).
     virtual void SaveState() {}
+    // The chooser is back after a drag (the active chip may have changed).
+    virtual void DragEnded() {}
     // Ends the dialog with the row's file chosen.
     void Choose(const std::string& camPath);
     void DragRow(const QString& camPath);

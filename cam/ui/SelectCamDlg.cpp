@@ -31,6 +31,9 @@ SelectCamDlg::SelectCamDlg(CamChooserHost host, int chipType, QWidget* parent)
     : CamChooserDlg(std::move(host), kSection, parent),
       m_librariesFolder(Singleton<CamLibraryIndex>::Instance().GetLibrariesFolder()) {
     setWindowTitle("CAM Selection");
+    // The program's icon.
+    if (m_host.mainWindow)
+        setWindowIcon(m_host.mainWindow->windowIcon());
     resize(730, 440);
     m_libraries = new CListCtrlEx(this);
     m_libraries->setObjectName("libraryList");
@@ -93,7 +96,9 @@ SelectCamDlg::SelectCamDlg(CamChooserHost host, int chipType, QWidget* parent)
 
 void SelectCamDlg::FillLibraryList() {
     m_libraries->clear();
-    for (const std::string& name : ListSubfolderNames(m_librariesFolder))
+    std::vector<std::string> names = ListSubfolderNames(m_librariesFolder);
+    std::stable_sort(names.begin(), names.end(), CamListLess);
+    for (const std::string& name : names)
         new QTreeWidgetItem(m_libraries, {QString::fromStdString(name)});
 }
 
@@ -128,9 +133,7 @@ void SelectCamDlg::FillCamList(const std::string& library) {
         if (!cam.readable)
             ShowMessageBox("Corrupted CAM:  " + cam.failedName + ".", "Could not read CAM", kMbOk);
     std::stable_sort(cams.begin(), cams.end(), [](const SelectorCam& a, const SelectorCam& b) {
-        return QString::compare(QString::fromStdString(a.record.GetModuleId()),
-                                QString::fromStdString(b.record.GetModuleId()),
-                                Qt::CaseInsensitive) < 0;
+        return CamListLess(a.record.GetModuleId(), b.record.GetModuleId());
     });
     for (const SelectorCam& cam : cams) {
         if (!cam.readable)

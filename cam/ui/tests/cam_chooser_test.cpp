@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -263,14 +264,53 @@ TEST_F(CamChooserTest, DraggedRowCarriesItsFileAndTheBrowserWaitsForThePlacement
     EXPECT_EQ(browser.ChosenPath(), "") << "a drag chooses nothing; the drop starts the command";
 }
 
+TEST_F(CamChooserTest, RowsFollowTheActiveChipOnceADragEnds) {
+    CamBrowserDlg browser(host);
+    SelectCamListCtrl* list = browser.List();
+    const int gain = 2;
+    ASSERT_EQ(list->topLevelItem(gain)->text(0), "Gain");
+    EXPECT_EQ(list->topLevelItem(gain)->foreground(0).color(), QColor(150, 150, 150));
+    std::vector<QString> dropped;
+    CamChooserDlg::SetDragRunner([&](QWidget*, QMimeData* data, QWidget* target) {
+        dropped.push_back(data->urls().front().toLocalFile());
+        delete data;
+        return target == &view;
+    });
+    Run(browser, [&] {
+        list->resize(500, 300);
+        const QPoint from = RowCentre(list, gain);
+        for (int drag = 0; drag < 2; ++drag) {
+            QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+            QTest::mouseMove(list->viewport(), from + QPoint(10, 10));
+            QTest::mouseMove(list->viewport(), from + QPoint(60, 40));
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from + QPoint(60, 40));
+            // The CAM went into a chip of the second family, now the active one.
+            activePart = "KV672R4";
+            CamChooserDlg::EndDrag();
+        }
+    });
+    // The merged row is drawn for that chip and the next drag carries its CAM.
+    EXPECT_EQ(list->topLevelItem(gain)->foreground(0).color(), QColor(0, 0, 180));
+    EXPECT_EQ(list->topLevelItem(0)->foreground(0).color(), QColor(0, 0, 180)); // Comparator
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0].toStdString(), kTree + "KorvaneZephan/Gain.cam");
+    EXPECT_EQ(dropped[1].toStdString(), kTree + "KorvaneNimb/Gain.cam");
+}
+
 TEST_F(CamChooserTest, SelectorListsLibrariesAndTheirCams) {
+    QPixmap programIcon(16, 16);
+    programIcon.fill(Qt::darkCyan);
+    mainWindow.setWindowIcon(QIcon(programIcon));
     {
         // A chip type of the second family chooses its library.
         SelectCamDlg selector(host, 9);
         EXPECT_EQ(selector.windowTitle(), "CAM Selection");
+        EXPECT_EQ(selector.windowIcon().cacheKey(), mainWindow.windowIcon().cacheKey())
+            << "the program's icon";
+        // Sorted as the CAM lists are, without case.
         EXPECT_EQ(Column(selector.Libraries(), 0),
-                  (std::vector<std::string>{"Archive", "Custom", "KVx41 Standard",
-                                            "KVx48 Customer", "KorvaneNimb", "KorvaneZephan"}));
+                  (std::vector<std::string>{"Archive", "Custom", "KorvaneNimb", "KorvaneZephan",
+                                            "KVx41 Standard", "KVx48 Customer"}));
         EXPECT_EQ(selector.Libraries()->selectedItems().front()->text(0), "KorvaneNimb");
         EXPECT_EQ(Column(selector.List(), 0), (std::vector<std::string>{"Comparator", "Gain"}));
         EXPECT_EQ(Column(selector.List(), 2), (std::vector<std::string>{"No", "No"}));
