@@ -117,8 +117,8 @@ TEST_F(LibraryIndexTest, EveryGradeFolderIsReadInItsOrder) {
 TEST(CamLibraryFiles, CamFilesOfAnyCaseAreReadUnderTheirOwnName) {
     const fs::path root = fs::path(TestTempPath("library_case", "tree")).parent_path() / "L";
     fs::create_directories(root / "KorvaneZephan");
-    const char* files[] = {"Upper.CAM", "Mixed.Cam", "lower.cam", "Longer.cams", "Short.ca",
-                           ".cam"};
+    const char* files[] = {"Upper.CAM",   "Mixed.Cam", "lower.cam",
+                           "Longer.cams", "Short.ca",  ".cam"};
     for (const char* file : files)
         std::ofstream(root / "KorvaneZephan" / file)
             << "MODULE:\nMODULE_ID: " << fs::path(file).stem().string() << "\nENDMODULE:\n";
@@ -128,8 +128,8 @@ TEST(CamLibraryFiles, CamFilesOfAnyCaseAreReadUnderTheirOwnName) {
     std::vector<std::string> paths;
     for (const CamType& r : index.FamilyCams())
         paths.push_back(r.GetModuleId() + "@" + fs::path(r.GetCamFilePath()).filename().string());
-    EXPECT_EQ(paths, (std::vector<std::string>{"Mixed@Mixed.Cam", "Upper@Upper.CAM",
-                                               "lower@lower.cam"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"Mixed@Mixed.Cam", "Upper@Upper.CAM", "lower@lower.cam"}));
     // The selector lists the same files.
     const std::vector<SelectorCam> listed = ReadSelectorCams(root.string(), "KorvaneZephan");
     ASSERT_EQ(listed.size(), 3u);

@@ -116,11 +116,49 @@ protected:
 
 } // namespace
 
+// The window's tree as indented lines.
+static void DumpTree(const QTreeWidgetItem* item, int depth, std::string& out) {
+    for (int i = 0; i < item->childCount(); ++i) {
+        out += std::string(2 * depth, ' ') + item->child(i)->text(0).toStdString() + "\n";
+        DumpTree(item->child(i), depth + 1, out);
+    }
+}
+
 TEST_F(CamChooserTest, BrowserListsTheTreeAndTheRowsOfAnItem) {
     CamBrowserDlg browser(host);
     QTreeWidget* tree = browser.Tree();
-    ASSERT_EQ(tree->topLevelItemCount(), 3);
-    EXPECT_EQ(Column(tree, 0), (std::vector<std::string>{"Chip Type", "Function", "Archive"}));
+    std::string lines;
+    DumpTree(tree->invisibleRootItem(), 0, lines);
+    EXPECT_EQ(lines, "Chip Type\n"
+                     "  KorvaneNimb\n"
+                     "    KV572R4\n"
+                     "    KV672R4\n"
+                     "  KorvaneNimbSE\n"
+                     "    KV575R4\n"
+                     "    KV675R4\n"
+                     "  KorvaneZephan\n"
+                     "    KV641R4\n"
+                     "    KV541R4\n"
+                     "    KV642R4\n"
+                     "    KV542R4\n"
+                     "    KV642R2\n"
+                     "    KV643R4\n"
+                     "    KV543R4\n"
+                     "    KV648R4\n"
+                     "    KV548R4\n"
+                     "Function\n"
+                     "  All\n"
+                     "  Compare\n"
+                     "  Filter\n"
+                     "  Gain\n"
+                     "  Lowpass\n"
+                     "  Misc\n"
+                     "Archive\n"
+                     "  KorvaneZephan\n"
+                     "    Gain\n"
+                     "  Legacy\n"
+                     "    KVx41 Standard\n"
+                     "    KVx48 Customer\n");
     // Nothing stored: "Chip Type", every family CAM with a chip version.
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
     EXPECT_EQ(Column(browser.List(), 0),
@@ -295,6 +333,49 @@ TEST_F(CamChooserTest, RowsFollowTheActiveChipOnceADragEnds) {
     ASSERT_EQ(dropped.size(), 2u);
     EXPECT_EQ(dropped[0].toStdString(), kTree + "KorvaneZephan/Gain.cam");
     EXPECT_EQ(dropped[1].toStdString(), kTree + "KorvaneNimb/Gain.cam");
+}
+
+TEST_F(CamChooserTest, ArchiveCamCopiesTheRowAndShowsItInTheTree) {
+    // A copy of the tree to write into.
+    const std::filesystem::path root =
+        std::filesystem::path(profilePath).parent_path() / "archive_tree";
+    std::filesystem::remove_all(root);
+    std::filesystem::copy(kTree, root, std::filesystem::copy_options::recursive);
+    Singleton<CamLibraryIndex>::Instance().SetLibrariesFolder(root.string());
+    CamBrowserDlg browser(host);
+    browser.Tree()->setCurrentItem(browser.FindItem("Chip Type/KorvaneZephan"));
+    ASSERT_EQ(browser.List()->topLevelItem(0)->text(0), "Filter");
+    browser.List()->setCurrentItem(browser.List()->topLevelItem(0));
+    ASSERT_TRUE(Button(browser, "Archive CAM")->isEnabled());
+    Button(browser, "Archive CAM")->click();
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(root / "Archive/KorvaneZephan/Filter/1.0/Filter.cam"));
+    EXPECT_TRUE(feedback.RecordsStartingWith("box ").empty());
+    // Filed under Archive, library, module id: expanded and listing the copy.
+    QTreeWidgetItem* filed = browser.FindItem("Archive/KorvaneZephan/Filter");
+    ASSERT_NE(filed, nullptr);
+    for (QTreeWidgetItem* up = filed; up; up = up->parent())
+        EXPECT_TRUE(up->isExpanded()) << up->text(0).toStdString();
+    EXPECT_EQ(browser.Tree()->currentItem()->text(0), "KorvaneZephan") << "the selection stays";
+    browser.Tree()->setCurrentItem(filed);
+    EXPECT_EQ(Column(browser.List(), 2), (std::vector<std::string>{"1.0"}));
+    EXPECT_EQ(browser.List()
+                  ->topLevelItem(0)
+                  ->data(0, SelectCamListCtrl::kPathRole)
+                  .toString()
+                  .toStdString(),
+              (root / "Archive/KorvaneZephan/Filter/1.0/Filter.cam").string());
+    EXPECT_FALSE(Button(browser, "Archive CAM")->isEnabled()) << "not from the archive";
+
+    // The same version again: nothing copied, its version item is shown.
+    browser.Tree()->setCurrentItem(browser.FindItem("Chip Type/KorvaneZephan"));
+    browser.List()->setCurrentItem(browser.List()->topLevelItem(0));
+    Button(browser, "Archive CAM")->click();
+    QTreeWidgetItem* version = browser.FindItem("Archive/KorvaneZephan/Filter/1.0");
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(version->isExpanded());
+    EXPECT_EQ(Singleton<CamLibraryIndex>::Instance().ArchiveCams().size(), 6u);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(CamChooserTest, SelectorListsLibrariesAndTheirCams) {
