@@ -9,6 +9,7 @@
 #include "cam/CAMg.h"
 #include "cam/CamServices.h"
 #include "cam/CamView.h"
+#include "cam/DiagnosticWriters.h"
 #include "cam/io_cells.h"
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
@@ -290,6 +291,24 @@ TEST_F(CamCommandsTest, InformationTextOfATwoClockCam) {
     EXPECT_EQ(gain->GetInfoText(), "Name: G\n\n\nCAM Source: Korvane, Approved: Yes");
 }
 
+// Under the developer switch a CAM in a chip also lists its capacitors
+// (before the module id), after the chip was routed.
+TEST_F(CamCommandsTest, InformationTextDiagnosticsOfACamInAChip) {
+    chip* c = MakeChip("KV641R4");
+    CAMg* cam = PlacedCam(c, "one", "Amp1");
+    RecordingView view;
+    cam->SetOwnerView(&view);
+    const std::string plain = cam->GetInfoText();
+    const std::size_t source = plain.rfind("\nCAM Source: ");
+    ASSERT_NE(source, std::string::npos);
+    const std::string capacitors = cam->GetCapacitorListText();
+    ASSERT_FALSE(capacitors.empty());
+    view.diagnostics = true;
+    EXPECT_EQ(cam->GetInfoText(), plain.substr(0, source) + capacitors +
+                                      "\n\nFile = " + cam->GetModuleId() + plain.substr(source));
+    cam->SetOwnerView(nullptr);
+}
+
 TEST_F(CamCommandsTest, LookUpTableEntries) {
     CAMg* plain = LoadCam("PlacedAmp.cam");
     EXPECT_FALSE(plain->SetLutValue(0, 1.0));
@@ -302,4 +321,36 @@ TEST_F(CamCommandsTest, LookUpTableEntries) {
         EXPECT_FALSE(cam->SetLutValue(outside, 0.5)) << outside;
         EXPECT_EQ(cam->GetLutValue(outside), -11314.0) << outside;
     }
+}
+
+namespace {
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST_F(CamCommandsTest, DiagnosticWritersAppendLinesOrSayWhyNot) {
+    const std::filesystem::path file = scratch / "lines.txt";
+    EXPECT_TRUE(AppendLinesToFile(file.string(), {"one", "two"}));
+    EXPECT_TRUE(AppendLinesToFile(file.string(), {"three"}));
+    EXPECT_EQ(ReadFile(file), "one\ntwo\nthree\n");
+    EXPECT_TRUE(sink.shown.empty());
+
+    const std::string folder = (scratch / "no-such-folder" / "x.txt").string();
+    EXPECT_FALSE(AppendLinesToFile("", {"x"}));
+    EXPECT_FALSE(AppendLinesToFile(folder, {"x"}));
+    ASSERT_EQ(sink.shown.size(), 2u);
+    EXPECT_EQ(sink.shown[0].text, "Error detected:   You did not specify an output file name.\n");
+    EXPECT_EQ(sink.shown[1].text, "Error detected:   Can't open output file " + folder + "\n");
+    for (const auto& box : sink.shown)
+        EXPECT_EQ(box.type, static_cast<unsigned>(kMbOk));
+
+    // The pair goes line by line into dump1.txt and dump2.txt of the current folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch);
+    DumpTextPair("a\nb", "a\nc\n");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(ReadFile(scratch / "dump1.txt"), "a\nb\n");
+    EXPECT_EQ(ReadFile(scratch / "dump2.txt"), "a\nc\n");
 }
