@@ -123,7 +123,7 @@ CamDocumentationLookup FindCamDocumentation(const std::string& camPath,
         }
     }
     const fs::path cam = fs::weakly_canonical(path, error);
-    if (error || cam.extension() != ".cam" || !IsInside(cam, libraries) ||
+    if (error || !HasCamExtension(cam.filename().string()) || !IsInside(cam, libraries) ||
         !fs::is_regular_file(cam, error))
         return lookup;
     for (const char* extension : {".html", ".pdf"}) {

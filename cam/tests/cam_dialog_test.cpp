@@ -462,6 +462,10 @@ TEST_F(CamDocumentationTest, HtmlFirstThenPdfThenNone) {
         (module / "Gain.html").string());
     EXPECT_EQ(Find("/elsewhere/Libraries/KorvaneZephan/Gain/1.0.2/Gain.cam").path,
               (module / "Gain.html").string());
+    // A definition whose extension has another case (listed by the choosers).
+    Touch(module / "Upper.CAM");
+    Touch(module / "Upper.html");
+    EXPECT_EQ(Find((module / "Upper.CAM").string()).path, (module / "Upper.html").string());
 }
 
 TEST_F(CamDocumentationTest, OnlyFilesBesideAKnownCamInsideTheLibrariesAreOffered) {
