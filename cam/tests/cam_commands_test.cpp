@@ -13,6 +13,7 @@
 #include "cam/io_cells.h"
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
+#include "circuit/Contact.h"
 #include "foundation/ContextMenu.h"
 
 namespace {
@@ -353,4 +354,91 @@ TEST_F(CamCommandsTest, DiagnosticWritersAppendLinesOrSayWhyNot) {
     std::filesystem::current_path(before);
     EXPECT_EQ(ReadFile(scratch / "dump1.txt"), "a\nb\n");
     EXPECT_EQ(ReadFile(scratch / "dump2.txt"), "a\nc\n");
+}
+
+namespace {
+// A signal source on an input, as a generator probe gives one.
+class StillSource : public ContactValueSource {
+public:
+    double GetValueAt(double, const std::string&) override { return 0.0; }
+};
+} // namespace
+
+// Before a run: the undriven inputs of an IO cell are reported (in contact
+// order) unless every input is undriven while no output is in use; the texts
+// byte for byte.
+TEST_F(CamCommandsTest, UndrivenInputsBeforeASimulation) {
+    chip* c = MakeChip("KV641R4");
+    auto cellNamed = [c](const std::string& name) -> CAMg* {
+        for (const auto& cell : c->GetIOCells())
+            if (auto* k = dynamic_cast<CAMg*>(cell.get());
+                k && k->GetUserVisibleInstanceName() == name)
+                return k;
+        return nullptr;
+    };
+    auto contactOf = [](CAMg& cam, const std::string& name) -> Contact* {
+        for (const auto& k : cam.GetContacts())
+            if (k->GetName() == name)
+                return k.get();
+        return nullptr;
+    };
+    // Four inputs (VinD, VinC, VinB, VinA) and the output Vout.
+    CAMg* mux = cellNamed("KV20inputMux");
+    ASSERT_NE(mux, nullptr);
+    std::vector<Contact*> inputs;
+    for (const char* name : {"VinD", "VinC", "VinB", "VinA"})
+        inputs.push_back(contactOf(*mux, name));
+    Contact* vout = contactOf(*mux, "Vout");
+    for (Contact* k : inputs)
+        ASSERT_TRUE(k && k->GetContactType() == 20);
+    ASSERT_TRUE(vout && vout->GetContactType() == 11);
+    StillSource source;
+    const std::string where = c->GetName() + "/KV20inputMux";
+    const std::string tail = "connected to a signal generator that does not have signal data "
+                             "from a valid file.\\par\n\\par\n";
+    const std::string probed = "Output contact \\b \"" + where +
+                               "/\\bVout\\b0\" is driving an Oscilloscope Probe  while its input ";
+    const struct {
+        const char* driven; // one mark per input, D C B A
+        bool outputProbed;
+        int result;
+        std::string text;
+    } rows[] = {
+        {"....", false, 1, ""},
+        {"xxxx", false, 1, ""},
+        {"xxxx", true, 1, ""},
+        {"...x", false, 0,
+         "Input contacts  of \\b\"" + where +
+             "\\b0\",  \\b \"VinD\" ,  \\b \"VinC\" ,  "
+             "\\b \"VinB\" \\b0are  not connected to Voltage sources  or is " +
+             tail},
+        {"xxx.", false, 0,
+         "Input contact of \\b\"" + where +
+             "\\b0\",  \\b \"VinA\" \\b0is not connected to a "
+             "Voltage source or is " +
+             tail},
+        {"xxx.", true, 0,
+         probed + "contact,  \\b \"VinA\" \\b0is not connected to a Voltage source or is " + tail},
+        {"....", true, 0,
+         probed +
+             "contacts ,  \\b \"VinD\" ,  \\b \"VinC\" ,  \\b \"VinB\" ,  \\b \"VinA\" "
+             "\\b0are  not connected to Voltage sources  or is " +
+             tail},
+    };
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            inputs[i]->SetSourceProbe(row.driven[i] == 'x' ? &source : nullptr);
+        vout->SetScopeProbeId(row.outputProbed ? c->GetObjectId() : 0);
+        EXPECT_EQ(mux->CheckInputsDrivenForSimulation(), row.result) << row.driven;
+        EXPECT_EQ(mux->TakeMessageText(), row.text) << row.driven;
+    }
+    for (Contact* k : inputs)
+        k->SetSourceProbe(nullptr);
+    vout->SetScopeProbeId(0);
+
+    // A cell whose only input is undriven and whose output drives nothing.
+    CAMg* cell = cellNamed("InputCell1");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->CheckInputsDrivenForSimulation(), 1);
+    EXPECT_EQ(cell->TakeMessageText(), "");
 }
