@@ -893,6 +893,22 @@ QImage CKD20View::SelectionOutlines(const IRect& bounds) const {
     return picture;
 }
 
+void CKD20View::ShowObstacles() {
+    if (m_sheetDirty || m_backBuffer.Image().size() != viewport()->size())
+        PaintSheet();
+    GrafTarget* target = m_backBuffer.Begin(viewport()->size());
+    target->SetPen(PenSpec{kColourWhite, 1, kPenSolid});
+    target->SetBrush(BrushSpec{});
+    const GrafUtil& layer = m_sheet->GetLayer();
+    for (const AvoidanceObject& record : *m_sheet->GetAvoidanceObjects()) {
+        DRect r = record.rect;
+        r.NormalizeRect();
+        target->Rectangle(layer.WorldToDeviceRect(r, true), true, false);
+    }
+    m_backBuffer.End();
+    viewport()->update();
+}
+
 // The clipboard's picture of the selection: the selected objects alone within
 // the bounds, on white or on black.
 QImage CKD20View::SelectionBitmap(const IRect& bounds, bool onBlack) {

@@ -157,6 +157,9 @@ public:
     // The picture of the selection for the clipboard: the selected objects
     // alone within the device rectangle, on white (black when onBlack).
     QImage SelectionBitmap(const IRect& bounds, bool onBlack);
+    // Diagnostic (Ctrl+Shift+Alt+A): every rectangle of the obstacle list drawn
+    // on the sheet with a white pen, until the next repaint.
+    void ShowObstacles();
     void MoveSelectionImage(IPoint at) override;
     bool HideSelectionImage() override;
     bool ShowSelectionImage(IPoint at) override;

@@ -142,6 +142,10 @@ void BindEditCommands(CommandTable& c, CKD20App& app) {
     const auto deletedByState = [] {};
     c.SetHandler(ID_DELETE, deletedByState, selectionState);
     c.SetHandler(ID_SELECT_ALL, [] { Selection().SelectAll(); });
+    c.SetHandler(ID_SHOW_OBSTACLES, [&app] {
+        if (CKD20View* view = app.View())
+            view->ShowObstacles();
+    });
     Clipboard(app);
     c.SetHandler(ID_CUT, [&app] { Clipboard(app).Cut(); }, selectionState);
     c.SetHandler(ID_COPY, [&app] { Clipboard(app).Copy(); }, selectionState);

@@ -12,12 +12,14 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -218,4 +220,33 @@ TEST_F(CommandRulesTest, HelpTopicsOpensTheContentsPage) {
     EXPECT_EQ(opened.size(), 1u);
     services.documentOpener.reset();
     Folders::SetProgramFolder(KV_BINARY_DIR "/bin");
+}
+
+// Ctrl+Shift+Alt+A draws every obstacle rectangle on the sheet with a white
+// pen; the next repaint takes them away.
+TEST_F(CommandRulesTest, ShowObstaclesDrawsTheObstacleRectangles) {
+    Open("zephan_gain_chain.kd2");
+    View().PaintSheet();
+    const AvoidanceList& obstacles = *Sheet().GetAvoidanceObjects();
+    ASSERT_FALSE(obstacles.empty());
+    // A corner of a record that lies in the window, away from white drawings.
+    const QImage before = View().BackBuffer();
+    std::optional<QPoint> corner;
+    for (const AvoidanceObject& record : obstacles) {
+        DRect r = record.rect;
+        r.NormalizeRect();
+        const IRect d = Sheet().GetLayer().WorldToDeviceRect(r, true);
+        const QPoint p(static_cast<int>(d.left), static_cast<int>(d.top));
+        if (before.rect().contains(p) && (before.pixel(p) & 0xFFFFFF) != 0xFFFFFF) {
+            corner = p;
+            break;
+        }
+    }
+    ASSERT_TRUE(corner.has_value());
+    QTest::keyClick(Viewport(), Qt::Key_A,
+                    Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(View().BackBuffer().pixel(*corner) & 0xFFFFFF, 0xFFFFFFu);
+    View().PaintSheet();
+    EXPECT_EQ(View().BackBuffer().pixel(*corner), before.pixel(*corner));
 }
