@@ -110,7 +110,12 @@ class OwnKd20(Kd20):
             if self.daemon.NameHasOwner(self.name) or self.process.poll() is not None:
                 break
             time.sleep(0.05)
-        self.owner = self.daemon.GetNameOwner(self.name) if self.process.poll() is None else None
+        self.owner = None
+        if self.process.poll() is None:
+            try:
+                self.owner = self.daemon.GetNameOwner(self.name)
+            except dbus.DBusException:
+                pass  # it ended between the two questions
 
     def ended(self, seconds=10):
         """True when the process has ended within the time."""
