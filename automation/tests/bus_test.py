@@ -20,20 +20,14 @@ import xml.etree.ElementTree as ElementTree
 
 import dbus
 
-from kd20bus import CALLS_FILE, OBJECT_INTERFACES, documented_members, uncalled_members
+import kd20bus
+from kd20bus import (CALLED, CALLS_FILE, EXCEPTION, MISMATCH, OBJECT_INTERFACES, PREFIX, PROGID,
+                     documented_members, uncalled_members)
 
 KD20, REFERENCE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 del sys.argv[1:4]
 
-PREFIX = "com.korvane.KorvaneDesigner2."
-PROGID = PREFIX + "Application"
-EXCEPTION = PREFIX + "Error.E80020009"
-MISMATCH = PREFIX + "Error.E80020005"
-
-
-# What the cases reached through Kd20's get, set and call: (interface, member, "get" | "set" |
-# "call"), and the introspection data of the first object of each interface.
-CALLED = set()
+# The introspection data of the first object of each interface the cases reached.
 INTROSPECTED = {}
 
 
@@ -41,22 +35,10 @@ def service_file():
     return os.path.join(os.environ["XDG_DATA_HOME"], "dbus-1", "services", PROGID + ".service")
 
 
-class Kd20:
-    """One KD20 started by activation of the ProgID's name."""
+class Kd20(kd20bus.Kd20):
+    """A KD20 started through the bus that also keeps each interface's introspection data."""
 
-    def __init__(self, bus):
-        self.bus = bus
-        daemon = bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
-        self.daemon = dbus.Interface(daemon, "org.freedesktop.DBus")
-        self.daemon.StartServiceByName(PROGID, dbus.UInt32(0))
-        self.owner = self.daemon.GetNameOwner(PROGID)
-        self.pid = int(self.daemon.GetConnectionUnixProcessID(self.owner))
-
-    def obj(self, path):
-        return self.bus.get_object(self.owner, path)
-
-    def note(self, path, iface, member, kind):
-        CALLED.add((iface, member, kind))
+    def note(self, path, iface):
         if iface in INTROSPECTED:
             return
         try:
@@ -68,30 +50,21 @@ class Kd20:
                 INTROSPECTED[iface] = element
 
     def get(self, path, iface, name):
-        self.note(path, iface, name, "get")
-        return self.obj(path).Get(PREFIX + iface, name,
-                                  dbus_interface="org.freedesktop.DBus.Properties")
+        self.note(path, iface)
+        return super().get(path, iface, name)
 
     def set(self, path, iface, name, value):
-        self.note(path, iface, name, "set")
-        self.obj(path).Set(PREFIX + iface, name, value,
-                           dbus_interface="org.freedesktop.DBus.Properties")
+        self.note(path, iface)
+        super().set(path, iface, name, value)
 
     def call(self, path, iface, member, *args):
-        self.note(path, iface, member, "call")
-        return getattr(self.obj(path), member)(*args, dbus_interface=PREFIX + iface)
+        self.note(path, iface)
+        return super().call(path, iface, member, *args)
 
 
 def setUpModule():
     global kd20
-    shutil.rmtree(WORK, ignore_errors=True)
-    for sub in ("data", "config"):
-        os.makedirs(os.path.join(WORK, sub), mode=0o700)
-    subprocess.run([KD20, "-regserver"], check=True)
-    bus = dbus.SessionBus()
-    dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
-                   "org.freedesktop.DBus").ReloadConfig()
-    kd20 = Kd20(bus)
+    kd20 = kd20bus.start(KD20, WORK, Kd20)
 
 
 class OwnKd20(Kd20):

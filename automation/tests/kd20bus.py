@@ -106,8 +106,9 @@ class Kd20:
             pass
 
 
-def start(kd20_program, work):
-    """A fresh work folder, KD20's service file, and a KD20 started through the bus."""
+def start(kd20_program, work, kind=Kd20):
+    """A fresh work folder, KD20's service file, and a KD20 started through the bus (an object
+    of the kind given)."""
     shutil.rmtree(work, ignore_errors=True)
     for sub in ("data", "config"):
         os.makedirs(os.path.join(work, sub), mode=0o700)
@@ -115,7 +116,7 @@ def start(kd20_program, work):
     bus = dbus.SessionBus()
     dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),
                    "org.freedesktop.DBus").ReloadConfig()
-    return Kd20(bus)
+    return kind(bus)
 
 
 class Errors(unittest.TestCase):
