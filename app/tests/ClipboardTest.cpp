@@ -5,6 +5,7 @@
 // right-drag "Copy Here".
 #include "app/tests/CircuitFixture.h"
 #include "app/tests/FakeViewHost.h"
+#include "app/tests/SheetQueries.h"
 
 #include "app/ClipboardManager.h"
 #include "app/DeleteState.h"
@@ -21,25 +22,6 @@ namespace {
 
 ClipboardManager& Clipboard() {
     return Singleton<ClipboardManager>::Instance();
-}
-
-SelectionManager& Selection() {
-    return Singleton<SelectionManager>::Instance();
-}
-
-std::vector<CAMg*> CamsOfType(int type) {
-    std::vector<CAMg*> out;
-    auto& cams = Singleton<CAMManager>::Instance();
-    for (auto it = cams.Begin(); it != cams.End(); ++it)
-        if ((*it)->GetObjectType() == type)
-            out.push_back(*it);
-    return out;
-}
-
-IRect DeviceRectOf(const chip& c) {
-    int l = 0, t = 0, r = 0, b = 0;
-    c.GetDeviceRect(l, t, r, b);
-    return IRect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
 std::string Bytes(std::initializer_list<int> values) {

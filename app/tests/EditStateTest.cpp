@@ -5,6 +5,7 @@
 // made by two clicks, by a drag, or by 's', with a short drag that stays a click.
 #include "app/tests/CircuitFixture.h"
 #include "app/tests/FakeViewHost.h"
+#include "app/tests/SheetQueries.h"
 
 #include "app/ClipboardManager.h"
 #include "app/DeleteState.h"
@@ -16,35 +17,6 @@
 #include "wiring/CompoundWire.h"
 
 namespace {
-
-SelectionManager& Selection() {
-    return Singleton<SelectionManager>::Instance();
-}
-
-std::vector<CAMg*> PlainCams() {
-    std::vector<CAMg*> out;
-    auto& cams = Singleton<CAMManager>::Instance();
-    for (auto it = cams.Begin(); it != cams.End(); ++it)
-        if ((*it)->GetObjectType() == kObjectCam)
-            out.push_back(*it);
-    return out;
-}
-
-IRect DeviceRectOf(const chip& c) {
-    int l = 0, t = 0, r = 0, b = 0;
-    c.GetDeviceRect(l, t, r, b);
-    return IRect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
-}
-
-IPoint CentreOf(const IRect& r) {
-    return IPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-IPoint CentreOf(const Contact& c) {
-    int l = 0, t = 0, r = 0, b = 0;
-    c.GetDeviceRect(l, t, r, b);
-    return IPoint{(l + r) / 2, (t + b) / 2};
-}
 
 int X(IPoint p) {
     return static_cast<int>(p.x);
@@ -93,7 +65,7 @@ protected:
     }
     // A free contact of a CAM that the hit test finds itself, other than not.
     Contact* FreeContact(const Contact* other = nullptr) {
-        for (CAMg* cam : PlainCams())
+        for (CAMg* cam : CamsOfType(kObjectCam))
             for (const auto& c : cam->GetContacts()) {
                 const IPoint p = CentreOf(*c);
                 if (c.get() != other && !c->GetCachedConnection() &&
@@ -136,7 +108,7 @@ TEST_F(EditStateTest, APressOnAChipsBodyActivatesItsHeaderSelectsIt) {
 // The drag threshold: a move of up to 2 pixels from the press is still a
 // press; one more starts the move of the selection.
 TEST_F(EditStateTest, TheSelectionMovesOnlyPastTheDragThreshold) {
-    CAMg* cam = PlainCams().front();
+    CAMg* cam = CamsOfType(kObjectCam).front();
     const IPoint at = CentreOf(cam->GetSymbolExtent());
     Edit()->OnLButtonDown(0, X(at), Y(at));
     ASSERT_TRUE(Selection().IsSelected(cam));
@@ -164,7 +136,7 @@ TEST_F(EditStateTest, APressOnAFreeContactStartsAWire) {
 // A right click that ends on the object it began on opens the menu; one that
 // ends on another object opens none.
 TEST_F(EditStateTest, ARightClickEndingElsewhereOpensNoMenu) {
-    const std::vector<CAMg*> cams = PlainCams();
+    const std::vector<CAMg*> cams = CamsOfType(kObjectCam);
     const IPoint a = CentreOf(cams[0]->GetSymbolExtent()), b = CentreOf(cams[1]->GetSymbolExtent());
     Edit()->OnRButtonDown(0, X(a), Y(a));
     EXPECT_TRUE(Selection().IsSelected(cams[0])) << "the right press selects";

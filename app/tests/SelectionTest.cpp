@@ -5,6 +5,7 @@
 // Delete with its questions, and the trimmed context menus.
 #include "app/tests/CircuitFixture.h"
 #include "app/tests/FakeViewHost.h"
+#include "app/tests/SheetQueries.h"
 
 #include "app/ClipboardManager.h"
 #include "app/DeleteState.h"
@@ -18,33 +19,6 @@
 #include "wiring/WireMeshManager.h"
 
 namespace {
-
-SelectionManager& Selection() {
-    return Singleton<SelectionManager>::Instance();
-}
-
-std::vector<CAMg*> CamsOfType(int type) {
-    std::vector<CAMg*> out;
-    auto& cams = Singleton<CAMManager>::Instance();
-    for (auto it = cams.Begin(); it != cams.End(); ++it)
-        if ((*it)->GetObjectType() == type)
-            out.push_back(*it);
-    return out;
-}
-
-std::vector<chip*> Chips() {
-    return Singleton<ChipManager>::Instance().GetChips();
-}
-
-IRect DeviceRectOf(const chip& c) {
-    int l = 0, t = 0, r = 0, b = 0;
-    c.GetDeviceRect(l, t, r, b);
-    return IRect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
-}
-
-IPoint CentreOf(const IRect& r) {
-    return IPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
 
 IRect Grown(const IRect& r, long by) {
     return IRect{r.left - by, r.top - by, r.right + by, r.bottom + by};
