@@ -3,6 +3,7 @@
 // click on a row makes exactly one CAM, and a row dragged onto the view starts
 // the new CAM's placement while the browser waits.
 #include "app/ui/tests/ViewFixture.h"
+#include "cam/tests/RecordingOpener.h"
 
 #include "app/NewCamCommand.h"
 #include "app/ui/CamLibraryUi.h"
@@ -186,20 +187,6 @@ TEST_F(CamLibraryTest, RowDraggedOntoTheViewStartsThePlacement) {
     EXPECT_TRUE(givenBack);
     EXPECT_TRUE(frame->isEnabled());
 }
-
-namespace {
-class RecordingOpener : public CamDocumentOpener {
-public:
-    explicit RecordingOpener(std::vector<std::string>& opened) : m_opened(opened) {}
-    bool OpenDocument(const std::string& path) override {
-        m_opened.push_back(path);
-        return true;
-    }
-
-private:
-    std::vector<std::string>& m_opened;
-};
-} // namespace
 
 TEST_F(CamLibraryTest, DocumentationOfTheListedFile) {
     OpenCircuit();

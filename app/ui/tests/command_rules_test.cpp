@@ -2,6 +2,7 @@
 // main window show asks a state handler, and the commands that need a chip,
 // a selection or a free oscilloscope channel are greyed without one.
 #include "app/ui/tests/ViewFixture.h"
+#include "cam/tests/RecordingOpener.h"
 
 #include "app/SelectionManager.h"
 #include "app/ui/KD20Commands.h"
@@ -162,22 +163,6 @@ TEST_F(CommandRulesTest, ChipSelectionAndChannelRules) {
         EXPECT_TRUE(Enabled(id)) << id;
     EXPECT_FALSE(Commands().Execute(ID_INSERT_NEW_CAM)) << "a greyed command does not run";
 }
-
-namespace {
-
-class RecordingOpener : public CamDocumentOpener {
-public:
-    explicit RecordingOpener(std::vector<std::string>& opened) : m_opened(opened) {}
-    bool OpenDocument(const std::string& path) override {
-        m_opened.push_back(path);
-        return true;
-    }
-
-private:
-    std::vector<std::string>& m_opened;
-};
-
-} // namespace
 
 // Help > Help Topics opens the help's contents page beside the program with the
 // desktop's handler; every page it links to is there too. Without the page or

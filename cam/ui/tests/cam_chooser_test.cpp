@@ -3,6 +3,7 @@
 // colours, what a double click and "Create CAM" choose, the drag of a row,
 // and what they keep in the profile.
 #include "cam/CamDialog.h"
+#include "cam/tests/RecordingOpener.h"
 #include "cam/CamHelp.h"
 #include "cam/CamLibraryIndex.h"
 #include "cam/ui/CamBrowserDlg.h"
@@ -31,18 +32,6 @@ namespace {
 const std::string kTree = KV_SOURCE_DIR "/cam/tests/data/library_tree/";
 // KD20's help pages, as they lie beside the program.
 const std::string kHelpProgramFolder = KV_SOURCE_DIR "/app/ui/";
-
-class RecordingOpener : public CamDocumentOpener {
-public:
-    explicit RecordingOpener(std::vector<std::string>& opened) : m_opened(opened) {}
-    bool OpenDocument(const std::string& path) override {
-        m_opened.push_back(path);
-        return true;
-    }
-
-private:
-    std::vector<std::string>& m_opened;
-};
 
 std::vector<std::string> Column(const QTreeWidget* list, int column) {
     std::vector<std::string> texts;
