@@ -1,11 +1,15 @@
 #include "simulator/ui/SimulationProgress.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -34,34 +38,83 @@ SimulationProgress::~SimulationProgress() {
     delete m_window;
 }
 
-// The progress window, the oscilloscope and a box the run itself shows (its
-// questions) take input.
-bool SimulationProgress::IsOurs(QObject* object) const {
-    QWidget* modal = QApplication::activeModalWidget();
-    for (QObject* o = object; o; o = o->parent())
-        if (o == m_window || (m_scope && o == m_scope) || (modal && o == modal))
+// The main window and what opens from it without being a window of its own:
+// its menus (popups), floating tool bars and docks. A box or dialog, even one
+// owned by the main window, is a window of its own.
+bool SimulationProgress::IsShutOut(const QWidget* widget) const {
+    if (!m_main || !widget)
+        return false;
+    for (const QWidget* w = widget->window(); w;) {
+        if (w == m_main)
             return true;
+        const bool belongsToParent = w->windowType() == Qt::Popup ||
+                                     qobject_cast<const QToolBar*>(w) ||
+                                     qobject_cast<const QDockWidget*>(w);
+        if (!belongsToParent || !w->parentWidget())
+            return false;
+        w = w->parentWidget()->window();
+    }
     return false;
+}
+
+// Input reaches a widget through its top-level window object first (which
+// hands it on to the widget) and a shortcut reaches its action or shortcut
+// object; only the widget and the action tell whose the input is.
+bool SimulationProgress::IsShutOut(QObject* object) const {
+    if (object->isWidgetType())
+        return IsShutOut(static_cast<const QWidget*>(object));
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        for (QObject* o : action->associatedObjects())
+            if (o->isWidgetType() && IsShutOut(static_cast<const QWidget*>(o)))
+                return true;
+        return false;
+    }
+    if (auto* shortcut = qobject_cast<QShortcut*>(object))
+        return IsShutOut(qobject_cast<const QWidget*>(shortcut->parent()));
+    return false;
+}
+
+// Esc asks in the windows of the run: the main window, the progress window
+// and the oscilloscope. A box or another dialog keeps its own Esc.
+bool SimulationProgress::AsksOnEscape(const QObject* object) const {
+    if (!object->isWidgetType())
+        return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    const QWidget* window = widget->window();
+    return IsShutOut(widget) || window == m_window || (m_scope && window == m_scope);
 }
 
 bool SimulationProgress::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        // Taken as a key press (dropped or asked about below), never as a
+        // shortcut of the main window.
+        const bool escape = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        if (IsShutOut(watched) || (escape && AsksOnEscape(watched))) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && AsksOnEscape(watched)) {
             if (m_pending == Pump::Continue)
                 m_pending = Pump::AskToStop;
             return true;
         }
-        [[fallthrough]];
+        return IsShutOut(watched);
     case QEvent::KeyRelease:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
     case QEvent::ContextMenu:
-        return !IsOurs(watched); // no editing, no menus during a run
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return IsShutOut(watched); // no editing, no menus during a run
     case QEvent::Close:
         if (watched == m_main) {
             if (m_pending == Pump::Continue)

@@ -2,12 +2,14 @@
 // (SimulationHost of simulator/SimulationDriver.h): the message pump between
 // steps, the progress window with its Stop button, and the memory left.
 //
-// While a run goes, the pump lets the windows paint and lets the progress
-// window and the oscilloscope take the mouse and the keys; input meant for
-// any other window (the menus, the sheet) is dropped, so that nothing edits
-// the circuit during the run. Esc and the main window's close box ask whether
-// to end the run ("Would you like to terminate the simulation?"); the Stop
-// button and Stop() (the automation's Stop) end it at once. The window shows
+// While a run goes, the pump lets the windows paint; only the main window
+// (its menus, toolbars and the sheet) is shut out, so that nothing edits the
+// circuit during the run. Every other window takes the mouse and the keys:
+// the progress window, the oscilloscope, a box the run shows and any other
+// dialog. Esc in the main window, the progress window or the oscilloscope and
+// the main window's close box ask whether to end the run ("Would you like to
+// terminate the simulation?"); the Stop button and Stop() (the automation's
+// Stop) end it at once. The window shows
 // "Iteration: k of n" every 100 steps; it appears once a run has taken half a
 // second. Events are handled at most every 25 ms, so that a run that nobody
 // touches pays little for them.
@@ -43,7 +45,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool IsOurs(QObject* object) const;
+    bool IsShutOut(const QWidget* widget) const;
+    bool IsShutOut(QObject* object) const;
+    bool AsksOnEscape(const QObject* object) const;
 
     QWidget* m_main;
     QWidget* m_scope;
