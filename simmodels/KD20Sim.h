@@ -1,12 +1,18 @@
 /*
  * KD20Sim.h: the call interface of KD20.sim, the library of compiled simulation models.
  *
- * The simulator loads bin/KD20.sim with dlopen and binds the two exports by name:
+ * The simulator loads bin/KD20.sim with dlopen and binds the exports by name:
  *
  *   ExecuteFunction  (in place of ordinal 1): runs one step of model `id` and returns its result
  *   FindFunctionID   (in place of ordinal 2): the model id of a CAM's simulation-equation text
  *
- * Plain C so that any caller (and any CAM's own ".sim" library of the same contract) can share it.
+ * These two are the text contract that other programs (and any CAM's own ".sim" library) share.
+ * Beside them the numeric entry (SimBindModel, SimStepModel, SimUnknownOutputName,
+ * SimReleaseBinding, below) runs the same models without text, for a caller that steps a model
+ * many times: its names are resolved once, then every step exchanges arrays of doubles. A
+ * library without the numeric entry is called through the text contract.
+ *
+ * Plain C so that any caller can share it.
  *
  * Ownership
  *   - The caller owns both input sequences and every name and text they point to; they must stay
@@ -76,12 +82,64 @@ SimResultText ExecuteFunction(SimModelId id, const SimNumericInputs* numeric,
 /* The id of the model whose whole simulation-equation text this is, or -1 (also for NULL). */
 SimModelId FindFunctionID(const char* equationText);
 
+/* ---- The numeric entry ------------------------------------------------------------------
+ *
+ * A model bound to the names of one caller: its numeric input names, its text input names and
+ * the output names it takes, each in the caller's order. A step computes exactly what
+ * ExecuteFunction computes with inputs of those names and values (in that order: a name given
+ * twice reads the later value, a name the model does not read is ignored, a name the caller
+ * does not give reads as 0 or the empty text); the outputs are the doubles of which the result
+ * text holds the 10-decimal form, integer outputs as whole numbers.
+ *
+ * The binding copies the names; a step allocates nothing once the model has read every name it
+ * reads (the first step, as a rule). A binding serves one step at a time; separate bindings are
+ * independent of each other and of the text entry. */
+typedef struct SimModelBinding SimModelBinding;
+
+/* The binding of model `id`, or NULL for an id that names no model (or when memory is short).
+ * Null name arrays are empty ones; a null name matches nothing. */
+SimModelBinding* SimBindModel(SimModelId id, const char* const* numericNames, size_t numericCount,
+                              const char* const* textNames, size_t textCount,
+                              const char* const* outputNames, size_t outputCount);
+
+/* What a step did. */
+enum {
+    SIM_STEP_NOTHING = 0,        /* the model gave no result (its result text is empty) */
+    SIM_STEP_DONE = 1,           /* the model ran; its outputs are written */
+    SIM_STEP_UNKNOWN_OUTPUT = -1 /* the model ran and gave an output the caller did not name */
+};
+
+/* One step: numeric[i] is the value of numeric name i, texts[i] that of text name i (NULL: the
+ * empty text; texts may be NULL without text names). For every output name j that the model
+ * writes in this step, outputs[j] receives its value and written[j] is set to 1; the other
+ * entries of written are 0 and those of outputs are left as they were. */
+int SimStepModel(SimModelBinding* binding, const double* numeric, const char* const* texts,
+                 double* outputs, unsigned char* written);
+
+/* The output of the last step that the caller did not name (SIM_STEP_UNKNOWN_OUTPUT), without
+ * the blanks of its label; "" otherwise. Valid until the next step or the release. */
+const char* SimUnknownOutputName(const SimModelBinding* binding);
+
+/* Releases a binding; NULL is ignored. */
+void SimReleaseBinding(SimModelBinding* binding);
+
 /* The export names and their types, for dlsym. */
 #define KD20SIM_EXECUTE_FUNCTION "ExecuteFunction"
 #define KD20SIM_FIND_FUNCTION_ID "FindFunctionID"
+#define KD20SIM_BIND_MODEL "SimBindModel"
+#define KD20SIM_STEP_MODEL "SimStepModel"
+#define KD20SIM_UNKNOWN_OUTPUT_NAME "SimUnknownOutputName"
+#define KD20SIM_RELEASE_BINDING "SimReleaseBinding"
 typedef SimResultText (*SimExecuteFunctionProc)(SimModelId, const SimNumericInputs*,
                                                 const SimTextInputs*);
 typedef SimModelId (*SimFindFunctionIdProc)(const char*);
+typedef SimModelBinding* (*SimBindModelProc)(SimModelId, const char* const*, size_t,
+                                             const char* const*, size_t, const char* const*,
+                                             size_t);
+typedef int (*SimStepModelProc)(SimModelBinding*, const double*, const char* const*, double*,
+                                unsigned char*);
+typedef const char* (*SimUnknownOutputNameProc)(const SimModelBinding*);
+typedef void (*SimReleaseBindingProc)(SimModelBinding*);
 
 /* Releases a result text and leaves it empty; safe on an empty result. */
 static inline void SimFreeResultText(SimResultText* result) {

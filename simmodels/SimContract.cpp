@@ -128,7 +128,7 @@ const InputScan::Slot* InputScan::Match(const char* name) const {
     return nullptr;
 }
 
-void InputScan::Run() {
+void InputScan::Scan() {
     const SimNumericInputs& numeric = call_.numeric;
     for (std::size_t i = 0; i < numeric.count; ++i) {
         const SimNumericInput& entry = numeric.items[i];
@@ -161,17 +161,129 @@ void ResultText::Label(std::string_view label) {
     text_ += ' ';
 }
 
-ResultText& ResultText::Value(std::string_view label, double value) {
+void ResultText::AppendValue(std::string_view label, double value) {
     Label(label);
+    char buffer[kValueBuffer];
+    text_.append(buffer, FormatValue(buffer, buffer + sizeof buffer, value, 10));
+}
+
+void ResultText::AppendInteger(std::string_view label, int32_t value) {
+    Label(label);
+    text_ += SimIntegerText(value); // short enough never to allocate
+}
+
+ResultText& ResultText::LiteralValue(std::string_view label, double value) {
+    if (step_) {
+        step_->Output(label, value);
+        return *this;
+    }
+    text_ += label;
     char buffer[kValueBuffer];
     text_.append(buffer, FormatValue(buffer, buffer + sizeof buffer, value, 10));
     return *this;
 }
 
-ResultText& ResultText::Integer(std::string_view label, int32_t value) {
-    Label(label);
-    text_ += SimIntegerText(value); // short enough never to allocate
-    return *this;
+// ---- the numeric entry's bound step ----
+
+namespace {
+
+std::vector<std::string> CopyNames(const char* const* names, std::size_t count) {
+    std::vector<std::string> copies;
+    copies.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        copies.emplace_back(names && names[i] ? names[i] : "");
+    return copies;
+}
+
+// The caller's index of the last entry of that name, or -1. A name the caller left null (the
+// empty copy) matches nothing, as a null name of the text entry does.
+int32_t LastIndexOf(const std::vector<std::string>& names, std::string_view name) {
+    for (std::size_t i = names.size(); i-- > 0;)
+        if (!names[i].empty() && names[i] == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+std::string_view TrimBlanks(std::string_view label) {
+    while (!label.empty() && label.front() == ' ')
+        label.remove_prefix(1);
+    while (!label.empty() && label.back() == ' ')
+        label.remove_suffix(1);
+    return label;
+}
+
+} // namespace
+
+NumericStep::NumericStep(const char* const* numericNames, std::size_t numericCount,
+                         const char* const* textNames, std::size_t textCount,
+                         const char* const* outputNames, std::size_t outputCount)
+    : numericNames_(CopyNames(numericNames, numericCount)),
+      textNames_(CopyNames(textNames, textCount)),
+      outputNames_(CopyNames(outputNames, outputCount)) {
+    inputs_.reserve(32);
+    outputs_.reserve(8);
+}
+
+bool NumericStep::Begin(const double* values, const char* const* texts, double* outputs,
+                        unsigned char* written) {
+    if ((!values && !numericNames_.empty()) || (!outputNames_.empty() && (!outputs || !written)))
+        return false;
+    values_ = values;
+    texts_ = texts;
+    outputValues_ = outputs;
+    written_ = written;
+    if (written_ && !outputNames_.empty())
+        std::memset(written_, 0, outputNames_.size());
+    cursor_ = 0;
+    outputCursor_ = 0;
+    ran_ = false;
+    unknown_.clear();
+    return true;
+}
+
+int32_t NumericStep::Resolve(std::size_t k, const SimName& name, bool isText) {
+    const std::string_view text(name.text, name.length);
+    const int32_t index = LastIndexOf(isText ? textNames_ : numericNames_, text);
+    const InputSlot input{name.text, index, isText};
+    if (k < inputs_.size())
+        inputs_[k] = input;
+    else if (k == inputs_.size())
+        inputs_.push_back(input);
+    // (k beyond the end cannot happen: positions are taken in order.)
+    return index;
+}
+
+double NumericStep::NumberAt(std::size_t k, const SimName& name) {
+    const int32_t i = Resolve(k, name, false);
+    return i >= 0 ? values_[i] : 0.0;
+}
+
+std::string_view NumericStep::Text(const SimName& name) {
+    const std::size_t k = cursor_++;
+    int32_t i;
+    if (k < inputs_.size() && inputs_[k].text == name.text && inputs_[k].isText)
+        i = inputs_[k].index;
+    else
+        i = Resolve(k, name, true);
+    if (i < 0 || !texts_ || !texts_[i])
+        return {};
+    return texts_[i];
+}
+
+int32_t NumericStep::OutputAt(std::size_t j, std::string_view label) {
+    const std::string_view name = TrimBlanks(label);
+    const int32_t index = LastIndexOf(outputNames_, name);
+    const OutputSlot output{label.data(), label.size(), index};
+    if (j < outputs_.size())
+        outputs_[j] = output;
+    else if (j == outputs_.size())
+        outputs_.push_back(output);
+    return index;
+}
+
+void NumericStep::NoteUnknown(std::string_view label) {
+    if (unknown_.empty())
+        unknown_ = std::string(TrimBlanks(label));
 }
 
 } // namespace kd20sim

@@ -14,14 +14,20 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace kd20sim {
 
+class NumericStep;
+
 // The two input sequences of one call, never null (a null sequence from the caller is replaced
-// by an empty one before a model sees it).
+// by an empty one before a model sees it). A step of the numeric entry (SimStepModel) carries
+// its bound step instead: the models then read their inputs from its arrays and write their
+// outputs into them, and no text is made (InputScan and ResultText below).
 struct SimCall {
     const SimNumericInputs& numeric;
     const SimTextInputs& texts;
+    NumericStep* step = nullptr;
 };
 
 // Double to 64-bit integer toward zero, used as a 32-bit integer (flags, options, counters).
@@ -85,6 +91,87 @@ struct SimName {
     uint32_t hash;
 };
 
+// One model bound to a caller's names for the numeric entry (SimBindModel): the caller's
+// numeric and text input names and its output names, each in the caller's order, and the
+// arrays of the step in progress.
+//
+// A model reads its inputs in the same order at every step, so the k-th name it reads is
+// resolved once (to the caller's index of the last entry of that name, or none) and checked at
+// later steps by the address of the model's name literal only; outputs likewise. A model that
+// reads another name at some position (a branch taken on an input) has that position resolved
+// again, by name, and goes on correctly.
+class NumericStep {
+public:
+    NumericStep(const char* const* numericNames, std::size_t numericCount,
+                const char* const* textNames, std::size_t textCount, const char* const* outputNames,
+                std::size_t outputCount);
+
+    // The arrays of the next step; the written flags are cleared. False when an array that the
+    // names call for is missing.
+    bool Begin(const double* values, const char* const* texts, double* outputs,
+               unsigned char* written);
+
+    double Number(const SimName& name) {
+        const std::size_t k = cursor_++;
+        if (k < inputs_.size() && inputs_[k].text == name.text) {
+            const int32_t i = inputs_[k].index;
+            return i >= 0 ? values_[i] : 0.0;
+        }
+        return NumberAt(k, name);
+    }
+    std::string_view Text(const SimName& name);
+    // An output of the model under its label (blanks around it are the text form's); an
+    // output that the caller did not name is remembered as unknown.
+    void Output(std::string_view label, double value) {
+        const std::size_t j = outputCursor_++;
+        int32_t index;
+        if (j < outputs_.size() && outputs_[j].label == label.data() &&
+            outputs_[j].length == label.size())
+            index = outputs_[j].index;
+        else
+            index = OutputAt(j, label);
+        if (index >= 0) {
+            outputValues_[index] = value;
+            written_[index] = 1;
+        } else {
+            NoteUnknown(label);
+        }
+    }
+    // The model produced a result (its text would not be empty).
+    void MarkRan() { ran_ = true; }
+    bool Ran() const { return ran_; }
+    // The first output of the step that the caller did not name, or empty.
+    const std::string& UnknownOutput() const { return unknown_; }
+    bool HasUnknownOutput() const { return !unknown_.empty(); }
+
+private:
+    struct InputSlot {
+        const char* text; // the model's name literal at this position
+        int32_t index;    // the caller's entry, -1 when it has none
+        bool isText;
+    };
+    struct OutputSlot {
+        const char* label;
+        std::size_t length;
+        int32_t index; // the caller's output, -1 when it did not name it
+    };
+    double NumberAt(std::size_t k, const SimName& name);
+    int32_t Resolve(std::size_t k, const SimName& name, bool isText);
+    int32_t OutputAt(std::size_t j, std::string_view label);
+    void NoteUnknown(std::string_view label);
+
+    std::vector<std::string> numericNames_, textNames_, outputNames_;
+    std::vector<InputSlot> inputs_;
+    std::vector<OutputSlot> outputs_;
+    const double* values_ = nullptr;
+    const char* const* texts_ = nullptr;
+    double* outputValues_ = nullptr;
+    unsigned char* written_ = nullptr;
+    std::size_t cursor_ = 0, outputCursor_ = 0;
+    bool ran_ = false;
+    std::string unknown_;
+};
+
 // Binds the names that a model reads to its locals and walks the inputs once.
 //
 //     double in0 = 0, cin = 0; int ph = 0;
@@ -92,24 +179,43 @@ struct SimName {
 //
 // Every entry of the numeric sequence is compared, exactly and case-sensitively, with every
 // bound name; a match stores the value (truncated for a flag or option), so the last
-// occurrence of a name wins. Texts are bound the same way with Text().
+// occurrence of a name wins. Texts are bound the same way with Text(). On a step of the numeric
+// entry each name takes its value from the bound step at once and Run() has nothing to do.
 class InputScan {
 public:
-    explicit InputScan(const SimCall& call) : call_(call) {}
+    explicit InputScan(const SimCall& call) : call_(call) {
+        if (!call.step)
+            heads_.fill(kNone);
+    }
 
     InputScan& Num(const SimName& name, double& target) {
+        if (call_.step) {
+            target = call_.step->Number(name);
+            return *this;
+        }
         target = 0.0;
         return Add(name, kNumber, &target);
     }
     InputScan& Flag(const SimName& name, int& target) {
+        if (call_.step) {
+            target = Truncate(call_.step->Number(name));
+            return *this;
+        }
         target = 0;
         return Add(name, kFlag, &target);
     }
     InputScan& Text(const SimName& name, std::string_view& target) {
+        if (call_.step) {
+            target = call_.step->Text(name);
+            return *this;
+        }
         target = {};
         return Add(name, kText, &target);
     }
-    void Run();
+    void Run() {
+        if (!call_.step)
+            Scan();
+    }
 
 private:
     // Plain data, so that the table costs nothing to set up per call.
@@ -135,32 +241,64 @@ private:
         return *this;
     }
     const Slot* Match(const char* name) const;
+    void Scan();
 
     const SimCall& call_;
     Slot slots_[kMaxSlots];
-    std::array<uint8_t, kBuckets> heads_ = Empty();
+    std::array<uint8_t, kBuckets> heads_; // filled for the text entry only
     std::size_t count_ = 0;
-
-    static constexpr std::array<uint8_t, kBuckets> Empty() {
-        std::array<uint8_t, kBuckets> heads{};
-        heads.fill(kNone);
-        return heads;
-    }
 };
 
 // Builds a result text: "label value" for the first output, " label value" for every further
-// one, values at 10 decimals.
+// one, values at 10 decimals. On a step of the numeric entry the outputs go to the bound step
+// as they are and the text stays empty.
 class ResultText {
 public:
-    ResultText() { text_.reserve(96); }
+    explicit ResultText(const SimCall& call) : step_(call.step) {
+        if (step_)
+            step_->MarkRan();
+        else
+            text_.reserve(96);
+    }
 
-    ResultText& Value(std::string_view label, double value);
-    ResultText& Integer(std::string_view label, int32_t value);
+    ResultText& Value(std::string_view label, double value) {
+        if (step_)
+            step_->Output(label, value);
+        else
+            AppendValue(label, value);
+        return *this;
+    }
+    ResultText& Integer(std::string_view label, int32_t value) {
+        if (step_)
+            step_->Output(label, static_cast<double>(value));
+        else
+            AppendInteger(label, value);
+        return *this;
+    }
+    // A piece of text written exactly as it stands (the few models whose text breaks the usual
+    // blanks, or writes a number in another form), and the output it stands for, if any.
+    ResultText& Literal(std::string_view text) {
+        if (!step_)
+            text_ += text;
+        return *this;
+    }
+    ResultText& Literal(std::string_view text, std::string_view label, double value) {
+        if (step_)
+            step_->Output(label, value);
+        else
+            text_ += text;
+        return *this;
+    }
+    // The label exactly as given (no blanks added), then the value at 10 decimals.
+    ResultText& LiteralValue(std::string_view label, double value);
     std::string Take() { return std::move(text_); }
 
 private:
     void Label(std::string_view label);
+    void AppendValue(std::string_view label, double value);
+    void AppendInteger(std::string_view label, int32_t value);
 
+    NumericStep* step_;
     std::string text_;
 };
 

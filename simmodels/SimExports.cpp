@@ -1,4 +1,5 @@
-// The two exports of KD20.sim. Everything else in the library is hidden.
+// The exports of KD20.sim: the text contract and the numeric entry. Everything else in the
+// library is hidden.
 #include "simmodels/KD20Sim.h"
 #include "simmodels/SimModelTable.h"
 
@@ -46,4 +47,62 @@ ExecuteFunction(SimModelId id, const SimNumericInputs* numeric, const SimTextInp
 extern "C" __attribute__((visibility("default"))) SimModelId
 FindFunctionID(const char* equationText) {
     return kd20sim::FindModelId(equationText);
+}
+
+// The numeric entry: a model with its bound step.
+struct SimModelBinding {
+    kd20sim::SimModel model;
+    kd20sim::NumericStep step;
+};
+
+extern "C" __attribute__((visibility("default"))) SimModelBinding*
+SimBindModel(SimModelId id, const char* const* numericNames, size_t numericCount,
+             const char* const* textNames, size_t textCount, const char* const* outputNames,
+             size_t outputCount) {
+    const kd20sim::SimModelEntry* entry = kd20sim::FindModelEntry(id);
+    if (!entry || !entry->model)
+        return nullptr;
+    if (!numericNames)
+        numericCount = 0;
+    if (!textNames)
+        textCount = 0;
+    if (!outputNames)
+        outputCount = 0;
+    try {
+        return new SimModelBinding{entry->model,
+                                   kd20sim::NumericStep(numericNames, numericCount, textNames,
+                                                        textCount, outputNames, outputCount)};
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) int
+SimStepModel(SimModelBinding* binding, const double* numeric, const char* const* texts,
+             double* outputs, unsigned char* written) {
+    if (!binding)
+        return SIM_STEP_NOTHING;
+    kd20sim::NumericStep& step = binding->step;
+    if (!step.Begin(numeric, texts, outputs, written))
+        return SIM_STEP_NOTHING;
+    const SimNumericInputs noNumeric{nullptr, 0};
+    const SimTextInputs noTexts{nullptr, 0};
+    try {
+        // Every model writes its outputs through the step; no text is made.
+        binding->model(kd20sim::SimCall{noNumeric, noTexts, &step});
+    } catch (const std::bad_alloc&) {
+        return SIM_STEP_NOTHING; // as the text entry's empty result
+    }
+    if (step.HasUnknownOutput())
+        return SIM_STEP_UNKNOWN_OUTPUT;
+    return step.Ran() ? SIM_STEP_DONE : SIM_STEP_NOTHING;
+}
+
+extern "C" __attribute__((visibility("default"))) const char*
+SimUnknownOutputName(const SimModelBinding* binding) {
+    return binding ? binding->step.UnknownOutput().c_str() : "";
+}
+
+extern "C" __attribute__((visibility("default"))) void SimReleaseBinding(SimModelBinding* binding) {
+    delete binding;
 }

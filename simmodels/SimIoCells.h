@@ -110,8 +110,9 @@ inline Pins DigitalDrive(double x, double high) {
 
 // The input path of the input cells on the picked-up voltage v: the chopper gain, then with
 // filt 2 the anti-alias filter. The result text: Out (limited to 4 V), A1out (0 unfiltered).
-inline std::string InputPathText(double v, int chop, double g, int filt, double faa,
-                                 double sampleRate, double a1Previous, double outPrevious) {
+inline std::string InputPathText(const SimCall& call, double v, int chop, double g, int filt,
+                                 double faa, double sampleRate, double a1Previous,
+                                 double outPrevious) {
     v = ChopperGain(v, chop, g);
     double out = v, a1 = 0;
     if (filt == 2) {
@@ -119,7 +120,7 @@ inline std::string InputPathText(double v, int chop, double g, int filt, double 
         out = s.out;
         a1 = s.a1;
     }
-    return ResultText().Value("Out", Clamp(out, 4)).Value("A1out", a1).Take();
+    return ResultText(call).Value("Out", Clamp(out, 4)).Value("A1out", a1).Take();
 }
 
 // The 5 V output cell: mode 2 filters In (0 for an internal value above 99) and drives the
@@ -145,8 +146,8 @@ inline OutputDrive DriveOutputCell(double in0, int mode, double a1Previous, doub
     }
     return d;
 }
-inline std::string OutputDriveText(const OutputDrive& d) {
-    return ResultText()
+inline std::string OutputDriveText(const SimCall& call, const OutputDrive& d) {
+    return ResultText(call)
         .Value("Out_pos", d.pins.p)
         .Value("Out_neg", d.pins.n)
         .Value("A1out", d.a1)

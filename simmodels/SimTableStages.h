@@ -94,8 +94,9 @@ struct TriggeredWaveStep {
     int32_t count, which;
     double state, reset;
 };
-inline std::string TriggeredWaveText(const TriggeredWaveStep& step, int dual, int ctrl) {
-    ResultText text;
+inline std::string TriggeredWaveText(const SimCall& call, const TriggeredWaveStep& step, int dual,
+                                     int ctrl) {
+    ResultText text(call);
     text.Value("Out", step.out).Integer("count", step.count).Integer("whichOutput", step.which);
     if (dual == 2)
         text.Value("Out2", step.out2);

@@ -66,7 +66,7 @@ int TransferFlag(const BiquadSettings& s, const BiquadInputs& b) {
     return b.ph != 0 ? 1 : 0;
 }
 
-std::string BiquadStep(const BiquadSettings& s, const BiquadInputs& b) {
+std::string BiquadStep(const SimCall& call, const BiquadSettings& s, const BiquadInputs& b) {
     const int t = TransferFlag(s, b);
     double k0 = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0, k6 = 0;
     if (TypeIn(s, s.f6, b.filt))
@@ -104,7 +104,7 @@ std::string BiquadStep(const BiquadSettings& s, const BiquadInputs& b) {
         a1 = Clamp(a1, s.limit);
         out = Clamp((a1 * k3 + b.out1 - (k5 + k6) * b.in0 + k6 * b.in1) / (k4 + 1), s.limit);
     }
-    return ResultText().Value("A1out", a1).Value("Out", out).Take();
+    return ResultText(call).Value("A1out", a1).Value("Out", out).Take();
 }
 
 // The node inputs and loop capacitors that every biquad member reads (In or Input1).
@@ -149,7 +149,7 @@ std::string TwoBankBiquad(const SimCall& call, const BiquadSettings& s, bool rea
     scan.Run();
     b.ca = b.filt == 4 ? ca1 : ca1 + ca2;
     b.cb = cb1 + cb2;
-    return BiquadStep(s, b);
+    return BiquadStep(call, s, b);
 }
 
 // Resonator oscillators 15, 37 and 57: a biquad loop without input, driven by +-drive.
@@ -174,7 +174,7 @@ std::string Resonator(const SimCall& call, int bank, double drive, double limit)
         scan.Num(kCa[i], caBank[i]).Num(kCb[i], cbBank[i]);
     scan.Run();
     if (ph == 0)
-        return ResultText().Value("A1out", a1out1).Value("Out", out1).Take();
+        return ResultText(call).Value("A1out", a1out1).Value("Out", out1).Take();
     double ca = 0, cb = 0;
     for (int i = 0; i < bank; ++i) {
         ca += caBank[i];
@@ -186,7 +186,7 @@ std::string Resonator(const SimCall& call, int bank, double drive, double limit)
     const double a1prev = tzero != 0 ? a : a1out1;
     const double out = Clamp((a1prev * k3 + out1) / (k4 + 1), limit);
     const double a1 = Clamp(a1prev - d * k1 - out * k2, limit);
-    return ResultText().Value("A1out", a1).Value("Out", out).Take();
+    return ResultText(call).Value("A1out", a1).Value("Out", out).Take();
 }
 
 } // namespace
@@ -206,7 +206,7 @@ std::string Biquad14(const SimCall& call) {
         b.ca += ca[i];
         b.cb += cb[i];
     }
-    return BiquadStep(s, b);
+    return BiquadStep(call, s, b);
 }
 
 std::string Biquad19(const SimCall& call) {
@@ -250,7 +250,7 @@ std::string Biquad35(const SimCall& call) {
         .Run();
     b.ca = (b.filt == 4 || b.filt == 5) ? ca1 : ca1 + ca2;
     b.cb = b.filt == 5 ? cb1 : cb1 + cb2;
-    return BiquadStep(s, b);
+    return BiquadStep(call, s, b);
 }
 
 std::string Biquad20(const SimCall& call) {
@@ -259,7 +259,7 @@ std::string Biquad20(const SimCall& call) {
     InputScan scan(call);
     BindLoop(scan, b, false);
     scan.Num("CA1", b.ca).Num("CB1", b.cb).Run();
-    return BiquadStep(s, b);
+    return BiquadStep(call, s, b);
 }
 
 std::string Biquad39(const SimCall& call) {
@@ -290,7 +290,7 @@ std::string Biquad39(const SimCall& call) {
         .Run();
     b.ca = b.filt == 4 ? ca1 : ca1 + ca2;
     b.k0Term = c0 * (pol2 == 1 ? in22 : -in21);
-    return BiquadStep(s, b);
+    return BiquadStep(call, s, b);
 }
 
 std::string Resonator15(const SimCall& call) {
@@ -363,7 +363,7 @@ std::string Resonator28(const SimCall& call) {
     }
     if (ampgain == 1)
         out = a2;
-    return ResultText()
+    return ResultText(call)
         .Value("A1out", a1)
         .Value("A2out", a2)
         .Value("Out", out)
@@ -408,7 +408,7 @@ std::string ThirdOrder68(const SimCall& call) {
     // The output integrator goes first here, so the first integrator sees this step's output.
     const double out = Clamp(a1out1 * k3 + out1 - (a0 - a0out1) * k6, 4);
     const double a1 = Clamp(a1out1 - (k1 + k5) * a0 + k5 * a0out1 - (k2 + k4) * out + k4 * out1, 4);
-    return ResultText().Value("A0out", a0).Value("A1out", a1).Value("Out", out).Take();
+    return ResultText(call).Value("A0out", a0).Value("A1out", a1).Value("Out", out).Take();
 }
 
 } // namespace kd20sim

@@ -13,8 +13,8 @@ namespace kd20sim {
 
 namespace {
 
-std::string Out(double value) {
-    return ResultText().Value("Out", value).Take();
+std::string Out(const SimCall& call, double value) {
+    return ResultText(call).Value("Out", value).Take();
 }
 
 // The magnitude of the 3 V code, at most 127: the feedback code of the integrators whose
@@ -53,7 +53,7 @@ std::string CodedStage(const SimCall& call, const CodedKind& k) {
         scan.Flag("sarVoltage", sar);
     scan.Run();
     if (ph == 0)
-        return Out(k.kind == Coded::kIntegrator ? out1 : 0.0);
+        return Out(call, k.kind == Coded::kIntegrator ? out1 : 0.0);
     const double fullScale = k.sarVoltage ? (sar == 2 ? 4.0 : 3.0) : k.fullScale;
     const double g = 2.0 * CodeFromVoltage(y2, fullScale);
     const double x = hold == 2 ? x2 : (y2 > 0 ? x1 : x0);
@@ -71,7 +71,7 @@ std::string CodedStage(const SimCall& call, const CodedKind& k) {
         break;
     }
     }
-    return Out(Clamp(out, k.limit));
+    return Out(call, Clamp(out, k.limit));
 }
 
 // Defined here beside its other members 77, 89 and 129; 16 calls it from ComparatorModels.cpp.
@@ -133,7 +133,7 @@ std::string SarStep(const SimCall& call, Sar variant) {
         out = frame ? (bit ? 103.3 : 3.3) : (bit ? -3.3 : 100);
     else
         out = frame ? (bit ? 105 : 5) : (bit ? -5 : 100);
-    return ResultText()
+    return ResultText(call)
         .Value("Out", out)
         .Integer("count", count)
         .Integer("nextcode", nextcode)
@@ -143,7 +143,7 @@ std::string SarStep(const SimCall& call, Sar variant) {
 
 std::string TableGain102(const SimCall& call) {
     // A 2.994 V full scale, limited to 3 V (the level is not used by a gain).
-    return Out(TableGainStage(call, {2.994, false, 2.0, 3.0}));
+    return Out(call, TableGainStage(call, {2.994, false, 2.0, 3.0}));
 }
 
 std::string FeedbackIntegrator76(const SimCall& call) {
@@ -161,10 +161,10 @@ std::string FeedbackIntegrator76(const SimCall& call) {
         .Num("Cout", cout)
         .Run();
     if (ph == 0)
-        return Out(out1);
+        return Out(call, out1);
     const double g = 2.0 * MagnitudeCode(out2);
     const double v = Clamp(out1 * g / cout, 4);
-    return Out(Clamp((in1 * cinput - v * cfb) / cint + out1, 4));
+    return Out(call, Clamp((in1 * cinput - v * cfb) / cint + out1, 4));
 }
 
 std::string CodedFeedbackIntegrator114(const SimCall& call) {
@@ -180,10 +180,10 @@ std::string CodedFeedbackIntegrator114(const SimCall& call) {
         .Num("CintB", cintB)
         .Run();
     if (ph == 0)
-        return Out(out1);
+        return Out(call, out1);
     const double ci = Truncate(cintA + cintB);
     const double cf = 2.0 * MagnitudeCode(out2);
-    return Out(Clamp((cin / ci * in1 + out1) / (1 + cf / ci), 4));
+    return Out(call, Clamp((cin / ci * in1 + out1) / (1 + cf / ci), 4));
 }
 
 std::string Divider92(const SimCall& call) {

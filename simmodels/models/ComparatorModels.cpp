@@ -102,7 +102,7 @@ std::string Comparator43(const SimCall& call) {
         const int d = ((synch == 2 && edge == 1) || (synch == 3 && edge == 2)) ? 1 : 2;
         out = isp == d ? state1 : state2;
     }
-    return ResultText().Value("Out", out).Value("OutState", st).Take();
+    return ResultText(call).Value("Out", out).Value("OutState", st).Take();
 }
 
 std::string PulseComparator72(const SimCall& call) {
@@ -128,7 +128,7 @@ std::string PulseComparator72(const SimCall& call) {
         if (st > 0 && state2 < 0)
             out = active;
     }
-    return ResultText().Value("Out", out).Value("OutState", st).Take();
+    return ResultText(call).Value("Out", out).Value("OutState", st).Take();
 }
 
 std::string Modulator13(const SimCall& call) {
@@ -176,7 +176,7 @@ std::string Modulator13(const SimCall& call) {
         op1 = Clamp((in1 * c1 + f * c2) / c3 + op1out1, 3);
         op2 = Clamp((op1out1 * c4 + f * c5) / c6 + op2out1, 3);
     }
-    return ResultText()
+    return ResultText(call)
         .Value(alt ? "OutA" : "Out", out)
         .Value("OP1out", op1)
         .Value("OP2out", op2)
@@ -223,7 +223,7 @@ std::string Modulator34(const SimCall& call) {
         op1 = op1out1 + c * (in1 * c1 + ref * c2) / c3;
         op2 = op2out1 + c * (op1out1 * c4 + ref * c5) / c6;
     }
-    return ResultText()
+    return ResultText(call)
         .Value("OP1out", Clamp(op1, 4))
         .Value("OP2out", Clamp(op2, 4))
         .Value("Out", out)
@@ -236,17 +236,17 @@ std::string SarConverter16(const SimCall& call) {
 
 std::string PolarityStage52(const SimCall& call) {
     const ControlledOutput r = PolarityStage(call, kControl);
-    return ResultText().Value("Out", r.out).Value("Invert", r.state).Take();
+    return ResultText(call).Value("Out", r.out).Value("Invert", r.state).Take();
 }
 
 std::string InputSelector53(const SimCall& call) {
     const ControlledOutput r = InputSelector(call, kControl);
-    return ResultText().Value("Out", r.out).Value("Select", r.state).Take();
+    return ResultText(call).Value("Out", r.out).Value("Select", r.state).Take();
 }
 
 std::string SampleHold67(const SimCall& call) {
     const SampleHoldOutput r = SampleHold(call, kControl);
-    return ResultText()
+    return ResultText(call)
         .Value("Out", r.out)
         .Value(r.mode == 1 ? "Sample" : "Pause", r.decision)
         .Value("lastSample", r.lastSample)

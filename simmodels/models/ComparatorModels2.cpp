@@ -54,24 +54,27 @@ std::string Comparator90(const SimCall& call) {
         out = isp == 1 ? state1 : state2;
     else
         out = isp == 2 ? state1 : state2;
-    return ResultText().Value("Out", out).Value("OutState", state).Take();
+    return ResultText(call).Value("Out", out).Value("OutState", state).Take();
 }
 
 std::string PolarityStage100(const SimCall& call) {
     const ControlledOutput r = PolarityStage(call, kControl);
-    return ResultText().Value("Invert", r.state).Value("Out", r.out).Take();
+    return ResultText(call).Value("Invert", r.state).Value("Out", r.out).Take();
 }
 
 std::string InputSelector101(const SimCall& call) {
     const ControlledOutput r = InputSelector(call, kControl);
-    return ResultText().Value("Select", r.state).Value("Out", r.out).Take();
+    return ResultText(call).Value("Select", r.state).Value("Out", r.out).Take();
 }
 
 std::string SampleHold104(const SimCall& call) {
     const SampleHoldOutput r = SampleHold(call, kControl);
     // This model's text begins with a blank.
-    return std::string(r.mode == 1 ? " Sample " : " Pause ") + SimValueText(r.decision, 10) +
-           " Out " + SimValueText(r.out, 10) + " lastSample " + SimValueText(r.lastSample, 10);
+    return ResultText(call)
+        .LiteralValue(r.mode == 1 ? " Sample " : " Pause ", r.decision)
+        .LiteralValue(" Out ", r.out)
+        .LiteralValue(" lastSample ", r.lastSample)
+        .Take();
 }
 
 std::string ComparatorIntegrator105(const SimCall& call) {
@@ -109,7 +112,7 @@ std::string ComparatorIntegrator105(const SimCall& call) {
         out = (ctrl != 1 && reset > 0) ? 0.0 : p.x * cin / cint + out1;
         out = Clamp(out, 3);
     }
-    ResultText text;
+    ResultText text(call);
     text.Value("Out", out);
     if (ctrl != 1)
         text.Value("Reset", reset);

@@ -12,12 +12,12 @@ namespace kd20sim {
 
 namespace {
 
-std::string Out(double value) {
-    return ResultText().Value("Out", value).Take();
+std::string Out(const SimCall& call, double value) {
+    return ResultText(call).Value("Out", value).Take();
 }
 
-std::string TwoOutputs(double a1out, double out) {
-    return ResultText().Value("A1out", a1out).Value("Out", out).Take();
+std::string TwoOutputs(const SimCall& call, double a1out, double out) {
+    return ResultText(call).Value("A1out", a1out).Value("Out", out).Take();
 }
 
 bool OneOf(std::string_view text, std::initializer_list<std::string_view> names) {
@@ -74,7 +74,7 @@ std::string FirstOrderSection(const SimCall& call, double limit, bool xlow) {
         e = cin / cint;
         c = cout / cint;
     }
-    return Out(Clamp((out1 - (a + b) * in0 + (b + e) * in1) / (1 + c), limit));
+    return Out(call, Clamp((out1 - (a + b) * in0 + (b + e) * in1) / (1 + c), limit));
 }
 
 // The biquad of two integrators (94, 125). The 3 V biquad (94) knows filt 5 (CA1 and CB1
@@ -160,7 +160,7 @@ std::string Biquad(const SimCall& call, const BiquadKind& kind) {
         out = a * k3 + out1 - (in0 - in1) * k6;
     else
         out = (a * k3 + out1 - (k5 + k6) * in0 + k6 * in1) / (1 + k4);
-    return TwoOutputs(a, Clamp(out, kind.limit));
+    return TwoOutputs(call, a, Clamp(out, kind.limit));
 }
 
 } // namespace
@@ -191,7 +191,7 @@ std::string Integrator85(const SimCall& call) {
         a = cin / cint;
         c = cout / cint;
     }
-    return Out(Clamp((out1 - (a + b) * in0 + b * in1) / (1 + c), 4));
+    return Out(call, Clamp((out1 - (a + b) * in0 + b * in1) / (1 + c), 4));
 }
 
 std::string TwoNodeStage86(const SimCall& call) {
@@ -233,7 +233,7 @@ std::string TwoNodeStage86(const SimCall& call) {
         // From the new VinX before it is limited.
         out = lpOpt == 1 ? vinx * k1 / k2 : (out1 - e * vinx) / (1 + d);
     }
-    return ResultText().Value("VinX", Clamp(vinx, 5)).Value("Out", Clamp(out, 4)).Take();
+    return ResultText(call).Value("VinX", Clamp(vinx, 5)).Value("Out", Clamp(out, 4)).Take();
 }
 
 std::string FirstOrder88(const SimCall& call) {
@@ -249,7 +249,7 @@ std::string FirstOrder124(const SimCall& call) {
 }
 
 std::string ExternalIntegrator95(const SimCall& call) {
-    return Out(ExternalIntegrator(call, 3));
+    return Out(call, ExternalIntegrator(call, 3));
 }
 
 std::string Biquad94(const SimCall& call) {
@@ -321,7 +321,7 @@ std::string TwoInputBiquad115(const SimCall& call) {
         a = Clamp(a1 + k0 - k1 * i1 - k2 * out1, 3);
         out = (k3 * a + out1 - (kp + kpp) * i0 + kpp * i1) / (1 + k4);
     }
-    return TwoOutputs(a, Clamp(out, 3));
+    return TwoOutputs(call, a, Clamp(out, 3));
 }
 
 std::string Oscillator108(const SimCall& call) {
@@ -344,13 +344,13 @@ std::string Oscillator108(const SimCall& call) {
         .Num("A", amplitude)
         .Run();
     if (ph == 0)
-        return TwoOutputs(a1, out1);
+        return TwoOutputs(call, a1, out1);
     const double sa = ca1 + ca2, sb = cb1 + cb2;
     const double k1 = c1 / sa, k2 = c2 / sa, k3 = c3 / sb, k4 = c4 / sb;
     const double drive = a2 < 0 ? 2.0 : -2.0;
     const double a = tzero != 0 ? amplitude : a1;
     const double out = Clamp((a * k3 + out1) / (1 + k4), 3);
-    return TwoOutputs(Clamp(a - drive * k1 - out * k2, 3), out);
+    return TwoOutputs(call, Clamp(a - drive * k1 - out * k2, 3), out);
 }
 
 } // namespace kd20sim

@@ -27,8 +27,8 @@ void BindInputPath(InputScan& scan, InputPath& p) {
 }
 
 // The input path on the picked-up voltage v: the result Out, A1out.
-std::string RunInputPath(const InputPath& p, double v) {
-    return InputPathText(v, p.chop, p.g, p.filt, p.faa, p.sampleRate, p.a1out1, p.out1);
+std::string RunInputPath(const SimCall& call, const InputPath& p, double v) {
+    return InputPathText(call, v, p.chop, p.g, p.filt, p.faa, p.sampleRate, p.a1out1, p.out1);
 }
 
 // The eight channel inputs of a multiplexer cell.
@@ -77,7 +77,7 @@ std::string ClockOutput(const SimCall& call) {
     double in0;
     InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Flag("use", use).Run();
     const bool high = (use == 3 && in0 > 0) || (use == 2 && ph != 0);
-    return high ? "OUTCLK 5" : "OUTCLK 0";
+    return ResultText(call).Integer("OUTCLK", high ? 5 : 0).Take();
 }
 
 std::string InputCell(const SimCall& call) {
@@ -87,7 +87,7 @@ std::string InputCell(const SimCall& call) {
     scan.Num("In_pos_CLOCKA_0", inPos).Num("In_neg_CLOCKA_0", inNeg);
     BindInputPath(scan, p);
     scan.Run();
-    return RunInputPath(p, CellInput(inPos, inNeg, p.diff));
+    return RunInputPath(call, p, CellInput(inPos, inNeg, p.diff));
 }
 
 std::string MuxInputCell(const SimCall& call) {
@@ -97,7 +97,7 @@ std::string MuxInputCell(const SimCall& call) {
     BindChannels(scan, ch);
     BindInputPath(scan, p);
     scan.Run();
-    return RunInputPath(p, ChannelInput(ch, p.diff));
+    return RunInputPath(call, p, ChannelInput(ch, p.diff));
 }
 
 std::string InputOutputCell(const SimCall& call) {
@@ -113,9 +113,9 @@ std::string InputOutputCell(const SimCall& call) {
     scan.Run();
     if (mode == 2) {
         const Pins o = AnalogDrive5(in0);
-        return ResultText().Value("Out_pos", o.p).Value("Out_neg", o.n).Take();
+        return ResultText(call).Value("Out_pos", o.p).Value("Out_neg", o.n).Take();
     }
-    return RunInputPath(p, CellInput(inPos, inNeg, p.diff));
+    return RunInputPath(call, p, CellInput(inPos, inNeg, p.diff));
 }
 
 std::string OutputCell(const SimCall& call) {
@@ -129,7 +129,7 @@ std::string OutputCell(const SimCall& call) {
         .Flag("mode", mode)
         .Num("Faa", faa)
         .Run();
-    return OutputDriveText(DriveOutputCell(in0, mode, a1out1, a2out1, faa, sampleRate));
+    return OutputDriveText(call, DriveOutputCell(in0, mode, a1out1, a2out1, faa, sampleRate));
 }
 
 std::string MuxCell(const SimCall& call) {
@@ -148,9 +148,9 @@ std::string MuxCell(const SimCall& call) {
             "Out_C_pos", "Out_C_neg", "Out_D_pos", "Out_D_neg"};
         const int k = ChannelIndex(ch.mux);
         const Pins o = AnalogDrive5(in0);
-        return ResultText().Value(kNames[2 * k], o.p).Value(kNames[2 * k + 1], o.n).Take();
+        return ResultText(call).Value(kNames[2 * k], o.p).Value(kNames[2 * k + 1], o.n).Take();
     }
-    return RunInputPath(p, ChannelInput(ch, p.diff));
+    return RunInputPath(call, p, ChannelInput(ch, p.diff));
 }
 
 } // namespace kd20sim

@@ -45,8 +45,8 @@ double DecadeGain(double v, int chopgain) {
     return Clamp(v * factor, 3);
 }
 
-std::string PinText(const Pins& pins) {
-    return ResultText().Value("Out_pos", pins.p).Value("Out_neg", pins.n).Take();
+std::string PinText(const SimCall& call, const Pins& pins) {
+    return ResultText(call).Value("Out_pos", pins.p).Value("Out_neg", pins.n).Take();
 }
 
 // The labels of the four channels of the multiplexed cells, by "mux".
@@ -82,10 +82,10 @@ struct PickUp {
     int diff, pin, chop, filt;
     double g, faa, sampleRate, a1Previous, outPrevious;
 };
-std::string InputPath(const PickUp& u) {
+std::string InputPath(const SimCall& call, const PickUp& u) {
     const double pos = PinRange(u.pos, 5), neg = PinRange(u.neg, 5);
     const double v = u.diff == 1 ? pos - neg : (u.pin == 1 ? pos : neg) - 2;
-    return InputPathText(v, u.chop, u.g, u.filt, u.faa, u.sampleRate, u.a1Previous,
+    return InputPathText(call, v, u.chop, u.g, u.filt, u.faa, u.sampleRate, u.a1Previous,
                          u.outPrevious);
 }
 
@@ -132,7 +132,10 @@ std::string TwoWayCell(const SimCall& call, bool decade) {
     double o = 0;
     switch (mode) {
     case 1:
-        return "Out_pos 0 Out_neg 0";
+        return ResultText(call)
+            .Literal("Out_pos 0", "Out_pos", 0)
+            .Literal(" Out_neg 0", "Out_neg", 0)
+            .Take();
     case 2:
         if (type == 1) {
             o = pos0 - neg0;
@@ -151,14 +154,14 @@ std::string TwoWayCell(const SimCall& call, bool decade) {
                 o = neg1 - 1.5;
             pins = Split(o);
         }
-        return ResultText()
+        return ResultText(call)
             .Value("Out_pos", pins.p)
             .Value("Out_neg", pins.n)
             .Value("Out", o)
             .Take();
     case 4:
         o = pos0 - neg0;
-        return PinText(Split(o));
+        return PinText(call, Split(o));
     case 3:
         if (type == 1) {
             pins = AnalogDrive33(in0);
@@ -170,11 +173,11 @@ std::string TwoWayCell(const SimCall& call, bool decade) {
         } else {
             pins = DigitalDrive(in0, 3.3);
         }
-        return PinText(pins);
+        return PinText(call, pins);
     case 5:
         if (decade) {
             o = DecadeGain(pos0 - neg0, chopgain);
-            return ResultText().Value("Out_pos", 0).Value("Out_neg", 0).Value("Out", o).Take();
+            return ResultText(call).Value("Out_pos", 0).Value("Out_neg", 0).Value("Out", o).Take();
         }
         return {};
     default:
@@ -208,24 +211,27 @@ std::string PinPairCell(const SimCall& call, bool decade) {
     neg = PinRange(neg, 3.3);
     switch (mode) {
     case 1:
-        return "Out_pos 0 Out_neg 0";
+        return ResultText(call)
+            .Literal("Out_pos 0", "Out_pos", 0)
+            .Literal(" Out_neg 0", "Out_neg", 0)
+            .Take();
     case 2:
         if (type == 1)
-            return ResultText().Value("Out", pos - neg).Take();
-        return ResultText()
+            return ResultText(call).Value("Out", pos - neg).Take();
+        return ResultText(call)
             .Value("Out1", pos > 1.5 ? 3.3 : 0.0)
             .Value("Out2", neg > 1.5 ? 3.3 : 0.0)
             .Take();
     case 3:
         if (type == 1)
-            return PinText(AnalogDrive33(in0));
+            return PinText(call, AnalogDrive33(in0));
         if (type == 2)
-            return PinText({SingleEndedLevel(seTop, polTop, in1, ph, 0),
-                            SingleEndedLevel(seBottom, polBottom, in2, phB, 0)});
-        return PinText({1.5, 1.5});
+            return PinText(call, {SingleEndedLevel(seTop, polTop, in1, ph, 0),
+                                  SingleEndedLevel(seBottom, polBottom, in2, phB, 0)});
+        return PinText(call, {1.5, 1.5});
     case 4:
         if (decade)
-            return ResultText().Value("Out", DecadeGain(pos - neg, chopgain)).Take();
+            return ResultText(call).Value("Out", DecadeGain(pos - neg, chopgain)).Take();
         return {};
     default:
         return {};
@@ -262,9 +268,9 @@ std::string OutputCell138(const SimCall& call) {
         .Flag("status", status)
         .Flag("mode", mode)
         .Run();
-    return OutputDriveText(status == 1 ? DriveOutputCell(in0, mode, a1Previous, a2Previous, faa,
-                                                         sampleRate)
-                                       : OutputDrive{});
+    return OutputDriveText(
+        call, status == 1 ? DriveOutputCell(in0, mode, a1Previous, a2Previous, faa, sampleRate)
+                          : OutputDrive{});
 }
 
 std::string MuxCell139(const SimCall& call) {
@@ -289,10 +295,10 @@ std::string MuxCell139(const SimCall& call) {
     const Channel channel = ChannelOf(mux);
     if (mode == 2) {
         const Pins pins = status == 2 ? Pins{} : AnalogDrive5(in0);
-        return ResultText().Value(channel.pos, pins.p).Value(channel.neg, pins.n).Take();
+        return ResultText(call).Value(channel.pos, pins.p).Value(channel.neg, pins.n).Take();
     }
-    return InputPath({eight.pos[channel.index], eight.neg[channel.index], diff, pin, chop, filt, g,
-                      faa, sampleRate, a1Previous, out1});
+    return InputPath(call, {eight.pos[channel.index], eight.neg[channel.index], diff, pin, chop,
+                            filt, g, faa, sampleRate, a1Previous, out1});
 }
 
 std::string InputOutputCell140(const SimCall& call) {
@@ -314,9 +320,9 @@ std::string InputOutputCell140(const SimCall& call) {
         .Flag("filt", filt)
         .Run();
     if (mode == 2)
-        return PinText(status == 2 ? Pins{} : AnalogDrive5(in0));
+        return PinText(call, status == 2 ? Pins{} : AnalogDrive5(in0));
     // Single-ended pick-up always takes the positive pin.
-    return InputPath({pos, neg, diff, 1, chop, filt, g, faa, sampleRate, a1Previous, out1});
+    return InputPath(call, {pos, neg, diff, 1, chop, filt, g, faa, sampleRate, a1Previous, out1});
 }
 
 std::string MuxCell141(const SimCall& call) {
@@ -329,10 +335,10 @@ std::string MuxCell141(const SimCall& call) {
     const Channel channel = ChannelOf(mux);
     if (mode == 2) {
         const Pins pins = AnalogDrive5(in0);
-        return ResultText().Value(channel.pos, pins.p).Value(channel.neg, pins.n).Take();
+        return ResultText(call).Value(channel.pos, pins.p).Value(channel.neg, pins.n).Take();
     }
     const double o = PinRange(eight.pos[channel.index], 5) - PinRange(eight.neg[channel.index], 5);
-    return ResultText().Value("Out", Clamp(o, 4)).Take();
+    return ResultText(call).Value("Out", Clamp(o, 4)).Take();
 }
 
 std::string InputOutputCell142(const SimCall& call) {
@@ -345,15 +351,15 @@ std::string InputOutputCell142(const SimCall& call) {
         .Flag("mode", mode)
         .Run();
     if (mode == 2)
-        return PinText(AnalogDrive5(in0));
-    return ResultText().Value("Out", Clamp(PinRange(pos, 5) - PinRange(neg, 5), 4)).Take();
+        return PinText(call, AnalogDrive5(in0));
+    return ResultText(call).Value("Out", Clamp(PinRange(pos, 5) - PinRange(neg, 5), 4)).Take();
 }
 
 std::string OutputCell143(const SimCall& call) {
     int mode;
     double in0;
     InputScan(call).Num("In_CLOCKA_0", in0).Flag("mode", mode).Run();
-    return PinText(mode == 1 ? AnalogDrive5(in0) : DigitalDrive(in0, 5));
+    return PinText(call, mode == 1 ? AnalogDrive5(in0) : DigitalDrive(in0, 5));
 }
 
 std::string DigitalOutputs144(const SimCall& call) {
@@ -383,7 +389,7 @@ std::string DigitalOutputs144(const SimCall& call) {
             l = std::fabs(l - 3.3);
         return l;
     };
-    return ResultText()
+    return ResultText(call)
         .Value("Dout1", level(dout1, pol1, in1, ph))
         .Value("Dout2", level(dout2, pol2, in2, phB))
         .Take();
@@ -415,17 +421,17 @@ std::string SinglePinCell149(const SimCall& call) {
         .Flag("type", type)
         .Run();
     if (mode == 1)
-        return "  ";
+        return ResultText(call).Literal("  ").Take();
     if (mode == 2) {
         const double v = PinRange(input, 3.3);
-        return " Out " + SimValueText(type == 1 ? v - 1.5 : DigitalInput(v), 10);
+        return ResultText(call).LiteralValue(" Out ", type == 1 ? v - 1.5 : DigitalInput(v)).Take();
     }
     double level = 1.5;
     if (type == 1)
         level = SinglePinLevel(in0);
     else if (type == 3)
         level = in0 > 99 ? in0 - 100 : (in0 > 1.5 ? 3.3 : 0.0);
-    return " Output " + SimValueText(level, 10);
+    return ResultText(call).LiteralValue(" Output ", level).Take();
 }
 
 std::string SinglePinPair150(const SimCall& call) {
@@ -449,30 +455,30 @@ std::string SinglePinPair150(const SimCall& call) {
         .Run();
     switch (mode) {
     case 1:
-        return "  ";
+        return ResultText(call).Literal("  ").Take();
     case 2:
         if (type == 1)
-            return ResultText().Value("Out", PinRange(input, 3.3) - 1.5).Take();
-        return ResultText()
+            return ResultText(call).Value("Out", PinRange(input, 3.3) - 1.5).Take();
+        return ResultText(call)
             .Value("Out1", DigitalInput(input1))
             .Value("Out2", DigitalInput(input2))
             .Take();
     case 3:
         if (type == 1)
-            return " Output " + SimValueText(SinglePinLevel(in0), 10);
+            return ResultText(call).LiteralValue(" Output ", SinglePinLevel(in0)).Take();
         if (type == 2)
-            return ResultText()
+            return ResultText(call)
                 .Value("Output1", SingleEndedLevel(seTop, polTop, in1, ph, 3.3))
                 .Value("Output2", SingleEndedLevel(seBottom, polBottom, in2, phB, 3.3))
                 .Take();
-        return "Output 1.5";
+        return ResultText(call).Literal("Output 1.5", "Output", 1.5).Take();
     default:
         return {};
     }
 }
 
-std::string EmptyModel151(const SimCall&) {
-    return " ";
+std::string EmptyModel151(const SimCall& call) {
+    return ResultText(call).Literal(" ").Take();
 }
 
 } // namespace kd20sim

@@ -72,7 +72,7 @@ std::string PeakWithReset(const SimCall& call, double f, double limit, bool alte
             threshold = reference1;
         rst = ctrl == 1 ? -2 : ComparatorLevel(control1 > threshold, res, level);
     }
-    ResultText result;
+    ResultText result(call);
     result.Value("Out", out);
     if (ctrl != 1)
         result.Value((alternative && levelOut != 1) ? "ResetA" : "Reset", rst);
@@ -110,7 +110,7 @@ std::string Peak(const SimCall& call, double f, double limit) {
             out = out1 / (cin2 / ci + 1);
         out = Clamp(out, limit);
     }
-    return ResultText().Value("Out", out).Take();
+    return ResultText(call).Value("Out", out).Take();
 }
 
 // The signed sample of the rectifiers, chosen by rect and pol from In[0], In[1] and the sign
@@ -177,7 +177,7 @@ std::string TrackingPeak31(const SimCall& call) {
         const bool delayed = (ph != hp && gaindelay == 1) || (ph == hp && gaindelay == 2);
         out = delayed ? out1 : Clamp(in1, 4);
     }
-    return ResultText().Value("Out", out).Value("Decay", dec).Integer("ClkB", phB).Take();
+    return ResultText(call).Value("Out", out).Value("Decay", dec).Integer("ClkB", phB).Take();
 }
 
 std::string RectifierLowPass59(const SimCall& call) {
@@ -202,7 +202,7 @@ std::string RectifierLowPass59(const SimCall& call) {
         const double sel = RectifiedSample(rect, pol, in0, in1, in2);
         out = (out1 + (cin / cint) * sel) / (cout / cint + 1);
     }
-    return ResultText().Value("Out", Clamp(out, 4)).Take();
+    return ResultText(call).Value("Out", Clamp(out, 4)).Take();
 }
 
 std::string RectifierGain60(const SimCall& call) {
@@ -221,11 +221,11 @@ std::string RectifierGain60(const SimCall& call) {
         .Run();
     const int hp = outp == 2 ? 1 : 0;
     const double out = ph == hp ? 0 : RectifiedSample(rect, pol, in0, in1, in2) * cin / cout;
-    return ResultText().Value("Out", Clamp(out, 4)).Take();
+    return ResultText(call).Value("Out", Clamp(out, 4)).Take();
 }
 
 std::string HalfWave61(const SimCall& call) {
-    return ResultText().Value("Out", HalfWave(call, 4)).Take();
+    return ResultText(call).Value("Out", HalfWave(call, 4)).Take();
 }
 
 } // namespace kd20sim

@@ -10,8 +10,8 @@ namespace kd20sim {
 
 namespace {
 
-std::string Out(double value) {
-    return ResultText().Value("Out", value).Take();
+std::string Out(const SimCall& call, double value) {
+    return ResultText(call).Value("Out", value).Take();
 }
 
 // The rectified value of the sampled input's sign: "rect" 1 full wave, 2 half wave passing
@@ -53,22 +53,22 @@ std::string Rectifier112(const SimCall& call) {
     const RectifierInputs r = ReadRectifier(call, "outp", false);
     const int off = r.option == 2 ? 1 : 0;
     if (r.ph == off)
-        return Out(0.0);
+        return Out(call, 0.0);
     const double u = Rectified(r.rect, r.pol, r.in0, r.in1, r.in2);
-    return Out(Clamp(u * r.cin / r.cout, 3));
+    return Out(call, Clamp(u * r.cin / r.cout, 3));
 }
 
 std::string SmoothingRectifier111(const SimCall& call) {
     const RectifierInputs r = ReadRectifier(call, "isp", true);
     const int off = r.rect != 1 && r.pol == r.option ? 1 : 0;
     if (r.ph == off)
-        return Out(Clamp(r.out1, 3));
+        return Out(call, Clamp(r.out1, 3));
     const double u = Rectified(r.rect, r.pol, r.in0, r.in1, r.in2);
-    return Out(Clamp((r.out1 + r.cin / r.cint * u) / (1 + r.cout / r.cint), 3));
+    return Out(call, Clamp((r.out1 + r.cin / r.cint * u) / (1 + r.cout / r.cint), 3));
 }
 
 std::string HalfWave113(const SimCall& call) {
-    return Out(HalfWave(call, 3));
+    return Out(call, HalfWave(call, 3));
 }
 
 std::string PeakDetector109(const SimCall& call) {
@@ -114,7 +114,7 @@ std::string PeakDetector109(const SimCall& call) {
         const bool wait = (gaindelay == 1 && ph != p) || (gaindelay == 2 && ph == p);
         out = wait ? out1 : Clamp(in1, 3);
     }
-    return ResultText().Value("Out", out).Value("Decay", decay).Integer("ClkB", phB).Take();
+    return ResultText(call).Value("Out", out).Value("Decay", decay).Integer("ClkB", phB).Take();
 }
 
 } // namespace kd20sim

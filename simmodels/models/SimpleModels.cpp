@@ -9,8 +9,8 @@ namespace kd20sim {
 
 namespace {
 
-std::string Out(double value) {
-    return ResultText().Value("Out", value).Take();
+std::string Out(const SimCall& call, double value) {
+    return ResultText(call).Value("Out", value).Take();
 }
 
 } // namespace
@@ -24,31 +24,31 @@ std::string Multiplier25(const SimCall& call) {
 }
 
 std::string Cascade41(const SimCall& call) {
-    return Out(CascadeGain(call, 4));
+    return Out(call, CascadeGain(call, 4));
 }
 
 std::string Gain42(const SimCall& call) {
-    return Out(FollowerGain(call, 4));
+    return Out(call, FollowerGain(call, 4));
 }
 
 std::string DifferenceGain44(const SimCall& call) {
-    return Out(DifferenceGain(call, 4));
+    return Out(call, DifferenceGain(call, 4));
 }
 
 std::string SampledGain49(const SimCall& call) {
-    return Out(PolarityGain(call, 4, false));
+    return Out(call, PolarityGain(call, 4, false));
 }
 
 std::string HoldGain50(const SimCall& call) {
-    return Out(HoldingGain(call, 4));
+    return Out(call, HoldingGain(call, 4));
 }
 
 std::string InvertingGain51(const SimCall& call) {
-    return Out(InvertingGain(call, 4));
+    return Out(call, InvertingGain(call, 4));
 }
 
 std::string TrackHold54(const SimCall& call) {
-    return Out(TrackHold(call, 4));
+    return Out(call, TrackHold(call, 4));
 }
 
 std::string Sum62(const SimCall& call) {
@@ -59,17 +59,17 @@ std::string Sum62(const SimCall& call) {
     BindSum(scan, s, 4).Flag("CLOCKAPHASE1", ph).Num("Cout", cout).Flag("outp", outp).Run();
     const int hp = outp == 2 ? 1 : 0;
     if (ph == hp)
-        return Out(0.0);
+        return Out(call, 0.0);
     const double sum = Term(s, 0) + Term(s, 1) + Term(s, 2) + Term(s, 3);
-    return Out(Clamp(sum / cout, 4));
+    return Out(call, Clamp(sum / cout, 4));
 }
 
 std::string InvertingSum64(const SimCall& call) {
-    return Out(InvertingSum(call, 4));
+    return Out(call, InvertingSum(call, 4));
 }
 
 std::string ConstantSource66(const SimCall& call) {
-    return Out(ConstantLevel(call, 3.0));
+    return Out(call, ConstantLevel(call, 3.0));
 }
 
 } // namespace kd20sim

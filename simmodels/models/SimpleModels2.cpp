@@ -9,13 +9,13 @@ namespace kd20sim {
 
 namespace {
 
-std::string Out(double value) {
-    return ResultText().Value("Out", value).Take();
+std::string Out(const SimCall& call, double value) {
+    return ResultText(call).Value("Out", value).Take();
 }
 
 // "Out" written with two blanks after it.
-std::string OutTwoBlanks(double value) {
-    return ResultText().Value("Out ", value).Take();
+std::string OutTwoBlanks(const SimCall& call, double value) {
+    return ResultText(call).Value("Out ", value).Take();
 }
 
 } // namespace
@@ -23,7 +23,7 @@ std::string OutTwoBlanks(double value) {
 std::string ConstantSource80(const SimCall& call) {
     double c;
     InputScan(call).Num("C", c).Run();
-    return OutTwoBlanks(c);
+    return OutTwoBlanks(call, c);
 }
 
 std::string Lag81(const SimCall& call) {
@@ -41,13 +41,16 @@ std::string Lag81(const SimCall& call) {
     if (dt > 0)
         out = out1 + (in0 * g - out1) * dt / (dt + tau);
     // The only label that begins with a blank: the text starts " LastTime ".
-    return " LastTime " + SimValueText(time, 10) + " Out " + SimValueText(Clamp(out, 4), 10);
+    return ResultText(call)
+        .LiteralValue(" LastTime ", time)
+        .LiteralValue(" Out ", Clamp(out, 4))
+        .Take();
 }
 
 std::string Wire82(const SimCall& call) {
     double x, b, m;
     InputScan(call).Num("In_X_CLOCKA_0", x).Num("B", b).Num("M", m).Run();
-    return ResultText().Value("Out_Y ", Clamp(x * m + b, 4)).Take();
+    return ResultText(call).Value("Out_Y ", Clamp(x * m + b, 4)).Take();
 }
 
 std::string Step83(const SimCall& call) {
@@ -58,7 +61,7 @@ std::string Step83(const SimCall& call) {
         .Num("TimeDelay", delay)
         .Num("FinalValue", final)
         .Run();
-    return OutTwoBlanks(time < delay ? initial : final);
+    return OutTwoBlanks(call, time < delay ? initial : final);
 }
 
 std::string ThresholdSwitch84(const SimCall& call) {
@@ -71,43 +74,43 @@ std::string ThresholdSwitch84(const SimCall& call) {
         .Num("G2", g2)
         .Num("Threshhold", threshold)
         .Run();
-    return Out(Clamp(thresholdInput >= threshold ? in1 * g1 : in2 * g2, 4));
+    return Out(call, Clamp(thresholdInput >= threshold ? in1 * g1 : in2 * g2, 4));
 }
 
 std::string TwoStage79(const SimCall& call) {
-    return Out(CascadeGain(call, 3.85));
+    return Out(call, CascadeGain(call, 3.85));
 }
 
 std::string TwoStage99(const SimCall& call) {
-    return Out(CascadeGain(call, 3));
+    return Out(call, CascadeGain(call, 3));
 }
 
 std::string DifferenceGain91(const SimCall& call) {
-    return Out(DifferenceGain(call, 3));
+    return Out(call, DifferenceGain(call, 3));
 }
 
 std::string PolarityGain96(const SimCall& call) {
-    return Out(PolarityGain(call, 3, true));
+    return Out(call, PolarityGain(call, 3, true));
 }
 
 std::string PolarityGain126(const SimCall& call) {
-    return Out(PolarityGain(call, 1.5, true));
+    return Out(call, PolarityGain(call, 1.5, true));
 }
 
 std::string HoldingGain97(const SimCall& call) {
-    return Out(HoldingGain(call, 3));
+    return Out(call, HoldingGain(call, 3));
 }
 
 std::string HoldingGain127(const SimCall& call) {
-    return Out(HoldingGain(call, 1.5));
+    return Out(call, HoldingGain(call, 1.5));
 }
 
 std::string InvertingGain98(const SimCall& call) {
-    return Out(InvertingGain(call, 3));
+    return Out(call, InvertingGain(call, 3));
 }
 
 std::string TrackHold103(const SimCall& call) {
-    return Out(TrackHold(call, 3));
+    return Out(call, TrackHold(call, 3));
 }
 
 std::string Sum116(const SimCall& call) {
@@ -118,11 +121,11 @@ std::string Sum116(const SimCall& call) {
     BindSum(scan, s, 4).Flag("CLOCKAPHASE1", ph).Num("Cout", cout).Flag("outp", outp).Run();
     const int off = outp == 2 ? 1 : 0;
     if (ph == off)
-        return Out(0.0);
+        return Out(call, 0.0);
     double sum = 0;
     for (int n = 0; n < 4; ++n)
         sum += Term(s, n);
-    return Out(Clamp(sum / cout, 3));
+    return Out(call, Clamp(sum / cout, 3));
 }
 
 std::string LossyIntegrator117(const SimCall& call) {
@@ -139,11 +142,11 @@ std::string LossyIntegrator117(const SimCall& call) {
         .Run();
     const bool active = (outp == 1 && ph != 0) || (outp == 2 && ph == 0);
     if (!active)
-        return Out(Clamp(out1, 3));
+        return Out(call, Clamp(out1, 3));
     double sum = 0;
     for (int n = 0; n < 3; ++n)
         sum += Term(s, n);
-    return Out(Clamp((out1 + sum / cint) / (1 + cout / cint), 3));
+    return Out(call, Clamp((out1 + sum / cint) / (1 + cout / cint), 3));
 }
 
 std::string ResetIntegrator118(const SimCall& call) {
@@ -181,23 +184,23 @@ std::string ResetIntegrator118(const SimCall& call) {
         }
         out = Clamp(out, 3);
     }
-    return ResultText().Value("Out", out).Value("Reset", reset).Take();
+    return ResultText(call).Value("Out", out).Value("Reset", reset).Take();
 }
 
 std::string ContinuousSum119(const SimCall& call) {
-    return Out(InvertingSum(call, 3));
+    return Out(call, InvertingSum(call, 3));
 }
 
 std::string Gain121(const SimCall& call) {
-    return Out(FollowerGain(call, 3));
+    return Out(call, FollowerGain(call, 3));
 }
 
 std::string ConstantSource122(const SimCall& call) {
-    return Out(ConstantLevel(call, 2.0));
+    return Out(call, ConstantLevel(call, 2.0));
 }
 
 std::string ConstantSource128(const SimCall& call) {
-    return Out(ConstantLevel(call, 1.0));
+    return Out(call, ConstantLevel(call, 1.0));
 }
 
 std::string CrossingComparator123(const SimCall& call) {
@@ -231,13 +234,13 @@ std::string CrossingComparator123(const SimCall& call) {
     } else {
         out = pol == 1 ? -2.0 : 2.0;
     }
-    return ResultText().Value("Out", out).Value("OutState", state).Take();
+    return ResultText(call).Value("Out", out).Value("OutState", state).Take();
 }
 
 std::string ClockOutput137(const SimCall& call) {
     int ph, use;
     InputScan(call).Flag("CLOCKAPHASE1", ph).Flag("use", use).Run();
-    return use == 2 && ph != 0 ? "OUTCLK 5" : "OUTCLK 0";
+    return ResultText(call).Integer("OUTCLK", use == 2 && ph != 0 ? 5 : 0).Take();
 }
 
 } // namespace kd20sim

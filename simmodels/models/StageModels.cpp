@@ -77,12 +77,12 @@ StageInputs ReadStage(const SimCall& call, bool cinp, bool pol, bool ctrl) {
     return s;
 }
 
-std::string Out(double value) {
-    return ResultText().Value("Out", value).Take();
+std::string Out(const SimCall& call, double value) {
+    return ResultText(call).Value("Out", value).Take();
 }
 
-std::string StageResult(const StageInputs& s, const Coefficients& k) {
-    return Out(Clamp(FirstOrderOut(k, s.out1, s.in0, s.in1), 4));
+std::string StageResult(const SimCall& call, const StageInputs& s, const Coefficients& k) {
+    return Out(call, Clamp(FirstOrderOut(k, s.out1, s.in0, s.in1), 4));
 }
 
 // The comparator decision that resets the integrators of ids 40 and 56 on clock B.
@@ -111,8 +111,8 @@ double ResetLevel(const ClockBReset& r) {
     return ComparatorLevel(r.control2 > threshold, r.res, 5);
 }
 
-std::string ResetResult(double out, const ClockBReset& r, double rst) {
-    ResultText result;
+std::string ResetResult(const SimCall& call, double out, const ClockBReset& r, double rst) {
+    ResultText result(call);
     result.Value("Out", out);
     if (r.ctrl != 1)
         result.Value("Reset", rst);
@@ -136,7 +136,7 @@ std::string FirstOrder18(const SimCall& call) {
     } else {
         SampledWithPolarity(s, k);
     }
-    return StageResult(s, k);
+    return StageResult(call, s, k);
 }
 
 std::string FirstOrder45(const SimCall& call) {
@@ -146,7 +146,7 @@ std::string FirstOrder45(const SimCall& call) {
         k.ki = s.cin / s.cint;
         k.ko = s.cout / s.cint;
     }
-    return StageResult(s, k);
+    return StageResult(call, s, k);
 }
 
 std::string FirstOrder46(const SimCall& call) {
@@ -154,7 +154,7 @@ std::string FirstOrder46(const SimCall& call) {
     Coefficients k;
     if (!ParallelTypes(s, s.cin, s.cout, k))
         SampledWithPolarity(s, k);
-    return StageResult(s, k);
+    return StageResult(call, s, k);
 }
 
 std::string FirstOrder70(const SimCall& call) {
@@ -169,7 +169,7 @@ std::string FirstOrder70(const SimCall& call) {
         k.ki = cv / s.cint;
         k.ko = k.ki;
     }
-    return StageResult(s, k);
+    return StageResult(call, s, k);
 }
 
 std::string ControlledStage22(const SimCall& call) {
@@ -213,7 +213,7 @@ std::string ControlledStage22(const SimCall& call) {
         out = FirstOrderOut(k, out1, in0, in1);
         mid = mid1; // a single stage keeps the unused state steady
     }
-    return ResultText().Value("Out", Clamp(out, 4)).Value("Mid", Clamp(mid, 4)).Take();
+    return ResultText(call).Value("Out", Clamp(out, 4)).Value("Mid", Clamp(mid, 4)).Take();
 }
 
 std::string HighPass21(const SimCall& call) {
@@ -254,7 +254,7 @@ std::string HighPass21(const SimCall& call) {
         }
         out = lpOpt == 1 ? vinx * cin / cout : (ki * vinx + out1) / (ko + 1);
     }
-    return ResultText()
+    return ResultText(call)
         .Value("VinX", Clamp(vinx, 5))
         .Value("Out", Clamp(out, 4))
         .Value("InPast", in2)
@@ -262,7 +262,7 @@ std::string HighPass21(const SimCall& call) {
 }
 
 std::string LossyIntegrator73(const SimCall& call) {
-    return Out(ExternalIntegrator(call, 4));
+    return Out(call, ExternalIntegrator(call, 4));
 }
 
 std::string MultiplierIntegrator26(const SimCall& call) {
@@ -309,7 +309,7 @@ std::string IntegrateDump24(const SimCall& call) {
         if (integrate1 > 0)
             out = integrateOut1;
     }
-    return ResultText()
+    return ResultText(call)
         .Value("Out", out)
         .Value("IntegrateOut", io)
         .Value("Integrate", integ)
@@ -343,7 +343,7 @@ std::string ResetIntegrator55(const SimCall& call) {
         out = 0;
     else
         out = p.x * cin / cint + out1;
-    return Out(Clamp(out, 4));
+    return Out(call, Clamp(out, 4));
 }
 
 std::string ComparatorIntegrator56(const SimCall& call) {
@@ -363,10 +363,10 @@ std::string ComparatorIntegrator56(const SimCall& call) {
     scan.Run();
     const Polarity p = PolarityRule(pol, isp, in0, in1);
     if (ph == p.hp)
-        return ResetResult(out1, r, r.reset1);
+        return ResetResult(call, out1, r, r.reset1);
     const double rst = ResetLevel(r);
     const double out = (r.ctrl != 1 && rst > 0) ? 0 : p.x * cin / cint + out1;
-    return ResetResult(Clamp(out, 4), r, rst);
+    return ResetResult(call, Clamp(out, 4), r, rst);
 }
 
 std::string ThreeInputIntegrator40(const SimCall& call) {
@@ -384,11 +384,11 @@ std::string ThreeInputIntegrator40(const SimCall& call) {
     scan.Run();
     const int hp = outp == 2 ? 1 : 0;
     if (ph == hp)
-        return ResetResult(out1, r, r.reset1);
+        return ResetResult(call, out1, r, r.reset1);
     const double rst = ResetLevel(r);
     const double sum = Term(in, 0) + Term(in, 1) + Term(in, 2);
     const double out = (r.ctrl != 1 && rst > 0) ? 0 : out1 + sum / cint;
-    return ResetResult(Clamp(out, 4), r, rst);
+    return ResetResult(call, Clamp(out, 4), r, rst);
 }
 
 std::string SummingIntegrator63(const SimCall& call) {
@@ -409,7 +409,7 @@ std::string SummingIntegrator63(const SimCall& call) {
         ko = cout / cint;
         s = (Term(in, 0) + Term(in, 1) + Term(in, 2)) / cint;
     }
-    return Out(Clamp((out1 + s) / (ko + 1), 4));
+    return Out(call, Clamp((out1 + s) / (ko + 1), 4));
 }
 
 } // namespace kd20sim

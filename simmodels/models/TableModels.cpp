@@ -29,11 +29,11 @@ int32_t NextCount(int32_t count, int32_t last) {
 } // namespace
 
 std::string TableGain23(const SimCall& call) {
-    return ResultText().Value("Out", TableGainStage(call, kTableScale)).Take();
+    return ResultText(call).Value("Out", TableGainStage(call, kTableScale)).Take();
 }
 
 std::string TableTransfer33(const SimCall& call) {
-    return ResultText().Value("Out", TableTransferStage(call, kTableScale)).Take();
+    return ResultText(call).Value("Out", TableTransferStage(call, kTableScale)).Take();
 }
 
 std::string TableWave58(const SimCall& call) {
@@ -61,7 +61,7 @@ std::string TableWave58(const SimCall& call) {
         count = NextCount(count1, cnt1);
         out = Clamp(TableLevel(table, count, cbias, cout), 4);
     }
-    return ResultText().Value("Out", out).Value("count", count).Take();
+    return ResultText(call).Value("Out", out).Value("count", count).Take();
 }
 
 std::string TableWave71(const SimCall& call) {
@@ -130,7 +130,7 @@ std::string TableWave71(const SimCall& call) {
         out = Clamp(out, 4);
         outB = Clamp(outB, 4);
     }
-    return TriggeredWaveText({out, outB, count, which, st, rst}, dual, ctrl);
+    return TriggeredWaveText(call, {out, outB, count, which, st, rst}, dual, ctrl);
 }
 
 } // namespace kd20sim

@@ -12,8 +12,8 @@ namespace kd20sim {
 
 namespace {
 
-std::string Out(double value) {
-    return ResultText().Value("Out", value).Take();
+std::string Out(const SimCall& call, double value) {
+    return ResultText(call).Value("Out", value).Take();
 }
 
 int32_t Wrap(int64_t value) {
@@ -29,15 +29,15 @@ int32_t NextCount(int32_t count, int32_t cnt1) {
 
 std::string TableTransfer120(const SimCall& call) {
     // 2 V levels at a 2.994 V full scale, limited to 3 V.
-    return Out(TableTransferStage(call, {2.994, false, 2.0, 3.0}));
+    return Out(call, TableTransferStage(call, {2.994, false, 2.0, 3.0}));
 }
 
 std::string TableTransfer136(const SimCall& call) {
-    return Out(TableTransferStage(call, {3.0, true, 3.0, 4.0}));
+    return Out(call, TableTransferStage(call, {3.0, true, 3.0, 4.0}));
 }
 
 std::string TableGain131(const SimCall& call) {
-    return Out(TableGainStage(call, {3.0, true, 3.0, 4.0}));
+    return Out(call, TableGainStage(call, {3.0, true, 3.0, 4.0}));
 }
 
 std::string CounterGenerator110(const SimCall& call) {
@@ -91,7 +91,7 @@ std::string CounterGenerator110(const SimCall& call) {
             out2 = Clamp(
                 (2 * SimTableLookup(Wrap(int64_t{count} + 128), table) - 2 * cbiasb) / coutb, 3);
     }
-    ResultText text;
+    ResultText text(call);
     text.Value("Out", out).Integer("count", count).Integer("resetdetected", flag);
     if (dual == 2)
         text.Value("Out2", out2);
@@ -165,7 +165,7 @@ std::string TriggeredGenerator135(const SimCall& call) {
         out = Clamp(out, 4);
         outB = Clamp(outB, 4);
     }
-    return TriggeredWaveText({out, outB, count, which, state, trigger}, dual, ctrl);
+    return TriggeredWaveText(call, {out, outB, count, which, state, trigger}, dual, ctrl);
 }
 
 std::string SteppedTableGain87(const SimCall& call) {
@@ -233,7 +233,7 @@ std::string SteppedTableGain87(const SimCall& call) {
             which = 1;
         }
     }
-    ResultText text;
+    ResultText text(call);
     text.Value("Out", out)
         .Integer("count", count)
         .Integer("lastcount1", lastcount1)

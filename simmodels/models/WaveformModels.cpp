@@ -81,7 +81,11 @@ std::string Relaxation(const SimCall& call, double f, double limit, double level
         else if (pol == 2 && digital1 > 0 && tri < square)
             dig = -level;
     }
-    return ResultText().Value("Triangle", tri).Value("Square", square).Value("Digital", dig).Take();
+    return ResultText(call)
+        .Value("Triangle", tri)
+        .Value("Square", square)
+        .Value("Digital", dig)
+        .Take();
 }
 
 } // namespace
@@ -102,7 +106,7 @@ std::string Sawtooth9(const SimCall& call) {
         pulse = 2 * s.c2 / s.c1 < a ? level : -level;
         square = a > 2 * s.c2a / s.c1a ? level : -level;
     }
-    ResultText result;
+    ResultText result(call);
     result.Value(alt ? "PulseA" : "Pulse", pulse);
     if (s.sqr == 2)
         result.Value(alt ? "SquareA" : "Square", square);
@@ -122,7 +126,7 @@ std::string Sawtooth27(const SimCall& call) {
         pulse = 3 * s.c2 / s.c1 < s.saw1 * dir ? 5 : -5;
         square = 3 * s.c2a / s.c1a < dir * saw ? 5 : -5;
     }
-    ResultText result;
+    ResultText result(call);
     result.Value("Sawtooth", saw).Value("Pulse", pulse);
     if (s.sqr == 2)
         result.Value("Square", square);
@@ -163,7 +167,7 @@ std::string TriangleSquare69(const SimCall& call) {
         v = tri > vin2 ? -3 * cg1 / cg2 : 3 * cg1 / cg2;
         square = v > 0 ? 5 : -5;
     }
-    return ResultText().Value("TriOut", tri).Value("SqOut", square).Value("Vin", v).Take();
+    return ResultText(call).Value("TriOut", tri).Value("SqOut", square).Value("Vin", v).Take();
 }
 
 std::string Vco38(const SimCall& call) {
@@ -193,7 +197,7 @@ std::string Vco38(const SimCall& call) {
         else if (a2out1 > 0)
             comp = 5;
     }
-    return ResultText().Value("COMPout", comp).Value("A2out", Clamp(a2, 4)).Take();
+    return ResultText(call).Value("COMPout", comp).Value("A2out", Clamp(a2, 4)).Take();
 }
 
 } // namespace kd20sim

@@ -13,6 +13,11 @@ namespace simtest {
 struct Library {
     SimExecuteFunctionProc execute;
     SimFindFunctionIdProc find;
+    // The numeric entry.
+    SimBindModelProc bind;
+    SimStepModelProc step;
+    SimUnknownOutputNameProc unknownOutput;
+    SimReleaseBindingProc release;
 };
 
 // The loaded library; a test fails (and aborts) when it cannot be loaded.
@@ -61,5 +66,13 @@ private:
 
 // The text of a value as the models write it ("%2.10f").
 std::string V(double value);
+
+// Every name that the models read (but the phase and TZERO), blank-separated.
+extern const char kEveryInputName[];
+// One input text of every name with a value of its own: set 0 phase 1 and small positive
+// values, set 1 phase 2 at time zero and larger values of both signs.
+std::string EveryInput(int set);
+// Every lower-case text of the models (the netlist names among them), blank-separated.
+extern const char kEveryNetlistName[];
 
 } // namespace simtest

@@ -1,0 +1,347 @@
+// The numeric entry of KD20.sim against its text entry: every id on the same inputs gives the
+// same outputs (the text form's 10 decimals aside), a bound model keeps giving them over many
+// steps without allocating, and the entry's own cases (unknown outputs, ids without a model).
+#include "simmodels/tests/SimLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace simtest;
+
+// Every allocation of the test program and of the library it loaded (the library takes the
+// program's operator new).
+namespace {
+std::atomic<long> gAllocations{0};
+} // namespace
+
+// (Replacements of the global allocation functions: malloc and free are their own pair.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+// The inputs of one call as both entries take them.
+struct Inputs {
+    std::vector<std::string> names;
+    std::vector<double> values;
+    std::vector<std::string> textNames, textValues;
+
+    static Inputs Parse(const std::string& text, const Texts& texts) {
+        Inputs in;
+        std::istringstream words(text);
+        for (std::string w; words >> w;) {
+            const auto eq = w.find('=');
+            in.names.push_back(w.substr(0, eq));
+            in.values.push_back(std::strtod(w.c_str() + eq + 1, nullptr));
+        }
+        for (const auto& [name, value] : texts) {
+            in.textNames.push_back(name);
+            in.textValues.push_back(value);
+        }
+        return in;
+    }
+};
+
+std::string TextOf(int id, const Inputs& in) {
+    std::vector<SimNumericInput> numeric;
+    for (std::size_t i = 0; i < in.names.size(); ++i)
+        numeric.push_back({in.names[i].c_str(), in.values[i]});
+    std::vector<SimTextInput> texts;
+    for (std::size_t i = 0; i < in.textNames.size(); ++i)
+        texts.push_back({in.textNames[i].c_str(), in.textValues[i].c_str()});
+    const SimNumericInputs n{numeric.data(), numeric.size()};
+    const SimTextInputs t{texts.data(), texts.size()};
+    SimResultText r = Lib().execute(id, &n, &t);
+    std::string result = r.text ? std::string(r.text, r.length) : std::string();
+    SimFreeResultText(&r);
+    return result;
+}
+
+std::vector<const char*> Pointers(const std::vector<std::string>& texts) {
+    std::vector<const char*> p;
+    for (const std::string& t : texts)
+        p.push_back(t.c_str());
+    return p;
+}
+
+// The (label, value text) pairs of a result text, labels without their blanks.
+std::vector<std::pair<std::string, std::string>> Pairs(const std::string& result) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::istringstream words(result);
+    for (std::string label, value; words >> label >> value;)
+        pairs.emplace_back(label, value);
+    return pairs;
+}
+
+// Whether a value gives the text that the text entry wrote for it: ten decimals as the models
+// write them, any other number (an integer output, a fixed text) read back exactly.
+bool Matches(double value, const std::string& text) {
+    const auto point = text.find('.');
+    if (point != std::string::npos && text.size() - point - 1 == 10) {
+        char buffer[400];
+        const auto r =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 10);
+        return std::string(buffer, r.ptr) == text;
+    }
+    if (text == "nan")
+        return std::isnan(value);
+    return std::strtod(text.c_str(), nullptr) == value;
+}
+
+// A model bound to names of the caller's, released at the end.
+class Binding {
+public:
+    Binding(int id, const Inputs& in, const std::vector<std::string>& outputs)
+        : numeric_(Pointers(in.names)), texts_(Pointers(in.textNames)),
+          outputNames_(Pointers(outputs)), values_(outputs.size(), 0.0),
+          written_(outputs.size(), 0) {
+        binding_ = Lib().bind(id, numeric_.data(), numeric_.size(), texts_.data(), texts_.size(),
+                              outputNames_.data(), outputNames_.size());
+    }
+    ~Binding() { Lib().release(binding_); }
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+
+    bool Bound() const { return binding_ != nullptr; }
+    // The text values of the next step (kept apart so that a step itself makes nothing).
+    void SetTexts(const Inputs& in) { textValues_ = Pointers(in.textValues); }
+    int Step(const Inputs& in) {
+        return Lib().step(binding_, in.values.data(), textValues_.data(), values_.data(),
+                          written_.data());
+    }
+    double Value(std::size_t j) const { return values_[j]; }
+    bool Written(std::size_t j) const { return written_[j] != 0; }
+    std::string Unknown() const { return Lib().unknownOutput(binding_); }
+    SimModelBinding* Raw() { return binding_; }
+
+private:
+    std::vector<const char*> numeric_, texts_, outputNames_, textValues_;
+    std::vector<double> values_;
+    std::vector<unsigned char> written_;
+    SimModelBinding* binding_ = nullptr;
+};
+
+// The numeric step of `in` against the text entry's result of the same inputs; adds what the
+// step allocated to `allocations`.
+void ExpectSameAsText(int id, Binding& binding, const std::vector<std::string>& outputs,
+                      const Inputs& in, const std::string& text, const std::string& what,
+                      long* allocations = nullptr) {
+    binding.SetTexts(in);
+    const long before = gAllocations.load();
+    const int status = binding.Step(in);
+    if (allocations)
+        *allocations += gAllocations.load() - before;
+    ASSERT_EQ(status, text.empty() ? SIM_STEP_NOTHING : SIM_STEP_DONE)
+        << "id " << id << " " << what << ": " << text << " / " << binding.Unknown();
+    std::set<std::string> labels;
+    for (const auto& [label, value] : Pairs(text)) {
+        labels.insert(label);
+        std::size_t j = 0;
+        while (j < outputs.size() && outputs[j] != label)
+            ++j;
+        ASSERT_LT(j, outputs.size());
+        EXPECT_TRUE(binding.Written(j)) << "id " << id << " " << what << ": " << label;
+        EXPECT_TRUE(Matches(binding.Value(j), value))
+            << "id " << id << " " << what << ": " << label << " " << value << " against "
+            << binding.Value(j);
+    }
+    std::size_t written = 0;
+    for (std::size_t j = 0; j < outputs.size(); ++j)
+        written += binding.Written(j) ? 1 : 0;
+    EXPECT_EQ(written, labels.size()) << "id " << id << " " << what << ": " << text;
+}
+
+// A small number table for the table models.
+const std::string kTable = ";004;2;08;, 0.50000 -1.2500 2.00000 1.75000";
+
+} // namespace
+
+// Every id through both entries on the same inputs: every name the models read, a name given
+// twice (the later value), each netlist name, with and without a table. One binding per id
+// serves every case in turn, so that what it resolved at one step is checked at the others.
+TEST(NumericEntry, EveryIdGivesTheTextEntrysOutputs) {
+    std::vector<std::string> netlists = {"hq_bp", "no such name", ""};
+    {
+        std::istringstream names(kEveryNetlistName);
+        for (std::string name; names >> name;)
+            netlists.push_back(name);
+    }
+    std::vector<std::pair<std::string, Inputs>> cases;
+    for (int set = 0; set < 2; ++set)
+        for (const std::string& table : {std::string(), kTable})
+            for (const std::string& netlist : netlists) {
+                const std::string numeric =
+                    EveryInput(set) + (set == 0 ? " In_CLOCKA_0=0.625 Out_CLOCKA_1=-0.375"
+                                                : " In_CLOCKA_0=-2.5 Out_CLOCKA_1=1.125");
+                cases.emplace_back(
+                    "set " + std::to_string(set) + " netlist '" + netlist + "'" +
+                        (table.empty() ? "" : " with a table"),
+                    Inputs::Parse(numeric, {{"netlist", netlist}, {"vtable_load", table}}));
+            }
+    for (int id = 0; id < 152; ++id) {
+        std::vector<std::string> texts;
+        std::vector<std::string> outputs = {"NotAnOutput"}; // named by the caller, never written
+        for (const auto& [what, in] : cases) {
+            texts.push_back(TextOf(id, in));
+            for (const auto& [label, value] : Pairs(texts.back()))
+                if (std::find(outputs.begin(), outputs.end(), label) == outputs.end())
+                    outputs.push_back(label);
+        }
+        Binding binding(id, cases.front().second, outputs);
+        ASSERT_TRUE(binding.Bound()) << id;
+        for (std::size_t c = 0; c < cases.size(); ++c)
+            ExpectSameAsText(id, binding, outputs, cases[c].second, texts[c], cases[c].first);
+    }
+}
+
+// A model fed back its own outputs over many steps, as the simulator runs it, gives at every
+// step what the text entry gives on the same inputs, and after its first step allocates
+// nothing.
+TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
+    struct Loop {
+        int id;
+        const char* fixed;
+        const char* netlist;
+    };
+    const Loop loops[] = {
+        {19, "C1=30 C2=10 C3=12 C4=9 CA1=40 CA2=20 CB1=30 CB2=15 Cp=0 Cpp=0 filt=1 isp=1 pol=1",
+         "hq_lp_p1"},
+        {51, "Cin=2 Cout=3", ""},
+        {1, "sample_rate=1000000 diff=1 pin=1 chop=1 filt=1 G=20 Faa=100", ""},
+        {23, "Cout=2 pol=1 hold=1 stage=1", ""},
+    };
+    for (const Loop& loop : loops) {
+        SCOPED_TRACE(loop.id);
+        // The fixed parameters, the phase, the input and both histories of every output the
+        // model has (names that it does not read are ignored by both entries).
+        std::string names = std::string(loop.fixed) +
+                            " CLOCKAPHASE1=0 TZERO=1 In_CLOCKA_0=0 In_CLOCKA_1=0 In_CLOCKA_2=0 "
+                            "In_pos_CLOCKA_0=0 In_neg_CLOCKA_0=0 Control_CLOCKA_2=0";
+        const std::vector<std::string> outputs = {"Out", "A1out"};
+        for (const std::string& o : outputs)
+            names += " " + o + "_CLOCKA_1=0 " + o + "_CLOCKA_2=0";
+        Inputs in = Inputs::Parse(names, {{"netlist", loop.netlist}, {"vtable_load", kTable}});
+        auto slot = [&](const std::string& name) -> double& {
+            for (std::size_t i = in.names.size(); i-- > 0;)
+                if (in.names[i] == name)
+                    return in.values[i];
+            throw std::logic_error(name);
+        };
+        Binding binding(loop.id, in, outputs);
+        ASSERT_TRUE(binding.Bound());
+        long allocations = 0;
+        for (int k = 0; k < 200; ++k) {
+            slot("CLOCKAPHASE1") = k % 2 == 0 ? 1 : 0;
+            slot("TZERO") = k == 0 ? 1 : 0;
+            const double x = 0.8 * std::sin(0.05 * k);
+            slot("In_CLOCKA_2") = slot("In_CLOCKA_1");
+            slot("In_CLOCKA_1") = slot("In_CLOCKA_0");
+            slot("In_CLOCKA_0") = x;
+            slot("In_pos_CLOCKA_0") = 2 + x;
+            slot("In_neg_CLOCKA_0") = 2 - x;
+            slot("Control_CLOCKA_2") = x;
+            const std::string text = TextOf(loop.id, in);
+            ExpectSameAsText(loop.id, binding, outputs, in, text, "step " + std::to_string(k),
+                             k > 0 ? &allocations : nullptr);
+            for (std::size_t j = 0; j < outputs.size(); ++j)
+                if (binding.Written(j)) {
+                    slot(outputs[j] + "_CLOCKA_2") = slot(outputs[j] + "_CLOCKA_1");
+                    slot(outputs[j] + "_CLOCKA_1") = binding.Value(j);
+                }
+        }
+        EXPECT_EQ(allocations, 0) << "allocations after the first step";
+    }
+    // The counter sees the library's allocations: a text step makes its text.
+    const long before = gAllocations.load();
+    EXPECT_EQ(Exec(66, "pol=1"), "Out 3.0000000000");
+    EXPECT_GT(gAllocations.load(), before);
+}
+
+// The outputs exact where the text has ten decimals: a third is no ten-decimal number.
+TEST(NumericEntry, OutputsAreTheExactValues) {
+    const Inputs in = Inputs::Parse("In_CLOCKA_0=1 Cin=1 Cout=3", {});
+    Binding binding(51, in, {"Out"});
+    binding.SetTexts(in);
+    ASSERT_EQ(binding.Step(in), SIM_STEP_DONE);
+    EXPECT_EQ(binding.Value(0), -1.0 / 3.0);
+    EXPECT_EQ(TextOf(51, in), "Out -0.3333333333");
+}
+
+// An output the caller did not name makes the step say so, with the output's name (its blanks
+// aside), and the named ones are written all the same; the next step with the same outputs
+// says it again.
+TEST(NumericEntry, AnOutputTheCallerDidNotNameIsTold) {
+    const Inputs in = Inputs::Parse("In_X_CLOCKA_0=1 B=0.5 M=2", {});
+    Binding other(82, in, {"Out"}); // id 82 writes "Out_Y  2.5000000000"
+    other.SetTexts(in);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(other.Step(in), SIM_STEP_UNKNOWN_OUTPUT);
+        EXPECT_EQ(other.Unknown(), "Out_Y");
+        EXPECT_FALSE(other.Written(0));
+    }
+    Binding named(82, in, {"Out_Y"});
+    named.SetTexts(in);
+    EXPECT_EQ(named.Step(in), SIM_STEP_DONE);
+    EXPECT_EQ(named.Unknown(), "");
+    EXPECT_EQ(named.Value(0), 2.5);
+    // Id 81 writes " LastTime ... Out ...": both found without their blanks.
+    const Inputs lag = Inputs::Parse("currentSimulationTime=0.5 LastTime_CLOCKA_1=0 Tau=1", {});
+    Binding lagging(81, lag, {"Out", "LastTime"});
+    lagging.SetTexts(lag);
+    EXPECT_EQ(lagging.Step(lag), SIM_STEP_DONE);
+    EXPECT_TRUE(lagging.Written(0));
+    EXPECT_EQ(lagging.Value(1), 0.5);
+}
+
+TEST(NumericEntry, IdsWithoutAModelAndEmptyArrays) {
+    for (const int id : {-1, 152, INT32_MAX, INT32_MIN})
+        EXPECT_EQ(Lib().bind(id, nullptr, 0, nullptr, 0, nullptr, 0), nullptr) << id;
+    EXPECT_EQ(Lib().step(nullptr, nullptr, nullptr, nullptr, nullptr), SIM_STEP_NOTHING);
+    EXPECT_STREQ(Lib().unknownOutput(nullptr), "");
+    Lib().release(nullptr);
+    // No inputs at all: every name reads as 0, as in the text entry ("Out -3.0000000000").
+    const char* out[] = {"Out"};
+    double value = 0;
+    unsigned char written = 0;
+    SimModelBinding* b = Lib().bind(66, nullptr, 0, nullptr, 0, out, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Lib().step(b, nullptr, nullptr, &value, &written), SIM_STEP_DONE);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(value, -3.0);
+    // Output names without their arrays: nothing runs.
+    EXPECT_EQ(Lib().step(b, nullptr, nullptr, nullptr, nullptr), SIM_STEP_NOTHING);
+    Lib().release(b);
+    // A null name matches nothing: its value is not read.
+    const char* names[] = {"pol", nullptr};
+    const double values[] = {1, 2};
+    b = Lib().bind(66, names, 2, nullptr, 0, out, 1);
+    EXPECT_EQ(Lib().step(b, values, nullptr, &value, &written), SIM_STEP_DONE);
+    EXPECT_EQ(value, 3.0);
+    Lib().release(b);
+}
