@@ -5,6 +5,7 @@
 #include "cam/CAMg.h"
 #include "cam/CamDialog.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 
 #include <cmath>
@@ -16,16 +17,14 @@
 namespace {
 
 std::string FrequencyText(double kHz) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", kHz);
-    return text;
+    return CFormat("%f", kHz);
 }
 
 // The text as a number, when all of it is one (blanks around it allowed).
 std::optional<double> ParseFrequency(const std::string& text) {
     const char* begin = text.c_str();
     char* end = nullptr;
-    const double value = std::strtod(begin, &end);
+    const double value = CStrtod(begin, &end);
     if (end == begin || !std::isfinite(value))
         return std::nullopt;
     while (*end == ' ' || *end == '\t')

@@ -20,6 +20,7 @@
 #include "circuit/ChipBlock.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ObjectRegistry.h"
+#include "foundation/CFormat.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
@@ -87,7 +88,7 @@ double CoordinateScale(const LineArray& lines) {
             continue;
         double width = 0;
         std::string field = line.size() > 11 ? line.substr(11, 13) : std::string();
-        if (std::sscanf(field.c_str(), "%lf", &width) != 1 || !std::isfinite(width) || width <= 0)
+        if (CScan(field.c_str(), "%lf", &width) != 1 || !std::isfinite(width) || width <= 0)
             return 1.0;
         double scale = 20.0 / width;
         return std::isfinite(scale) && scale > 0 ? scale : 1.0;

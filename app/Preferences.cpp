@@ -1,5 +1,6 @@
 #include "app/Preferences.h"
 
+#include "foundation/CFormat.h"
 #include "platform/IniFile.h"
 
 #include <clocale>
@@ -175,10 +176,8 @@ bool Preferences::SaveWire(IniFile& ini) const {
 }
 
 std::string Preferences::ChipText() const {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%d %g %d %d %d", chip.defaultChipType, chip.defaultFrequency,
-                  chip.reservedValue, chip.useCRC16, chip.offsetNullingDefault);
-    return buf;
+    return CFormat("%d %g %d %d %d", chip.defaultChipType, chip.defaultFrequency,
+                   chip.reservedValue, chip.useCRC16, chip.offsetNullingDefault);
 }
 
 std::string Preferences::DisplayText() const {

@@ -1,6 +1,6 @@
 #include "automation/LutFile.h"
 
-#include "cam/CamText.h"
+#include "foundation/CFormat.h"
 
 #include <cstdlib>
 
@@ -9,7 +9,7 @@ namespace automation {
 std::string LutFileText(const std::vector<double>& values) {
     std::string text;
     for (double v : values)
-        text += CamFormat("%5.3f,\r\n", v);
+        text += CFormat("%5.3f,\r\n", v);
     return text;
 }
 

@@ -3,9 +3,9 @@
 
 #include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
-#include "cam/CamText.h"
 #include "circuit/Contact.h"
 #include "circuit/Drawable.h"
+#include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 #include "simulator/ProbeSet.h"
 #include "simulator/SimulationCommands.h"
@@ -369,14 +369,6 @@ void GeneratorValue(SpecBuilder<SignalGeneratorObject>& b, const char* name,
         });
 }
 
-// The message with the seconds in it, written in the C locale ("0.8s" in every locale).
-std::string Seconds(const char* format, double value) {
-    CLocaleScope cLocale;
-    char text[256];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 const InterfaceSpec& SignalGeneratorObject::Spec() {
     static const InterfaceSpec spec = [] {
         InterfaceSpec s("ISignalGenerator");
@@ -519,7 +511,7 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
                 if (v < 0)
                     Fail("PulseDelay must be greater than 0.");
                 if (v > g.pulsePeriod - g.pulseWidth)
-                    Fail(Seconds("PulseDelay must be less than or equal to PulsePeriod - "
+                    Fail(CFormat("PulseDelay must be less than or equal to PulsePeriod - "
                                  "PulseWidth. (%.1fs)",
                                  g.pulsePeriod - g.pulseWidth));
                 g.pulseDelay = v;
@@ -530,7 +522,7 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
                 if (v < 0)
                     Fail("PulseWidth must be greater than 0.");
                 if (v > g.pulsePeriod - g.pulseDelay)
-                    Fail(Seconds("PulseWidth must be less than or equal to PulsePeriod - "
+                    Fail(CFormat("PulseWidth must be less than or equal to PulsePeriod - "
                                  "PulseDelay. (%.1fs)",
                                  g.pulsePeriod - g.pulseDelay));
                 g.pulseWidth = v;
@@ -541,7 +533,7 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
                 if (v < 0)
                     Fail("PulsePeriod must be greater than 0.");
                 if (v < g.pulseWidth + g.pulseDelay)
-                    Fail(Seconds("PulsePeriod must be greater than or equal to PulseWidth + "
+                    Fail(CFormat("PulsePeriod must be greater than or equal to PulseWidth + "
                                  "PulseDelay. (%.1fs)",
                                  g.pulseWidth + g.pulseDelay));
                 g.pulsePeriod = v;

@@ -138,7 +138,7 @@ void CAMg::ParseDeclarationsIntoVariables(const std::string& text, GenericVariab
         if (!parser.NextToken(flat, position, name) || !parser.NextToken(flat, position, value))
             break;
         if (id == 2)
-            list.SetDouble(name, CamAtof(value));
+            list.SetDouble(name, CAtof(value));
         else if (id == 3)
             list.SetInt(name, std::atoi(value.c_str()));
         else

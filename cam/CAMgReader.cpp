@@ -63,25 +63,25 @@ int CAMg::LoadCAMFromFile(const std::string& path) {
     messageText.clear();
     camReader = std::make_unique<cStdioFileArray>();
     if (camReader->Open(path) < 0) {
-        messageText += CamFormat("Can't open file %s error code = %s\n", path.c_str(),
-                                 camReader->GetErrorText().c_str());
+        messageText += CFormat("Can't open file %s error code = %s\n", path.c_str(),
+                               camReader->GetErrorText().c_str());
         return -1;
     }
     camFilePath = path;
     if (requiredProgramVersion.empty()) {
         std::string version;
         if (!CheckRequiredProgramVersion(path, version) || version.empty()) {
-            messageText += CamFormat("The CAM %s does not specify a correct KorvaneDesigner2 "
-                                     "version number.\n\nLoad aborted\n",
-                                     path.c_str());
+            messageText += CFormat("The CAM %s does not specify a correct KorvaneDesigner2 "
+                                   "version number.\n\nLoad aborted\n",
+                                   path.c_str());
             return -1;
         }
         const std::string running = RunningVersion(ownerView);
         if (CompareVersionStrings(version, running) == 1) {
-            messageText += CamFormat("The CAM \"%s\" requires KorvaneDesigner2 version %s or "
-                                     "greater. You are running with KorvaneDesigner2 version "
-                                     "%s.\n\nLoad aborted\n",
-                                     path.c_str(), version.c_str(), running.c_str());
+            messageText += CFormat("The CAM \"%s\" requires KorvaneDesigner2 version %s or "
+                                   "greater. You are running with KorvaneDesigner2 version "
+                                   "%s.\n\nLoad aborted\n",
+                                   path.c_str(), version.c_str(), running.c_str());
             return -1;
         }
     }
@@ -163,8 +163,8 @@ int CAMg::LoadCAMFromCStringSubArray() {
     std::string line, token;
     for (;;) {
         if (!ReadNextLine(line)) {
-            RecordError(CamFormat("Premature end of file reached, line %d. \n",
-                                  camReader->GetLineNumber()));
+            RecordError(
+                CFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
             return -1;
         }
         token = camParser->GetFirstToken(line);
@@ -173,14 +173,14 @@ int CAMg::LoadCAMFromCStringSubArray() {
         break;
     }
     if (token != "MODULE:") {
-        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
-                              camReader->GetSourceText().c_str(), token.c_str(), "MODULE:"));
+        RecordError(CFormat("File %s Token %s is illegal expected %s\n",
+                            camReader->GetSourceText().c_str(), token.c_str(), "MODULE:"));
         return -1;
     }
     if (camParser->CountTokens(line) > 1) {
-        RecordError(CamFormat("CAMg error while loading file %s.  Error is on line %d: %s\n",
-                              PathForMessages().c_str(), camReader->GetLineNumber(),
-                              camParser->GetKeywordUsage(kw::MODULE).c_str()));
+        RecordError(CFormat("CAMg error while loading file %s.  Error is on line %d: %s\n",
+                            PathForMessages().c_str(), camReader->GetLineNumber(),
+                            camParser->GetKeywordUsage(kw::MODULE).c_str()));
         return -1;
     }
     const int moduleLine = camReader->GetRelativeLineNumber();
@@ -216,8 +216,8 @@ int CAMg::FindNulLine() {
         if (camReader->GetLine(n).find('\0') == std::string::npos)
             continue;
         camReader->SetLineNumber(camReader->GetOffset() + n);
-        RecordError(CamFormat("File %s holds a NUL byte in line %d\n",
-                              camReader->GetSourceText().c_str(), camReader->GetLineNumber()));
+        RecordError(CFormat("File %s holds a NUL byte in line %d\n",
+                            camReader->GetSourceText().c_str(), camReader->GetLineNumber()));
         camReader->SetLineNumber(current);
         return -1;
     }
@@ -233,9 +233,9 @@ int CAMg::LoadCAMHeader() {
         const int id = camParser->GetKeywordId(tokens[0]);
         const int params = static_cast<int>(tokens.size()) - 1;
         auto countError = [&](const char* what) {
-            RecordError(CamFormat("%s error while loading file %s.  Error is on line %d: %s\n",
-                                  what, PathForMessages().c_str(), camReader->GetLineNumber(),
-                                  camParser->GetKeywordUsage(id).c_str()));
+            RecordError(CFormat("%s error while loading file %s.  Error is on line %d: %s\n", what,
+                                PathForMessages().c_str(), camReader->GetLineNumber(),
+                                camParser->GetKeywordUsage(id).c_str()));
             return -1;
         };
         switch (id) {
@@ -263,19 +263,19 @@ int CAMg::LoadCAMHeader() {
             // The version a save writes at the head of the file, where one that does not
             // parse refuses the load.
             if (!ParseVersionString(tokens[1])) {
-                RecordError(CamFormat("The CAM %s does not specify a correct KorvaneDesigner2 "
-                                      "version number.\n\nLoad aborted\n",
-                                      PathForMessages().c_str()));
+                RecordError(CFormat("The CAM %s does not specify a correct KorvaneDesigner2 "
+                                    "version number.\n\nLoad aborted\n",
+                                    PathForMessages().c_str()));
                 return -1;
             }
             requiredProgramVersion = tokens[1];
             const std::string running = RunningVersion(ownerView);
             if (CompareVersionStrings(requiredProgramVersion, running) > 0) {
-                RecordError(CamFormat("CAM \"%s\" requires KorvaneDesigner2 version %s or greater. "
-                                      "You are running with KorvaneDesigner2 version %s.\n\nLoad "
-                                      "aborted\n",
-                                      GetModuleName().c_str(), requiredProgramVersion.c_str(),
-                                      running.c_str()));
+                RecordError(CFormat("CAM \"%s\" requires KorvaneDesigner2 version %s or greater. "
+                                    "You are running with KorvaneDesigner2 version %s.\n\nLoad "
+                                    "aborted\n",
+                                    GetModuleName().c_str(), requiredProgramVersion.c_str(),
+                                    running.c_str()));
                 return -1;
             }
             break;
@@ -290,9 +290,9 @@ int CAMg::LoadCAMHeader() {
             return LoadCAMSections();
         }
     }
-    RecordError(CamFormat("Premature end of file reached, line %d. Expected valid CAM "
-                          "identifiers\n",
-                          camReader->GetLineNumber()));
+    RecordError(CFormat("Premature end of file reached, line %d. Expected valid CAM "
+                        "identifiers\n",
+                        camReader->GetLineNumber()));
     return -1;
 }
 
@@ -308,10 +308,10 @@ int CAMg::LoadCAMSections() {
         if (id < 0)
             continue; // words between sections are passed over
         if (static_cast<int>(tokens.size()) - 1 != camParser->GetKeywordParamCount(id)) {
-            RecordError(CamFormat("CAMg error while loading file %s.  Error is on line %d, "
-                                  "incorrect number of arguments: %s\n",
-                                  PathForMessages().c_str(), camReader->GetLineNumber(),
-                                  camParser->GetKeywordUsage(id).c_str()));
+            RecordError(CFormat("CAMg error while loading file %s.  Error is on line %d, "
+                                "incorrect number of arguments: %s\n",
+                                PathForMessages().c_str(), camReader->GetLineNumber(),
+                                camParser->GetKeywordUsage(id).c_str()));
             return -1;
         }
         int result = 0;
@@ -356,16 +356,15 @@ int CAMg::LoadCAMSections() {
             ApplyVariablesToDialogItems();
             return 0;
         default:
-            RecordError(CamFormat("File %s Token %s is illegal expected %s, %s, %s or %s\n",
-                                  camReader->GetSourceText().c_str(), tokens[0].c_str(),
-                                  "SYMBOL:", "CIRCUIT:", "DIALOGITEMS:", "ENDMODULE:"));
+            RecordError(CFormat("File %s Token %s is illegal expected %s, %s, %s or %s\n",
+                                camReader->GetSourceText().c_str(), tokens[0].c_str(),
+                                "SYMBOL:", "CIRCUIT:", "DIALOGITEMS:", "ENDMODULE:"));
             return -1;
         }
         if (result < 0)
             return -1;
     }
-    RecordError(
-        CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
+    RecordError(CFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
     return -1;
 }
 
@@ -386,10 +385,10 @@ int CAMg::ReadBlockSection(int closingId, const BlockHandler& block, const char*
         const int id = camParser->GetKeywordId(tokens[0]);
         const int expected = id >= 0 ? camParser->GetKeywordParamCount(id) : -1;
         if (static_cast<int>(tokens.size()) - 1 != expected) {
-            RecordError(CamFormat("CAMg error while loading file %s.  Error is on line %d, "
-                                  "incorrect number of arguments: %s\n",
-                                  PathForMessages().c_str(), camReader->GetLineNumber(),
-                                  camParser->GetKeywordUsage(id).c_str()));
+            RecordError(CFormat("CAMg error while loading file %s.  Error is on line %d, "
+                                "incorrect number of arguments: %s\n",
+                                PathForMessages().c_str(), camReader->GetLineNumber(),
+                                camParser->GetKeywordUsage(id).c_str()));
             continue;
         }
         if (id == closingId)
@@ -402,13 +401,12 @@ int CAMg::ReadBlockSection(int closingId, const BlockHandler& block, const char*
         if (result < 0)
             return -1;
         if (result > 0) {
-            RecordError(CamFormat("File %s Token %s is illegal%s\n",
-                                  camReader->GetSourceText().c_str(), tokens[0].c_str(), takes));
+            RecordError(CFormat("File %s Token %s is illegal%s\n",
+                                camReader->GetSourceText().c_str(), tokens[0].c_str(), takes));
             return -1;
         }
     }
-    RecordError(
-        CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
+    RecordError(CFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
     return -1;
 }
 
@@ -438,8 +436,7 @@ int CAMg::ReadNextKeywordLine(std::string& line, std::string& token) {
         token = camParser->GetFirstToken(line);
         return 0;
     }
-    RecordError(
-        CamFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
+    RecordError(CFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
     return -1;
 }
 
@@ -453,8 +450,8 @@ int CAMg::CAMParseBitmap(const std::string& name) {
     if (ReadNextKeywordLine(line, token) < 0)
         return -1;
     if (token != "ENDBITMAP:") {
-        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
-                              camReader->GetSourceText().c_str(), token.c_str(), "ENDBITMAP:"));
+        RecordError(CFormat("File %s Token %s is illegal expected %s\n",
+                            camReader->GetSourceText().c_str(), token.c_str(), "ENDBITMAP:"));
         return -1;
     }
     bitmapList.push_back(std::move(bitmap));
@@ -558,11 +555,11 @@ bool CAMg::ReadRawSectionReporting(const char* closing, RawReport report, int& f
     if (found)
         return true;
     if (report == RawReport::LastToken)
-        RecordError(CamFormat("File %s Token %s is illegal expected %s\n",
-                              camReader->GetSourceText().c_str(), lastRawToken.c_str(), closing));
+        RecordError(CFormat("File %s Token %s is illegal expected %s\n",
+                            camReader->GetSourceText().c_str(), lastRawToken.c_str(), closing));
     else
         RecordError(
-            CamFormat("File %s:  Expected token %s.", camReader->GetSourceText().c_str(), closing));
+            CFormat("File %s:  Expected token %s.", camReader->GetSourceText().c_str(), closing));
     return false;
 }
 
@@ -654,10 +651,10 @@ int CAMg::CAMParseSimStep(const std::string& line) {
     } else if (mode == "FROMCLOCK:") {
         minimumStepRequested = 0;
     } else {
-        RecordError(CamFormat("CAMg error while loading file %s.  Error is on line %d, was "
-                              "expecting %s or  %s\n",
-                              PathForMessages().c_str(), camReader->GetLineNumber(),
-                              "MINSTEP:", "FROMCLOCK:"));
+        RecordError(CFormat("CAMg error while loading file %s.  Error is on line %d, was "
+                            "expecting %s or  %s\n",
+                            PathForMessages().c_str(), camReader->GetLineNumber(),
+                            "MINSTEP:", "FROMCLOCK:"));
         return -1;
     }
     return 0;
@@ -669,9 +666,9 @@ int CAMg::CAMParseSimVariables() {
     ip_parse stream;
     std::string token;
     auto illegal = [&](const std::string& what) {
-        RecordError(CamFormat("File %s Token %s is illegal expected %s, %s %s or %s \n",
-                              camReader->GetSourceText().c_str(), what.c_str(),
-                              "ENDSIMVARIABLES:", "INTNAME:", "DOUBLEARRAY:", "DOUBLENAME:"));
+        RecordError(CFormat("File %s Token %s is illegal expected %s, %s %s or %s \n",
+                            camReader->GetSourceText().c_str(), what.c_str(),
+                            "ENDSIMVARIABLES:", "INTNAME:", "DOUBLEARRAY:", "DOUBLENAME:"));
         return -1;
     };
     auto next = [&]() {
@@ -721,9 +718,9 @@ int CAMg::ReadSavedVariablesSection() {
         }
     }
     if (!closed) {
-        RecordError(CamFormat("Premature end of file reached, line %d.  Was expecting %s\n",
-                              camReader->GetLineNumber(),
-                              camParser->GetKeywordText(kw::ENDSAVED_VARIABLES).c_str()));
+        RecordError(CFormat("Premature end of file reached, line %d.  Was expecting %s\n",
+                            camReader->GetLineNumber(),
+                            camParser->GetKeywordText(kw::ENDSAVED_VARIABLES).c_str()));
         return -1;
     }
     GenericVariableList* target = nullptr;

@@ -18,7 +18,7 @@ const char* const kSeparator = "//----------------------------------------------
 // not end in a line end, so that the text reads back unchanged.
 std::string ClosingLine(const std::string& textEnd, const char* format, const char* keyword) {
     const bool endsInLine = !textEnd.empty() && textEnd.back() == '\n';
-    return CamFormat(endsInLine ? format + 1 : format, keyword);
+    return CFormat(endsInLine ? format + 1 : format, keyword);
 }
 
 // GenerateModuleApproval writes the maker's mark. A module approved by a
@@ -61,13 +61,13 @@ void CAMg::WriteNotesAndHistory(LineArray& out, bool notes) const {
     auto write = [&](const std::string& name, const std::vector<std::string>& lines,
                      const char* open, const char* item, const char* itemEnd, const char* close) {
         out.push_back(kSeparator);
-        out.push_back(CamFormat("\n%s \n", open));
+        out.push_back(CFormat("\n%s \n", open));
         out.push_back(kSeparator);
-        out.push_back(CamFormat("\n%s \"%s\"\n", item, name.c_str()));
+        out.push_back(CFormat("\n%s \"%s\"\n", item, name.c_str()));
         out.insert(out.end(), lines.begin(), lines.end());
         out.push_back(
             ClosingLine(lines.empty() ? std::string("\n") : lines.back(), "\n%s \n", itemEnd));
-        out.push_back(CamFormat("\n%s \n", close));
+        out.push_back(CFormat("\n%s \n", close));
         out.push_back(kSeparator);
     };
     if (notes)
@@ -85,13 +85,13 @@ void CAMg::WriteMcuState(LineArray& lines) const {
 
 void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const LineArray& beforeEnd) {
     out.push_back(kSeparator);
-    out.push_back(CamFormat("%s\n", "MODULE:"));
+    out.push_back(CFormat("%s\n", "MODULE:"));
     // Header lines whose keyword needs a value are left out when the CAM has
     // none, so that the text reads back.
     std::string header;
     auto add = [&](const char* keyword, const std::string& value, bool needsValue) {
         if (!needsValue || !value.empty())
-            header += CamFormat("%s %s\n", keyword, value.c_str());
+            header += CFormat("%s %s\n", keyword, value.c_str());
     };
     add("MODULE_TYPE:", OneToken("MODULE_TYPE:", moduleTypeText), true);
     add("MODULE_NAME:", camType.GetModuleName(), true);
@@ -115,7 +115,7 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
         net->WriteCircuitText(out);
 
     out.push_back(
-        CamFormat("\n%s  %s\n ", "SIMSTEP:", minimumStepRequested ? "MINSTEP:" : "FROMCLOCK:"));
+        CFormat("\n%s  %s\n ", "SIMSTEP:", minimumStepRequested ? "MINSTEP:" : "FROMCLOCK:"));
     mcuProgrammable.WriteCCode(out);
     for (const auto& list : dialogItemLists)
         list->WriteText(out);
@@ -127,25 +127,25 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
         // the same (the bytes written are those of "\n%s\n" either way).
         if (!dialogEquationsText.empty() && dialogEquationsText.back() != '\n')
             dialogEquationsText += '\n';
-        out.push_back(CamFormat("\n%s\n", "DIALOGEQUATIONS:"));
+        out.push_back(CFormat("\n%s\n", "DIALOGEQUATIONS:"));
         out.push_back(dialogEquationsText);
         out.push_back(ClosingLine(dialogEquationsText, "\n%s\n", "ENDDIALOGEQUATIONS:"));
     }
     if (mySimVariables.HasVariables()) {
-        out.push_back(CamFormat("\n%s\n", "SIMVARIABLES:"));
+        out.push_back(CFormat("\n%s\n", "SIMVARIABLES:"));
         for (const GenericVariable& v : mySimVariables) {
             if (v.GetType() == GenericVariable::kDouble)
                 out.push_back("DOUBLENAME: " + OneToken("DOUBLENAME:", v.GetName()) + "\n");
             else if (v.GetType() == GenericVariable::kInt)
                 out.push_back("INTNAME: " + OneToken("INTNAME:", v.GetName()) + "\n");
         }
-        out.push_back(CamFormat("%s\n", "ENDSIMVARIABLES:"));
+        out.push_back(CFormat("%s\n", "ENDSIMVARIABLES:"));
     }
     if (!simEquationsText.empty()) {
         TrimTrailingWhitespace(simEquationsText);
-        out.push_back(CamFormat("\n%s\n", "SIMEQUATIONS:"));
+        out.push_back(CFormat("\n%s\n", "SIMEQUATIONS:"));
         out.push_back(simEquationsText);
-        out.push_back(CamFormat("\n%s\n", "ENDSIMEQUATIONS:"));
+        out.push_back(CFormat("\n%s\n", "ENDSIMEQUATIONS:"));
     }
     for (const auto& bitmap : bitmapList)
         bitmap->WriteSymbolText(out);
@@ -153,7 +153,7 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
 
     out.insert(out.end(), beforeEnd.begin(), beforeEnd.end());
     out.push_back("\n");
-    out.push_back(CamFormat("%s \n", "ENDMODULE:"));
+    out.push_back(CFormat("%s \n", "ENDMODULE:"));
     out.push_back(kSeparator);
 }
 

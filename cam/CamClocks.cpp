@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "cam/CAMg.h"
-#include "cam/CamText.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 
 namespace {
 
@@ -118,23 +118,22 @@ void CAMg::AssignClocks(double rate) {
         const std::string prefix = kPrefixes[k];
         const char letter = static_cast<char>('A' + k);
         if (!c) {
-            AppendMessageText(CamFormat("The clock %c of the CAM %s has no chip to run from.\n",
-                                        letter, GetUserVisibleInstanceName().c_str()));
+            AppendMessageText(CFormat("The clock %c of the CAM %s has no chip to run from.\n",
+                                      letter, GetUserVisibleInstanceName().c_str()));
             continue;
         }
         const double f = nimb ? GetChipClockFrequency(*c) : c->GetZephanSystemClockFrequency();
         if (!(f > 0) || !std::isfinite(f)) {
-            AppendMessageText(CamFormat("The chip %s of the CAM %s has no system clock "
-                                        "frequency.\n",
-                                        c->GetName().c_str(),
-                                        GetUserVisibleInstanceName().c_str()));
+            AppendMessageText(CFormat("The chip %s of the CAM %s has no system clock "
+                                      "frequency.\n",
+                                      c->GetName().c_str(), GetUserVisibleInstanceName().c_str()));
             continue;
         }
         int divisor = 0;
         if (!GetIntVariable(prefix + "_systemClock_divisor", divisor) || divisor <= 0) {
-            AppendMessageText(CamFormat("The clock %c of the CAM %s has no divisor; its period "
-                                        "is one step.\n",
-                                        letter, GetUserVisibleInstanceName().c_str()));
+            AppendMessageText(CFormat("The clock %c of the CAM %s has no divisor; its period "
+                                      "is one step.\n",
+                                      letter, GetUserVisibleInstanceName().c_str()));
             divisor = 0;
         }
         int ratio = 1;
@@ -145,8 +144,8 @@ void CAMg::AssignClocks(double rate) {
             const int s1 = WholeOf(c->GetNimbSys1Divisor());
             const int s2 = WholeOf(c->GetNimbSys2Divisor());
             if (s1 <= 0 || s2 <= 0)
-                AppendMessageText(CamFormat("The chip %s has no system clock divisor.\n",
-                                            c->GetName().c_str()));
+                AppendMessageText(
+                    CFormat("The chip %s has no system clock divisor.\n", c->GetName().c_str()));
             else if (sys1 && s1 > s2)
                 ratio = s1 / s2;
             else if (!sys1 && s1 < s2)
@@ -176,8 +175,8 @@ void CAMg::AssignClocks(double rate) {
                 counter.delayCount = delay;
                 counter.delayed = delay != 0 ? 1 : 0;
             } else {
-                AppendMessageText(CamFormat("The chip clock %d of the chip %s has no divisor.\n",
-                                            assignment, c->GetName().c_str()));
+                AppendMessageText(CFormat("The chip clock %d of the chip %s has no divisor.\n",
+                                          assignment, c->GetName().c_str()));
             }
         }
         clockDownCounters.push_back(counter);

@@ -3,12 +3,12 @@
 #include "cam/CAMg.h"
 
 #include "cam/CamDialog.h"
-#include "cam/CamText.h"
 #include "cam/CamView.h"
 #include "cam/LutText.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipRouting.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/ContextMenu.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
@@ -253,8 +253,8 @@ std::string CAMg::GetInfoText() {
             continue;
         const char letter = static_cast<char>('A' + (id - kClockA));
         const std::string lower(1, static_cast<char>(letter - 'A' + 'a'));
-        clocks += CamFormat("   Clock%c: %2.3f kHz (Chip clock %d)\n", letter,
-                            GetClockFrequency(id) * 0.001, GetChipClockAssignment(lower));
+        clocks += CFormat("   Clock%c: %2.3f kHz (Chip clock %d)\n", letter,
+                          GetClockFrequency(id) * 0.001, GetChipClockAssignment(lower));
     }
     if (!clocks.empty())
         text += "Clocks:\n" + clocks;

@@ -20,10 +20,10 @@
 #include <cmath>
 
 #include "cam/CAMg.h"
-#include "cam/CamText.h"
 #include "cam/CamView.h"
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
+#include "foundation/CFormat.h"
 #include "foundation/RtfMessage.h"
 
 namespace {
@@ -33,7 +33,7 @@ constexpr double kPinExtentPerSize = 0.225;
 constexpr double kPinLeadLength = 2.5;
 
 int PinNumber(const std::string& token) {
-    const double v = std::trunc(CamAtof(token));
+    const double v = std::trunc(CAtof(token));
     return v > 1e9 ? 1000000000 : v < -1e9 ? -1000000000 : static_cast<int>(v);
 }
 
@@ -127,9 +127,9 @@ void CAMg::SetUpContacts() {
             type = t;
         // A pin line without a name gives no contact (no wire could find it).
         if (camParser->GetFirstToken(text).empty()) {
-            AppendMessageText(CamFormat("The netlist %s of the CAM %s has a pin line without a "
-                                        "name; it gives no contact.\n",
-                                        net->GetName().c_str(), UserVisibleInstanceName.c_str()));
+            AppendMessageText(CFormat("The netlist %s of the CAM %s has a pin line without a "
+                                      "name; it gives no contact.\n",
+                                      net->GetName().c_str(), UserVisibleInstanceName.c_str()));
             return;
         }
         setUpContactFromIpString(text, 2.0, type);
@@ -281,9 +281,9 @@ void CAMg::SetUpSymbol(int force, double zoom) {
     symbolZoom = zoom;
     const kvbitmap* bitmap = GetSymbolBitmap();
     if (!bitmap || !bitmap->IsLoaded()) {
-        ShowMessageBox(CamFormat("Runtime error: The CAM %s did not specify a valid bitmap\n",
-                                 m_name.c_str()),
-                       nullptr, kMbOk);
+        ShowMessageBox(
+            CFormat("Runtime error: The CAM %s did not specify a valid bitmap\n", m_name.c_str()),
+            nullptr, kMbOk);
         return;
     }
     preparedWidth = static_cast<int>(RoundToLong(bitmap->GetWidth() * zoom * symbolScale));

@@ -11,9 +11,9 @@
 #include "cam/CAMg.h"
 #include "cam/CamHelp.h"
 #include "cam/CamServices.h"
-#include "cam/CamText.h"
 #include "cam/LutText.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
@@ -58,7 +58,7 @@ int WholeDivisor(double divisor) {
 std::string RoundTripText(double value) {
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : CamFormat("%.17g", value);
+    return error == std::errc() ? std::string(buffer, end) : CFormat("%.17g", value);
 }
 
 // A number as the user typed it: blanks around it allowed, nothing else.
@@ -196,14 +196,14 @@ std::string CAM_Dialog::GetChipClockPhaseText(int i) const {
     if (divisor == 0.0)
         return {};
     const double periods = i == 4 ? c->GetNimbClock4DelayPeriods() : c->GetNimbClock5DelayPeriods();
-    return CamFormat(", %.1f\u00b0", periods / divisor * 360.0);
+    return CFormat(", %.1f\u00b0", periods / divisor * 360.0);
 }
 
 std::vector<std::string> CAM_Dialog::GetClockSelectorLines() const {
     std::vector<std::string> lines;
     for (int i = 0; i < GetChipClockCount(); ++i)
-        lines.push_back(CamFormat("Clock%d   (%g kHz%s)", i, GetChipClockFrequency(i),
-                                  GetChipClockPhaseText(i).c_str()));
+        lines.push_back(CFormat("Clock%d   (%g kHz%s)", i, GetChipClockFrequency(i),
+                                GetChipClockPhaseText(i).c_str()));
     return lines;
 }
 

@@ -69,9 +69,9 @@ void CAMg::ParseDialogEquationReply(std::string& reply) {
                 // keeps its list, and the rest of the reply is not applied
                 // when the user stops here or the old list is gone too.
                 const int answer = ShowMessageBox(
-                    CamFormat("Probable Dialog equation error: Can't Find DIALOGITEMLIST: %s. "
-                              "Do you wish to continue?",
-                              name.c_str()),
+                    CFormat("Probable Dialog equation error: Can't Find DIALOGITEMLIST: %s. "
+                            "Do you wish to continue?",
+                            name.c_str()),
                     nullptr, kMbYesNo | kMbIconExclamation);
                 if (answer != kIdYes)
                     return;
@@ -99,7 +99,7 @@ void CAMg::ParseDialogEquationReply(std::string& reply) {
         const std::string value = in.Token();
         if (in.IsKeyword(value))
             break;
-        const double v = CamAtof(value);
+        const double v = CAtof(value);
         SetDoubleVariable(name, v);
         currentDialogItemList.SetRequestedValue(name, v);
     }
@@ -136,13 +136,13 @@ void CAMg::ParseDialogEquationReply(std::string& reply) {
         const std::string name = in.Token();
         const std::string lower = in.Token();
         const std::string upper = in.Token();
-        SetDoubleVariable(name + "_lower_limit", CamAtof(lower));
-        SetDoubleVariable(name + "_upper_limit", CamAtof(upper));
+        SetDoubleVariable(name + "_lower_limit", CAtof(lower));
+        SetDoubleVariable(name + "_upper_limit", CAtof(upper));
         const std::string limits = lower + " To " + upper;
         if (HoldsQuote(limits)) // the item list writes its limits text quoted
-            ShowMessageBox(CamFormat("Limits %s of %s were returned from dialog equations but "
-                                     "hold a double quote, which a CAM cannot save",
-                                     limits.c_str(), name.c_str()),
+            ShowMessageBox(CFormat("Limits %s of %s were returned from dialog equations but "
+                                   "hold a double quote, which a CAM cannot save",
+                                   limits.c_str(), name.c_str()),
                            nullptr, kMbOk);
         else
             currentDialogItemList.SetLimitsText(name, limits);
@@ -152,7 +152,7 @@ void CAMg::ParseDialogEquationReply(std::string& reply) {
     while (in.Take("CAPACITOR:")) {
         const std::string name = in.Token();
         const std::string value = in.Token();
-        SetDoubleVariable(name, CamAtof(value));
+        SetDoubleVariable(name, CAtof(value));
     }
 
     // 10. The symbol: the names up to the next keyword.
@@ -170,9 +170,9 @@ void CAMg::ParseDialogEquationReply(std::string& reply) {
         if (FindNetlistByName(name))
             myCurrentNetlistName = name;
         else
-            ShowMessageBox(CamFormat("Netlist Name %s was returned from dialog equations but is "
-                                     "not found in the CAM",
-                                     name.c_str()),
+            ShowMessageBox(CFormat("Netlist Name %s was returned from dialog equations but is "
+                                   "not found in the CAM",
+                                   name.c_str()),
                            nullptr, kMbOk);
     }
     if ((myCurrentNetlistName.empty() || !FindNetlistByName(myCurrentNetlistName)) &&
@@ -230,10 +230,10 @@ std::string CAMg::ReadReplyTable(const std::string& text) {
     bool complete = true;
     std::string table = ReadLookupTableText(text, &complete);
     if (!complete)
-        AppendMessageText(CamFormat("The look-up table text returned by the dialog equations of "
-                                    "%s holds fewer entries than its count; it is kept as "
-                                    "returned.\n",
-                                    UserVisibleInstanceName.c_str()));
+        AppendMessageText(CFormat("The look-up table text returned by the dialog equations of "
+                                  "%s holds fewer entries than its count; it is kept as "
+                                  "returned.\n",
+                                  UserVisibleInstanceName.c_str()));
     return table;
 }
 

@@ -10,10 +10,10 @@
 #include <set>
 
 #include "cam/CAMg.h"
-#include "cam/CamText.h"
 #include "circuit/ClockedVariableSet.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 
 // ---------------------------------------------------------------- text services
 
@@ -93,15 +93,15 @@ std::string CAMg::DeclareDouble(double value, const std::string& name) {
                 decimals = 0;
         }
     }
-    return "double " + name + " = " + CamFormat("%0.*f", decimals, value) + ";\n";
+    return "double " + name + " = " + CFormat("%0.*f", decimals, value) + ";\n";
 }
 
 std::string CAMg::DeclareInt(int value, const std::string& name) {
-    return "int " + name + " = " + CamFormat("%d", value) + ";\n";
+    return "int " + name + " = " + CFormat("%d", value) + ";\n";
 }
 
 std::string CAMg::DeclareString(const std::string& name, const std::string& value) {
-    return CamFormat("string %s = \"", name.c_str()) + EscapeScriptString(value) + "\";\n";
+    return CFormat("string %s = \"", name.c_str()) + EscapeScriptString(value) + "\";\n";
 }
 
 void CAMg::DeclareDoubleInto(double value, const std::string& name, std::string& text,
@@ -187,7 +187,7 @@ std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) 
     }
     double gbw = 0.0;
     GetDoubleVariable("GBW_MHz", gbw);
-    text += CamFormat("double GBW_MHz = %f;\n", gbw);
+    text += CFormat("double GBW_MHz = %f;\n", gbw);
     ++count;
     if (GetObjectType() == kIoCellObjectType) {
         text += "string Orientation = \"" + EscapeScriptString(GetOrientationText()) + "\";\n";
@@ -205,7 +205,7 @@ std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) 
 
     std::string reason;
     const int chopping = CanChopFromChipClock(reason) && opampChoppingRequested ? 1 : 0;
-    text += CamFormat(" int coreChoppingOn = %d;\n", chopping);
+    text += CFormat(" int coreChoppingOn = %d;\n", chopping);
     SetIntVariable("coreChoppingOn", chopping);
     declared.SetInt("coreChoppingOn", chopping);
 
@@ -285,7 +285,7 @@ std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) 
         text += DeclareInt(available, net->GetName() + "_available");
         ++count;
     }
-    dialogDeclarationsText = CamFormat("int NumberOfParameters = %d; \n", count) + text;
+    dialogDeclarationsText = CFormat("int NumberOfParameters = %d; \n", count) + text;
     return dialogDeclarationsText;
 }
 
@@ -328,7 +328,7 @@ std::string CAMg::DeclareDoubleParameter(const std::string& name) {
     double value = 0.0;
     GetDoubleVariable(name, value);
     ++parameterDeclarationCount;
-    return CamFormat("double %s = %f;\n", name.c_str(), value);
+    return CFormat("double %s = %f;\n", name.c_str(), value);
 }
 
 // As DeclareDoubleParameter; `offset` is added to the value (a radio button
@@ -337,7 +337,7 @@ std::string CAMg::DeclareIntParameter(const std::string& name, int offset) {
     int value = 0;
     GetIntVariable(name, value);
     ++parameterDeclarationCount;
-    return CamFormat("int %s = %d;\n", name.c_str(), value + offset);
+    return CFormat("int %s = %d;\n", name.c_str(), value + offset);
 }
 
 std::string CAMg::DeclareCapacitors() {
@@ -369,7 +369,7 @@ std::string CAMg::DeclareDialogItems() {
             GetDoubleVariable(item.name, value);
             HoldInLimits(item.name, value);
             ++parameterDeclarationCount;
-            text += CamFormat("double %s = %f;\n", item.name.c_str(), value);
+            text += CFormat("double %s = %f;\n", item.name.c_str(), value);
         }
     }
     return text;
@@ -445,7 +445,7 @@ std::string CAMg::BuildParameterDeclarations() {
         DeclareStringInto(LookUpTableName + "_load", load, lookup, recorded, false);
         ++parameterDeclarationCount;
     }
-    const std::string loaf = CamFormat("int loafvar%d = 100.00000000;\n", 0);
+    const std::string loaf = CFormat("int loafvar%d = 100.00000000;\n", 0);
     ++parameterDeclarationCount;
     parameterDeclarations =
         caps + items + counters + netlist + nodes + who + loaf + GetExtraDeclarations() + lookup;
@@ -477,7 +477,7 @@ std::string CAMg::GetCapacitorListText() const {
         const int shown = whole >= 2147483647.0    ? 2147483647
                           : whole <= -2147483648.0 ? -2147483647 - 1
                                                    : static_cast<int>(whole);
-        text += CamFormat("%s = %d   ", name.c_str(), shown);
+        text += CFormat("%s = %d   ", name.c_str(), shown);
     }
     return text;
 }

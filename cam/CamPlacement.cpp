@@ -13,12 +13,12 @@
 #include "cam/CAMg.h"
 #include "cam/CamDialog.h"
 #include "cam/CamServices.h"
-#include "cam/CamText.h"
 #include "cam/CamView.h"
 #include "circuit/ComponentManager.h"
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/DebugTimer.h"
 #include "foundation/Singleton.h"
 
@@ -162,16 +162,16 @@ bool CAMg::PlaceAtCabs(chip* c, const std::vector<int>& cabs) {
         // A saved CAB that no longer exists (or a damaged key) refuses the
         // placement like a CAB that cannot take the list.
         if (n > static_cast<int>(cabs.size()))
-            return refuse(CamFormat("The CAM %s needs more CABs than its saved placement names.\n",
-                                    UserVisibleInstanceName.c_str()));
+            return refuse(CFormat("The CAM %s needs more CABs than its saved placement names.\n",
+                                  UserVisibleInstanceName.c_str()));
         const int wanted = cabs[n - 1];
         if (wanted < 1 || wanted > c->GetChipData().GetCabCount())
-            return refuse(CamFormat("The saved CAB %d of the CAM %s is not a CAB of its chip.\n",
-                                    wanted, UserVisibleInstanceName.c_str()));
+            return refuse(CFormat("The saved CAB %d of the CAM %s is not a CAB of its chip.\n",
+                                  wanted, UserVisibleInstanceName.c_str()));
         const ShoppingList list = *found;
         if (manager.Allocate(c->GetChipData(), list, n, wanted) == 0)
-            return refuse(CamFormat("The CAM %s no longer fits its saved CAB %d.\n",
-                                    UserVisibleInstanceName.c_str(), wanted));
+            return refuse(CFormat("The CAM %s no longer fits its saved CAB %d.\n",
+                                  UserVisibleInstanceName.c_str(), wanted));
         cabList.push_back(wanted);
         allocatedShoppingLists.push_back(list);
         NoteCamInCab(*c, wanted, GetObjectId(), true);
@@ -243,10 +243,10 @@ int CAMg::GetCellsOfNode(std::vector<int>& numbers, std::vector<int>& cabs,
     int count = 0;
     for (int cell : cells) {
         if (cell < 0 || cell >= static_cast<int>(routerCellNumbers.size())) {
-            AppendMessageText(CamFormat("The CAM %s has no router cell number for cell %d of its "
-                                        "netlist %s.\n",
-                                        UserVisibleInstanceName.c_str(), cell + 1,
-                                        myCurrentNetlistName.c_str()));
+            AppendMessageText(CFormat("The CAM %s has no router cell number for cell %d of its "
+                                      "netlist %s.\n",
+                                      UserVisibleInstanceName.c_str(), cell + 1,
+                                      myCurrentNetlistName.c_str()));
             continue;
         }
         numbers.push_back(routerCellNumbers[cell]);
@@ -296,14 +296,14 @@ void CAMg::AddInternalRoutes(LineArray& lines) {
     // The triple of a cell; false (reported) when the router numbered no such cell.
     auto triple = [&](const Node& node, std::string& text) {
         if (node.cell >= static_cast<int>(routerCellNumbers.size())) {
-            AppendMessageText(CamFormat("The CAM %s has no router cell number for cell %d of its "
-                                        "netlist %s.\n",
-                                        UserVisibleInstanceName.c_str(), node.cell + 1,
-                                        myCurrentNetlistName.c_str()));
+            AppendMessageText(CFormat("The CAM %s has no router cell number for cell %d of its "
+                                      "netlist %s.\n",
+                                      UserVisibleInstanceName.c_str(), node.cell + 1,
+                                      myCurrentNetlistName.c_str()));
             return false;
         }
-        text += CamFormat(" %d %d %s ", cabList.empty() ? 0 : GetCabOfShoppingList(node.cell),
-                          routerCellNumbers[node.cell], node.name.c_str());
+        text += CFormat(" %d %d %s ", cabList.empty() ? 0 : GetCabOfShoppingList(node.cell),
+                        routerCellNumbers[node.cell], node.name.c_str());
         return true;
     };
     for (const Node& out : outputs) {

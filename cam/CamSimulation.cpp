@@ -68,7 +68,7 @@ double ReadReal(const std::string& text) {
         if (r.ec == std::errc() && (r.ptr == last || (*r.ptr != 'x' && *r.ptr != 'X')))
             return value;
     }
-    return CamAtof(text);
+    return CAtof(text);
 }
 
 } // namespace
@@ -347,8 +347,8 @@ std::string CAMg::StepDeclarationText() const {
             text += "double " + v.name + " = " + CamRealText(StepValue(v)) + ";\n";
             break;
         case CamStepPlan::Kind::Clocked:
-            text += v.isInt ? CamFormat("double %s = %d;\n", v.name.c_str(),
-                                        static_cast<int>(StepValue(v)))
+            text += v.isInt ? CFormat("double %s = %d;\n", v.name.c_str(),
+                                      static_cast<int>(StepValue(v)))
                             : "double " + v.name + " = " + CamRealText(StepValue(v)) + ";\n";
             break;
         case CamStepPlan::Kind::String:
@@ -357,9 +357,9 @@ std::string CAMg::StepDeclarationText() const {
         }
     }
     text += parameterDeclarations;
-    text += CamFormat("int NumberOfParameters = %d; \n", stepPlan->numberOfParameters);
-    text += CamFormat("int simulationRunCount = %u; \n", simulationRunCount);
-    text += CamFormat("//CAMg name =  %s; \n", UserVisibleInstanceName.c_str());
+    text += CFormat("int NumberOfParameters = %d; \n", stepPlan->numberOfParameters);
+    text += CFormat("int simulationRunCount = %u; \n", simulationRunCount);
+    text += CFormat("//CAMg name =  %s; \n", UserVisibleInstanceName.c_str());
     return text;
 }
 
@@ -411,9 +411,9 @@ bool CAMg::CompileStepProgram() {
         }
     }
     text += parameterDeclarations;
-    text += CamFormat("int NumberOfParameters = %d; \n", plan.numberOfParameters);
+    text += CFormat("int NumberOfParameters = %d; \n", plan.numberOfParameters);
     text += "int simulationRunCount; \n";
-    text += CamFormat("//CAMg name =  %s; \n", UserVisibleInstanceName.c_str());
+    text += CFormat("//CAMg name =  %s; \n", UserVisibleInstanceName.c_str());
     text += simEquationsText;
     plan.program = std::make_unique<InterpretProgram>();
     if (!plan.program->Compile(text)) {
@@ -577,9 +577,9 @@ int CAMg::ApplySimulationResults(const std::string& result, const int clocks[6])
         token(value);
         CamStepPlan::Result* target = FindResultTarget(name, n);
         if (!target) {
-            ShowMessageBox(CamFormat("Simulation Error: Variable %s was returned from simulation "
-                                     "equations but is not defined\n",
-                                     name.c_str()),
+            ShowMessageBox(CFormat("Simulation Error: Variable %s was returned from simulation "
+                                   "equations but is not defined\n",
+                                   name.c_str()),
                            nullptr, kMbOk);
             return 0;
         }
@@ -601,10 +601,10 @@ int CAMg::ApplySimulationResults(const std::string& result, const int clocks[6])
             // step: the run stops here.
             if (!std::isfinite(v)) {
                 ReportSimulationError(
-                    CamFormat("\n****************Simulation  Run Error**********\nThe CAM %s "
-                              "returned %s for %s at step %u; the run is stopped.\n",
-                              UserVisibleInstanceName.c_str(), value.c_str(), name.c_str(),
-                              simulationRunCount),
+                    CFormat("\n****************Simulation  Run Error**********\nThe CAM %s "
+                            "returned %s for %s at step %u; the run is stopped.\n",
+                            UserVisibleInstanceName.c_str(), value.c_str(), name.c_str(),
+                            simulationRunCount),
                     unusedTrace);
                 return 0;
             }
@@ -631,10 +631,10 @@ int CAMg::ApplySimulationResults(const std::string& result, const int clocks[6])
                 from == std::string::npos ? from : result.find("FORMULSTRINGEND:", from);
             if (close == std::string::npos) {
                 ReportSimulationError(
-                    CamFormat("\n****************Simulation  Run Error**********\nThe CAM %s "
-                              "returned the string %s without its FORMULSTRING: ... "
-                              "FORMULSTRINGEND: text.\n",
-                              UserVisibleInstanceName.c_str(), name.c_str()),
+                    CFormat("\n****************Simulation  Run Error**********\nThe CAM %s "
+                            "returned the string %s without its FORMULSTRING: ... "
+                            "FORMULSTRINGEND: text.\n",
+                            UserVisibleInstanceName.c_str(), name.c_str()),
                     unusedTrace);
                 return 0;
             }
@@ -698,18 +698,18 @@ int CAMg::CheckInputsDrivenForSimulation() {
         std::string outputs;
         for (std::size_t i = 0; i < used.size(); ++i)
             outputs += (i ? " and " : "") +
-                       CamFormat("\\b%s\\b0\" %s", used[i].first.c_str(), used[i].second);
-        text = CamFormat("Output contact \\b \"%s/%s/%s%s while its input contact%s, ",
-                         chipName.c_str(), UserVisibleInstanceName.c_str(), outputs.c_str(), "",
-                         several ? "s " : "");
+                       CFormat("\\b%s\\b0\" %s", used[i].first.c_str(), used[i].second);
+        text =
+            CFormat("Output contact \\b \"%s/%s/%s%s while its input contact%s, ", chipName.c_str(),
+                    UserVisibleInstanceName.c_str(), outputs.c_str(), "", several ? "s " : "");
     } else {
-        text = CamFormat("Input contact%s of \\b\"%s/%s\\b0\", ", several ? "s " : "",
-                         chipName.c_str(), UserVisibleInstanceName.c_str());
+        text = CFormat("Input contact%s of \\b\"%s/%s\\b0\", ", several ? "s " : "",
+                       chipName.c_str(), UserVisibleInstanceName.c_str());
     }
     for (std::size_t i = 0; i < undriven.size(); ++i)
-        text += (i ? ", " : "") + CamFormat(" \\b \"%s\" ", undriven[i].c_str());
-    text += CamFormat("\\b0%s not connected to %sVoltage source%s or is ", several ? "are " : "is",
-                      several ? "" : "a ", several ? "s " : "");
+        text += (i ? ", " : "") + CFormat(" \\b \"%s\" ", undriven[i].c_str());
+    text += CFormat("\\b0%s not connected to %sVoltage source%s or is ", several ? "are " : "is",
+                    several ? "" : "a ", several ? "s " : "");
     text += "connected to a signal generator that does not have signal data from a valid "
             "file.\\par\n\\par\n";
     AppendMessageText(text);

@@ -1,65 +1,19 @@
 #include "cam/CamText.h"
 
-#include <cctype>
-#include <clocale>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <locale.h>
 #include <vector>
 
 #include "foundation/ip_parse.h"
 
-namespace {
-
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
-
-} // namespace
-
-CLocaleScope::CLocaleScope()
-    : previous(CLocale() ? uselocale(CLocale()) : static_cast<locale_t>(nullptr)) {}
-
-CLocaleScope::~CLocaleScope() {
-    if (previous)
-        uselocale(previous);
-}
-
-double CamAtof(const std::string& text) {
-    CLocaleScope c;
-    return std::strtod(text.c_str(), nullptr);
-}
-
 std::string CamRealText(double value) {
-    std::string fixed = CamFormat("%f", value);
-    if (CamAtof(fixed) == value)
+    std::string fixed = CFormat("%f", value);
+    if (CAtof(fixed) == value)
         return fixed;
     for (int precision = 15; precision < 17; ++precision) {
-        std::string shortest = CamFormat("%.*g", precision, value);
-        if (CamAtof(shortest) == value)
+        std::string shortest = CFormat("%.*g", precision, value);
+        if (CAtof(shortest) == value)
             return shortest;
     }
-    return CamFormat("%.17g", value);
-}
-
-std::string CamFormat(const char* format, ...) {
-    CLocaleScope c;
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string out;
-    if (length > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        out.assign(buffer.data(), static_cast<std::size_t>(length));
-    }
-    va_end(args);
-    return out;
+    return CFormat("%.17g", value);
 }
 
 int SplitLinesAtBreaks(LineArray& lines, int firstIndex) {
@@ -125,9 +79,9 @@ bool HoldsQuote(const std::string& text) {
 }
 
 std::string QuotedTextMessage(const std::string& source, const std::string& token) {
-    return CamFormat("File %s Token %s is illegal, a name or text of a CAM holds no double "
-                     "quote\n",
-                     source.c_str(), token.c_str());
+    return CFormat("File %s Token %s is illegal, a name or text of a CAM holds no double "
+                   "quote\n",
+                   source.c_str(), token.c_str());
 }
 
 std::string OneToken(const char* keyword, const std::string& value) {

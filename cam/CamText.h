@@ -2,37 +2,15 @@
 // splitting of multi-line elements before a CAM text is written, trimming.
 //
 // Numbers in CAM texts are always written and read in the C locale (a "."
-// before the decimals), whatever locale the process runs in: a text written
-// under a decimal-comma locale must read back the same everywhere.
+// before the decimals) through foundation/CFormat.h, whatever locale the
+// process runs in: a text written under a decimal-comma locale must read back
+// the same everywhere.
 #pragma once
-
-#include <locale.h>
 
 #include <string>
 
+#include "foundation/CFormat.h"
 #include "foundation/cStdioFileArray.h"
-
-// Switches the calling thread to the C locale for the life of the object, so
-// that the printf and strtod families inside it write and read a "." before
-// the decimals: a writer of many numbers holds one in place of a CamFormat per
-// number.
-class CLocaleScope {
-public:
-    CLocaleScope();
-    ~CLocaleScope();
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    locale_t previous;
-};
-
-// printf into a string (no length limit), in the C locale.
-std::string CamFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// atof in the C locale: the longest numeric prefix after leading white
-// space, 0 when there is none.
-double CamAtof(const std::string& text);
 
 // A real as a CAM text writes it: "%f" (six decimals) when that reads back
 // to the same value, else the shortest "%g" form that does, so that a value

@@ -1,6 +1,6 @@
 #include "cam/DiagnosticWriters.h"
 
-#include "cam/CamText.h"
+#include "foundation/CFormat.h"
 #include "foundation/RtfMessage.h"
 
 #include <fstream>
@@ -26,7 +26,7 @@ bool AppendLinesToFile(const std::string& path, const LineArray& lines) {
     }
     std::ofstream out(path, std::ios::app);
     if (!out) {
-        ShowMessageBox(prefix + CamFormat("Can't open output file %s\n", path.c_str()), nullptr,
+        ShowMessageBox(prefix + CFormat("Can't open output file %s\n", path.c_str()), nullptr,
                        kMbOk);
         return false;
     }

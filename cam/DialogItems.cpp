@@ -65,21 +65,21 @@ std::string Dialog_LookupTable::WriteText() const {
     const bool sar = kind == kSarLut;
     auto group = [&](std::size_t t) {
         if (sar)
-            return CamFormat("\"%s\" %d %s %s", limitsText[t].c_str(), tableSizes[t],
-                             CamRealText(highValues[t]).c_str(), CamRealText(lowValues[t]).c_str());
-        return CamFormat("\"%s\" %d %d", limitsText[t].c_str(), tableSizes[t], intervals[t]);
+            return CFormat("\"%s\" %d %s %s", limitsText[t].c_str(), tableSizes[t],
+                           CamRealText(highValues[t]).c_str(), CamRealText(lowValues[t]).c_str());
+        return CFormat("\"%s\" %d %d", limitsText[t].c_str(), tableSizes[t], intervals[t]);
     };
-    std::string text = CamFormat("%s  \"%s\"  \"%s\" ", sar ? "SARLUT:" : "LUT:", name.c_str(),
-                                 description.c_str());
+    std::string text =
+        CFormat("%s  \"%s\"  \"%s\" ", sar ? "SARLUT:" : "LUT:", name.c_str(), description.c_str());
     if (tableSizes.empty())
         return text + "\n";
     text += group(0);
     // A one-tab table keeps its tab name when it has one, so that a save and a
     // load do not drop it.
     if (tableSizes.size() > 1 || !tabNames[0].empty())
-        text += CamFormat(" \"%s\"", tabNames[0].c_str());
+        text += CFormat(" \"%s\"", tabNames[0].c_str());
     for (std::size_t t = 1; t < tableSizes.size(); ++t)
-        text += " " + group(t) + CamFormat(" \"%s\"", tabNames[t].c_str());
+        text += " " + group(t) + CFormat(" \"%s\"", tabNames[t].c_str());
     return text + "\n";
 }
 
@@ -128,10 +128,10 @@ int DialogItemList::ReadItems(cStdioFileArray& reader) {
     Stream in(reader, errorText);
     std::string token = in.Next();
     if (in.atEnd || !(token == "RADIO:" || token == "VALUE:" || token == "ENDDIALOGITEMLIST:"))
-        return Fail(reader, CamFormat("%s %s  is not correctly formatted, expecting tokens %s, %s "
-                                      "or %s at this point\n",
-                                      "DIALOGITEMLIST:", name.c_str(),
-                                      "RADIO:", "VALUE:", "ENDDIALOGITEMLIST:"));
+        return Fail(reader, CFormat("%s %s  is not correctly formatted, expecting tokens %s, %s "
+                                    "or %s at this point\n",
+                                    "DIALOGITEMLIST:", name.c_str(),
+                                    "RADIO:", "VALUE:", "ENDDIALOGITEMLIST:"));
     for (;;) {
         if (in.atEnd) {
             // The item was completed with empty tokens; what remains is the
@@ -139,10 +139,10 @@ int DialogItemList::ReadItems(cStdioFileArray& reader) {
             // same item again without end.
             token = in.parser.GetLastToken();
             if (IsItemKeyword(token))
-                return Fail(reader, CamFormat("%s %s  is not correctly formatted, the text ends "
-                                              "after %s without %s\n",
-                                              "DIALOGITEMLIST:", name.c_str(), token.c_str(),
-                                              "ENDDIALOGITEMLIST:"));
+                return Fail(reader, CFormat("%s %s  is not correctly formatted, the text ends "
+                                            "after %s without %s\n",
+                                            "DIALOGITEMLIST:", name.c_str(), token.c_str(),
+                                            "ENDDIALOGITEMLIST:"));
         }
         int result;
         if (token == "ENDDIALOGITEMLIST:" && !in.atEnd)
@@ -156,10 +156,10 @@ int DialogItemList::ReadItems(cStdioFileArray& reader) {
         else if (token == "SARLUT:" && !in.atEnd)
             result = ReadLookupTable(in, true);
         else
-            return Fail(reader, CamFormat("%s %s  is not a correctly formatted command, expecting "
-                                          "tokens %s, %s or %s at this point, actually saw %s\n",
-                                          "DIALOGITEMLIST:", name.c_str(),
-                                          "RADIO:", "VALUE:", "ENDDIALOGITEMLIST:", token.c_str()));
+            return Fail(reader, CFormat("%s %s  is not a correctly formatted command, expecting "
+                                        "tokens %s, %s or %s at this point, actually saw %s\n",
+                                        "DIALOGITEMLIST:", name.c_str(),
+                                        "RADIO:", "VALUE:", "ENDDIALOGITEMLIST:", token.c_str()));
         if (result < 0)
             return -1;
         token = in.parser.GetLastToken();
@@ -173,14 +173,13 @@ int DialogItemList::ReadValue(Stream& in) {
     for (auto& t : tokens) {
         t = in.Next();
         if (in.IsKeyword(t))
-            return Fail(in.reader,
-                        CamFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
-                                  "\"Description\" value \"limits\"",
-                                  "VALUE:", name.c_str(), "VALUE:"));
+            return Fail(in.reader, CFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
+                                           "\"Description\" value \"limits\"",
+                                           "VALUE:", name.c_str(), "VALUE:"));
     }
     item.name = TrimBlanks(tokens[0]);
     item.description = TrimBlanks(tokens[1]);
-    item.value = CamAtof(tokens[2]);
+    item.value = CAtof(tokens[2]);
     item.limitsText = tokens[3];
     item.listName = name;
     for (const std::string* text : {&item.name, &item.description, &item.limitsText})
@@ -190,8 +189,8 @@ int DialogItemList::ReadValue(Stream& in) {
     std::vector<std::string> limits = in.parser.Tokenize(item.limitsText);
     if (limits.size() == 3 && IsRealInRange(limits[0], -kLargestFloat, kLargestFloat, true) &&
         IsRealInRange(limits[2], -kLargestFloat, kLargestFloat, true) && owner) {
-        owner->SetDoubleVariable(item.name + "_lower_limit", CamAtof(limits[0]));
-        owner->SetDoubleVariable(item.name + "_upper_limit", CamAtof(limits[2]));
+        owner->SetDoubleVariable(item.name + "_lower_limit", CAtof(limits[0]));
+        owner->SetDoubleVariable(item.name + "_upper_limit", CAtof(limits[2]));
     }
 
     std::string next = in.Next();
@@ -218,9 +217,9 @@ int DialogItemList::ReadRadio(Stream& in) {
         owner->SetIntVariable(item.name, 0);
     item.description = in.Next(); // both parameters are read before they are checked
     if (in.IsKeyword(item.name) || in.IsKeyword(item.description))
-        return Fail(in.reader, CamFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
-                                         "\"Description\" Choice1 \"Choice2\"...\"Choicen\"",
-                                         "RADIO:", name.c_str(), "RADIO:"));
+        return Fail(in.reader, CFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
+                                       "\"Description\" Choice1 \"Choice2\"...\"Choicen\"",
+                                       "RADIO:", name.c_str(), "RADIO:"));
     if (HoldsQuote(item.description))
         return Fail(in.reader, QuotedTextMessage(in.reader.GetSourceText(), item.description));
     std::string token = in.Next();
@@ -230,10 +229,10 @@ int DialogItemList::ReadRadio(Stream& in) {
             choice.grayed = 1;
             token = in.Next();
             if (in.IsKeyword(token))
-                return Fail(in.reader, CamFormat("%s %s  incorrect token.  Expected Radio Choice "
-                                                 "description, token was %s which is a reserved "
-                                                 "word",
-                                                 "RADIO:", name.c_str(), token.c_str()));
+                return Fail(in.reader, CFormat("%s %s  incorrect token.  Expected Radio Choice "
+                                               "description, token was %s which is a reserved "
+                                               "word",
+                                               "RADIO:", name.c_str(), token.c_str()));
             if (in.atEnd)
                 break;
         }
@@ -256,15 +255,15 @@ int DialogItemList::ReadLookupTable(Stream& in, bool sar) {
     auto formatError = [&]() {
         if (sar)
             return Fail(in.reader,
-                        CamFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
-                                  "\"Description\" \"-lim to +lim\" table_size high low [\"Tab "
-                                  "Name\" [\"-lim to +lim\" table_size high low \"Tab Name\"]...]",
-                                  keyword, name.c_str(), keyword));
+                        CFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
+                                "\"Description\" \"-lim to +lim\" table_size high low [\"Tab "
+                                "Name\" [\"-lim to +lim\" table_size high low \"Tab Name\"]...]",
+                                keyword, name.c_str(), keyword));
         return Fail(in.reader,
-                    CamFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
-                              "\"Description\" \"-lim to +lim\" table_size interval [\"Tab Name\" "
-                              "[\"-lim to +lim\" table_size interval \"Tab Name\"] ... ]",
-                              keyword, name.c_str(), keyword));
+                    CFormat("%s %s  incorrect token. Correct format is %s \"Name\" "
+                            "\"Description\" \"-lim to +lim\" table_size interval [\"Tab Name\" "
+                            "[\"-lim to +lim\" table_size interval \"Tab Name\"] ... ]",
+                            keyword, name.c_str(), keyword));
     };
 
     Dialog_LookupTable item;
@@ -300,8 +299,8 @@ int DialogItemList::ReadLookupTable(Stream& in, bool sar) {
         item.tableSizes.push_back(std::atoi(g[1].c_str()));
         if (sar) {
             item.intervals.push_back(1);
-            item.highValues.push_back(CamAtof(g[2]));
-            item.lowValues.push_back(CamAtof(g[3]));
+            item.highValues.push_back(CAtof(g[2]));
+            item.lowValues.push_back(CAtof(g[3]));
         } else {
             item.intervals.push_back(std::atoi(g[2].c_str()));
         }
@@ -339,24 +338,24 @@ int DialogItemList::ReadLookupTable(Stream& in, bool sar) {
 // ---------------------------------------------------------------- writer
 
 void DialogItemList::WriteText(LineArray& lines) const {
-    lines.push_back(CamFormat("\n%s \n", "DIALOGITEMS:"));
+    lines.push_back(CFormat("\n%s \n", "DIALOGITEMS:"));
     lines.push_back("//----------------------------------------------------\n");
-    lines.push_back(CamFormat("%s  \"%s\"\n", "DIALOGITEMLIST:", name.c_str()));
+    lines.push_back(CFormat("%s  \"%s\"\n", "DIALOGITEMLIST:", name.c_str()));
     for (const Dialog_Radio& radio : radios) {
         std::string element =
-            CamFormat("%s  \"%s\" \"%s\"", "RADIO:", radio.name.c_str(), radio.description.c_str());
+            CFormat("%s  \"%s\" \"%s\"", "RADIO:", radio.name.c_str(), radio.description.c_str());
         for (const Dialog_Radio_choice& choice : radio.choices)
-            element += CamFormat(" %s \"%s\" ", choice.grayed ? "GRAY:" : " ", choice.text.c_str());
+            element += CFormat(" %s \"%s\" ", choice.grayed ? "GRAY:" : " ", choice.text.c_str());
         lines.push_back(element + "\n");
     }
     for (const Dialog_Value& value : values)
-        lines.push_back(CamFormat("%s  \"%s\"  \"%s\" %s \"%s\" %s\n", "VALUE:", value.name.c_str(),
-                                  value.description.c_str(), CamRealText(value.value).c_str(),
-                                  value.limitsText.c_str(), value.readOnly ? "READONLY:" : ""));
+        lines.push_back(CFormat("%s  \"%s\"  \"%s\" %s \"%s\" %s\n", "VALUE:", value.name.c_str(),
+                                value.description.c_str(), CamRealText(value.value).c_str(),
+                                value.limitsText.c_str(), value.readOnly ? "READONLY:" : ""));
     for (const Dialog_LookupTable& table : lookupTables)
         lines.push_back(table.WriteText());
-    lines.push_back(CamFormat("\n%s \n", "ENDDIALOGITEMLIST:"));
-    lines.push_back(CamFormat("\n%s \n", "ENDDIALOGITEMS:"));
+    lines.push_back(CFormat("\n%s \n", "ENDDIALOGITEMLIST:"));
+    lines.push_back(CFormat("\n%s \n", "ENDDIALOGITEMS:"));
     lines.push_back("\n//----------------------------------------------------\n");
 }
 
@@ -369,7 +368,7 @@ std::string DialogItemList::GetParameterSummary() const {
         for (const Dialog_Radio& radio : radios)
             if (radio.selectedIndex >= 0 &&
                 static_cast<std::size_t>(radio.selectedIndex) < radio.choices.size())
-                text += CamFormat(
+                text += CFormat(
                     "   %s: %s\n", radio.description.c_str(),
                     radio.choices[static_cast<std::size_t>(radio.selectedIndex)].text.c_str());
     }
@@ -379,7 +378,7 @@ std::string DialogItemList::GetParameterSummary() const {
         for (std::size_t k = 0; k < values.size(); ++k) {
             std::string itemName, realized;
             self.GetValueItem(static_cast<int>(k), itemName, realized);
-            text += CamFormat("   %s: %s\n", values[k].description.c_str(), realized.c_str());
+            text += CFormat("   %s: %s\n", values[k].description.c_str(), realized.c_str());
         }
     }
     return text;

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "cam/CAMManager.h"
-#include "cam/CamText.h"
 #include "cam/io_cells.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 #include "platform/Folders.h"
 
@@ -74,9 +74,8 @@ int IOCellFactory::CreateIOCells(chip& c) {
             cell = std::make_unique<io_cells>(name, view);
         const std::string path = PathOf(c.GetFamily(), spec.moduleId);
         if (cell->LoadCAMFromFile(path) != 0) {
-            report += CamFormat("The IO cell %s of the chip %s was not made: %s",
-                                spec.instanceName, c.GetName().c_str(),
-                                cell->GetMessageText().c_str());
+            report += CFormat("The IO cell %s of the chip %s was not made: %s", spec.instanceName,
+                              c.GetName().c_str(), cell->GetMessageText().c_str());
             continue;
         }
         cell->SetUserVisibleInstanceName(spec.instanceName);

@@ -37,14 +37,14 @@ bool IsCoordinate(const ip_parse& parser, const std::string& token) {
 // The messages shared by both item kinds (both speak of POLYLINE:, a text
 // item's as well).
 std::string YMissingText(const std::string& name) {
-    return CamFormat("%s %s  incorrect format. %s x, y pairs must be matched. Y is missing.\n",
-                     "POLYLINE:", name.c_str(), "POLYLINE:");
+    return CFormat("%s %s  incorrect format. %s x, y pairs must be matched. Y is missing.\n",
+                   "POLYLINE:", name.c_str(), "POLYLINE:");
 }
 
 std::string NotEndOfItemText(const std::string& name, const std::string& token) {
-    return CamFormat("%s %s  Unexpected Token %s. Only %s, %s or %s are legal at this point\n",
-                     "POLYLINE:", name.c_str(), token.c_str(),
-                     "ENDLINEDRAWING:", "POLYLINE:", "TEXT:");
+    return CFormat("%s %s  Unexpected Token %s. Only %s, %s or %s are legal at this point\n",
+                   "POLYLINE:", name.c_str(), token.c_str(),
+                   "ENDLINEDRAWING:", "POLYLINE:", "TEXT:");
 }
 
 } // namespace
@@ -76,10 +76,10 @@ int LineDrawing::readPolyLineTextFromASCIIFile(cStdioFileArray& reader) {
     ip_parse parser;
     std::string token = NextToken(reader, parser);
     if (!IsEndOfItem(token))
-        return Fail(reader, CamFormat("%s %s  is not correctly formatted, expecting tokens %s, %s "
-                                      "or %s at this point\n",
-                                      "LINEDRAWING:", name.c_str(),
-                                      "POLYLINE:", "TEXT:", "ENDLINEDRAWING:"));
+        return Fail(reader,
+                    CFormat("%s %s  is not correctly formatted, expecting tokens %s, %s "
+                            "or %s at this point\n",
+                            "LINEDRAWING:", name.c_str(), "POLYLINE:", "TEXT:", "ENDLINEDRAWING:"));
     while (token != "ENDLINEDRAWING:") {
         int result = token == "POLYLINE:" ? ReadPolyLine(reader, parser, token)
                                           : ReadPolyText(reader, parser, token);
@@ -95,14 +95,14 @@ int LineDrawing::ReadPolyLine(cStdioFileArray& reader, ip_parse& parser, std::st
     std::string line;
     reader.NextLine(line);
     if (parser.GetFirstToken(line) != "POLYLINE:")
-        return Fail(reader, CamFormat("%s %s  is not correctly formatted, expecting tokens %s, %s "
-                                      "or %s at this point\n",
-                                      "LINEDRAWING:", name.c_str(),
-                                      "POLYLINE:", "TEXT:", "ENDLINEDRAWING:"));
+        return Fail(reader,
+                    CFormat("%s %s  is not correctly formatted, expecting tokens %s, %s "
+                            "or %s at this point\n",
+                            "LINEDRAWING:", name.c_str(), "POLYLINE:", "TEXT:", "ENDLINEDRAWING:"));
     std::string colorToken = NextToken(reader, parser);
     if (parser.GetKeywordId(colorToken) >= 0)
-        return Fail(reader, CamFormat("%s %s  incorrect token. Expected Polyline Color\n",
-                                      "LINEDRAWING:", name.c_str()));
+        return Fail(reader, CFormat("%s %s  incorrect token. Expected Polyline Color\n",
+                                    "LINEDRAWING:", name.c_str()));
     PolyLine item;
     if (!ParseColor(reader, parser, line, item.color))
         return -1;
@@ -116,9 +116,9 @@ int LineDrawing::ReadPolyLine(cStdioFileArray& reader, ip_parse& parser, std::st
         token = NextToken(reader, parser);
     }
     if (item.points.size() < 2)
-        return Fail(reader, CamFormat("%s %s  A poly line requires at least 2 x, y pairs. %d were "
-                                      "given\n",
-                                      "POLYLINE:", name.c_str(), int(item.points.size())));
+        return Fail(reader, CFormat("%s %s  A poly line requires at least 2 x, y pairs. %d were "
+                                    "given\n",
+                                    "POLYLINE:", name.c_str(), int(item.points.size())));
     if (!IsEndOfItem(token))
         return Fail(reader, NotEndOfItemText(name, token));
     polyLines.push_back(item);
@@ -128,12 +128,12 @@ int LineDrawing::ReadPolyLine(cStdioFileArray& reader, ip_parse& parser, std::st
 // text := TEXT: colour x y scale "text"
 int LineDrawing::ReadPolyText(cStdioFileArray& reader, ip_parse& parser, std::string& token) {
     const std::string formatMessage =
-        CamFormat("%s %s  incorrect format. expect %s Color x y scale \"text  \"\n",
-                  "TEXT:", name.c_str(), "TEXT:");
+        CFormat("%s %s  incorrect format. expect %s Color x y scale \"text  \"\n",
+                "TEXT:", name.c_str(), "TEXT:");
     std::string colorToken = NextToken(reader, parser);
     if (parser.GetKeywordId(colorToken) >= 0)
-        return Fail(reader, CamFormat("%s %s  incorrect token. Expected Text Color\n",
-                                      "LINEDRAWING:", name.c_str()));
+        return Fail(reader, CFormat("%s %s  incorrect token. Expected Text Color\n",
+                                    "LINEDRAWING:", name.c_str()));
     PolyText item;
     if (!ParseColor(reader, parser, reader.GetCurrentLine(), item.color))
         return -1;
@@ -151,7 +151,7 @@ int LineDrawing::ReadPolyText(cStdioFileArray& reader, ip_parse& parser, std::st
         return Fail(reader, formatMessage);
     item.x = std::atoi(x.c_str());
     item.y = std::atoi(y.c_str());
-    item.scale = static_cast<float>(CamAtof(scale));
+    item.scale = static_cast<float>(CAtof(scale));
     item.height = 1.75f * item.scale;
     item.text = NextToken(reader, parser);
     if (HoldsQuote(item.text)) // written quoted
@@ -179,26 +179,26 @@ bool LineDrawing::ParseColor(cStdioFileArray& reader, const ip_parse& parser,
         std::string colorName = parser.GetTokenString(rest, p);
         RgbColor named;
         if (!FindNamedColor(colorName, named)) {
-            Fail(reader, CamFormat("%s %s  Unrecognized Color Identifier %s\n",
-                                   "POLYLINE:", name.c_str(), colorName.c_str()));
+            Fail(reader, CFormat("%s %s  Unrecognized Color Identifier %s\n",
+                                 "POLYLINE:", name.c_str(), colorName.c_str()));
             return false;
         }
-        colorText = CamFormat("RGB(%d,%d,%d)", named.GetRed(), named.GetGreen(), named.GetBlue());
+        colorText = CFormat("RGB(%d,%d,%d)", named.GetRed(), named.GetGreen(), named.GetBlue());
     }
     std::string compact;
     for (char c : colorText)
         if (c != ' ' && c != '"' && c != '\t')
             compact += c;
     if (compact.find('(') == std::string::npos) {
-        Fail(reader, CamFormat("%s %s  incorrect Color token %s \n", "POLYLINE:", name.c_str(),
-                               compact.c_str()));
+        Fail(reader, CFormat("%s %s  incorrect Color token %s \n", "POLYLINE:", name.c_str(),
+                             compact.c_str()));
         return false;
     }
     if (compact.find('(') != 3 || compact.compare(0, 4, "RGB(") != 0 ||
         compact.find(')') == std::string::npos || compact.find(',') == std::string::npos) {
-        Fail(reader, CamFormat("%s %s  incorrect token. Expected Polyline Color: RGB(RED, BLUE, "
-                               "GREEN)\n",
-                               "POLYLINE:", name.c_str()));
+        Fail(reader, CFormat("%s %s  incorrect token. Expected Polyline Color: RGB(RED, BLUE, "
+                             "GREEN)\n",
+                             "POLYLINE:", name.c_str()));
         return false;
     }
     ip_parse components(nullptr, "),\t ");
@@ -208,9 +208,9 @@ bool LineDrawing::ParseColor(cStdioFileArray& reader, const ip_parse& parser,
     for (int& v : rgbValues) {
         std::string part = components.GetTokenString(body, p);
         if (!IsIntegerInRange(part, 0, 255)) {
-            Fail(reader, CamFormat("%s %s  incorrect format. Expected Polyline Color: RGB(RED, "
-                                   "BLUE, GREEN) where colors are 0-255\n",
-                                   "POLYLINE:", name.c_str()));
+            Fail(reader, CFormat("%s %s  incorrect format. Expected Polyline Color: RGB(RED, "
+                                 "BLUE, GREEN) where colors are 0-255\n",
+                                 "POLYLINE:", name.c_str()));
             return false;
         }
         v = std::atoi(part.c_str());
@@ -221,25 +221,25 @@ bool LineDrawing::ParseColor(cStdioFileArray& reader, const ip_parse& parser,
 
 void LineDrawing::WriteSymbolText(LineArray& lines) const {
     lines.push_back("//----------------------------------------------------\n");
-    lines.push_back(CamFormat("%s\n", "SYMBOL:"));
-    lines.push_back(CamFormat("%s  \"%s\"\n", "LINEDRAWING:", name.c_str()));
+    lines.push_back(CFormat("%s\n", "SYMBOL:"));
+    lines.push_back(CFormat("%s  \"%s\"\n", "LINEDRAWING:", name.c_str()));
     for (const PolyLine& item : polyLines) {
         std::string element =
-            CamFormat("\n%s  \"RGB(%d,%d,%d)\"  \n\t\t\t", "POLYLINE:", item.color.GetRed(),
-                      item.color.GetGreen(), item.color.GetBlue());
+            CFormat("\n%s  \"RGB(%d,%d,%d)\"  \n\t\t\t", "POLYLINE:", item.color.GetRed(),
+                    item.color.GetGreen(), item.color.GetBlue());
         for (std::size_t k = 0; k < item.points.size(); ++k) {
-            element += CamFormat("%d %d   ", item.points[k].first, item.points[k].second);
+            element += CFormat("%d %d   ", item.points[k].first, item.points[k].second);
             if (k % 10 == 0)
                 element += "\n\t\t\t";
         }
         lines.push_back(element);
     }
     for (const PolyText& item : texts)
-        lines.push_back(CamFormat("\n%s  \"RGB(%d,%d,%d)\"   %d %d %f  \"%s\" ", "TEXT:",
-                                  item.color.GetRed(), item.color.GetGreen(), item.color.GetBlue(),
-                                  item.x, item.y, double(item.scale), item.text.c_str()));
-    lines.push_back(CamFormat("\n%s \n", "ENDLINEDRAWING:"));
-    lines.push_back(CamFormat("\n%s \n", "ENDSYMBOL:"));
+        lines.push_back(CFormat("\n%s  \"RGB(%d,%d,%d)\"   %d %d %f  \"%s\" ", "TEXT:",
+                                item.color.GetRed(), item.color.GetGreen(), item.color.GetBlue(),
+                                item.x, item.y, double(item.scale), item.text.c_str()));
+    lines.push_back(CFormat("\n%s \n", "ENDLINEDRAWING:"));
+    lines.push_back(CFormat("\n%s \n", "ENDSYMBOL:"));
     lines.push_back("\n//----------------------------------------------------\n");
 }
 

@@ -18,7 +18,7 @@ namespace {
 constexpr double kLargestSingle = 3.4028235e38;
 
 std::string ValueText(double value) {
-    return CamFormat("%5.3f", value);
+    return CFormat("%5.3f", value);
 }
 
 std::string FileNameOnly(const std::string& path) {
@@ -84,24 +84,24 @@ std::vector<std::string> LutEditor::MakeLabels(const Dialog_LookupTable& table, 
     const std::size_t t = static_cast<std::size_t>(tab);
     if (table.kind != Dialog_LookupTable::kSarLut) {
         for (int i = 0; i < size; ++i)
-            result.push_back(CamFormat("%3d", i));
+            result.push_back(CFormat("%3d", i));
         return result;
     }
     const double high = t < table.highValues.size() ? table.highValues[t] : 0.0;
     const double low = t < table.lowValues.size() ? table.lowValues[t] : 0.0;
     if (size < 1)
         return result;
-    result.push_back(CamFormat(" X < %1.3f", high));
+    result.push_back(CFormat(" X < %1.3f", high));
     double bound = high;
     if (size > 2) {
         const double step = (low - high) / (size - 2);
         for (int i = 1; i <= size - 2; ++i) {
-            result.push_back(CamFormat("%1.3f < X < %1.3f", bound, bound + step));
+            result.push_back(CFormat("%1.3f < X < %1.3f", bound, bound + step));
             bound += step;
         }
     }
     if (size > 1)
-        result.push_back(CamFormat("%1.3f < X ", bound));
+        result.push_back(CFormat("%1.3f < X ", bound));
     return result;
 }
 
@@ -152,7 +152,7 @@ std::string LutEditor::TableName() const {
 }
 
 std::string LutEditor::FileNameVariable() const {
-    return CamFormat("%s_filename_%d", item.name.c_str(), currentTab);
+    return CFormat("%s_filename_%d", item.name.c_str(), currentTab);
 }
 
 std::string LutEditor::GetLastFileName() const {
@@ -246,7 +246,7 @@ bool LutEditor::ClickHeader(int column) {
 bool LutEditor::IsOutOfRange(int row) const {
     if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
         return false;
-    const double value = CamAtof(rows[static_cast<std::size_t>(row)].requestedText);
+    const double value = CAtof(rows[static_cast<std::size_t>(row)].requestedText);
     return value < lowerLimit || value > upperLimit;
 }
 
@@ -259,14 +259,14 @@ bool LutEditor::StartsEdit(char key) {
 int LutEditor::EndEdit(int row, const std::string& text) {
     if (row < 0 || static_cast<std::size_t>(row) >= rows.size() || text.empty())
         return -1;
-    rows[static_cast<std::size_t>(row)].requestedText = ValueText(CamAtof(text));
+    rows[static_cast<std::size_t>(row)].requestedText = ValueText(CAtof(text));
     modified = true;
     return static_cast<std::size_t>(row) + 1 < rows.size() ? row + 1 : -1;
 }
 
 void LutEditor::ReadBack() {
     for (const Row& row : rows)
-        entries[static_cast<std::size_t>(row.entry)].requested = CamAtof(row.requestedText);
+        entries[static_cast<std::size_t>(row.entry)].requested = CAtof(row.requestedText);
     SortRows();
 }
 
@@ -292,13 +292,12 @@ void LutEditor::Apply() {
 }
 
 std::string LutEditor::GetTabChangeQuestion() const {
-    return CamFormat("Do you wish to apply your changes to \"%s\"?",
-                     GetTabName(currentTab).c_str());
+    return CFormat("Do you wish to apply your changes to \"%s\"?", GetTabName(currentTab).c_str());
 }
 
 std::string LutEditor::GetSaveQuestion() const {
-    return CamFormat("Do you wish to apply your changes to \"%s\" before saving?",
-                     GetTabName(currentTab).c_str());
+    return CFormat("Do you wish to apply your changes to \"%s\" before saving?",
+                   GetTabName(currentTab).c_str());
 }
 
 void LutEditor::ChangeTab(int tab) {
@@ -326,12 +325,12 @@ bool LutEditor::Load(const std::string& path) {
     if (file.status != FileReadResult::Status::Ok) {
         std::string text;
         if (file.status == FileReadResult::Status::CannotOpen && file.error == ENOENT)
-            text = "Warning:   " + CamFormat("Cannot find file:  %s \n", path.c_str());
+            text = "Warning:   " + CFormat("Cannot find file:  %s \n", path.c_str());
         else if (file.status == FileReadResult::Status::TooLarge)
-            text = CamFormat("The file %s is too large for a look-up table.\n", path.c_str());
+            text = CFormat("The file %s is too large for a look-up table.\n", path.c_str());
         else
-            text = CamFormat("Can't open file %s error code = %s\n", path.c_str(),
-                             std::strerror(file.error ? file.error : EINVAL));
+            text = CFormat("Can't open file %s error code = %s\n", path.c_str(),
+                           std::strerror(file.error ? file.error : EINVAL));
         ShowMessageBox(text, nullptr, kMbOk | kMbIconExclamation, messageParent);
         return false;
     }
@@ -361,19 +360,18 @@ bool LutEditor::Load(const std::string& path) {
         }
         const std::string field = column < fields.size() ? fields[column] : std::string();
         if (IsRealInRange(field, -kLargestSingle, kLargestSingle, false)) {
-            values.push_back(CamAtof(field));
+            values.push_back(CAtof(field));
             continue;
         }
-        const std::string question =
-            CamFormat("Line %d is not correctly formatted (0.0 used):\n%s\n",
-                      static_cast<int>(n + 1), lines[n].c_str());
+        const std::string question = CFormat("Line %d is not correctly formatted (0.0 used):\n%s\n",
+                                             static_cast<int>(n + 1), lines[n].c_str());
         if (ShowMessageBox(question, nullptr, kMbOkCancel | kMbIconExclamation, messageParent) !=
             kIdOk)
             return false;
         values.push_back(0.0);
     }
     if (values.empty()) {
-        ShowMessageBox(CamFormat("The file %s holds no look-up table values.\n", path.c_str()),
+        ShowMessageBox(CFormat("The file %s holds no look-up table values.\n", path.c_str()),
                        nullptr, kMbOk | kMbIconExclamation, messageParent);
         return false;
     }
@@ -396,15 +394,15 @@ std::string LutEditor::FormatCsv(bool requestedOnly) const {
     const std::vector<int> positions = TabEntries();
     if (requestedOnly) {
         for (int p : positions)
-            text += CamFormat("%5.3f\n", entries[static_cast<std::size_t>(p)].requested);
+            text += CFormat("%5.3f\n", entries[static_cast<std::size_t>(p)].requested);
         return text;
     }
-    text += CamFormat("%15s,%15s,%15s\n", item.kind == Dialog_LookupTable::kLut ? "Index" : "Vin",
-                      "Requested", "Realized");
+    text += CFormat("%15s,%15s,%15s\n", item.kind == Dialog_LookupTable::kLut ? "Index" : "Vin",
+                    "Requested", "Realized");
     for (std::size_t k = 0; k < positions.size(); ++k) {
         const CamLutEntry& e = entries[static_cast<std::size_t>(positions[k])];
         const std::string label = k < labels.size() ? TrimBlanks(labels[k]) : std::string();
-        text += CamFormat("%15s,%15.3f,%15.3f\n", label.c_str(), e.requested, e.realized);
+        text += CFormat("%15s,%15.3f,%15.3f\n", label.c_str(), e.requested, e.realized);
     }
     return text;
 }
@@ -414,7 +412,7 @@ bool LutEditor::Save(const std::string& path, bool requestedOnly) {
     if (!written) {
         const std::string reason =
             written.errorNumber ? std::strerror(written.errorNumber) : written.error;
-        ShowMessageBox(CamFormat("Error in writing file '%s'\n\n%s", path.c_str(), reason.c_str()),
+        ShowMessageBox(CFormat("Error in writing file '%s'\n\n%s", path.c_str(), reason.c_str()),
                        nullptr, kMbOk, messageParent);
         return false;
     }

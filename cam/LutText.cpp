@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "cam/CamText.h"
+#include "foundation/CFormat.h"
 
 namespace {
 
@@ -56,16 +56,16 @@ double LutTextGetValue(int i, const std::string& text) {
     std::size_t start = FieldStart(i, text, width);
     if (start == std::string::npos || start >= text.size())
         return 0.0;
-    return CamAtof(text.substr(start, static_cast<std::size_t>(width)));
+    return CAtof(text.substr(start, static_cast<std::size_t>(width)));
 }
 
 std::string LutFormatEntry(double value, int width) {
     if (width < 2 || !std::isfinite(value))
         return {}; // "nan" or "inf" is no number a table field can hold
     const std::size_t room = static_cast<std::size_t>(width - 1);
-    std::string number = CamFormat("%2.5f", value);
+    std::string number = CFormat("%2.5f", value);
     for (int decimals = 4; number.size() > room && decimals >= 1; --decimals)
-        number = CamFormat("%2.*f", decimals, value);
+        number = CFormat("%2.*f", decimals, value);
     if (number.size() > room)
         return {}; // not even one decimal fits: refuse rather than cut the digits
     number.append(room - number.size(), '0');
@@ -85,11 +85,11 @@ int LutTextSetValue(int i, std::string& text, double value) {
 }
 
 std::string FormatIndexList(int count, int width, double value) {
-    std::string text = CamFormat(";%03d;2;%02d;,", count, width);
+    std::string text = CFormat(";%03d;2;%02d;,", count, width);
     const std::size_t room = width > 1 ? static_cast<std::size_t>(width - 1) : 0;
     const int entries = count < 1 ? 1 : count;
     for (int k = 0; k < entries; ++k) {
-        std::string number = CamFormat("%2.10f", value == 11111 ? double(k + 1) : value);
+        std::string number = CFormat("%2.10f", value == 11111 ? double(k + 1) : value);
         if (number.size() > room)
             number.resize(room);
         else
@@ -114,6 +114,6 @@ void ParseLimitsText(const std::string& rangeText, double& lower, double& upper)
     }
     if (!token.empty())
         tokens.push_back(token);
-    lower = tokens.size() > 0 ? CamAtof(tokens[0]) : 0.0;
-    upper = tokens.size() > 2 ? CamAtof(tokens[2]) : 0.0;
+    lower = tokens.size() > 0 ? CAtof(tokens[0]) : 0.0;
+    upper = tokens.size() > 2 ? CAtof(tokens[2]) : 0.0;
 }

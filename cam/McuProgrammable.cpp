@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cam/CamText.h"
+#include "foundation/CFormat.h"
 #include "foundation/Keywords.h"
 #include "foundation/ip_parse.h"
 
@@ -21,14 +22,6 @@ std::string Trim(const std::string& text) {
     while (e > b && IsTrimmed(text[e - 1]))
         --e;
     return text.substr(b, e - b);
-}
-
-// printf-style formatting of the error texts into a string of any length.
-template <class... A> std::string Format(const char* format, A... args) {
-    int n = std::snprintf(nullptr, 0, format, args...);
-    std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
 }
 
 } // namespace
@@ -51,12 +44,12 @@ struct McuProgrammable::Reading {
         errorText += text;
     }
     void ErrorExpecting(int a, int b, int c) {
-        Error(Format("%s is not correctly formatted, expecting tokens %s, %s, or %s at this "
-                     "point.\n",
-                     kw(kw::CCODE).c_str(), kw(a).c_str(), kw(b).c_str(), kw(c).c_str()));
+        Error(CFormat("%s is not correctly formatted, expecting tokens %s, %s, or %s at this "
+                      "point.\n",
+                      kw(kw::CCODE).c_str(), kw(a).c_str(), kw(b).c_str(), kw(c).c_str()));
     }
     void ErrorExpecting(int a, int b) {
-        Error(Format("File %s:  Expected token %s or %s.", file(), kw(a).c_str(), kw(b).c_str()));
+        Error(CFormat("File %s:  Expected token %s or %s.", file(), kw(a).c_str(), kw(b).c_str()));
     }
 
     // Block = the lines after the opening keyword's line through the line
@@ -67,7 +60,7 @@ struct McuProgrammable::Reading {
         std::string token;
         do {
             if (!Next(token)) {
-                Error(Format("File %s:  Expected token %s.", file(), end.c_str()));
+                Error(CFormat("File %s:  Expected token %s.", file(), end.c_str()));
                 return false;
             }
         } while (token != end);

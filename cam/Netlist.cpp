@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "cam/CamText.h"
 #include "cam/CamVariableStore.h"
+#include "foundation/CFormat.h"
 #include "foundation/ip_parse.h"
 
 bool netkw::IsInput(int id) {
@@ -147,20 +147,20 @@ int Netlist::Fail(Stream& in, const std::string& message) {
 }
 
 std::string Netlist::FirstItemMessage() const {
-    return CamFormat("%s %s  is not correctly formatted, expecting tokens %s, %s, %s, %s, %s, %s, "
-                     "%s, %s, %s,%s, %s, %s, %s or %s at this point\n",
-                     "NETLIST:", name.c_str(), "ENDNETLIST:", "SUBNET:", "INPUT:", "IOCELL_INPUT:",
-                     "OUTPUT:", "CHIP_OUTPUT:", "NULL_INPUT:", "SAR_OUTPUT:", "VDC_OUTPUT:",
-                     "COMP_OUTPUT:", "COMPA_OUTPUT:", "COMP1_INPUT:", "COMP2_INPUT:", "SAR_INPUT:");
+    return CFormat("%s %s  is not correctly formatted, expecting tokens %s, %s, %s, %s, %s, %s, "
+                   "%s, %s, %s,%s, %s, %s, %s or %s at this point\n",
+                   "NETLIST:", name.c_str(), "ENDNETLIST:", "SUBNET:", "INPUT:", "IOCELL_INPUT:",
+                   "OUTPUT:", "CHIP_OUTPUT:", "NULL_INPUT:", "SAR_OUTPUT:", "VDC_OUTPUT:",
+                   "COMP_OUTPUT:", "COMPA_OUTPUT:", "COMP1_INPUT:", "COMP2_INPUT:", "SAR_INPUT:");
 }
 
 std::string Netlist::ItemMessage(bool blockEnd) const {
-    return CamFormat("%s %s  is not %scorrectly formatted, expecting tokens %s, %s, %s, %s, %s, "
-                     "%s,%s, %s, %s, %s, %s or %s at this point\n",
-                     "NETLIST:", name.c_str(), blockEnd ? "a " : "",
-                     "ENDNETLIST:", "SUBNET:", "INPUT:", "NULL_INPUT:", "COMP1_INPUT:",
-                     "COMP2_INPUT:", "SAR_INPUT:", "COMPBUS_INPUT:", "CHIP_INPUT:",
-                     "DIGITALBUS_INPUT:", "DIGITAL_OUTPUT:", "OUTPUT:");
+    return CFormat("%s %s  is not %scorrectly formatted, expecting tokens %s, %s, %s, %s, %s, "
+                   "%s,%s, %s, %s, %s, %s or %s at this point\n",
+                   "NETLIST:", name.c_str(), blockEnd ? "a " : "",
+                   "ENDNETLIST:", "SUBNET:", "INPUT:", "NULL_INPUT:", "COMP1_INPUT:",
+                   "COMP2_INPUT:", "SAR_INPUT:", "COMPBUS_INPUT:", "CHIP_INPUT:",
+                   "DIGITALBUS_INPUT:", "DIGITAL_OUTPUT:", "OUTPUT:");
 }
 
 // netlist := item { item } ENDNETLIST:   (the first item is no CLOCKRATIO: and no ENDSUBNET:)
@@ -245,18 +245,18 @@ int Netlist::ReadClockRatio(Stream& in, std::string& token) {
     for (int& clock : ids) {
         clock = in.Id(in.Next());
         if (!IsClock(clock))
-            return Fail(in, CamFormat("%s %s  is not correctly formatted, expecting tokens %s, %s, "
-                                      "%s or %s at this point\n",
-                                      "NETLIST:", name.c_str(),
-                                      "CLOCKA:", "CLOCKB:", "CLOCKC:", "CLOCKD:"));
+            return Fail(in, CFormat("%s %s  is not correctly formatted, expecting tokens %s, %s, "
+                                    "%s or %s at this point\n",
+                                    "NETLIST:", name.c_str(),
+                                    "CLOCKA:", "CLOCKB:", "CLOCKC:", "CLOCKD:"));
     }
     std::string number = in.Next();
     ratio.firstClock = ids[0];
     ratio.secondClock = ids[1];
-    ratio.ratio = CamAtof(number);
+    ratio.ratio = CAtof(number);
     if (in.atEnd || ratio.ratio < 1.0)
-        return Fail(in, CamFormat("%s %s  is not correctly formatted, Clock Ratio Must be  >= 1\n",
-                                  "NETLIST:", name.c_str()));
+        return Fail(in, CFormat("%s %s  is not correctly formatted, Clock Ratio Must be  >= 1\n",
+                                "NETLIST:", name.c_str()));
     clockRatios.insert(clockRatios.begin(), ratio);
     token = in.Next();
     return 0;
@@ -279,9 +279,9 @@ int Netlist::ReadSubnet(Stream& in, std::string& token) {
     while (!in.atEnd && token != "ENDSUBNET:")
         token = in.Next();
     if (in.atEnd)
-        return Fail(in, CamFormat("%s %s  is not correctly formatted, expecting token  %s at this "
-                                  "point\n",
-                                  "NETLIST:", name.c_str(), "ENDSUBNET:"));
+        return Fail(in, CFormat("%s %s  is not correctly formatted, expecting token  %s at this "
+                                "point\n",
+                                "NETLIST:", name.c_str(), "ENDSUBNET:"));
     Cell cell;
     const int endLine = in.lines.GetRelativeLineNumber();
     for (int n = firstLine; n < endLine; ++n)
@@ -312,10 +312,10 @@ void Netlist::Cell::ReadTerminals() {
 void Netlist::WriteCircuitText(LineArray& lines) const {
     const char* separator = "//----------------------------------------------------\n";
     lines.push_back(separator);
-    lines.push_back(CamFormat("\n%s \n", "CIRCUIT:"));
-    lines.push_back(CamFormat("%s  \"%s\"\n", "NETLIST:", name.c_str()));
+    lines.push_back(CFormat("\n%s \n", "CIRCUIT:"));
+    lines.push_back(CFormat("%s  \"%s\"\n", "NETLIST:", name.c_str()));
     SplitLines(text, lines);
-    lines.push_back(CamFormat("\n%s \n", "ENDCIRCUIT:"));
+    lines.push_back(CFormat("\n%s \n", "ENDCIRCUIT:"));
     lines.push_back(separator);
 }
 

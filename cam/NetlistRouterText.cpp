@@ -14,10 +14,10 @@
 #include <cmath>
 #include <set>
 
-#include "cam/CamText.h"
 #include "cam/CamVariableStore.h"
 #include "cam/LutText.h"
 #include "cam/Netlist.h"
+#include "foundation/CFormat.h"
 #include "foundation/ip_parse.h"
 
 namespace {
@@ -67,10 +67,10 @@ int Netlist::BuildSubnetText(int n) {
     subnetLines.clear();
     lutLoadValues.reset();
     for (const Input& input : inputs)
-        subnetLines.push_back(CamFormat("\n%s  ", "INPUT:") + input.text);
+        subnetLines.push_back(CFormat("\n%s  ", "INPUT:") + input.text);
     for (const Output& output : outputs)
-        subnetLines.push_back(CamFormat("\n%s  ", "OUTPUT:") + output.text);
-    subnetLines.push_back(CamFormat("\n%s  \n", "SUBNET:"));
+        subnetLines.push_back(CFormat("\n%s  ", "OUTPUT:") + output.text);
+    subnetLines.push_back(CFormat("\n%s  \n", "SUBNET:"));
     if (n < 1 || n > static_cast<int>(cells.size()))
         return 0;
 
@@ -91,7 +91,7 @@ int Netlist::BuildSubnetText(int n) {
         std::string text;
         if (owner)
             owner->GetStringVariable(name, text);
-        return TruncToInt(CamAtof(text));
+        return TruncToInt(CAtof(text));
     };
     const std::string instance = owner ? owner->GetInstanceNameForNetlists() : std::string();
 
@@ -117,12 +117,12 @@ int Netlist::BuildSubnetText(int n) {
             } else if (w.size() == 6 && w.compare(0, 5, "clock") == 0 && w[5] >= 'A' &&
                        w[5] <= 'F') {
                 const char letter = static_cast<char>('a' + (w[5] - 'A'));
-                line += CamFormat(" clock%d", intVariable(std::string("clock") + letter +
-                                                              "_chipClock_assignment",
-                                                          0));
+                line += CFormat(
+                    " clock%d",
+                    intVariable(std::string("clock") + letter + "_chipClock_assignment", 0));
             } else if (IsIoCellWord(w)) {
                 // The word, a blank, a blank and " <instance> ".
-                line += w + "  " + CamFormat(" %s ", instance.c_str());
+                line += w + "  " + CFormat(" %s ", instance.c_str());
                 if (w == "KV20inputCell")
                     inputCell = true;
                 else if (w == "KV20outputCell")
@@ -134,19 +134,19 @@ int Netlist::BuildSubnetText(int n) {
             }
         }
         if (!capacitor.empty())
-            line += CamFormat(" %d", TruncToInt(doubleVariable(capacitor, -1.0)));
+            line += CFormat(" %d", TruncToInt(doubleVariable(capacitor, -1.0)));
         if (inputCell)
-            line += CamFormat(" %d %d", realizedNumber("G_realizedString"),
-                              realizedNumber("Faa_realizedString"));
+            line += CFormat(" %d %d", realizedNumber("G_realizedString"),
+                            realizedNumber("Faa_realizedString"));
         if (outputCell)
-            line += CamFormat(" %d ", realizedNumber("Faa_realizedString"));
+            line += CFormat(" %d ", realizedNumber("Faa_realizedString"));
         if (counterMark) // a counter without its variable counts 0
-            line += CamFormat(" %d ", intVariable(counter, 0));
+            line += CFormat(" %d ", intVariable(counter, 0));
         if (lut)
             LoadLutValues();
         subnetLines.push_back(line + "\n");
     }
-    subnetLines.push_back(CamFormat("\n%s  \n", "ENDSUBNET:"));
+    subnetLines.push_back(CFormat("\n%s  \n", "ENDSUBNET:"));
     return 1;
 }
 

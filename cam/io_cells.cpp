@@ -1,7 +1,7 @@
 #include "cam/io_cells.h"
 
-#include "cam/CamText.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 
 io_cells::io_cells(const std::string& name, CamView* view) : io_cells(name, view, "IOCELL") {}
 
@@ -100,7 +100,7 @@ int io_cells::ContactTypeOfPinKeyword(int id) const {
 }
 
 void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) {
-    declarations += CamFormat("double sample_rate = %f;\n", GetSimulationRate());
+    declarations += CFormat("double sample_rate = %f;\n", GetSimulationRate());
     ++count;
 }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <span>
 
-#include "cam/CamText.h"
+#include "foundation/CFormat.h"
 #include "foundation/KvError.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/ip_parse.h"
@@ -100,7 +100,7 @@ std::string kvbitmap::FirstTokenOfNextLine(cStdioFileArray& reader, bool& atEnd)
             return token;
         }
     }
-    errorText += CamFormat("Premature end of file reached, line %d. \n", reader.GetLineNumber());
+    errorText += CFormat("Premature end of file reached, line %d. \n", reader.GetLineNumber());
     atEnd = true;
     return {};
 }
@@ -136,16 +136,16 @@ int kvbitmap::ReadHexSection(cStdioFileArray& reader, const std::string& endKeyw
 int kvbitmap::readBitMapTextFromFile(cStdioFileArray& reader) {
     Reset();
     const std::string& file = reader.GetSourceText();
-    const std::string badFormat = CamFormat(
-        "File %s bitmap %s is not a correctly formatted bitmap\n", file.c_str(), name.c_str());
+    const std::string badFormat = CFormat("File %s bitmap %s is not a correctly formatted bitmap\n",
+                                          file.c_str(), name.c_str());
     bool atEnd = false;
     std::string token = FirstTokenOfNextLine(reader, atEnd);
     if (atEnd)
         return Fail(reader, badFormat, 8);
     if (token != "BEGIN_BITMAP_FILE_HEADER:")
         return Fail(reader,
-                    CamFormat("File %s Token %s is illegal expected %s\n", file.c_str(),
-                              token.c_str(), "BEGIN_BITMAP_FILE_HEADER:"),
+                    CFormat("File %s Token %s is illegal expected %s\n", file.c_str(),
+                            token.c_str(), "BEGIN_BITMAP_FILE_HEADER:"),
                     8);
 
     fileHeader.assign(kFileHeaderSize, 0);
@@ -162,7 +162,7 @@ int kvbitmap::readBitMapTextFromFile(cStdioFileArray& reader) {
     }
 
     auto message = [&](const char* what) {
-        return CamFormat("File %s bitmap %s: %s\n", file.c_str(), name.c_str(), what);
+        return CFormat("File %s bitmap %s: %s\n", file.c_str(), name.c_str(), what);
     };
     if (!FindLineStartingWith(reader, "BEGIN_BITMAPINFOHEADER:"))
         return Fail(reader, message("can't locate beginning of BITMAP infor header"), 13);
@@ -205,7 +205,7 @@ int kvbitmap::ReadBmpFile(const std::string& path) {
         Reset();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        errorText += CamFormat("Cannot open file %s\n", path.c_str());
+        errorText += CFormat("Cannot open file %s\n", path.c_str());
         return 4;
     }
     // A symbol picture is small; a file far larger than the largest picture
@@ -214,8 +214,8 @@ int kvbitmap::ReadBmpFile(const std::string& path) {
     const std::streamoff length = in.tellg();
     in.seekg(0, std::ios::beg);
     if (length > static_cast<std::streamoff>(kMaxPixelBytes + 64 * 1024)) {
-        errorText += CamFormat("%s %s \n%s", path.c_str(), " Is not a 256 Color bitmap  ",
-                               "Please create a 256 Color bitmap\n");
+        errorText += CFormat("%s %s \n%s", path.c_str(), " Is not a 256 Color bitmap  ",
+                             "Please create a 256 Color bitmap\n");
         return 6;
     }
     std::vector<std::uint8_t> file(length > 0 ? static_cast<std::size_t>(length) : 0);
@@ -223,14 +223,14 @@ int kvbitmap::ReadBmpFile(const std::string& path) {
         in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
     file.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     if (file.empty()) {
-        errorText += CamFormat("%s %s \n%s", path.c_str(), "has zero length.  ",
-                               "No image will be displayed\n");
+        errorText += CFormat("%s %s \n%s", path.c_str(), "has zero length.  ",
+                             "No image will be displayed\n");
         return 5;
     }
     auto refuse = [&]() {
         Reset();
-        errorText += CamFormat("%s %s \n%s", path.c_str(), " Is not a 256 Color bitmap  ",
-                               "Please create a 256 Color bitmap\n");
+        errorText += CFormat("%s %s \n%s", path.c_str(), " Is not a 256 Color bitmap  ",
+                             "Please create a 256 Color bitmap\n");
         return 6;
     };
     if (file.size() < std::size_t(kFileHeaderSize + kInfoHeaderSize))
@@ -317,11 +317,11 @@ int kvbitmap::CopyTextForm(LineArray& lines) {
 
 void kvbitmap::WriteSymbolText(LineArray& lines) {
     lines.push_back("//------------------------------------------------------\n");
-    lines.push_back(CamFormat("\n%s \n", "SYMBOL:"));
-    lines.push_back(CamFormat("%s \"%s\" \n", "BITMAP:", name.c_str()));
+    lines.push_back(CFormat("\n%s \n", "SYMBOL:"));
+    lines.push_back(CFormat("%s \"%s\" \n", "BITMAP:", name.c_str()));
     CopyTextForm(lines);
-    lines.push_back(CamFormat("\n%s \n", "ENDBITMAP:"));
-    lines.push_back(CamFormat("\n%s \n", "ENDSYMBOL:"));
+    lines.push_back(CFormat("\n%s \n", "ENDBITMAP:"));
+    lines.push_back(CFormat("\n%s \n", "ENDSYMBOL:"));
     lines.push_back("\n//------------------------------------------------------\n");
 }
 
@@ -370,8 +370,8 @@ void InsertBitmapFile(const std::string& path, LineArray& lines) {
     // The text form holds at most kMaxTextPixelBytes of pixels: a larger
     // picture would give a definition that no reader accepts.
     if (picture.GetBits().size() > static_cast<std::size_t>(kvbitmap::kMaxTextPixelBytes))
-        throw KvError(CamFormat("%s has %d bytes of pixel data; a CAM symbol holds at most %d\n",
-                                path.c_str(), static_cast<int>(picture.GetBits().size()),
-                                kvbitmap::kMaxTextPixelBytes));
+        throw KvError(CFormat("%s has %d bytes of pixel data; a CAM symbol holds at most %d\n",
+                              path.c_str(), static_cast<int>(picture.GetBits().size()),
+                              kvbitmap::kMaxTextPixelBytes));
     picture.CopyTextForm(lines);
 }

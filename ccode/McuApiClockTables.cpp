@@ -8,9 +8,9 @@
 #include "ccode/McuApiTextHelpers.h"
 #include "ccode/McuCircuitAccess.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 
-using mcutext::Format;
 using mcutext::Hex2;
 using mcutext::Pad;
 
@@ -42,7 +42,7 @@ void McuApiFileMaker::WriteZephanClockTable(const McuFileChip& entry) {
                                            "Clock1",        "Clock0",        "PreScale"};
     for (int i = 0; i < 7; ++i)
         m_source +=
-            Pad(Format(i < 6 ? "   %d," : "   %d", rows[i]), 10) + " /* " + kLabels[i] + " */\n";
+            Pad(CFormat(i < 6 ? "   %d," : "   %d", rows[i]), 10) + " /* " + kLabels[i] + " */\n";
     m_source += "};\n\n";
 }
 
@@ -77,7 +77,7 @@ void McuApiFileMaker::WriteNimbClockTable(const McuFileChip& entry) {
         {flags, " /* Sys1/Sys2 flags - true implies Sys1 */\n"},
     };
     for (int i = 0; i < 12; ++i)
-        m_source += Pad(Format(i < 11 ? "   %d," : "   %d", rows[i].value), 10) + rows[i].comment;
+        m_source += Pad(CFormat(i < 11 ? "   %d," : "   %d", rows[i].value), 10) + rows[i].comment;
     m_source += "};\n\n";
 }
 
@@ -135,7 +135,7 @@ void McuApiFileMaker::WriteClockTables() {
         const double kHz =
             ch.IsNimb() ? ch.GetNimbMasterClockFrequency() : ch.GetZephanMasterClockFrequency();
         const std::string value =
-            chipEntry->NeedsClockCode() ? Format("%f", kHz * 1000.0) : std::string("0.0");
+            chipEntry->NeedsClockCode() ? CFormat("%f", kHz * 1000.0) : std::string("0.0");
         m_source += "   (long) " + value + (IsLastChip(chipEntry) ? "" : ",") + "\n";
     }
     m_source += "};\n\n";
@@ -163,7 +163,7 @@ void McuApiFileMaker::WriteClockTables() {
             const bool valid = n >= 0 && n <= (nimb ? 5 : 3);
             std::string text =
                 valid ? "   " + N(std::string(nimb ? "NimbClockDivisor_" : "ClockDivisor_") +
-                                  Format("Clock%d", n))
+                                  CFormat("Clock%d", n))
                       : "   (" + t + ") " + v;
             text += i < 3 ? "," : " ";
             m_source += Pad(text, 40) + " /* " + kClockNames[i] + " */\n";

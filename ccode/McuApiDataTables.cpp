@@ -10,10 +10,10 @@
 #include "ccode/McuFileComponents.h"
 #include "ccode/McuNameChecker.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 
 using mcutext::Binary8;
-using mcutext::Format;
 using mcutext::Hex2;
 using mcutext::Pad;
 
@@ -38,8 +38,8 @@ void McuApiFileMaker::WriteSynchByte() {
     const std::string b = N("Byte"), s = N("apiSynchByte");
     Comment("/* This is the constant synchronizing header byte. */", true);
     m_header += "extern const " + b + " " + s + ";\n\n";
-    m_source += Format("const %s %s = 0x%02X;  /* %s */\n\n", b.c_str(), s.c_str(), 0xD5,
-                       Binary8(0xD5).c_str());
+    m_source += CFormat("const %s %s = 0x%02X;  /* %s */\n\n", b.c_str(), s.c_str(), 0xD5,
+                        Binary8(0xD5).c_str());
 }
 
 unsigned McuApiFileMaker::CrcTableEntry(unsigned i) {
@@ -57,9 +57,9 @@ void McuApiFileMaker::WriteCrcTable() {
     m_header += "extern const unsigned short " + t + "[256];\n\n";
     m_source += "const unsigned short " + t + "[256] = \n{\n   ";
     for (unsigned i = 0; i < 256; ++i)
-        m_source += Format("0x%04X", CrcTableEntry(i)) + (i == 255       ? "\n"
-                                                          : (i & 7) == 7 ? ",\n   "
-                                                                         : ",  ");
+        m_source += CFormat("0x%04X", CrcTableEntry(i)) + (i == 255       ? "\n"
+                                                           : (i & 7) == 7 ? ",\n   "
+                                                                          : ",  ");
     m_source += "};\n\n";
 }
 
@@ -137,9 +137,9 @@ void McuApiFileMaker::WriteReconfigData() {
         };
         row("   NULL,", "data");
         if (autoGrow)
-            row(Format("   %d,", s.dynamicGrow ? s.growSize : 0), "growBy");
+            row(CFormat("   %d,", s.dynamicGrow ? s.growSize : 0), "growBy");
         row("   0,", "length");
-        row(Format("   %d,", s.initSize), "capacity");
+        row(CFormat("   %d,", s.initSize), "capacity");
         row("   0,", "lastUpdateIndex");
         row("   0", "flags");
         m_source += "};\n\n";
@@ -169,8 +169,8 @@ void McuApiFileMaker::WriteReconfigBuffers() {
         const std::string m = c->GetReconfigBufferName(), name = c->GetChip().GetName();
         const int size = Options().GetReconfigSettings(c->GetChip()).initSize;
         m_header +=
-            Pad("extern " + b + " " + m + Format("[%d];", size), 50) + " /* " + name + " */\n";
-        m_source += Pad(b + " " + m + Format("[%d] = {0};", size), 50) + " /* " + name + " */\n";
+            Pad("extern " + b + " " + m + CFormat("[%d];", size), 50) + " /* " + name + " */\n";
+        m_source += Pad(b + " " + m + CFormat("[%d] = {0};", size), 50) + " /* " + name + " */\n";
     }
     m_header += "\n";
     m_source += "\n";
@@ -195,12 +195,12 @@ void McuApiFileMaker::WriteChipIds() {
             false);
     int index = 0;
     for (McuFileChip* c : m_chips)
-        m_header += Format("#define %-*s %-10d/* \"%s\" */\n", 30, c->GetName().c_str(), index++,
-                           c->GetChip().GetName().c_str());
+        m_header += CFormat("#define %-*s %-10d/* \"%s\" */\n", 30, c->GetName().c_str(), index++,
+                            c->GetChip().GetName().c_str());
     m_header += "\n";
     Comment("/* How many chips with programmable Chips there are. */", false);
-    m_header += Format("#define %-*s %d\n\n", 30, N("apiChipCount").c_str(),
-                       static_cast<int>(m_chips.Size()));
+    m_header += CFormat("#define %-*s %d\n\n", 30, N("apiChipCount").c_str(),
+                        static_cast<int>(m_chips.Size()));
 }
 
 void McuApiFileMaker::WriteCamIds() {
@@ -209,12 +209,12 @@ void McuApiFileMaker::WriteCamIds() {
             false);
     int index = 0;
     for (McuFileModule* m : m_model.GetModules())
-        m_header += Format("#define %-*s %-10d/* \"%s\" */\n", 30, m->GetName().c_str(), index++,
-                           m->GetInstanceName().c_str());
+        m_header += CFormat("#define %-*s %-10d/* \"%s\" */\n", 30, m->GetName().c_str(), index++,
+                            m->GetInstanceName().c_str());
     m_header += "\n";
     Comment("/* How many programmable CAMs there are. */", false);
-    m_header += Format("#define %-*s %d\n\n", 30, N("apiCAMCount").c_str(),
-                       static_cast<int>(m_model.GetModules().Size()));
+    m_header += CFormat("#define %-*s %d\n\n", 30, N("apiCAMCount").c_str(),
+                        static_cast<int>(m_model.GetModules().Size()));
 }
 
 void McuApiFileMaker::WriteChipFromCam() {
@@ -226,8 +226,8 @@ void McuApiFileMaker::WriteChipFromCam() {
     m_source += "const " + b + " " + x + "[" + c + "] =\n{\n";
     for (McuFileModule* m : m_model.GetModules()) {
         const std::string id = m->GetChip().GetName() + (IsLastModule(m) ? "" : ",");
-        m_source += Format("   %-*s /* \"%s\" in chip \"%s\" */\n", 20, id.c_str(),
-                           m->GetName().c_str(), m->GetChip().GetChip().GetName().c_str());
+        m_source += CFormat("   %-*s /* \"%s\" in chip \"%s\" */\n", 20, id.c_str(),
+                            m->GetName().c_str(), m->GetChip().GetChip().GetName().c_str());
     }
     m_source += "};\n\n";
 }
@@ -241,8 +241,8 @@ void McuApiFileMaker::WriteAddress1() {
     m_source += "const " + b + " " + a + "[" + k + "] =\n{\n";
     for (McuFileChip* c : m_chips) {
         const std::string value = Hex2(c->GetAddress()) + (IsLastChip(c) ? "" : ",");
-        m_source += Format("   %-*s /* %s: %s */\n", 20, value.c_str(), c->GetName().c_str(),
-                           Binary8(c->GetAddress()).c_str());
+        m_source += CFormat("   %-*s /* %s: %s */\n", 20, value.c_str(), c->GetName().c_str(),
+                            Binary8(c->GetAddress()).c_str());
     }
     m_source += "};\n\n";
 }
@@ -295,9 +295,9 @@ void McuApiFileMaker::WriteComponentMaps() {
         const std::string q = m->GetComponentsName();
         const auto& map = m->GetType()->GetComponentMap();
         const int n = static_cast<int>(map.size());
-        m_header += "extern void* " + q + Format("[%d];\n", n);
+        m_header += "extern void* " + q + CFormat("[%d];\n", n);
         m_source += "/* Component map for " + m->GetInstanceName() + " */\n";
-        m_source += "void* " + q + Format("[%d] = \n{\n", n);
+        m_source += "void* " + q + CFormat("[%d] = \n{\n", n);
         int row = 0;
         for (const auto& [name, id] : map) {
             std::string text = "   (void*) " + v;
@@ -305,14 +305,14 @@ void McuApiFileMaker::WriteComponentMaps() {
                 const auto& components = set->GetComponents();
                 for (std::size_t i = 0; i < components.size(); ++i)
                     if (components[i]->GetName() == name) {
-                        text = Format("   (void*) &%s[%d]", set->GetTableName().c_str(),
-                                      static_cast<int>(i));
+                        text = CFormat("   (void*) &%s[%d]", set->GetTableName().c_str(),
+                                       static_cast<int>(i));
                         break;
                     }
             }
             if (++row < n)
                 text += ",";
-            m_source += Format("%-40s  /* %s */\n", text.c_str(), name.c_str());
+            m_source += CFormat("%-40s  /* %s */\n", text.c_str(), name.c_str());
         }
         m_source += "};\n\n";
     }
@@ -330,7 +330,7 @@ void McuApiFileMaker::WriteCamComponentData() {
         std::string entry =
             m->GetComponentSets().IsEmpty() ? "(void**) " + v : m->GetComponentsName();
         entry += IsLastModule(m) ? " " : ",";
-        m_source += Format("   %-*s /* %s */\n", 40, entry.c_str(), m->GetName().c_str());
+        m_source += CFormat("   %-*s /* %s */\n", 40, entry.c_str(), m->GetName().c_str());
     }
     m_source += "};\n\n";
 }
@@ -358,8 +358,8 @@ void McuApiFileMaker::WriteCabFromCam() {
         // A CAM without a placed CAB has no bank (-1), stored in the byte as 255.
         const int bank = GetCamLowerRamBank(m->GetCAM()) & 0xFF;
         m_source +=
-            Format("   %d%s /* \"%s\" in chip \"%s\" */\n", bank, IsLastModule(m) ? " " : ",",
-                   m->GetName().c_str(), m->GetChip().GetChip().GetName().c_str());
+            CFormat("   %d%s /* \"%s\" in chip \"%s\" */\n", bank, IsLastModule(m) ? " " : ",",
+                    m->GetName().c_str(), m->GetChip().GetChip().GetName().c_str());
     }
     m_source += "};\n\n";
 }

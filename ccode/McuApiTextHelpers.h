@@ -1,17 +1,11 @@
 // Small text helpers of the API file writers.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
-namespace mcutext {
+#include "foundation/CFormat.h"
 
-template <class... A> std::string Format(const char* format, A... args) {
-    int n = std::snprintf(nullptr, 0, format, args...);
-    std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
+namespace mcutext {
 
 // The text padded on the right with blanks to width characters (never cut).
 inline std::string Pad(const std::string& text, std::size_t width) {
@@ -27,7 +21,7 @@ inline std::string Binary8(unsigned value) {
 }
 
 inline std::string Hex2(unsigned value) {
-    return Format("0x%02X", value & 0xFF);
+    return CFormat("0x%02X", value & 0xFF);
 }
 
 } // namespace mcutext

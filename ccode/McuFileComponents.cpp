@@ -6,16 +6,10 @@
 #include "ccode/McuApi.h"
 #include "ccode/McuFileCode.h"
 #include "ccode/McuNameChecker.h"
+#include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 
 namespace {
-
-template <class... A> std::string Format(const char* format, A... args) {
-    int n = std::snprintf(nullptr, 0, format, args...);
-    std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
 
 std::string OutputName(const std::string& name) {
     return Singleton<McuNameChecker>::Instance().GetName(name, 1);
@@ -37,8 +31,8 @@ std::string BankAndByteMembers() {
 }
 
 std::string BankAndByteRows(int bank, int byteNum) {
-    return Format("      0x%02X, /* bank:    %d */\n", bank, bank) +
-           Format("      0x%02X, /* byteNum: %d */\n", byteNum, byteNum);
+    return CFormat("      0x%02X, /* bank:    %d */\n", bank, bank) +
+           CFormat("      0x%02X, /* byteNum: %d */\n", byteNum, byteNum);
 }
 
 struct IOCellBytes {
@@ -66,9 +60,9 @@ std::string McuFileCapacitor::TypeDefinition() {
 
 std::string McuFileCapacitor::GetDataRow(bool another) const {
     const std::string s = Separator(another);
-    return Format("   /* %-5s */ ", m_name.c_str()) +
-           Format("{ 0x%02X, 0x%02X%-1s }%s /* %d, %d */\n", m_bank, m_byteNum, s.c_str(),
-                  s.c_str(), m_bank, m_byteNum);
+    return CFormat("   /* %-5s */ ", m_name.c_str()) +
+           CFormat("{ 0x%02X, 0x%02X%-1s }%s /* %d, %d */\n", m_bank, m_byteNum, s.c_str(),
+                   s.c_str(), m_bank, m_byteNum);
 }
 
 // ---- Comparator ---------------------------------------------------------------------
@@ -97,12 +91,12 @@ std::string McuFileComparator::GetDataRow(bool another) const {
     const long value = GetValue();
     std::string valueRow;
     if (m_valueBytes == 3)
-        valueRow = Format("      0x%06lX%-1s/* currentValue */\n", value, s.c_str());
+        valueRow = CFormat("      0x%06lX%-1s/* currentValue */\n", value, s.c_str());
     else if (value < 0) // the 16-bit value with its top bit set, as a short
         valueRow =
-            Format("      (short) 0x%04lX%-1s/* currentValue */\n", value & 0xFFFF, s.c_str());
+            CFormat("      (short) 0x%04lX%-1s/* currentValue */\n", value & 0xFFFF, s.c_str());
     else
-        valueRow = Format("      0x%04lX%-1s/* currentValue */\n", value, s.c_str());
+        valueRow = CFormat("      0x%04lX%-1s/* currentValue */\n", value, s.c_str());
     return "   /* " + m_name + " */\n   {\n" + BankAndByteRows(m_bank, m_byteNum) + valueRow +
            "   }" + s + "\n";
 }
@@ -154,8 +148,8 @@ std::uint16_t McuFileSwitch::GetSwitchData() const {
 std::string McuFileSwitch::GetDataRow(bool another) const {
     const std::string s = Separator(another);
     return "   /* " + m_name + " */\n   {\n" + BankAndByteRows(m_bank, m_byteNum) +
-           Format("      (short) 0x%02X, /* switchData: ", GetSwitchData()) + m_phase + " */\n" +
-           Format("      %s%-1s/* SwapChannels */\n", m_swapFunction.c_str(), s.c_str()) + "   }" +
+           CFormat("      (short) 0x%02X, /* switchData: ", GetSwitchData()) + m_phase + " */\n" +
+           CFormat("      %s%-1s/* SwapChannels */\n", m_swapFunction.c_str(), s.c_str()) + "   }" +
            s + "\n";
 }
 
@@ -184,9 +178,9 @@ std::string McuFileIOCell::TypeDefinition() {
 
 std::string McuFileIOCell::GetDataRow(bool another) const {
     const std::string s = Separator(another);
-    return "   /* " + m_name + " */\n   {\n" + Format("      0x%02X, /* value1 */\n", m_value1) +
-           Format("      0x%02X, /* baseAddress: %d */\n", m_baseAddress, m_baseAddress) +
-           Format("      0x%02X%s /* value2 */\n", m_value2, s.c_str()) + "   }" + s + "\n";
+    return "   /* " + m_name + " */\n   {\n" + CFormat("      0x%02X, /* value1 */\n", m_value1) +
+           CFormat("      0x%02X, /* baseAddress: %d */\n", m_baseAddress, m_baseAddress) +
+           CFormat("      0x%02X%s /* value2 */\n", m_value2, s.c_str()) + "   }" + s + "\n";
 }
 
 // ---- A module's table of one component type ----------------------------------------
@@ -213,7 +207,7 @@ void McuFileComponentSet::Write(std::string& header, std::string& source) const 
     const std::string t = OutputName(typeName);
     const std::string c = m_type == kCapacitor ? "const " : "";
     const std::string n = std::to_string(m_components.size());
-    header += Format("extern %s%-15s ", c.c_str(), t.c_str()) + m_tableName + "[" + n + "];\n";
+    header += CFormat("extern %s%-15s ", c.c_str(), t.c_str()) + m_tableName + "[" + n + "];\n";
     source += "/* Component data table for the " + typeName + "'s of " +
               m_module.GetInstanceName() + ". */\n";
     // A definition, not a declaration: no "extern" with the initialiser.

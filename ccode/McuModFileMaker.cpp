@@ -3,8 +3,7 @@
 #include "ccode/McuApiTextHelpers.h"
 #include "ccode/McuFileFormatter.h"
 #include "ccode/McuFunction.h"
-
-using mcutext::Format;
+#include "foundation/CFormat.h"
 
 namespace {
 
@@ -140,12 +139,12 @@ std::string McuModFileMaker::InstanceTable(const McuFileFunction& entry) {
     const BannerStyle box("| |");
     std::string text = Line("", box, 2, 66, F::kBlank, F::kStyleBorders, 2) +
                        Line("", box, 2, 66, F::kBlank, F::kStyleBorders, 2) +
-                       Line(Format("%-20s%-20s%-20s", "Instance Name", "cam", "chip"), box, 2, 66,
+                       Line(CFormat("%-20s%-20s%-20s", "Instance Name", "cam", "chip"), box, 2, 66,
                             F::kLeft, F::kStyleBorders, 2) +
                        Line(std::string(60, '-'), box, 2, 66, F::kLeft, F::kStyleBorders, 2);
     for (McuFileModule* m : entry.GetModules())
-        text += Line(Format("%-19s %-19s %-19s", m->GetInstanceName().c_str(), m->GetName().c_str(),
-                            m->GetChip().GetName().c_str()),
+        text += Line(CFormat("%-19s %-19s %-19s", m->GetInstanceName().c_str(),
+                             m->GetName().c_str(), m->GetChip().GetName().c_str()),
                      box, 2, 66, F::kLeft, F::kStyleBorders, 2);
     return text + Line("", box, 2, 66, F::kBlank, F::kStyleBorders, 2);
 }

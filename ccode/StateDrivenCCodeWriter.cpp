@@ -4,11 +4,11 @@
 #include "ccode/McuApiTypes.h"
 #include "ccode/McuFileFormatter.h"
 #include "ccode/McuNameChecker.h"
+#include "foundation/CFormat.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "platform/AtomicFile.h"
 
-using mcutext::Format;
 using mcutext::Pad;
 
 namespace {
@@ -137,16 +137,16 @@ void StateDrivenCCodeWriter::WriteStateIds() {
     for (const std::vector<Block>* list : {&m_primaries, &m_transitions}) {
         int id = 0;
         for (const Block& b : *list)
-            m_header += Format("#define %-*s %-10d/* \"%s\" */\n", 30, b.infoName.c_str(), id++,
-                               b.label.c_str());
+            m_header += CFormat("#define %-*s %-10d/* \"%s\" */\n", 30, b.infoName.c_str(), id++,
+                                b.label.c_str());
     }
     m_header += "\n";
     m_header += Comment("/* Count of states with initial primary configurations. */") +
-                Format("#define %-*s %d\n\n", 30, N("statePrimaryCount").c_str(),
-                       static_cast<int>(m_primaries.size()));
+                CFormat("#define %-*s %d\n\n", 30, N("statePrimaryCount").c_str(),
+                        static_cast<int>(m_primaries.size()));
     m_header += Comment("/* Count of state transitions. */") +
-                Format("#define %-*s %d\n\n", 30, N("stateTransitionCount").c_str(),
-                       static_cast<int>(m_transitions.size()));
+                CFormat("#define %-*s %d\n\n", 30, N("stateTransitionCount").c_str(),
+                        static_cast<int>(m_transitions.size()));
 }
 
 void StateDrivenCCodeWriter::WriteTable(const std::vector<Block>& blocks, const char* comment,
@@ -167,10 +167,10 @@ void StateDrivenCCodeWriter::WriteTable(const std::vector<Block>& blocks, const 
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const bool last = k + 1 == blocks.size();
         m_source += "   /* " + blocks[k].label + " */\n   {\n";
-        m_source += Format("%-*s /* data */\n", 35, ("      " + blocks[k].dataName + ",").c_str());
+        m_source += CFormat("%-*s /* data */\n", 35, ("      " + blocks[k].dataName + ",").c_str());
         m_source +=
-            Format("%-*s /* length */\n", 35,
-                   ("      " + std::to_string(blocks[k].length) + (last ? "" : ",")).c_str());
+            CFormat("%-*s /* length */\n", 35,
+                    ("      " + std::to_string(blocks[k].length) + (last ? "" : ",")).c_str());
         m_source += last ? "   }\n" : "   },\n\n";
     }
     m_source += "};\n\n";

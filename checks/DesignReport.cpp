@@ -12,6 +12,7 @@
 #include "checks/ReportPictures.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/Keywords.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Singleton.h"
@@ -273,11 +274,8 @@ std::string DesignReport::BuildModuleRow(CAMg& cam) {
         std::string name, realized;
         items.GetValueItem(k, name, realized);
         const Dialog_Value& item = items.values[static_cast<std::size_t>(k)];
-        if (realized.empty()) {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%g", item.value);
-            realized = buffer;
-        }
+        if (realized.empty())
+            realized = CFormat("%g", item.value);
         parameters += InnerRow(75, item.description, realized);
     }
     std::string clocks;

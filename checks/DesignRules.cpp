@@ -7,11 +7,11 @@
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
-#include "cam/CamText.h"
 #include "checks/PowerData.h"
 #include "circuit/ChipManager.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
@@ -175,18 +175,18 @@ void CamPhaseMismatchRule::CheckConnection(Contact& o, Contact& i, IssueList& is
     const bool offChip = inputOwner && inputOwner->GetObjectType() == kObjectIOCell && i1 == i2;
     std::string text;
     if (!o1 && !o2)
-        text = CamFormat("There is no signal from %s.", NameOf(o.GetOwner()).c_str());
+        text = CFormat("There is no signal from %s.", NameOf(o.GetOwner()).c_str());
     else if (offChip)
-        text = CamFormat("Note that a half-cycle output is routed off chip through %s.",
-                         NameOf(inputOwner).c_str());
+        text = CFormat("Note that a half-cycle output is routed off chip through %s.",
+                       NameOf(inputOwner).c_str());
     else if (i1 && i2)
-        text = CamFormat("%s requires valid input on both phases, but its voltage source is only "
-                         "valid on phase %d.",
-                         NameOf(inputOwner).c_str(), o1 ? 1 : 2);
+        text = CFormat("%s requires valid input on both phases, but its voltage source is only "
+                       "valid on phase %d.",
+                       NameOf(inputOwner).c_str(), o1 ? 1 : 2);
     else
-        text = CamFormat("%s requires valid input on phase %d, but its voltage source is only "
-                         "valid on phase %d.",
-                         NameOf(inputOwner).c_str(), i1 ? 1 : 2, o1 ? 1 : 2);
+        text = CFormat("%s requires valid input on phase %d, but its voltage source is only "
+                       "valid on phase %d.",
+                       NameOf(inputOwner).c_str(), i1 ? 1 : 2, o1 ? 1 : 2);
     AddIssue(issues, this, text, {&o, &i});
 }
 
@@ -224,37 +224,37 @@ void CamSampleClockMismatchRule::CheckConnection(Contact& o, Contact& i, IssueLi
     std::string text;
     if (o.GetSampleClock() == 5) {
         if (i.GetSampleClock() == 5)
-            text = sameOwner ? CamFormat("The input and output of %s use multiple sample clocks. "
-                                         "Caution is advised.",
-                                         oName.c_str())
-                             : CamFormat("The connected contacts of %s and %s use multiple "
-                                         "sample clocks. Caution is advised.",
-                                         oName.c_str(), iName.c_str());
+            text = sameOwner ? CFormat("The input and output of %s use multiple sample clocks. "
+                                       "Caution is advised.",
+                                       oName.c_str())
+                             : CFormat("The connected contacts of %s and %s use multiple "
+                                       "sample clocks. Caution is advised.",
+                                       oName.c_str(), iName.c_str());
         else
-            text = CamFormat("The output of %s uses multiple sample clocks. Caution is advised.",
-                             oName.c_str());
+            text = CFormat("The output of %s uses multiple sample clocks. Caution is advised.",
+                           oName.c_str());
     } else if (i.GetSampleClock() == 5) {
-        text = CamFormat("The input of %s uses multiple sample clocks. Caution is advised.",
-                         iName.c_str());
+        text = CFormat("The input of %s uses multiple sample clocks. Caution is advised.",
+                       iName.c_str());
     } else if (IsUndetermined(o) && IsUndetermined(i)) {
-        text = sameOwner ? CamFormat("The clock frequencies of the input and output of %s cannot "
-                                     "be determined. Caution is advised.",
-                                     oName.c_str())
-                         : CamFormat("The clock frequencies of the connected contacts of %s and "
-                                     "%s cannot be determined. Caution is advised.",
-                                     oName.c_str(), iName.c_str());
+        text = sameOwner ? CFormat("The clock frequencies of the input and output of %s cannot "
+                                   "be determined. Caution is advised.",
+                                   oName.c_str())
+                         : CFormat("The clock frequencies of the connected contacts of %s and "
+                                   "%s cannot be determined. Caution is advised.",
+                                   oName.c_str(), iName.c_str());
     } else if (IsUndetermined(o)) {
-        text = CamFormat("The clock frequency of the output of %s cannot be determined. Caution "
-                         "is advised.",
-                         oName.c_str());
+        text = CFormat("The clock frequency of the output of %s cannot be determined. Caution "
+                       "is advised.",
+                       oName.c_str());
     } else if (IsUndetermined(i)) {
-        text = CamFormat("The clock frequency of the input of %s cannot be determined. Caution "
-                         "is advised.",
-                         iName.c_str());
+        text = CFormat("The clock frequency of the input of %s cannot be determined. Caution "
+                       "is advised.",
+                       iName.c_str());
     } else if (SampleFrequency(o) != SampleFrequency(i)) {
-        text = CamFormat("The output clock frequency of %s differs from the input clock "
-                         "frequency of %s.",
-                         oName.c_str(), iName.c_str());
+        text = CFormat("The output clock frequency of %s differs from the input clock "
+                       "frequency of %s.",
+                       oName.c_str(), iName.c_str());
     }
     if (!text.empty())
         AddIssue(issues, this, text, {&o, &i});
@@ -284,10 +284,9 @@ void UnconnectedContactRule::Check(IssueList& issues) {
             if (contact->GetCachedConnection())
                 continue;
             AddIssue(issues, this,
-                     CamFormat("The %s contact '%s' of %s is not connected.",
-                               contact->IsOutputType() ? "output" : "input",
-                               contact->GetName().c_str(),
-                               cam->GetUserVisibleInstanceName().c_str()),
+                     CFormat("The %s contact '%s' of %s is not connected.",
+                             contact->IsOutputType() ? "output" : "input",
+                             contact->GetName().c_str(), cam->GetUserVisibleInstanceName().c_str()),
                      {contact.get()});
         }
     }
@@ -332,8 +331,8 @@ void CamClockRatioRule::Check(IssueList& issues) {
             const double fb = cam->GetClockFrequency(entry.secondClock);
             if (std::fabs(fa / fb - entry.ratio) > 0.0001)
                 AddIssue(issues, this,
-                         CamFormat("The current clock ratio of %s is not recommended.",
-                                   cam->GetUserVisibleInstanceName().c_str()),
+                         CFormat("The current clock ratio of %s is not recommended.",
+                                 cam->GetUserVisibleInstanceName().c_str()),
                          {cam});
         }
     }
@@ -380,9 +379,9 @@ void CheckCamClockSettingsRule::Check(IssueList& issues) {
                 continue;
             const char upper = static_cast<char>('A' + letter);
             AddIssue(issues, this,
-                     CamFormat("Check %s parameters due to a change in the frequency of the chip "
-                               "clock assigned to Clock%c.",
-                               cam->GetUserVisibleInstanceName().c_str(), upper),
+                     CFormat("Check %s parameters due to a change in the frequency of the chip "
+                             "clock assigned to Clock%c.",
+                             cam->GetUserVisibleInstanceName().c_str(), upper),
                      {cam}, {static_cast<std::uint32_t>(upper)});
         }
     }
@@ -392,7 +391,7 @@ std::string CheckCamClockSettingsRule::GetDescription(const DesignRuleIssue& iss
                                                       const Drawable& object) {
     if (!IsIssueCam(issue, object) || issue.GetData().empty())
         return {};
-    return CamFormat("The frequency of Clock%c has changed.", static_cast<char>(issue.GetData()[0]));
+    return CFormat("The frequency of Clock%c has changed.", static_cast<char>(issue.GetData()[0]));
 }
 
 void CheckCamPowerSettingsRule::Check(IssueList& issues) {
@@ -429,8 +428,8 @@ void CheckCamPowerSettingsRule::Check(IssueList& issues) {
         }
         if (found)
             AddIssue(issues, this,
-                     CamFormat("Check %s parameters due to a change in chip power settings.",
-                               cam->GetUserVisibleInstanceName().c_str()),
+                     CFormat("Check %s parameters due to a change in chip power settings.",
+                             cam->GetUserVisibleInstanceName().c_str()),
                      {cam});
     }
 }
@@ -453,15 +452,15 @@ void ClockFrequencyRule::Check(IssueList& issues) {
             const double f = ChipClockKHz(*c, i);
             if (f > kMaxClockKHz)
                 AddIssue(issues, this,
-                         CamFormat("The frequency of %s\\Clock%d is greater than the recommended "
-                                   "maximum of %.2f kHz.",
-                                   name.c_str(), i, kMaxClockKHz),
+                         CFormat("The frequency of %s\\Clock%d is greater than the recommended "
+                                 "maximum of %.2f kHz.",
+                                 name.c_str(), i, kMaxClockKHz),
                          {c}, {static_cast<std::uint32_t>(i)});
             else if (f < kMinClockKHz)
                 AddIssue(issues, this,
-                         CamFormat("The frequency of %s\\Clock%d is less than the recommended "
-                                   "minimum of %.2f kHz.",
-                                   name.c_str(), i, kMinClockKHz),
+                         CFormat("The frequency of %s\\Clock%d is less than the recommended "
+                                 "minimum of %.2f kHz.",
+                                 name.c_str(), i, kMinClockKHz),
                          {c}, {static_cast<std::uint32_t>(i)});
         }
         const double chop = c->IsNimb()
@@ -469,15 +468,15 @@ void ClockFrequencyRule::Check(IssueList& issues) {
                                 : c->GetZephanMasterClockFrequency() / c->GetZephanChopperDivisor();
         if (chop > kMaxClockKHz)
             AddIssue(issues, this,
-                     CamFormat("The frequency of %s\\Chopper is greater than the recommended "
-                               "maximum of %.2f kHz.",
-                               name.c_str(), kMaxClockKHz),
+                     CFormat("The frequency of %s\\Chopper is greater than the recommended "
+                             "maximum of %.2f kHz.",
+                             name.c_str(), kMaxClockKHz),
                      {c}, {kChopperData});
         else if (chop < kMinChopperKHz)
             AddIssue(issues, this,
-                     CamFormat("The frequency of %s\\Chopper is less than the recommended "
-                               "minimum of %.2f kHz.",
-                               name.c_str(), kMinChopperKHz),
+                     CFormat("The frequency of %s\\Chopper is less than the recommended "
+                             "minimum of %.2f kHz.",
+                             name.c_str(), kMinChopperKHz),
                      {c}, {kChopperData});
     }
 }
@@ -498,8 +497,8 @@ void UnsafeChipIDRule::Check(IssueList& issues) {
         const int id = c->GetID1();
         if (id == 255 || id == 213)
             AddIssue(issues, this,
-                     CamFormat("%s\\Addr1 is %d, which may cause reconfiguration problems.",
-                               c->GetName().c_str(), id),
+                     CFormat("%s\\Addr1 is %d, which may cause reconfiguration problems.",
+                             c->GetName().c_str(), id),
                      {c});
     }
 }

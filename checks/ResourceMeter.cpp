@@ -11,6 +11,7 @@
 #include "checks/DesignRuleIssues.h"
 #include "checks/DesignRules.h"
 #include "circuit/ObjectRegistry.h"
+#include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
 
@@ -222,17 +223,13 @@ bool ResourceData::HasIcons() const {
 }
 
 std::string ResourceData::GetValueText() const {
-    char buffer[96];
-    if (IsPowerRow()) {
-        std::snprintf(buffer, sizeof buffer, "%.0f\xB1%.0fmW", m_value, 0.3 * m_value);
-        return buffer;
-    }
+    if (IsPowerRow())
+        return CFormat("%.0f\xB1%.0fmW", m_value, 0.3 * m_value);
     if (IsCabHeader() || HasIcons())
         return {};
     if (m_total == 1)
         return m_used != 0 ? "in use" : "available";
-    std::snprintf(buffer, sizeof buffer, "(%d / %d)", m_used, m_total);
-    return buffer;
+    return CFormat("(%d / %d)", m_used, m_total);
 }
 
 std::string ResourceData::GetLabelText() const {

@@ -4,18 +4,13 @@
 #include <cmath>
 
 #include "circuit/ObjectRegistry.h"
+#include "foundation/CFormat.h"
 #include "foundation/GenericVariable.h"
 #include "foundation/Keywords.h"
 #include "foundation/KvError.h"
 #include "foundation/ip_parse.h"
 
 namespace {
-
-std::string Indexed(const char* pattern, int n) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, n);
-    return buffer;
-}
 
 // Master clocks and derived frequencies accepted from a file (kHz).
 constexpr double kMinFrequency = 0.001;
@@ -56,7 +51,7 @@ GenericVariableList ChipToVariables(const chip& cIn) {
         v.SetDouble("ZephanSystemDivisor", c.GetZephanSystemDivisor());
         v.SetDouble("ZephanChopperDivisor", c.GetZephanChopperDivisor());
         for (int k = 0; k < 4; ++k)
-            v.SetDouble(Indexed("ZephanClockDivisor%d", k), c.GetZephanClockDivisor(k));
+            v.SetDouble(CFormat("ZephanClockDivisor%d", k), c.GetZephanClockDivisor(k));
     } else {
         v.SetDouble("NimbMasterClockFrequency", c.GetNimbMasterClockFrequency());
         v.SetDouble("NimbSys1ClockFrequency", c.GetNimbSys1ClockFrequency());
@@ -66,8 +61,8 @@ GenericVariableList ChipToVariables(const chip& cIn) {
         v.SetDouble("NimbChopperClockFrequency", c.GetNimbChopperClockFrequency());
         v.SetDouble("NimbChopperDivisor", c.GetNimbChopperDivisor());
         for (int k = 0; k < 6; ++k) {
-            v.SetDouble(Indexed("NimbClockDivisor%d", k), c.GetNimbClockDivisor(k));
-            v.SetInt(Indexed("NimbClockSystemBase%d", k), c.GetNimbClockSystemBase(k));
+            v.SetDouble(CFormat("NimbClockDivisor%d", k), c.GetNimbClockDivisor(k));
+            v.SetInt(CFormat("NimbClockSystemBase%d", k), c.GetNimbClockSystemBase(k));
         }
         v.SetDouble("NimbClock4DelayPeriods", c.GetNimbClock4DelayPeriods());
         v.SetDouble("NimbClock5DelayPeriods", c.GetNimbClock5DelayPeriods());
@@ -77,9 +72,9 @@ GenericVariableList ChipToVariables(const chip& cIn) {
     v.SetInt("NumberOfCabsInThisChip", c.GetChipData().GetCabCount());
     for (int n = 1; n <= c.GetChipData().GetCabCount(); ++n) {
         const CAB* cab = c.GetCab(n);
-        v.SetInt(Indexed("NumOfCamsLockedInPositionInCab%d", n),
+        v.SetInt(CFormat("NumOfCamsLockedInPositionInCab%d", n),
                  cab->NumOfCamsLockedInPositionInCab);
-        v.SetInt(Indexed("CAB_HW_Loc_%d", n), cab->CAB_HW_Loc);
+        v.SetInt(CFormat("CAB_HW_Loc_%d", n), cab->CAB_HW_Loc);
     }
     v.SetInt("ResourcePanel_Open", c.IsResourcePanelOpen() ? 1 : 0);
     return v;
@@ -221,7 +216,7 @@ std::unique_ptr<chip> ChipBlockReader::Build(const ChipDefaults& defaults) {
         c->m_zSystemDiv = Divisor("ZephanSystemDivisor", c->m_zSystemDiv);
         c->m_zChopperDiv = Divisor("ZephanChopperDivisor", c->m_zChopperDiv);
         for (int k = 0; k < 4; ++k)
-            c->m_zClockDiv[k] = Divisor(Indexed("ZephanClockDivisor%d", k), c->m_zClockDiv[k]);
+            c->m_zClockDiv[k] = Divisor(CFormat("ZephanClockDivisor%d", k), c->m_zClockDiv[k]);
     } else {
         c->m_nMaster = Frequency("NimbMasterClockFrequency", c->m_nMaster);
         c->m_nSys1Freq = Frequency("NimbSys1ClockFrequency", c->m_nSys1Freq);
@@ -231,8 +226,8 @@ std::unique_ptr<chip> ChipBlockReader::Build(const ChipDefaults& defaults) {
         c->m_nChopperFreq = Frequency("NimbChopperClockFrequency", c->m_nChopperFreq);
         c->m_nChopperDiv = Divisor("NimbChopperDivisor", c->m_nChopperDiv);
         for (int k = 0; k < 6; ++k) {
-            c->m_nClockDiv[k] = Divisor(Indexed("NimbClockDivisor%d", k), c->m_nClockDiv[k]);
-            c->m_nSystemBase[k] = Flag(Indexed("NimbClockSystemBase%d", k), c->m_nSystemBase[k]);
+            c->m_nClockDiv[k] = Divisor(CFormat("NimbClockDivisor%d", k), c->m_nClockDiv[k]);
+            c->m_nSystemBase[k] = Flag(CFormat("NimbClockSystemBase%d", k), c->m_nSystemBase[k]);
         }
         c->m_nDelay4 = Real("NimbClock4DelayPeriods", 0, 1e6, c->m_nDelay4);
         c->m_nDelay5 = Real("NimbClock5DelayPeriods", 0, 1e6, c->m_nDelay5);
@@ -245,13 +240,13 @@ std::unique_ptr<chip> ChipBlockReader::Build(const ChipDefaults& defaults) {
     for (int n = 1; n <= kCabsPerChip && n <= cabs; ++n) {
         CAB* cab = c->GetCab(n);
         cab->NumOfCamsLockedInPositionInCab =
-            Int(Indexed("NumOfCamsLockedInPositionInCab%d", n), 0, 65000, 0);
-        cab->CAB_HW_Loc = Int(Indexed("CAB_HW_Loc_%d", n), 0, 4, kCabLocNone);
+            Int(CFormat("NumOfCamsLockedInPositionInCab%d", n), 0, 65000, 0);
+        cab->CAB_HW_Loc = Int(CFormat("CAB_HW_Loc_%d", n), 0, 4, kCabLocNone);
         // Two virtual CABs cannot stand at one hardware location: the later one
         // gives its location up and is placed again by the next routing.
         for (int m = 1; m < n && cab->CAB_HW_Loc != kCabLocNone; ++m)
             if (c->GetCab(m)->CAB_HW_Loc == cab->CAB_HW_Loc) {
-                Note(Indexed("CAB_HW_Loc_%d", n) + " " + std::to_string(cab->CAB_HW_Loc) +
+                Note(CFormat("CAB_HW_Loc_%d", n) + " " + std::to_string(cab->CAB_HW_Loc) +
                      " is the location of CAB " + std::to_string(m) + "; 0 is used.");
                 cab->CAB_HW_Loc = kCabLocNone;
             }

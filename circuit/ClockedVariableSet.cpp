@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "foundation/CFormat.h"
 #include "foundation/GenericVariable.h"
 
 namespace {
@@ -40,23 +40,6 @@ void ClockedVariableSet::ClampRange(int& first, int& end) {
         end = kValuesPerClock;
 }
 
-namespace {
-
-// printf into a string of whatever length the result needs (names come from
-// CAM files and have no length limit).
-template <typename... Args>
-void AppendFormatted(std::string& text, const char* format, Args... args) {
-    int n = std::snprintf(nullptr, 0, format, args...);
-    if (n <= 0)
-        return;
-    std::string piece(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(piece.data(), piece.size(), format, args...);
-    piece.resize(static_cast<std::size_t>(n));
-    text += piece;
-}
-
-} // namespace
-
 int ClockedVariableSet::WriteDeclarations(std::string& text, const int clockFlags[6], int first,
                                           int end) const {
     ClampRange(first, end);
@@ -67,11 +50,11 @@ int ClockedVariableSet::WriteDeclarations(std::string& text, const int clockFlag
         for (int i = first; i < end; ++i) {
             double v = m_clocks[k].values[i];
             if (m_isInt)
-                AppendFormatted(text, "double %s_%s_%d = %d;\n", m_name.c_str(), kClockNames[k], i,
-                                static_cast<int>(v));
+                AppendCFormat(text, "double %s_%s_%d = %d;\n", m_name.c_str(), kClockNames[k], i,
+                              static_cast<int>(v));
             else
-                AppendFormatted(text, "double %s_%s_%d = %f;\n", m_name.c_str(), kClockNames[k], i,
-                                v);
+                AppendCFormat(text, "double %s_%s_%d = %f;\n", m_name.c_str(), kClockNames[k], i,
+                              v);
             ++lines;
         }
     }

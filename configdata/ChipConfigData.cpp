@@ -7,6 +7,7 @@
 
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
+#include "foundation/CFormat.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "platform/Folders.h"
@@ -75,7 +76,7 @@ ChipPreference ReadChipPreference(const std::string& iniPath) {
         return pref;
     int type = 0, reserved = 0, crc = 0, fifth = 1;
     double freq = 0;
-    int n = std::sscanf(text.c_str(), "%d %lg %d %d %d", &type, &freq, &reserved, &crc, &fifth);
+    int n = CScan(text.c_str(), "%d %lg %d %d %d", &type, &freq, &reserved, &crc, &fifth);
     if (n >= 4)
         pref.useCRC16 = crc;
     if (n >= 5)

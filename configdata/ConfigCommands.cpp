@@ -14,6 +14,7 @@
 #include "configdata/KhfFile.h"
 #include "configdata/WriteConfigOptions.h"
 #include "configdata/vtConfigurationIO.h"
+#include "foundation/CFormat.h"
 #include "foundation/FileRead.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
@@ -214,9 +215,7 @@ void ConfigurationCommands::OnWriteConfigToSerialPort() {
         DownloadConfiguration(false);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        char text[96];
-        std::snprintf(text, sizeof text, "Download elapsed time:  %f Seconds.", seconds);
-        m_host.SetStatusText(text);
+        m_host.SetStatusText(CFormat("Download elapsed time:  %f Seconds.", seconds));
     } catch (const KvError& e) {
         ShowError(e.Text());
         return;

@@ -6,6 +6,7 @@
 
 #include "circuit/ChipTypes.h"
 #include "configdata/SerialPorts.h"
+#include "foundation/CFormat.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 
@@ -14,12 +15,6 @@ namespace {
 constexpr int kCtsPolls = 102;
 constexpr int kReplyReads = 52;
 constexpr std::size_t kChunk = 1000;
-
-std::string Format(const char* fmt, const std::string& a) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt, a.c_str());
-    return buf;
-}
 
 struct TokenPart {
     const char* token;
@@ -84,7 +79,7 @@ bool vtConfigurationIO::OpenPort(const std::string& portName, const std::string&
     case SerialTransport::OpenResult::Failed:
         return false;
     case SerialTransport::OpenResult::SetupFailed:
-        Info(Format("Serial Port %s SetupComm function call failed.", portName), quiet);
+        Info(CFormat("Serial Port %s SetupComm function call failed.", portName.c_str()), quiet);
         transport.Close();
         return false;
     case SerialTransport::OpenResult::Ok:
@@ -97,7 +92,7 @@ bool vtConfigurationIO::OpenPort(const std::string& portName, const std::string&
             return true;
         transport.Sleep(5);
     }
-    Info(Format("Serial Port %s waiting for CTS.  Operation cancelled.\n\n", portName) +
+    Info(CFormat("Serial Port %s waiting for CTS.  Operation cancelled.\n\n", portName.c_str()) +
              "Possible causes are:  \n\n"
              "     - RS-232 cable not connected\n"
              "     - Board not powered up\n"
@@ -270,7 +265,7 @@ void vtConfigurationIO::SendConfiguration(const std::string& chipName, const std
                                           const std::string& text, bool firstChip, int chipType,
                                           int boardType) {
     if (statusText)
-        statusText(Format("Configuring %s", chipName));
+        statusText(CFormat("Configuring %s", chipName.c_str()));
     if (!OpenPort(portName, baudText, false))
         throw KvError("Could not open serial port.");
     transmitted.clear();
@@ -349,8 +344,9 @@ void vtConfigurationIO::SendConfiguration(const std::string& chipName, const std
         throw KvError(chipName + " did not configure properly.  Checksum didn't match.");
     if (status == 3)
         throw KvError(chipName + " did not configure properly.  Serial write timed out.");
-    throw KvError(Format("Error:  This port (%s) does not appear to be connected to a development board.",
-                         portName));
+    throw KvError(
+        CFormat("Error:  This port (%s) does not appear to be connected to a development board.",
+                portName.c_str()));
 }
 
 void vtConfigurationIO::ShowTransmitData(const std::string& chipName, const std::string& portName,

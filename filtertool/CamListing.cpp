@@ -1,5 +1,6 @@
 #include "filtertool/CamListing.h"
 
+#include "foundation/CFormat.h"
 #include "foundation/NumberFormat.h"
 
 #include <cmath>
@@ -12,9 +13,7 @@ std::string Hz(double kHz) {
 }
 
 std::string Number(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3g", value);
-    return buffer;
+    return CFormat("%.3g", value);
 }
 
 } // namespace

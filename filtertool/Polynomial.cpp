@@ -1,4 +1,5 @@
 #include "filtertool/Polynomial.h"
+#include "foundation/CFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +7,7 @@
 #include <limits>
 
 std::string FormatG(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    std::string text(buf);
-    for (char& c : text) // a process locale with a decimal comma must not leak into texts
-        if (c == ',')
-            c = '.';
-    return text;
+    return CFormat("%g", value);
 }
 
 // ---------------------------------------------------------------- Polynomial

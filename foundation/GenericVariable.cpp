@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/CFormat.h"
 #include "foundation/Keywords.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/ip_parse.h"
@@ -158,9 +159,9 @@ bool ParseDouble(const std::string& s, double& v) {
     auto r = std::from_chars(b, e, v);
     if (r.ec == std::errc() && r.ptr == e)
         return true;
-    // Fallback for forms from_chars does not take (e.g. "1.#INF"): strtod.
+    // Fallback for forms from_chars does not take (e.g. "1.#INF"): strtod in the C locale.
     char* end = nullptr;
-    v = std::strtod(s.c_str(), &end);
+    v = CStrtod(s.c_str(), &end);
     return end && *end == '\0' && end != s.c_str();
 }
 

@@ -3,19 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/CFormat.h"
 #include "foundation/Compression.h"
 #include "foundation/FileRead.h"
 
 
 namespace {
-
-std::string Format(const char* fmt, const std::string& a) {
-    std::string out;
-    out.resize(std::strlen(fmt) + a.size() + 16);
-    int n = std::snprintf(out.data(), out.size(), fmt, a.c_str());
-    out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return out;
-}
 
 int CopyCut(const std::string& line, char* buffer, int size) {
     if (!buffer || size <= 0)
@@ -73,10 +66,10 @@ int cStdioFileArray::Open(const std::string& path) {
     case FileReadResult::Status::Ok:
         break;
     case FileReadResult::Status::TooLarge:
-        m_errorText += Format("File %s is too large to be read.\n", path);
+        m_errorText += CFormat("File %s is too large to be read.\n", path.c_str());
         return -1;
     default:
-        m_errorText += Format("Can't open file %s. Is path name correct?\n", path);
+        m_errorText += CFormat("Can't open file %s. Is path name correct?\n", path.c_str());
         return -1;
     }
     const std::string& data = file.data;

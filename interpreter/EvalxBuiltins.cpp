@@ -1,6 +1,7 @@
 // EvalX built-in functions: math, rounding, text and look-up-table texts.
 #include "interpreter/EvalxBuiltins.h"
 
+#include "foundation/CFormat.h"
 #include "interpreter/FormulexCodes.h"
 
 #include <algorithm>
@@ -79,14 +80,7 @@ std::string IntText(std::int32_t v) {
 }
 
 std::string DoubleText(double v) {
-    char buf[400];
-    int n = std::snprintf(buf, sizeof buf, "%f", v);
-    if (n < static_cast<int>(sizeof buf))
-        return buf;
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), "%f", v);
-    big.resize(static_cast<std::size_t>(n));
-    return big;
+    return CFormat("%f", v);
 }
 
 // StrMakeF: one printf conversion, checked before it reaches the C library.
@@ -205,8 +199,10 @@ bool MakeF(Slot* a, BuiltinContext& c, char kind) {
         std::snprintf(buf, sizeof buf, directive.directive.c_str(), v);
         body = buf;
     } else if (dblConv) {
-        double v = kind == 'i' ? static_cast<double>(a[1].i) : a[1].d;
-        int n = std::snprintf(buf, sizeof buf, directive.directive.c_str(), v);
+        // The directive was checked above: one double conversion and nothing else.
+        const double v = kind == 'i' ? static_cast<double>(a[1].i) : a[1].d;
+        const CLocaleScope inC;
+        const int n = std::snprintf(buf, sizeof buf, directive.directive.c_str(), v);
         if (n < static_cast<int>(sizeof buf)) {
             body = buf;
         } else {
@@ -262,7 +258,7 @@ double LutValue(std::string_view t, std::int32_t index) {
     std::size_t pos = l.first + l.width * static_cast<std::size_t>(index);
     if (pos >= t.size())
         return 0;
-    return std::atof(std::string(t.substr(pos, l.width)).c_str());
+    return CAtof(t.substr(pos, l.width));
 }
 
 // The number as LutTextSetValue writes it: five decimals, fewer when too long, padded
@@ -270,9 +266,7 @@ double LutValue(std::string_view t, std::int32_t index) {
 std::string LutField(double v, std::size_t fieldWidth) {
     std::string text;
     for (int decimals = 5; decimals >= 1; --decimals) {
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%2.*f", decimals, v);
-        text = buf;
+        text = CFormat("%2.*f", decimals, v);
         if (text.size() <= fieldWidth)
             break;
     }
@@ -544,9 +538,7 @@ const Builtin kBuiltins[] = {
      {D, I},
      [](Slot* a, BuiltinContext& c) {
          int decimals = static_cast<int>(Clip(a[1].i, 30));
-         char buf[420]; // 309 digits, a sign, a point and 30 decimals fit
-         std::snprintf(buf, sizeof buf, "%.*f", decimals, a[0].d);
-         return Give(a, c, buf);
+         return Give(a, c, CFormat("%.*f", decimals, a[0].d));
      },
      "double with the given number of decimals (0 to 30)"},
     // ---- text
@@ -641,7 +633,7 @@ const Builtin kBuiltins[] = {
          StrObj* s = a[0].s;
          std::string t(s->View());
          c.heap.Release(s);
-         a[0].d = std::strtod(t.c_str(), nullptr);
+         a[0].d = CStrtod(t.c_str(), nullptr);
          return true;
      },
      "the leading number of the text (atof rules; 0 when none)"},

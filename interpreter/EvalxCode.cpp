@@ -1,6 +1,7 @@
 // EvalX code objects, string heap, status texts and the disassembler.
 #include "interpreter/EvalxCode.h"
 
+#include "foundation/CFormat.h"
 #include "interpreter/EvalxBuiltins.h"
 #include "interpreter/FormulexCodes.h"
 
@@ -171,11 +172,9 @@ std::string DisassembleFunction(const Code& code, std::size_t index) {
                     Type t = code.constantTypes[v];
                     if (t == Type::String)
                         note = Quote(code.constants[v].s->View());
-                    else if (t == Type::Double) {
-                        char buf[64];
-                        std::snprintf(buf, sizeof buf, "%.17g", code.constants[v].d);
-                        note = buf;
-                    } else
+                    else if (t == Type::Double)
+                        note = CFormat("%.17g", code.constants[v].d);
+                    else
                         note = std::to_string(code.constants[v].i);
                 }
                 break;

@@ -1,6 +1,7 @@
 // EvalX lexer.
 #include "interpreter/EvalxLexer.h"
 
+#include "foundation/CFormat.h"
 #include "interpreter/FormulexCodes.h"
 
 #include <cerrno>
@@ -445,7 +446,7 @@ private:
             t.dval = static_cast<double>(mantissa) / kPow10[decimals];
         } else {
             std::string text(s_.substr(start, p_ - start));
-            t.dval = std::strtod(text.c_str(), nullptr);
+            t.dval = CStrtod(text.c_str(), nullptr);
         }
         return true;
     }

@@ -1,5 +1,7 @@
 #include "pidtool/DesignRules.h"
 
+#include "foundation/CFormat.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -38,9 +40,7 @@ double ConvertFilterConstant(double x, int from, int to) {
 }
 
 std::string FormatClock(double kHz) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", kHz);
-    return text;
+    return CFormat("%.2f", kHz);
 }
 
 std::string MaxSignalPathClockText(double masterClock) {
@@ -48,8 +48,7 @@ std::string MaxSignalPathClockText(double masterClock) {
 }
 
 double ReadNumber(std::string_view text) {
-    const std::string s(text);
-    return std::strtod(s.c_str(), nullptr);
+    return CAtof(text);
 }
 
 double SliderValue(double min, double max, int pos, int top) {

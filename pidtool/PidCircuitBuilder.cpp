@@ -1,5 +1,7 @@
 #include "pidtool/PidCircuitBuilder.h"
 
+#include "foundation/CFormat.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -44,9 +46,7 @@ PidLimits ComputeLimits(const RealizedValues& v, int type) {
 }
 
 std::string FormatConstant(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3g", value);
-    return text;
+    return CFormat("%.3g", value);
 }
 
 PidCircuitBuilder& PidCircuitBuilder::Instance() {

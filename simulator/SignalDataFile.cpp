@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cam/CamText.h"
+#include "foundation/CFormat.h"
 #include "foundation/FileRead.h"
 #include "foundation/RtfMessage.h"
 #include "platform/AtomicFile.h"

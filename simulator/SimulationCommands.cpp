@@ -6,8 +6,8 @@
 #include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
-#include "cam/CamText.h"
 #include "circuit/Contact.h"
+#include "foundation/CFormat.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -49,20 +49,20 @@ std::string BuildSimulationStatistics(double elapsedMs, bool doNotRunCompiled) {
         total += runs;
         const char* name = cam->GetUserVisibleInstanceName().c_str();
         lines += cam->IsSimulatedWithCompiledCode() && !doNotRunCompiled
-                     ? CamFormat("CAM \\b\\cf5 %s \\cf0\\b0 (id = %d) was simulated with \\b\\cf3 "
-                                 "COMPILED \\b0\\cf0 code and ran %u times \\par",
-                                 name, cam->GetObjectId(), runs)
-                     : CamFormat("CAM \\b\\cf5 %s \\cf0\\b0 (id = %d) was simulated with \\b\\cf10 "
-                                 "INTERPRETED \\b0\\cf0 code and ran %u times\\par",
-                                 name, cam->GetObjectId(), runs);
+                     ? CFormat("CAM \\b\\cf5 %s \\cf0\\b0 (id = %d) was simulated with \\b\\cf3 "
+                               "COMPILED \\b0\\cf0 code and ran %u times \\par",
+                               name, cam->GetObjectId(), runs)
+                     : CFormat("CAM \\b\\cf5 %s \\cf0\\b0 (id = %d) was simulated with \\b\\cf10 "
+                               "INTERPRETED \\b0\\cf0 code and ran %u times\\par",
+                               name, cam->GetObjectId(), runs);
         lines += "\n";
     }
     const double average = total != 0 ? elapsedMs / static_cast<double>(total) : 0;
     std::string text = RtfHeader() + lines;
-    text += "\\par\n" +
-            CamFormat("\\b Total simulation time \\b0 = %f \\i ms \\i0\\par", elapsedMs) + "\n";
-    text += CamFormat("\\b Total simulations \\b0 = %lld \\par", total) + "\n";
-    text += CamFormat("\\b Average time per simulation \\b0 = %f \\i ms \\i0\\par", average) + "\n";
+    text += "\\par\n" + CFormat("\\b Total simulation time \\b0 = %f \\i ms \\i0\\par", elapsedMs) +
+            "\n";
+    text += CFormat("\\b Total simulations \\b0 = %lld \\par", total) + "\n";
+    text += CFormat("\\b Average time per simulation \\b0 = %f \\i ms \\i0\\par", average) + "\n";
     text += "\n\\par }";
     return text;
 }

@@ -10,11 +10,11 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamServices.h"
-#include "cam/CamText.h"
 #include "circuit/ChipManager.h"
 #include "circuit/Contact.h"
 #include "circuit/ContactTypes.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -103,8 +103,8 @@ double SimulationDriver::ComputeSimulationFrequency() {
     for (std::size_t i = 0; i < chips.size(); ++i) {
         chip* c = chips[i];
         if (!(hz[i] > 0)) {
-            errorText = CamFormat("The system clock for chip '%s' is %f kHz.  ",
-                                  c->GetName().c_str(), hz[i] * 0.001) +
+            errorText = CFormat("The system clock for chip '%s' is %f kHz.  ", c->GetName().c_str(),
+                                hz[i] * 0.001) +
                         "A simulation needs a chip clock above 0.";
             ShowError(errorText, false);
             ResetCams();
@@ -129,8 +129,8 @@ double SimulationDriver::ComputeSimulationFrequency() {
                 // A CAM clock faster than its chip would give a step of 0.
                 if (!(ticks >= 1)) {
                     errorText =
-                        CamFormat("CAM '%s' clock %s is faster than its chip clock.",
-                                  cam->GetUserVisibleInstanceName().c_str(), kLetters[letter]);
+                        CFormat("CAM '%s' clock %s is faster than its chip clock.",
+                                cam->GetUserVisibleInstanceName().c_str(), kLetters[letter]);
                     ShowError(errorText, false);
                     ResetCams();
                     return 0;
@@ -150,9 +150,9 @@ double SimulationDriver::ComputeSimulationFrequency() {
         const double hzj = std::trunc(hz[j]);
         if (hzj > 0 && std::fmod(F, hzj) == 0)
             continue;
-        errorText = CamFormat("The fastest clock for all chips is %f kHz.  ", F * 0.001) +
-                    CamFormat("The system clock for chip '%s' is %f kHz.  ",
-                              chips[j]->GetName().c_str(), hz[j] * 0.001) +
+        errorText = CFormat("The fastest clock for all chips is %f kHz.  ", F * 0.001) +
+                    CFormat("The system clock for chip '%s' is %f kHz.  ",
+                            chips[j]->GetName().c_str(), hz[j] * 0.001) +
                     "This does not evenly divide into the fastest system clock.  " +
                     "All clocks must be even divisors of the fastest chip system clock.\n\n" +
                     "Please change the system clock ratios so all system clocks evenly divide "
@@ -317,8 +317,8 @@ std::string SimulationDriver::LoopReport() const {
         if (!stepped[k]) {
             CAMg* cam = simulated[k];
             chip* c = dynamic_cast<chip*>(cam->GetOwner());
-            text += CamFormat("CAM %s from  %s\n", cam->GetUserVisibleInstanceName().c_str(),
-                              c ? c->GetName().c_str() : "");
+            text += CFormat("CAM %s from  %s\n", cam->GetUserVisibleInstanceName().c_str(),
+                            c ? c->GetName().c_str() : "");
         }
     return text;
 }
@@ -364,9 +364,9 @@ SimulationRunResult SimulationDriver::Run() {
     }
     if (!(simulationFrequency >= 1.0)) {
         result.status = SimulationStatus::NoRate;
-        result.message = CamFormat("The simulation rate of %g Hz is below 1 Hz: the chip and CAM "
-                                   "clocks are too slow to simulate.\n\nThe simulation cannot run.",
-                                   simulationFrequency);
+        result.message = CFormat("The simulation rate of %g Hz is below 1 Hz: the chip and CAM "
+                                 "clocks are too slow to simulate.\n\nThe simulation cannot run.",
+                                 simulationFrequency);
         ShowError(result.message, false);
         ResetCams();
         return result;
@@ -463,8 +463,7 @@ SimulationRunResult SimulationDriver::Run() {
             }
             if ((s + 1) % 100 == 0) {
                 drawingLayer.SetStatusText(
-                    CamFormat("Iteration:  %lld of %lld (Press Esc to terminate)", s + 1,
-                              first + n),
+                    CFormat("Iteration:  %lld of %lld (Press Esc to terminate)", s + 1, first + n),
                     true);
                 host.Progress(i + 1, n);
             }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "cam/CamText.h"
+#include "foundation/CFormat.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "platform/AtomicFile.h"
@@ -217,8 +217,8 @@ std::string oScopeChannel::GetReadout(int x) const {
 
 std::string oScopeChannel::FormatVoltage(double v) {
     if (std::fabs(v) < 0.5)
-        return CamFormat("%7.2f mV", v * 1000);
-    return CamFormat("%7.2f  V", v);
+        return CFormat("%7.2f mV", v * 1000);
+    return CFormat("%7.2f  V", v);
 }
 
 // ---- the oscilloscope ------------------------------------------------------------------
@@ -566,10 +566,10 @@ void oScope::MouseUp() {
 
 std::string oScope::FormatTime(double ms) {
     if (ms < 0.5)
-        return CamFormat("%8.3f us", ms * 1000);
+        return CFormat("%8.3f us", ms * 1000);
     if (ms < 500)
-        return CamFormat("%8.3f ms", ms);
-    return CamFormat("%8.3f s", ms * 0.001);
+        return CFormat("%8.3f ms", ms);
+    return CFormat("%8.3f s", ms * 0.001);
 }
 
 // ---- export -------------------------------------------------------------------------------------

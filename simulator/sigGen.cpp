@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "cam/CamText.h"
 #include "circuit/ChipTypes.h"
+#include "foundation/CFormat.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -400,7 +400,7 @@ std::string sigGen::CheckField(int control, double value) const {
     switch (control) {
     case kFrequencyEdit:
         if (!(value > 0))
-            return CamFormat("Enter a value greater than %f.", 0.0);
+            return CFormat("Enter a value greater than %f.", 0.0);
         return {};
     case kDutyCycleEdit:
         if (!(value >= 0 && value <= 100))
@@ -410,7 +410,7 @@ std::string sigGen::CheckField(int control, double value) const {
     case kPulseWidthEdit:
     case kPulsePeriodEdit: {
         if (!(value >= 0))
-            return CamFormat("Enter a value greater than or equal to %f.", 0.0);
+            return CFormat("Enter a value greater than or equal to %f.", 0.0);
         // The new value in place of the field's own.
         const double period = control == kPulsePeriodEdit ? value : pulsePeriod;
         const double delay = control == kPulseDelayEdit ? value : pulseDelay;

@@ -1,6 +1,7 @@
 #include "app/ui/StartupDialogs.h"
 
 #include "circuit/ChipTypes.h"
+#include "foundation/CFormat.h"
 #include "foundation/Version.h"
 #include "platform/Profile.h"
 
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-#include <cstdio>
-
 namespace {
 
 constexpr const char* kStartUp = "StartUp";
@@ -24,18 +23,6 @@ int NoCams(const std::string&) {
     return 0;
 }
 int (*g_camCounter)(const std::string&) = NoCams;
-
-std::string Format(const char* format, const std::string& a) {
-    std::vector<char> buf(format ? std::strlen(format) + a.size() + 16 : 16);
-    std::snprintf(buf.data(), buf.size(), format, a.c_str());
-    return buf.data();
-}
-
-std::string Format(const char* format, int n) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, format, n);
-    return buf;
-}
 
 // Windows-1252 text of the table (the trademark sign) as UTF-8 for the page.
 std::string PageText(const char* text) {
@@ -128,21 +115,20 @@ std::string BuildChipSelectionRows(int selectedChipType,
     std::string rows;
     for (const ChipDescriptionRow& row : ChipDescriptionTable()) {
         if (row.heading[0] != '\0')
-            rows += Format("\t<tr class='subheading'> \t\t<td colspan='6'>%s</td> \t</tr> ",
-                           PageText(row.heading));
+            rows += CFormat("\t<tr class='subheading'> \t\t<td colspan='6'>%s</td> \t</tr> ",
+                            PageText(row.heading).c_str());
         const std::string part = GetChipTypeName(row.chipType);
         const int cabs = part.empty() ? 0 : part.back() - '0';
         const bool dynamic = part.size() > 2 && part[2] == '6';
-        char voltage[64];
-        std::snprintf(voltage, sizeof voltage, "%.1fV (+/-&nbsp;5%%)",
-                      IsNimbChipType(row.chipType) ? 3.3 : 5.0);
+        const std::string voltage =
+            CFormat("%.1fV (+/-&nbsp;5%%)", IsNimbChipType(row.chipType) ? 3.3 : 5.0);
         std::string tr = "\t<tr class='";
         tr += row.chipType == selectedChipType ? "selected" : "";
         tr += "' id='" + part + "'> ";
         tr += "\t\t<td>" + part + "</td> ";
-        tr += Format("\t\t<td>%d</td> ", cabs);
+        tr += CFormat("\t\t<td>%d</td> ", cabs);
         tr += std::string("\t\t<td>") + (dynamic ? "Dynamic" : "Static") + "</td> ";
-        tr += Format("\t\t<td>%d</td> ", camCount(part));
+        tr += CFormat("\t\t<td>%d</td> ", camCount(part));
         tr += std::string("\t\t<td nowrap>") + voltage + "</td> ";
         tr += std::string("\t\t<td>") + row.description + "</td> ";
         tr += "\t</tr> ";

@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import subprocess
+import time
 import unittest
 
 import dbus
@@ -104,6 +105,16 @@ class Kd20:
             self.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
         except dbus.DBusException:
             pass
+
+
+def wait_until(condition, seconds=60):
+    """True as soon as the condition holds, polled until the seconds have passed."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.02)
+    return condition()
 
 
 def start(kd20_program, work, kind=Kd20):

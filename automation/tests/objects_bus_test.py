@@ -16,7 +16,7 @@ import xml.etree.ElementTree as ElementTree
 import dbus
 
 from kd20bus import (CALLED, CALLED_IN_PROCESS, CALLS_FILE, EXCEPTION, NOTIMPL,
-                     OBJECT_INTERFACES, PREFIX, Errors, start, uncalled_members)
+                     OBJECT_INTERFACES, PREFIX, Errors, start, uncalled_members, wait_until)
 
 KD20, WORK = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
@@ -32,15 +32,6 @@ def setUpModule():
 
 def tearDownModule():
     kd20.quit()
-
-
-def wait_until(condition, seconds=60):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return True
-        time.sleep(0.02)
-    return condition()
 
 
 def text(value):

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "GeneratedCode.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 
 namespace {
 
@@ -56,6 +57,23 @@ int main(void)
 }
 )";
 
+// The four texts generated again with a decimal comma in the process locale, as a German or
+// French desktop sets it: they must not change (a "4000000,000000" in a table of longs would be
+// valid C with one element more).
+void ExpectTheSameUnderADecimalCommaLocale(McuFileWriter& writer, const McuGeneratedTexts& t) {
+    McuGeneratedTexts comma;
+    {
+        kvtest::DecimalCommaLocale locale;
+        if (!locale.active)
+            return;
+        comma = writer.Generate();
+    }
+    EXPECT_EQ(comma.apiHeader, t.apiHeader);
+    EXPECT_EQ(comma.apiSource, t.apiSource);
+    EXPECT_EQ(comma.camHeader, t.camHeader);
+    EXPECT_EQ(comma.camSource, t.camSource);
+}
+
 } // namespace
 
 TEST_F(McuExampleTest, GoldenFiles) {
@@ -71,6 +89,7 @@ TEST_F(McuExampleTest, GoldenFiles) {
     McuGeneratedTexts again = writer.Generate();
     EXPECT_EQ(again.apiHeader, t.apiHeader);
     EXPECT_EQ(again.camSource, t.camSource);
+    ExpectTheSameUnderADecimalCommaLocale(writer, t);
 }
 
 TEST_F(McuExampleTest, GoldenFilesWithEveryTable) {
@@ -86,11 +105,13 @@ TEST_F(McuExampleTest, GoldenFilesWithEveryTable) {
     McuMethodState state = gain2->GetMcuCode().GetMethodState(false);
     state.SetFunctionState("Gain control", "SetGain", 0);
     gain2->GetMcuCode().SetMethodState(state);
-    McuGeneratedTexts t = McuFileWriter().Generate();
+    McuFileWriter writer;
+    McuGeneratedTexts t = writer.Generate();
     ExpectGoldenText(t.apiHeader, "tables/ApiCode.h");
     ExpectGoldenText(t.apiSource, "tables/ApiCode.c");
     ExpectGoldenText(t.camHeader, "tables/CAMCode.h");
     ExpectGoldenText(t.camSource, "tables/CAMCode.c");
+    ExpectTheSameUnderADecimalCommaLocale(writer, t);
     if (HaveGcc()) {
         const std::string folder = ScratchFolder("tables");
         WriteTexts(t, folder);

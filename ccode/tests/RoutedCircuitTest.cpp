@@ -106,7 +106,7 @@ TEST_F(RoutedCircuitTest, BothFamiliesRouteIntoTheirTables) {
         McuResourceLocation at = GetCamResourceLocation(*gain1, name);
         EXPECT_GE(at.kind, 0) << name;
         EXPECT_LE(at.kind, 7) << name;
-        const std::string row = mcutext::Format("{ 0x%02X, 0x%02X", at.bank, at.bitAddress / 8);
+        const std::string row = CFormat("{ 0x%02X, 0x%02X", at.bank, at.bitAddress / 8);
         EXPECT_NE(t.apiSource.find("   /* " + Padded(name, 5) + " */ " + row), std::string::npos)
             << name << " " << row;
     }

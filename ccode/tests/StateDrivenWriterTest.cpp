@@ -67,9 +67,9 @@ TEST_F(McuTest, StateDrivenFiles) {
     StateDrivenCCodeJob primariesOnly = Job(true, false);
     StateDrivenCCodeWriter onlyPrimary(primariesOnly);
     onlyPrimary.Generate();
-    EXPECT_NE(onlyPrimary.GetHeaderText().find(
-                  mcutext::Format("#define %-30s 0\n", "kv_stateTransitionCount")),
-              std::string::npos);
+    EXPECT_NE(
+        onlyPrimary.GetHeaderText().find(CFormat("#define %-30s 0\n", "kv_stateTransitionCount")),
+        std::string::npos);
     EXPECT_EQ(onlyPrimary.GetHeaderText().find("stateTransitionData"), std::string::npos);
     EXPECT_EQ(onlyPrimary.GetSourceText().find("GetStateTransitionData"), std::string::npos);
 
@@ -77,8 +77,7 @@ TEST_F(McuTest, StateDrivenFiles) {
     StateDrivenCCodeJob transitionsOnly = Job(false, true);
     StateDrivenCCodeWriter noPrimary(transitionsOnly);
     noPrimary.Generate();
-    EXPECT_NE(noPrimary.GetHeaderText().find(
-                  mcutext::Format("#define %-30s 0\n", "kv_statePrimaryCount")),
+    EXPECT_NE(noPrimary.GetHeaderText().find(CFormat("#define %-30s 0\n", "kv_statePrimaryCount")),
               std::string::npos);
     EXPECT_NE(
         noPrimary.GetHeaderText().find("extern const kv_stateConfigInfo kv_statePrimaryData[1];\n"),

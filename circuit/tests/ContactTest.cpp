@@ -8,6 +8,7 @@
 #include "circuit/chip.h"
 #include "circuit/wire.h"
 #include "foundation/GenericVariable.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 
 namespace {
 
@@ -96,6 +97,23 @@ TEST_F(ContactTest, DeclarationTexts) {
         EXPECT_EQ(big.WriteDeclarations(line, clockA, 0, 1), 1);
         EXPECT_EQ(line, "double " + longName + "_CLOCKA_0 = " + r.written + ";\n");
     }
+}
+
+// The declarations are EvalX program text: a decimal comma in the process locale (a German
+// desktop) must not turn "0.5" into "0,5", which the program would read as two numbers.
+TEST_F(ContactTest, DeclarationTextsIgnoreADecimalCommaLocale) {
+    const int clockB[6] = {0, 1, 0, 0, 0, 0};
+    ClockedVariableSet out("Out", 0.5);
+    out.SetClockValue(117, -1.25); // CLOCKB index 0
+    std::string text;
+    {
+        kvtest::DecimalCommaLocale comma;
+        if (!comma.active)
+            GTEST_SKIP() << "no decimal-comma locale on this machine";
+        out.WriteDeclarations(text, clockB, 0, 2);
+    }
+    EXPECT_EQ(text, "double Out_CLOCKB_0 = -1.250000;\n"
+                    "double Out_CLOCKB_1 = 0.500000;\n");
 }
 
 // Each tick of a clock moves its values one index back: after two ticks index 2 holds the

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -21,7 +22,14 @@ std::string Demangle(const char* name) {
 
 } // namespace
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+// QApplication takes the C library's locale from the environment. The numbers of the suite's
+// files, C code and EvalX programs are written through foundation/CFormat.h, which ignores the
+// locale; the C numeric locale is set back to "C" as well, so that no printf or strtod left
+// anywhere writes or reads a decimal comma on a German or French desktop. The windows show their
+// numbers with a point as before: Qt's own number texts do not follow the C library's locale.
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 void GuardedApplication::SetCatching(bool on) {
     g_catching = on;

@@ -1,4 +1,5 @@
-// GuardedApplication: the QApplication of the suite's programs, with the crash
+// GuardedApplication: the QApplication of the suite's programs, with the C numeric
+// locale set back to "C" once Qt has taken the user's locale, and the crash
 // catch around every event handler. While catching is on (the programs switch
 // it off with their "nocrashhandler" switch), an exception that escapes a
 // handler is not let through Qt (which cannot unwind through its event loop):

@@ -1,6 +1,7 @@
 // Interpret: creating the interpreter, running a program, turning its value into text.
 #include "interpreter/client/Interpret.h"
 
+#include "foundation/CFormat.h"
 #include "interpreter/FormulexCodes.h"
 #include "interpreter/FormulexInterfaces.h"
 
@@ -39,15 +40,8 @@ std::string ResultText(VARIANT& result) {
     case VT_I4:
         std::snprintf(buf, sizeof buf, "%d", static_cast<int>(result.lVal));
         return buf;
-    case VT_R8: {
-        int n = std::snprintf(buf, sizeof buf, "%f", result.dblVal);
-        if (n < static_cast<int>(sizeof buf))
-            return buf;
-        std::string big(static_cast<std::size_t>(n) + 1, '\0');
-        std::snprintf(big.data(), big.size(), "%f", result.dblVal);
-        big.resize(static_cast<std::size_t>(n));
-        return big;
-    }
+    case VT_R8:
+        return CFormat("%f", result.dblVal);
     case VT_BSTR: {
         std::string text = result.bstrVal
                                ? TextFromBstr(static_cast<const OLECHAR*>(result.bstrVal))

@@ -3,6 +3,7 @@
 // or the failure ("error 0x8008000D line 2").
 #pragma once
 
+#include "foundation/CFormat.h"
 #include "interpreter/EvalxCompiler.h"
 #include "interpreter/EvalxMachine.h"
 
@@ -12,13 +13,11 @@
 namespace evalx_test {
 
 inline std::string Show(const evalx::Value& v) {
-    char buf[512];
     switch (v.type) {
     case evalx::Type::Int:
         return "int " + std::to_string(v.i);
     case evalx::Type::Double:
-        std::snprintf(buf, sizeof buf, "double %f", v.d);
-        return buf;
+        return CFormat("double %f", v.d);
     case evalx::Type::String:
         return "string " + v.s;
     case evalx::Type::Bool:

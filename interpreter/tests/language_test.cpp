@@ -1,5 +1,6 @@
 // The EvalX language: types, conversions, operators, statements, functions, built-ins.
 #include "EvalxTestUtil.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 #include "interpreter/EvalxLexer.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,66 +173,84 @@ TEST(EvalxLanguage, FunctionsByValueAndByReference) {
     RunTable(cases, std::size(cases));
 }
 
+const Case kBuiltInCases[] = {
+    {"string answer = StrMake(10);\n return answer;\n", "string 10"},
+    {"return StrMake(2.5) + \" \" + StrMake(true) + StrMake(\"x\");", "string 2.500000 1x"},
+    {"return StrMakeF(\"%5.2f|\", 3.14159);", "string  3.14|"},
+    {"return StrMakeF(\"%2.10f\", -0.25);", "string -0.2500000000"},
+    {"return StrMakeF(\"[%04d] 100%%\", 42);", "string [0042] 100%"},
+    {"return StrMakeF(\"%x\", 255) + StrMakeF(\"%-4s|\", \"ab\") + StrMakeF(\"%.1s\", "
+     "\"xyz\");",
+     "string ffab  |x"},
+    {"return StrMakeF(\"%d\", 2.9);", "string 2"},
+    {"return StrMakeF(\"%.1f\", 3) + StrMakeF(\"|%e\", 1);", "string 3.0|1.000000e+00"},
+    {"return StrMakeF(\"[%-12.10s]\", \"abcdefghijklmnop\") + StrMakeF(\"[%11s]\", \"ab\");",
+     "string [abcdefghij  ][         ab]"},
+    {"return StrMakeF(\"[%12.11f]\", 0.5);", "string [0.50000000000]"},
+    {"return StrFixed(2.0 / 3, 3);", "string 0.667"},
+    {"return sqrt(16) + pow(2, 10) + fabs(-1.5) + abs(-2.5);", "double 1032.000000"},
+    {"return abs(-7) + min(3, 4) + max(3, 4);", "int 14"},
+    {"return min(1, 2.5) + max(1.5, 2);", "double 3.000000"},
+    {"return round(2.5) + round(-2.5) + floor(-1.5) + ceil(1.2) + trunc(-1.7);",
+     "double -1.000000"},
+    {"return iround(2.5) + iround(-0.4);", "int 3"},
+    {"return clamp(15, 0, 10) + clamp(-3.5, -1.0, 1.0);", "double 9.000000"},
+    {"return exp(0) + log(M_E) + log10(1000) + log2(8) + sin(0) + cos(0) + tan(0);",
+     "double 9.000000"},
+    {"return atan2(1, 1) * 4 - PI < 1e-12;", "bool true"},
+    {"return asin(1) + acos(1) + atan(0) + sinh(0) + cosh(0) + tanh(0) + hypot(3, 4) + fmod(7, "
+     "4);",
+     "double 10.570796"},
+    {"return isnan(nan) && isinf(inf) && !isnan(1.0);", "bool true"},
+    // a NaN or infinite argument is carried through, not a domain error
+    {"double x = nan; return isnan(sin(x)) && isnan(pow(x, 2)) && isnan(sqrt(x)) && "
+     "isinf(exp(inf)) && isinf(log(inf));",
+     "bool true"},
+    {"return StrLen(\"hello\") + StrFind(\"hello\", \"l\") + StrFindFrom(\"hello\", \"l\", 3) "
+     "+ StrFind(\"a\", \"z\");",
+     "int 9"},
+    {"return StrMid(\"abcdef\", 2, 3) + StrLeft(\"abc\", 2) + StrRight(\"abc\", 2) + "
+     "StrMid(\"ab\", 5, 9) + StrLeft(\"ab\", -1);",
+     "string cdeabbc"},
+    {"return StrToInt(\"  42xyz\") + StrToInt(\"none\") + StrToDouble(\"2.5e1V\");",
+     "double 67.000000"},
+    {"return StrUpper(\"aB\") + StrLower(\"Cd\") + \"[\" + StrTrim(\"  t \\n\") + \"]\";",
+     "string ABcd[t]"},
+    {"return StrReplace(\"a-b-c\", \"-\", \"+\") + StrReplace(\"x\", \"\", \"y\");",
+     "string a+b+cx"},
+    {"return StrChar(65) + StrChar(0) + StrMake(StrCode(\"AB\", 1)) + StrMake(StrCode(\"AB\", "
+     "5));",
+     "string A66-1"},
+    {"string t = LutTextMake(3, 0.5); return t;",
+     "string ;003;2;10;, 0.5000000 0.5000000 0.5000000"},
+    {"string t = LutTextMake(3, 0); t = LutTextSetValue(1, t, -1.25); return "
+     "StrMake(LutTextGetSize(t)) + \" \" + StrMake(LutTextGetValue(1, t)) + \" \" + "
+     "StrMake(LutTextGetValue(9, t));",
+     "string 3 -1.250000 0.000000"},
+    {"return LutTextSetValue(0, \";001;2;10;, 0.0000000\", 12345.678);",
+     "string ;001;2;10;, 12345.678"},
+    {"return LutTextGetSize(\"garbage\") + LutTextGetValue(0, \"\");", "double 0.000000"},
+    // literals the lexer reads with the C library: an exponent, more than 15 digits
+    {"return StrMakeF(\"%.17g\", 1.25e-2 + 0.12345678901234567890);", "string 0.13595678901234567"},
+};
+
 TEST(EvalxLanguage, BuiltIns) {
-    static const Case cases[] = {
-        {"string answer = StrMake(10);\n return answer;\n", "string 10"},
-        {"return StrMake(2.5) + \" \" + StrMake(true) + StrMake(\"x\");", "string 2.500000 1x"},
-        {"return StrMakeF(\"%5.2f|\", 3.14159);", "string  3.14|"},
-        {"return StrMakeF(\"%2.10f\", -0.25);", "string -0.2500000000"},
-        {"return StrMakeF(\"[%04d] 100%%\", 42);", "string [0042] 100%"},
-        {"return StrMakeF(\"%x\", 255) + StrMakeF(\"%-4s|\", \"ab\") + StrMakeF(\"%.1s\", "
-         "\"xyz\");",
-         "string ffab  |x"},
-        {"return StrMakeF(\"%d\", 2.9);", "string 2"},
-        {"return StrMakeF(\"%.1f\", 3) + StrMakeF(\"|%e\", 1);", "string 3.0|1.000000e+00"},
-        {"return StrMakeF(\"[%-12.10s]\", \"abcdefghijklmnop\") + StrMakeF(\"[%11s]\", \"ab\");",
-         "string [abcdefghij  ][         ab]"},
-        {"return StrMakeF(\"[%12.11f]\", 0.5);", "string [0.50000000000]"},
-        {"return StrFixed(2.0 / 3, 3);", "string 0.667"},
-        {"return sqrt(16) + pow(2, 10) + fabs(-1.5) + abs(-2.5);", "double 1032.000000"},
-        {"return abs(-7) + min(3, 4) + max(3, 4);", "int 14"},
-        {"return min(1, 2.5) + max(1.5, 2);", "double 3.000000"},
-        {"return round(2.5) + round(-2.5) + floor(-1.5) + ceil(1.2) + trunc(-1.7);",
-         "double -1.000000"},
-        {"return iround(2.5) + iround(-0.4);", "int 3"},
-        {"return clamp(15, 0, 10) + clamp(-3.5, -1.0, 1.0);", "double 9.000000"},
-        {"return exp(0) + log(M_E) + log10(1000) + log2(8) + sin(0) + cos(0) + tan(0);",
-         "double 9.000000"},
-        {"return atan2(1, 1) * 4 - PI < 1e-12;", "bool true"},
-        {"return asin(1) + acos(1) + atan(0) + sinh(0) + cosh(0) + tanh(0) + hypot(3, 4) + fmod(7, "
-         "4);",
-         "double 10.570796"},
-        {"return isnan(nan) && isinf(inf) && !isnan(1.0);", "bool true"},
-        // a NaN or infinite argument is carried through, not a domain error
-        {"double x = nan; return isnan(sin(x)) && isnan(pow(x, 2)) && isnan(sqrt(x)) && "
-         "isinf(exp(inf)) && isinf(log(inf));",
-         "bool true"},
-        {"return StrLen(\"hello\") + StrFind(\"hello\", \"l\") + StrFindFrom(\"hello\", \"l\", 3) "
-         "+ StrFind(\"a\", \"z\");",
-         "int 9"},
-        {"return StrMid(\"abcdef\", 2, 3) + StrLeft(\"abc\", 2) + StrRight(\"abc\", 2) + "
-         "StrMid(\"ab\", 5, 9) + StrLeft(\"ab\", -1);",
-         "string cdeabbc"},
-        {"return StrToInt(\"  42xyz\") + StrToInt(\"none\") + StrToDouble(\"2.5e1V\");",
-         "double 67.000000"},
-        {"return StrUpper(\"aB\") + StrLower(\"Cd\") + \"[\" + StrTrim(\"  t \\n\") + \"]\";",
-         "string ABcd[t]"},
-        {"return StrReplace(\"a-b-c\", \"-\", \"+\") + StrReplace(\"x\", \"\", \"y\");",
-         "string a+b+cx"},
-        {"return StrChar(65) + StrChar(0) + StrMake(StrCode(\"AB\", 1)) + StrMake(StrCode(\"AB\", "
-         "5));",
-         "string A66-1"},
-        {"string t = LutTextMake(3, 0.5); return t;",
-         "string ;003;2;10;, 0.5000000 0.5000000 0.5000000"},
-        {"string t = LutTextMake(3, 0); t = LutTextSetValue(1, t, -1.25); return "
-         "StrMake(LutTextGetSize(t)) + \" \" + StrMake(LutTextGetValue(1, t)) + \" \" + "
-         "StrMake(LutTextGetValue(9, t));",
-         "string 3 -1.250000 0.000000"},
-        {"return LutTextSetValue(0, \";001;2;10;, 0.0000000\", 12345.678);",
-         "string ;001;2;10;, 12345.678"},
-        {"return LutTextGetSize(\"garbage\") + LutTextGetValue(0, \"\");", "double 0.000000"},
-    };
-    RunTable(cases, std::size(cases));
+    RunTable(kBuiltInCases, std::size(kBuiltInCases));
+}
+
+// The program texts and the texts they make read and write "." before the decimals whatever
+// the locale: a user's decimal-comma desktop changes nothing.
+TEST(EvalxLanguage, BuiltInsIgnoreADecimalCommaLocale) {
+    std::vector<std::string> results;
+    {
+        kvtest::DecimalCommaLocale comma;
+        if (!comma.active)
+            GTEST_SKIP() << "no decimal-comma locale on this machine";
+        for (const Case& c : kBuiltInCases)
+            results.push_back(RunText(c.program));
+    }
+    for (std::size_t i = 0; i < std::size(kBuiltInCases); ++i)
+        EXPECT_EQ(results[i], kBuiltInCases[i].expected) << kBuiltInCases[i].program;
 }
 
 // The lexer finds keywords without the keyword table: every keyword of the table must come

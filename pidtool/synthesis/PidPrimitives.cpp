@@ -1,5 +1,6 @@
 #include "pidtool/synthesis/PidPrimitives.h"
 
+#include "foundation/CFormat.h"
 #include "foundation/Guid.h"
 #include "foundation/RtfMessage.h"
 #include "pidtool/CamDialect.h"
@@ -16,12 +17,6 @@ constexpr const char* kTag = "KorvanePID_Guid";
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-std::string Format(const char* format, int n) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
 }
 
 QVariant ObjectVariant(const Kd20Object& o) {
@@ -354,16 +349,16 @@ std::string PidPrimitives::IntegralGainRefusal() {
 }
 
 std::string PidPrimitives::DerivativeGainRefusal(int n) {
-    return "A problem has been encountered setting the derivative gain on " + Format("G%d", n) +
+    return "A problem has been encountered setting the derivative gain on " + CFormat("G%d", n) +
            ", so it cannot be realised.";
 }
 
 void PidPrimitives::SetIntegralGain(const Kd20Object& integrator, const Kd20Object& summer, int n,
                                     double ki) {
-    SelectChoice(summer, CamKind::SumDiff, Format("in%d", n), "Inverting");
+    SelectChoice(summer, CamKind::SumDiff, CFormat("in%d", n), "Inverting");
     SelectChoice(integrator, CamKind::Integrator, "isp", "Phase 1");
     const CamParameter k = Parameter(integrator, CamKind::Integrator, "K");
-    const CamParameter g = Parameter(summer, CamKind::SumDiff, Format("G%d", n));
+    const CamParameter g = Parameter(summer, CamKind::SumDiff, CFormat("G%d", n));
     const GainSplit split = SplitGain(ki, k.LowerLimit(), k.UpperLimit());
     if (split.Realisable) {
         k.SetValue(split.First);
@@ -382,9 +377,9 @@ void PidPrimitives::SetIntegralGain(const Kd20Object& integrator, const Kd20Obje
 
 void PidPrimitives::SetDerivativeGain(const Kd20Object& derivativeStage, const Kd20Object& summer,
                                       int n, double kd) {
-    SelectChoice(summer, CamKind::SumDiff, Format("in%d", n), "Non-inverting");
+    SelectChoice(summer, CamKind::SumDiff, CFormat("in%d", n), "Non-inverting");
     const double b = Doc().RealizedSignalPathClock() * kd;
-    const CamParameter s = Parameter(summer, CamKind::SumDiff, Format("G%d", n));
+    const CamParameter s = Parameter(summer, CamKind::SumDiff, CFormat("G%d", n));
     SelectChoice(derivativeStage, CamKind::GainHalf, "isp", "Phase 1");
     const CamParameter d = Parameter(derivativeStage, CamKind::GainHalf, "G");
     const GainSplit split = SplitGain(b, s.LowerLimit(), s.UpperLimit());
@@ -405,7 +400,7 @@ void PidPrimitives::SetDerivativeGain(const Kd20Object& derivativeStage, const K
 
 void PidPrimitives::SetOffsetCompensation(const Kd20Object& summer, int n) {
     const OffsetGain g = OffsetCompensationGain(Doc().GetOffsetCompensation());
-    SelectChoice(summer, CamKind::SumDiff, Format("in%d", n),
+    SelectChoice(summer, CamKind::SumDiff, CFormat("in%d", n),
                  g.NonInverting ? "Non-inverting" : "Inverting");
-    Parameter(summer, CamKind::SumDiff, Format("G%d", n)).SetValue(g.Gain);
+    Parameter(summer, CamKind::SumDiff, CFormat("G%d", n)).SetValue(g.Gain);
 }

@@ -1,5 +1,6 @@
 #include "pidtool/ui/DiagramViews.h"
 
+#include "foundation/CFormat.h"
 #include "foundation/ui/RtfToHtml.h"
 
 #include <QPainter>
@@ -272,9 +273,8 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
         for (int k = 0; k < 3; ++k)
             p.drawLine(QPointF(g.x - half[k], g.y + 0.04 * k),
                        QPointF(g.x + half[k], g.y + 0.04 * k));
-        char text[32];
-        std::snprintf(text, sizeof text, "%5.2fV", v);
-        Text(p, QRectF(x + 0.3, y, 0.9, 0.3), Qt::AlignLeft | Qt::AlignVCenter, text,
+        const std::string text = CFormat("%5.2fV", v);
+        Text(p, QRectF(x + 0.3, y, 0.9, 0.3), Qt::AlignLeft | Qt::AlignVCenter, text.c_str(),
              InchFont("Arial", 8), Kind(16));
         break;
     }
@@ -295,11 +295,10 @@ void CBlockDiagramView::DrawElement(QPainter& p, const DiagramElement& e) {
                  << QPointF(x + 0.1, y + k * rMax) << QPointF(x - 0.1, y + k * s.RangeMax);
         const QFont font = InchFont("Courier", 9);
         auto label = [&](QPointF at, double v, bool right) {
-            char t[32];
-            std::snprintf(t, sizeof t, "%.2fV", v);
+            const std::string t = CFormat("%.2fV", v);
             const QRectF box =
                 right ? QRectF(at.x() - 1, at.y(), 1, 0.2) : QRectF(at.x(), at.y(), 1, 0.2);
-            Text(p, box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, t, font,
+            Text(p, box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, t.c_str(), font,
                  Kind(15));
         };
         if (pv) {

@@ -17,6 +17,7 @@
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
 #include "configdata/ChipConfigData.h"
+#include "foundation/CFormat.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "platform/com/KvCom.h"
@@ -307,7 +308,7 @@ bool RealisedNumber(const std::string& text, double& value, double& printing) {
     if (text.empty())
         return false;
     char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
+    value = CStrtod(text.c_str(), &end);
     if (end != text.c_str() + text.size())
         return false;
     const std::size_t point = text.find('.');

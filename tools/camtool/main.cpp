@@ -28,6 +28,7 @@
 #include "circuit/Contact.h"
 #include "circuit/ContactTypes.h"
 #include "circuit/chip.h"
+#include "foundation/CFormat.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -71,7 +72,7 @@ struct Options {
 
 bool ParseNumber(const std::string& text, double& value) {
     char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
+    value = CStrtod(text.c_str(), &end);
     return !text.empty() && end && *end == '\0';
 }
 
@@ -196,9 +197,7 @@ void PrintContacts(CAMg& cam) {
     for (const auto& c : cam.GetContacts()) {
         long id = 0;
         cam.GetLongVariable(c->GetName() + ".unique_id", id);
-        char position[64];
-        std::snprintf(position, sizeof position, "(%g, %g)", c->GetPosition().x,
-                      c->GetPosition().y);
+        const std::string position = CFormat("(%g, %g)", c->GetPosition().x, c->GetPosition().y);
         std::cout << "  " << c->GetName() << " " << ContactTypeName(c->GetContactType()) << " ("
                   << c->GetContactType() << ") clock " << c->GetSampleClock() << " "
                   << c->GetOrientation() << " at " << position << " id " << c->GetObjectId()
@@ -353,9 +352,7 @@ int RunSteps(CAMg& cam, const Options& o) {
                       << ":";
             for (const GenericVariable& v : *cam.GetDefinedSimVariables()) {
                 if (v.GetType() == GenericVariable::kDouble) {
-                    char text[64];
-                    std::snprintf(text, sizeof text, "%.17g", v.GetDouble());
-                    std::cout << " " << v.GetName() << "=" << text;
+                    std::cout << " " << v.GetName() << "=" << CFormat("%.17g", v.GetDouble());
                 } else if (v.GetType() == GenericVariable::kInt) {
                     std::cout << " " << v.GetName() << "=" << v.GetInt();
                 }

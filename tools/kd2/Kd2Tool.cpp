@@ -1,4 +1,5 @@
 #include "tools/kd2/Kd2Tool.h"
+#include "foundation/CFormat.h"
 #include "tools/kd2/Kd2Session.h"
 
 #include <cmath>
@@ -243,7 +244,7 @@ const char* StatusText(SimulationStatus status) {
 
 bool ReadSeconds(const std::string& text, double& value) {
     char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
+    value = CStrtod(text.c_str(), &end);
     return !text.empty() && end && *end == '\0' && std::isfinite(value);
 }
 

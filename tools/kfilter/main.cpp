@@ -14,6 +14,7 @@
 //   --at HZ[,HZ...]  frequencies at which to print the magnitude in dB
 //   --save FILE.fd2  write the design as a one-instance document
 #include "filtertool/KorvaneFilterDoc.h"
+#include "foundation/CFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,7 @@ int Usage() {
 
 bool ParseNumber(const std::string& text, double& value) {
     char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
+    value = CStrtod(text.c_str(), &end);
     return !text.empty() && end && *end == '\0' && std::isfinite(value);
 }
 

@@ -1,5 +1,7 @@
 #include "tools/simcall/SimScript.h"
 
+#include "foundation/CFormat.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -24,7 +26,7 @@ std::optional<Assignment> ParseAssignment(const std::string& word, std::string& 
     if (!a.text) {
         char* end = nullptr;
         errno = 0;
-        a.number = std::strtod(a.value.c_str(), &end);
+        a.number = CStrtod(a.value.c_str(), &end);
         if (a.value.empty() || *end != '\0') {
             error = "not a number: " + word;
             return std::nullopt;
@@ -63,7 +65,7 @@ std::vector<std::pair<std::string, double>> ParseResult(const std::string& text)
     std::istringstream words(text);
     std::string name, value;
     while (words >> name >> value)
-        pairs.emplace_back(name, std::strtod(value.c_str(), nullptr));
+        pairs.emplace_back(name, CStrtod(value.c_str(), nullptr));
     return pairs;
 }
 

@@ -9,20 +9,21 @@
 #include <sstream>
 
 #include "app/CircuitBlocks.h"
+#include "app/CircuitFile.h"
+#include "app/SchematicSheet.h"
 #include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
+#include "checks/CheckServices.h"
+#include "checks/DesignRuleIssues.h"
 #include "circuit/ChipData.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
 #include "foundation/Singleton.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 #include "platform/com/KvCom.h"
-#include "tools/kd2/Kd2Tool.h"
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
-#include "checks/CheckServices.h"
-#include "checks/DesignRuleIssues.h"
 #include "router/chiprouters/ChipRouters.h"
+#include "tools/kd2/Kd2Tool.h"
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
 
@@ -225,6 +226,54 @@ TEST_F(Kd2ToolTest, ReportAsPlainText) {
 }
 
 } // namespace
+
+// A desktop with a decimal comma in its locale (German, French) simulates, saves and reads circuit
+// files exactly as one in "C": the CAMs' simulation programs and the numbers of the file keep a
+// point before the decimals.
+TEST_F(Kd2ToolTest, TracesAndSavedFilesIgnoreADecimalCommaLocale) {
+    ASSERT_EQ(Run({"example", "lowpass", Path("lowpass.kd2")}), 0) << err.str();
+    const std::string models = std::string(KV_BINARY_DIR) + "/bin"; // KD20.sim
+    std::string messages;
+    auto run = [&](std::vector<std::string> args) {
+        const int status = Run(args);
+        messages += err.str();
+        return status;
+    };
+    auto simulate = [&](const std::string& to, bool interpreted) {
+        fs::create_directories(Path(to));
+        std::vector<std::string> args = {
+            "simulate", Path("lowpass.kd2"), "--end", "0.0005", "--out",
+            Path(to),   "--sim-folder",      models};
+        if (interpreted)
+            args.push_back("--interpreted");
+        return run(args);
+    };
+    ASSERT_EQ(simulate("c", false), 0) << messages;
+    ASSERT_EQ(simulate("c-interpreted", true), 0) << messages;
+    ASSERT_EQ(run({"resave", Path("lowpass.kd2"), Path("c.kd2")}), 0) << messages;
+    std::vector<int> status;
+    {
+        kvtest::DecimalCommaLocale comma;
+        if (!comma.active)
+            GTEST_SKIP() << "no decimal-comma locale on this machine";
+        status = {simulate("comma", false), simulate("comma-interpreted", true),
+                  run({"resave", Path("lowpass.kd2"), Path("comma.kd2")}),
+                  // what it saved, read back and saved again
+                  run({"resave", Path("comma.kd2"), Path("comma-again.kd2")})};
+    }
+    EXPECT_EQ(status, (std::vector<int>{0, 0, 0, 0})) << messages;
+    for (const char* trace : {"lowpass_channel1.csv", "lowpass_channel2.csv"}) {
+        const std::string c = Read(Path("c/") + trace);
+        EXPECT_EQ(std::count(c.begin(), c.end(), '\n'), 1001) << trace;
+        EXPECT_EQ(Read(Path("comma/") + trace), c) << trace;
+        EXPECT_EQ(Read(Path("comma-interpreted/") + trace), Read(Path("c-interpreted/") + trace))
+            << trace;
+    }
+    const std::string saved = Read(Path("c.kd2"));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(Read(Path("comma.kd2")), saved);
+    EXPECT_EQ(Read(Path("comma-again.kd2")), saved);
+}
 
 // The simulation of the low-pass example: one CSV file per scope probe, as the
 // oscilloscope exports it, the same interpreted and compiled.

@@ -16,6 +16,7 @@
 #include "circuit/ChipManager.h"
 #include "circuit/ObjectRegistry.h"
 #include "foundation/Singleton.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 #include "foundation/testing/ShellQuote.h"
 #include "platform/com/KvCom.h"
 #include "tools/kdcgen/KdcgenTool.h"
@@ -152,6 +153,24 @@ TEST_F(Kdcgen, CommittedExample) {
         text.replace(at, from.size(), "Circuit:   Example.kd2               ");
         EXPECT_EQ(text, Read(std::string(KV_SOURCE_DIR) + "/ccode/tests/golden/routed/" + name))
             << name;
+    }
+    // A desktop with a decimal comma in its locale gets the same four files (the clock table of
+    // the API file holds "(long) 4000000.000000," with a point).
+    EXPECT_NE(Read(folder + "code/ApiCode.c").find("   (long) 4000000.000000,\n"),
+              std::string::npos);
+    bool commaRun = false;
+    int commaStatus = 0;
+    {
+        kvtest::DecimalCommaLocale comma;
+        if (comma.active) {
+            commaRun = true;
+            commaStatus = Run({example, folder + "comma"});
+        }
+    }
+    if (commaRun) {
+        EXPECT_EQ(commaStatus, 0) << err.str();
+        for (const char* name : {"ApiCode.h", "ApiCode.c", "CAMCode.h", "CAMCode.c"})
+            EXPECT_EQ(Read(folder + "comma/" + name), Read(folder + "code/" + name)) << name;
     }
     const std::string gcc = KV_GCC;
     if (gcc.empty() || gcc.find("NOTFOUND") != std::string::npos)

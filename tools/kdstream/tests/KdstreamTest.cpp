@@ -12,6 +12,7 @@
 #include "configdata/ChipConfigData.h"
 #include "configdata/PosixSerialTransport.h"
 #include "configdata/testing/BoardEmulator.h"
+#include "foundation/testing/DecimalCommaLocale.h"
 #include "platform/Folders.h"
 #include "router/chiprouters/ChipRouters.h"
 #include "tools/kdstream/KdstreamTool.h"
@@ -115,6 +116,30 @@ TEST_F(Kdstream, WritesEveryFormOfARoutedCircuit) {
         EXPECT_EQ(out.str(), path + "\n");
     }
     EXPECT_EQ(ParseFormName("hexx"), -1);
+}
+
+// A desktop with a decimal comma in its locale reads the circuit's numbers and writes every form
+// of its configuration data (the KHF files included) byte for byte as one in "C".
+TEST_F(Kdstream, EveryFormIsTheSameUnderADecimalCommaLocale) {
+    const char* names[] = {"khf",    "khf-rev", "s1",      "s1-rev", "s2",
+                           "s2-rev", "bin",     "bin-rev", "hex",    "c"};
+    for (const char* name : names)
+        ASSERT_EQ(Run({"write", kCircuit, name, Scratch(std::string("c.") + name)}), 0)
+            << err.str();
+    std::vector<int> status;
+    {
+        kvtest::DecimalCommaLocale comma;
+        if (!comma.active)
+            GTEST_SKIP() << "no decimal-comma locale on this machine";
+        for (const char* name : names)
+            status.push_back(Run({"write", kCircuit, name, Scratch(std::string("comma.") + name)}));
+    }
+    for (std::size_t k = 0; k < std::size(names); ++k) {
+        EXPECT_EQ(status[k], 0) << names[k];
+        EXPECT_EQ(ReadFile(Scratch(std::string("comma.") + names[k])),
+                  ReadFile(Scratch(std::string("c.") + names[k])))
+            << names[k];
+    }
 }
 
 TEST_F(Kdstream, OneFilePerChipAndTheirStates) {
