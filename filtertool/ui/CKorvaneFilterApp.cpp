@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <locale>
 #include <sstream>
 
 namespace kfilter {
@@ -153,6 +154,7 @@ void CMainFrame::RestorePlacement() {
     // "left,top,right,bottom,show" in section "Settings"; kept inside the screen.
     const std::string stored = Profile().GetProfileString("Settings", "WindowPlacement", "");
     std::istringstream in(stored);
+    in.imbue(std::locale::classic());
     int v[5];
     char comma;
     if (!(in >> v[0] >> comma >> v[1] >> comma >> v[2] >> comma >> v[3] >> comma >> v[4]))
@@ -172,6 +174,7 @@ void CMainFrame::RestorePlacement() {
 void CMainFrame::SavePlacement() {
     const QRect r = normalGeometry();
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << r.left() << "," << r.top() << "," << r.right() << "," << r.bottom() << ","
         << (isMaximized() ? 3 : 1);
     Profile().WriteProfileString("Settings", "WindowPlacement", out.str());

@@ -220,9 +220,7 @@ void Accept(CAMg& cam) {
 }
 
 std::string Number(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
+    return CFormat("%g", v);
 }
 
 } // namespace
