@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "cam/CAMManager.h"
+#include "cam/CamView.h"
 #include "cam/io_cells.h"
+#include "cam/kvbitmap.h"
 #include "circuit/chip.h"
 #include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
@@ -11,10 +13,28 @@
 
 namespace {
 
-// Where the cells sit: across the chip outline, one below the other, the first
-// kCellTop below the outline's top.
+// Where the cells sit: across the chip outline, one below the other, the upper
+// half of a side's cells from kCellTop below the outline's top, the lower half
+// from kCellTop below its middle, so that the resource meter's button in the
+// middle of the right side covers no cell.
 constexpr double kCellTop = 3.0;
-constexpr double kCellPitch = 6.0;
+constexpr double kCellPitch = 5.0;
+
+double CellTop(const DRect& outline, int row, int rowsOnSide) {
+    const int upper = (rowsOnSide + 1) / 2;
+    if (row < upper)
+        return outline.top + kCellTop + row * kCellPitch;
+    return (outline.top + outline.bottom) / 2 + kCellTop + (row - upper) * kCellPitch;
+}
+
+// The width of the cell's symbol in sheet units (its bitmap's pixels at zoom 1);
+// kCellPitch before the cell has a symbol.
+double SymbolWidth(io_cells& cell, const CamView* view) {
+    const kvbitmap* bitmap = cell.GetSymbolBitmap();
+    if (!bitmap || bitmap->GetWidth() <= 0 || !view)
+        return kCellPitch;
+    return view->DeviceToWorld(DPoint(bitmap->GetWidth(), 0), false).x * view->GetZoom();
+}
 
 } // namespace
 
@@ -62,8 +82,14 @@ int IOCellFactory::CreateIOCells(chip& c) {
     report.clear();
     int made = 0;
     int left = 0, right = 0;
-    const DRect outline = c.GetSheetRect();
-    for (const IOCellSpec& spec : CellsOf(c.GetChipType())) {
+    DRect outline = c.GetSheetRect();
+    outline.NormalizeRect();
+    const std::vector<IOCellSpec> specs = CellsOf(c.GetChipType());
+    int leftRows = 0;
+    for (const IOCellSpec& spec : specs)
+        leftRows += std::string(spec.side) == "left";
+    const int rightRows = static_cast<int>(specs.size()) - leftRows;
+    for (const IOCellSpec& spec : specs) {
         std::unique_ptr<io_cells> cell;
         const std::string name = std::string("IOCell_") + spec.instanceName;
         if (c.IsNimb())
@@ -88,13 +114,16 @@ int IOCellFactory::CreateIOCells(chip& c) {
         // the band the wires keep clear of along the outline, its in-chip contacts inside
         // the chip, below the top band.
         const double edge = onLeft ? outline.left : outline.right;
-        cell->MoveTo(DPoint(edge - kCellPitch / 2, outline.top + kCellTop + row * kCellPitch));
+        const double top = CellTop(outline, row, onLeft ? leftRows : rightRows);
+        cell->MoveTo(DPoint(edge - kCellPitch / 2, top));
         io_cells* raw = cell.get();
         raw->ClearReadMark(); // made with its chip, not read from a file
         c.AdoptIOCell(std::move(cell));
         Singleton<CAMManager>::Instance().AddCam(raw);
         raw->SetAcceptParametersSilently(1);
         raw->DoModal();
+        // Its dialog equations chose the symbol: centred on the outline.
+        raw->MoveTo(DPoint(edge - SymbolWidth(*raw, view) / 2, top));
         ++made;
     }
     return made;

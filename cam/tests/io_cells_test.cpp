@@ -167,3 +167,64 @@ TEST_F(IOCellsTest, ACellReadFromACircuitReplacesTheFreshOne) {
     EXPECT_EQ(Singleton<CAMManager>::Instance().GetCount(), 8u);
     EXPECT_FALSE(AdoptReadIOCell(nullptr));
 }
+
+namespace {
+
+// The texts of a cell's symbol drawing, in drawing order.
+std::vector<std::string> SymbolTexts(io_cells& cell) {
+    std::vector<std::string> texts;
+    for (const LineDrawing::PolyText& text : cell.GetLineDrawing().GetTexts())
+        texts.push_back(text.text);
+    return texts;
+}
+
+} // namespace
+
+TEST_F(IOCellsTest, EveryCellShowsASymbolOfItsKindWithItsContactsOnTheEdges) {
+    struct Row {
+        const char* part;
+        std::size_t cell;
+        const char* symbolNames;
+        const char* text;
+        int height;
+    } rows[] = {
+        {"KV641R4", 0, " body in", "IN", 20},   {"KV641R4", 2, " body out", "OUT", 20},
+        {"KV641R4", 3, " body mux", "MUX", 40}, {"KV641R4", 7, " body aux", "AUX", 20},
+        {"KV541R4", 7, " body aux", "AUX", 20}, {"KV672R4", 0, " body in", "IN", 20},
+        {"KV672R4", 2, " body in", "IN", 20},   {"KV672R4", 7, " body in", "IN", 20},
+    };
+    for (const Row& row : rows) {
+        NewSession();
+        io_cells& cell = *CellsOf(*MakeChip(row.part)).at(row.cell);
+        const std::string what = std::string(row.part) + " " + cell.GetUserVisibleInstanceName();
+        EXPECT_EQ(cell.GetCurrentSymbolNames(), row.symbolNames) << what;
+        const kvbitmap* body = cell.GetSymbolBitmap();
+        ASSERT_NE(body, nullptr) << what;
+        EXPECT_EQ(body->GetName(), "body") << what << ": not the built-in picture";
+        EXPECT_EQ(body->GetWidth(), 50) << what;
+        EXPECT_EQ(body->GetHeight(), row.height) << what;
+        EXPECT_EQ(SymbolTexts(cell), std::vector<std::string>{row.text}) << what;
+        for (const auto& contact : cell.GetContacts())
+            EXPECT_EQ(contact->GetPinOffsetX(), contact->GetOrientation() == "left" ? 0 : 50)
+                << what << " " << contact->GetName();
+    }
+}
+
+TEST_F(IOCellsTest, ASecondFamilyCellShowsTheDirectionItIsSetTo) {
+    for (const char* module : {"KVx7x_IOCELL", "KVx7x_IOCELL2"}) {
+        NewSession();
+        chip* c = MakeChip("KV672R4");
+        io_cells* cell = nullptr;
+        for (io_cells* each : CellsOf(*c))
+            if (each->GetModuleId() == module)
+                cell = cell ? cell : each;
+        ASSERT_NE(cell, nullptr) << module;
+        cell->GetCurrentDialogItemList().SetRadioSelection("Direction", 1);
+        cell->runDialogEquations();
+        EXPECT_EQ(cell->GetCurrentSymbolNames(), " body out") << module;
+        EXPECT_EQ(SymbolTexts(*cell), std::vector<std::string>{"OUT"}) << module;
+        cell->GetCurrentDialogItemList().SetRadioSelection("Direction", 0);
+        cell->runDialogEquations();
+        EXPECT_EQ(SymbolTexts(*cell), std::vector<std::string>{"IN"}) << module;
+    }
+}
