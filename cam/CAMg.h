@@ -792,6 +792,12 @@ private:
     bool CompileStepProgram();
     std::string RunInterpretedStep();
     std::string RunCompiledStep(CamSimulationServices& services);
+    bool BindNumericModel(CamSimulationServices& services);
+    CamNumericModel::Status RunNumericStep();
+    std::string NumericResultText() const;
+    int ApplyNumericResults(CamNumericModel::Status status);
+    int StoreDoubleResult(CamStepPlan::Result& target, GenericVariable& variable, double value,
+                          const int clocks[6], const std::string& valueText);
     CamStepPlan::Result* FindResultTarget(const std::string& name, std::size_t position);
     void ReportSimulationError(const std::string& text, int& showTrace);
     ClockedVariableSet* SampleInput(Contact& contact, double time);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CAMg;
 class GenericVariableList;
@@ -65,7 +66,24 @@ public:
 struct CamCompiledModel {
     int id = -1;
     std::uintptr_t entry = 0;
+    // The library's numeric entry, 0 when it has none (opaque to the CAM).
+    std::uintptr_t numericEntry = 0;
     bool IsCompiled() const { return id >= 0 && entry != 0; }
+};
+
+// A compiled model bound for one run to the names of one CAM (the numeric entry of its
+// library): the CAM's numeric inputs, text inputs and outputs, each in an order the CAM fixed
+// when it bound the model. A step exchanges plain arrays; no name is looked at.
+class CamNumericModel {
+public:
+    enum Status { kNothing = 0, kDone = 1, kUnknownOutput = -1 };
+    virtual ~CamNumericModel() = default;
+    // One step: the values of the numeric inputs, the texts of the text inputs (null: empty);
+    // each output the model writes goes to outputs[j] with written[j] set to 1 (the others 0).
+    virtual Status Step(const double* numeric, const char* const* texts, double* outputs,
+                        unsigned char* written) = 0;
+    // The output of the last step that the CAM did not name (kUnknownOutput).
+    virtual std::string UnknownOutput() const = 0;
 };
 
 // The named values of one model step as a CAM hands them over: the names
@@ -94,6 +112,14 @@ public:
     virtual std::string ExecuteModelValues(const CamCompiledModel& model,
                                            const CamNumericValue* numeric, std::size_t numericCount,
                                            const CamTextValue* texts, std::size_t textCount);
+    // The model bound to the CAM's names for a run, or null when its library has
+    // no numeric entry (the CAM then goes through ExecuteModelValues).
+    virtual std::unique_ptr<CamNumericModel>
+    BindNumericModel(const CamCompiledModel& model, const std::vector<const char*>& numericNames,
+                     const std::vector<const char*>& textNames,
+                     const std::vector<const char*>& outputNames) {
+        return nullptr;
+    }
     // The run's option "Run Only Interpreted Sim equations (even if compiled
     // are available)".
     virtual bool RunOnlyInterpreted() const = 0;

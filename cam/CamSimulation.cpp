@@ -17,6 +17,8 @@
 // variable of the same name share it).
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -250,9 +252,13 @@ void CAMg::BuildStepPlan() {
     for (const auto& set : simVariableSets)
         clocked(*set, set->GetName(), 1);
     for (const std::string& name : stringSimVariableNames) {
-        std::string text;
-        if (definedSimVariables && definedSimVariables->GetText(name, text))
-            add({name, CamStepPlan::Kind::String});
+        const int variable = definedSimVariables ? definedSimVariables->IndexOf(name) : 0;
+        if (variable != 0 &&
+            definedSimVariables->GetAt(variable)->GetType() == GenericVariable::kString) {
+            CamStepPlan::Value v{name, CamStepPlan::Kind::String};
+            v.variable = variable;
+            add(std::move(v));
+        }
     }
     plan.numberOfParameters = count + parameterDeclarationCount;
 
@@ -271,10 +277,10 @@ void CAMg::BuildStepPlan() {
     std::unordered_map<std::string, int> valueOf;
     for (std::size_t i = 0; i < plan.values.size(); ++i)
         valueOf.emplace(plan.values[i].name, static_cast<int>(i));
-    std::size_t constantTexts = 0;
+    std::size_t constantCount = 0;
     for (const GenericVariable& g : plan.listing)
-        constantTexts += g.GetType() == GenericVariable::kString;
-    plan.textValues.reserve(constantTexts); // stable storage of the constant texts
+        constantCount += g.GetType() == GenericVariable::kString;
+    plan.constantTexts.reserve(constantCount); // stable storage of the constant texts
     for (const GenericVariable& g : plan.listing) {
         const auto found = valueOf.find(g.GetName());
         const int source = found == valueOf.end() ? -1 : found->second;
@@ -293,8 +299,8 @@ void CAMg::BuildStepPlan() {
             break;
         case GenericVariable::kString: {
             const std::string& text = g.GetText();
-            plan.textValues.push_back(text == GenericVariableList::kEmptyMarker ? "" : text);
-            plan.texts.push_back({g.GetName().c_str(), plan.textValues.back().c_str()});
+            plan.constantTexts.push_back(text == GenericVariableList::kEmptyMarker ? "" : text);
+            plan.texts.push_back({g.GetName().c_str(), plan.constantTexts.back().c_str()});
             plan.textSource.push_back({source});
             break;
         }
@@ -324,10 +330,9 @@ double CAMg::StepValue(const CamStepPlan::Value& v) const {
 
 const std::string& CAMg::StepText(const CamStepPlan::Value& v) const {
     static const std::string empty;
-    const int index = definedSimVariables ? definedSimVariables->IndexOf(v.name) : 0;
-    if (index == 0)
+    if (v.variable == 0 || !definedSimVariables)
         return empty;
-    const std::string& text = definedSimVariables->GetAt(index)->GetText();
+    const std::string& text = definedSimVariables->GetAt(v.variable)->GetText();
     return text == GenericVariableList::kEmptyMarker ? empty : text;
 }
 
@@ -466,6 +471,154 @@ std::string CAMg::RunCompiledStep(CamSimulationServices& services) {
                                        plan.texts.data(), plan.texts.size());
 }
 
+// The compiled model bound to the step's names through its library's numeric
+// entry, once per run: the inputs in the order of the model's input lists (the
+// parameters' values written here once), one output per numeric simulation
+// variable. False when the library has none.
+bool CAMg::BindNumericModel(CamSimulationServices& services) {
+    CamStepPlan& plan = *stepPlan;
+    if (plan.numericTried)
+        return plan.numericModel != nullptr;
+    plan.numericTried = true;
+    std::vector<const char*> numericNames, textNames, outputNames;
+    for (const CamNumericValue& v : plan.numeric)
+        numericNames.push_back(v.name);
+    for (const CamTextValue& v : plan.texts)
+        textNames.push_back(v.name);
+    plan.outputs.clear();
+    if (definedSimVariables)
+        for (int i = 1; i <= definedSimVariables->GetCount(); ++i) {
+            const GenericVariable& variable = *definedSimVariables->GetAt(i);
+            if (variable.GetType() == GenericVariable::kString)
+                continue; // the compiled models return numbers only
+            CamStepPlan::Result r;
+            r.name = variable.GetName();
+            r.variable = i;
+            r.contact = FindContactByName(r.name);
+            r.set = FindClockedVariableSet(r.name);
+            if (r.contact && IsOutputGroup(r.contact->GetContactType()))
+                r.output = r.contact->GetOutputSet();
+            plan.outputs.push_back(std::move(r));
+        }
+    for (const CamStepPlan::Result& r : plan.outputs)
+        outputNames.push_back(r.name.c_str());
+    plan.numericModel =
+        services.BindNumericModel(compiledModel, numericNames, textNames, outputNames);
+    if (!plan.numericModel) {
+        plan.outputs.clear();
+        return false;
+    }
+    plan.numericValues.resize(plan.numeric.size());
+    for (std::size_t i = 0; i < plan.numeric.size(); ++i) {
+        plan.numericValues[i] = plan.numeric[i].value;
+        if (const int v = plan.numericSource[i].value; v >= 0)
+            plan.numericSlots.emplace_back(static_cast<int>(i), v);
+    }
+    plan.textValues.resize(plan.texts.size());
+    for (std::size_t i = 0; i < plan.texts.size(); ++i) {
+        plan.textValues[i] = plan.texts[i].value;
+        if (const int v = plan.textSource[i].value; v >= 0)
+            plan.textSlots.emplace_back(static_cast<int>(i), v);
+    }
+    plan.outputValues.assign(plan.outputs.size(), 0.0);
+    plan.outputWritten.assign(plan.outputs.size(), 0);
+    return true;
+}
+
+CamNumericModel::Status CAMg::RunNumericStep() {
+    CamStepPlan& plan = *stepPlan;
+    for (const auto& [input, value] : plan.numericSlots)
+        plan.numericValues[static_cast<std::size_t>(input)] =
+            StepValue(plan.values[static_cast<std::size_t>(value)]);
+    for (const auto& [input, value] : plan.textSlots)
+        plan.textValues[static_cast<std::size_t>(input)] =
+            StepText(plan.values[static_cast<std::size_t>(value)]).c_str();
+    return plan.numericModel->Step(plan.numericValues.data(), plan.textValues.data(),
+                                   plan.outputValues.data(), plan.outputWritten.data());
+}
+
+// The outputs of the last numeric step as the text contract writes them (for
+// the step trace).
+std::string CAMg::NumericResultText() const {
+    std::string text;
+    const CamStepPlan& plan = *stepPlan;
+    for (std::size_t j = 0; j < plan.outputs.size(); ++j)
+        if (plan.outputWritten[j]) {
+            if (!text.empty())
+                text += ' ';
+            text += plan.outputs[j].name + " " + CFormat("%.10f", plan.outputValues[j]);
+        }
+    return text;
+}
+
+int CAMg::ApplyNumericResults(CamNumericModel::Status status) {
+    CamStepPlan& plan = *stepPlan;
+    if (status == CamNumericModel::kUnknownOutput) {
+        ShowMessageBox(CFormat("Simulation Error: Variable %s was returned from simulation "
+                                 "equations but is not defined\n",
+                                 plan.numericModel->UnknownOutput().c_str()),
+                       nullptr, kMbOk);
+        return 0;
+    }
+    for (std::size_t j = 0; j < plan.outputs.size(); ++j) {
+        if (!plan.outputWritten[j])
+            continue;
+        CamStepPlan::Result& target = plan.outputs[j];
+        GenericVariable& variable = *definedSimVariables->GetAt(target.variable);
+        const double value = plan.outputValues[j];
+        if (variable.GetType() == GenericVariable::kDouble) {
+            const double carried = CamTenDecimalValue(value);
+            if (!StoreDoubleResult(target, variable, carried, clockInUse,
+                                   std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf")))
+                return 0;
+            continue;
+        }
+        // An int variable takes the whole part of the text's number, as atoi reads it.
+        const double carried = CamTenDecimalValue(value);
+        const int v = std::isfinite(carried) && std::fabs(carried) < 2147483648.0
+                          ? static_cast<int>(carried)
+                          : 0;
+        variable.GetType() == GenericVariable::kInt ? variable.SetInt(v) : variable.SetLong(v);
+        if (target.set)
+            for (int k = 0; k < 6; ++k)
+                if (clockInUse[k])
+                    target.set->SetClockValue(kFirstClock + k, v);
+    }
+    return 1;
+}
+
+// A returned double: the output contact, the variable and the clocked sets
+// take it; a value that is not finite stops the run (false).
+int CAMg::StoreDoubleResult(CamStepPlan::Result& target, GenericVariable& variable, double v,
+                            const int clocks[6], const std::string& valueText) {
+    // A value that is not finite would circulate through every later step: the
+    // run stops here.
+    if (!std::isfinite(v)) {
+        int unusedTrace = 0;
+        ReportSimulationError(
+            CFormat("\n****************Simulation  Run Error**********\nThe CAM %s "
+                      "returned %s for %s at step %u; the run is stopped.\n",
+                      UserVisibleInstanceName.c_str(), valueText.c_str(), target.name.c_str(),
+                      simulationRunCount),
+            unusedTrace);
+        return 0;
+    }
+    if (target.contact)
+        target.contact->SetSimulatedValue(v);
+    variable.SetDouble(v);
+    for (int k = 0; k < 6; ++k) {
+        if (!clocks[k])
+            continue;
+        if (target.set)
+            target.set->SetClockValue(kFirstClock + k, v);
+        // The output's own set follows, so that its earlier values are those of
+        // the variable.
+        if (target.output)
+            target.output->SetClockValue(kFirstClock + k, v);
+    }
+    return 1;
+}
+
 int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
     CamSimulationServices& services = CamServices::Simulation();
     ++simulationRunCount;
@@ -490,8 +643,14 @@ int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
     stepPlan->time = time;
 
     std::string result;
+    bool numeric = false;
+    CamNumericModel::Status numericStatus = CamNumericModel::kNothing;
     if (compiled) {
-        result = RunCompiledStep(services);
+        numeric = BindNumericModel(services);
+        if (numeric)
+            numericStatus = RunNumericStep();
+        else
+            result = RunCompiledStep(services);
     } else {
         if (firstStep)
             compiledModel = services.LookupModel(*this);
@@ -507,7 +666,8 @@ int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
     if (showTrace || stepPlan->traceVariable != 0) {
         const std::string text = "\n\n--------------------------\nEquations Plus return Data "
                                  "displayed:\n\nreturn Data:\n" +
-                                 result + "\n\n--------------------------\nInput equations:\n\n" +
+                                 (numeric ? NumericResultText() : result) +
+                                 "\n\n--------------------------\nInput equations:\n\n" +
                                  StepDeclarationText() + simEquationsText +
                                  "\n\n--------------------------\n";
         if (services.DisplayStepText(text)) {
@@ -515,6 +675,13 @@ int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
             SetIntVariable("m_simulation_trace", 0);
             stepPlan->traceVariable = 0;
         }
+    }
+    if (numeric) {
+        if (!ApplyNumericResults(numericStatus)) {
+            showTrace = 0;
+            return 0;
+        }
+        return 1;
     }
     if (result == "ERROR") {
         const std::string error = stepPlan->program ? stepPlan->program->GetErrorText()
@@ -595,34 +762,10 @@ int CAMg::ApplySimulationResults(const std::string& result, const int clocks[6])
                         target->set->SetClockValue(kFirstClock + k, v);
             break;
         }
-        case GenericVariable::kDouble: {
-            const double v = ReadReal(value);
-            // A value that is not finite would circulate through every later
-            // step: the run stops here.
-            if (!std::isfinite(v)) {
-                ReportSimulationError(
-                    CFormat("\n****************Simulation  Run Error**********\nThe CAM %s "
-                            "returned %s for %s at step %u; the run is stopped.\n",
-                            UserVisibleInstanceName.c_str(), value.c_str(), name.c_str(),
-                            simulationRunCount),
-                    unusedTrace);
+        case GenericVariable::kDouble:
+            if (!StoreDoubleResult(*target, variable, ReadReal(value), clocks, value))
                 return 0;
-            }
-            if (target->contact)
-                target->contact->SetSimulatedValue(v);
-            variable.SetDouble(v);
-            for (int k = 0; k < 6; ++k) {
-                if (!clocks[k])
-                    continue;
-                if (target->set)
-                    target->set->SetClockValue(kFirstClock + k, v);
-                // The output's own set follows, so that its earlier values are
-                // those of the variable.
-                if (target->output)
-                    target->output->SetClockValue(kFirstClock + k, v);
-            }
             break;
-        }
         case GenericVariable::kString: {
             const std::size_t open =
                 result.find("FORMULSTRING:", static_cast<std::size_t>(afterName));

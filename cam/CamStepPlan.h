@@ -12,12 +12,16 @@
 //     the parameter declarations and the SIMEQUATIONS: text, compiled once
 //     (InterpretProgram), each value set exactly before every run;
 //   - the result names met so far, each with the variable, contact and
-//     clocked sets it feeds.
+//     clocked sets it feeds;
+//   - the compiled model bound through its library's numeric entry, when it
+//     has one: its input arrays (the parameters written once, the other values
+//     at every step) and one output per numeric simulation variable.
 // The plan is the CAM's and lives from the first step of a run to the reset.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cam/CamServices.h"
@@ -36,7 +40,8 @@ struct CamStepPlan {
         int clock = 0;                           // Clocked: 0..5; Phase: the counter
         int index = 0;                           // Clocked: 0..2
         bool isInt = false;                      // Clocked: an int set
-        int global = -1; // the interpreted program's global, -1 when it has none
+        int global = -1;  // the interpreted program's global, -1 when it has none
+        int variable = 0; // String: the simulation variable (1-based), 0 when none
     };
     // Where an entry of the model's input lists gets its value.
     struct Source {
@@ -63,12 +68,23 @@ struct CamStepPlan {
     std::vector<Source> numericSource;
     std::vector<CamTextValue> texts;
     std::vector<Source> textSource;
-    std::vector<std::string> textValues; // the constant texts (stable storage)
+    std::vector<std::string> constantTexts; // the constant texts (stable storage)
     // The interpreted program of the run and its run-count global.
     std::unique_ptr<InterpretProgram> program;
     int runCountGlobal = -1;
     bool programFailed = false;
     std::vector<Result> results;
+    // The numeric entry of the compiled model (bound at the first compiled
+    // step; null when its library has none, the text contract is used then).
+    std::unique_ptr<CamNumericModel> numericModel;
+    bool numericTried = false;
+    std::vector<double> numericValues;             // the model's numeric inputs
+    std::vector<std::pair<int, int>> numericSlots; // (input, value) refreshed per step
+    std::vector<const char*> textValues;           // the model's text inputs
+    std::vector<std::pair<int, int>> textSlots;    // (input, value) refreshed per step
+    std::vector<Result> outputs;                   // one per numeric simulation variable
+    std::vector<double> outputValues;
+    std::vector<unsigned char> outputWritten;
     // The CAM's variable m_simulation_trace as the run's first step found it
     // (-1: not read yet).
     int traceVariable = -1;

@@ -1,5 +1,8 @@
 #include "cam/CamText.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "foundation/ip_parse.h"
@@ -14,6 +17,40 @@ std::string CamRealText(double value) {
             return shortest;
     }
     return CFormat("%.17g", value);
+}
+
+// The value that a model's result text carries for v: "%.10f" of it read back
+// (the numeric entry gives the exact value; the run goes on with the contract's
+// 10 decimals, as a text step does). Below 2^53 / 10^10 in magnitude v x 10^10
+// is formed exactly in 128 bits and rounded to the nearest whole number (ties
+// to even, as printf rounds); that number divided by 10^10 is what strtod makes
+// of the decimal text. Larger or non-finite values take the long way.
+double CamTenDecimalValue(double v) {
+    if (!(std::fabs(v) < 900719.0))
+        return std::isfinite(v) ? CAtof(CFormat("%.10f", v)) : v;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased != 0)
+        mantissa |= std::uint64_t{1} << 52;
+    const int exponent = (biased == 0 ? 1 : biased) - 1075;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 9765625u; // 5^10
+    const int shift = -(exponent + 10);
+    std::uint64_t q = 0;
+    if (shift <= 0) {
+        q = static_cast<std::uint64_t>(scaled << -shift);
+    } else if (shift < 128) {
+        unsigned __int128 quotient = scaled >> shift;
+        const unsigned __int128 rest = scaled - (quotient << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (quotient & 1) != 0))
+            ++quotient;
+        q = static_cast<std::uint64_t>(quotient);
+    }
+    const double value = static_cast<double>(q) / 1e10;
+    return negative ? -value : value;
 }
 
 int SplitLinesAtBreaks(LineArray& lines, int firstIndex) {

@@ -17,6 +17,10 @@
 // such as 1e-9 or 0.1234567 survives a save and a load.
 std::string CamRealText(double value);
 
+// The value that "%.10f" of v reads back as (CAtof of it): what a compiled
+// model's result text carries for an output, worked out without the text.
+double CamTenDecimalValue(double value);
+
 // From the first index to the end of the array, cuts every element after
 // each line break into separate elements (each keeps its line break; a last
 // fragment without one stays as it is). Returns the number of elements gained.

@@ -71,8 +71,19 @@ CompiledSimCode::Binding CompiledSimCode::Bind(const std::string& path) {
     Binding binding{
         reinterpret_cast<SimExecuteFunctionProc>(loader->Symbol(library, KD20SIM_EXECUTE_FUNCTION)),
         reinterpret_cast<SimFindFunctionIdProc>(loader->Symbol(library, KD20SIM_FIND_FUNCTION_ID))};
-    if (!binding.execute || !binding.find)
+    if (!binding.execute || !binding.find) {
         binding = {};
+    } else {
+        const SimNumericEntry numeric{
+            reinterpret_cast<SimBindModelProc>(loader->Symbol(library, KD20SIM_BIND_MODEL)),
+            reinterpret_cast<SimStepModelProc>(loader->Symbol(library, KD20SIM_STEP_MODEL)),
+            reinterpret_cast<SimUnknownOutputNameProc>(
+                loader->Symbol(library, KD20SIM_UNKNOWN_OUTPUT_NAME)),
+            reinterpret_cast<SimReleaseBindingProc>(
+                loader->Symbol(library, KD20SIM_RELEASE_BINDING))};
+        if (numeric.IsBound())
+            binding.numeric = &numericEntries.emplace(path, numeric).first->second;
+    }
     libraries.emplace(path, binding);
     return binding;
 }
@@ -115,20 +126,21 @@ SimCodeEquation CompiledSimCode::Lookup(const SimModelRequest& request) {
         const Binding binding = Bind(folder + kLibraryFileName);
         executeFunction = binding.execute;
         findFunctionId = binding.find;
+        numericEntry = binding.numeric;
     }
 
     SimCodeEquation result;
     if (findFunctionId) {
         const int id = findFunctionId(request.simEquations.c_str());
         if (id >= 0)
-            result = {executeFunction, id};
+            result = {executeFunction, id, numericEntry};
     }
     if (!result.IsCompiled() && IsSafeLibraryName(request.moduleId)) {
         const Binding own = Bind(folder + request.moduleId + kLibraryExtension);
         if (own.find) {
             const int id = own.find(request.simEquations.c_str());
             if (id >= 0)
-                result = {own.execute, id};
+                result = {own.execute, id, own.numeric};
         }
     }
     cache.emplace(key, result);

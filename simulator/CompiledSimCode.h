@@ -10,6 +10,10 @@
 //      module id with the extension ".sim" and bound the same way;
 //   3. else nothing: the CAM's equations are interpreted.
 //
+// A library that also exports the numeric entry (SimBindModel, SimStepModel,
+// SimUnknownOutputName, SimReleaseBinding) has it handed out with the model:
+// the CAM then binds its names once per run and steps without text.
+//
 // The answer is remembered per CAM type (library name, module version and
 // module id), misses included, for the whole program run. A library that
 // does not load or lacks an export is no error: the look-up answers "not
@@ -33,11 +37,25 @@
 class CAMg;
 class GenericVariableList;
 
+// The numeric entry of a model library (SimBindModel and its siblings); all
+// null when the library has none.
+struct SimNumericEntry {
+    SimBindModelProc bind = nullptr;
+    SimStepModelProc step = nullptr;
+    SimUnknownOutputNameProc unknownOutput = nullptr;
+    SimReleaseBindingProc release = nullptr;
+
+    bool IsBound() const { return bind && step && unknownOutput && release; }
+};
+
 // The answer of a model look-up: the ExecuteFunction entry of the library
 // that knows the model and the model's id there; {null, -1} when none does.
+// `numeric` is that library's numeric entry (null when it has none); it stays
+// valid as long as the CompiledSimCode.
 struct SimCodeEquation {
     SimExecuteFunctionProc execute = nullptr;
     int id = -1;
+    const SimNumericEntry* numeric = nullptr;
 
     bool IsCompiled() const { return execute != nullptr && id >= 0; }
 };
@@ -118,6 +136,7 @@ private:
     struct Binding {
         SimExecuteFunctionProc execute = nullptr;
         SimFindFunctionIdProc find = nullptr;
+        const SimNumericEntry* numeric = nullptr; // into numericEntries
     };
 
     std::string Folder() const;
@@ -127,9 +146,12 @@ private:
 
     SimFindFunctionIdProc findFunctionId = nullptr;
     SimExecuteFunctionProc executeFunction = nullptr;
+    const SimNumericEntry* numericEntry = nullptr; // of KD20.sim
     std::unordered_map<std::string, SimCodeEquation> cache;
 
     std::string programFolder;
     std::unique_ptr<SimLibraryLoader> loader;
     std::unordered_map<std::string, Binding> libraries; // full path -> bound exports
+    // The numeric entries of the libraries (stable addresses), never removed.
+    std::unordered_map<std::string, SimNumericEntry> numericEntries;
 };

@@ -13,7 +13,56 @@ CamCompiledModel CompiledSimServices::LookupModel(const CAMg& cam) {
     CamCompiledModel model;
     model.id = equation.id;
     model.entry = reinterpret_cast<std::uintptr_t>(equation.execute);
+    model.numericEntry = reinterpret_cast<std::uintptr_t>(equation.numeric);
     return model;
+}
+
+namespace {
+
+// A model of a library's numeric entry, released with the object.
+class LibraryNumericModel : public CamNumericModel {
+public:
+    LibraryNumericModel(const SimNumericEntry& entry, SimModelBinding* binding)
+        : entry_(entry), binding_(binding) {}
+    ~LibraryNumericModel() override { entry_.release(binding_); }
+    LibraryNumericModel(const LibraryNumericModel&) = delete;
+    LibraryNumericModel& operator=(const LibraryNumericModel&) = delete;
+
+    Status Step(const double* numeric, const char* const* texts, double* outputs,
+                unsigned char* written) override {
+        switch (entry_.step(binding_, numeric, texts, outputs, written)) {
+        case SIM_STEP_DONE:
+            return kDone;
+        case SIM_STEP_UNKNOWN_OUTPUT:
+            return kUnknownOutput;
+        default:
+            return kNothing;
+        }
+    }
+    std::string UnknownOutput() const override {
+        const char* name = entry_.unknownOutput(binding_);
+        return name ? name : "";
+    }
+
+private:
+    const SimNumericEntry& entry_;
+    SimModelBinding* binding_;
+};
+
+} // namespace
+
+std::unique_ptr<CamNumericModel> CompiledSimServices::BindNumericModel(
+    const CamCompiledModel& model, const std::vector<const char*>& numericNames,
+    const std::vector<const char*>& textNames, const std::vector<const char*>& outputNames) {
+    const auto* entry = reinterpret_cast<const SimNumericEntry*>(model.numericEntry);
+    if (!model.IsCompiled() || !entry || !entry->IsBound())
+        return nullptr;
+    SimModelBinding* binding =
+        entry->bind(model.id, numericNames.data(), numericNames.size(), textNames.data(),
+                    textNames.size(), outputNames.data(), outputNames.size());
+    if (!binding)
+        return nullptr;
+    return std::make_unique<LibraryNumericModel>(*entry, binding);
 }
 
 std::string CompiledSimServices::ExecuteModel(const CamCompiledModel& model,

@@ -33,6 +33,11 @@ public:
     std::string ExecuteModelValues(const CamCompiledModel& model, const CamNumericValue* numeric,
                                    std::size_t numericCount, const CamTextValue* texts,
                                    std::size_t textCount) override;
+    // The model bound through its library's numeric entry; null without one.
+    std::unique_ptr<CamNumericModel>
+    BindNumericModel(const CamCompiledModel& model, const std::vector<const char*>& numericNames,
+                     const std::vector<const char*>& textNames,
+                     const std::vector<const char*>& outputNames) override;
     bool RunOnlyInterpreted() const override { return options.runOnlyInterpreted; }
     // Without a window (a run without a user interface) the trace is not shown
     // and the answer is RUN.

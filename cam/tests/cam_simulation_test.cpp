@@ -3,9 +3,12 @@
 // are not finite, a run-time error; the direct-path flag.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
+#include "cam/CamText.h"
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
 #include "circuit/Contact.h"
@@ -44,11 +47,11 @@ int CountOf(const std::string& text, const std::string& word) {
 
 TEST_F(CamSimulationTest, ResultsOfEveryKind) {
     CAMg* cam = Prepared();
-    ASSERT_EQ(cam->ApplySimulationResults(
-                  "n 7, Vout 1.5\ts1 FORMULSTRING: first text FORMULSTRINGEND: "
-                  "s2 FORMULSTRING: second FORMULSTRINGEND:",
-                  clocks),
-              1);
+    ASSERT_EQ(
+        cam->ApplySimulationResults("n 7, Vout 1.5\ts1 FORMULSTRING: first text FORMULSTRINGEND: "
+                                    "s2 FORMULSTRING: second FORMULSTRINGEND:",
+                                    clocks),
+        1);
     const GenericVariableList& state = *cam->GetDefinedSimVariables();
     int n = 0;
     double vout = 0;
@@ -138,4 +141,45 @@ TEST_F(CamSimulationTest, InputsAreReadyWhenDriven) {
         [&](const Contact& c) -> Contact* { return c.GetName() == "Vin" ? &source : nullptr; };
     EXPECT_TRUE(amp->AreAllContactsReady()) << "the output is exempt";
     Singleton<ContactNetServices>::Reset();
+}
+
+// What a compiled model's output carries as its text's 10 decimals, worked out without the
+// text: the value "%.10f" reads back as, for the ties of the last decimal, both signs, the
+// tiny and subnormal values, the edge of the exact way and beyond it, and a sweep of
+// magnitudes.
+TEST(CamTenDecimalValue, IsTheValueOfTheTenDecimalText) {
+    auto text = [](double v) { return CAtof(CFormat("%.10f", v)); };
+    const double cases[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            0.5,
+                            0.25,
+                            1.00000000005,
+                            0.00000000005,
+                            -2.5e-11,
+                            1e-11,
+                            4.9e-324,
+                            -4.9e-324,
+                            3.999999999999,
+                            1.23456789012345,
+                            -0.333333333333333,
+                            900718.99999999,
+                            900719.0,
+                            -900719.5,
+                            1e15,
+                            123456789.123456789};
+    for (const double v : cases) {
+        EXPECT_EQ(CamTenDecimalValue(v), text(v)) << CFormat("%.17g", v);
+        EXPECT_EQ(std::signbit(CamTenDecimalValue(v)), std::signbit(text(v))) << v;
+    }
+    EXPECT_TRUE(std::isnan(CamTenDecimalValue(std::nan(""))));
+    EXPECT_EQ(CamTenDecimalValue(INFINITY), INFINITY);
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0; // [0, 1)
+        const double v = (i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 17 - 11);
+        ASSERT_EQ(CamTenDecimalValue(v), text(v)) << CFormat("%.17g", v);
+    }
 }
