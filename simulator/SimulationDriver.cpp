@@ -222,15 +222,19 @@ void SimulationDriver::ResetNodeStore() {
     store.Clear();
     nodeCount = 0;
     storedNodes.clear();
+    storedArrays.clear();
     auto& cams = Singleton<CAMManager>::Instance();
     for (auto it = cams.Begin(); it != cams.End(); ++it)
         for (const auto& c : (*it)->GetContacts()) {
             if (!IsStoredNode(*c, false))
                 continue;
-            store.GetOrCreate(c->GetObjectId());
+            // (The map keeps its values in place as it grows.)
+            std::vector<double>& values = store.GetOrCreate(c->GetObjectId());
             ++nodeCount;
-            if (IsStoredNode(*c, true))
+            if (IsStoredNode(*c, true)) {
                 storedNodes.push_back(c.get());
+                storedArrays.push_back(&values);
+            }
         }
 }
 
@@ -335,13 +339,16 @@ SimulationRunResult SimulationDriver::Run() {
 
     // 1. The probes that take part: their contact exists and is driven.
     enabledProbes.clear();
+    probedContacts.clear();
     if (probes)
         probes->ConnectAll();
     if (probes)
         for (const auto& probe : probes->Scopes()) {
             probe->SetEnabled(!probe->IsDetached());
-            if (probe->IsEnabled())
+            if (probe->IsEnabled()) {
                 enabledProbes.push_back(probe.get());
+                probedContacts.push_back(probe->GetProbedDrawable());
+            }
         }
     scope.ClearAllChannels();
     scope.SetTracesStale(false);
@@ -415,12 +422,20 @@ SimulationRunResult SimulationDriver::Run() {
         scope.SetTimeScale(h);
         view.timeStep = h;
         drawingLayer.SetCursorResource(kWaitCursor);
-        // 7. The memory estimate.
+        // 7. The memory estimate: 8 bytes per step for each of 4 values (probe-only
+        // storage) or for every stored node; with every node stored and live
+        // traces, the probes' channels (4 bytes a sample) on top.
+        const bool liveTracesToo =
+            settings.simDataSaveMode == 0 && settings.realTimeOscopeDisplay == 1;
+        const long long perStep = settings.simDataSaveMode == 1 ? 4 : nodeCount;
+        const double estimate =
+            static_cast<double>(n) *
+            (static_cast<double>(perStep) * 8 +
+             (liveTracesToo ? 4.0 * static_cast<double>(enabledProbes.size()) : 0.0));
         const long long available = host.AvailableMemoryBytes();
         if (available >= 0) {
             const long long availableMiB = available >> 20;
-            const long long perStep = settings.simDataSaveMode == 1 ? 4 : nodeCount;
-            const double needed = std::trunc(static_cast<double>(n) * perStep * 8 / 1048576.0);
+            const double needed = std::trunc(estimate / 1048576.0);
             if (0.8 * static_cast<double>(availableMiB) < needed) {
                 std::string text = "This simulation may require more memory than is "
                                    "presently available. This problem may be avoided by "
@@ -438,12 +453,38 @@ SimulationRunResult SimulationDriver::Run() {
         }
     }
 
+    const bool storeNodes = settings.simDataSaveMode == 0;
+    const bool sampleProbes = settings.simDataSaveMode == 1 || settings.realTimeOscopeDisplay == 1;
+    if (!error) {
+        // The samples' memory for the whole run, before its first step: the arrays
+        // never move while it runs.
+        auto& store = Singleton<SimulationSampleStore>::Instance();
+        const auto entries = static_cast<std::size_t>(n);
+        bool reserved = true;
+        try {
+            if (storeNodes) {
+                store.Reserve(entries + 2);
+                result.sampleBytes +=
+                    static_cast<long long>((entries + 2) * sizeof(double) * store.GetCount());
+            }
+        } catch (const std::exception&) {
+            reserved = false;
+        }
+        if (sampleProbes)
+            for (oProbe* probe : enabledProbes) {
+                reserved = reserved && scope.ReserveChannelSamples(probe->GetChannel(), entries);
+                result.sampleBytes += static_cast<long long>(entries * sizeof(float));
+            }
+        if (!reserved) {
+            result.status = SimulationStatus::OutOfMemory;
+            result.message = "Out of memory!\n";
+            ShowMessageBox(result.message, "Simulation", kMbOk | kMbIconStop);
+            error = true;
+        }
+    }
+
     if (!error) {
         // 8. The loop.
-        const bool storeNodes = settings.simDataSaveMode == 0;
-        const bool sampleProbes =
-            settings.simDataSaveMode == 1 || settings.realTimeOscopeDisplay == 1;
-        auto& store = Singleton<SimulationSampleStore>::Instance();
         long long tenth = 1;
         if (storeNodes)
             SizeNodeStore(n / 10 + 2);
@@ -525,8 +566,9 @@ SimulationRunResult SimulationDriver::Run() {
                 simulated[c]->ResampleInputs(t);
             tzero = 0;
             if (sampleProbes)
-                for (oProbe* probe : enabledProbes) {
-                    Contact* c = probe->GetProbedDrawable();
+                for (std::size_t p = 0; p < enabledProbes.size(); ++p) {
+                    oProbe* probe = enabledProbes[p];
+                    Contact* c = probedContacts[p];
                     if (c && !probe->AddSample(c->GetValueAt(t))) {
                         // "Out of memory!" was shown once: the run stops here.
                         result.status = SimulationStatus::OutOfMemory;
@@ -536,8 +578,12 @@ SimulationRunResult SimulationDriver::Run() {
                     }
                 }
             if (storeNodes)
-                for (Contact* c : storedNodes)
-                    store.Store(c->GetObjectId(), static_cast<std::size_t>(i), c->GetValueAt(t));
+                for (std::size_t c = 0; c < storedNodes.size(); ++c) {
+                    std::vector<double>& values = *storedArrays[c];
+                    const double v = storedNodes[c]->GetValueAt(t);
+                    if (static_cast<std::size_t>(i) < values.size())
+                        values[static_cast<std::size_t>(i)] = v;
+                }
             reached = i + 1;
             k += 1;
             t = start + h * k * kNextAboveOne;

@@ -74,6 +74,9 @@ struct SimulationRunResult {
     double timeStep = 0;  // s
     long long steps = 0;  // the run's step count n
     long long completedSteps = 0;
+    // The bytes the run's samples take (node store and oscilloscope channels),
+    // reserved before its first step; the run never takes more.
+    long long sampleBytes = 0;
     std::string message; // what the user was told (plain or rich text), if anything
     bool started() const { return steps > 0 || status == SimulationStatus::Completed; }
 };
@@ -131,7 +134,9 @@ private:
     std::vector<char> due, stepped;
     std::vector<std::size_t> dueList, latchList;
     std::vector<Contact*> storedNodes;
+    std::vector<std::vector<double>*> storedArrays; // each stored node's array
     std::vector<oProbe*> enabledProbes;
+    std::vector<Contact*> probedContacts; // each enabled probe's contact
 };
 
 // The fastest system clock over all chips in kHz (16000 without chips).

@@ -4,7 +4,10 @@
 //
 // A node is a contact, by object id; its array is indexed by step number (0 =
 // the first step of the run) and owned here. The simulation driver empties the
-// store before each run and grows the arrays in tenths of the run.
+// store before each run, reserves every array for the whole run before its
+// first step (the memory its check counted; pages that are never written are
+// never taken from the system) and then grows the arrays in tenths of the run
+// within that reservation, so that no array moves while the run goes on.
 #pragma once
 
 #include <unordered_map>
@@ -18,6 +21,15 @@ public:
     const std::vector<double>* Find(int contactId) const {
         const auto it = arrays.find(contactId);
         return it == arrays.end() ? nullptr : &it->second;
+    }
+    std::vector<double>* Find(int contactId) {
+        const auto it = arrays.find(contactId);
+        return it == arrays.end() ? nullptr : &it->second;
+    }
+    // Room for that many values in every array (throws std::bad_alloc).
+    void Reserve(std::size_t entries) {
+        for (auto& [id, values] : arrays)
+            values.reserve(entries);
     }
     // Every array to that many values (new values 0).
     void SetSize(std::size_t entries) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "foundation/CFormat.h"
 #include "foundation/RtfMessage.h"
@@ -95,6 +96,17 @@ int oScopeChannel::AddSample(float value) {
         return 0;
     }
     return 1;
+}
+
+bool oScopeChannel::Reserve(std::size_t count) {
+    try {
+        samples.reserve(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
 }
 
 float oScopeChannel::GetSample(std::size_t i) const {
@@ -271,6 +283,10 @@ int oScope::AddChannelSample(int n, double value) {
     if (stored && realTimeDisplay && initialised && channel[n].DrawIncremental())
         Notify(false);
     return stored;
+}
+
+bool oScope::ReserveChannelSamples(int n, std::size_t count) {
+    return n >= 1 && n <= kChannels && channel[n].Reserve(count);
 }
 
 void oScope::ClearAllChannels() {

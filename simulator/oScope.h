@@ -38,6 +38,9 @@ public:
 
     // Appends the value; "Out of memory!\n" and 0 when it cannot be stored.
     int AddSample(float value);
+    // Room for that many samples, so that adding them never moves the array;
+    // false (nothing changed) when the memory cannot be had.
+    bool Reserve(std::size_t count);
     // The sample at min(i, count - 1); 0 without samples.
     float GetSample(std::size_t i) const;
     void ClearSamples();
@@ -137,6 +140,8 @@ public:
     // Appends a sample to channel 1..4 (0 and nothing stored for another
     // number); in a live run the newest segment is drawn.
     int AddChannelSample(int channel, double value);
+    // Room for that many samples in the channel (oScopeChannel::Reserve).
+    bool ReserveChannelSamples(int channel, std::size_t count);
     void ClearAllChannels();
     // Each channel's time per sample = step (s) x 1000.
     void SetTimeScale(double stepSeconds);

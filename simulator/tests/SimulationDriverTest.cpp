@@ -452,3 +452,64 @@ TEST_F(SimulationDriverTest, AResultThatIsNotANumberStopsTheRunOnce) {
     EXPECT_NE(report.find("The CAM Biquad1 returned"), std::string::npos) << report;
     EXPECT_NE(report.find("for Vout at step 1; the run is stopped."), std::string::npos);
 }
+
+// The samples' memory is taken before the first step, as the check counted it, and no array
+// moves while the run goes on: the node store's arrays hold the same memory at the first
+// progress report and at the end, the oscilloscope's channel at every report (the traces are
+// rebuilt from the node store after the run).
+TEST_F(SimulationDriverTest, TheSamplesMemoryIsTakenBeforeTheFirstStep) {
+    BuildLowPass(); // every node stored, live traces: 400 steps
+    class WatchingHost : public SimulationHost {
+    public:
+        WatchingHost(Contact* node, int channel) : node(node), channel(channel) {}
+        void Progress(long long, long long) override {
+            const float* data = Singleton<oScope>::Instance().Channel(channel).GetSamples().data();
+            if (!nodeData) {
+                nodeData =
+                    Singleton<SimulationSampleStore>::Instance().Find(node->GetObjectId())->data();
+                channelData = data;
+            }
+            channelMoved = channelMoved || data != channelData;
+            ++reports;
+        }
+        Contact* node;
+        int channel;
+        const double* nodeData = nullptr;
+        const float* channelData = nullptr;
+        bool channelMoved = false;
+        int reports = 0;
+    } host(PinOf(*biquad, "Vout"), probe->GetChannel());
+    SimulationDriver driver(*sheet, host);
+    const SimulationRunResult r = driver.Run();
+    ASSERT_EQ(r.status, SimulationStatus::Completed) << r.message;
+    ASSERT_EQ(r.steps, 400);
+    const auto& store = Singleton<SimulationSampleStore>::Instance();
+    const std::vector<double>& node = *store.Find(PinOf(*biquad, "Vout")->GetObjectId());
+    const std::vector<float>& samples =
+        Singleton<oScope>::Instance().Channel(probe->GetChannel()).GetSamples();
+    ASSERT_NE(host.nodeData, nullptr);
+    EXPECT_EQ(node.data(), host.nodeData);
+    EXPECT_EQ(host.reports, 4);
+    EXPECT_FALSE(host.channelMoved);
+    EXPECT_EQ(node.capacity(), 402u);
+    EXPECT_EQ(samples.size(), 400u);
+    EXPECT_EQ(r.sampleBytes, static_cast<long long>(402 * 8 * store.GetCount() + 400 * 4));
+    EXPECT_EQ(static_cast<int>(store.GetCount()), driver.GetNodeCount());
+
+    // The check counts the live traces on top of the stored nodes: 4000000 steps with the
+    // room for the nodes and 8 MiB more asks (the probe's channel takes 15 MiB), without live
+    // traces it does not ask (and the run is stopped at its first step).
+    sheet->Simulation().simulationEndTime = 2.0;
+    const double nodesMiB = 4e6 * driver.GetNodeCount() * 8 / 1048576.0;
+    ScriptedHost tight;
+    tight.memory = static_cast<long long>((nodesMiB + 8) / 0.8 * 1048576.0) + (1ll << 20);
+    tight.stopAt = 1;
+    messages.replies.push_back({kIdYes, false});
+    const std::size_t shown = messages.shown.size();
+    EXPECT_EQ(Run(&tight).status, SimulationStatus::NotEnoughMemory);
+    EXPECT_EQ(messages.shown.size(), shown + 1);
+    sheet->Simulation().realTimeOscopeDisplay = 0;
+    tight.pumps = 0;
+    EXPECT_EQ(Run(&tight).status, SimulationStatus::Stopped);
+    EXPECT_EQ(messages.shown.size(), shown + 1) << "no question";
+}
