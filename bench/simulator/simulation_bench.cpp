@@ -1,25 +1,27 @@
-// A simulation run of a six-chip circuit against a direct loop over the same
-// models: the figure to watch is the simulated samples (steps) per second of
-// each, and their ratio.
+// How fast a simulation runs, each figure printed as a ratio in one run:
 //
-// The circuit: six KV641R4 chips at 16 MHz in a chain, each with its input
-// cell into the library's biquad (KD20.sim model 19) into its inverting gain
-// (model 51) out through its output cell, chip k's output pin wired to chip
-// k + 1's input pin; a 2 kHz sine on the first input pin and a scope probe on
-// the last gain's output. The CAM clocks run at 1 MHz, so a step is 0.5 us and
-// every CAM and IO cell is evaluated at every step: 24 model steps per step,
-// the 12 IO cells through their interpreted equations.
+// BM_SixChips: six KV641R4 chips at 16 MHz in a chain, each with its input cell into the
+// library's biquad (KD20.sim model 19) into its inverting gain (model 51) out through its
+// output cell, chip k's output pin wired to chip k + 1's input pin; a 2 kHz sine on the first
+// input pin and a scope probe on the last gain's output. The CAM clocks run at 1 MHz, so a
+// step is 0.5 us and every CAM and IO cell is evaluated at every step: 24 model steps per
+// step. Each iteration runs the simulator over 1 ms and then a hand-written loop of the same
+// difference equations on plain doubles over as many steps (the arithmetic limit: the
+// parameters' ratios worked out once, no names, no text, no simulator around them).
+//   arithmetic_ratio  the simulator's time over the loop's (1 would be the arithmetic limit)
+//   real_time_ratio   simulated seconds per wall second (1 is real time)
 //
-// The direct loop steps the same 24 models in the same order with none of the
-// simulator around them: the compiled models called through ExecuteFunction
-// over input lists kept in place, the IO cells' equations compiled once and
-// run with their values, each output passed on to the next model's input and
-// into its own history.
+// BM_Example: 2 ms of each one-chip example as `kd2 simulate` opens and runs it
+// (examples/lowpass_filter.kd2; examples/zephan_antialias_gain.kd2 with a 2 kHz sine
+// generator on its input pin and a scope probe on its output pin, which it does not have).
+//   real_time_ratio   simulated seconds per wall second
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "app/CircuitBuilder.h"
+#include "app/CircuitFile.h"
 #include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -40,9 +43,7 @@
 #include "circuit/chip.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
-#include "interpreter/client/Interpret.h"
 #include "platform/com/KvCom.h"
-#include "simmodels/KD20Sim.h"
 #include "simulator/CompiledSimServices.h"
 #include "simulator/ProbeSet.h"
 #include "simulator/SimulationDriver.h"
@@ -125,199 +126,230 @@ Circuit& TheCircuit() {
     return circuit;
 }
 
-void BM_SimulationRun(benchmark::State& state) {
+// The six chips' equations on plain doubles, in the chain's order, one step at a time.
+class ArithmeticLoop {
+public:
+    explicit ArithmeticLoop(const Circuit& circuit) {
+        for (std::size_t k = 0; k + 3 < circuit.chain.size(); k += 4)
+            chips.push_back(Chip(*circuit.chain[k + 1], *circuit.chain[k + 2]));
+    }
+
+    // One step at the input `pin` (V at the first chip's pin) with clock A in `phase1`;
+    // returns the last gain's output.
+    double Step(double pin, int phase1) {
+        double out = 0;
+        for (Chip& c : chips) {
+            // The input cell: the pin's level against the mid-level of 2 V, limited to 4 V.
+            const double in = Clamp(std::min(std::max(pin, 0.0), 5.0) - 2, 4);
+            c.in2 = c.in1;
+            c.in1 = c.in0;
+            c.in0 = in;
+            // The biquad's two integrators.
+            const Biquad& b = c.biquad;
+            const bool ip = (b.isp == 1 && phase1 == 1) || (b.isp == 2 && phase1 == 0);
+            int t = 0;
+            if (b.lowQ) {
+                if (ip)
+                    t = (b.filt != 1 || b.pol == 1) ? 1 : 0;
+                else
+                    t = (b.filt == 1 && b.pol == 2) ? 1 : 0;
+            } else if (phase1 != 0) {
+                t = 1;
+            }
+            const Coefficients& k = t == 1 ? b.transfer : b.hold;
+            double a1, o;
+            if (b.highQ) {
+                a1 = c.a1 - (k.k1 + k.k5) * c.in1 + k.k5 * c.in2 - (k.k2 + k.k4) * c.out1 +
+                     k.k4 * c.out2;
+                if (b.correct)
+                    a1 += k.k1 * (c.in1 + c.in2);
+                a1 = Clamp(a1, 4);
+                o = a1 * k.k3 + c.out1 - (c.in0 - c.in1) * k.k6;
+            } else {
+                a1 = c.a1 - k.k1 * c.in1 - k.k2 * c.out1;
+                if (b.correct)
+                    a1 += k.k1 * (c.in1 + c.in2);
+                a1 = Clamp(a1, 4);
+                o = (a1 * k.k3 + c.out1 - (k.k5 + k.k6) * c.in0 + k.k6 * c.in1) / (k.k4 + 1);
+            }
+            o = Clamp(o, 4);
+            c.a1 = a1;
+            c.out2 = c.out1;
+            c.out1 = o;
+            // The inverting gain.
+            out = Clamp(-o * c.gain, 4);
+            // The output cell: the pin at the mid-level plus the output, within 0 to 5 V.
+            double x = out;
+            if (x > 4)
+                x = std::min(x, 5.0);
+            else if (x < -4)
+                x = -std::min(-x, 5.0);
+            pin = std::min(std::max(2 + x, 0.0), 5.0);
+        }
+        return out;
+    }
+
+private:
+    static double Clamp(double v, double limit) {
+        return v > limit ? limit : (v < -limit ? -limit : v);
+    }
+
+    struct Coefficients {
+        double k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0, k6 = 0;
+    };
+    struct Biquad {
+        int filt = 0, isp = 0, pol = 0;
+        bool lowQ = false, highQ = false, correct = false;
+        Coefficients transfer, hold; // t = 1 and t = 0
+    };
+    struct Chip {
+        Chip(const CAMg& biquadCam, const CAMg& gainCam) {
+            auto number = [](const CAMg& cam, const char* name) {
+                double d = 0;
+                int n = 0;
+                if (!cam.GetDoubleVariable(name, d) && cam.GetIntVariable(name, n))
+                    d = n;
+                return d;
+            };
+            Biquad& b = biquad;
+            b.filt = static_cast<int>(number(biquadCam, "filt"));
+            b.isp = static_cast<int>(number(biquadCam, "isp"));
+            b.pol = static_cast<int>(number(biquadCam, "pol"));
+            const std::string netlist = biquadCam.GetCurrentNetlistName();
+            b.lowQ = b.filt == 1 || netlist == "lq_bp_p1" || netlist == "lq_bp_p2";
+            b.highQ = netlist.rfind("hq_", 0) == 0;
+            b.correct = b.filt == 1 && b.pol == 2;
+            const double ca = b.filt == 4 ? number(biquadCam, "CA1")
+                                          : number(biquadCam, "CA1") + number(biquadCam, "CA2");
+            const double cb = number(biquadCam, "CB1") + number(biquadCam, "CB2");
+            for (int t = 0; t < 2; ++t) {
+                Coefficients& k = t == 1 ? b.transfer : b.hold;
+                if (b.filt == 2 || b.filt == 4)
+                    k.k6 = number(biquadCam, "Cpp") / cb;
+                if (t == 1) {
+                    k.k3 = number(biquadCam, "C3") / cb;
+                } else {
+                    if (b.filt == 1 || b.filt == 4)
+                        k.k1 = number(biquadCam, "C1") / ca;
+                    k.k2 = number(biquadCam, "C2") / ca;
+                }
+                if (b.highQ) {
+                    k.k4 = number(biquadCam, "C4") / ca;
+                    if (b.filt == 3)
+                        k.k5 = number(biquadCam, "Cp") / ca;
+                } else if (t == 1) {
+                    k.k4 = number(biquadCam, "C4") / cb;
+                    if (b.filt == 3)
+                        k.k5 = number(biquadCam, "Cp") / cb;
+                }
+            }
+            gain = number(gainCam, "Cin") / number(gainCam, "Cout");
+        }
+        Biquad biquad;
+        double gain = 0;
+        double in0 = 0, in1 = 0, in2 = 0, a1 = 0, out1 = 0, out2 = 0;
+    };
+    std::vector<Chip> chips;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+void BM_SixChips(benchmark::State& state) {
     Circuit& circuit = TheCircuit();
     SimulationHost host;
+    const double rate = SimulationDriver(*circuit.sheet, host).ComputeSimulationFrequency();
+    const double h = 1.0 / (2 * rate);
+    ArithmeticLoop loop(circuit);
+    sigGen source = circuit.generator->GetGenerator();
+    double simulated = 0, loopSeconds = 0, runSeconds = 0, last = 0;
     long long steps = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         const SimulationRunResult r = SimulationDriver(*circuit.sheet, host).Run();
+        const auto ran = Clock::now();
         if (r.status != SimulationStatus::Completed) {
             state.SkipWithError(r.message.c_str());
             return;
         }
-        steps = r.completedSteps;
-    }
-    state.counters["samples_per_second"] = benchmark::Counter(
-        static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["real_time_ratio"] = benchmark::Counter(
-        kEnd, benchmark::Counter::kIsIterationInvariantRate); // simulated seconds per second
-}
-BENCHMARK(BM_SimulationRun)->Unit(benchmark::kMillisecond);
-
-// One model of the direct loop: its inputs kept by name, what it reads from
-// the model before it, what it hands on.
-struct DirectModel {
-    SimExecuteFunctionProc execute = nullptr;
-    int id = -1;
-    std::unique_ptr<InterpretProgram> program;
-    std::vector<std::string> names; // the numeric inputs, in the CAM's order
-    std::vector<SimNumericInput> numeric;
-    std::vector<std::string> textNames, textValues;
-    std::vector<SimTextInput> texts;
-    std::vector<int> globals; // interpreted: the global of each input
-    std::vector<char> isInt;  // interpreted: an int global
-    std::map<std::string, std::size_t> index;
-    std::string input;  // its input pin ("In", "Vin", "Vpin")
-    std::string output; // the value it hands on ("Out", "Vout")
-    double value = 0;   // that value after its step
-    int phase = -1;     // index of CLOCKAPHASE1
-    int tzero = -1, time = -1;
-
-    double* Slot(const std::string& name) {
-        const auto it = index.find(name);
-        return it == index.end() ? nullptr : &numeric[it->second].value;
-    }
-    void Shift(const std::string& pin, double present) {
-        double* v0 = Slot(pin + "_CLOCKA_0");
-        double* v1 = Slot(pin + "_CLOCKA_1");
-        double* v2 = Slot(pin + "_CLOCKA_2");
-        if (v2 && v1)
-            *v2 = *v1;
-        if (v1 && v0)
-            *v1 = *v0;
-        if (v0)
-            *v0 = present;
-    }
-    // Reads "label value ..." back into the output histories.
-    void Take(const std::string& result) {
-        const char* p = result.c_str();
-        while (*p) {
-            while (*p == ' ')
-                ++p;
-            const char* label = p;
-            while (*p && *p != ' ')
-                ++p;
-            const std::string name(label, p);
-            if (name.empty())
-                break;
-            const double v = std::strtod(p, const_cast<char**>(&p));
-            if (double* h2 = Slot(name + "_CLOCKA_2"))
-                *h2 = *Slot(name + "_CLOCKA_1");
-            if (double* h1 = Slot(name + "_CLOCKA_1"))
-                *h1 = v;
-            if (name == output)
-                value = v;
-        }
-    }
-};
-
-// The inputs of every model as its CAM hands them over at its first step.
-std::vector<DirectModel> MakeDirectModels(Circuit& circuit, double rate) {
-    std::vector<DirectModel> models;
-    for (CAMg* cam : circuit.chain) {
-        cam->ResetSimulationState();
-        cam->PrepareSimulation(nullptr, nullptr, rate);
-    }
-    circuit.generator->GetConnectedDrawable(); // the pin knows its source
-    ProbesOf(*circuit.sheet)->ConnectAll();
-    for (CAMg* cam : circuit.chain) {
-        int trace = 0;
-        cam->TickClockDownCounters();
-        cam->SimulationStep(1, trace, 0.0);
-        DirectModel m;
-        const GenericVariableList& values = cam->GetSimInputVariables();
-        for (const GenericVariable& v : values) {
-            if (v.GetType() == GenericVariable::kString) {
-                m.textNames.push_back(v.GetName());
-                m.textValues.push_back(v.GetText());
-                continue;
-            }
-            m.index[v.GetName()] = m.names.size();
-            m.names.push_back(v.GetName());
-        }
-        for (std::size_t i = 0; i < m.names.size(); ++i) {
-            double d = 0;
-            int n = 0;
-            if (!values.GetDouble(m.names[i], d) && values.GetInt(m.names[i], n))
-                d = n;
-            m.numeric.push_back({m.names[i].c_str(), d});
-        }
-        for (std::size_t i = 0; i < m.textNames.size(); ++i)
-            m.texts.push_back({m.textNames[i].c_str(), m.textValues[i].c_str()});
-        m.input = cam->GetObjectType() == kObjectIOCell
-                      ? (cam->FindContactByName("Vpin") &&
-                                 cam->GetUserVisibleInstanceName() == "InputCell1"
-                             ? "Vpin"
-                             : "Vin")
-                      : "In";
-        m.output =
-            cam->GetObjectType() == kObjectIOCell ? (m.input == "Vpin" ? "Vout" : "Vpin") : "Out";
-        const CamCompiledModel model = cam->GetCompiledModel();
-        if (model.IsCompiled()) {
-            m.execute = reinterpret_cast<SimExecuteFunctionProc>(model.entry);
-            m.id = model.id;
-        } else {
-            m.program = std::make_unique<InterpretProgram>();
-            m.program->Compile(cam->GetStepProgramText());
-            for (const std::string& name : m.names) {
-                m.globals.push_back(m.program->IndexOf(name));
-                int unused = 0;
-                m.isInt.push_back(values.GetInt(name, unused) ? 1 : 0);
-            }
-        }
-        if (auto it = m.index.find("CLOCKAPHASE1"); it != m.index.end())
-            m.phase = static_cast<int>(it->second);
-        if (auto it = m.index.find("TZERO"); it != m.index.end())
-            m.tzero = static_cast<int>(it->second);
-        if (auto it = m.index.find("currentSimulationTime"); it != m.index.end())
-            m.time = static_cast<int>(it->second);
-        models.push_back(std::move(m));
-        cam->ResetSimulationState();
-    }
-    return models;
-}
-
-void BM_DirectModelLoop(benchmark::State& state) {
-    Circuit& circuit = TheCircuit();
-    SimulationHost host;
-    SimulationDriver probe(*circuit.sheet, host);
-    const double rate = probe.ComputeSimulationFrequency();
-    std::vector<DirectModel> models = MakeDirectModels(circuit, rate);
-    const double h = 1.0 / (2 * rate);
-    const long long n = static_cast<long long>(kEnd / h + 0.5);
-    sigGen source = circuit.generator->GetGenerator();
-    double last = 0;
-    for (auto _ : state) {
-        for (long long k = 0; k < n; ++k) {
-            const double t = h * static_cast<double>(k);
-            double upstream = source.GetValue(t, true);
-            for (DirectModel& m : models) {
-                m.Shift(m.input, upstream);
-                if (m.phase >= 0)
-                    m.numeric[static_cast<std::size_t>(m.phase)].value = k % 2 == 0 ? 1 : 0;
-                if (m.tzero >= 0)
-                    m.numeric[static_cast<std::size_t>(m.tzero)].value = k == 0;
-                if (m.time >= 0)
-                    m.numeric[static_cast<std::size_t>(m.time)].value = t;
-                std::string result;
-                if (m.execute) {
-                    const SimNumericInputs in{m.numeric.data(), m.numeric.size()};
-                    const SimTextInputs tx{m.texts.data(), m.texts.size()};
-                    SimResultText r = m.execute(m.id, &in, &tx);
-                    result.assign(r.text ? r.text : "", r.length);
-                    SimFreeResultText(&r);
-                } else {
-                    for (std::size_t i = 0; i < m.numeric.size(); ++i) {
-                        if (m.globals[i] < 0)
-                            continue;
-                        if (m.isInt[i])
-                            m.program->SetInt(m.globals[i], static_cast<int>(m.numeric[i].value));
-                        else
-                            m.program->SetDouble(m.globals[i], m.numeric[i].value);
-                    }
-                    result = m.program->Run();
-                }
-                m.Take(result);
-                upstream = m.value;
-            }
-            last = upstream;
-        }
+        for (long long k = 0; k < r.completedSteps; ++k)
+            last = loop.Step(source.GetValue(h * static_cast<double>(k), true), k % 2 == 0);
+        const auto looped = Clock::now();
+        state.SetIterationTime(Seconds(start, ran));
+        runSeconds += Seconds(start, ran);
+        loopSeconds += Seconds(ran, looped);
+        simulated += static_cast<double>(r.completedSteps) * h;
+        steps += r.completedSteps;
     }
     benchmark::DoNotOptimize(last);
-    state.counters["samples_per_second"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["steps_per_second"] = static_cast<double>(steps) / runSeconds;
+    state.counters["real_time_ratio"] = simulated / runSeconds;
+    state.counters["arithmetic_ratio"] = runSeconds / loopSeconds;
 }
-BENCHMARK(BM_DirectModelLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixChips)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// An example circuit opened as `kd2 simulate` opens it.
+struct Example {
+    explicit Example(const std::string& name) {
+        TheCircuit(); // the program's services
+        sheet = std::make_unique<SchematicSheet>();
+        sheet->ResetForNewCircuit();
+        const OpenResult opened = OpenCircuit(*sheet, KV_SOURCE_DIR "/examples/" + name + ".kd2");
+        if (!opened.Ok())
+            return;
+        ProbeSet* probes = ProbesOf(*sheet);
+        if (probes->Generators().empty()) {
+            // A sine on the first chip's input cell 1, a probe on its output cell 1's pin.
+            chip* c = Singleton<ChipManager>::Instance().GetChips().front();
+            sProbe* g = probes->AddGeneratorAt(PinOf(*FindIOCell(*c, "InputCell1"), "Vpin"), false);
+            g->GetGenerator().frequency = 2000;
+            g->GetGenerator().amplitude = 0.5;
+            g->ApplyGeneratorSettings();
+            probes->AddOscilloscopeProbe(PinOf(*FindIOCell(*c, "OutputCell1"), "Vpin"));
+        }
+        // 2 ms of each (4000 steps at 1 MHz).
+        SimulationSettings& settings = sheet->Simulation();
+        settings.simulationEndTime = settings.simulationStartTime + 0.002;
+        ok = true;
+    }
+    ~Example() { sheet->ClearCircuit(); }
+    std::unique_ptr<SchematicSheet> sheet;
+    bool ok = false;
+};
+
+void BM_Example(benchmark::State& state, const char* name) {
+    // The six chips' circuit steps aside while the example is open.
+    TheCircuit().sheet->ClearCircuit();
+    Example example(name);
+    if (!example.ok) {
+        state.SkipWithError("the example does not open");
+        return;
+    }
+    SimulationHost host;
+    double simulated = 0, seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const SimulationRunResult r = SimulationDriver(*example.sheet, host).Run();
+        const auto end = Clock::now();
+        if (r.status != SimulationStatus::Completed) {
+            state.SkipWithError(r.message.c_str());
+            return;
+        }
+        state.SetIterationTime(Seconds(start, end));
+        seconds += Seconds(start, end);
+        simulated += static_cast<double>(r.completedSteps) * r.timeStep;
+    }
+    state.counters["real_time_ratio"] = simulated / seconds;
+}
+BENCHMARK_CAPTURE(BM_Example, lowpass_filter, "lowpass_filter")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Example, zephan_antialias_gain, "zephan_antialias_gain")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
