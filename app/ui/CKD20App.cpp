@@ -35,6 +35,7 @@
 #include "foundation/ui/GuardedApplication.h"
 #include "foundation/ui/SplashScreen.h"
 #include "foundation/ui/UiFeedback.h"
+#include "foundation/ui/Unattended.h"
 #include "platform/AtomicFile.h"
 #include "platform/CrashSignals.h"
 #include "platform/Folders.h"
@@ -71,6 +72,8 @@ constexpr const char* kCaption = "KorvaneDesigner2";
 // The report that a crash leaves in the log folder, and the autosave's interval.
 constexpr const char* kLastCrashReport = "LastCrash.txt";
 constexpr int kAutosaveMs = 30000;
+// The boxes that nobody could answer, in the log folder.
+constexpr const char* kAutomationMessagesLog = "automation_messages.txt";
 
 std::string RecoveryPath() {
     return Folders::RecoveryFolder() + "Recover.kd2";
@@ -230,6 +233,12 @@ bool CKD20App::InitInstance(const std::vector<std::string>& args) {
                                  Folders::DataFolder(), Folders::CircuitsFolder()})
         Folders::EnsureFolder(f);
     DeleteErrorLogs(Folders::LogFolder());
+    // No box waits while nobody can see it: a KD20 started for automation until a client
+    // shows its window, any KD20 whose window a client hid (and every bus call, Unattended.h).
+    SetUnattendedLog(Folders::LogFolder() + kAutomationMessagesLog);
+    SetWindowHiddenTest([this] {
+        return (m_commandLine.runAutomated || m_initialised) && !IsMainWindowVisible();
+    });
 
     // Step 5: the crash catch and the crash report.
     GuardedApplication::SetCatching(!m_commandLine.nocrashhandler);

@@ -9,6 +9,8 @@
 #include "app/ui/KD20Commands.h"
 #include "app/ui/SimulationUi.h"
 #include "foundation/ui/CommandTable.h"
+#include "foundation/ui/RtfToHtml.h"
+#include "foundation/ui/Unattended.h"
 #include "simulator/ui/SimulationProgress.h"
 #include "automation/AutomationServer.h"
 #include "automation/Objects.h"
@@ -36,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace automation {
 
@@ -106,10 +109,46 @@ public:
         m_app.Configuration().Commands().DownloadConfiguration(selectedOnly);
     }
 
-    void StartSimulation() override {
-        QMetaObject::invokeMethod(
-            &m_app, [this] { m_app.Commands().Execute(kd20::ID_BEGIN_SIMULATION); },
-            Qt::QueuedConnection);
+    // The run begins once the call has been answered (BeginSimulationFor).
+    void StartSimulation() override { m_startAsked = true; }
+    bool TakeStartRequest() { return std::exchange(m_startAsked, false); }
+
+    // Begin Simulation for a client's Start, whose reply waits for the run: the client
+    // hears of it once the run has begun (its first pause for messages between steps) or
+    // has ended. So a run that its checks refuse is the call's error, not a box, and a
+    // running simulation is what IsRunning then reads.
+    void BeginSimulationFor(const QDBusMessage& start, QDBusConnection connection) {
+        UnattendedCall call; // the boxes before the run has begun are the call's
+        bool answered = false;
+        auto answer = [&](const QDBusMessage& reply) {
+            if (answered)
+                return;
+            answered = true;
+            call.End();
+            connection.send(reply);
+        };
+        QTimer begun;
+        begun.setInterval(0);
+        QObject::connect(&begun, &QTimer::timeout, [&] {
+            if (::IsSimulationRunning())
+                answer(start.createReply());
+        });
+        begun.start();
+        const bool ran = m_app.Commands().Execute(kd20::ID_BEGIN_SIMULATION);
+        begun.stop();
+        if (answered)
+            return;
+        const SimulationRunResult& run = m_app.Simulation().LastRun().run;
+        std::string failure = call.FailureText();
+        if (!ran)
+            failure = ::IsSimulationRunning() ? "The simulator is already running." : "";
+        else if (failure.empty() && run.status != SimulationStatus::Completed &&
+                 run.status != SimulationStatus::Stopped)
+            failure = PlainMessage(run.message);
+        answer(failure.empty() ? start.createReply()
+                               : start.createErrorReply(
+                                     QString::fromStdString(ErrorName(DISP_E_EXCEPTION)),
+                                     QString::fromStdString(failure)));
     }
     void StopSimulation() override {
         if (SimulationProgress* progress = m_app.Simulation().RunningProgress())
@@ -199,7 +238,13 @@ public:
     bool RevertDocument() override { return Doc().RunWithAutomationFlag(); }
 
 private:
+    // A run's message as the user read it (it may be rich text).
+    static std::string PlainMessage(const std::string& text) {
+        return text.compare(0, 5, "{\\rtf") == 0 ? RtfToPlainText(text) : text;
+    }
+
     CKD20App& m_app;
+    bool m_startAsked = false;
 };
 
 // --- values across the bus -------------------------------------------------------------------
@@ -306,8 +351,13 @@ QVariant ToDbus(const Value& v, const std::string& type) {
 
 class BusObject : public QDBusVirtualObject {
 public:
-    BusObject(AutomationServer& server, std::function<void(const QString&)> onCall)
-        : m_server(server), m_onCall(std::move(onCall)) {}
+    // onCall hears of every call before it is answered; answerLater may take the reply of
+    // a call over (true: it sends it later).
+    using AnswerLater =
+        std::function<bool(const QDBusMessage&, const QDBusConnection&, const QDBusMessage&)>;
+    BusObject(AutomationServer& server, std::function<void(const QString&)> onCall,
+              AnswerLater answerLater)
+        : m_server(server), m_onCall(std::move(onCall)), m_answerLater(std::move(answerLater)) {}
 
     QString introspect(const QString& path) const override {
         return QString::fromStdString(Inner(path.toStdString()));
@@ -317,9 +367,17 @@ public:
         if (message.type() != QDBusMessage::MethodCallMessage)
             return false;
         m_onCall(message.service());
+        // Nobody clicks a box while a call is answered: a failure's box is the call's error
+        // (unless the member failed with its own text), a notice goes to the log.
+        UnattendedCall call;
         QDBusMessage reply = Answer(message);
         m_server.CollectGarbage();
-        connection.send(reply);
+        call.End();
+        if (reply.type() != QDBusMessage::ErrorMessage && !call.Failures().empty())
+            reply = message.createErrorReply(QString::fromStdString(ErrorName(DISP_E_EXCEPTION)),
+                                             QString::fromStdString(call.FailureText()));
+        if (!m_answerLater || !m_answerLater(message, connection, reply))
+            connection.send(reply);
         return true;
     }
 
@@ -476,6 +534,7 @@ private:
 
     AutomationServer& m_server;
     std::function<void(const QString&)> m_onCall;
+    AnswerLater m_answerLater;
 };
 
 // --- the service ------------------------------------------------------------------------------
@@ -514,8 +573,10 @@ public:
             if (problem.empty())
                 problem = "no session bus";
         } else {
-            m_object = std::make_unique<BusObject>(*m_server,
-                                                   [this](const QString& sender) { OnCall(sender); });
+            m_object = std::make_unique<BusObject>(
+                *m_server, [this](const QString& sender) { OnCall(sender); },
+                [this](const QDBusMessage& call, const QDBusConnection& connection,
+                       const QDBusMessage& reply) { return AnswerLater(call, connection, reply); });
             if (!bus.registerVirtualObject(kRootPath, m_object.get(),
                                            QDBusConnection::SubPath))
                 problem = "the object path " + std::string(kRootPath) + " is taken";
@@ -581,6 +642,19 @@ private:
         // A call may select objects, add chips...: the commands' states follow
         // once it is answered.
         m_app.Commands().ScheduleUpdate();
+    }
+
+    // A Start that the simulator accepted is answered by its run.
+    bool AnswerLater(const QDBusMessage& call, const QDBusConnection& connection,
+                     const QDBusMessage& reply) {
+        if (!m_host.TakeStartRequest() || reply.type() == QDBusMessage::ErrorMessage)
+            return false;
+        QDBusMessage start = call;
+        start.setDelayedReply(true);
+        QMetaObject::invokeMethod(
+            this, [this, start, connection] { m_host.BeginSimulationFor(start, connection); },
+            Qt::QueuedConnection);
+        return true;
     }
 
     void OnClientGone(const QString& name) {

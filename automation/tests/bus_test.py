@@ -266,14 +266,17 @@ class Quit(Errors):
     """Quit's save choices on KD20s of the case's own (hidden, started for automation)."""
 
     def test_quit_without_argument_takes_the_ordinary_close_which_asks(self):
-        log = os.path.join(WORK, "quit-prompt.log")
-        script = os.path.join(WORK, "quit-prompt.script")
-        with open(script, "w") as f:
-            f.write("no\n")
-        own = OwnKd20(kd20.bus, ["-Automation"], KORVANE_TEST_SCRIPT=script, KORVANE_TEST_LOG=log)
+        own, folder, log = test_mode_kd20("quit-prompt", "no\n")
         try:
             own.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(0), {})
             self.assertFalse(own.get("/Application/Document", "IDocument", "Saved"))
+            # Hidden, nobody can answer the question: it is abandoned (logged) and KD20 stays.
+            own.call("/Application", "IApplication", "Quit", {})
+            self.assertFalse(own.ended(1.5))
+            self.assertEqual(kd20bus.unattended_log(os.path.join(folder, "data"), own.pid),
+                             ["box KorvaneDesigner2|33|Save changes to Untitled? -> cancel"])
+            # With the window shown its user answers (the test mode: no) and KD20 ends.
+            own.set("/Application", "IApplication", "Visible", True)
             own.call("/Application", "IApplication", "Quit", {})
             self.assertTrue(own.ended())
         finally:
@@ -302,7 +305,8 @@ class Quit(Errors):
 
     def test_changes_are_refused_while_kd20_shows_a_dialog(self):
         # Without the test mode the cancelled save above is a real file dialog, modal, in the
-        # hidden window; calls are answered meanwhile, and changes refused.
+        # window that the save of an untitled circuit brings forward (a hidden window's would
+        # not wait); calls are answered meanwhile, and changes refused.
         own = OwnKd20(kd20.bus, ["-Automation"])
         try:
             chips = "/Application/Workspace/Chips"
@@ -503,11 +507,16 @@ class Document(Errors):
             own.end()
         with open(good, "rb") as f, open(bad, "rb") as g:
             self.assertEqual(f.read(), g.read())
+        # The boxes of the failures waited for nobody: each call told its own failure, and
+        # the boxes went to the log.
         with open(log) as f:
-            boxes = [line for line in f if line.startswith("box ")]
+            self.assertEqual([line for line in f if line.startswith("box ")], [])
+        boxes = kd20bus.unattended_log(os.path.join(folder, "data"), own.pid)
         self.assertEqual(len(boxes), 3)
         self.assertIn("This file is corrupted", boxes[0])
-        self.assertIn("Could not write to the file:", boxes[2])
+        self.assertIn("This file is corrupted", boxes[1])
+        self.assertEqual(boxes[2], "box KorvaneDesigner2|40|Could not write to the file:    " +
+                         os.path.join(folder, "taken.kd2") + " -> ok")
 
 
 class WindowGeometry(Errors):

@@ -117,6 +117,17 @@ def wait_until(condition, seconds=60):
     return condition()
 
 
+def unattended_log(data_folder, pid):
+    """The lines that the KD20 of the process id wrote into its log of the boxes nobody could
+    answer (in the log folder of XDG_DATA_HOME data_folder), without their process id."""
+    mark = "[%d] " % pid
+    try:
+        with open(os.path.join(data_folder, "Korvane", "Log", "automation_messages.txt")) as f:
+            return [line[len(mark):].rstrip("\n") for line in f if line.startswith(mark)]
+    except FileNotFoundError:
+        return []
+
+
 def start(kd20_program, work, kind=Kd20):
     """A fresh work folder, KD20's service file, and a KD20 started through the bus (an object
     of the kind given)."""

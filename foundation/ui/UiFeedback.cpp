@@ -2,6 +2,7 @@
 
 #include "foundation/ui/KDMsgBoxDialog.h"
 #include "foundation/ui/RtfToHtml.h"
+#include "foundation/ui/Unattended.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -81,7 +82,11 @@ int ButtonFromName(const std::string& word) {
 
 UiFeedback& Feedback() {
     FeedbackState& s = State();
-    return s.installed ? *s.installed : s.dialogs;
+    UiFeedback& installed = s.installed ? *s.installed : s.dialogs;
+    // Nobody to answer (a call of another program, a hidden window): no box waits.
+    if (UiFeedback* unattended = UnattendedFeedbackOver(installed))
+        return *unattended;
+    return installed;
 }
 
 void InstallUiFeedback(UiFeedback* feedback) {

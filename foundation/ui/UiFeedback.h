@@ -78,8 +78,10 @@ public:
 };
 
 // The feedback of the running program; DialogFeedback until another is
-// installed. InstallUiFeedback also installs the model's MessageSink; null
-// returns to the dialogs. The caller keeps the object alive.
+// installed (while nobody can answer a box, the unattended feedback of
+// foundation/ui/Unattended.h answers in front of it). InstallUiFeedback also
+// installs the model's MessageSink; null returns to the dialogs. The caller
+// keeps the object alive.
 UiFeedback& Feedback();
 void InstallUiFeedback(UiFeedback* feedback);
 
