@@ -133,23 +133,30 @@ public:
             if (::IsSimulationRunning())
                 answer(start.createReply());
         });
+        // Another client's Start may have begun a run meanwhile.
+        if (::IsSimulationRunning()) {
+            answer(start.createErrorReply(QString::fromStdString(ErrorName(DISP_E_EXCEPTION)),
+                                          "The simulator is already running."));
+            return;
+        }
+        // Begin Simulation itself, not its menu command, which a circuit without chips
+        // greys: the run's own check tells the client why it cannot run.
         begun.start();
-        const bool ran = m_app.Commands().Execute(kd20::ID_BEGIN_SIMULATION);
+        m_app.Simulation().BeginSimulation();
         begun.stop();
         if (answered)
             return;
         const SimulationRunResult& run = m_app.Simulation().LastRun().run;
         std::string failure = call.FailureText();
-        if (!ran)
-            failure = ::IsSimulationRunning() ? "The simulator is already running." : "";
-        else if (failure.empty() && run.status != SimulationStatus::Completed &&
-                 run.status != SimulationStatus::Stopped)
+        if (failure.empty() && run.status != SimulationStatus::Completed &&
+            run.status != SimulationStatus::Stopped)
             failure = PlainMessage(run.message);
         answer(failure.empty() ? start.createReply()
                                : start.createErrorReply(
                                      QString::fromStdString(ErrorName(DISP_E_EXCEPTION)),
                                      QString::fromStdString(failure)));
     }
+
     void StopSimulation() override {
         if (SimulationProgress* progress = m_app.Simulation().RunningProgress())
             progress->Stop();

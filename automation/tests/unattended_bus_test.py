@@ -1,0 +1,257 @@
+#!/usr/bin/python3
+"""A hidden KD20 -Automation meets every failure a member can meet without hardware, and no box
+waits for a click: each call answers at once with its error and the system's text, the boxes go
+to the log of what nobody could answer, the next call works, and Quit ends the program.
+
+Runs inside its own dbus-run-session (ctest starts it so); one KD20 -Automation without the test
+mode (real boxes, were any shown), started through the bus as a client starts it. Every call waits
+5 s at most: a KD20 that sits on a box fails the case instead of hanging it.
+
+    unattended_bus_test.py KD20 WORK_FOLDER
+"""
+import os
+import sys
+import time
+import unittest
+
+import dbus
+
+import kd20bus
+from kd20bus import EXCEPTION, PREFIX, Errors, start, unattended_log, wait_until
+
+KD20, WORK = sys.argv[1], sys.argv[2]
+del sys.argv[1:3]
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+APP, DOC, CHIPS = "/Application", "/Application/Document", "/Application/Workspace/Chips"
+SIM = "/Application/Simulator"
+WAIT = 5  # seconds a call may take
+
+
+class Bounded(kd20bus.Kd20):
+    """A KD20 whose every call waits WAIT seconds at most."""
+
+    def get(self, path, iface, name):
+        return self.obj(path).Get(PREFIX + iface, name, timeout=WAIT,
+                                  dbus_interface="org.freedesktop.DBus.Properties")
+
+    def set(self, path, iface, name, value):
+        self.obj(path).Set(PREFIX + iface, name, value, timeout=WAIT,
+                           dbus_interface="org.freedesktop.DBus.Properties")
+
+    def call(self, path, iface, member, *args):
+        return getattr(self.obj(path), member)(*args, timeout=WAIT,
+                                               dbus_interface=PREFIX + iface)
+
+
+def setUpModule():
+    global kd20
+    kd20 = start(KD20, WORK, Bounded)
+
+
+def tearDownModule():
+    if kd20.daemon.NameHasOwner(PREFIX + "Pid%d" % kd20.pid):
+        kd20.quit()
+
+
+def text(value):
+    return dbus.String(value, variant_level=1)
+
+
+def log():
+    return unattended_log(os.path.join(WORK, "data"), kd20.pid)
+
+
+def open_circuit(path):
+    kd20.call(DOC, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+    kd20.call(DOC, "IDocument", "Open", path,
+              {"saveChanges": dbus.Int32(0), "addToRecentFiles": False})
+
+
+class Failures(Errors):
+    def assertAnswersAfterwards(self):
+        """The next calls work: a reading one, and a changing one (no dialog is up)."""
+        self.assertEqual(kd20.get(APP, "IApplication", "Name"), "KorvaneDesigner2")
+        self.assertFalse(kd20.get(SIM, "ISimulator", "IsRunning"))
+        kd20.call(DOC, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+
+    def test_each_failure_is_its_call_s_error_and_its_boxes_go_to_the_log(self):
+        missing = os.path.join(WORK, "missing-folder")
+        damaged = os.path.join(WORK, "damaged.kd2")
+        with open(damaged, "wb") as f:
+            f.write(b"no circuit\n" * 20)
+
+        def chip():
+            return kd20.call(CHIPS, "IChips", "Add", dbus.Int32(0), {})
+
+        def gain_chain():
+            # A circuit whose input cells have no source.
+            open_circuit(os.path.join(SOURCE, "examples", "zephan_gain_chain.kd2"))
+
+        def none():
+            pass
+
+        port = ('box KorvaneDesigner2|10|Unable to open port "". Port not found.  Possible '
+                'solutions: Ensure port name is correct. Ensure port is installed correctly. -> ok')
+        corrupted = ("box KorvaneDesigner2|10|ERROR - This file is corrupted and / or not "
+                     "compatible with the current version of KorvaneDesigner. -> ok")
+        no_source = "Errors have been detected that prevent the Simulator from running.  " \
+                    "Simulation cannot proceed until they are corrected: \n\n"
+        rows = [
+            # (what, the circuit first, the call, the error text, the log's new lines: a list,
+            # or the beginning of the error text and of its one line)
+            ("download of one chip without a board", chip,
+             lambda c: kd20.call(c, "IChip", "DownloadToBoard"),
+             "Could not open serial port.", [port]),
+            ("download of every chip without a board", chip,
+             lambda c: kd20.call(CHIPS, "IChips", "DownloadToBoard", {}),
+             "Could not open serial port.", [port]),
+            ("download of the selected chips, none selected", chip,
+             lambda c: kd20.call(CHIPS, "IChips", "DownloadToBoard",
+                                 {"selectedOnly": True}),
+             "No chips are selected for download.", []),
+            ("simulation of no chip", none,
+             lambda c: kd20.call(SIM, "ISimulator", "Start"),
+             "The circuit has no chip: there is nothing to simulate.\n\n"
+             "The simulation cannot run.",
+             ["box Simulation Error|10|The circuit has no chip: there is nothing to simulate.  "
+              "The simulation cannot run. -> ok"]),
+            ("simulation of undriven inputs", gain_chain,
+             lambda c: kd20.call(SIM, "ISimulator", "Start"), no_source,
+             "box Simulation Error|10|" + no_source.replace("\n", " ").rstrip()),
+            ("save into a missing folder", chip,
+             lambda c: kd20.call(DOC, "IDocument", "SaveAs", os.path.join(missing, "c"), {}),
+             "Unable to save the circuit.  File: " + os.path.join(missing, "c.kd2"),
+             ["box KorvaneDesigner2|40|Could not write to the file:    " +
+              os.path.join(missing, "c.kd2") + " -> ok"]),
+            ("save of an untitled circuit (the name's dialog has nobody)", chip,
+             lambda c: kd20.call(DOC, "IDocument", "Save", {}),
+             "Unable to save the circuit.  File: ",
+             ["file Save As|" + os.path.join(WORK, "data", "Korvane", "Circuits", "Untitled.kd2") +
+              " -> cancel"]),
+            ("open of a missing file", none,
+             lambda c: kd20.call(DOC, "IDocument", "Open", os.path.join(missing, "c.kd2"),
+                                 {"saveChanges": dbus.Int32(0)}),
+             "Unable to open circuit with the specified path.\n\n" +
+             os.path.join(missing, "c.kd2"), []),
+            ("open of a damaged file", none,
+             lambda c: kd20.call(DOC, "IDocument", "Open", damaged,
+                                 {"saveChanges": dbus.Int32(0)}),
+             "Unable to open circuit with the specified path.\n\n" + damaged, [corrupted]),
+            ("configuration data into a missing folder", chip,
+             lambda c: kd20.call(c, "IChip", "WriteConfigData", os.path.join(missing, "c.khf"),
+                                 dbus.Int32(0)),
+             "No such file or directory", []),
+        ]
+        for what, circuit, call, message, boxes in rows:
+            with self.subTest(what):
+                kd20.call(DOC, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+                made = circuit()
+                before = len(log())
+                with self.assertRaises(dbus.DBusException) as caught:
+                    call(made)
+                self.assertEqual(caught.exception.get_dbus_name(), EXCEPTION)
+                got = caught.exception.get_dbus_message()
+                if isinstance(boxes, str):
+                    # The text of the input check names the circuit's cells.
+                    self.assertTrue(got.startswith(message), got)
+                    self.assertEqual(len(log()), before + 1)
+                    self.assertTrue(log()[-1].startswith(boxes), log()[-1])
+                    self.assertTrue(log()[-1].endswith(" -> ok"))
+                else:
+                    self.assertEqual(got, message)
+                    self.assertEqual(log()[before:], boxes)
+                self.assertAnswersAfterwards()
+        self.assertFalse(os.path.exists(missing))
+
+    def test_every_refusal_while_a_simulation_runs(self):
+        open_circuit(os.path.join(SOURCE, "examples", "lowpass_filter.kd2"))
+        before = len(log())
+        chip = kd20.call(CHIPS, "IChips", "Item", dbus.Int32(0))
+        cams = kd20.get(chip, "IChip", "Cams")
+        cam = kd20.call(cams, "ICams", "Item", "LowPass1")
+        option = kd20.call(kd20.get(cam, "ICam", "Options"), "ICamOptions", "Item", dbus.Int32(0))
+        contact = kd20.call(kd20.get(cam, "ICam", "Contacts"), "IContacts", "Item", "Out")
+        mesh = kd20.get(contact, "IContact", "WireMesh")
+        chip_clock = kd20.call(kd20.get(chip, "IChip", "Clocks"), "IChipClocks", "Item",
+                               dbus.Int32(1))
+        cam_clock = kd20.call(kd20.get(cam, "ICam", "Clocks"), "ICamClocks", "Item", dbus.Int32(0))
+        gens = kd20.get(SIM, "ISimulator", "SignalGenerators")
+        gen = kd20.call(gens, "ISignalGenerators", "Item", dbus.Int32(0))
+        kd20.set(SIM, "ISimulator", "StartTime", dbus.Double(0))
+        kd20.set(SIM, "ISimulator", "Iterations", dbus.Int32(2000000))
+        # Start answers once the run has begun.
+        kd20.call(SIM, "ISimulator", "Start")
+        self.assertTrue(kd20.get(SIM, "ISimulator", "IsRunning"))
+        where = os.path.join(WORK, "never")
+        refused = [
+            ("You cannot close KorvaneDesigner2", kd20.call, APP, "IApplication", "Quit",
+             {"saveChanges": dbus.Int32(0)}),
+            ("You cannot clear the workspace", kd20.call, "/Application/Workspace", "IWorkspace",
+             "Clear"),
+            ("You cannot open a circuit", kd20.call, DOC, "IDocument", "Open", where, {}),
+            ("You cannot revert", kd20.call, DOC, "IDocument", "RevertToSaved"),
+            ("You cannot open a new document", kd20.call, DOC, "IDocument", "OpenNew", {}),
+            ("You cannot change the Saved status", kd20.set, DOC, "IDocument", "Saved", True),
+            ("You cannot save", kd20.call, DOC, "IDocument", "SaveAs", where, {}),
+            ("You cannot save", kd20.call, DOC, "IDocument", "Save", {}),
+            ("You cannot add a chip", kd20.call, CHIPS, "IChips", "Add", dbus.Int32(0), {}),
+            ("Cannot delete chips", kd20.call, CHIPS, "IChips", "DeleteAll"),
+            ("You cannot download a chip", kd20.call, CHIPS, "IChips", "DownloadToBoard", {}),
+            ("You cannot download a chip", kd20.call, chip, "IChip", "DownloadToBoard"),
+            ("You cannot set the chip name", kd20.set, chip, "IChip", "Name", "Other"),
+            ("You cannot set the DeviceID", kd20.set, chip, "IChip", "DeviceID", dbus.Int32(5)),
+            ("You cannot set the AlernateID", kd20.set, chip, "IChip", "AlternateID",
+             dbus.Int32(5)),
+            ("You cannot set the LoadOrder", kd20.set, chip, "IChip", "LoadOrder",
+             dbus.Int32(7)),
+            ("You cannot set the PowerMode", kd20.set, chip, "IChip", "PowerMode", dbus.Int32(1)),
+            ("You cannot set the Pullups", kd20.set, chip, "IChip", "Pullups", dbus.Int32(3)),
+            ("You cannot delete a chip", kd20.call, chip, "IChip", "Delete"),
+            ("You cannot set a clock frequency", kd20.set, chip_clock, "IChipClock",
+             "Frequency", dbus.Double(250)),
+            ("You cannot add a CAM", kd20.call, cams, "ICams", "Add",
+             "KorvaneZephan\\FilterBiquad", {}),
+            ("You cannot change the selected choice", kd20.set, option, "ICamOption",
+             "SelectedChoice", "x"),
+            ("You cannot set a CAM clock", kd20.set, cam_clock, "ICamClock", "ChipClock",
+             chip_clock),
+            ("You cannot disconnect the contact", kd20.call, contact, "IContact", "Disconnect"),
+            ("You cannot set the mesh name", kd20.set, mesh, "IWireMesh", "Name", "n9"),
+            ("You cannot set the start time", kd20.set, SIM, "ISimulator", "StartTime",
+             dbus.Double(0)),
+            ("You cannot set the end time", kd20.set, SIM, "ISimulator", "EndTime",
+             dbus.Double(1)),
+            ("You cannot set the iterations", kd20.set, SIM, "ISimulator", "Iterations",
+             dbus.Int32(10)),
+            ("You cannot add a signal generator", kd20.call, gens, "ISignalGenerators", "Add",
+             text("Filter\\InputCell2\\Vpin"), {}),
+            ("You cannot modify the signal generator", kd20.set, gen, "ISignalGenerator",
+             "Amplitude", dbus.Double(1)),
+            ("You cannot move the signal generator", kd20.set, gen, "ISignalGenerator",
+             "PrimaryContact", text("Filter\\InputCell2\\Vpin")),
+        ]
+        try:
+            self.assertRefused("The simulator is already running.", kd20.call, SIM, "ISimulator",
+                               "Start")
+            for action, call, *args in refused:
+                with self.subTest(action):
+                    self.assertRefused(action + " because a simulation is running.", call, *args)
+            self.assertTrue(kd20.get(SIM, "ISimulator", "IsRunning"), "the run outlasted the cases")
+        finally:
+            kd20.call(SIM, "ISimulator", "Stop")
+        self.assertTrue(wait_until(lambda: not kd20.get(SIM, "ISimulator", "IsRunning")))
+        self.assertEqual(kd20.get(CHIPS, "IChips", "Count"), 1)
+        self.assertEqual(kd20.get(chip, "IChip", "Name"), "Filter")
+        self.assertEqual(log()[before:], [], "the run showed no box")
+        self.assertAnswersAfterwards()
+
+    def test_zz_quit_ends_the_program_after_the_failures(self):
+        kd20.call(CHIPS, "IChips", "Add", dbus.Int32(0), {})
+        kd20.call(APP, "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
+        self.assertTrue(wait_until(lambda: not kd20.daemon.NameHasOwner(
+            PREFIX + "Pid%d" % kd20.pid), 10))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
