@@ -11,7 +11,6 @@ mode (real boxes, were any shown), started through the bus as a client starts it
 """
 import os
 import sys
-import time
 import unittest
 
 import dbus
