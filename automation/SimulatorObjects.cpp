@@ -325,6 +325,12 @@ private:
     sProbe* m_probe;
 };
 
+// The refusals of a differential generator on an input without a partner, and of a
+// negative one on a cell without a negative input.
+constexpr const char* kNoPairText =
+    "A differential signal generator needs a pair of input contacts; this contact has none.";
+constexpr const char* kNoNegativeText = "The IOCell has no negative input contact.";
+
 // The negative input of a pair; any other input counts as positive.
 bool IsNegativeInput(Contact& c) {
     Contact* negative = sProbe::GetTerminal(&c, false);
@@ -398,7 +404,9 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
                 if (differential) {
                     Contact* pos = sProbe::GetTerminal(&target, true);
                     Contact* neg = sProbe::GetTerminal(&target, false);
-                    if (!pos || !neg || !probe.CanConnectTo(pos) || !probe.CanConnectTo(neg))
+                    if (!pos || !neg)
+                        Fail(kNoPairText);
+                    if (!probe.CanConnectTo(pos) || !probe.CanConnectTo(neg))
                         Fail("One or both input contacts of the iocell already have voltage "
                              "sources.");
                     drive = pos;
@@ -446,7 +454,9 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
                 Contact* neg = sProbe::GetTerminal(c, false);
                 if (type == 0) {
                     Contact* opposite = IsNegativeInput(*c) ? pos : neg;
-                    if (!opposite || !probe.CanConnectTo(opposite))
+                    if (!opposite)
+                        Fail(kNoPairText);
+                    if (!probe.CanConnectTo(opposite))
                         Fail("There is already a voltage source driving the opposite input "
                              "contact of the IOCell.");
                     probe.GetGenerator().SetDifferential(true);
@@ -457,7 +467,9 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
                     return;
                 }
                 Contact* wanted = type == 1 ? (pos ? pos : c) : neg;
-                if (!wanted || (!probe.IsDifferential() && !probe.CanConnectTo(wanted)))
+                if (!wanted)
+                    Fail(kNoNegativeText);
+                if (!probe.IsDifferential() && !probe.CanConnectTo(wanted))
                     Fail(std::string("There is already a voltage source driving the ") +
                          (type == 1 ? "positive" : "negative") + " input contact of the IOCell.");
                 probe.GetGenerator().SetDifferential(false);
@@ -581,8 +593,14 @@ const InterfaceSpec& SignalGeneratorsObject::Spec() {
                 Contact& target = ResolveContactArgument(server, a[0]).Resolve();
                 if (!target.IsType20Or21())
                     Fail("The signal generator must be connected to a device input.");
-                const int type = a.Option("genType") ? ToInt32(*a.Option("genType")) : 0;
                 const bool positive = !IsNegativeInput(target);
+                // Without a type the generator is differential, which an input without a
+                // partner cannot take: that input gets a single-ended one.
+                const int type = a.Option("genType")          ? ToInt32(*a.Option("genType"))
+                                 : sProbe::IsPairedInput(&target) ? 0
+                                                                  : 1;
+                if (type == 0 && !sProbe::IsPairedInput(&target))
+                    Fail(kNoPairText);
                 if (type == 1 && !positive)
                     Fail("The specified negative contact is inconsistant with the kdSinglePositive "
                          "type.");

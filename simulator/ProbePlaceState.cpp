@@ -68,7 +68,8 @@ void ProbePlaceState::OnMouseMove(int, int x, int y) {
 void ProbePlaceState::OnLButtonUp(int, int x, int y) {
     ProbeSet* probes = ProbesOf(GetSheet());
     if (m_generator) {
-        m_generator->TrackDrag(x, y);
+        if (!m_generator->TrackDrag(x, y))
+            m_generator->FallBackToSingleInput(x, y);
         Contact* target = m_generator->GetHighlighted();
         m_generator->EndDragImage();
         if (target && probes && m_generator->CanConnectTo(target)) {

@@ -147,6 +147,10 @@ Contact* sProbe::GetTerminal(Contact* contact, bool positive) {
     return found == contact ? nullptr : found;
 }
 
+bool sProbe::IsPairedInput(Contact* contact) {
+    return GetTerminal(contact, true) && GetTerminal(contact, false);
+}
+
 Contact* sProbe::FindById(int& id) {
     if (id <= 0)
         return nullptr;
@@ -704,4 +708,23 @@ void sProbe::ToggleModeWhileDragging(long x, long y) {
     TrackDrag(-100, -100);
     OnContextCommand(kToggleMode);
     RestartDragImage(x, y);
+}
+
+bool sProbe::FallBackToSingleInput(long x, long y) {
+    if (!modeCopy || GetHighlighted())
+        return false;
+    // The new probe is differential, and the hit test of a differential probe passes over an
+    // input of one pin: dropped onto one, where its upper arrow points, it takes it
+    // single-ended instead of vanishing.
+    const IPoint aimed = GetDragTipPoint(x, y);
+    OnContextCommand(kToggleMode);
+    Contact* c = FindContactNear(aimed, kTolerance);
+    if (c && !IsPairedInput(c)) {
+        highlightedId = c->GetObjectId();
+        SetHighlightOf(c, true);
+        UpdateOrientation();
+        return true;
+    }
+    OnContextCommand(kToggleMode);
+    return false;
 }

@@ -92,6 +92,10 @@ public:
     static bool NameEndsWithPos(const std::string& name);
     static bool NameEndsWithNeg(const std::string& name);
     static bool IsPositiveTerminal(const Drawable* object);
+    // Whether the input is one terminal of a pair ("...pos" and "...neg" of one CAM), which a
+    // differential probe drives together; an input without a partner (an input cell of one
+    // pin) takes a single-ended probe only.
+    static bool IsPairedInput(Contact* contact);
     // Connects in the probe's mode. Differential: both terminals must exist;
     // when the negative one is missing the positive one is let go again and
     // the result is false. Without redraw the position is not updated.
@@ -154,6 +158,10 @@ public:
     Contact* TrackDrag(long x, long y);
     // Single-ended and differential swapped while an unconnected probe is dragged.
     void ToggleModeWhileDragging(long x, long y);
+    // A differential probe dropped where no pair takes it: over an input without a partner
+    // it becomes single-ended and highlights that input, which it is to take; elsewhere it
+    // stays as it was. True when it became single-ended.
+    bool FallBackToSingleInput(long x, long y);
     // The contact near the tip (device pixels), within the tolerance (sheet units).
     Contact* FindContactNear(IPoint tip, double tolerance);
     Contact* GetHighlighted() const;

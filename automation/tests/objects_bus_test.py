@@ -360,6 +360,30 @@ class ProbesAndGenerators(Errors):
                            text("Filter\\InputCell1\\Vpin"))
 
 
+    def test_an_input_of_one_pin_takes_a_single_ended_generator_without_a_type(self):
+        # The first family's input cells have one pin: no pair for a differential generator.
+        pin = text("Filter\\InputCell2\\Vpin")
+        no_pair = ("A differential signal generator needs a pair of input contacts; this "
+                   "contact has none.")
+        self.assertRefused(no_pair, kd20.call, self.gens, "ISignalGenerators", "Add", pin,
+                           {"genType": dbus.Int32(0)})
+        self.assertEqual(kd20.get(self.gens, "ISignalGenerators", "Count"), 1)
+        gen = kd20.call(self.gens, "ISignalGenerators", "Add", pin, {})
+        self.assertEqual(kd20.get(self.gens, "ISignalGenerators", "Count"), 2)
+        self.assertEqual(kd20.get(gen, "ISignalGenerator", "Type"), 1)
+        self.assertEqual(kd20.get(kd20.get(gen, "ISignalGenerator", "PrimaryContact"),
+                                  "IContact", "Name"), "Vpin")
+        # Single-ended on the first family: the offset is the chip's mid-level.
+        self.assertEqual(kd20.get(gen, "ISignalGenerator", "DCOffset"), 2.0)
+        # The pin taken: the refusal is the single-ended one, no longer about a pair.
+        self.assertRefused("The positive input contact of the iocell already has a voltage "
+                           "source.", kd20.call, self.gens, "ISignalGenerators", "Add", pin, {})
+        self.assertRefused(no_pair, kd20.set, gen, "ISignalGenerator", "Type", dbus.Int32(0))
+        self.assertRefused("The IOCell has no negative input contact.", kd20.set, gen,
+                           "ISignalGenerator", "Type", dbus.Int32(2))
+        self.assertEqual(kd20.get(gen, "ISignalGenerator", "Type"), 1)
+
+
 class ChipsClocksAndCams(Errors):
     """Two first-family chips A and B with a biquad F each, a second-family chip N."""
 

@@ -210,6 +210,44 @@ TEST_F(SimulationTest, ASignalGeneratorDroppedOnAPinAndItsMenu) {
     EXPECT_EQ(placed->GetName(), "Square Generator");
 }
 
+TEST_F(SimulationTest, TheNewDifferentialGeneratorDroppedOnAPinOfOneTakesItSingleEnded) {
+    Open();
+    CAMg* input = CamNamed("InputCell2");
+    ASSERT_TRUE(input);
+    Contact* pin = PinOf(*input, "Vpin");
+    int l = 0, t = 0, r = 0, b = 0;
+    pin->GetDeviceRect(l, t, r, b);
+    // Dropped beside the pin, on nothing: the generator goes, as any drop on nothing.
+    ASSERT_TRUE(m_app->Commands().Execute(ID_CREATE_SIGNAL_GENERATOR));
+    QTest::mouseMove(View().viewport(), QPoint(r + 200, b + 200));
+    QTest::mouseRelease(View().viewport(), Qt::LeftButton, {}, QPoint(r + 200, b + 200));
+    QApplication::processEvents();
+    ASSERT_EQ(Probes().GetGeneratorCount(), 1);
+    // The new generator is differential: its upper arrow aimed at the pin of one, which the
+    // drag passes over, and dropped there it takes the pin single-ended.
+    ASSERT_TRUE(m_app->Commands().Execute(ID_CREATE_SIGNAL_GENERATOR));
+    auto* state = dynamic_cast<ProbePlaceState*>(View().GetState());
+    ASSERT_TRUE(state && state->GetGenerator());
+    sProbe* probe = state->GetGenerator();
+    ASSERT_TRUE(probe->IsDifferential());
+    const IPoint tipOffset = probe->GetDragTipPoint(0, 0);
+    const QPoint at((l + r) / 2 - static_cast<int>(tipOffset.x),
+                    (t + b) / 2 - static_cast<int>(tipOffset.y));
+    QTest::mouseMove(View().viewport(), at);
+    EXPECT_FALSE(pin->IsHighlighted());
+    QTest::mouseRelease(View().viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    ASSERT_EQ(Probes().GetGeneratorCount(), 2);
+    sProbe* placed = Probes().Generators().front().get();
+    EXPECT_EQ(pin->GetSourceProbe(), placed);
+    EXPECT_FALSE(placed->IsDifferential());
+    EXPECT_FALSE(placed->GetGenerator().differential);
+    EXPECT_FALSE(pin->IsHighlighted());
+    // Single-ended on a first-family chip: the offset is the chip's mid-level.
+    EXPECT_EQ(placed->GetGenerator().dcOffset, 2.0);
+    EXPECT_TRUE(m_app->Document()->IsModified());
+}
+
 TEST_F(SimulationTest, SaveAllCamsWritesTheFolderTreeTheUserChose) {
     Open();
     CAMg* cam = CamNamed("InputCell1");
