@@ -5,7 +5,10 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +54,35 @@ Kd20Connection Kd20Connection::Attach(long long pid) {
     if (!bus || !bus->isServiceRegistered(name).value())
         return {};
     return Kd20Connection(name);
+}
+
+Kd20Connection Kd20Connection::AttachShown() {
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (!bus)
+        return {};
+    const QString pidPrefix = QString(kPrefix) + "Pid";
+    // The unique names of the KD20s (":1.<n>", n growing as connections come), newest first.
+    std::vector<std::pair<long long, QString>> kd20s;
+    for (const QString& name : bus->registeredServiceNames().value()) {
+        bool number = false;
+        name.mid(pidPrefix.size()).toLongLong(&number);
+        if (!name.startsWith(pidPrefix) || !number)
+            continue;
+        const QDBusReply<QString> owner = bus->serviceOwner(name);
+        if (owner.isValid())
+            kd20s.emplace_back(owner.value().section('.', 1).toLongLong(), name);
+    }
+    std::sort(kd20s.begin(), kd20s.end(), [](const auto& a, const auto& b) { return a > b; });
+    for (const auto& [order, name] : kd20s) {
+        QDBusMessage call = QDBusMessage::createMethodCall(name, "/Application",
+                                                           "org.freedesktop.DBus.Properties", "Get");
+        call << QString(kPrefix) + "IApplication" << QString("Visible");
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+            Unwrap(reply.arguments().front()).toBool())
+            return Kd20Connection(name);
+    }
+    return {};
 }
 
 Kd20Connection Kd20Connection::Start() {

@@ -2,6 +2,7 @@
 // running KD20 or starting one, and calling the members of its objects.
 //
 //   Kd20Connection link = Kd20Connection::Attach(pid);   // KD20 of /processid:<pid>
+//   if (!link.IsConnected()) link = Kd20Connection::AttachShown(); // a KD20 its user sees
 //   if (!link.IsConnected()) link = Kd20Connection::Start(); // a new, hidden KD20
 //   Kd20Object chips = link.Root().Ref("IApplication", "Workspace").Ref("IWorkspace", "Chips");
 //   Kd20Object chip = chips.CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}});
@@ -56,6 +57,10 @@ public:
     Kd20Connection() = default;
     // The KD20 of that process on the session bus; not connected when none.
     static Kd20Connection Attach(long long pid);
+    // A KD20 that its user works with: of the KD20s on the session bus, one whose main
+    // window is shown (the last to come onto the bus when several are); not connected when
+    // none is. A KD20 that does not answer within a few seconds is passed over.
+    static Kd20Connection AttachShown();
     // Starts a KD20 through its service file (hidden until Visible is set)
     // and connects to it; Kd20Error when the bus cannot start one.
     static Kd20Connection Start();

@@ -7,7 +7,9 @@ namespace {
 const char* const kStartHeading = "Could not start KorvaneDesigner2:";
 const char* const kNotStartedText =
     "The KorvaneDesigner2 automation interface could not be started.\n\n"
-    " - The automation interface may not be installed, or\n";
+    " - The automation interface may not be installed, or\n"
+    " - KorvaneDesigner2 may have been moved since it was installed.\n\n"
+    "Run \"KD20 -regserver\" to install it.";
 const char* const kLostText = "The connection to KorvaneDesigner2 has been lost.\n\n"
                               "KorvaneFilter will attempt to restart KorvaneDesigner2.";
 
@@ -34,6 +36,16 @@ DesignerLink& DesignerLink::Attach() {
         return *this;
     try {
         m_application = Kd20Connection::Attach(m_processId);
+    } catch (const Kd20Error&) {
+        Clear();
+    }
+    return *this;
+}
+
+DesignerLink& DesignerLink::AttachShown() {
+    Clear();
+    try {
+        m_application = Kd20Connection::AttachShown();
     } catch (const Kd20Error&) {
         Clear();
     }

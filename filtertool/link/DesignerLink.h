@@ -5,6 +5,7 @@
 //   DesignerLink& link = DesignerLink::Instance();
 //   link.SetProcessId(commandLine.processId);
 //   link.Attach();                       // the KD20 that started the tool, if any
+//   if (!link.IsLinked()) link.AttachShown(); // else one its user works with (Connect...)
 //   if (!link.IsLinked()) link.Start();  // else a new KD20, shown
 //
 // A failed call arrives as DesignerError (HRESULT and description, ToDesignerError turns
@@ -58,6 +59,9 @@ public:
     int ProcessId() const { return m_processId; }
     // Looks up the KD20 of the process id; never reports anything.
     DesignerLink& Attach();
+    // Looks up a KD20 whose window its user sees (Kd20Connection::AttachShown); never
+    // reports anything.
+    DesignerLink& AttachShown();
     // Starts a new KD20 and shows it; failures are reported under "Could not start
     // KorvaneDesigner2:" and leave the link empty.
     DesignerLink& Start();

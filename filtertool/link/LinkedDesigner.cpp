@@ -45,6 +45,10 @@ bool LinkedDesigner::Connect() {
     DesignerLink& link = DesignerLink::Instance();
     link.BeginCommand();
     link.Attach();
+    // A tool that no KD20 started finds the KD20 that its user works with before it starts
+    // another.
+    if (!link.IsLinked())
+        link.AttachShown();
     if (!link.IsLinked())
         link.Start();
     return link.IsLinked();

@@ -3,6 +3,8 @@
 // per command after KD20 has gone.
 #include "Kd20BusFixture.h"
 
+#include "filtertool/link/LinkedDesigner.h"
+
 using namespace kfilter;
 using namespace kfilter::bustest;
 
@@ -11,7 +13,9 @@ namespace {
 const std::string kComms = "Problem communicating with KorvaneDesigner2: ";
 const std::string kNotStarted =
     "The KorvaneDesigner2 automation interface could not be started.\n\n"
-    " - The automation interface may not be installed, or\n";
+    " - The automation interface may not be installed, or\n"
+    " - KorvaneDesigner2 may have been moved since it was installed.\n\n"
+    "Run \"KD20 -regserver\" to install it.";
 const std::string kLost = "The connection to KorvaneDesigner2 has been lost.\n\n"
                           "KorvaneFilter will attempt to restart KorvaneDesigner2.";
 
@@ -107,6 +111,45 @@ TEST_F(LinkTest, StartWithoutServiceFileShowsTheNotStartedBoxOnce) {
     EXPECT_FALSE(link().IsLinked());
     EXPECT_EQ(m_seen.errors, std::vector<std::string>{kNotStarted});
     EXPECT_TRUE(m_seen.warnings.empty());
+}
+
+TEST_F(LinkTest, ConnectFindsTheKd20ThatItsUserSeesBeforeItStartsOne) {
+    // No service file, so that a KD20 the link started would fail: what it finds is there.
+    Register(false);
+    std::unique_ptr<QProcess> hidden, shown;
+    StartAndAttachKd20(hidden); // another client's, hidden
+    // Its first call frees the name of the class object for the next KD20 -Automation.
+    link().Application().Root().Get("IApplication", "Name");
+    StartAndAttachKd20(shown);
+    link().Application().Root().Set("IApplication", "Visible", true);
+    link().Clear();
+    link().SetProcessId(0); // a tool that no KD20 started
+    LinkedDesigner designer;
+    ASSERT_TRUE(designer.Connect());
+    const QString shownName = "com.korvane.KorvaneDesigner2.Pid" + QString::number(shown->processId());
+    EXPECT_EQ(link().Application().Service(), shownName);
+    EXPECT_TRUE(m_seen.errors.empty());
+    // The hidden one alone is not taken: the link starts one, which fails without the file.
+    QuitAndWait(link().Application());
+    link().Clear();
+    EXPECT_FALSE(designer.Connect());
+    EXPECT_EQ(m_seen.errors, std::vector<std::string>{kNotStarted});
+    // Of two shown, the last that came onto the bus.
+    std::unique_ptr<QProcess> older, newer;
+    StartAndAttachKd20(older);
+    link().Application().Root().Set("IApplication", "Visible", true);
+    StartAndAttachKd20(newer);
+    link().Application().Root().Set("IApplication", "Visible", true);
+    link().Clear();
+    link().SetProcessId(0);
+    ASSERT_TRUE(designer.Connect());
+    EXPECT_EQ(link().Application().Service(),
+              "com.korvane.KorvaneDesigner2.Pid" + QString::number(newer->processId()));
+    link().Clear();
+    for (QProcess* kd20 : {hidden.get(), older.get(), newer.get()})
+        QuitAndWait(Kd20Connection::Attach(kd20->processId()));
+    for (QProcess* kd20 : {hidden.get(), shown.get(), older.get(), newer.get()})
+        EXPECT_TRUE(kd20->waitForFinished(10000));
 }
 
 TEST_F(LinkTest, StartsAVisibleKd20ThroughItsServiceFile) {

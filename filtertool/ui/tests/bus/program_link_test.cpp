@@ -1,7 +1,8 @@
 // KorvaneFilter's own windows against KD20s started for automation in this test's own session
 // bus (KD20's service file is written before the test starts): the tool started by KD20 lists
 // its chips and clocks and adds one, the filter page deletes an instance's work, "Connect..."
-// starts a KD20, and a KD20 that went away is started again once per user command.
+// finds the KD20 that its user works with or starts one, and a KD20 that went away is started
+// again once per user command.
 #include "../FilterFixture.h"
 
 #include "filtertool/link/FilterInstances.h"
@@ -162,6 +163,22 @@ TEST_F(ProgramLinkTest, ConnectStartsAVisibleKd20) {
     // The new KD20 has no chip yet.
     EXPECT_EQ(Items(View().Control(kChipList)), (QStringList{"Select One", "New Chip..."}));
     EXPECT_EQ(Items(View().Control(kClockList)), QStringList{"Select Chip First"});
+}
+
+TEST_F(ProgramLinkTest, ConnectFindsTheKd20ThatItsUserWorksWith) {
+    // A KD20 whose window its user sees, with a chip "Alpha"; the tool started on its own.
+    StartKd20(0);
+    const Kd20Connection running = Kd20Connection::Attach(m_kd20->processId());
+    running.Root().Set("IApplication", "Visible", true);
+    Script({"no"}); // no chip question without KD20
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(m_app->IsLinked());
+    EXPECT_EQ(Items(View().Control(kChipList)), QStringList{"Connect..."});
+    Choose(kChipList, 0);
+    ASSERT_TRUE(Designer().IsLinked());
+    EXPECT_EQ(DesignerLink::Instance().Application().Service(), running.Service());
+    EXPECT_EQ(Items(View().Control(kChipList)),
+              (QStringList{"Select One", "Alpha", "New Chip..."}));
 }
 
 TEST_F(ProgramLinkTest, AKd20ThatWentAwayIsStartedAgainOncePerCommand) {
