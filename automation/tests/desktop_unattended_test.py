@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Boxes and bus calls on an X server of the test's own: a bus call never puts a box up, not
 even in a KD20 whose user sees its window, while the user's own command still gets its real box,
-which the user's key closes; a hidden KD20 shows no window at all through its failures.
+which the user's key closes; a hidden KD20 shows no window at all through its failures and its runs.
 
 Runs inside its own dbus-run-session (ctest starts it so) and starts its own X server (Xvfb, no
 window manager); KD20 runs on the xcb platform without the test mode, its keys are the user's
@@ -23,6 +23,8 @@ from kd20bus import EXCEPTION, PREFIX, unattended_log, wait_until
 KD20, WORK = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
 
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+LOWPASS = os.path.join(SOURCE, "examples", "lowpass_filter.kd2")
 SCREEN = (1280, 1024)
 WINDOW = (0, 0, 1000, 800)
 WAIT = 5  # seconds a bus call may take
@@ -194,6 +196,17 @@ class BoxesOnTheDesktop(unittest.TestCase):
             self.assertEqual([line.split("|")[0] for line in kd20.log()],
                              ["box Simulation Error", "box KorvaneDesigner2",
                               "box KorvaneDesigner2"])
+            # A long run shows no progress window either.
+            kd20.call(DOC, "IDocument", "Open", LOWPASS, {"saveChanges": dbus.Int32(0)})
+            kd20.set(SIM, "ISimulator", "Iterations", dbus.Int32(2000000))
+            kd20.call(SIM, "ISimulator", "Start")
+            try:
+                time.sleep(1.5)  # the progress window of a shown KD20 comes after 0.5 s
+                self.assertTrue(kd20.get(SIM, "ISimulator", "IsRunning"))
+                self.assertEqual(kd20.windows(), [])
+            finally:
+                kd20.call(SIM, "ISimulator", "Stop")
+            self.assertTrue(wait_until(lambda: not kd20.get(SIM, "ISimulator", "IsRunning"), 20))
             kd20.call(APP, "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
             self.assertEqual(kd20.process.wait(20), 0)
         finally:

@@ -131,7 +131,8 @@ bool SimulationProgress::eventFilter(QObject* watched, QEvent* event) {
 SimulationHost::Pump SimulationProgress::PumpMessages() {
     if (m_lastPump.elapsed() >= 25) {
         m_lastPump.restart();
-        if (!m_window->isVisible() && m_started.elapsed() >= 500)
+        // A KD20 whose window is hidden (one that serves automation) shows no progress either.
+        if (!m_window->isVisible() && m_started.elapsed() >= 500 && (!m_main || m_main->isVisible()))
             m_window->show();
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
