@@ -730,8 +730,17 @@ void EditState::OnRButtonUp(int flags, int x, int y) {
                 // A label's or a probe's own menu.
                 ContextMenu menu;
                 if (object->BuildContextMenu(&menu) >= 0)
-                    if (const int chosen = m_view.RunContextMenu(menu, x, y))
+                    if (const int chosen = m_view.RunContextMenu(menu, x, y)) {
+                        // The right press is over before the command runs: a
+                        // dialog or editor it opens takes the focus from an
+                        // idle state, which may be replaced meanwhile.
+                        m_moveStarted = false;
+                        m_banding = false;
+                        m_rightPressedId = 0;
+                        m_pressed = false;
                         object->OnContextCommand(chosen);
+                        return;
+                    }
             } else {
                 selection.ShowContextMenu(x, y);
             }

@@ -1168,8 +1168,21 @@ void CKD20View::keyReleaseEvent(QKeyEvent* event) {
             m_state->OnKeyUp(key, 1, MouseFlags(Qt::NoButton, event->modifiers()));
 }
 
+// A popup menu of the view itself (an object's or the sheet's context menu,
+// the drag's Copy Here / Move Here) takes the keyboard while it shows; the
+// view has not lost the focus, and the command chosen there finds the edit
+// state and the selection as they were.
+bool CKD20View::IsOwnPopupShowing() const {
+    for (const QWidget* w = QApplication::activePopupWidget(); w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
 void CKD20View::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason && IsOwnPopupShowing())
+        return;
     if (m_state && m_state->EndsOnFocusLoss())
         PostViewCommand(kCommandEndState);
 }

@@ -213,6 +213,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool IsOwnPopupShowing() const;
     void UpdateScrollRange();
     void SyncScrollOrigin();
     void AfterZoom(IPoint origin);

@@ -10,159 +10,23 @@ the circuits are read over each KD20's automation bus.
     desktop_clipboard_test.py KD20 EXAMPLE WORK_FOLDER
 """
 import os
-import shutil
-import subprocess
 import sys
 import time
 import unittest
 
 import dbus
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_session import Kd20, session_environment, start_x_server  # noqa: E402
+
 KD20, EXAMPLE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 del sys.argv[1:4]
 
-PREFIX = "com.korvane.KorvaneDesigner2."
-SCREEN = (1920, 1200)
 # Where each window lies on the screen (left, top, width, height).
 SOURCE_WINDOW = (0, 0, 700, 1150)
 TARGET_WINDOW = (720, 0, 1190, 1150)
 # Where the pasted chips are dropped, in the target window.
 TARGET_CLICKS = ((350, 330), (850, 800))
-
-
-def start_x_server():
-    """An Xvfb on the first free display; (process, display name)."""
-    read, write = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN,
-         "-nolisten", "tcp"],
-        pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip()
-
-
-class Kd20:
-    """One KD20 with its window shown at a place of the screen."""
-
-    def __init__(self, bus, env, window):
-        self.bus = bus
-        self.env = env
-        self.process = subprocess.Popen([KD20, "-Automation"], env=env)
-        self.name = PREFIX + "Pid%d" % self.process.pid
-        for _ in range(400):
-            try:
-                self.obj("/Application").Introspect(
-                    dbus_interface="org.freedesktop.DBus.Introspectable")
-                break
-            except dbus.DBusException:
-                time.sleep(0.05)
-        else:
-            raise RuntimeError("KD20 did not come onto the bus")
-        self.set("/Application", "IApplication", "Visible", True)
-        for key, value in zip(("Left", "Top", "Width", "Height"), window):
-            self.set("/Application", "IApplication", key, dbus.Int32(value))
-        self.window = window
-        self.window_id = self.find_window()
-
-    def obj(self, path):
-        return self.bus.get_object(self.name, path)
-
-    def get(self, path, iface, name):
-        return self.obj(path).Get(PREFIX + iface, name,
-                                  dbus_interface="org.freedesktop.DBus.Properties")
-
-    def set(self, path, iface, name, value):
-        self.obj(path).Set(PREFIX + iface, name, value,
-                           dbus_interface="org.freedesktop.DBus.Properties")
-
-    def call(self, path, iface, member, *args):
-        return getattr(self.obj(path), member)(*args, dbus_interface=PREFIX + iface)
-
-    def items(self, path, iface):
-        return [str(p) for p in self.call(path, iface, "Items")]
-
-    def status(self):
-        return str(self.get("/Application", "IApplication", "StatusBar"))
-
-    def chips(self):
-        workspace = self.get("/Application", "IApplication", "Workspace")
-        return self.items(self.get(workspace, "IWorkspace", "Chips"), "IChips")
-
-    def find_window(self):
-        for _ in range(100):
-            found = xdotool(self.env, "search", "--onlyvisible", "--pid",
-                            str(self.process.pid)).split()
-            if found:
-                return found[0]
-            time.sleep(0.05)
-        raise RuntimeError("KD20 shows no window")
-
-    def clear_status(self):
-        self.set("/Application", "IApplication", "StatusBar", "")
-
-    def keys(self, *keys):
-        """The keys typed into this window, as the user does (the status bar
-        cleared first)."""
-        self.clear_status()
-        xdotool(self.env, "windowfocus", "--sync", self.window_id)
-        settle()
-        for key in keys:
-            xdotool(self.env, "key", "--clearmodifiers", key)
-            settle()
-
-    def click(self, x, y):
-        """A move of the mouse to the point of this window, then a left click."""
-        self.clear_status()
-        sx, sy = self.window[0] + x, self.window[1] + y
-        xdotool(self.env, "mousemove", str(sx - 6), str(sy - 6))
-        settle()
-        xdotool(self.env, "mousemove", str(sx), str(sy))
-        settle()
-        xdotool(self.env, "click", "1")
-        settle()
-
-    def drag(self, start, end):
-        """A drag with the left button from one point of this window to another."""
-        self.clear_status()
-        points = [(self.window[0] + start[0] + (end[0] - start[0]) * i // 4,
-                   self.window[1] + start[1] + (end[1] - start[1]) * i // 4) for i in range(5)]
-        xdotool(self.env, "mousemove", str(points[0][0]), str(points[0][1]))
-        settle()
-        xdotool(self.env, "mousedown", "1")
-        for x, y in points[1:]:
-            xdotool(self.env, "mousemove", str(x), str(y))
-            settle()
-        xdotool(self.env, "mouseup", "1")
-        settle()
-
-    def quit(self):
-        try:
-            self.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
-        except dbus.DBusException:
-            pass
-        try:
-            self.process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-
-
-def xdotool(env, *args):
-    done = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
-                          timeout=30)
-    return done.stdout
-
-
-def settle():
-    """Time for both programs and the X server to handle what was sent."""
-    time.sleep(0.4)
 
 
 def circuit_of_chip(kd20, chip):
@@ -204,18 +68,11 @@ def sheet_to_window(pairs):
 
 def setUpModule():
     global server, source, target
-    shutil.rmtree(WORK, ignore_errors=True)
-    env = dict(os.environ)
-    for sub in ("home", "data", "config", "tmp"):
-        os.makedirs(os.path.join(WORK, sub), mode=0o700)
     server, display = start_x_server()
-    env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=os.path.join(WORK, "home"),
-               XDG_DATA_HOME=os.path.join(WORK, "data"),
-               XDG_CONFIG_HOME=os.path.join(WORK, "config"), TMPDIR=os.path.join(WORK, "tmp"))
-    env.pop("XDG_RUNTIME_DIR", None)
+    env = session_environment(WORK, display)
     bus = dbus.SessionBus()
-    source = Kd20(bus, env, SOURCE_WINDOW)
-    target = Kd20(bus, env, TARGET_WINDOW)
+    source = Kd20(bus, env, SOURCE_WINDOW, KD20)
+    target = Kd20(bus, env, TARGET_WINDOW, KD20)
 
 
 def tearDownModule():

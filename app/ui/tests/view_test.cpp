@@ -5,6 +5,7 @@
 #include "app/ui/tests/ViewFixture.h"
 
 #include "app/EditState.h"
+#include "app/SelectionManager.h"
 #include "app/EditableText.h"
 #include "app/NameEdit.h"
 #include "app/SchematicSheet.h"
@@ -23,6 +24,8 @@
 #include "wiring/WireMeshManager.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -404,6 +407,68 @@ TEST_F(ViewTest, EscAndFocusLossAndTheWheel) {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(Viewport(), &wheel);
     EXPECT_EQ(View().verticalScrollBar()->value(), 0);
+}
+
+// A right press on a CAM is under way while its menu shows; the menu takes
+// the keyboard. The view's own popup is no loss of focus (the command chosen
+// there finds the CAM selected); a popup of another window, or a dialog, is.
+TEST_F(ViewTest, APopupMenuOfTheViewIsNoLossOfFocus) {
+    Open("zephan_gain_chain.kd2");
+    SelectionManager& selection = Singleton<SelectionManager>::Instance();
+    CAMg* cam = PlainCams().front();
+    const IRect r = cam->GetSymbolExtent();
+    const QPoint on(static_cast<int>((r.left + r.right) / 2),
+                    static_cast<int>((r.top + r.bottom) / 2));
+    const auto lose = [&](Qt::FocusReason reason) {
+        QFocusEvent lost(QEvent::FocusOut, reason);
+        QApplication::sendEvent(&View(), &lost);
+        QApplication::processEvents();
+    };
+    const auto rightPress = [&] {
+        QTest::mousePress(Viewport(), Qt::RightButton, {}, on);
+        ASSERT_TRUE(View().GetState()->EndsOnFocusLoss()) << "a right press is under way";
+        ASSERT_TRUE(selection.IsSelected(cam));
+    };
+
+    rightPress();
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        QMenu own(&View());
+        own.addAction("CAM Settings");
+        QMenu* sub = own.addMenu("Lock CAM Location");
+        sub->addAction("Lock CAM in Present Physical CAB");
+        own.popup(View().mapToGlobal(on));
+        lose(Qt::PopupFocusReason);
+        EXPECT_TRUE(View().GetState()->EndsOnFocusLoss()) << "the press goes on";
+        EXPECT_TRUE(selection.IsSelected(cam));
+        sub->popup(View().mapToGlobal(on));
+        lose(Qt::PopupFocusReason);
+        EXPECT_TRUE(selection.IsSelected(cam)) << "a submenu of the view's menu";
+        sub->hide();
+        own.hide();
+    }
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, on);
+    Records().ClearRecords();
+
+    rightPress();
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        QMenu other(m_app->MainFrame());
+        other.addAction("Begin Simulation");
+        other.popup(View().mapToGlobal(on));
+        lose(Qt::PopupFocusReason);
+        EXPECT_FALSE(View().GetState()->EndsOnFocusLoss()) << "a fresh edit state";
+        EXPECT_FALSE(selection.IsSelected(cam)) << "a popup of the main window";
+        other.hide();
+    }
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, on);
+
+    rightPress();
+    ASSERT_FALSE(HasFatalFailure());
+    lose(Qt::ActiveWindowFocusReason);
+    EXPECT_FALSE(View().GetState()->EndsOnFocusLoss());
+    EXPECT_FALSE(selection.IsSelected(cam)) << "another window took the focus";
+    QTest::mouseRelease(Viewport(), Qt::RightButton, {}, on);
 }
 
 TEST_F(ViewTest, ANewCircuitHasTheDefaultChipWithItsIOCellsAcrossItsOutline) {

@@ -1,0 +1,296 @@
+#!/usr/bin/python3
+"""Right-button menus of the sheet's objects, as a user clicks them.
+
+KD20 on an X server of the test's own (desktop_session.py): for each kind of
+object that has a menu (a CAM, an IO cell, a chip, a wire, a label, an
+oscilloscope probe, a signal generator) the right button opens its menu, a
+click on one of its commands, and the command has its effect, three times.
+A popup menu takes the keyboard while it shows: that must not end the edit
+state and clear the selection before the command runs.
+
+    desktop_context_menu_test.py KD20 EXAMPLE WORK_FOLDER [SheetObjectMenus | ProbeMenus]
+
+EXAMPLE is the gain chain (a chip with three CAMs wired in a row). Two
+copies of it are pasted into a new circuit, each with its centre where the
+click placed it: that maps the sheet onto the screen. Labels, wires and
+probes are found where a change made over the bus repaints the screen and
+where the hover says what lies under the pointer.
+"""
+import os
+import sys
+import time
+import unittest
+
+import dbus
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_session as ds  # noqa: E402
+
+KD20, EXAMPLE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
+del sys.argv[1:4]
+
+WINDOW = (0, 0, 1400, 1000)
+# Where the two copies of the example are placed (window points).
+PASTES = ((400, 330), (1000, 750))
+SIMULATOR = "/Application/Simulator"
+
+# Status texts of the default edit state's hover.
+WIRE_HINTS = ("Drag wire segment up and down with mouse",
+              "Drag wire segment left and right with mouse", "Click here to connect wire.")
+TEXT_HINTS = ("Click here to edit / move this text", "Click here to edit this text")
+DRAG_HINT = "Use mouse to drag object in workspace"
+
+# The menus: their item count and the items used (separators not counted).
+CAM_MENU = 9          # "CAM Settings", ..., "Save CAM to File..."
+CAM_SETTINGS = 0
+IO_CELL_MENU = 8      # the CAM's menu without "Lock CAM Location"
+CHIP_MENU = 4         # "Chip Settings", "Insert New CAM", "Write Configuration ...", "Delete Chip"
+CHIP_SETTINGS = 0
+WIRE_MENU = 6         # "Connect Wire", "Reroute Wire(s)", "Wire Color", "Hide Wire Label", ...
+WIRE_COLOUR, WIRE_DELETE = 2, 5
+COLOUR_MENU = 5       # "Yellow", "Green", "Blue", "Other...", "Custom"
+COLOUR_OTHER = 3
+TEXT_MENU = 3         # "Edit Text", "Hide Text", "Font"
+TEXT_EDIT = 0
+SCOPE_PROBE_MENU = 1  # "Delete Probe"
+# "Signal Generator Settings", "Differential", the five other waveforms, "Delete ...".
+GENERATOR_MENU = 8
+GENERATOR_WAVEFORMS = {2: 1, 3: 2, 4: 3}  # menu item -> waveform (square, triangle, sawtooth)
+
+
+def setUpModule():
+    global server, kd20, sheet
+    server, display = ds.start_x_server()
+    env = ds.session_environment(WORK, display)
+    kd20 = ds.Kd20(dbus.SessionBus(), env, WINDOW, KD20)
+    kd20.pause = 0.1  # every step waits for what it expects
+    kd20.call("/Application/Document", "IDocument", "Open", EXAMPLE, {})
+    kd20.keys("ctrl+a", "ctrl+c")
+    if not ds.wait_for(lambda: kd20.status() == "Copy successful.", 20):
+        raise RuntimeError("the example was not copied: " + kd20.status())
+    kd20.call("/Application/Document", "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+    # Two copies of the example: each lands with its centre under the click,
+    # which maps the sheet onto the screen.
+    pairs = []
+    for point in PASTES:
+        before = set(kd20.chips())
+        kd20.keys("ctrl+v")
+        if not ds.wait_for(lambda: kd20.status().startswith("Paste successful - "), 20):
+            raise RuntimeError("nothing to paste: " + kd20.status())
+        kd20.click(*point)
+        if not ds.wait_for(lambda: kd20.status() == "Paste successful.", 20):
+            raise RuntimeError("the paste was not placed: " + kd20.status())
+        chip = [c for c in kd20.chips() if c not in before][0]
+        left, top, width, height = box_of(chip, "IChip")
+        pairs.append(((left + width / 2, top + height / 2),
+                      (WINDOW[0] + point[0], WINDOW[1] + point[1])))
+    sheet = ds.SheetMap(pairs)
+    kd20.move_to_screen(WINDOW[0] + WINDOW[2] - 20, WINDOW[1] + WINDOW[3] - 5)
+
+
+def tearDownModule():
+    if globals().get("kd20"):
+        kd20.quit()
+    server.terminate()
+    server.wait()
+
+
+def box_of(obj, iface):
+    return tuple(float(kd20.get(obj, iface, p)) for p in ("Left", "Top", "Width", "Height"))
+
+
+def named(collection, iface, name):
+    for item in kd20.items(collection, iface):
+        if str(kd20.get(item, iface[:-1], "Name")) == name:
+            return item
+    raise KeyError(name)
+
+
+def first_chip():
+    return kd20.chips()[0]
+
+
+def part_box(chip, obj, iface):
+    """The screen rectangle of a CAM or IO cell (placed relative to its chip)."""
+    chip_left, chip_top = box_of(chip, "IChip")[:2]
+    left, top, width, height = box_of(obj, iface)
+    return sheet.box(chip_left + left, chip_top + top, width, height)
+
+
+def cam(chip, name):
+    return named(kd20.get(chip, "IChip", "Cams"), "ICams", name)
+
+
+def contact(obj, iface, name):
+    return named(kd20.get(obj, iface, "Contacts"), "IContacts", name)
+
+
+def shown_windows():
+    return [ds.xdotool(kd20.env, "getwindowname", w).strip() for w in kd20.windows()]
+
+
+def hover_finds(points, hints):
+    """The first of the screen points where the hover says one of the hints."""
+    for point in points:
+        kd20.move_to_screen(*point)
+        if ds.wait_for(lambda: kd20.status() in hints, 1.0, 0.05):
+            return point
+    return None
+
+
+def sheet_picture(chip):
+    """The screen around the chip (where its objects and probes lie)."""
+    left, top, width, height = sheet.box(*box_of(chip, "IChip"))
+    margin = int(15 * sheet.scale[0])
+    box = (max(0, left - margin), max(0, top - margin), width + 2 * margin, height + 2 * margin)
+    return box, ds.grab(kd20.env["DISPLAY"], box)
+
+
+def changed_by(chip, change):
+    """The screen rectangle that a change of the circuit repaints."""
+    kd20.move_to_screen(WINDOW[0] + WINDOW[2] - 20, WINDOW[1] + WINDOW[3] - 5)
+    box, before = sheet_picture(chip)
+    change()
+    found = ds.wait_for(lambda: ds.changed_box(before, sheet_picture(chip)[1], box), 5, 0.2)
+    if not found:
+        raise AssertionError("the change shows nowhere")
+    time.sleep(0.3)  # whatever else it repaints
+    return ds.changed_box(before, sheet_picture(chip)[1], box)
+
+
+class MenuTries(unittest.TestCase):
+    def dialog_opens_and_closes(self, point, items, index, caption, submenu=None):
+        """Three times: the menu at the point, a click on the item (in its
+        submenu when given: (items, index)), the dialog with the caption
+        shows; Esc closes it."""
+        for attempt in range(3):
+            menu = kd20.context_menu(point, items)
+            self.assertIsNotNone(menu, "try %d: the menu shows" % attempt)
+            if submenu:
+                menu = kd20.choose(menu, index, submenu[0])
+                if not menu:
+                    ds.grab(kd20.env["DISPLAY"]).save_png(os.path.join(WORK, "submenu.png"))
+                self.assertIsNotNone(menu, "try %d: the submenu shows" % attempt)
+                kd20.choose(menu, submenu[1])
+            else:
+                kd20.choose(menu, index)
+            window = kd20.wait_window(caption, 10)
+            self.assertIsNotNone(window, "try %d: %s shows (shown: %s)"
+                                 % (attempt, caption, shown_windows()))
+            kd20.keys("Escape", window_id=window, clear=False)
+            self.assertTrue(kd20.wait_window_gone(caption, 10), caption + " closes")
+
+
+class SheetObjectMenus(MenuTries):
+    def test_cam_settings(self):
+        chip = first_chip()
+        self.dialog_opens_and_closes(ds.middle(part_box(chip, cam(chip, "Gain1"), "ICam")),
+                                     CAM_MENU, CAM_SETTINGS, "Set CAM Parameters")
+
+    def test_io_cell_settings(self):
+        chip = first_chip()
+        cell = named(kd20.get(chip, "IChip", "IOCells"), "IIOCells", "InputCell2")
+        self.dialog_opens_and_closes(ds.middle(part_box(chip, cell, "IIOCell")),
+                                     IO_CELL_MENU, CAM_SETTINGS, "Set CAM Parameters")
+
+    def test_chip_settings(self):
+        chip = first_chip()
+        left, top, width, height = sheet.box(*box_of(chip, "IChip"))
+        # The empty lower left of the chip's body.
+        self.dialog_opens_and_closes((left + width * 3 // 10, top + height * 85 // 100),
+                                     CHIP_MENU, CHIP_SETTINGS, str(kd20.get(chip, "IChip", "Name")))
+
+    def test_wire_colour_and_delete(self):
+        chip = first_chip()
+        source, target = cam(chip, "Gain1"), cam(chip, "SCGain1")
+        point = self.wire_between(chip, source, target)
+        self.dialog_opens_and_closes(point, WIRE_MENU, WIRE_COLOUR, "Color",
+                                     submenu=(COLOUR_MENU, COLOUR_OTHER))
+        ends = [contact(source, "ICam", "Out"), contact(target, "ICam", "In"),
+                contact(cam(chip, "Amp1"), "ICam", "In")]
+
+        def wired():
+            return sum(str(kd20.get(c, "IContact", "WireMesh")) != "/" for c in ends)
+
+        self.assertEqual(wired(), 3, "the net joins three contacts")
+        kd20.choose(kd20.context_menu(point, WIRE_MENU), WIRE_DELETE)
+        self.assertTrue(ds.wait_for(lambda: wired() < 3, 10),
+                        "Delete Wire takes the wire off its contact")
+
+    def wire_between(self, chip, source, target):
+        """A point of the wire from one CAM's output to the next CAM's input,
+        which run side by side: the column between them, where the hover says
+        that the pointer is on a wire."""
+        left = part_box(chip, source, "ICam")
+        right = part_box(chip, target, "ICam")
+        x = (left[0] + left[2] + right[0]) // 2
+        column = ds.grab(kd20.env["DISPLAY"], (x, left[1], 1, left[3]))
+        colours = [column.pixel(0, y) for y in range(column.height)]
+        background = max(set(colours), key=colours.count)
+        drawn = [(x, left[1] + y) for y, c in enumerate(colours) if c != background]
+        point = hover_finds(drawn, WIRE_HINTS)
+        self.assertIsNotNone(point, "a wire between %s and %s" % (left, right))
+        return point
+
+    def test_label_edit_text(self):
+        chip = first_chip()
+        mesh = kd20.get(contact(cam(chip, "Gain1"), "ICam", "In"), "IContact", "WireMesh")
+        for attempt in range(3):
+            # Where the net's label shows: what a longer name repaints.
+            box = changed_by(chip, lambda: kd20.set(mesh, "IWireMesh", "Name", "Longer_name_%d"
+                                                    % attempt))
+            point = hover_finds([(box[0] + 4, box[1] + box[3] // 2),
+                                 (box[0] + 8, box[1] + box[3] // 2)], TEXT_HINTS)
+            self.assertIsNotNone(point, "try %d: the label at %s" % (attempt, box))
+            kd20.choose(kd20.context_menu(point, TEXT_MENU), TEXT_EDIT)
+            name = "Net%d" % attempt
+            kd20.keys("ctrl+a", clear=False)
+            kd20.type_text(name)
+            kd20.keys("Return", clear=False)
+            self.assertTrue(ds.wait_for(
+                lambda: str(kd20.get(mesh, "IWireMesh", "Name")) == name, 10),
+                "try %d: Edit Text renames the net (%s)"
+                % (attempt, kd20.get(mesh, "IWireMesh", "Name")))
+
+
+class ProbeMenus(MenuTries):
+    def test_oscilloscope_probes_deleted(self):
+        chip = first_chip()
+        probes = kd20.get(SIMULATOR, "ISimulator", "Probes")
+        for attempt, (name, pin) in enumerate((("Amp1", "Out"), ("SCGain1", "Out"),
+                                               ("Gain1", "Out"))):
+            at = contact(cam(chip, name), "ICam", pin)
+            box = changed_by(chip, lambda: kd20.call(probes, "IProbes", "Add",
+                                                              dbus.ObjectPath(at)))
+            self.assertEqual(int(kd20.get(probes, "IProbes", "Count")), 1)
+            point = hover_finds([ds.middle(box)], (DRAG_HINT,))
+            self.assertIsNotNone(point, "try %d: the probe at %s" % (attempt, box))
+            kd20.choose(kd20.context_menu(point, SCOPE_PROBE_MENU), 0)
+            self.assertTrue(ds.wait_for(
+                lambda: int(kd20.get(probes, "IProbes", "Count")) == 0, 10),
+                "try %d: Delete Probe" % attempt)
+
+    def test_signal_generator_waveform_and_settings(self):
+        chip = first_chip()
+        cell = named(kd20.get(chip, "IChip", "IOCells"), "IIOCells", "InputCell3")
+        pin = contact(cell, "IIOCell", "Vpin")
+        generators = kd20.get(SIMULATOR, "ISimulator", "SignalGenerators")
+        added = []
+        box = changed_by(chip, lambda: added.append(kd20.call(
+            generators, "ISignalGenerators", "Add", dbus.ObjectPath(pin),
+            {"genType": dbus.Int32(1)})))
+        generator = added[0]
+        self.assertEqual(int(kd20.get(generator, "ISignalGenerator", "WaveForm")), 0)
+        point = hover_finds([ds.middle(box)], (DRAG_HINT,))
+        self.assertIsNotNone(point, "the generator at %s" % (box,))
+        for item, waveform in GENERATOR_WAVEFORMS.items():
+            kd20.choose(kd20.context_menu(point, GENERATOR_MENU), item)
+            self.assertTrue(ds.wait_for(lambda: int(kd20.get(
+                generator, "ISignalGenerator", "WaveForm")) == waveform, 10),
+                "waveform %d" % waveform)
+        # Its settings dialog opens from the menu (and Esc closes it).
+        self.dialog_opens_and_closes(point, GENERATOR_MENU, 0, "Signal Generator Control")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

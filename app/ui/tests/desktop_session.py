@@ -1,0 +1,418 @@
+"""KD20 on an X server of a test's own, as a user meets it.
+
+The desktop tests (desktop_*_test.py) run inside their own dbus-run-session
+(ctest starts them so) and start their own X server (Xvfb, no window manager):
+KD20 runs on the xcb platform, the keys and the mouse are the user's (xdotool
+types into the focused window and clicks through the X server), boxes and
+menus are real, and the circuit is read over KD20's automation bus.
+"""
+import ctypes
+import ctypes.util
+import os
+import shutil
+import struct
+import subprocess
+import time
+import zlib
+
+import dbus
+
+PREFIX = "com.korvane.KorvaneDesigner2."
+SCREEN = (1920, 1200)
+
+
+def start_x_server():
+    """An Xvfb on the first free display; (process, display name)."""
+    read, write = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN,
+         "-nolisten", "tcp"],
+        pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
+def session_environment(work, display):
+    """The environment of the programs a test starts: the X server, the xcb
+    platform, and a home, data, configuration and temporary folder of their
+    own under the work folder (made afresh)."""
+    shutil.rmtree(work, ignore_errors=True)
+    env = dict(os.environ)
+    for sub in ("home", "data", "config", "tmp"):
+        os.makedirs(os.path.join(work, sub), mode=0o700)
+    env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=os.path.join(work, "home"),
+               XDG_DATA_HOME=os.path.join(work, "data"),
+               XDG_CONFIG_HOME=os.path.join(work, "config"), TMPDIR=os.path.join(work, "tmp"))
+    env.pop("XDG_RUNTIME_DIR", None)
+    return env
+
+
+def xdotool(env, *args):
+    done = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
+                          timeout=30)
+    return done.stdout
+
+
+def settle(seconds=0.4):
+    """Time for the programs and the X server to handle what was sent."""
+    time.sleep(seconds)
+
+
+def wait_for(test, seconds=20.0, step=0.1):
+    """Polls test() until it gives a true value (returned) or the time is up
+    (None): the machine may be busy."""
+    end = time.monotonic() + seconds
+    while True:
+        value = test()
+        if value:
+            return value
+        if time.monotonic() >= end:
+            return None
+        time.sleep(step)
+
+
+class Kd20:
+    """One KD20 with its window shown at a place of the screen."""
+
+    # The time left to the programs and the X server after each key, move and
+    # click (a test that waits for what it expects may shorten it).
+    pause = 0.4
+
+    def __init__(self, bus, env, window, program, arguments=()):
+        self.bus = bus
+        self.env = env
+        self.process = subprocess.Popen([program, "-Automation", *arguments], env=env)
+        self.name = PREFIX + "Pid%d" % self.process.pid
+        for _ in range(400):
+            try:
+                self.obj("/Application").Introspect(
+                    dbus_interface="org.freedesktop.DBus.Introspectable")
+                break
+            except dbus.DBusException:
+                time.sleep(0.05)
+        else:
+            raise RuntimeError("KD20 did not come onto the bus")
+        self.set("/Application", "IApplication", "Visible", True)
+        for key, value in zip(("Left", "Top", "Width", "Height"), window):
+            self.set("/Application", "IApplication", key, dbus.Int32(value))
+        self.window = window
+        self.window_id = self.find_window()
+
+    def obj(self, path):
+        return self.bus.get_object(self.name, path)
+
+    def get(self, path, iface, name, timeout=25):
+        return self.obj(path).Get(PREFIX + iface, name,
+                                  dbus_interface="org.freedesktop.DBus.Properties",
+                                  timeout=timeout)
+
+    def set(self, path, iface, name, value):
+        self.obj(path).Set(PREFIX + iface, name, value,
+                           dbus_interface="org.freedesktop.DBus.Properties")
+
+    def call(self, path, iface, member, *args, timeout=25):
+        return getattr(self.obj(path), member)(*args, dbus_interface=PREFIX + iface,
+                                               timeout=timeout)
+
+    def items(self, path, iface):
+        return [str(p) for p in self.call(path, iface, "Items")]
+
+    def status(self):
+        return str(self.get("/Application", "IApplication", "StatusBar"))
+
+    def chips(self):
+        workspace = self.get("/Application", "IApplication", "Workspace")
+        return self.items(self.get(workspace, "IWorkspace", "Chips"), "IChips")
+
+    def find_window(self):
+        for _ in range(100):
+            found = self.windows()
+            if found:
+                return found[0]
+            time.sleep(0.05)
+        raise RuntimeError("KD20 shows no window")
+
+    def windows(self, name=None):
+        """The program's shown top-level windows (X ids), with that exact
+        caption when a name is given."""
+        args = ["search", "--all", "--onlyvisible", "--pid", str(self.process.pid)]
+        if name is not None:
+            args += ["--name", "^%s$" % name]
+        return xdotool(self.env, *args).split()
+
+    def wait_window(self, name, seconds=20.0):
+        """The X id of the program's shown window with that caption (None when
+        it does not show within the time)."""
+        found = wait_for(lambda: self.windows(name), seconds)
+        return found[0] if found else None
+
+    def wait_window_gone(self, name, seconds=20.0):
+        return wait_for(lambda: not self.windows(name), seconds) is not None
+
+    def geometry(self, window_id):
+        """(left, top, width, height) of a window on the screen."""
+        out = xdotool(self.env, "getwindowgeometry", "--shell", window_id)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
+                int(values["HEIGHT"]))
+
+    def clear_status(self):
+        self.set("/Application", "IApplication", "StatusBar", "")
+
+    def focus(self, window_id=None):
+        xdotool(self.env, "windowfocus", "--sync", window_id or self.window_id)
+        settle(self.pause)
+
+    def keys(self, *keys, window_id=None, clear=True):
+        """The keys typed into a window of this program (the main window
+        unless named), as the user does (the status bar cleared first)."""
+        if clear:
+            self.clear_status()
+        self.focus(window_id)
+        for key in keys:
+            xdotool(self.env, "key", "--clearmodifiers", key)
+            settle(self.pause)
+
+    def type_text(self, text):
+        """Text typed into the focused window, as the user types it."""
+        xdotool(self.env, "type", "--delay", "30", text)
+        settle(self.pause)
+
+    def move_to_screen(self, sx, sy):
+        xdotool(self.env, "mousemove", str(sx - 6), str(sy - 6))
+        settle(self.pause / 2)
+        xdotool(self.env, "mousemove", str(sx), str(sy))
+        settle(self.pause)
+
+    def click_screen(self, sx, sy, button=1):
+        """A move of the mouse to a point of the screen, then a click."""
+        self.move_to_screen(sx, sy)
+        xdotool(self.env, "click", str(button))
+        settle(self.pause)
+
+    def click(self, x, y, button=1, clear=True):
+        """A move of the mouse to the point of the main window, then a click."""
+        if clear:
+            self.clear_status()
+        self.click_screen(self.window[0] + x, self.window[1] + y, button)
+
+    def click_in(self, window_id, x, y, button=1):
+        """A click at a point of one of the program's windows; a negative
+        coordinate counts from the right or bottom edge."""
+        left, top, width, height = self.geometry(window_id)
+        self.click_screen(left + (x if x >= 0 else width + x),
+                          top + (y if y >= 0 else height + y), button)
+
+    def drag(self, start, end):
+        """A drag with the left button from one point of this window to another."""
+        self.clear_status()
+        points = [(self.window[0] + start[0] + (end[0] - start[0]) * i // 4,
+                   self.window[1] + start[1] + (end[1] - start[1]) * i // 4) for i in range(5)]
+        xdotool(self.env, "mousemove", str(points[0][0]), str(points[0][1]))
+        settle(self.pause)
+        xdotool(self.env, "mousedown", "1")
+        for x, y in points[1:]:
+            xdotool(self.env, "mousemove", str(x), str(y))
+            settle(self.pause)
+        xdotool(self.env, "mouseup", "1")
+        settle(self.pause)
+
+    def context_menu(self, point, items, button=3):
+        """A click of the right button at a point of the screen; the menu that
+        opens as (its box on the screen, the rows of its items), None when no
+        menu with that many items shows."""
+        before = set(self.windows())
+        self.click_screen(point[0], point[1], button)
+        return self.wait_menu(before, items)
+
+    def wait_menu(self, before, items):
+        """The menu that opened since the windows of before showed, with that
+        many items: (box, rows), or None."""
+        found = wait_for(lambda: [w for w in self.windows() if w not in before], 10)
+        if not found:
+            return None
+        box = self.geometry(found[-1])
+        rows = wait_for(lambda: (lambda r: r if len(r) == items else None)(
+            menu_rows(self.env["DISPLAY"], box)), 5, 0.2)
+        return (box, rows) if rows else None
+
+    def choose(self, menu, index, items_of_submenu=None):
+        """A click on the item of that index (from 0, separators not counted)
+        of a menu from context_menu; with items_of_submenu the item opens a
+        submenu, which is returned as context_menu returns it."""
+        box, rows = menu
+        before = set(self.windows())
+        self.click_screen(box[0] + min(60, box[2] // 3), rows[index])
+        if items_of_submenu is not None:
+            return self.wait_menu(before, items_of_submenu)
+        return None
+
+    def answers(self):
+        """Whether the program answers a call on its bus at once."""
+        try:
+            self.get("/Application", "IApplication", "StatusBar", timeout=5)
+            return True
+        except dbus.DBusException:
+            return False
+
+    def quit(self):
+        try:
+            self.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
+        except dbus.DBusException:
+            pass
+        try:
+            self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+# ---- what the screen shows ------------------------------------------------------------------
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class Picture:
+    """A part of the screen: width, height and 24-bit RGB rows."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def count(self, colour):
+        """How many pixels have exactly that colour."""
+        wanted = bytes(colour)
+        return sum(1 for i in range(0, len(self.rgb), 3) if self.rgb[i:i + 3] == wanted)
+
+    def save_png(self, path):
+        rows = b"".join(b"\0" + self.rgb[3 * self.width * y:3 * self.width * (y + 1)]
+                        for y in range(self.height))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(
+                ">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n")
+            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2,
+                                                 0, 0, 0)))
+            out.write(chunk(b"IDAT", zlib.compress(rows, 6)))
+            out.write(chunk(b"IEND", b""))
+
+
+def grab(display, box=None):
+    """What the X server shows in a rectangle (left, top, width, height) of
+    the screen, the whole screen when none is given (libX11's XGetImage)."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError("cannot open the display " + display)
+    try:
+        left, top, width, height = box or (0, 0) + SCREEN
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = x11.XGetImage(connection, x11.XDefaultRootWindow(connection), left, top,
+                              width, height, all_planes, z_pixmap)
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        im = image.contents
+        if im.bits_per_pixel != 32:
+            raise RuntimeError("a 24-bit screen with 32-bit pixels is expected")
+        raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        rgb = bytearray(3 * width * height)
+        for y in range(height):
+            row = raw[y * im.bytes_per_line:y * im.bytes_per_line + 4 * width]
+            rgb[3 * width * y + 0:3 * width * (y + 1):3] = row[2::4]
+            rgb[3 * width * y + 1:3 * width * (y + 1):3] = row[1::4]
+            rgb[3 * width * y + 2:3 * width * (y + 1):3] = row[0::4]
+        # (XDestroyImage is a macro: the pixels and the image are freed one by one)
+        x11.XFree(im.data)
+        x11.XFree(ctypes.cast(image, ctypes.c_void_p))
+        return Picture(width, height, bytes(rgb))
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+def menu_rows(display, box):
+    """The screen rows (y) of the items of a menu shown in the box (left,
+    top, width, height), top down: the middles of its lines of text, greyed
+    ones too. A mnemonic's underline belongs to its line; a separator (a line
+    of at most two pixels) is no item."""
+    picture = grab(display, box)
+    left, right = picture.width // 10, picture.width * 9 // 10
+    runs = []  # [first, last] rows with text
+    for y in range(picture.height):
+        # The menu's (or the highlighted item's) background at the row's start.
+        base = picture.pixel(4, y)
+        row = picture.rgb[3 * (y * picture.width + left):3 * (y * picture.width + right)]
+        if any(abs(row[i] - base[0]) + abs(row[i + 1] - base[1]) + abs(row[i + 2] - base[2]) > 60
+               for i in range(0, len(row), 3)):
+            if runs and y - runs[-1][1] <= 4:
+                runs[-1][1] = y
+            else:
+                runs.append([y, y])
+    return [box[1] + (first + last) // 2 for first, last in runs if last - first >= 3]
+
+
+def changed_box(before, after, box):
+    """The screen rectangle (left, top, width, height) of the pixels that
+    differ between two pictures of the same box, or None."""
+    width = before.width
+    rows = [y for y in range(before.height)
+            if before.rgb[3 * width * y:3 * width * (y + 1)] !=
+            after.rgb[3 * width * y:3 * width * (y + 1)]]
+    if not rows:
+        return None
+    columns = [x for x in range(width)
+               if any(before.rgb[3 * (y * width + x):3 * (y * width + x) + 3] !=
+                      after.rgb[3 * (y * width + x):3 * (y * width + x) + 3] for y in rows)]
+    return (box[0] + columns[0], box[1] + rows[0], columns[-1] - columns[0] + 1,
+            rows[-1] - rows[0] + 1)
+
+
+class SheetMap:
+    """Where a point of the sheet (sheet units) shows on the screen, from two
+    pairs of a sheet point and the screen point where it shows."""
+
+    def __init__(self, pairs):
+        (s0, w0), (s1, w1) = pairs
+        self.scale = [(w1[i] - w0[i]) / (s1[i] - s0[i]) for i in (0, 1)]
+        self.origin = [w0[i] - s0[i] * self.scale[i] for i in (0, 1)]
+
+    def point(self, p):
+        return tuple(int(round(self.origin[i] + p[i] * self.scale[i])) for i in (0, 1))
+
+    def box(self, left, top, width, height):
+        """The screen rectangle (left, top, width, height) of a sheet rectangle."""
+        x0, y0 = self.point((left, top))
+        x1, y1 = self.point((left + width, top + height))
+        return (x0, y0, x1 - x0, y1 - y0)
+
+
+def middle(box):
+    return (box[0] + box[2] // 2, box[1] + box[3] // 2)
