@@ -416,3 +416,36 @@ class SheetMap:
 
 def middle(box):
     return (box[0] + box[2] // 2, box[1] + box[3] // 2)
+
+
+def bottom_row(display, box):
+    """The widgets of a window's lowest row (a box's buttons, the
+    oscilloscope's buttons), left to right: the screen point of each one's
+    middle. A widget is a run of columns that differ from the window's
+    background, found from the lowest row of pixels that is not all
+    background up to the next row that is."""
+    picture = grab(display, box)
+    width, height = picture.width, picture.height
+
+    def differs(p, q):
+        return abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > 60
+
+    background = picture.pixel(width // 2, height - 2)
+    rows = []
+    for y in range(height - 2, 0, -1):
+        marked = [x for x in range(2, width - 2) if differs(picture.pixel(x, y), background)]
+        if marked:
+            rows.append((y, marked))
+        elif rows:
+            break
+    if not rows:
+        return []
+    columns = sorted({x for _, marked in rows for x in marked})
+    runs = [[columns[0], columns[0]]]
+    for x in columns[1:]:
+        if x - runs[-1][1] <= 5:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    top, bottom = rows[-1][0], rows[0][0]
+    return [(box[0] + (a + b) // 2, box[1] + (top + bottom) // 2) for a, b in runs]
