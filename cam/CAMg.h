@@ -560,6 +560,17 @@ public:
     int CheckInputsDrivenForSimulation();
     // Sets the run count to 0 (the Begin Simulation command).
     void ResetRunCount() { simulationRunCount = 0; }
+    // The name under which a pin's values enter a step and its results come back: the
+    // contact's own name for a CAM. An IO cell gives its single pins the names of the pins of
+    // its cell model (io_cells.h). contactType is the type the pin's keyword gives.
+    virtual std::string SimulationPinName(const std::string& contactName, int contactType) const {
+        return contactName;
+    }
+    // The current contact whose simulation name that is; none when no contact has it.
+    Contact* FindContactBySimulationName(const std::string& name) const;
+    // Called after a step's results are taken (an IO cell sets the pins that its model drives
+    // as a pair).
+    virtual void OnSimulationResults() {}
     // The simulator marks the objects it simulates (IO cells keep the mark).
     virtual void SetSimulationMark(int mark) {}
     // Called on the first time point of a run, before the step's declarations.

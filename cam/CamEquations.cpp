@@ -3,6 +3,7 @@
 // the capacitor listing, and the chopping test they read.
 #include "cam/CamEquations.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -388,21 +389,22 @@ std::string CAMg::DeclareCounters() {
 }
 
 std::string CAMg::DeclareNetlistNodes() {
+    // The pins of every netlist by their simulation names, in order; whether a name is an
+    // input of some netlist.
     std::vector<std::string> nodes;
     std::set<std::string> inputs;
-    auto collect = [&](const std::string& itemText) {
-        const std::string node = camParser->GetFirstToken(itemText);
-        for (const std::string& known : nodes)
-            if (known == node)
-                return node;
-        nodes.push_back(node);
+    auto collect = [&](const std::string& itemText, int keyword) {
+        const std::string node =
+            SimulationPinName(camParser->GetFirstToken(itemText), ContactTypeOfPinKeyword(keyword));
+        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+            nodes.push_back(node);
         return node;
     };
     for (const auto& net : netlistList) {
         for (const Netlist::Input& in : net->inputs)
-            inputs.insert(collect(in.text));
+            inputs.insert(collect(in.text, in.type));
         for (const Netlist::Output& out : net->outputs)
-            collect(out.text);
+            collect(out.text, out.type);
     }
     // The nodes of the other netlists are declared 0. An output contact's and a simulation
     // variable's values 1 and 2 are the step's own: where another netlist has an input of
@@ -413,7 +415,7 @@ std::string CAMg::DeclareNetlistNodes() {
     };
     std::string text;
     for (const std::string& node : nodes) {
-        const Contact* contact = FindContactByName(node);
+        const Contact* contact = FindContactBySimulationName(node);
         const bool ownValues =
             contact ? isOutput(contact->GetContactType()) : mySimVariables.IndexOf(node) != 0;
         if (!contact && !ownValues)

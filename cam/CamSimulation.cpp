@@ -8,7 +8,9 @@
 //   double currentSimulationTime
 //   int CLOCKxPHASE1          the phase of each clock down-counter
 //   <input>_CLOCKx_0..2       each input contact's samples at the ticks of the
-//                             CAM's clocks (its own input set)
+//                             CAM's clocks (its own input set), under the pin's
+//                             simulation name (SimulationPinName: an IO cell's
+//                             pins take the names of its cell model's pins)
 //   <output>_CLOCKx_1..2      each output contact's earlier results
 //   <variable>_CLOCKx_1..2    each numeric simulation variable's earlier values
 //   <string variable>         the texts of the string simulation variables
@@ -165,14 +167,21 @@ int CAMg::PrepareSimulation(chip* c, void* simulator, double rate) {
     return 1;
 }
 
+Contact* CAMg::FindContactBySimulationName(const std::string& name) const {
+    for (const auto& contact : contactList)
+        if (SimulationPinName(contact->GetName(), contact->GetContactType()) == name)
+            return contact.get();
+    return nullptr;
+}
+
 ClockedVariableSet* CAMg::FindClockedVariableSet(const std::string& name) {
     for (const auto& set : simVariableSets)
         if (set->GetName() == name)
             return set.get();
     for (const auto& contact : contactList) {
-        if (contact->GetName() != name)
-            continue;
         const int type = contact->GetContactType();
+        if (SimulationPinName(contact->GetName(), type) != name)
+            continue;
         if (IsInputGroup(type) && contact->GetInputSet())
             return contact->GetInputSet();
         if (IsOutputGroup(type) && contact->GetOutputSet())
@@ -241,12 +250,13 @@ void CAMg::BuildStepPlan() {
     };
     for (const auto& contact : contactList) {
         const int type = contact->GetContactType();
+        const std::string name = SimulationPinName(contact->GetName(), type);
         if (IsInputGroup(type)) {
             if (const ClockedVariableSet* set = contact->GetInputSet())
-                clocked(*set, contact->GetName(), 0);
+                clocked(*set, name, 0);
         } else if (IsOutputGroup(type)) {
             if (const ClockedVariableSet* set = contact->GetOutputSet())
-                clocked(*set, contact->GetName(), 1);
+                clocked(*set, name, 1);
         }
     }
     for (const auto& set : simVariableSets)
@@ -695,6 +705,7 @@ int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
         showTrace = 0;
         return 0;
     }
+    OnSimulationResults();
     return 1;
 }
 
@@ -714,7 +725,7 @@ CamStepPlan::Result* CAMg::FindResultTarget(const std::string& name, std::size_t
     CamStepPlan::Result r;
     r.name = name;
     r.variable = index;
-    r.contact = FindContactByName(name);
+    r.contact = FindContactBySimulationName(name);
     r.set = FindClockedVariableSet(name);
     if (r.contact && IsOutputGroup(r.contact->GetContactType()))
         r.output = r.contact->GetOutputSet();

@@ -1,7 +1,13 @@
 #include "cam/io_cells.h"
 
+#include <algorithm>
+
+#include "cam/Netlist.h"
+#include "circuit/ClockedVariableSet.h"
+#include "circuit/Contact.h"
 #include "circuit/chip.h"
 #include "foundation/CFormat.h"
+#include "foundation/ip_parse.h"
 
 io_cells::io_cells(const std::string& name, CamView* view) : io_cells(name, view, "IOCELL") {}
 
@@ -99,9 +105,193 @@ int io_cells::ContactTypeOfPinKeyword(int id) const {
     }
 }
 
+namespace {
+
+constexpr int kChipInputPin = 20;  // CHIP_INPUT:
+constexpr int kChipOutputPin = 27; // CHIP_OUTPUT:
+constexpr int kInChipOutput = 11;  // OUTPUT:
+constexpr int kInChipInput = 2;    // IOCELL_INPUT:
+
+bool Has(const std::vector<std::string>& words, const char* word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// 1 + the chopper gain in dB / 10 for the gain tokens "0", "10" .. "60"; else 1.
+int ChopperGainOption(const std::vector<std::string>& words, std::size_t index) {
+    static const char* const kGains[] = {"0", "10", "20", "30", "40", "50", "60"};
+    if (index < words.size())
+        for (int k = 0; k < 7; ++k)
+            if (words[index] == kGains[k])
+                return k + 1;
+    return 1;
+}
+
+std::string FirstWordOf(const std::string& text) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return {};
+    return text.substr(start, text.find_first_of(" \t", start) - start);
+}
+
+// The chip's mid-level and the top of its pins' range.
+double MidLevel(bool nimb) {
+    return nimb ? 1.5 : 2.0;
+}
+double PinTop(bool nimb) {
+    return nimb ? 3.3 : 5.0;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, int>> IoCellModelOptions(const std::vector<std::string>& words,
+                                                            bool input) {
+    const std::string type = words.empty() ? std::string() : words.front();
+    if (type == "KV20inputCell")
+        return {{"chop", Has(words, "chopper") ? 3 : Has(words, "amp") ? 2 : 1},
+                {"filt", Has(words, "filter") ? 2 : 1},
+                {"diff", Has(words, "single") ? 2 : 1}};
+    if (type == "KV20inputMux") {
+        int mux = 0;
+        for (std::size_t k = 1; k < words.size() && mux == 0; ++k)
+            for (int c = 0; c < 4; ++c)
+                if (words[k] == std::string(1, static_cast<char>('A' + c)))
+                    mux = c + 1;
+        return {{"mux", mux == 0 ? 4 : mux}, {"pin", Has(words, "flip") ? 2 : 1},
+                {"diff", 1},
+                {"chop", 1},
+                {"filt", 1}};
+    }
+    if (type == "KV20outputCell")
+        return {{"mode", Has(words, "filter") ? 2 : Has(words, "digital") ? 3 : 1}};
+    const bool two = type == "KVx7Type2";
+    if (type == "KVx7Type1" || two) {
+        if (Has(words, "input") && Has(words, "choppercell"))
+            return {{"mode", two ? 4 : 5},
+                    {"type", 1},
+                    {"chopgain", ChopperGainOption(words, two ? 5 : 6)}};
+        if (Has(words, "input"))
+            return {{"mode", 2},
+                    {"type", !two && (Has(words, "filter") || Has(words, "buffer")) ? 3 : 1},
+                    {"chopgain", 1}};
+        if (Has(words, "output"))
+            return {{"mode", 3},
+                    {"type", Has(words, "VMRout") ? 3 : !two && Has(words, "digital") ? 4 : 1},
+                    {"chopgain", 1}};
+    }
+    if (words.empty())
+        return {{"mode", input ? 2 : 3}, {"type", 1}, {"chopgain", 1}};
+    return {};
+}
+
 void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) {
     declarations += CFormat("double sample_rate = %f;\n", GetSimulationRate());
     ++count;
+    if (!ReadsModelPins())
+        return;
+    const chip* c = GetOwnerChip();
+    const bool nimb = c && c->IsNimb();
+    // The negative pin of each chip input pin's pair (of every netlist: the equations of a
+    // cell used as an output read it too), at the mid-level, on the cell's clocks.
+    std::vector<std::string> held;
+    for (const auto& net : GetNetlists())
+        for (const Netlist::Input& in : net->inputs) {
+            if (ContactTypeOfPinKeyword(in.type) != kChipInputPin)
+                continue;
+            std::string name = SimulationPinName(FirstWordOf(in.text), kChipInputPin);
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, "_pos") != 0)
+                continue;
+            name.replace(name.size() - 4, 4, "_neg");
+            if (std::find(held.begin(), held.end(), name) == held.end())
+                held.push_back(name);
+        }
+    for (const std::string& name : held)
+        for (const ipClockDownCounter& counter : GetClockDownCounters()) {
+            const int k = counter.clockId - ClockedVariableSet::kFirstClockId;
+            if (k < 0 || k >= 6)
+                continue;
+            declarations += CFormat("double %s_CLOCK%c_0 = %f;\n", name.c_str(),
+                                      static_cast<char>('A' + k), MidLevel(nimb));
+            ++count;
+        }
+    bool input = false;
+    for (const auto& contact : GetContacts())
+        input = input || contact->GetContactType() == kChipInputPin;
+    // The model's options from the configuration line (the second family's cell without
+    // a line is a plain input or output).
+    LineArray lines;
+    int hardwareLocation = 0;
+    std::vector<std::string> words;
+    if (GetSubNetlist(1, lines, hardwareLocation) && !lines.empty()) {
+        ip_parse parser(nullptr, " \t\r\n");
+        int position = 0;
+        for (std::string word; parser.NextToken(lines.front(), position, word);)
+            words.push_back(word);
+    }
+    if (words.empty() && !nimb)
+        return;
+    for (const auto& [name, value] : IoCellModelOptions(words, input)) {
+        declarations += CFormat("int %s = %d;\n", name.c_str(), value);
+        ++count;
+    }
+}
+
+bool io_cells::ReadsModelPins() const {
+    // Equations that read a pin of any netlist by the contact's own name ("Vpin_CLOCKA_0")
+    // were written for the contacts (a cell saved in a circuit before its module selected a
+    // cell model); they keep them.
+    const std::string& equations = GetSimEquationsText();
+    for (const auto& net : GetNetlists()) {
+        for (const Netlist::Input& in : net->inputs)
+            if (equations.find(FirstWordOf(in.text) + "_CLOCK") != std::string::npos)
+                return false;
+        for (const Netlist::Output& out : net->outputs)
+            if (equations.find(FirstWordOf(out.text) + "_CLOCK") != std::string::npos)
+                return false;
+    }
+    return true;
+}
+
+std::string io_cells::SimulationPinName(const std::string& name, int type) const {
+    if (!ReadsModelPins())
+        return name;
+    switch (type) {
+    case kChipInputPin:
+        // "Vpin" is the positive pin of the cell's pair; "VinA" .. "VinD" those of the
+        // channels.
+        if (name == "Vpin")
+            return "In_pos";
+        if (name.size() == 4 && name.compare(0, 3, "Vin") == 0)
+            return "In_" + name.substr(3) + "_pos";
+        return name;
+    case kInChipOutput:
+        return "Out";
+    case kInChipInput:
+        return "In";
+    default:
+        return name;
+    }
+}
+
+void io_cells::OnSimulationResults() {
+    const GenericVariableList* results = GetDefinedSimVariables();
+    double pos = 0, neg = 0;
+    if (!results || !results->GetDouble("Out_pos", pos) || !results->GetDouble("Out_neg", neg))
+        return;
+    const chip* c = GetOwnerChip();
+    const double top = PinTop(c && c->IsNimb());
+    // The pair's common level plus its difference, within the pin's range; both pins at one
+    // level put the pin there.
+    double level = pos;
+    if (pos != neg)
+        level = std::clamp(1.5 * pos - 0.5 * neg, 0.0, top);
+    for (const auto& contact : GetContacts()) {
+        if (contact->GetContactType() != kChipOutputPin)
+            continue;
+        contact->SetSimulatedValue(level);
+        if (ClockedVariableSet* set = contact->GetOutputSet())
+            for (const ipClockDownCounter& counter : GetClockDownCounters())
+                set->SetClockValue(counter.clockId, level);
+    }
 }
 
 // ---------------------------------------------------------------- subclasses

@@ -17,7 +17,28 @@
 //     sits on), saved under "Orientation" and declared to its dialog
 //     equations; its instance name (InputCell1, ...) is never changed;
 //   - its simulation declares the run's sample rate ("sample_rate", steps
-//     per second).
+//     per second);
+//   - it is simulated by a cell model of KD20.sim (the first family's input,
+//     multiplexer and output cells by models 1, 2 and 6, the auxiliary cell by
+//     the clock output 0, the second family's complex cells and the chopper
+//     cell by 146, its simple cells by 148). The models read pin pairs and
+//     the options that the chip's configuration sets; the cell's contacts are
+//     single pins and its options are its dialog's. The cell binds the two:
+//       * pins: a chip input pin "Vpin" enters the model as the positive pin
+//         of a pair, "In_pos" (the multiplexer's "VinA" .. "VinD" as "In_A_pos"
+//         .. "In_D_pos"), whose negative pin is held at the chip's mid-level
+//         (2 V, 1.5 V in the second family), the level a single-ended input
+//         is measured against; the in-chip output enters as "Out", the
+//         in-chip input as "In" (SimulationPinName);
+//       * a chip output pin is driven as a pair ("Out_pos", "Out_neg"); the
+//         single pin carries the pair's common level plus its difference
+//         (the mid-level plus the value for a balanced drive), within the
+//         pin's range 0 to 5 V (3.3 V); both pins at one level (a forced
+//         level) put the pin at that level (OnSimulationResults);
+//       * options: the words of the cell's configuration line, which its
+//         dialog equations chose and the router reads, give the model's
+//         options (IoCellModelOptions below), so that the simulated cell is
+//         the configured one.
 //
 // The chip owns its IO cells (chip::AdoptIOCell); they are also registered in
 // the CAM registry. The classes are made by GetNextCAMaFromStringArray from a
@@ -26,6 +47,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cam/CAMg.h"
 
@@ -58,13 +81,20 @@ public:
 
     int ContactTypeOfPinKeyword(int keywordId) const override;
 
-    // Simulation: the run's sample rate is declared to the cell's equations.
+    // Simulation: the run's sample rate, the held negative pins and the model's options
+    // are declared to the cell's equations; the pins take the model's names.
     void AddSimulationDeclarations(std::string& declarations, int& count) override;
+    std::string SimulationPinName(const std::string& contactName, int contactType) const override;
+    void OnSimulationResults() override;
     // The simulator marks an IO cell before its preparation (1: to be simulated).
     void SetSimulationMark(int mark) override { simulationMark = mark; }
     int GetSimulationMark() const { return simulationMark; }
 
     static constexpr const char* kLogFileName = "load_IOCell_error.txt";
+    // Whether the cell's equations read its pins by the model's names (those of its
+    // module); equations that read a pin by its contact's name (a cell saved in a circuit
+    // before) keep the contacts' names, and the cell declares only its sample rate.
+    bool ReadsModelPins() const;
 
 protected:
     io_cells(const std::string& name, CamView* view, const char* moduleType);
@@ -73,6 +103,27 @@ private:
     std::string orientation = "left";
     int simulationMark = 0;
 };
+
+// The options of an IO cell's model that a configuration line sets (its words as the
+// router reads them, the cell's instance name among them); input: whether the cell is used
+// as an input when the line does not say (a cell without a line). Pairs of option name and
+// value, in declaration order:
+//   KV20inputCell   chop  3 "chopper", 2 "amp", else 1 (off)
+//                   filt  2 "filter", else 1 (off)
+//                   diff  2 "single", else 1 (differential)
+//   KV20inputMux    mux   1 .. 4 for the channel word A .. D; pin 2 "flip", else 1;
+//                   diff 1; chop 1; filt 1
+//   KV20outputCell  mode  2 "filter", 3 "digital", else 1 (voltage)
+//   KVx7Type1       input "choppercell": mode 5, chopgain; "input": mode 2, type 3
+//                   "filter" or "buffer", else 1; "output": mode 3, type 3 "VMRout",
+//                   4 "digital", else 1
+//   KVx7Type2       input "choppercell": mode 4, chopgain; "input": mode 2, type 1;
+//                   "output": mode 3, type 3 "VMRout", else 1
+//   no line         mode 2 (input), type 1; mode 3, type 1 as an output
+// chopgain is 1 + the chopper's gain in dB / 10 (the gain token "0" .. "60"; 1 for any
+// other token): the decade gains 1, 3.162, 10 ... 1000 of the models.
+std::vector<std::pair<std::string, int>> IoCellModelOptions(const std::vector<std::string>& words,
+                                                            bool input);
 
 // The auxiliary cell of a first-family chip (module ids KVx41_AUXILIARY,
 // KVx42_AUXILIARY, KV54x_AUXILIARY, KV64x_AUXILIARY).

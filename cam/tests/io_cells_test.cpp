@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 
 #include "cam/CamBlock.h"
+#include "cam/CamText.h"
 #include "cam/io_cells.h"
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
@@ -178,6 +181,24 @@ std::vector<std::string> SymbolTexts(io_cells& cell) {
     return texts;
 }
 
+// The words of a configuration line as the router reads them.
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+using Options = std::vector<std::pair<std::string, int>>;
+
+io_cells* CellNamed(const chip& c, const std::string& name) {
+    for (io_cells* cell : CellsOf(c))
+        if (cell->GetUserVisibleInstanceName() == name)
+            return cell;
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(IOCellsTest, EveryCellShowsASymbolOfItsKindWithItsContactsOnTheEdges) {
@@ -226,5 +247,224 @@ TEST_F(IOCellsTest, ASecondFamilyCellShowsTheDirectionItIsSetTo) {
         cell->GetCurrentDialogItemList().SetRadioSelection("Direction", 0);
         cell->runDialogEquations();
         EXPECT_EQ(SymbolTexts(*cell), std::vector<std::string>{"IN"}) << module;
+    }
+}
+
+// Every line a cell's dialog can give, and the words that decide each option.
+TEST(IoCellModelOptions, TheConfigurationLineGivesTheModelsOptions) {
+    struct Row {
+        const char* line;
+        bool input; // a cell without a line: used as an input
+        Options options;
+    } rows[] = {
+        {"KV20inputCell InputCell1 single 16 93", true,
+         {{"chop", 1}, {"filt", 1}, {"diff", 2}}},
+        {"KV20inputCell InputCell2 amp filter single 64 93", true,
+         {{"chop", 2}, {"filt", 2}, {"diff", 2}}},
+        {"KV20inputCell InputCell3 chopper 128 470", true, {{"chop", 3}, {"filt", 1}, {"diff", 1}}},
+        {"KV20inputMux KV20inputMux A", true,
+         {{"mux", 1}, {"pin", 1}, {"diff", 1}, {"chop", 1}, {"filt", 1}}},
+        {"KV20inputMux KV20inputMux C flip", true,
+         {{"mux", 3}, {"pin", 2}, {"diff", 1}, {"chop", 1}, {"filt", 1}}},
+        {"KV20inputMux KV20inputMux D", true,
+         {{"mux", 4}, {"pin", 1}, {"diff", 1}, {"chop", 1}, {"filt", 1}}},
+        {"KV20inputMux KV20inputMux", true,
+         {{"mux", 4}, {"pin", 1}, {"diff", 1}, {"chop", 1}, {"filt", 1}}},
+        {"KV20outputCell OutputCell1 voltage 93", false, {{"mode", 1}}},
+        {"KV20outputCell OutputCell2 voltage filter 8", false, {{"mode", 2}}},
+        {"KV20outputCell OutputCell2 digital 8", false, {{"mode", 3}}},
+        {"KVx7Type1 IOCell1 input bypass", true, {{"mode", 2}, {"type", 1}, {"chopgain", 1}}},
+        {"KVx7Type1 IOCell2 input filter singleP", true,
+         {{"mode", 2}, {"type", 3}, {"chopgain", 1}}},
+        {"KVx7Type1 IOCell2 input buffer singleP", true,
+         {{"mode", 2}, {"type", 3}, {"chopgain", 1}}},
+        {"KVx7Type1 IOCell3 output bypass", false, {{"mode", 3}, {"type", 1}, {"chopgain", 1}}},
+        {"KVx7Type1 IOCell3 output filter", false, {{"mode", 3}, {"type", 1}, {"chopgain", 1}}},
+        {"KVx7Type1 IOCell3 output VMRout", false, {{"mode", 3}, {"type", 3}, {"chopgain", 1}}},
+        {"KVx7Type1 IOCell3 output digital", false, {{"mode", 3}, {"type", 4}, {"chopgain", 1}}},
+        {"KVx7Type1 IOCell3 input choppercell singleP clock0 0", true,
+         {{"mode", 5}, {"type", 1}, {"chopgain", 1}}},
+        {"KVx7Type1 IOCell4 input choppercell singleP clock0 10", true,
+         {{"mode", 5}, {"type", 1}, {"chopgain", 2}}},
+        {"KVx7Type1 IOCell4 input choppercell singleP clock0 60", true,
+         {{"mode", 5}, {"type", 1}, {"chopgain", 7}}},
+        {"KVx7Type1 IOCell4 input choppercell singleP clock0 70", true,
+         {{"mode", 5}, {"type", 1}, {"chopgain", 1}}},
+        {"KVx7Type1 IOCell4 input choppercell singleP clock0", true,
+         {{"mode", 5}, {"type", 1}, {"chopgain", 1}}},
+        {"KVx7Type2 IOCell5 input bypass", true, {{"mode", 2}, {"type", 1}, {"chopgain", 1}}},
+        {"KVx7Type2 IOCell6 output bypass", false, {{"mode", 3}, {"type", 1}, {"chopgain", 1}}},
+        {"KVx7Type2 IOCell6 output VMRout", false, {{"mode", 3}, {"type", 3}, {"chopgain", 1}}},
+        {"KVx7Type2 IOCell6 output digital", false, {{"mode", 3}, {"type", 1}, {"chopgain", 1}}},
+        {"KVx7Type2 IOCell7 input choppercell clock0 30", true,
+         {{"mode", 4}, {"type", 1}, {"chopgain", 4}}},
+        {"", true, {{"mode", 2}, {"type", 1}, {"chopgain", 1}}},
+        {"", false, {{"mode", 3}, {"type", 1}, {"chopgain", 1}}},
+        {"OutCLK clock0", false, {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(IoCellModelOptions(Words(row.line), row.input), row.options) << row.line;
+}
+
+// The cells' contacts under the names of their models' pins; an output pin keeps its name (it
+// is driven as a pair), and so does every pin of a cell whose equations read its contacts.
+TEST_F(IOCellsTest, ThePinsTakeTheNamesOfTheModelsPins) {
+    chip* zephan = MakeChip("KV641R4");
+    chip* nimb = MakeChip("KV672R4", 400, 0);
+    struct Row {
+        const chip* c;
+        const char* cell;
+        const char* contact;
+        const char* model;
+    } rows[] = {
+        {zephan, "InputCell1", "Vpin", "In_pos"}, {zephan, "InputCell1", "Vout", "Out"},
+        {zephan, "OutputCell1", "Vin", "In"},     {zephan, "OutputCell1", "Vpin", "Vpin"},
+        {zephan, "KV20inputMux", "VinA", "In_A_pos"}, {zephan, "KV20inputMux", "VinD", "In_D_pos"},
+        {zephan, "KV20inputMux", "Vout", "Out"},  {zephan, "AuxiliaryCell", "In", "In"},
+        {nimb, "IOCell1", "Vpin", "In_pos"},      {nimb, "IOCell1", "Vout", "Out"},
+        {nimb, "IOCellChopper", "Vpin", "In_pos"},
+    };
+    for (const Row& row : rows) {
+        io_cells* cell = CellNamed(*row.c, row.cell);
+        ASSERT_NE(cell, nullptr) << row.cell;
+        const Contact* contact = cell->FindContactByName(row.contact);
+        ASSERT_NE(contact, nullptr) << row.cell << " " << row.contact;
+        EXPECT_EQ(cell->SimulationPinName(row.contact, contact->GetContactType()), row.model)
+            << row.cell << " " << row.contact;
+        EXPECT_EQ(cell->FindContactBySimulationName(row.model), contact) << row.cell;
+    }
+    // The second family's cell as an output: its in-chip input is the model's In.
+    io_cells* out = CellNamed(*nimb, "IOCell3");
+    out->GetCurrentDialogItemList().SetRadioSelection("Direction", 1);
+    out->SetAcceptParametersSilently(1);
+    out->DoModal();
+    EXPECT_EQ(out->SimulationPinName("Vin", out->FindContactByName("Vin")->GetContactType()),
+              "In");
+    EXPECT_TRUE(CellNamed(*zephan, "InputCell1")->ReadsModelPins());
+}
+
+// A cell saved in a circuit before its module selected a model: its equations read its
+// contacts, which keep their names, and it declares only the sample rate.
+TEST_F(IOCellsTest, ACellSavedWithEquationsOfItsContactsKeepsTheirNames) {
+    chip* c = MakeChip("KV641R4");
+    LineArray lines;
+    CellNamed(*c, "InputCell1")->saveCircuitVariables(lines);
+    LineArray old;
+    bool inEquations = false;
+    for (const std::string& line : lines) {
+        if (line.rfind("ENDSIMEQUATIONS:", 0) == 0) {
+            old.push_back("return \"Vout \" + StrMakeF(\"%.17g\", Vpin_CLOCKA_0 - 2);\n");
+            inEquations = false;
+        }
+        if (!inEquations)
+            old.push_back(line);
+        inEquations = inEquations || line.rfind("SIMEQUATIONS:", 0) == 0;
+    }
+    int line = 1;
+    std::unique_ptr<CAMg> read(GetFirstCAMFromStringArray(old, line, nullptr));
+    auto* cell = dynamic_cast<io_cells*>(read.get());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->GetLoadStatus(), 0) << cell->GetMessageText();
+    ASSERT_NE(cell->GetSimEquationsText().find("Vpin_CLOCKA_0"), std::string::npos);
+    EXPECT_FALSE(cell->ReadsModelPins());
+    EXPECT_EQ(cell->SimulationPinName("Vpin", 20), "Vpin");
+    EXPECT_EQ(cell->SimulationPinName("Vout", 11), "Vout");
+    cell->SetOwner(c);
+    std::string declarations;
+    int count = 0;
+    cell->AddSimulationDeclarations(declarations, count);
+    EXPECT_EQ(declarations, "double sample_rate = 0.000000;\n");
+    EXPECT_EQ(count, 1);
+}
+
+// What a cell adds to its simulation's declarations: the run's sample rate, the negative pin
+// of each chip input pin (in the netlist's order) held at the chip's mid-level on the cell's
+// clock, and the options that its configuration line gives.
+TEST_F(IOCellsTest, ACellDeclaresTheHeldPinsAndItsModelsOptions) {
+    chip* zephan = MakeChip("KV641R4");
+    chip* nimb = MakeChip("KV672R4", 400, 0);
+    io_cells* amplifier = CellNamed(*zephan, "InputCell2");
+    amplifier->GetCurrentDialogItemList().SetRadioSelection("Mode", 1);
+    amplifier->SetAcceptParametersSilently(1);
+    amplifier->DoModal();
+    struct Row {
+        io_cells* cell;
+        const char* declarations;
+        int count;
+    } rows[] = {
+        {amplifier,
+         "double sample_rate = 1000000.000000;\ndouble In_neg_CLOCKA_0 = 2.000000;\n"
+         "int chop = 2;\nint filt = 2;\nint diff = 2;\n",
+         5},
+        {CellNamed(*zephan, "OutputCell1"), "double sample_rate = 1000000.000000;\nint mode = 1;\n",
+         2},
+        {CellNamed(*zephan, "KV20inputMux"),
+         "double sample_rate = 1000000.000000;\ndouble In_D_neg_CLOCKA_0 = 2.000000;\n"
+         "double In_C_neg_CLOCKA_0 = 2.000000;\ndouble In_B_neg_CLOCKA_0 = 2.000000;\n"
+         "double In_A_neg_CLOCKA_0 = 2.000000;\nint mux = 1;\nint pin = 1;\nint diff = 1;\n"
+         "int chop = 1;\nint filt = 1;\n",
+         10},
+        {CellNamed(*zephan, "AuxiliaryCell"), "double sample_rate = 1000000.000000;\n", 1},
+        {CellNamed(*nimb, "IOCell1"),
+         "double sample_rate = 1000000.000000;\ndouble In_neg_CLOCKA_0 = 1.500000;\n"
+         "int mode = 2;\nint type = 1;\nint chopgain = 1;\n",
+         5},
+        {CellNamed(*nimb, "IOCellChopper"),
+         "double sample_rate = 1000000.000000;\ndouble In_neg_CLOCKA_0 = 1.500000;\n"
+         "int mode = 2;\nint type = 1;\nint chopgain = 1;\n",
+         5},
+    };
+    for (const Row& row : rows) {
+        ASSERT_NE(row.cell, nullptr);
+        row.cell->ResetSimulationState();
+        ASSERT_EQ(row.cell->PrepareSimulation(nullptr, nullptr, 1000000.0), 1)
+            << row.cell->GetMessageText();
+        std::string declarations;
+        int count = 0;
+        row.cell->AddSimulationDeclarations(declarations, count);
+        EXPECT_EQ(declarations, row.declarations) << row.cell->GetUserVisibleInstanceName();
+        EXPECT_EQ(count, row.count) << row.cell->GetUserVisibleInstanceName();
+    }
+}
+
+// A chip output pin driven as a pair: the pair's common level plus its difference within the
+// pin's range, and a forced level (both pins at one level) as it is.
+TEST_F(IOCellsTest, AnOutputPinCarriesThePairsCommonLevelPlusItsDifference) {
+    chip* zephan = MakeChip("KV641R4");
+    chip* nimb = MakeChip("KV672R4", 400, 0);
+    io_cells* nimbOut = CellNamed(*nimb, "IOCell3");
+    nimbOut->GetCurrentDialogItemList().SetRadioSelection("Direction", 1);
+    nimbOut->SetAcceptParametersSilently(1);
+    nimbOut->DoModal();
+    struct Row {
+        io_cells* cell;
+        double pos, neg, pin;
+    } rows[] = {
+        {CellNamed(*zephan, "OutputCell1"), 2.5, 1.5, 3.0},   // balanced about 2 V: 2 + 1
+        {CellNamed(*zephan, "OutputCell1"), 2.0, 2.0, 2.0},   // no difference
+        {CellNamed(*zephan, "OutputCell1"), 4.0, 0.0, 5.0},   // 6 V, held at the top
+        {CellNamed(*zephan, "OutputCell1"), 0.0, 4.5, 0.0},   // -2.25 V, held at 0 V
+        {CellNamed(*zephan, "OutputCell1"), 3.0, 3.0, 3.0},   // forced
+        {CellNamed(*zephan, "OutputCell1"), 7.0, 7.0, 7.0},   // forced beyond the range
+        {CellNamed(*zephan, "OutputCell1"), 3.75, 0.25, 5.0}, // 2 + 3.5 beyond 5 V
+        {nimbOut, 1.75, 1.25, 2.0},                           // balanced about 1.5 V
+        {nimbOut, 3.3, 0.0, 3.3},                             // 4.95 V, held at 3.3 V
+        {nimbOut, 1.5, 1.5, 1.5},                             // both pins at the mid-level
+    };
+    for (const Row& row : rows) {
+        ASSERT_NE(row.cell, nullptr);
+        row.cell->ResetSimulationState();
+        ASSERT_EQ(row.cell->PrepareSimulation(nullptr, nullptr, 1000000.0), 1)
+            << row.cell->GetMessageText();
+        const int clocks[6] = {1, 0, 0, 0, 0, 0};
+        ASSERT_EQ(row.cell->ApplySimulationResults(CFormat("Out_pos %.10f Out_neg %.10f",
+                                                             row.pos, row.neg),
+                                                   clocks),
+                  1);
+        row.cell->OnSimulationResults();
+        Contact* pin = row.cell->FindContactByName("Vpin");
+        ASSERT_NE(pin, nullptr);
+        EXPECT_DOUBLE_EQ(pin->GetSimulatedValue(), row.pin) << row.pos << " " << row.neg;
+        EXPECT_DOUBLE_EQ(pin->GetOutputSet()->GetValue(0, 0), row.pin);
     }
 }

@@ -1,7 +1,8 @@
 // The first family's IO cells in a simulation run, placed through the real CAM classes: the
 // value each cell's dialog reports (the chopper's gain, the anti-alias filter's corner from
 // its ladder) and the cell's simulated output step by step against the IO-cell models of
-// bin/KD20.sim given the same parameters and inputs. The cells' single pins carry absolute
+// bin/KD20.sim given the same parameters and inputs; the cells of both families run by those
+// models, and interpreted alike. The cells' single pins carry absolute
 // levels, as the models' pins do; inside the chip a value is taken about the chip's mid-level
 // (2 V, 1.5 V in the second family), so an output cell's pin is the mid-level plus the
 // difference of the model's pair of pins, within the pin's range.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "simmodels/KD20Sim.h"
+#include "simulator/SimulationSampleStore.h"
 
 namespace {
 
@@ -80,8 +82,8 @@ protected:
     // A generator on the input cell's pin (sine of amplitude a at hz, offset from the
     // generator's default on the chip's pin, the mid-level of 2 V), probes on both pins of
     // the cell (and of the output cell when `chain` wires the input cell into it); runs
-    // `seconds`, interpreted (the cells have no compiled model). Returns the run's sample
-    // rate.
+    // `seconds` (the cells by their compiled models from the second step). Returns the run's
+    // sample rate.
     double Run(double a, double hz, double offset, double seconds, bool chain = false) {
         generator = Probes().AddGeneratorAt(PinOf(*in, "Vpin"), false);
         EXPECT_TRUE(generator);
@@ -271,8 +273,9 @@ TEST_F(IoCellSimulationTest, TheCellsSimulateAsTheirModels) {
                         "output cell");
         if (k.inMode == 1) {
             EXPECT_DOUBLE_EQ(cell.back(), std::clamp(k.offset, -2.0, 3.0));
-            if (k.outMode == 1)
+            if (k.outMode == 1) {
                 EXPECT_DOUBLE_EQ(Trace(*outProbe).back(), std::clamp(2 + k.offset, 0.0, 5.0));
+            }
         }
     }
 }
@@ -379,4 +382,101 @@ TEST_F(IoCellSimulationTest, TheSecondFamilysDefaultGeneratorIsCentredInsideTheC
     EXPECT_NEAR(*std::min_element(cell.begin(), cell.end()), -0.25, 0.01);
     EXPECT_NEAR(*std::max_element(out.begin(), out.end()), 1.75, 0.01);
     EXPECT_NEAR(*std::min_element(out.begin(), out.end()), 1.25, 0.01);
+}
+
+// A cell of each kind wired into an output cell of its chip, from a generator on its pin
+// that swings beyond the pin's range: every cell runs by its cell model of bin/KD20.sim from
+// the second step, and the run interpreted at every step leaves the same traces inside the
+// chip and on the output pin.
+TEST_F(IoCellSimulationTest, CompiledAndInterpretedRunsOfTheCellsAgree) {
+    struct Case {
+        const char* part;
+        const char* from;
+        const char* pin;
+        std::map<std::string, double> fromValues;
+        std::map<std::string, int> fromChoices;
+        const char* to;
+        std::map<std::string, double> toValues;
+        std::map<std::string, int> toChoices;
+        double amplitude;
+        int fromModel, toModel;
+    };
+    const Case cases[] = {
+        {"KV641R4", "InputCell1", "Vpin", {{"G", 20}, {"Faa", 93}}, {{"Mode", 1}}, "OutputCell1",
+         {{"Faa", 93}}, {{"Mode", 1}}, 0.05, 1, 6},
+        {"KV641R4", "InputCell2", "Vpin", {}, {{"Mode", 0}}, "OutputCell2", {}, {{"Mode", 0}}, 2.5,
+         1, 6},
+        {"KV641R4", "KV20inputMux", "VinC", {}, {{"Channel", 2}}, "OutputCell1", {},
+         {{"Mode", 0}}, 2.5, 2, 6},
+        {"KV672R4", "IOCell1", "Vpin", {}, {{"Direction", 0}}, "IOCell3", {}, {{"Direction", 1}},
+         2, 146, 146},
+        {"KV672R4", "IOCell5", "Vpin", {}, {{"Direction", 0}}, "IOCell7", {}, {{"Direction", 1}},
+         2, 148, 148},
+        {"KV672R4", "IOCellChopper", "Vpin", {}, {}, "IOCell4", {}, {{"Direction", 1}}, 2, 146,
+         146},
+    };
+    const auto stored = [](Contact* contact) {
+        const auto* samples =
+            Singleton<SimulationSampleStore>::Instance().Find(contact->GetObjectId());
+        return samples ? *samples : std::vector<double>{};
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.from << " into " << k.to << " of " << k.part);
+        sheet->ClearCircuit();
+        chip* chip1 = sheet->NewChipAt(GetChipTypeFromName(k.part), 0, 0);
+        CAMg* from = FindIOCell(*chip1, k.from);
+        CAMg* to = FindIOCell(*chip1, k.to);
+        ASSERT_TRUE(from && to);
+        AcceptParameters(*from, k.fromValues, k.fromChoices);
+        AcceptParameters(*to, k.toValues, k.toChoices);
+        Connect(PinOf(*from, "Vout"), PinOf(*to, "Vin"));
+        // The multiplexer's other pins at a level of their own.
+        for (const char* other : {"VinA", "VinB", "VinD"})
+            if (Contact* contact = from->FindContactByName(other)) {
+                sProbe* level = Probes().AddGeneratorAt(contact, false);
+                ASSERT_TRUE(level);
+                level->GetGenerator().amplitude = 0;
+                level->GetGenerator().dcOffset = 3;
+                level->ApplyGeneratorSettings();
+            }
+        sProbe* g = Probes().AddGeneratorAt(PinOf(*from, k.pin), false);
+        ASSERT_TRUE(g);
+        g->GetGenerator().amplitude = k.amplitude;
+        Contact* inside = PinOf(*from, "Vout");
+        Contact* outside = PinOf(*to, "Vpin");
+        ASSERT_TRUE(Probes().AddOscilloscopeProbe(inside) && Probes().AddOscilloscopeProbe(outside));
+        {
+            SimulationHost quiet;
+            g->GetGenerator().frequency =
+                SimulationDriver(*sheet, quiet).ComputeSimulationFrequency() / 40;
+        }
+        g->ApplyGeneratorSettings();
+        sheet->Simulation().simDataSaveMode = 0;
+        std::vector<double> traces[2][2];
+        for (int interpreted = 0; interpreted < 2; ++interpreted) {
+            sheet->Simulation().doNotRunCompiledSimEq = interpreted;
+            RunSteps(*sheet, 200);
+            traces[interpreted][0] = stored(inside);
+            traces[interpreted][1] = stored(outside);
+            EXPECT_EQ(from->GetCompiledModel().id, k.fromModel);
+            EXPECT_EQ(to->GetCompiledModel().id, k.toModel);
+            EXPECT_TRUE(from->GetCompiledModel().IsCompiled() && to->GetCompiledModel().IsCompiled());
+        }
+        for (int t = 0; t < 2; ++t) {
+            const std::vector<double>& compiled = traces[0][t];
+            const std::vector<double>& interpreted = traces[1][t];
+            ASSERT_EQ(compiled.size(), interpreted.size());
+            ASSERT_GE(compiled.size(), 199u);
+            for (std::size_t n = 0; n < compiled.size(); ++n)
+                ASSERT_NEAR(compiled[n], interpreted[n], 1e-9) << (t ? "the pin" : "inside")
+                                                               << " at step " << n;
+        }
+        // The output pin stays within its range; the large sine reaches its 0 V.
+        const std::vector<double>& pin = traces[0][1];
+        EXPECT_LE(*std::max_element(pin.begin(), pin.end()), chip1->IsNimb() ? 3.3 : 5.0);
+        EXPECT_GE(*std::min_element(pin.begin(), pin.end()), 0.0);
+        if (k.amplitude > 1) {
+            EXPECT_DOUBLE_EQ(*std::min_element(pin.begin(), pin.end()), 0.0);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -307,4 +308,61 @@ TEST_F(Kd2ToolTest, SimulateWritesEachProbesTrace) {
     EXPECT_EQ(Read(Path("lowpass_channel1.csv")), compiled) << "interpreted as compiled";
     EXPECT_EQ(Run({"simulate", Path("lowpass.kd2"), "--end"}), 2);
     EXPECT_EQ(Run({"simulate", Path("missing.kd2")}), 1);
+}
+
+// The low-pass example's IO cells run by their cell models of KD20.sim; a copy of the example
+// saved before its IO-cell modules selected those models keeps its cells' own equations
+// (interpreted) and leaves the same traces.
+TEST_F(Kd2ToolTest, CellsSavedBeforeTheirModelsSimulateAsTheModelsDo) {
+    const std::string models = std::string(KV_BINARY_DIR) + "/bin";
+    struct Circuit {
+        std::string path, stem, cellCode;
+    } circuits[] = {
+        {std::string(KV_SOURCE_DIR) + "/examples/lowpass_filter.kd2", "lowpass_filter",
+         "COMPILED"},
+        {std::string(KV_SOURCE_DIR) + "/tools/kd2/tests/data/lowpass_saved_earlier.kd2",
+         "lowpass_saved_earlier", "INTERPRETED"},
+    };
+    const auto countOf = [](const std::string& text, const std::string& word) {
+        int n = 0;
+        for (std::size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1))
+            ++n;
+        return n;
+    };
+    std::string traces[2][2];
+    for (int n = 0; n < 2; ++n) {
+        const Circuit& c = circuits[n];
+        out.str("");
+        ASSERT_EQ(Run({"simulate", c.path, "--end", "0.0005", "--out", folder.string(), "--stats",
+                       "--sim-folder", models}),
+                  0)
+            << err.str();
+        for (const char* cell : {"InputCell1", "OutputCell1"})
+            EXPECT_NE(out.str().find(std::string("CAM ") + cell + " (id = "), std::string::npos)
+                << out.str();
+        // The low-pass filter is compiled in both.
+        EXPECT_EQ(countOf(out.str(), "with " + c.cellCode + " code"),
+                  c.cellCode == "COMPILED" ? 3 : 2)
+            << out.str();
+        for (int ch = 0; ch < 2; ++ch)
+            traces[n][ch] = Read(Path(c.stem + "_channel" + std::to_string(ch + 1) + ".csv"));
+    }
+    // The same samples: the cell models give ten decimals, which the CSV's five digits show
+    // apart only about 0 V (-0.0000e+00 for -1e-13).
+    const auto values = [](const std::string& csv) {
+        std::vector<double> v;
+        std::istringstream in(csv);
+        std::string line;
+        std::getline(in, line); // the heading
+        while (std::getline(in, line))
+            v.push_back(std::atof(line.substr(line.find(',') + 1).c_str()));
+        return v;
+    };
+    for (int ch = 0; ch < 2; ++ch) {
+        const std::vector<double> now = values(traces[0][ch]), before = values(traces[1][ch]);
+        ASSERT_EQ(now.size(), 1000u) << "channel " << ch + 1;
+        ASSERT_EQ(before.size(), now.size()) << "channel " << ch + 1;
+        for (std::size_t n = 0; n < now.size(); ++n)
+            ASSERT_NEAR(now[n], before[n], 1e-9) << "channel " << ch + 1 << " sample " << n;
+    }
 }
