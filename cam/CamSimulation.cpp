@@ -504,7 +504,7 @@ bool CAMg::BindNumericModel(CamSimulationServices& services) {
             CamStepPlan::Result r;
             r.name = variable.GetName();
             r.variable = i;
-            r.contact = FindContactByName(r.name);
+            r.contact = FindContactBySimulationName(r.name);
             r.set = FindClockedVariableSet(r.name);
             if (r.contact && IsOutputGroup(r.contact->GetContactType()))
                 r.output = r.contact->GetOutputSet();
@@ -691,6 +691,7 @@ int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
             showTrace = 0;
             return 0;
         }
+        OnSimulationResults();
         return 1;
     }
     if (result == "ERROR") {
