@@ -103,7 +103,7 @@ TEST_F(ModelEntryTracesTest, NumericTextAndInterpretedRunsGiveTheSameTraces) {
     Build();
     CountingServices* counting = nullptr;
     const Traces numeric = RunWith(counting, nullptr, false);
-    EXPECT_EQ(counting->numericBindings, 2) << "the biquad and the gain";
+    EXPECT_EQ(counting->numericBindings, 3) << "the input cell, the biquad and the gain";
     EXPECT_EQ(counting->textSteps, 0);
     const Traces text = RunWith(counting, std::make_unique<TextContractLoader>(), false);
     EXPECT_EQ(counting->numericBindings, 0);
