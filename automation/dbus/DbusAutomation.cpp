@@ -605,11 +605,22 @@ public:
         m_idle->setSingleShot(true);
         m_idle->setInterval(1000);
         connect(m_idle, &QTimer::timeout, this, [this] { OnIdle(); });
+        // A session bus that has gone (its daemon ended) leaves a hidden KD20 that nobody can
+        // reach any more: it ends as it would after its last client.
+        m_busCheck = new QTimer(this);
+        m_busCheck->setInterval(2000);
+        connect(m_busCheck, &QTimer::timeout, this, [this] {
+            if (!QDBusConnection::sessionBus().isConnected() && !m_app.IsMainWindowVisible())
+                m_app.PostCloseRequest(0);
+        });
+        m_busCheck->start();
     }
 
     void Stop() override {
         if (m_idle)
             m_idle->stop();
+        if (m_busCheck)
+            m_busCheck->stop();
         if (m_object) {
             QDBusConnection bus = QDBusConnection::sessionBus();
             bus.unregisterObject(kRootPath, QDBusConnection::UnregisterTree);
@@ -685,6 +696,7 @@ private:
     std::unique_ptr<BusObject> m_object;
     QDBusServiceWatcher* m_watcher = nullptr;
     QTimer* m_idle = nullptr;
+    QTimer* m_busCheck = nullptr;
     std::set<QString> m_clients;
     bool m_runAutomated = false;
     bool m_progIdOwned = false;

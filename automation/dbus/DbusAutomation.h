@@ -9,7 +9,8 @@
 // name too until its first client call, so that the next client that asks for
 // the name starts a KD20 of its own. Every KD20 ends, discarding unsaved changes,
 // about a second after its last client left the bus, unless its window is shown
-// (so a KD20 that its user started ends only when a client hid its window).
+// (so a KD20 that its user started ends only when a client hid its window); a hidden
+// KD20 ends too when its session bus has gone.
 //
 // The objects live under /Application: one virtual object answers every path
 // from the object table of the model-side AutomationServer, with the standard

@@ -10,7 +10,9 @@ mode (real boxes, were any shown), started through the bus as a client starts it
     unattended_bus_test.py KD20 WORK_FOLDER
 """
 import os
+import subprocess
 import sys
+import time
 import unittest
 
 import dbus
@@ -244,6 +246,30 @@ class Failures(Errors):
         self.assertEqual(kd20.get(chip, "IChip", "Name"), "Filter")
         self.assertEqual(log()[before:], [], "the run showed no box")
         self.assertAnswersAfterwards()
+
+    def test_a_hidden_kd20_whose_bus_has_gone_ends(self):
+        # A session bus of the case's own, ended under a KD20 -Automation that no client ever
+        # reached: nobody can reach it any more.
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                                  stdout=subprocess.PIPE, text=True)
+        try:
+            address = daemon.stdout.readline().strip()
+            own = subprocess.Popen([KD20, "-Automation"],
+                                   env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address))
+            try:
+                time.sleep(2)  # it is on that bus (a KD20 that cannot reach one ends at once)
+                self.assertIsNone(own.poll())
+                daemon.terminate()
+                daemon.wait(10)
+                self.assertEqual(own.wait(15), 0)
+            finally:
+                if own.poll() is None:
+                    own.kill()
+                    own.wait()
+        finally:
+            if daemon.poll() is None:
+                daemon.kill()
+                daemon.wait()
 
     def test_zz_quit_ends_the_program_after_the_failures(self):
         kd20.call(CHIPS, "IChips", "Add", dbus.Int32(0), {})
