@@ -1,7 +1,7 @@
 // The cost of the model call contract: one biquad step (id 19, low-Q form, filter type 2)
 // through the loaded KD20.sim, with the input list that a CAM passes and the result text read
-// back, against the same difference equation written directly. The ratio of the two is the
-// figure to watch.
+// back, through the numeric entry (bound once, then arrays), against the same difference
+// equation written directly. The ratios of the three are the figures to watch.
 #include "simmodels/KD20Sim.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,19 @@
 #include <vector>
 
 namespace {
+
+void* Library() {
+    static void* const handle = [] {
+        const std::string path = std::string(KV_BINARY_DIR) + "/bin/KD20.sim";
+        void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!h) {
+            std::fprintf(stderr, "cannot load %s\n", path.c_str());
+            std::abort();
+        }
+        return h;
+    }();
+    return handle;
+}
 
 SimExecuteFunctionProc Execute() {
     static const SimExecuteFunctionProc execute = [] {
@@ -113,6 +126,46 @@ void BM_BiquadThroughLibrary(benchmark::State& state) {
     benchmark::DoNotOptimize(v[BiquadCall::kOut1].value);
 }
 BENCHMARK(BM_BiquadThroughLibrary)->Iterations(1000000);
+
+void BM_BiquadThroughNumericEntry(benchmark::State& state) {
+    auto bind = reinterpret_cast<SimBindModelProc>(dlsym(Library(), KD20SIM_BIND_MODEL));
+    auto step = reinterpret_cast<SimStepModelProc>(dlsym(Library(), KD20SIM_STEP_MODEL));
+    auto release =
+        reinterpret_cast<SimReleaseBindingProc>(dlsym(Library(), KD20SIM_RELEASE_BINDING));
+    BiquadCall call;
+    std::vector<const char*> names, textNames, texts;
+    std::vector<double> v;
+    for (const SimNumericInput& in : call.numeric) {
+        names.push_back(in.name);
+        v.push_back(in.value);
+    }
+    for (const SimTextInput& t : call.texts) {
+        textNames.push_back(t.name);
+        texts.push_back(t.value);
+    }
+    const char* outputNames[] = {"A1out", "Out"};
+    SimModelBinding* binding =
+        bind(19, names.data(), names.size(), textNames.data(), textNames.size(), outputNames, 2);
+    double outputs[2] = {0, 0};
+    unsigned char written[2];
+    long n = 0;
+    for (auto _ : state) {
+        v[BiquadCall::kTime] = n * 1e-5;
+        v[BiquadCall::kPhase] = n % 2 == 0 ? 1 : 0;
+        v[BiquadCall::kIn2] = v[BiquadCall::kIn1];
+        v[BiquadCall::kIn1] = v[BiquadCall::kIn0];
+        v[BiquadCall::kIn0] = Input(n);
+        step(binding, v.data(), texts.data(), outputs, written);
+        v[BiquadCall::kA12] = v[BiquadCall::kA1];
+        v[BiquadCall::kA1] = outputs[0];
+        v[BiquadCall::kOut2] = v[BiquadCall::kOut1];
+        v[BiquadCall::kOut1] = outputs[1];
+        ++n;
+    }
+    benchmark::DoNotOptimize(v[BiquadCall::kOut1]);
+    release(binding);
+}
+BENCHMARK(BM_BiquadThroughNumericEntry)->Iterations(1000000);
 
 double Lim(double x) {
     return x > 4 ? 4 : x < -4 ? -4 : x;
