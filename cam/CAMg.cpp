@@ -398,7 +398,36 @@ bool FollowsCamClock(int type) {
 
 } // namespace
 
+// The clocked sets that a tick moves on (the simulation variables', then each
+// clocked contact's input and output sets) and the input contacts, once per run:
+// the sets and contacts do not change while it runs.
+void CAMg::MakeStepLists() {
+    tickedSets.clear();
+    sampledInputs.clear();
+    for (const auto& set : simVariableSets)
+        tickedSets.push_back(set.get());
+    for (const auto& contact : contactList) {
+        const int type = contact->GetContactType();
+        // A null-input pin (type 21) follows the clock its pin line names.
+        const bool clocked21 =
+            type == 21 && contact->GetSampleClock() >= 0 && contact->GetSampleClock() <= 3;
+        if (FollowsCamClock(type) || clocked21) {
+            if (ClockedVariableSet* in = contact->GetInputSet())
+                tickedSets.push_back(in);
+            if (ClockedVariableSet* out = contact->GetOutputSet())
+                tickedSets.push_back(out);
+        }
+        if ((type >= 0 && type <= 7) || type == 20 || type == 21)
+            sampledInputs.push_back(contact.get());
+    }
+    stepListsReady = true;
+    stepListsSets = simVariableSets.size();
+    stepListsContacts = contactList.size();
+}
+
 bool CAMg::TickClockDownCounters() {
+    if (!StepListsCurrent())
+        MakeStepLists();
     bool evaluate = false;
     for (ipClockDownCounter& c : clockDownCounters) {
         if (c.count == 1) {
@@ -415,19 +444,8 @@ bool CAMg::TickClockDownCounters() {
         const int clock = c.clockId - ClockedVariableSet::kFirstClockId;
         if (clock < 0 || clock >= ClockedVariableSet::kClockCount)
             continue;
-        for (const auto& set : simVariableSets)
+        for (ClockedVariableSet* set : tickedSets)
             set->Tick(clock);
-        for (const auto& contact : contactList) {
-            // A null-input pin (type 21) follows the clock its pin line names.
-            const bool clocked21 = contact->GetContactType() == 21 &&
-                                   contact->GetSampleClock() >= 0 && contact->GetSampleClock() <= 3;
-            if (!FollowsCamClock(contact->GetContactType()) && !clocked21)
-                continue;
-            if (ClockedVariableSet* in = contact->GetInputSet())
-                in->Tick(clock);
-            if (ClockedVariableSet* out = contact->GetOutputSet())
-                out->Tick(clock);
-        }
     }
     return evaluate;
 }

@@ -777,6 +777,17 @@ private:
     int contactsMade = 0;
     int highlightState = 0;
     std::vector<ipClockDownCounter> clockDownCounters;
+    // What the steps of a run go through, found at its first step: the clocked
+    // sets that a clock tick moves on and the input contacts that are sampled.
+    std::vector<ClockedVariableSet*> tickedSets;
+    std::vector<Contact*> sampledInputs;
+    bool stepListsReady = false;
+    std::size_t stepListsSets = 0, stepListsContacts = 0; // what they were made of
+    void MakeStepLists();
+    bool StepListsCurrent() const {
+        return stepListsReady && stepListsSets == simVariableSets.size() &&
+               stepListsContacts == contactList.size();
+    }
     std::vector<std::unique_ptr<ClockedVariableSet>> simVariableSets;
     int minimumStepRequested = 0;
     CamView* ownerView = nullptr;

@@ -111,6 +111,9 @@ int CAMg::ReleaseContactSimulation() {
 
 void CAMg::ResetSimulationState() {
     stepDone = 0;
+    stepListsReady = false;
+    tickedSets.clear();
+    sampledInputs.clear();
     stepPlan.reset();
     parameterDeclarations.clear();
     simVariableSets.clear();
@@ -149,6 +152,7 @@ int CAMg::PrepareSimulation(chip* c, void* simulator, double rate) {
     AssignClocks(rate);
     simulationRunCount = 0;
     stepDone = 0;
+    stepListsReady = false;
     definedSimVariables = std::make_unique<GenericVariableList>();
     simInputVariables.RemoveAll();
     stepPlan.reset();
@@ -565,8 +569,8 @@ int CAMg::ApplyNumericResults(CamNumericModel::Status status) {
     CamStepPlan& plan = *stepPlan;
     if (status == CamNumericModel::kUnknownOutput) {
         ShowMessageBox(CFormat("Simulation Error: Variable %s was returned from simulation "
-                                 "equations but is not defined\n",
-                                 plan.numericModel->UnknownOutput().c_str()),
+                               "equations but is not defined\n",
+                               plan.numericModel->UnknownOutput().c_str()),
                        nullptr, kMbOk);
         return 0;
     }
@@ -607,9 +611,9 @@ int CAMg::StoreDoubleResult(CamStepPlan::Result& target, GenericVariable& variab
         int unusedTrace = 0;
         ReportSimulationError(
             CFormat("\n****************Simulation  Run Error**********\nThe CAM %s "
-                      "returned %s for %s at step %u; the run is stopped.\n",
-                      UserVisibleInstanceName.c_str(), valueText.c_str(), target.name.c_str(),
-                      simulationRunCount),
+                    "returned %s for %s at step %u; the run is stopped.\n",
+                    UserVisibleInstanceName.c_str(), valueText.c_str(), target.name.c_str(),
+                    simulationRunCount),
             unusedTrace);
         return 0;
     }
@@ -644,9 +648,10 @@ int CAMg::SimulationStep(int isTimeZero, int& showTrace, double time) {
         if (k >= 0 && k < 6 && counter.due)
             clockTickedThisStep[k] = 1;
     }
-    for (const auto& contact : contactList)
-        if (IsInputGroup(contact->GetContactType()))
-            SampleInput(*contact, time);
+    if (!StepListsCurrent())
+        MakeStepLists();
+    for (Contact* contact : sampledInputs)
+        SampleInput(*contact, time);
     if (!stepPlan)
         BuildStepPlan();
     stepPlan->tzero = isTimeZero;
@@ -741,7 +746,8 @@ int CAMg::ApplySimulationResults(const std::string& result, const int clocks[6])
         return p;
     }();
     int position = 0;
-    std::string name, value;
+    // The tokens' texts are kept from step to step (no allocation per step).
+    static thread_local std::string name, value;
     auto token = [&](std::string& t) {
         parser.GetTokenString(result, position, t);
         if (t.size() > 199)
@@ -817,9 +823,10 @@ ClockedVariableSet* CAMg::SampleInput(Contact& contact, double time) {
 }
 
 int CAMg::ResampleInputs(double time) {
-    for (const auto& contact : contactList)
-        if (IsInputGroup(contact->GetContactType()))
-            SampleInput(*contact, time);
+    if (!StepListsCurrent())
+        MakeStepLists();
+    for (Contact* contact : sampledInputs)
+        SampleInput(*contact, time);
     return 1;
 }
 

@@ -32,10 +32,6 @@ void ip_parse::SetDelimiters(const std::string& delimiters) {
         m_delimiterMap[c] = true;
 }
 
-bool ip_parse::IsDelimiter(char c) const {
-    return m_delimiterMap[static_cast<unsigned char>(c)];
-}
-
 bool ip_parse::Scan(const char* text, std::size_t length, int& position, std::string& token) const {
     token.clear();
     if (!text)

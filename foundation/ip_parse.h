@@ -96,7 +96,7 @@ public:
     void Reserve(int count);
 
 private:
-    bool IsDelimiter(char c) const;
+    bool IsDelimiter(char c) const { return m_delimiterMap[static_cast<unsigned char>(c)]; }
     // Scans the next token; returns false at a line end / comment / end.
     bool Scan(const char* text, std::size_t length, int& position, std::string& token) const;
 
