@@ -6,8 +6,8 @@
 #include "foundation/NumberFormat.h"
 #include "foundation/RtfMessage.h"
 
-SetupSimulation::SetupSimulation(double clockKHz) {
-    timeStep = 0.5 / (clockKHz * 1000.0);
+SetupSimulation::SetupSimulation(double rateKHz) {
+    timeStep = 0.5 / (rateKHz * 1000.0);
     iterations = static_cast<std::int64_t>(1.0 / timeStep + 0.5);
 }
 

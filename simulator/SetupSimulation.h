@@ -30,8 +30,11 @@ public:
     };
     static constexpr unsigned kHelpContext = 132088;
 
-    // clockKHz: the fastest chip clock (16000 without chips).
-    explicit SetupSimulation(double clockKHz);
+    // rateKHz: the rate whose half period is the run's time step
+    // (SimulationDriver::RateOf: the fastest chip clock divided by the common
+    // divisor of the CAM clocks), so that the dialog shows the step and the
+    // iterations a run makes.
+    explicit SetupSimulation(double rateKHz);
 
     // The view's settings into the fields, and back.
     void CopyFrom(const SimulationSettings& settings);

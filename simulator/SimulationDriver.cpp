@@ -88,6 +88,20 @@ SimulationDriver::SimulationDriver(SchematicSheet& s, SimulationHost& h)
 
 // ---- the time step -----------------------------------------------------------
 
+void SimulationDriver::ReportClockError() {
+    if (!reportClockErrors)
+        return;
+    ShowError(errorText, false);
+    ResetCams();
+}
+
+double SimulationDriver::RateOf(SchematicSheet& sheet) {
+    SimulationHost quiet;
+    SimulationDriver driver(sheet, quiet);
+    driver.reportClockErrors = false;
+    return driver.ComputeSimulationFrequency();
+}
+
 double SimulationDriver::ComputeSimulationFrequency() {
     fastestChipClock = 0;
     const std::vector<chip*> chips = Singleton<ChipManager>::Instance().GetChips();
@@ -106,8 +120,7 @@ double SimulationDriver::ComputeSimulationFrequency() {
             errorText = CFormat("The system clock for chip '%s' is %f kHz.  ", c->GetName().c_str(),
                                 hz[i] * 0.001) +
                         "A simulation needs a chip clock above 0.";
-            ShowError(errorText, false);
-            ResetCams();
+            ReportClockError();
             return 0;
         }
         const double ratio = std::trunc(fastestChipClock * 1000.0 / hz[i]);
@@ -131,8 +144,7 @@ double SimulationDriver::ComputeSimulationFrequency() {
                     errorText =
                         CFormat("CAM '%s' clock %s is faster than its chip clock.",
                                 cam->GetUserVisibleInstanceName().c_str(), kLetters[letter]);
-                    ShowError(errorText, false);
-                    ResetCams();
+                    ReportClockError();
                     return 0;
                 }
                 const auto t = static_cast<std::uint32_t>(std::min(ticks, 4294967295.0));
@@ -158,8 +170,7 @@ double SimulationDriver::ComputeSimulationFrequency() {
                     "Please change the system clock ratios so all system clocks evenly divide "
                     "into " +
                     "the fastest system clock.";
-        ShowError(errorText, false);
-        ResetCams();
+        ReportClockError();
         return 0;
     }
     return fastestChipClock * 1000.0 / g;

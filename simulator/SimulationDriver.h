@@ -96,6 +96,10 @@ public:
     // The rate in Hz of which half a period is the time step; 0 after a clock
     // error (reported).
     double ComputeSimulationFrequency();
+    // The rate a run of the sheet's circuit steps at, found without a word and
+    // without touching the CAMs (the set-up dialog's time step); 0 when the
+    // clocks allow no run.
+    static double RateOf(SchematicSheet& sheet);
     double GetFastestChipClock() const { return fastestChipClock; } // kHz
     int GetNodeCount() const { return nodeCount; }
     const std::string& GetErrorText() const { return errorText; }
@@ -112,6 +116,7 @@ private:
     bool InputsReady(std::size_t cam) const;
     bool Pump();
     std::string LoopReport() const;
+    void ReportClockError(); // errorText to the user, the CAMs reset
 
     SchematicSheet& sheet;
     SimulationHost& host;
@@ -122,6 +127,7 @@ private:
     int nodeCount = 0;
     double fastestChipClock = 0;
     std::string errorText;
+    bool reportClockErrors = true;
     SimulationRunResult result;
 
     // Per run.

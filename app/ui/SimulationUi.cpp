@@ -20,6 +20,7 @@
 #include "simulator/ProbePlaceState.h"
 #include "simulator/ProbeSet.h"
 #include "simulator/SimulationCommands.h"
+#include "simulator/SimulationDriver.h"
 #include "simulator/SimulatorHooks.h"
 #include "simulator/oScope.h"
 #include "simulator/ui/ProbePictures.h"
@@ -148,7 +149,11 @@ void SimulationUi::CreateScopeProbe() {
 void SimulationUi::SetupSimulation() {
     CKD20View* view = m_app.View();
     SimulationSettings& settings = view->GetSheet().Simulation();
-    SetupSimulationDialog dialog(view->GetLargestChipClock(), settings, m_app.MainFrame());
+    // The step a run makes (the chips' clocks divided by the CAMs' common
+    // clock divisor); the fastest chip clock when the clocks allow no run.
+    const double rate = SimulationDriver::RateOf(view->GetSheet());
+    SetupSimulationDialog dialog(rate > 0 ? rate / 1000.0 : view->GetLargestChipClock(),
+                                 settings, m_app.MainFrame());
     if (Feedback().RunDialog(dialog) == QDialog::Rejected)
         return;
     dialog.Model().CopyTo(settings);

@@ -142,6 +142,7 @@ TEST_F(SimulationDriverTest, TheCommonDivisorOfTheCamClocks) {
     SimulationHost host;
     SimulationDriver driver(*sheet, host);
     EXPECT_DOUBLE_EQ(driver.ComputeSimulationFrequency(), 6e6) << "Gcd(4, 6) = 2";
+    EXPECT_DOUBLE_EQ(SimulationDriver::RateOf(*sheet), 6e6) << "the set-up dialog's rate";
 }
 
 TEST_F(SimulationDriverTest, ChipClocksMustDivideTheFastest) {
@@ -152,6 +153,8 @@ TEST_F(SimulationDriverTest, ChipClocksMustDivideTheFastest) {
     SimulationHost host;
     EXPECT_DOUBLE_EQ(SimulationDriver(*sheet, host).ComputeSimulationFrequency(), 16e6);
     slow->SetZephanSystemClockFrequency(6000);
+    EXPECT_EQ(SimulationDriver::RateOf(*sheet), 0) << "no run";
+    EXPECT_TRUE(messages.shown.empty()) << "and not a word";
     SimulationDriver driver(*sheet, host);
     EXPECT_EQ(driver.ComputeSimulationFrequency(), 0);
     ASSERT_EQ(messages.shown.size(), 1u);

@@ -30,9 +30,9 @@ QString Text(const std::string& s) {
 
 // ---- Setup Simulation ---------------------------------------------------------------
 
-SetupSimulationDialog::SetupSimulationDialog(double clockKHz, SimulationSettings& view,
+SetupSimulationDialog::SetupSimulationDialog(double rateKHz, SimulationSettings& view,
                                              QWidget* parent)
-    : QDialog(parent), m_model(clockKHz), m_view(view) {
+    : QDialog(parent), m_model(rateKHz), m_view(view) {
     setObjectName("SetupSimulation");
     setWindowTitle("Setup Simulation");
     m_model.CopyFrom(view);

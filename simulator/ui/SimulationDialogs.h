@@ -41,7 +41,7 @@ class SetupSimulationDialog : public QDialog {
 public:
     // Edits a copy of the view's settings; the view's save mode and live
     // traces follow each Apply at once (as the model says).
-    SetupSimulationDialog(double fastestClockKHz, SimulationSettings& view, QWidget* parent);
+    SetupSimulationDialog(double rateKHz, SimulationSettings& view, QWidget* parent);
     SetupSimulation& Model() { return m_model; }
     // The result: Accepted when the settings are to be taken over.
     void done(int result) override;

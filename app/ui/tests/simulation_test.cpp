@@ -24,6 +24,7 @@
 #include "simulator/ui/SimulationProgress.h"
 #include "simulator/ui/oScopeWindow.h"
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -276,4 +277,29 @@ TEST_F(SimulationTest, SaveAllCamsWritesTheFolderTreeTheUserChose) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("box KorvaneDesigner2|", 0), 0u) << boxes[0];
     EXPECT_NE(boxes[0].find("An error occurred: "), std::string::npos);
+}
+
+// Setup Simulation shows the step and the number of steps a run makes: the
+// low-pass example's filter runs at a quarter of its chip's clock, so the
+// step is four periods of half the chip clock, not one.
+TEST_F(SimulationTest, SetupSimulationShowsTheStepTheRunMakes) {
+    Open();
+    Sheet().Simulation().simDataSaveMode = 1;
+    QString step, iterations;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "SetupSimulation" && w->isVisible()) {
+                step = w->findChild<QLineEdit*>("TimeStep")->text();
+                iterations = w->findChild<QLineEdit*>("Iterations")->text();
+            }
+    });
+    ASSERT_TRUE(m_app->Commands().Execute(ID_SETUP_SIMULATION));
+    ASSERT_FALSE(step.isEmpty()) << "the dialog showed";
+    ASSERT_TRUE(m_app->Commands().Execute(ID_BEGIN_SIMULATION));
+    const SimulationRunResult& run = m_app->Simulation().LastRun().run;
+    ASSERT_EQ(run.status, SimulationStatus::Completed);
+    EXPECT_DOUBLE_EQ(run.timeStep, 0.5e-6);
+    EXPECT_EQ(step.toStdString(), "500 n") << "the run's step";
+    EXPECT_EQ(iterations.toStdString(), std::to_string(run.steps)) << "2 ms in 0.5 us steps";
+    EXPECT_EQ(run.steps, 4000);
 }
