@@ -10,7 +10,6 @@ window manager); KD20 runs on the xcb platform without the test mode, its keys a
     desktop_unattended_test.py KD20 WORK_FOLDER
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -20,39 +19,24 @@ import dbus
 
 from kd20bus import EXCEPTION, PREFIX, unattended_log, wait_until
 
+# The X server and the programs' environment of the desktop tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app",
+                                "ui", "tests"))
+import desktop_session as ds  # noqa: E402
+
 KD20, WORK = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 LOWPASS = os.path.join(SOURCE, "examples", "lowpass_filter.kd2")
-SCREEN = (1280, 1024)
 WINDOW = (0, 0, 1000, 800)
 WAIT = 5  # seconds a bus call may take
 APP, DOC, SIM = "/Application", "/Application/Document", "/Application/Simulator"
 CHIPS = "/Application/Workspace/Chips"
 
 
-def start_x_server():
-    """An Xvfb on the first free display; (process, display name)."""
-    read, write = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN,
-         "-nolisten", "tcp"],
-        pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip()
-
-
 def xdotool(*args):
-    return subprocess.run(["xdotool", *args], env=ENV, capture_output=True, text=True,
-                          timeout=30).stdout
+    return ds.xdotool(ENV, *args)
 
 
 class Kd20:
@@ -109,15 +93,8 @@ class Kd20:
 
 def setUpModule():
     global ENV, server
-    shutil.rmtree(WORK, ignore_errors=True)
-    ENV = dict(os.environ)
-    for sub in ("home", "data", "config", "tmp"):
-        os.makedirs(os.path.join(WORK, sub), mode=0o700)
-    server, display = start_x_server()
-    ENV.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=os.path.join(WORK, "home"),
-               XDG_DATA_HOME=os.path.join(WORK, "data"),
-               XDG_CONFIG_HOME=os.path.join(WORK, "config"), TMPDIR=os.path.join(WORK, "tmp"))
-    ENV.pop("XDG_RUNTIME_DIR", None)
+    server, display = ds.start_x_server()
+    ENV = ds.session_environment(WORK, display)
 
 
 def tearDownModule():
