@@ -1,5 +1,7 @@
 #include "foundation/GrafUtil.h"
 
+#include "foundation/DrawnTextLog.h"
+
 #include "foundation/KvAssert.h"
 
 #include <algorithm>
@@ -364,6 +366,7 @@ DPoint GrafUtil::DrawTextAt(const std::string& text, const DPoint& origin, doubl
         return MeasureText(text, size);
     const IRect r = GetTarget()->DrawText(text, WorldToDevice(Snapped(origin)), ScaledFont(size),
                                           EffectivePenColour());
+    ReportText(text, r, size);
     const DPoint s = GetScale();
     return DPoint(origin.x + static_cast<double>(r.Width()) / s.x, origin.y);
 }
@@ -371,14 +374,54 @@ DPoint GrafUtil::DrawTextAt(const std::string& text, const DPoint& origin, doubl
 IRect GrafUtil::DrawTextInRect(const std::string& text, const DRect& box, double size, int flags) {
     DRect n = box;
     n.NormalizeRect();
-    return GetTarget()->DrawTextInRect(text, WorldToDeviceRect(n), flags, ScaledFont(size),
-                                       EffectivePenColour());
+    const IRect r = GetTarget()->DrawTextInRect(text, WorldToDeviceRect(n), flags,
+                                                ScaledFont(size), EffectivePenColour());
+    ReportText(text, r, size);
+    return r;
 }
 
 IRect GrafUtil::DrawTextInRect(const std::string& text, const DPoint& topLeft, double size,
                                int flags) {
-    return GetTarget()->DrawText(text, WorldToDevice(Snapped(topLeft)), ScaledFont(size),
-                                 EffectivePenColour());
+    const IRect r = GetTarget()->DrawText(text, WorldToDevice(Snapped(topLeft)), ScaledFont(size),
+                                          EffectivePenColour());
+    ReportText(text, r, size);
+    return r;
+}
+
+void GrafUtil::ReportText(const std::string& text, const IRect& drawn, double size) {
+    DrawnTextLog& log = DrawnTextLog::Instance();
+    if (!log.IsListening())
+        return;
+    // The glyphs only: blanks at either end take room but cover nothing.
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return;
+    const std::size_t last = text.find_last_not_of(' ');
+    const FontSpec font = ScaledFont(size);
+    IRect r = drawn;
+    if (first > 0)
+        r.left += GetTarget()->MeasureText(text.substr(0, first), font).cx;
+    if (last + 1 < text.size())
+        r.right -= GetTarget()->MeasureText(text.substr(last + 1), font).cx;
+    if (font.escapement != 0) {
+        // The text turns about its top-left corner, counter-clockwise.
+        const double a = font.escapement / 10.0 * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(a), s = std::sin(a);
+        double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+        for (const auto& [px, py] : {std::pair<long, long>{r.left, r.top}, {r.right, r.top},
+                                     {r.left, r.bottom}, {r.right, r.bottom}}) {
+            const double dx = static_cast<double>(px - drawn.left);
+            const double dy = static_cast<double>(py - drawn.top);
+            const double x = drawn.left + dx * c + dy * s;
+            const double y = drawn.top - dx * s + dy * c;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+        r = IRect{std::lround(minX), std::lround(minY), std::lround(maxX), std::lround(maxY)};
+    }
+    const ISize client = GetClientSize();
+    log.Report(DrawnText{text, r, IRect{0, 0, client.cx, client.cy}, this,
+                         m_mapping == Mapping::Sheet && !m_external});
 }
 
 IRect GrafUtil::DrawBitmap(const BitmapRef& bitmap, const DPoint& topLeft, double widthFactor,

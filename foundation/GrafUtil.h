@@ -283,6 +283,8 @@ private:
     KvColour EffectivePenColour() const;
     int EffectiveDrawMode() const { return m_printing ? kDrawModeCopy : m_drawMode; }
     FontSpec ScaledFont(double size) const;
+    // Tells the drawn-text log (DrawnTextLog.h) where a text went.
+    void ReportText(const std::string& text, const IRect& drawn, double size);
 
     GrafWindow* m_window;
     std::vector<GrafTarget*> m_targets; // the window's target first

@@ -1,5 +1,7 @@
 #include "foundation/ui/QtGrafTarget.h"
 
+#include "foundation/ui/DesktopFonts.h"
+
 #include <QFontMetrics>
 #include <QMutex>
 #include <QPolygon>
@@ -79,10 +81,8 @@ KvColour FromQColor(const QColor& c) {
 }
 
 QFont ToQFont(const FontSpec& font) {
-    QFont f(QString::fromStdString(font.face));
-    f.setPixelSize(std::max(1, font.height));
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 100, 900)));
-    f.setItalic(font.italic);
+    QFont f = SystemPixelFont(font.face, font.height, std::clamp(font.weight, 100, 900),
+                              font.italic);
     f.setUnderline(font.underline);
     return f;
 }
