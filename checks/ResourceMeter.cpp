@@ -1,6 +1,7 @@
 #include "checks/ResourceMeter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/Preferences.h"
@@ -501,12 +502,13 @@ void ResourceMeter::DrawPanel(GrafUtil& layer, chip& c) {
         return layer.SelectFont(font);
     }();
     const bool active = c.IsActive();
+    const int closeId = active ? CheckBitmap::kCloseActive : CheckBitmap::kCloseInactive;
+    const ISize close = BitmapSize(closeId);
+    FitPanel(layer, close);
     m_drawnPanel = m_panel;
     layer.DrawRect(layer.DeviceToWorldRect(m_panel), kShapeBoth);
 
     // The close button at the top-right corner, the title strip below the top edge.
-    const int closeId = active ? CheckBitmap::kCloseActive : CheckBitmap::kCloseInactive;
-    const ISize close = BitmapSize(closeId);
     m_toggle = IRect{m_panel.right - close.cx, m_panel.top, m_panel.right, m_panel.top + close.cy};
     layer.DrawBitmapResource(closeId, layer.DeviceToWorld(m_toggle.left, m_toggle.top),
                              DPoint(0, 0), true, 0);
@@ -526,7 +528,12 @@ void ResourceMeter::DrawPanel(GrafUtil& layer, chip& c) {
     const KvColour text = GetTextColour();
     const KvColour selected = ResourceMeterDisplay().colours[kSelectedPanelItemText];
     if (!m_rows.empty()) {
-        const long height = m_rowsArea.Height() / static_cast<long>(m_rows.size());
+        // The 4 pixels before each CAB header come off the rows' share, so
+        // that the last row ends inside the area.
+        const long headers = std::count_if(m_rows.begin(), m_rows.end(),
+                                           [](const auto& row) { return row->IsCabHeader(); });
+        const long height =
+            std::max(0L, m_rowsArea.Height() - 4 * headers) / static_cast<long>(m_rows.size());
         long y = m_rowsArea.top;
         for (auto& row : m_rows) {
             if (row->IsCabHeader())
@@ -544,6 +551,59 @@ void ResourceMeter::DrawPanel(GrafUtil& layer, chip& c) {
         }
     }
     layer.SelectFont(previousFont);
+}
+
+long ResourceMeter::RowWidth(GrafUtil& layer, const ResourceData& row) const {
+    const double sx = layer.GetScale().x;
+    auto width = [&](const std::string& text, double scale) {
+        return static_cast<long>(std::ceil(layer.MeasureText(Latin1ToUtf8(text), scale).x * sx));
+    };
+    FontSpec font;
+    layer.GetCurrentFont(font);
+    long need = 0;
+    if (row.IsCabHeader()) {
+        FontSpec bold = font;
+        bold.weight = 700;
+        layer.SelectFont(bold);
+        const DPoint label = layer.MeasureText(Latin1ToUtf8(row.GetLabelText()), kTextScale);
+        layer.SelectFont(font);
+        need = static_cast<long>(std::ceil(label.x * sx));
+        if (row.IsLocked()) {
+            const ISize lock = BitmapSize(CheckBitmap::kPadlock);
+            if (lock.cy > 0)
+                need += static_cast<long>(std::ceil(label.y * layer.GetScale().y * lock.cx / lock.cy));
+        }
+        const std::vector<int> clocks = row.GetClocksInUse();
+        if (!clocks.empty()) {
+            std::string list = "CLK: ";
+            for (std::size_t n = 0; n < clocks.size(); ++n)
+                list += std::to_string(clocks[n]) + (n + 1 < clocks.size() ? "," : "");
+            need += width(" " + list, kClockTextScale);
+        }
+    } else if (row.HasIcons()) {
+        need = width(row.GetLabelText(), kTextScale);
+        if (const IconSet* set = IconsOf(row.GetName()))
+            need += static_cast<long>(std::max(0, row.GetTotal())) * BitmapSize(set->free).cx;
+    } else {
+        need = width(row.GetLabelText(), kTextScale) + width(row.GetValueText(), kTextScale);
+    }
+    // The value keeps 0.25 sheet units from the right edge.
+    return need + static_cast<long>(std::ceil(0.25 * sx));
+}
+
+void ResourceMeter::FitPanel(GrafUtil& layer, ISize close) {
+    const ISize title = BitmapSize(CheckBitmap::kTitleActive); // both titles are one size
+    long width = title.cx + 1 + close.cx;
+    long rowsHeight = 0;
+    const long textHeight = static_cast<long>(
+        std::ceil(layer.MeasureText("Ag", kTextScale).y * layer.GetScale().y));
+    for (const auto& row : m_rows) {
+        width = std::max(width, RowWidth(layer, *row) + 4);
+        rowsHeight += textHeight + (row->IsCabHeader() ? 4 : 0);
+    }
+    m_panel.right = std::max(m_panel.right, m_panel.left + width);
+    const long stripBottom = m_panel.top + close.cy + 1;
+    m_panel.bottom = std::max(m_panel.bottom, stripBottom + 2 + rowsHeight + 2);
 }
 
 void ResourceMeter::DrawRow(GrafUtil& layer, ResourceData& row, KvColour text, KvColour selected) {

@@ -165,6 +165,11 @@ private:
     double IoCellPower(chip& c) const;
     void DrawCollapsed(GrafUtil& layer, chip& c);
     void DrawPanel(GrafUtil& layer, chip& c);
+    // The device width that the row's texts and icons take side by side.
+    long RowWidth(GrafUtil& layer, const ResourceData& row) const;
+    // Widens and lengthens the panel rectangle to the room its title and rows
+    // take in the layer's font, so that no text runs into another.
+    void FitPanel(GrafUtil& layer, ISize close);
     void DrawRow(GrafUtil& layer, ResourceData& row, KvColour text, KvColour selected);
     void DrawIcons(GrafUtil& layer, const ResourceData& row);
     void DrawCabClocks(GrafUtil& layer, const ResourceData& row, KvColour text, KvColour selected);

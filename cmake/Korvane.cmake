@@ -100,3 +100,31 @@ function(kv_add_ui_test name)
                    ENVIRONMENT_MODIFICATION "TMPDIR=set:${KV_TEST_TMPDIR}"
         DISCOVERY_TIMEOUT 120)
 endfunction()
+
+# kv_add_layout_check(NAME SOURCES ... [LIBS ...])
+#   The layout check of a program's windows (foundation/ui/LayoutCheck.h): a
+#   GoogleTest executable as kv_add_ui_test's, run whole twice, on the offscreen
+#   platform (NAME_offscreen) and on an X server of its own through the xcb
+#   platform (NAME_xcb, foundation/ui/tests/on_xvfb.sh).
+function(kv_add_layout_check name)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    kv_folder_label(label)
+    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/foundation/ui/tests/QtTestMain.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} foundation_ui Qt6::Test GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+        KV_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        KV_OWN_USER_FOLDERS)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label}
+                                             AUTOMOC ON)
+    add_test(NAME ${name}_offscreen COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_test(NAME ${name}_xcb
+             COMMAND bash ${PROJECT_SOURCE_DIR}/foundation/ui/tests/on_xvfb.sh $<TARGET_FILE:${name}>
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}_offscreen PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(${name}_offscreen ${name}_xcb PROPERTIES
+        LABELS "${label};gui;layout" TIMEOUT 300
+        ENVIRONMENT_MODIFICATION "TMPDIR=set:${KV_TEST_TMPDIR}")
+endfunction()

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -48,8 +49,11 @@ CamBrowserDlg::CamBrowserDlg(CamChooserHost host, QWidget* parent)
     m_list->setObjectName("camList");
     m_list->setHeaderLabels({"CAM", "Description", "Version", "Approved"});
     const int widths[] = {94, 238, 50, 65};
+    // At least as wide as their headings in the font in use.
     for (int i = 0; i < 4; ++i)
-        m_list->setColumnWidth(i, widths[i]);
+        m_list->setColumnWidth(i, std::max(widths[i], m_list->header()->sectionSizeHint(i)));
+    // The description takes the width the other columns leave.
+    m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_list->SetEmptyText(QString());
 
     m_create = new QPushButton("Create CAM", this);
@@ -190,6 +194,11 @@ void CamBrowserDlg::FillCamList() {
             item->setText(c, QString::fromStdString(m_rows[r].columns[c]));
         item->setData(1, kRowRole, static_cast<int>(r));
     }
+    // The CAM names keep their room in any font (the description gives way;
+    // what is cut there shows in its tool tip).
+    const int templateWidth = m_list->columnWidth(0);
+    m_list->resizeColumnToContents(0);
+    m_list->setColumnWidth(0, std::max(templateWidth, m_list->columnWidth(0)));
     ShowRowsForActiveChip();
     UpdateButtons();
 }

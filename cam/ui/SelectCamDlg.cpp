@@ -46,8 +46,11 @@ SelectCamDlg::SelectCamDlg(CamChooserHost host, int chipType, QWidget* parent)
     m_list->setObjectName("camList");
     m_list->setHeaderLabels({"CAM", "Name", "Approved"});
     const int widths[] = {94, 238, 58};
+    // At least as wide as their headings in the font in use.
     for (int i = 0; i < 3; ++i)
-        m_list->setColumnWidth(i, widths[i]);
+        m_list->setColumnWidth(i, std::max(widths[i], m_list->header()->sectionSizeHint(i)));
+    // The name takes the width the other columns leave.
+    m_list->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_list->SetEmptyText("No CAMs Found");
 
     m_create = new QPushButton("Create CAM", this);
@@ -148,6 +151,11 @@ void SelectCamDlg::FillCamList(const std::string& library) {
         row->setData(0, SelectCamListCtrl::kPathRole,
                      QString::fromStdString(cam.record.GetCamFilePath()));
     }
+    // The CAM ids keep their room in any font (the name gives way; what is cut
+    // there shows in its tool tip).
+    const int templateWidth = m_list->columnWidth(0);
+    m_list->resizeColumnToContents(0);
+    m_list->setColumnWidth(0, std::max(templateWidth, m_list->columnWidth(0)));
 }
 
 void SelectCamDlg::UpdateButtons() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ccode/McuFileCodeOptions.h"
@@ -30,6 +32,17 @@ QLineEdit* Edit(const char* objectName, QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(objectName);
     return e;
+}
+
+// A folder's read-only edit: as wide as its path (up to 60 characters of the
+// font), the whole path in its tool tip.
+void ShowWholePath(QLineEdit* e) {
+    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& path) {
+        e->setToolTip(path);
+        const QFontMetrics fm(e->font());
+        e->setMinimumWidth(std::min(fm.horizontalAdvance(path), 60 * fm.averageCharWidth()) +
+                           2 * fm.averageCharWidth());
+    });
 }
 
 // A base-name row: the edit and its extension label.
@@ -57,6 +70,8 @@ McuWriteCodeDlg::McuWriteCodeDlg(const McuUiContext& context)
     m_circuitDir->setReadOnly(true);
     m_specifiedDir = Edit("SpecifiedDirectory", this);
     m_specifiedDir->setReadOnly(true);
+    ShowWholePath(m_circuitDir);
+    ShowWholePath(m_specifiedDir);
 
     auto* api = new QGroupBox("API C Code Files", this);
     auto* apiLayout = new QVBoxLayout(api);
@@ -78,6 +93,9 @@ McuWriteCodeDlg::McuWriteCodeDlg(const McuUiContext& context)
     group->addButton(m_useSpecified);
     m_browse = new QPushButton("...", destination);
     m_browse->setAutoDefault(false);
+    // A small button: the folder takes the row.
+    m_browse->setMaximumWidth(m_browse->fontMetrics().horizontalAdvance("...") +
+                              4 * m_browse->fontMetrics().averageCharWidth());
     destLayout->addWidget(m_useCircuit, 0, 0, 1, 2);
     destLayout->addWidget(m_circuitDir, 1, 0, 1, 2);
     destLayout->addWidget(m_useSpecified, 2, 0, 1, 2);

@@ -13,6 +13,9 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QComboBox>
 #include <QFocusFrame>
 #include <QGroupBox>
@@ -123,6 +126,7 @@ public:
         Walk(m_window);
         return m_faults;
     }
+    QStringList Faults() const { return m_faults; }
 
 private:
     void Fault(const QWidget* w, const QString& what) {
@@ -352,18 +356,27 @@ private:
         }
     }
 
-    // Paints the widget alone (without its children) while the drawn-text log
-    // listens: what it reports is the widget's own painting.
+public:
+    // What the widget draws while paint runs, as the drawn-text log hears it.
+    void CheckDrawnTexts(QWidget* w, const std::function<void()>& paint) {
+        DrawnTextLog& log = DrawnTextLog::Instance();
+        log.Listen();
+        paint();
+        const std::vector<DrawnText> texts = log.Take();
+        for (const std::string& clash : FindTextClashes(texts, true))
+            Fault(w, QString::fromStdString(clash));
+    }
+
+private:
+    // Paints the widget alone (without its children): what the log hears is
+    // the widget's own painting.
     void CheckDrawnTexts(QWidget* w) {
         if (w->width() <= 0 || w->height() <= 0 || w->inherits("QWebEngineView"))
             return;
         QPixmap canvas(w->size());
-        DrawnTextLog& log = DrawnTextLog::Instance();
-        log.Listen();
-        w->render(&canvas, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        const std::vector<DrawnText> texts = log.Take();
-        for (const std::string& clash : FindTextClashes(texts, true))
-            Fault(w, QString::fromStdString(clash));
+        CheckDrawnTexts(w, [&] {
+            w->render(&canvas, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        });
     }
 
     QWidget* m_window;
@@ -376,6 +389,12 @@ QStringList CheckWindowLayout(QWidget* window) {
     return Checker(window).Run();
 }
 
+QStringList CheckPaintedTexts(QWidget* view, const std::function<void()>& paint) {
+    Checker checker(view->window());
+    checker.CheckDrawnTexts(view, paint);
+    return checker.Faults();
+}
+
 QString WindowName(const QWidget* window) {
     if (!window->windowTitle().isEmpty())
         return Quoted(window->windowTitle());
@@ -386,8 +405,8 @@ QString WindowName(const QWidget* window) {
 
 QString WidgetName(const QWidget* widget) {
     auto own = [](const QWidget* w) {
-        if (!w->objectName().isEmpty() && !IsQtPart(w))
-            return w->objectName();
+        if (!w->objectName().isEmpty())
+            return IsQtPart(w) ? w->objectName().mid(3) : w->objectName();
         QString text;
         if (auto* label = qobject_cast<const QLabel*>(w))
             text = label->text();
@@ -407,6 +426,12 @@ QString WidgetName(const QWidget* widget) {
 
 namespace {
 
+bool IsQtStandardDialog(const QWidget* w) {
+    return qobject_cast<const QFileDialog*>(w) || qobject_cast<const QColorDialog*>(w) ||
+           qobject_cast<const QFontDialog*>(w) || w->inherits("QAbstractPrintDialog") ||
+           w->inherits("QPrintPreviewDialog") || w->inherits("QPageSetupDialog");
+}
+
 // Closes what an action opened, checking each window on the way.
 class Sweeper {
 public:
@@ -423,8 +448,13 @@ public:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || m_before.contains(w) || w->inherits("QTipLabel"))
                 continue;
-            if (qobject_cast<QMenu*>(w) || (w->windowFlags() & Qt::Popup) == Qt::Popup) {
+            if (qobject_cast<QMenu*>(w) || w->windowType() == Qt::Popup) {
                 w->close();
+                continue;
+            }
+            if (IsQtStandardDialog(w)) {
+                m_done.insert(w);
+                static_cast<QDialog*>(w)->reject();
                 continue;
             }
             if (!m_seen.contains(w)) {

@@ -29,6 +29,11 @@ class QWidget;
 
 QStringList CheckWindowLayout(QWidget* window);
 
+// The drawn-text faults (as CheckWindowLayout's) of a view that draws into a
+// picture of its own and shows that picture later: paint is the call that
+// draws it anew.
+QStringList CheckPaintedTexts(QWidget* view, const std::function<void()>& paint);
+
 // What CheckWindowsOpenedBy found: the faults of every window checked and the
 // names of those windows (WindowName).
 struct WindowSweep {
@@ -40,7 +45,9 @@ struct WindowSweep {
 // a modal dialog while the action waits for it (and the dialogs it opens in
 // turn), a modeless window that the action leaves open. Each window is checked
 // once it has been shown and its layout has settled, then closed (a dialog is
-// rejected, as Esc does). Menus that open are closed unchecked. At most
+// rejected, as Esc does). Menus that open are closed unchecked, and so are
+// Qt's own standard dialogs (files, colours, fonts, printers), which the
+// desktop's own dialogs replace. At most
 // maxWindows windows are checked; the others are closed unchecked. With a
 // folder given, a picture of each window checked is saved there as PNG
 // (SaveWindowPicture).

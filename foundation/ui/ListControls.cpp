@@ -4,10 +4,17 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
 #include <QResizeEvent>
 
 #include <cmath>
 #include <numeric>
+
+namespace {
+// The tool tip that the list gave a cut cell (the whole text), so that it
+// knows its own from a caller's.
+constexpr int kOwnTipRole = Qt::UserRole + 0x4B00;
+} // namespace
 
 CListCtrlEx::CListCtrlEx(QWidget* parent)
     : QTreeWidget(parent), m_emptyText(tr("No items to show.")) {
@@ -15,6 +22,51 @@ CListCtrlEx::CListCtrlEx(QWidget* parent)
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
+    connect(header(), &QHeaderView::sectionResized, this, [this] { UpdateCutTexts(); });
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (!parent.isValid())
+                    UpdateCutTexts(first, last);
+            });
+    connect(model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                if (!from.parent().isValid())
+                    UpdateCutTexts(from.row(), to.row());
+            });
+}
+
+void CListCtrlEx::UpdateCutTexts(int first, int last) {
+    if (m_updatingTips)
+        return;
+    m_updatingTips = true;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    if (last < 0 || last >= topLevelItemCount())
+        last = topLevelItemCount() - 1;
+    for (int r = std::max(0, first); r <= last; ++r) {
+        QTreeWidgetItem* item = topLevelItem(r);
+        for (int c = 0; c < columnCount(); ++c) {
+            const QString text = item->text(c);
+            int room = columnWidth(c) - 2 * margin;
+            if (!item->icon(c).isNull())
+                room -= iconSize().isValid() ? iconSize().width() + 4
+                                             : style()->pixelMetric(QStyle::PM_SmallIconSize) + 4;
+            if (item->data(c, Qt::CheckStateRole).isValid())
+                room -= style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
+            const bool cut = !text.isEmpty() &&
+                             QFontMetrics(item->font(c)).horizontalAdvance(text) > room;
+            const QString tip = item->toolTip(c);
+            const bool ours = !tip.isEmpty() && tip == item->data(c, kOwnTipRole).toString();
+            if (cut && (ours || tip.isEmpty())) {
+                if (tip != text)
+                    item->setToolTip(c, text);
+                item->setData(c, kOwnTipRole, text);
+            } else if (!cut && ours) {
+                item->setToolTip(c, QString());
+                item->setData(c, kOwnTipRole, QVariant());
+            }
+        }
+    }
+    m_updatingTips = false;
 }
 
 void CListCtrlEx::SetEmptyText(const QString& text) {

@@ -2,7 +2,9 @@
 //
 // CListCtrlEx: a report-style list (QTreeWidget without branches) that paints
 // a text in its viewport while it holds no rows ("No items to show." until
-// SetEmptyText changes it).
+// SetEmptyText changes it). A cell whose column is too narrow for its text
+// shows the text elided, and the whole text as its tool tip (a tool tip that
+// the list set itself goes again once the text fits).
 //
 // CAutoSizeListCtrl: a CListCtrlEx that keeps its column widths as fractions
 // of its width, so that the columns fill the list whenever it is resized, and
@@ -25,11 +27,16 @@ public:
     void SetEmptyText(const QString& text);
     QString EmptyText() const { return m_emptyText; }
 
+    // The tool tips of the cut cells of rows first .. last (all rows: -1),
+    // as above; the list runs it whenever a column's width or a cell changes.
+    void UpdateCutTexts(int first = 0, int last = -1);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_emptyText;
+    bool m_updatingTips = false;
 };
 
 class CAutoSizeListCtrl : public CListCtrlEx {

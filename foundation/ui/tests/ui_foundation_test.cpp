@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -313,6 +314,30 @@ TEST(CAutoSizeListCtrl, KeepsFractionsAndSavesLayout) {
     EXPECT_EQ(other.header()->visualIndex(2), 0);
     EXPECT_FALSE(other.LoadState(profile, "Missing"));
     EXPECT_EQ(list.EmptyText(), "No items to show.");
+}
+
+// A cell that its column cuts shows its whole text as tool tip while it is
+// cut; a tool tip of the caller's own stays.
+TEST(CListCtrlEx, ACutCellShowsItsTextAsToolTip) {
+    CListCtrlEx list;
+    list.setColumnCount(2);
+    list.header()->setStretchLastSection(false);
+    list.setColumnWidth(0, 40);
+    list.setColumnWidth(1, 400);
+    const QString longText = "Note that a half-cycle output is routed off chip";
+    auto* item = new QTreeWidgetItem(&list, {longText, longText});
+    auto* own = new QTreeWidgetItem(&list, {longText, "short"});
+    own->setToolTip(0, "the caller's own");
+    EXPECT_EQ(item->toolTip(0), longText);
+    EXPECT_EQ(item->toolTip(1), QString()); // it fits
+    EXPECT_EQ(own->toolTip(0), "the caller's own");
+    list.setColumnWidth(0, 400);
+    list.setColumnWidth(1, 40);
+    EXPECT_EQ(item->toolTip(0), QString());
+    EXPECT_EQ(item->toolTip(1), longText);
+    item->setText(1, "x"); // the text changes and fits
+    EXPECT_EQ(item->toolTip(1), QString());
+    EXPECT_EQ(own->toolTip(0), "the caller's own");
 }
 
 namespace {
