@@ -14,6 +14,22 @@ namespace {
 // The tool tip that the list gave a cut cell (the whole text), so that it
 // knows its own from a caller's.
 constexpr int kOwnTipRole = Qt::UserRole + 0x4B00;
+
+// A cut cell gets its whole text as tool tip unless it has one of its own; the
+// list's tool tip goes once the text fits.
+void ShowWholeTextIfCut(QTreeWidgetItem& item, int column, bool cut) {
+    const QString text = item.text(column);
+    const QString tip = item.toolTip(column);
+    const bool ours = !tip.isEmpty() && tip == item.data(column, kOwnTipRole).toString();
+    if (cut && (ours || tip.isEmpty())) {
+        if (tip != text)
+            item.setToolTip(column, text);
+        item.setData(column, kOwnTipRole, text);
+    } else if (!cut && ours) {
+        item.setToolTip(column, QString());
+        item.setData(column, kOwnTipRole, QVariant());
+    }
+}
 } // namespace
 
 CListCtrlEx::CListCtrlEx(QWidget* parent)
@@ -23,6 +39,7 @@ CListCtrlEx::CListCtrlEx(QWidget* parent)
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     connect(header(), &QHeaderView::sectionResized, this, [this] { UpdateCutTexts(); });
+    connect(model(), &QAbstractItemModel::headerDataChanged, this, [this] { UpdateCutTexts(0, 0); });
     connect(model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex& parent, int first, int last) {
                 if (!parent.isValid())
@@ -39,6 +56,17 @@ void CListCtrlEx::UpdateCutTexts(int first, int last) {
     if (m_updatingTips)
         return;
     m_updatingTips = true;
+    // The headings first: the header cuts them alike.
+    if (QTreeWidgetItem* heading = headerItem()) {
+        const int headerMargin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+        for (int c = 0; c < columnCount(); ++c) {
+            const QString text = heading->text(c);
+            const bool cut = !text.isEmpty() &&
+                             header()->fontMetrics().horizontalAdvance(text) + 2 * headerMargin >
+                                 header()->sectionSize(c);
+            ShowWholeTextIfCut(*heading, c, cut);
+        }
+    }
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     if (last < 0 || last >= topLevelItemCount())
         last = topLevelItemCount() - 1;
@@ -54,16 +82,7 @@ void CListCtrlEx::UpdateCutTexts(int first, int last) {
                 room -= style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
             const bool cut = !text.isEmpty() &&
                              QFontMetrics(item->font(c)).horizontalAdvance(text) > room;
-            const QString tip = item->toolTip(c);
-            const bool ours = !tip.isEmpty() && tip == item->data(c, kOwnTipRole).toString();
-            if (cut && (ours || tip.isEmpty())) {
-                if (tip != text)
-                    item->setToolTip(c, text);
-                item->setData(c, kOwnTipRole, text);
-            } else if (!cut && ours) {
-                item->setToolTip(c, QString());
-                item->setData(c, kOwnTipRole, QVariant());
-            }
+            ShowWholeTextIfCut(*item, c, cut);
         }
     }
     m_updatingTips = false;

@@ -2,8 +2,8 @@
 //
 // CListCtrlEx: a report-style list (QTreeWidget without branches) that paints
 // a text in its viewport while it holds no rows ("No items to show." until
-// SetEmptyText changes it). A cell whose column is too narrow for its text
-// shows the text elided, and the whole text as its tool tip (a tool tip that
+// SetEmptyText changes it). A cell or column heading whose column is too
+// narrow for its text shows the whole text as its tool tip (a tool tip that
 // the list set itself goes again once the text fits).
 //
 // CAutoSizeListCtrl: a CListCtrlEx that keeps its column widths as fractions

@@ -316,14 +316,17 @@ TEST(CAutoSizeListCtrl, KeepsFractionsAndSavesLayout) {
     EXPECT_EQ(list.EmptyText(), "No items to show.");
 }
 
-// A cell that its column cuts shows its whole text as tool tip while it is
-// cut; a tool tip of the caller's own stays.
+// A cell or heading that its column cuts shows its whole text as tool tip
+// while it is cut; a tool tip of the caller's own stays.
 TEST(CListCtrlEx, ACutCellShowsItsTextAsToolTip) {
     CListCtrlEx list;
     list.setColumnCount(2);
     list.header()->setStretchLastSection(false);
     list.setColumnWidth(0, 40);
     list.setColumnWidth(1, 400);
+    list.setHeaderLabels({"High Frequency Gain", "Description"});
+    EXPECT_EQ(list.headerItem()->toolTip(0), "High Frequency Gain");
+    EXPECT_EQ(list.headerItem()->toolTip(1), QString());
     const QString longText = "Note that a half-cycle output is routed off chip";
     auto* item = new QTreeWidgetItem(&list, {longText, longText});
     auto* own = new QTreeWidgetItem(&list, {longText, "short"});
@@ -335,6 +338,8 @@ TEST(CListCtrlEx, ACutCellShowsItsTextAsToolTip) {
     list.setColumnWidth(1, 40);
     EXPECT_EQ(item->toolTip(0), QString());
     EXPECT_EQ(item->toolTip(1), longText);
+    EXPECT_EQ(list.headerItem()->toolTip(0), QString());
+    EXPECT_EQ(list.headerItem()->toolTip(1), "Description");
     item->setText(1, "x"); // the text changes and fits
     EXPECT_EQ(item->toolTip(1), QString());
     EXPECT_EQ(own->toolTip(0), "the caller's own");
