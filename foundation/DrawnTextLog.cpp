@@ -32,16 +32,20 @@ DrawnTextLog& DrawnTextLog::Instance() {
 }
 
 namespace {
+// Ink rectangles are rounded out to whole pixels: two that share one row or
+// column of pixels may not touch at all.
 bool Overlap(const IRect& a, const IRect& b) {
-    return std::min(a.right, b.right) > std::max(a.left, b.left) &&
-           std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
+    return std::min(a.right, b.right) - std::max(a.left, b.left) > 1 &&
+           std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > 1;
 }
 bool Inside(const IRect& r, const IRect& surface) {
     return r.left >= surface.left && r.top >= surface.top && r.right <= surface.right &&
            r.bottom <= surface.bottom;
 }
-std::string Quoted(const std::string& s) {
-    return "\"" + s + "\"";
+// "A" at left,top width x height
+std::string Named(const DrawnText& t) {
+    return "\"" + t.text + "\" at " + std::to_string(t.rect.left) + "," + std::to_string(t.rect.top) +
+           " " + std::to_string(t.rect.Width()) + " x " + std::to_string(t.rect.Height());
 }
 } // namespace
 
@@ -50,14 +54,14 @@ std::vector<std::string> FindTextClashes(const std::vector<DrawnText>& texts, bo
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const DrawnText& a = texts[i];
         if (checkBounds && !a.scrolls && !Inside(a.rect, a.surface))
-            clashes.push_back("text " + Quoted(a.text) + " leaves the view");
+            clashes.push_back("text " + Named(a) + " leaves the view");
         for (std::size_t j = i + 1; j < texts.size(); ++j) {
             const DrawnText& b = texts[j];
             if (a.layer != b.layer || !Overlap(a.rect, b.rect))
                 continue;
             if (a.text == b.text && a.rect == b.rect)
                 continue; // drawn again in place
-            clashes.push_back("text " + Quoted(a.text) + " overlaps text " + Quoted(b.text));
+            clashes.push_back("text " + Named(a) + " overlaps text " + Named(b));
         }
     }
     return clashes;

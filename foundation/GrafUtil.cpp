@@ -12,6 +12,24 @@ namespace {
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 10.0;
 
+// The bounds of the rectangle turned counter-clockwise about the point by
+// tenths of a degree (a text's escapement).
+IRect TurnedAbout(const IRect& r, IPoint centre, int tenths) {
+    const double a = tenths / 10.0 * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+    for (const auto& [px, py] : {std::pair<long, long>{r.left, r.top}, {r.right, r.top},
+                                 {r.left, r.bottom}, {r.right, r.bottom}}) {
+        const double dx = static_cast<double>(px - centre.x);
+        const double dy = static_cast<double>(py - centre.y);
+        const double x = centre.x + dx * c + dy * s;
+        const double y = centre.y - dx * s + dy * c;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    return IRect{std::lround(minX), std::lround(minY), std::lround(maxX), std::lround(maxY)};
+}
+
 std::string PointText(IPoint p) {
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
@@ -392,36 +410,20 @@ void GrafUtil::ReportText(const std::string& text, const IRect& drawn, double si
     DrawnTextLog& log = DrawnTextLog::Instance();
     if (!log.IsListening())
         return;
-    // The glyphs only: blanks at either end take room but cover nothing.
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return;
-    const std::size_t last = text.find_last_not_of(' ');
     const FontSpec font = ScaledFont(size);
-    IRect r = drawn;
-    if (first > 0)
-        r.left += GetTarget()->MeasureText(text.substr(0, first), font).cx;
-    if (last + 1 < text.size())
-        r.right -= GetTarget()->MeasureText(text.substr(last + 1), font).cx;
-    if (font.escapement != 0) {
-        // The text turns about its top-left corner, counter-clockwise.
-        const double a = font.escapement / 10.0 * 3.14159265358979323846 / 180.0;
-        const double c = std::cos(a), s = std::sin(a);
-        double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
-        for (const auto& [px, py] : {std::pair<long, long>{r.left, r.top}, {r.right, r.top},
-                                     {r.left, r.bottom}, {r.right, r.bottom}}) {
-            const double dx = static_cast<double>(px - drawn.left);
-            const double dy = static_cast<double>(py - drawn.top);
-            const double x = drawn.left + dx * c + dy * s;
-            const double y = drawn.top - dx * s + dy * c;
-            minX = std::min(minX, x), maxX = std::max(maxX, x);
-            minY = std::min(minY, y), maxY = std::max(maxY, y);
-        }
-        r = IRect{std::lround(minX), std::lround(minY), std::lround(maxX), std::lround(maxY)};
-    }
     const ISize client = GetClientSize();
-    log.Report(DrawnText{text, r, IRect{0, 0, client.cx, client.cy}, this,
-                         m_mapping == Mapping::Sheet && !m_external});
+    const bool scrolls = m_mapping == Mapping::Sheet && !m_external;
+    // Word by word: a subscript may sit in the blank between two words.
+    for (std::size_t begin = text.find_first_not_of(' '); begin != std::string::npos;) {
+        const std::size_t end = std::min(text.find(' ', begin), text.size());
+        const std::string word = text.substr(begin, end - begin);
+        const long advance = begin > 0 ? GetTarget()->MeasureText(text.substr(0, begin), font).cx : 0;
+        IRect r = GetTarget()->InkRect(word, IPoint{drawn.left + advance, drawn.top}, font);
+        if (font.escapement != 0)
+            r = TurnedAbout(r, IPoint{drawn.left, drawn.top}, font.escapement);
+        log.Report(DrawnText{word, r, IRect{0, 0, client.cx, client.cy}, this, scrolls});
+        begin = text.find_first_not_of(' ', end);
+    }
 }
 
 IRect GrafUtil::DrawBitmap(const BitmapRef& bitmap, const DPoint& topLeft, double widthFactor,
@@ -476,6 +478,22 @@ void GrafUtil::CaptureMouse() {
 
 double SegmentDistance(const DPoint& a, const DPoint& b, const DPoint& p, const GrafUtil& layer) {
     return SegmentDistance(a, b, p, layer.GetZoom());
+}
+
+// --- targets -----------------------------------------------------------------------
+
+IRect GrafTarget::InkRect(const std::string& text, IPoint topLeft, const FontSpec& font) {
+    const ISize whole = MeasureText(text, font);
+    IRect r{topLeft.x, topLeft.y, topLeft.x + whole.cx, topLeft.y + whole.cy};
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return IRect{topLeft.x, topLeft.y, topLeft.x, topLeft.y};
+    const std::size_t last = text.find_last_not_of(' ');
+    if (first > 0)
+        r.left += MeasureText(text.substr(0, first), font).cx;
+    if (last + 1 < text.size())
+        r.right -= MeasureText(text.substr(last + 1), font).cx;
+    return r;
 }
 
 // --- recording target ------------------------------------------------------------

@@ -100,6 +100,10 @@ public:
     // device rectangle covered.
     virtual IRect DrawText(const std::string& text, IPoint topLeft, const FontSpec& font,
                            KvColour colour) = 0;
+    // The device rectangle of the ink of the text drawn with its top-left
+    // corner at the point (for the drawn-text log, DrawnTextLog.h). By
+    // default the text's extent without the blanks at either end.
+    virtual IRect InkRect(const std::string& text, IPoint topLeft, const FontSpec& font);
     // Draws the text inside the rectangle with the alignment flags; returns
     // the device rectangle covered.
     virtual IRect DrawTextInRect(const std::string& text, const IRect& box, int flags,

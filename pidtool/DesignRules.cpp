@@ -129,6 +129,15 @@ DrawingArea ComputeDrawingArea(int w, int h, double dx, double dy) {
     return a;
 }
 
+DrawingArea WithEdgeMargin(const DrawingArea& a, double margin) {
+    const double k = std::min(8 / (8 + 2 * margin), 4 / (4 + 2 * margin));
+    DrawingArea m;
+    m.scale = static_cast<float>(a.scale * k);
+    m.offsetX = static_cast<float>(a.offsetX + 4 * a.scale * (1 - k));
+    m.offsetY = static_cast<float>(a.offsetY + 2 * a.scale * (1 - k));
+    return m;
+}
+
 AnchorEntry MakeAnchor(const AnchorRect& r, int w, int h, int tlx, int tly, int brx, int bry) {
     if (brx == kNoAnchor && bry == kNoAnchor) {
         brx = tlx;

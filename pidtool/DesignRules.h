@@ -71,6 +71,12 @@ struct DrawingArea {
     float scale = 1, offsetX = 0, offsetY = 0;
 };
 DrawingArea ComputeDrawingArea(int w, int h, double dx, double dy);
+// The area shrunk about its centre so that a margin of the given inches around
+// the 8 by 4 inch picture stays in the window too: the pictures reach the
+// area's edges (the feedback path runs along y 4, the transfer function's
+// frame ends there), and their pens and edge texts end past them.
+DrawingArea WithEdgeMargin(const DrawingArea& a, double margin);
+inline constexpr double kDrawingEdgeMargin = 0.1; // inches
 
 // Control anchors: a control tied at its corners to percentages of the
 // parent's client area, with the distances it had when it was anchored.

@@ -135,6 +135,12 @@ struct Layout {
     int line = 0;
     double S = 36, cur = 36, f1 = 0.0095, f2 = 0.013;
     double w = 0.4, y = 0.8;
+    FormulaMeasure measure;
+
+    // The room of a text in inches in the font drawn (0 without a measure).
+    double Room(const std::string& text, double size) const {
+        return measure ? measure(text, "Times New Roman", size) : 0.0;
+    }
 
     void Place(std::string text, const char* family, double size, double x, double yy) {
         pic.placed.push_back({std::move(text), family, size, x, yy});
@@ -166,12 +172,36 @@ struct Layout {
     }
     void Prefix() {
         const std::string text = line == 0 ? "G (s) = " : "         =";
+        if (measure) {
+            MeasuredPrefix(text);
+            return;
+        }
         DrawText(text, cur, w, y);
         if (line == 0) {
             const double h = f1 * cur;
             DrawText("c", 0.75 * cur, w + 0.9 * h, y + 0.75 * h);
         }
         w += 0.65 * static_cast<double>(text.size()) * f1 * cur;
+    }
+    // The same in the font drawn: the subscript past the G's ink, "(s) =" past
+    // the subscript, the second line's "=" under the first's and its P box
+    // where the first line's begins (the estimate where that lies further).
+    double equalsX = 0, prefixEnd = 0;
+    void MeasuredPrefix(const std::string& text) {
+        const double estimate = w + 0.65 * static_cast<double>(text.size()) * f1 * cur;
+        if (line == 0) {
+            const double h = f1 * cur;
+            DrawText("G", cur, w, y);
+            const double cx = w + std::max(0.9 * h, Room("G", cur));
+            DrawText("c", 0.75 * cur, cx, y + 0.75 * h);
+            const double rx = std::max(w + Room("G ", cur), cx + Room("c", 0.75 * cur) + 0.02);
+            DrawText("(s) = ", cur, rx, y);
+            equalsX = rx + Room("(s) ", cur);
+            w = prefixEnd = std::max(estimate, rx + Room("(s) = ", cur));
+        } else {
+            DrawText("=", cur, std::max(w + Room("         ", cur), equalsX), y);
+            w = std::max(estimate, prefixEnd + 1.3 * f1 * cur);
+        }
     }
     void Plus() {
         DrawText("+", cur, w, y);
@@ -198,7 +228,8 @@ struct Layout {
             const std::string text = FormatConstant(value);
             const double x = start + 0.25 * f1 * S;
             Place(text, "Times New Roman", S, x, y0);
-            w = x + 0.5 * static_cast<double>(text.size()) * f1 * S + 0.35;
+            w = std::max(x + 0.5 * static_cast<double>(text.size()) * f1 * S, x + Room(text, S)) +
+                0.35;
         }
         Box(0, start, y0 - 0.4, w - start, 1.3);
         cur = S;
@@ -216,7 +247,7 @@ struct Layout {
             f1 = 0.007;
             cur = S;
             const std::string text = FormatConstant(value);
-            n = 0.007 * static_cast<double>(text.size()) * S + 0.2;
+            n = std::max(0.007 * static_cast<double>(text.size()) * S, Room(text, S) + 0.05) + 0.2;
             Place(text, "Times New Roman", S, a + 0.05, y0 - 0.35 * f2 * S);
         }
         w = a + n + 0.05;
@@ -238,7 +269,8 @@ struct Layout {
             cur = S;
             const std::string text = FormatConstant(value);
             Place(text, "Times New Roman", S, start, y0);
-            w = start + 0.85 * static_cast<double>(text.size()) * f1 * S + 0.05;
+            w = start + std::max(0.85 * static_cast<double>(text.size()) * f1 * S, Room(text, S)) +
+                0.05;
         }
         cur = 40;
         Place("s", "Times New Roman", 40, w, y0 - 10 * f1);
@@ -266,8 +298,10 @@ struct Layout {
 };
 } // namespace
 
-FormulaPicture LayoutTransferFunction(int controllerType, const PidLimits& limits) {
+FormulaPicture LayoutTransferFunction(int controllerType, const PidLimits& limits,
+                                      const FormulaMeasure& measure) {
     Layout l;
+    l.measure = measure;
     l.line = 0;
     l.w = 0.4;
     l.y = 0.8;

@@ -7,6 +7,7 @@
 #include "pidtool/PidCircuitBuilder.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,10 +82,19 @@ struct FormulaShape {
 struct FormulaPicture {
     std::vector<FormulaShape> immediate;
     std::vector<FormulaText> placed;
-    double frameX = 0.4, frameY = 0.0, frameW = 0, frameH = 4.2;
+    // The frame ends at the drawing area's bottom edge (4 inches), where its
+    // part number stays in view.
+    double frameX = 0.4, frameY = 0.0, frameW = 0, frameH = 4.0;
     double lineEnd[2] = {0, 0}; // the final w of each line
 };
-FormulaPicture LayoutTransferFunction(int controllerType, const PidLimits& limits);
+// The advance in inches of a text in a font family at a size in points.
+using FormulaMeasure =
+    std::function<double(const std::string& text, const std::string& family, double points)>;
+// The layout advances past the numbers of the second line (and the subscript
+// of G past the G) by their estimated widths; with a measure, by at least the
+// room they take in the font drawn.
+FormulaPicture LayoutTransferFunction(int controllerType, const PidLimits& limits,
+                                      const FormulaMeasure& measure = {});
 
 // The Design Notes page's rich text (RTF composed by the program).
 const std::string& DesignNotesRtf();

@@ -20,18 +20,24 @@ struct TextLog : ::testing::Test {
 
 } // namespace
 
-TEST_F(TextLog, KeepsTheGlyphsOfEveryTextWithItsSurface) {
+TEST_F(TextLog, KeepsEveryWordWithItsSurface) {
     layer.DrawTextAt("  cap: ", DPoint(1, 1), 1.0);
     layer.DrawTextInRect("(1 / 2)", DRect(0, 3, 15, 4.3), 1.0, 2);
     layer.DrawTextInRect("x", DPoint(2, 6), 1.0);
     layer.DrawTextAt("   ", DPoint(0, 8), 1.0);   // blanks only: nothing to see
     layer.DrawTextAt("size", DPoint(0, 8), 1.0, 1); // measures only
     const std::vector<DrawnText> texts = log.Take();
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0].text, "  cap: ");
-    EXPECT_EQ(texts[0].rect, (IRect{10 + 14, 10, 10 + 49 - 7, 23}));
-    EXPECT_EQ(texts[1].rect, (IRect{0, 30, 49, 43})); // the recording target aligns nothing
-    EXPECT_EQ(texts[2].rect, (IRect{20, 60, 27, 73}));
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0].text, "cap:");
+    EXPECT_EQ(texts[0].rect, (IRect{10 + 14, 10, 10 + 14 + 28, 23}));
+    // The recording target aligns nothing: the words from the box's left.
+    EXPECT_EQ(texts[1].text, "(1");
+    EXPECT_EQ(texts[1].rect, (IRect{0, 30, 14, 43}));
+    EXPECT_EQ(texts[2].text, "/");
+    EXPECT_EQ(texts[2].rect, (IRect{21, 30, 28, 43}));
+    EXPECT_EQ(texts[3].text, "2)");
+    EXPECT_EQ(texts[3].rect, (IRect{35, 30, 49, 43}));
+    EXPECT_EQ(texts[4].rect, (IRect{20, 60, 27, 73}));
     for (const DrawnText& t : texts) {
         EXPECT_EQ(t.surface, (IRect{0, 0, 200, 100}));
         EXPECT_EQ(t.layer, &layer);
@@ -73,11 +79,13 @@ TEST_F(TextLog, FindsTextsOverEachOtherAndTextsPastTheEdge) {
     EXPECT_FALSE(texts[0].scrolls);
     EXPECT_EQ(texts[0].surface, (IRect{0, 0, 200, 100}));
     EXPECT_EQ(FindTextClashes(texts, true),
-              (std::vector<std::string>{"text \"Power: \" overlaps text \"512\"",
-                                        "text \"Total\" leaves the view",
-                                        "text \"Below\" leaves the view"}));
+              (std::vector<std::string>{
+                  "text \"Power:\" at 0,0 42 x 13 overlaps text \"512\" at 39,0 21 x 13",
+                  "text \"Total\" at 170,50 35 x 13 leaves the view",
+                  "text \"Below\" at 0,90 35 x 13 leaves the view"}));
     EXPECT_EQ(FindTextClashes(texts, false),
-              (std::vector<std::string>{"text \"Power: \" overlaps text \"512\""}));
+              (std::vector<std::string>{
+                  "text \"Power:\" at 0,0 42 x 13 overlaps text \"512\" at 39,0 21 x 13"}));
     // The same texts on a scrolling sheet may run past its edge.
     for (DrawnText t : texts) {
         t.scrolls = true;
@@ -85,12 +93,16 @@ TEST_F(TextLog, FindsTextsOverEachOtherAndTextsPastTheEdge) {
     }
 }
 
+// Only texts of one layer clash, and only when they share more than one row
+// and column of pixels (ink rectangles are rounded out to whole pixels).
 TEST(DrawnTextClashes, OnlyTextsOfOneLayerCanClash) {
     const int a = 0, b = 0;
     const IRect view{0, 0, 100, 100};
     const std::vector<DrawnText> texts = {{"one", {0, 0, 20, 10}, view, &a},
                                           {"two", {10, 5, 30, 15}, view, &b},
-                                          {"three", {19, 9, 40, 20}, view, &a}};
+                                          {"three", {18, 8, 40, 20}, view, &a},
+                                          {"corner", {39, 19, 50, 30}, view, &a}};
     EXPECT_EQ(FindTextClashes(texts, true),
-              (std::vector<std::string>{"text \"one\" overlaps text \"three\""}));
+              (std::vector<std::string>{
+                  "text \"one\" at 0,0 20 x 10 overlaps text \"three\" at 18,8 22 x 12"}));
 }

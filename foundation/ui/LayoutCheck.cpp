@@ -153,7 +153,8 @@ private:
                     continue;
                 if (!a->geometry().intersects(b->geometry()) || FramedBy(a, b) || FramedBy(b, a))
                     continue;
-                Fault(a, "overlaps " + WidgetName(b));
+                Fault(a, QString("overlaps %1 (%2 and %3)")
+                             .arg(WidgetName(b), RectText(a->geometry()), RectText(b->geometry())));
             }
         }
         for (QWidget* kid : kids) {

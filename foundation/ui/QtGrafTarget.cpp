@@ -219,6 +219,15 @@ IRect QtGrafTarget::DrawText(const std::string& text, IPoint topLeft, const Font
     return IRect{topLeft.x, topLeft.y, topLeft.x + w, topLeft.y + h};
 }
 
+IRect QtGrafTarget::InkRect(const std::string& text, IPoint topLeft, const FontSpec& font) {
+    const QFont f = ToQFont(font);
+    const QFontMetrics fm(f);
+    const QRect ink = fm.tightBoundingRect(QString::fromStdString(text))
+                          .translated(static_cast<int>(topLeft.x),
+                                      static_cast<int>(topLeft.y) + fm.ascent());
+    return IRect{ink.left(), ink.top(), ink.left() + ink.width(), ink.top() + ink.height()};
+}
+
 IRect QtGrafTarget::DrawTextInRect(const std::string& text, const IRect& box, int flags,
                                    const FontSpec& font, KvColour colour) {
     const QFont f = ToQFont(font);

@@ -57,6 +57,9 @@ public:
     ISize MeasureText(const std::string& text, const FontSpec& font) override;
     IRect DrawText(const std::string& text, IPoint topLeft, const FontSpec& font,
                    KvColour colour) override;
+    // The glyphs' own bounds in the font (a subscript may sit in the line box of
+    // the text before it without touching its ink).
+    IRect InkRect(const std::string& text, IPoint topLeft, const FontSpec& font) override;
     // flags: bit 0 centre horizontally, bit 1 right-align, bit 2 centre
     // vertically, bit 3 bottom-align (0: top-left).
     IRect DrawTextInRect(const std::string& text, const IRect& box, int flags, const FontSpec& font,

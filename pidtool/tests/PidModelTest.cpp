@@ -213,6 +213,25 @@ TEST(DesignRules, DrawingAreaCentresThePicture) {
     EXPECT_FLOAT_EQ(tall.offsetY, 1);
 }
 
+// The margin of 0.1 inch around the picture: the band of -0.1 .. 8.1 by
+// -0.1 .. 4.1 inches stays inside the window (exactly so in the direction that
+// the window fills), the picture centred in it.
+TEST(DesignRules, TheEdgeMarginKeepsTheBandAroundThePictureInView) {
+    const DrawingArea wide = WithEdgeMargin(ComputeDrawingArea(1600, 400, 100, 100), 0.1);
+    const double k = 4 / 4.2;
+    EXPECT_FLOAT_EQ(wide.scale, k);
+    EXPECT_FLOAT_EQ(wide.offsetY - 0.1f * wide.scale, 0);
+    EXPECT_FLOAT_EQ(4.1f * wide.scale + wide.offsetY, 4);
+    EXPECT_FLOAT_EQ(wide.offsetX, 4 + 4 * (1 - k)); // still centred across
+    EXPECT_GE(-0.1f * wide.scale + wide.offsetX, 0);
+    EXPECT_LE(8.1f * wide.scale + wide.offsetX, 16);
+    const DrawingArea tall = WithEdgeMargin(ComputeDrawingArea(400, 400, 100, 100), 0.1);
+    EXPECT_GE(-0.1f * tall.scale + tall.offsetX, 0); // 8 by 4 fills the width
+    EXPECT_LE(8.1f * tall.scale + tall.offsetX, 4);
+    EXPECT_FLOAT_EQ(2 * tall.scale + tall.offsetY, 2); // the centre stays
+    EXPECT_FLOAT_EQ(4 * tall.scale + tall.offsetX, 2);
+}
+
 TEST(DesignRules, ControlAnchors) {
     // Anchored at (100, 100) without a bottom-right anchor: moves, same size.
     const AnchorEntry moving =
@@ -314,7 +333,7 @@ TEST(TransferFunctionModel, PTermBoxesLineUp) {
     EXPECT_EQ(p.placed.front().family, "CMMI7");
     EXPECT_NEAR(p.placed.front().x, x, 1e-12);
     EXPECT_EQ(p.frameY, 0.0);
-    EXPECT_EQ(p.frameH, 4.2);
+    EXPECT_EQ(p.frameH, 4.0); // inside the 4-inch area: its part number shows
     EXPECT_EQ(p.immediate.front().text.text, "G (s) = ");
 }
 

@@ -1,11 +1,15 @@
 #include "pidtool/ui/DiagramViews.h"
 
 #include "foundation/CFormat.h"
+#include "foundation/DrawnTextLog.h"
+#include "foundation/ui/DesktopFonts.h"
 #include "foundation/ui/RtfToHtml.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -24,11 +28,8 @@ QPointF P(const DiagramPoint& p) {
 // A font of the given point size (1/72 inch); Text() draws it at that size
 // in the painter's inches.
 QFont InchFont(const char* family, double points, bool bold = false) {
-    QFont f(family);
-    f.setStyleHint(QFont::SansSerif); // a missing family falls back to sans-serif
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
+    // A missing family (a Windows one without a metric twin) is the desktop's sans-serif.
+    return SystemFont(family, points, bold ? 700 : 400);
 }
 
 QPen InchPen(const QColor& c, double width, Qt::PenStyle style = Qt::SolidLine) {
@@ -59,6 +60,35 @@ QPainterPath PolygonPath(const QPolygonF& polygon) {
     return path;
 }
 
+// Tells the drawn-text log where the painter's text went, word by word (the
+// ink of each), on the painter's device.
+void ReportDrawnText(QPainter& p, const QRectF& box, int flags, const QString& text) {
+    DrawnTextLog& log = DrawnTextLog::Instance();
+    if (!log.IsListening())
+        return;
+    const QRectF line = p.boundingRect(box, flags | Qt::TextDontClip, text);
+    const QFontMetricsF fm(p.font());
+    const IRect surface{0, 0, p.device()->width(), p.device()->height()};
+    for (qsizetype begin = 0; begin < text.size();) {
+        if (text[begin].isSpace()) {
+            ++begin;
+            continue;
+        }
+        qsizetype end = begin;
+        while (end < text.size() && !text[end].isSpace())
+            ++end;
+        const QString word = text.mid(begin, end - begin);
+        const QRect r = fm.tightBoundingRect(word)
+                            .translated(line.left() + fm.horizontalAdvance(text.left(begin)),
+                                        line.top() + fm.ascent())
+                            .toAlignedRect();
+        log.Report(DrawnText{word.toStdString(),
+                             IRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, surface,
+                             p.device()});
+        begin = end;
+    }
+}
+
 // Text in a rectangle given in inches. It is laid out in device pixels (a
 // font scaled by the painter would be rounded to whole pixels before the
 // scale), at the size its points give in the painter's inches.
@@ -73,7 +103,9 @@ void Text(QPainter& p, const QRectF& r, int flags, const QString& text, const QF
     p.resetTransform();
     p.setFont(f);
     p.setPen(colour);
-    p.drawText(t.mapRect(r), flags | Qt::TextDontClip, text);
+    const QRectF box = t.mapRect(r);
+    p.drawText(box, flags | Qt::TextDontClip, text);
+    ReportDrawnText(p, box, flags, text);
     p.restore();
 }
 
@@ -357,8 +389,15 @@ void CTransferFunctionView::OnCircuitChanged() {
 
 FormulaPicture CTransferFunctionView::Layout() const {
     const int type = host_.Doc().GetControllerType();
-    return LayoutTransferFunction(type,
-                                  ComputeLimits(PidCircuitBuilder::Instance().Values(), type));
+    // The numbers advance by their room in the font they are drawn in.
+    const FormulaMeasure measure = [](const std::string& text, const std::string& family,
+                                      double points) {
+        QFont f = SystemFont(family, points);
+        f.setPixelSize(static_cast<int>(std::lround(points / 72.0 * 1000))); // 1000 per inch
+        return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(text)) / 1000.0;
+    };
+    return LayoutTransferFunction(
+        type, ComputeLimits(PidCircuitBuilder::Instance().Values(), type), measure);
 }
 
 void CTransferFunctionView::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #include "pidtool/ui/MainFrame.h"
 
 #include "foundation/RtfMessage.h"
+#include "foundation/ui/DesktopFonts.h"
 #include "foundation/ui/UiFeedback.h"
 #include "pidtool/PidCircuitBuilder.h"
 #include "pidtool/PidDiagrams.h"
@@ -186,7 +187,7 @@ protected:
 
 ToolWindowTabs::ToolWindowTabs(bool top, QWidget* parent) : QTabWidget(parent), top_(top) {
     setTabBar(new ToolWindowTabBar(this));
-    setFont(QFont("MS Sans Serif", 8));
+    setFont(SystemFont("MS Sans Serif", 8));
     setTabPosition(top ? QTabWidget::North : QTabWidget::South);
     setIconSize(QSize(kTabImageSize, kTabImageSize));
 }
@@ -536,7 +537,8 @@ void CPIDView::PrintPicture(QPainter& p, const QRect& usable, double dpiX, doubl
                             bool twoColours) {
     p.save();
     p.translate(usable.topLeft());
-    const DrawingArea a = ComputeDrawingArea(usable.width(), usable.height(), dpiX, dpiY);
+    const DrawingArea a = WithEdgeMargin(
+        ComputeDrawingArea(usable.width(), usable.height(), dpiX, dpiY), kDrawingEdgeMargin);
     ApplyInches(p, a, dpiX, dpiY);
     p.setRenderHint(QPainter::Antialiasing);
     SetGreyPrinting(twoColours);

@@ -37,7 +37,8 @@ CPIDSubView::~CPIDSubView() {
 
 void CPIDSubView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    area_ = ComputeDrawingArea(width(), height(), logicalDpiX(), logicalDpiY());
+    area_ = WithEdgeMargin(ComputeDrawingArea(width(), height(), logicalDpiX(), logicalDpiY()),
+                           kDrawingEdgeMargin);
 }
 
 void CPIDSubView::PressForDrag(const QPoint& globalPos) {

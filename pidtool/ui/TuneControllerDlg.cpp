@@ -117,6 +117,12 @@ TuneControllerDlg::TuneControllerDlg(CPIDDocHost& host) : QDialog(nullptr), host
     kg->addWidget(realised, 0, 4);
     kg->addWidget(Add(1068, new QLabel("KHz")), 0, 5);
     grid->addWidget(clock, 1, 0);
+    // The headings are as tall as their text (the grid gives their row more).
+    for (int id : {1067, 1064, 1052})
+        Control(id)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A minimum limit lies against its slider's left end, a maximum against its right.
+    for (int id : {1056, 1057, 1058, 1062})
+        Get<QLabel>(id)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The template texts, kept until the first circuit notification.
     for (int id : {1056, 1057, 1058})
         Get<QLabel>(id)->setText("0");
@@ -136,10 +142,19 @@ void TuneControllerDlg::CreateWindowAndAnchors() {
     // control placed in it now: the window is not shown yet, so no resize
     // would reach the layouts.
     ensurePolished();
+    // The limit labels get the room of the widest limit they show ("%.3g" of the
+    // constants, the clock's two decimals), whatever the font; refitted to their
+    // texts later, they stay inside it.
+    for (int id = 1056; id <= 1063; ++id) {
+        auto* label = Get<QLabel>(id);
+        const bool clock = id == 1062 || id == 1063;
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(clock ? "88888.88" : "-8.88e-88"));
+    }
     resize(layout()->sizeHint().expandedTo(layout()->minimumSize()));
     layout()->setGeometry(rect());
+    // A group box's layout lies inside its frame and below its title.
     for (int box : {1082, 1083})
-        Control(box)->layout()->setGeometry(Control(box)->rect());
+        Control(box)->layout()->setGeometry(Control(box)->contentsRect());
     std::vector<std::pair<QWidget*, QRect>> places;
     for (const auto& [id, w] : controls_)
         places.emplace_back(w, QRect(w->mapTo(this, QPoint(0, 0)), w->size()));
@@ -157,6 +172,8 @@ void TuneControllerDlg::CreateWindowAndAnchors() {
         if (!qobject_cast<QGroupBox*>(w))
             w->raise();
     }
+    for (int id = 1056; id <= 1063; ++id)
+        Control(id)->setMinimumWidth(0);
     initialWidth_ = width();
     initialHeight_ = height();
     // Only the width can change.

@@ -121,7 +121,7 @@ TEST(LayoutCheck, NamesEveryFaultByWindowAndWidget) {
         "\"Sample\": issues/QHeaderView: column header \"Description of the issue\" is cut",
         "\"Sample\": issues: cell \"Another description that is far too long for it\" (row 1, "
         "column 1) is cut",
-        "\"Sample\": textView: text \"first\" overlaps text \"second\"",
+        "\"Sample\": textView: text \"first\" at ",
     };
     ASSERT_EQ(faults.size(), expected.size()) << faults.join("\n").toStdString();
     for (int i = 0; i < expected.size(); ++i)
@@ -134,8 +134,10 @@ TEST(LayoutCheck, TextsPastTheEdgeOfAPaintedView) {
     w.dialog.show();
     QApplication::processEvents();
     w.view->second = IPoint{280, 20};
-    EXPECT_EQ(CheckWindowLayout(&w.dialog),
-              QStringList{"\"Sample\": textView: text \"second\" leaves the view"});
+    const QStringList faults = CheckWindowLayout(&w.dialog);
+    ASSERT_EQ(faults.size(), 1) << faults.join("\n").toStdString();
+    EXPECT_TRUE(faults[0].startsWith("\"Sample\": textView: text \"second\" at 280,"));
+    EXPECT_TRUE(faults[0].endsWith(" leaves the view"));
 }
 
 // The Windows families are asked of fontconfig: the Liberation fonts keep

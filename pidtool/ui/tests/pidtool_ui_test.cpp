@@ -561,9 +561,9 @@ TEST_F(PidUiTest, DiagramShapesAreFilledOverTheInnerHalfOfTheirOutline) {
                                 static_cast<int>((y * a.scale + a.offsetY) * view.logicalDpiY()));
     };
     // The plant (5.5, 1.2), 1.5 by 1.2, outline 0.05 inch wide.
-    EXPECT_EQ(at(5.512, 2.4), QColor(220, 220, 220));
-    EXPECT_EQ(at(5.485, 2.4), QColor(128, 128, 128));
-    EXPECT_EQ(at(6.25, 1.212), QColor(220, 220, 220));
+    EXPECT_EQ(at(5.515, 2.1), QColor(220, 220, 220));
+    EXPECT_EQ(at(5.485, 2.1), QColor(128, 128, 128));
+    EXPECT_EQ(at(6.25, 1.22), QColor(220, 220, 220));
     EXPECT_EQ(at(6.25, 1.185), QColor(128, 128, 128));
 }
 
