@@ -115,6 +115,9 @@ void CMainFrame::BuildToolBar() {
     // Five buttons show their text beside the image.
     for (const ButtonText& b : ToolbarButtonTexts()) {
         QAction* action = m_commands.Action(b.id);
+        // The button shows the action's icon text, which stays when the
+        // action's menu text is set again.
+        action->setIconText(b.text);
         if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(action))) {
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setText(b.text);

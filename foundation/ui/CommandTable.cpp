@@ -1,5 +1,7 @@
 #include "foundation/ui/CommandTable.h"
 
+#include "foundation/ui/DesktopIcons.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QEvent>
@@ -35,7 +37,7 @@ QAction* CommandTable::Define(const CommandSpec& spec) {
     e.action->setShortcutContext(Qt::WindowShortcut);
     const QString icon = QString::fromUtf8(spec.icon);
     if (!icon.isEmpty())
-        e.action->setIcon(icon.startsWith(":/") ? QIcon(icon) : QIcon::fromTheme(icon));
+        e.action->setIcon(DesktopIcon(icon));
     e.action->setStatusTip(QString::fromUtf8(spec.statusTip));
     e.action->setCheckable(spec.checkable);
     e.action->setEnabled(static_cast<bool>(e.handler));

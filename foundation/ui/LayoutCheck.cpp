@@ -3,6 +3,7 @@
 #include "foundation/DrawnTextLog.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -34,6 +35,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTableView>
 #include <QTreeView>
@@ -526,4 +528,12 @@ void SaveWindowPicture(QWidget* window, const QString& folder) {
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder + "/" + name + "-" + QString::number(n) + ".png";
     window->grab().save(path);
+}
+
+QStringList ButtonsWithoutPicture(const QToolBar* bar) {
+    QStringList missing;
+    for (QAction* action : bar->actions())
+        if (!action->isSeparator() && action->icon().pixmap(bar->iconSize()).isNull())
+            missing.push_back(action->text());
+    return missing;
 }

@@ -62,3 +62,10 @@ void SaveWindowPicture(QWidget* window, const QString& folder);
 QString WindowName(const QWidget* window);
 // The widget's name below its window (see above).
 QString WidgetName(const QWidget* widget);
+
+class QToolBar;
+
+// The texts of the toolbar's buttons that show no picture (their icon draws
+// nothing at the toolbar's icon size), for the toolbars whose buttons all
+// have one.
+QStringList ButtonsWithoutPicture(const QToolBar* bar);

@@ -137,7 +137,13 @@ void DrawArrow(QPainter& p, const DiagramArrow& a) {
         const DiagramPoint& end = a.points.back();
         const DiagramPoint& before = a.points[a.points.size() - 2];
         const double y = before.y < end.y ? end.y - 0.24 : end.y + 0.02;
-        Text(p, QRectF(end.x - 0.02 - 1, y, 1, 0.3), Qt::AlignRight | Qt::AlignTop,
+        // A vertical arrow's sign lies right of its line, a horizontal one's left
+        // of its end, so that the signs of the arrows meeting at a junction from
+        // the side and from below keep apart.
+        const bool vertical = before.x == end.x;
+        const QRectF room = vertical ? QRectF(end.x + 0.04, y, 1, 0.3)
+                                     : QRectF(end.x - 0.02 - 1, y, 1, 0.3);
+        Text(p, room, (vertical ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop,
              QString(QChar(a.endSign)), InchFont("Courier", 14), Kind(0));
     }
 }

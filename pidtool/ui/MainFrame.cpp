@@ -595,7 +595,7 @@ void CMainFrame::DefineCommands() {
         {ID_VIEW_TOOLBAR, "&Toolbar", "", "", "Show or hide the toolbar", true},
         {ID_VIEW_STATUS_BAR, "&Status Bar", "", "", "Show or hide the status bar", true},
         {ID_APP_EXIT, "E&xit", "", "", "Quit KorvanePID"},
-        {ID_TILE, "&Tile Windows", "", "", "Place KorvanePID beside KorvaneDesigner2"},
+        {ID_TILE, "&Tile Windows", "", "kv-tile-windows", "Place KorvanePID beside KorvaneDesigner2"},
         {ID_RESET_LAYOUT, "&Reset Layout", "", "", "Put every tool window back in its place"},
         {ID_CONTINUOUS, "&Continuous Download to Board", "", "", "", true},
         {ID_OPTIONS, "&Options...", "", "", "Choose the circuit and the target chip"},

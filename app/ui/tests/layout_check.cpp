@@ -16,7 +16,9 @@
 #include "foundation/ui/CommandTable.h"
 #include "foundation/ui/LayoutCheck.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QToolBar>
 
 using namespace kd20;
 
@@ -105,6 +107,14 @@ TEST_F(Kd20Layout, EveryWindowHoldsItsTexts) {
           "\"KorvaneDesigner2 Problem\""})
         EXPECT_TRUE(m_windows.contains(expected)) << expected << " not among "
                                                   << m_windows.join(", ").toStdString();
+    // Every toolbar button shows its picture (the desktop theme's or the suite's own) and
+    // tells its text in its tool tip.
+    auto* bar = frame->findChild<QToolBar*>("Toolbar1005");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ButtonsWithoutPicture(bar), QStringList());
+    for (QAction* action : bar->actions())
+        if (!action->isSeparator())
+            EXPECT_EQ(action->toolTip(), CommandTable::PlainText(action->text()).remove("..."));
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join("\n").toStdString();
     std::cout << "windows checked: " << m_windows.join(", ").toStdString() << "\n";
 }

@@ -10,9 +10,13 @@
 #include "filtertool/ui/CamListDlg.h"
 #include "filtertool/ui/FilterCommands.h"
 #include "filtertool/ui/TargetDialogs.h"
+#include "foundation/ui/CommandTable.h"
 #include "foundation/ui/LayoutCheck.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace kfilter {
 namespace {
@@ -87,6 +91,21 @@ TEST_F(FilterLayout, EveryWindowHoldsItsTexts) {
                                  "\"Export Plot Image\"", "\"Add Chip\"", "\"CAM Listing\""})
         EXPECT_TRUE(m_windows.contains(expected))
             << expected << " not among " << m_windows.join(", ").toStdString();
+    // Every toolbar button shows its picture (the desktop theme's or the suite's own) and
+    // tells its text in its tool tip.
+    auto* bar = frame->findChild<QToolBar*>("Toolbar128");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ButtonsWithoutPicture(bar), QStringList());
+    // Five of them keep their own texts beside the picture.
+    for (const ButtonText& b : ToolbarButtonTexts()) {
+        auto* button =
+            qobject_cast<QToolButton*>(bar->widgetForAction(m_app->Commands().Action(b.id)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), b.text);
+    }
+    for (QAction* action : bar->actions())
+        if (!action->isSeparator())
+            EXPECT_EQ(action->toolTip(), CommandTable::PlainText(action->text()).remove("..."));
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join("\n").toStdString();
     std::cout << "windows checked: " << m_windows.join(", ").toStdString() << "\n";
 }

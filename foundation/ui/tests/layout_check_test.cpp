@@ -1,12 +1,16 @@
 // The layout check over a small window that has one fault of every kind, and
-// the same window mended; the fonts that stand in for the Windows families.
+// the same window mended; the fonts that stand in for the Windows families;
+// the pictures of the commands.
 #include "foundation/ui/DesktopFonts.h"
+#include "foundation/ui/DesktopIcons.h"
 #include "foundation/ui/LayoutCheck.h"
 #include "foundation/ui/QtGrafTarget.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -16,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
@@ -205,4 +210,38 @@ TEST(LayoutCheck, ChecksAndClosesEveryWindowAnActionOpens) {
     EXPECT_TRUE(sweep.faults[0].startsWith("\"Outer\": QLabel \"A text that cannot fit into "
                                            "forty pixels\": text \"A text"));
     EXPECT_EQ(answers, 2);
+}
+
+// A command's picture: the desktop theme's when the theme has the name, the
+// suite's own otherwise; "kv-" names are the suite's alone.
+TEST(DesktopIcons, TheThemesPictureOrTheSuitesOwn) {
+    const QString themeName = QIcon::themeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString theme = dir.path() + "/kvtest";
+    QDir().mkpath(theme + "/24x24/actions");
+    QFile index(theme + "/index.theme");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=kvtest\nDirectories=24x24/actions\n\n"
+                "[24x24/actions]\nSize=24\nType=Fixed\n");
+    index.close();
+    QImage red(24, 24, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(theme + "/24x24/actions/document-open.png"));
+    QIcon::setThemeSearchPaths({dir.path()});
+    QIcon::setThemeName("kvtest");
+
+    EXPECT_EQ(DesktopIcon("document-open").pixmap(24).toImage().pixelColor(12, 12), QColor(Qt::red));
+    // Not in the theme: the suite's own picture.
+    EXPECT_TRUE(HasOwnIcon("document-save"));
+    const QImage own = DesktopIcon("document-save").pixmap(24).toImage();
+    ASSERT_FALSE(own.isNull());
+    EXPECT_NE(own.pixelColor(12, 12), QColor(Qt::red));
+    EXPECT_FALSE(DesktopIcon("kv-scope-probe").pixmap(24).isNull());
+    EXPECT_TRUE(DesktopIcon("no-picture-of-this-name").isNull());
+    EXPECT_TRUE(DesktopIcon("").isNull());
+
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
 }

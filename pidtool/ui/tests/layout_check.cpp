@@ -5,6 +5,7 @@
 // text without a tool tip, no drawn text over another or past its view) and
 // then closed with Esc's answer. Pictures of the windows go to the build's
 // layout-pictures/.
+#include "foundation/ui/CommandTable.h"
 #include "foundation/ui/LayoutCheck.h"
 #include "foundation/ui/UiFeedback.h"
 #include "pidtool/PidCircuitBuilder.h"
@@ -15,7 +16,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAction>
 #include <QGuiApplication>
+#include <QToolBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -140,6 +143,14 @@ TEST_F(PidLayout, EveryWindowHoldsItsTexts) {
     for (const char* expected : {"\"PID Controller Tuning\"", "\"Circuit Options\""})
         EXPECT_TRUE(m_windows.contains(expected))
             << expected << " not among " << m_windows.join(", ").toStdString();
+    // Every toolbar button shows its picture (the desktop theme's or the suite's own) and
+    // tells its text in its tool tip.
+    auto* bar = frame->findChild<QToolBar*>("toolbar102");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ButtonsWithoutPicture(bar), QStringList());
+    for (QAction* action : bar->actions())
+        if (!action->isSeparator())
+            EXPECT_EQ(action->toolTip(), CommandTable::PlainText(action->text()).remove("..."));
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join("\n").toStdString();
     std::cout << "windows checked: " << m_windows.join(", ").toStdString() << "\n";
     app.Host().Doc().SetModifiedFlag(false);
