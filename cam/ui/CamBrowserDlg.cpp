@@ -4,6 +4,7 @@
 #include "cam/CamLibraryIndex.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
+#include "foundation/ui/DesktopFonts.h"
 #include "platform/Profile.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ QColor ColourOf(CamRowColour colour, int column) {
 CamBrowserDlg::CamBrowserDlg(CamChooserHost host, QWidget* parent)
     : CamChooserDlg(std::move(host), kSection, parent) {
     setWindowTitle(QString());
-    resize(820, 480);
+    resize(DialogUnits(font()).Size(544, 297)); // the template's size in the font in use
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName("libraryTree");
     m_tree->setHeaderHidden(true);

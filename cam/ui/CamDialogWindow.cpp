@@ -27,6 +27,7 @@
 #include "cam/CamServices.h"
 #include "cam/CamSymbolDrawing.h"
 #include "foundation/Singleton.h"
+#include "foundation/ui/DesktopFonts.h"
 #include "foundation/ui/QtGrafTarget.h"
 #include "foundation/ui/UiFeedback.h"
 
@@ -133,7 +134,8 @@ CamDialogWindow::CamDialogWindow(CAM_Dialog& dialog, QWidget* parent)
     model.SetView(this);
     BuildFrame();
     RefreshAll();
-    resize(std::max(width(), 860), std::max(height(), 600));
+    // At least the template's size in the font in use.
+    resize(size().expandedTo(DialogUnits(font()).Size(531, 342)));
 }
 
 CamDialogWindow::~CamDialogWindow() {

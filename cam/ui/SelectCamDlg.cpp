@@ -4,6 +4,7 @@
 #include "cam/CamLibraryIndex.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
+#include "foundation/ui/DesktopFonts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,7 +35,7 @@ SelectCamDlg::SelectCamDlg(CamChooserHost host, int chipType, QWidget* parent)
     // The program's icon.
     if (m_host.mainWindow)
         setWindowIcon(m_host.mainWindow->windowIcon());
-    resize(730, 440);
+    resize(DialogUnits(font()).Size(488, 271)); // the template's size in the font in use
     m_libraries = new CListCtrlEx(this);
     m_libraries->setObjectName("libraryList");
     m_libraries->setHeaderLabels({"Library"});

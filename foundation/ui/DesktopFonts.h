@@ -18,6 +18,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -47,6 +48,8 @@ public:
     int Y(int units) const;
     // A rectangle given as left, top, width, height in dialog units.
     QRect Rect(int left, int top, int width, int height) const;
+    // A size given in dialog units (a dialog template's).
+    QSize Size(int width, int height) const { return QSize(X(width), Y(height)); }
 
 private:
     int m_baseX;

@@ -9,6 +9,7 @@
 #include "cam/ui/CamBrowserDlg.h"
 #include "cam/ui/SelectCamDlg.h"
 #include "foundation/Singleton.h"
+#include "foundation/ui/DesktopFonts.h"
 #include "foundation/ui/UiFeedback.h"
 #include "platform/Folders.h"
 #include "platform/Profile.h"
@@ -183,6 +184,28 @@ TEST_F(CamChooserTest, BrowserListsTheTreeAndTheRowsOfAnItem) {
     EXPECT_EQ(browser.ChosenPath(), kTree + "KorvaneNimb/Gain.cam");
     // The item is kept for the next opening.
     EXPECT_EQ(profile->GetProfileString("CamBrowser", "LastSelectedNode"), "Function/Gain/");
+}
+
+// Both choosers open at their templates' sizes in dialog units of the font in
+// use, so a larger font gives larger windows; the CAM column is as wide as the
+// longest CAM name.
+TEST_F(CamChooserTest, TheChoosersFollowTheirFont) {
+    const QFont before = QApplication::font();
+    for (int points : {8, 14}) {
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        CamBrowserDlg browser(host);
+        EXPECT_EQ(browser.size(), DialogUnits(browser.font()).Size(544, 297)) << points;
+        SelectCamDlg selector(host, 0);
+        EXPECT_EQ(selector.size(), DialogUnits(selector.font()).Size(488, 271)) << points;
+        browser.Tree()->setCurrentItem(browser.FindItem("Chip Type/KorvaneZephan"));
+        SelectCamListCtrl* list = browser.List();
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            EXPECT_GE(list->columnWidth(0),
+                      list->fontMetrics().horizontalAdvance(list->topLevelItem(r)->text(0)));
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(CamChooserTest, BrowserReopensAtTheStoredItemAndPlace) {
