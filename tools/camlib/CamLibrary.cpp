@@ -15,6 +15,7 @@
 #include "foundation/ip_parse.h"
 #include "platform/AtomicFile.h"
 #include "simmodels/SimModelHashes.h"
+#include "simmodels/own/TrackHoldSim.h"
 
 namespace camlib {
 
@@ -219,11 +220,37 @@ void RenewBodyBitmaps(std::vector<std::string>& lines) {
 
 } // namespace
 
+namespace {
+
+// A model library's hashes, in id order; none for a library that is not known.
+std::vector<int32_t> HashesOf(const std::string& library) {
+    if (library == kModelLibrary)
+        return {kd20sim::kModelHashes.begin(), kd20sim::kModelHashes.end()};
+    if (library == trackholdsim::kLibraryFileName)
+        return {trackholdsim::kModelHashes.begin(), trackholdsim::kModelHashes.end()};
+    return {};
+}
+
+// The tuning line's library and id ("", -1 when the last line is none).
+std::pair<std::string, int> TuningLineOf(const std::string& simEquations);
+
+} // namespace
+
+const std::vector<std::string>& ModelLibraries() {
+    static const std::vector<std::string> libraries = {kModelLibrary,
+                                                       trackholdsim::kLibraryFileName};
+    return libraries;
+}
+
 int ModelIdOfText(const std::string& text) {
+    std::string library = TuningLineOf(text).first;
+    if (library.empty())
+        library = kModelLibrary;
     const int32_t hash = kd20sim::SimEquationHashOf(text);
-    for (int id = 0; id < kd20sim::kModelCount; ++id)
-        if (kd20sim::kModelHashes[static_cast<std::size_t>(id)] == hash)
-            return id;
+    const std::vector<int32_t> hashes = HashesOf(library);
+    for (std::size_t id = 0; id < hashes.size(); ++id)
+        if (hashes[id] == hash)
+            return static_cast<int>(id);
     return -1;
 }
 
@@ -233,36 +260,54 @@ const std::vector<std::string>& FamilyFolders() {
     return folders;
 }
 
-int DeclaredModelId(const std::string& simEquations) {
+namespace {
+
+std::pair<std::string, int> TuningLineOf(const std::string& simEquations) {
     const std::string text = TrimAtBothEnds(simEquations);
     const std::size_t lineStart = text.rfind('\n');
     const std::string last = lineStart == std::string::npos ? text : text.substr(lineStart + 1);
-    const std::string prefix = kTuningPrefix;
-    if (last.compare(0, prefix.size(), prefix) != 0)
-        return -1;
-    std::size_t digits = prefix.size();
-    int id = 0;
-    bool any = false;
-    while (digits < last.size() && last[digits] >= '0' && last[digits] <= '9') {
-        id = id * 10 + (last[digits] - '0');
-        any = true;
-        ++digits;
-        if (id >= kd20sim::kModelCount)
-            return -1;
+    for (const std::string& library : ModelLibraries()) {
+        const std::string prefix = "// " + library + " model ";
+        if (last.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::size_t count = HashesOf(library).size();
+        std::size_t digits = prefix.size();
+        std::size_t id = 0;
+        bool any = false;
+        while (digits < last.size() && last[digits] >= '0' && last[digits] <= '9') {
+            id = id * 10 + static_cast<std::size_t>(last[digits] - '0');
+            any = true;
+            ++digits;
+            if (id >= count)
+                return {"", -1};
+        }
+        if (!any || digits >= last.size() || last[digits] != ':')
+            return {"", -1};
+        return {library, static_cast<int>(id)};
     }
-    if (!any || digits >= last.size() || last[digits] != ':')
-        return -1;
-    return id;
+    return {"", -1};
 }
 
-std::string TuneSimEquations(const std::string& simEquations, int modelId) {
-    if (modelId < 0 || modelId >= kd20sim::kModelCount)
-        throw KvError("There is no model " + std::to_string(modelId) + " in KD20.sim.");
+} // namespace
+
+int DeclaredModelId(const std::string& simEquations) {
+    return TuningLineOf(simEquations).second;
+}
+
+std::string DeclaredModelLibrary(const std::string& simEquations) {
+    return TuningLineOf(simEquations).first;
+}
+
+std::string TuneSimEquations(const std::string& simEquations, int modelId,
+                             const std::string& library) {
+    const std::vector<int32_t> hashes = HashesOf(library);
+    if (modelId < 0 || static_cast<std::size_t>(modelId) >= hashes.size())
+        throw KvError("There is no model " + std::to_string(modelId) + " in " + library + ".");
     const std::string text = TrimAtBothEnds(simEquations);
     const std::size_t lineStart = text.rfind('\n');
     const std::string body = lineStart == std::string::npos ? "" : text.substr(0, lineStart + 1);
-    const std::string base = body + kTuningPrefix + std::to_string(modelId) + ": ";
-    const int64_t target = kd20sim::kModelHashes[static_cast<std::size_t>(modelId)];
+    const std::string base = body + "// " + library + " model " + std::to_string(modelId) + ": ";
+    const int64_t target = hashes[static_cast<std::size_t>(modelId)];
     const int64_t baseHash = UnwrappedHash(base);
     if (baseHash >= target)
         throw KvError("The simulation equations are too long for model " + std::to_string(modelId) +
@@ -324,8 +369,10 @@ TuneReport TuneSourceFile(const std::string& path) {
             std::vector<std::string> section(lines.begin() + static_cast<std::ptrdiff_t>(open + 1),
                                              lines.begin() + static_cast<std::ptrdiff_t>(close));
             report.modelId = DeclaredModelId(Join(section));
+            report.library = DeclaredModelLibrary(Join(section));
             if (report.modelId >= 0) {
-                const std::string tuned = TuneSimEquations(Join(section), report.modelId);
+                const std::string tuned =
+                    TuneSimEquations(Join(section), report.modelId, report.library);
                 std::size_t last = close;
                 while (last > open + 1 && TrimAtBothEnds(lines[last - 1]).empty())
                     --last;
@@ -405,18 +452,30 @@ std::string Escaped(std::string text) {
     return out;
 }
 
-// "Gain (V/V) 0.1 to 20; Polarity: Inverting, Non-inverting"
+// "Gain (V/V) 0.1 to 20; Polarity: Inverting, Non-inverting". An item of several of the
+// CAM's dialog lists is named once, a choice by its list of the most choices.
 std::string ParametersText(const CAMg& cam) {
     std::vector<std::string> parts;
+    std::map<std::string, std::pair<std::size_t, std::size_t>> listed; // part, choices
     for (const auto& list : cam.GetDialogItemLists()) {
         for (auto it = list->radios.begin(); it != list->radios.end(); ++it) {
             std::string choices;
             for (const Dialog_Radio_choice& choice : it->choices)
                 choices += (choices.empty() ? "" : ", ") + choice.text;
-            parts.push_back("`" + it->name + "` " + it->description + ": " + choices);
+            const std::string part = "`" + it->name + "` " + it->description + ": " + choices;
+            const auto known = listed.find(it->name);
+            if (known == listed.end()) {
+                listed[it->name] = {parts.size(), it->choices.size()};
+                parts.push_back(part);
+            } else if (it->choices.size() > known->second.second) {
+                parts[known->second.first] = part;
+                known->second.second = it->choices.size();
+            }
         }
         for (auto it = list->values.begin(); it != list->values.end(); ++it)
-            parts.push_back("`" + it->name + "` " + it->description + " (" + it->limitsText + ")");
+            if (listed.emplace(it->name, std::make_pair(parts.size(), std::size_t{0})).second)
+                parts.push_back("`" + it->name + "` " + it->description + " (" +
+                                it->limitsText + ")");
         for (const Dialog_LookupTable& table : list->lookupTables)
             parts.push_back("`" + table.name + "` " + table.description + " (table of " +
                             std::to_string(table.TotalSize()) + ")");
@@ -446,10 +505,14 @@ std::string LibraryTables(const std::string& libraries) {
             for (const auto& net : cam.GetNetlists())
                 netlists += (netlists.empty() ? "" : ", ") + net->GetName();
             const int model = ModelIdOfText(cam.GetSimEquationsText());
+            const std::string library = DeclaredModelLibrary(cam.GetSimEquationsText());
+            std::string modelText = model >= 0 ? std::to_string(model) : "none";
+            if (model >= 0 && !library.empty() && library != kModelLibrary)
+                modelText += " of " + library;
             const bool ioCell = cam.GetModuleTypeText().rfind("IOCELL", 0) == 0;
             out << "| `" << cam.GetModuleId() << "` | " << Escaped(cam.GetModuleName())
                 << (ioCell ? " (IO cell)" : "") << " | " << Escaped(ParametersText(cam)) << " | "
-                << netlists << " | " << (model >= 0 ? std::to_string(model) : "none") << " |\n";
+                << netlists << " | " << modelText << " |\n";
         }
         out << "\n";
     }

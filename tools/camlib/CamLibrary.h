@@ -8,7 +8,9 @@
 //
 // whose letters make the SimEquationHash of the whole simulation-equation
 // text equal the hash of model <id> in KD20.sim, so that the simulator finds
-// the compiled model that computes what the text computes. Tune writes the
+// the compiled model that computes what the text computes. A module with a
+// model library of its own, named after its module id, names that library
+// instead ("// TrackHold.sim model 0: ...", simmodels/own/TrackHoldSim.h). Tune writes the
 // letters and renews the module's approval mark (the maker's mark); Pack
 // writes the installed library with the suite's own writer (compressed and
 // scrambled, as "Save CAM to File" writes a .cam file).
@@ -22,27 +24,34 @@ namespace camlib {
 // The family folders of the library, in the library index's order.
 const std::vector<std::string>& FamilyFolders();
 
-// The prefix of a tuning line.
-inline constexpr const char* kTuningPrefix = "// KD20.sim model ";
+// The model library of KD20.sim's models, and the libraries of a module of its own.
+inline constexpr const char* kModelLibrary = "KD20.sim";
+const std::vector<std::string>& ModelLibraries();
 
 // The model id a simulation-equation text names in its last line
-// ("// KD20.sim model <id>: ..."), or -1 when the last line is no tuning line.
+// ("// <library> model <id>: ..."), or -1 when the last line is no tuning line
+// of a known library and model.
 int DeclaredModelId(const std::string& simEquations);
+// The library that tuning line names ("" without one).
+std::string DeclaredModelLibrary(const std::string& simEquations);
 
-// The model id whose hash in KD20.sim's table the text has (the model the
-// simulator finds for it), or -1.
+// The model id whose hash the text has (the model the simulator finds for it)
+// in the table of the library its tuning line names (KD20.sim's without one),
+// or -1.
 int ModelIdOfText(const std::string& simEquations);
 
-// The text with its last line replaced by the tuning line of the model id
-// whose letters give the text that model's hash. Throws KvError when the text
-// without the letters already reaches or passes the model's hash (it is too
-// long for that model) or lies too close below it.
-std::string TuneSimEquations(const std::string& simEquations, int modelId);
+// The text with its last line replaced by the tuning line of the library's
+// model id whose letters give the text that model's hash. Throws KvError when
+// the text without the letters already reaches or passes the model's hash (it
+// is too long for that model) or lies too close below it.
+std::string TuneSimEquations(const std::string& simEquations, int modelId,
+                             const std::string& library = kModelLibrary);
 
 // What Tune did to one source file.
 struct TuneReport {
     std::string path;
     int modelId = -1;     // the model the file names, -1 when it names none
+    std::string library;  // the model's library
     bool changed = false; // the file was written
     std::string message;  // an error ("" when none)
 };

@@ -50,7 +50,10 @@ int Tune(const std::vector<std::string>& args) {
             continue;
         }
         std::cout << path << ": "
-                  << (r.modelId >= 0 ? "model " + std::to_string(r.modelId) : "no model")
+                  << (r.modelId < 0 ? std::string("no model")
+                      : r.library == camlib::kModelLibrary
+                          ? "model " + std::to_string(r.modelId)
+                          : "model " + std::to_string(r.modelId) + " of " + r.library)
                   << (r.changed ? ", written" : ", unchanged") << "\n";
     }
     return status;

@@ -1,12 +1,13 @@
-// Tuning a simulation-equation text to a model of KD20.sim: the letters of the tuning
-// line give the model's table hash for every id, the line is found again, and texts
-// that cannot be tuned say why.
+// Tuning a simulation-equation text to a model of KD20.sim (or of a module's own model
+// library): the letters of the tuning line give the model's table hash for every id, the
+// line is found again, and texts that cannot be tuned say why.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "foundation/KvError.h"
 #include "simmodels/SimModelHashes.h"
+#include "simmodels/own/TrackHoldSim.h"
 #include "tools/camlib/CamLibrary.h"
 
 namespace {
@@ -53,6 +54,26 @@ TEST(Tuning, TheLastLineNamesTheModel) {
     EXPECT_EQ(DeclaredModelId("double x = 1;\n// KD20.sim model x:"), -1);
     EXPECT_EQ(DeclaredModelId("double x = 1;\n// KD20.sim model 51"), -1) << "no colon";
     EXPECT_EQ(DeclaredModelId(""), -1);
+}
+
+// A module with a model library of its own names that library: the text is tuned to the
+// library's hash, which leads to no model of KD20.sim.
+TEST(Tuning, AModuleOfItsOwnLibraryNamesIt) {
+    const std::string text = "double o = In_CLOCKA_1;\nreturn \"Out \" + StrMake(o);\n"
+                             "// TrackHold.sim model 0:";
+    std::string tuned;
+    ASSERT_NO_THROW(tuned = TuneSimEquations(text, 0, "TrackHold.sim"));
+    EXPECT_EQ(kd20sim::SimEquationHashOf(tuned), trackholdsim::kModelHashes[0]);
+    EXPECT_EQ(ModelOf(tuned), -1) << "no model of KD20.sim";
+    EXPECT_EQ(DeclaredModelId(tuned), 0);
+    EXPECT_EQ(camlib::DeclaredModelLibrary(tuned), "TrackHold.sim");
+    EXPECT_EQ(camlib::ModelIdOfText(tuned), 0);
+    EXPECT_EQ(camlib::DeclaredModelLibrary("x;\n// KD20.sim model 3:"), "KD20.sim");
+    EXPECT_EQ(camlib::DeclaredModelLibrary("x;\n// Other.sim model 0:"), "");
+    EXPECT_EQ(DeclaredModelId("x;\n// Other.sim model 0:"), -1) << "a library the tool does not know";
+    EXPECT_EQ(DeclaredModelId("x;\n// TrackHold.sim model 1:"), -1) << "its only model is 0";
+    EXPECT_THROW(TuneSimEquations(text, 1, "TrackHold.sim"), KvError);
+    EXPECT_THROW(TuneSimEquations(text, 0, "Other.sim"), KvError);
 }
 
 TEST(Tuning, TextsThatCannotBeTunedSaySo) {
