@@ -500,6 +500,41 @@ class ChipsClocksAndCams(Errors):
         self.assertIsInstance(kd20.get(direction, "ICamOption", "Description"), dbus.String)
 
 
+    def test_the_second_familys_io_cells_offer_their_filter_and_the_chopper(self):
+        nimb = kd20.call(CHIPS, "IChips", "Add", dbus.Int32(9), {"Name": "Paths"})
+        cells = kd20.get(nimb, "IChip", "IOCells")
+        left, right = item(cells, "IIOCells", "IOCell1"), item(cells, "IIOCells", "IOCell3")
+
+        def path(cell):
+            return item(kd20.get(cell, "IIOCell", "Options"), "ICamOptions", "Input")
+
+        def choices(cell):
+            listed = kd20.get(path(cell), "ICamOption", "Choices")
+            count = kd20.get(listed, "ICamOptionChoices", "Count")
+            return [str(kd20.get(item(listed, "ICamOptionChoices", dbus.Int32(i)),
+                                 "ICamOptionChoice", "Name")) for i in range(count)]
+
+        def gain(cell):
+            return item(kd20.get(cell, "IIOCell", "Parameters"), "ICamParameters", "G")
+
+        self.assertEqual(choices(left), ["Bypass", "Filter"])
+        self.assertEqual(choices(right), ["Bypass", "Filter", "Chopper amplifier"])
+        # Only the right-hand cells, whose pins the chopper can take, offer it.
+        self.assertRefused("\"Chopper amplifier\" is not a valid choice.", kd20.set, path(left),
+                           "ICamOption", "SelectedChoice", "Chopper amplifier")
+        kd20.set(path(left), "ICamOption", "SelectedChoice", "Filter")
+        self.assertEqual(kd20.get(path(left), "ICamOption", "SelectedChoice"), "Filter")
+        self.assertRefused("No such parameter: G", gain, right)
+        kd20.set(path(right), "ICamOption", "SelectedChoice", "Chopper amplifier")
+        # The gain in steps of 10 dB, a request beyond the range held at its limit.
+        for asked, realised in ((40, 31.62), (100, 100), (5000, 1000), (0.01, 1)):
+            kd20.set(gain(right), "ICamParameter", "Value", dbus.Double(asked))
+            self.assertEqual(kd20.get(gain(right), "ICamParameter", "Realized"), realised)
+        self.assertEqual(kd20.get(gain(right), "ICamParameter", "UpperLimit"), 1000)
+        kd20.set(path(right), "ICamOption", "SelectedChoice", "Bypass")
+        self.assertRefused("No such parameter: G", gain, right)
+        kd20.call(nimb, "IChip", "Delete")
+
 class ZzEveryMember(unittest.TestCase):
     """Runs last: every member of the circuit objects' interfaces was called."""
     maxDiff = None

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/CFormat.h"
 #include "simmodels/KD20Sim.h"
 #include "simulator/SimulationSampleStore.h"
 
@@ -414,6 +415,10 @@ TEST_F(IoCellSimulationTest, CompiledAndInterpretedRunsOfTheCellsAgree) {
          2, 148, 148},
         {"KV672R4", "IOCellChopper", "Vpin", {}, {}, "IOCell4", {}, {{"Direction", 1}}, 2, 146,
          146},
+        {"KV672R4", "IOCell1", "Vpin", {}, {{"Input", 1}}, "IOCell3", {},
+         {{"Direction", 1}, {"Output", 1}}, 2, 146, 146}, // both filtered
+        {"KV672R4", "IOCell3", "Vpin", {{"G", 10}}, {{"Input", 2}}, "IOCell4", {},
+         {{"Direction", 1}}, 0.2, 146, 146}, // the chopper, 20 dB
     };
     const auto stored = [](Contact* contact) {
         const auto* samples =
@@ -427,8 +432,12 @@ TEST_F(IoCellSimulationTest, CompiledAndInterpretedRunsOfTheCellsAgree) {
         CAMg* from = FindIOCell(*chip1, k.from);
         CAMg* to = FindIOCell(*chip1, k.to);
         ASSERT_TRUE(from && to);
-        AcceptParameters(*from, k.fromValues, k.fromChoices);
-        AcceptParameters(*to, k.toValues, k.toChoices);
+        // Twice: a choice can bring the items of another dialog list (the output's path, the
+        // chopper's gain), which the second time sets.
+        for (int twice = 0; twice < 2; ++twice) {
+            AcceptParameters(*from, k.fromValues, k.fromChoices);
+            AcceptParameters(*to, k.toValues, k.toChoices);
+        }
         Connect(PinOf(*from, "Vout"), PinOf(*to, "Vin"));
         // The multiplexer's other pins at a level of their own.
         for (const char* other : {"VinA", "VinB", "VinD"})
@@ -478,5 +487,46 @@ TEST_F(IoCellSimulationTest, CompiledAndInterpretedRunsOfTheCellsAgree) {
         if (k.amplitude > 1) {
             EXPECT_DOUBLE_EQ(*std::min_element(pin.begin(), pin.end()), 0.0);
         }
+    }
+}
+
+// The second family's IO cell 3 as an input: directly, through its filter (the filter's
+// corner is the chip's own; its model passes the signal as a buffer limited to 3 V) or
+// through the chopper amplifier, whose gain is the 10 dB step its dialog reports, the
+// product limited to 3 V. A level 50 mV above the chip's mid-level on the pin, inside the
+// chip.
+TEST_F(IoCellSimulationTest, TheSecondFamilysChopperAmplifiesByItsRealisedGain) {
+    const struct {
+        int input; // Bypass, Filter, Chopper amplifier
+        double asked, gain, inside;
+    } cases[] = {
+        {0, 10, 1, 0.05},          {1, 10, 1, 0.05},          {2, 1, 1, 0.05},
+        {2, 3, 3.162278, 0.1581139}, {2, 10, 10, 0.5},          {2, 40, 31.62278, 1.581139},
+        {2, 100, 100, 3},          {2, 1000, 1000, 3},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "path " << k.input << " gain " << k.asked);
+        sheet->ClearCircuit();
+        chip* c2 = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 0, 0);
+        CAMg* cell = FindIOCell(*c2, "IOCell3");
+        ASSERT_TRUE(cell);
+        for (int twice = 0; twice < 2; ++twice)
+            AcceptParameters(*cell, {{"G", k.asked}}, {{"Input", k.input}});
+        if (k.input == 2) {
+            EXPECT_DOUBLE_EQ(RealisedValue(*cell, "G"), std::stod(CFormat("%.4g", k.gain)));
+        }
+        sProbe* g = Probes().AddGeneratorAt(PinOf(*cell, "Vpin"), false);
+        ASSERT_TRUE(g);
+        g->GetGenerator().amplitude = 0;
+        g->GetGenerator().dcOffset = 1.55;
+        g->ApplyGeneratorSettings();
+        oProbe* probe = Probes().AddOscilloscopeProbe(PinOf(*cell, "Vout"));
+        ASSERT_TRUE(probe);
+        RunSteps(*sheet, 10);
+        EXPECT_EQ(cell->GetCompiledModel().id, 146);
+        const std::vector<double> trace = Trace(*probe);
+        ASSERT_FALSE(trace.empty());
+        EXPECT_FLOAT_EQ(trace.back(), k.inside);
+        EXPECT_FLOAT_EQ(trace.front(), k.inside) << "interpreted on the first step";
     }
 }

@@ -190,6 +190,96 @@ TEST_F(NimbCircuit, TheExampleCircuitOpensRoutesAndWritesItsStream) {
     ExpectStreamAndKhf(*c, "nimb_amplifier");
 }
 
+// `width` bits of an aux-map field from its bit `from` up, the highest first.
+std::string AuxBits(RouterNimb& r, const std::string& field, int from, int width) {
+    router::vBankBit at;
+    EXPECT_TRUE(r.GetAuxRamMemoryMapBankBitAddress(field, at)) << field;
+    std::string bits;
+    for (int i = from + width - 1; i >= from; --i)
+        bits += r.vmRamImage[at.Bank][at.BitAddress + i] ? '1' : '0';
+    return bits;
+}
+
+// The complex IO cells with their input and output paths as a user sets them in the cells'
+// dialogs: the lines they give the router and the bits of their fields, and of the chopper's
+// fields for the chopper amplifier (its gain in steps of 10 dB, the request held within
+// 1 to 1000); only the right-hand cells 3 and 4, whose pins the chopper can take, offer it.
+TEST_F(NimbCircuit, TheIOCellsFilterAndChopperSettingsReachTheirBits) {
+    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 0, 0);
+    CAMg* cell1 = FindIOCell(*c, "IOCell1");
+    CAMg* cell2 = FindIOCell(*c, "IOCell2");
+    CAMg* cell3 = FindIOCell(*c, "IOCell3");
+    CAMg* cell4 = FindIOCell(*c, "IOCell4");
+    ASSERT_TRUE(cell1 && cell2 && cell3 && cell4);
+    const auto choicesOf = [](CAMg& cell, const std::string& radio) {
+        std::vector<std::string> texts;
+        for (const Dialog_Radio& r : cell.GetCurrentDialogItemList().radios)
+            if (r.name == radio)
+                for (const Dialog_Radio_choice& choice : r.choices)
+                    texts.push_back(choice.text);
+        return texts;
+    };
+    EXPECT_EQ(choicesOf(*cell1, "Input"), (std::vector<std::string>{"Bypass", "Filter"}));
+    EXPECT_EQ(choicesOf(*cell3, "Input"),
+              (std::vector<std::string>{"Bypass", "Filter", "Chopper amplifier"}));
+    AcceptParameters(*cell1, {}, {{"Input", 1}});
+    AcceptParameters(*cell2, {}, {{"Direction", 1}});
+    EXPECT_EQ(choicesOf(*cell2, "Output"), (std::vector<std::string>{"Bypass", "Filter"}));
+    AcceptParameters(*cell4, {}, {{"Direction", 1}});
+    AcceptParameters(*cell4, {}, {{"Output", 1}});
+    AcceptParameters(*cell3, {}, {{"Input", 2}});
+
+    // The gain asked: the step nearest on a logarithmic scale, and the line's gain token.
+    const struct {
+        double asked;
+        const char* realised;
+        const char* token;
+    } gains[] = {{0.5, "1", "0"},     {1, "1", "0"},       {1.77, "1", "0"},
+                 {1.79, "3.162", "10"}, {10, "10", "20"},   {56, "31.62", "30"},
+                 {57, "100", "40"},     {1000, "1000", "60"}, {5000, "1000", "60"}};
+    for (const auto& g : gains) {
+        AcceptParameters(*cell3, {{"G", g.asked}});
+        std::string realised;
+        cell3->GetStringVariable("G_realizedString", realised);
+        EXPECT_EQ(realised, g.realised) << g.asked;
+        LineArray lines;
+        int location = 0;
+        ASSERT_TRUE(cell3->GetSubNetlist(1, lines, location));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], std::string("KVx7Type1   IOCell3  input choppercell singleP clock0 ") +
+                                g.token + "\n")
+            << g.asked;
+    }
+    AcceptParameters(*cell3, {{"G", 100}});
+
+    RouteChipResult result = c->RouteChip();
+    ASSERT_TRUE(result.ok()) << result.message;
+    auto* r = dynamic_cast<RouterNimb*>(c->GetRouter());
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->vtIOCellNetList);
+    std::vector<std::string> lines;
+    for (const auto& line : *r->vtIOCellNetList) {
+        std::string text;
+        for (const std::string& token : *line)
+            text += (text.empty() ? "" : " ") + token;
+        lines.push_back(text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "KVx7Type1 IOCell1 input filter singleP", "KVx7Type1 IOCell2 output bypass",
+                         "KVx7Type2 IOCell5 input bypass", "KVx7Type2 IOCell6 input bypass",
+                         "KVx7Type1 IOCell3 input choppercell singleP clock0 40",
+                         "KVx7Type1 IOCell4 output filter", "KVx7Type2 IOCell7 input bypass"}));
+    // The cells' fields, bits 23 down to 0 (bits 0 to 3 and 8 belong to no mode).
+    EXPECT_EQ(AuxBits(*r, "IOCell1", 0, 24), "000001011000001001110000"); // 18 16 15 9 6 5 4
+    EXPECT_EQ(AuxBits(*r, "IOCell2", 0, 24), "000100000000000000000000"); // 20
+    EXPECT_EQ(AuxBits(*r, "IOCell3", 0, 24), "000000000000000001100000"); // 6 5
+    EXPECT_EQ(AuxBits(*r, "IOCell4", 0, 24), "000000011000001011110000"); // 16 15 9 7 6 5 4
+    // The chopper: on, its gain code of 40 dB (1010) at +3 .. +6, clock 0, IO cell 3's pin.
+    EXPECT_EQ(AuxBits(*r, "ChopperGainLpwrupEtc", 3, 5), "11010");
+    EXPECT_EQ(AuxBits(*r, "ChopperClock", 0, 6), "000001");
+    EXPECT_EQ(AuxBits(*r, "ChopperRouteIn", 0, 2), "11");
+}
+
 // Writes the example circuit again (run with --gtest_also_run_disabled_tests after a
 // change of the circuit file's format, then review the goldens).
 TEST_F(NimbCircuit, DISABLED_WriteTheExampleCircuit) {
