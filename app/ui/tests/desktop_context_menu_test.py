@@ -64,27 +64,9 @@ def setUpModule():
     env = ds.session_environment(WORK, display)
     kd20 = ds.Kd20(dbus.SessionBus(), env, WINDOW, KD20)
     kd20.pause = 0.1  # every step waits for what it expects
-    kd20.call("/Application/Document", "IDocument", "Open", EXAMPLE, {})
-    kd20.keys("ctrl+a", "ctrl+c")
-    if not ds.wait_for(lambda: kd20.status() == "Copy successful.", 20):
-        raise RuntimeError("the example was not copied: " + kd20.status())
-    kd20.call("/Application/Document", "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
     # Two copies of the example: each lands with its centre under the click,
     # which maps the sheet onto the screen.
-    pairs = []
-    for point in PASTES:
-        before = set(kd20.chips())
-        kd20.keys("ctrl+v")
-        if not ds.wait_for(lambda: kd20.status().startswith("Paste successful - "), 20):
-            raise RuntimeError("nothing to paste: " + kd20.status())
-        kd20.click(*point)
-        if not ds.wait_for(lambda: kd20.status() == "Paste successful.", 20):
-            raise RuntimeError("the paste was not placed: " + kd20.status())
-        chip = [c for c in kd20.chips() if c not in before][0]
-        left, top, width, height = box_of(chip, "IChip")
-        pairs.append(((left + width / 2, top + height / 2),
-                      (WINDOW[0] + point[0], WINDOW[1] + point[1])))
-    sheet = ds.SheetMap(pairs)
+    sheet = ds.pasted_copies(kd20, EXAMPLE, PASTES)
     kd20.move_to_screen(WINDOW[0] + WINDOW[2] - 20, WINDOW[1] + WINDOW[3] - 5)
 
 

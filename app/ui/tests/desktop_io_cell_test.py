@@ -40,26 +40,7 @@ def setUpModule():
     env = ds.session_environment(WORK, display)
     kd20 = ds.Kd20(dbus.SessionBus(), env, WINDOW, KD20)
     kd20.pause = 0.1
-    kd20.call("/Application/Document", "IDocument", "Open", EXAMPLE, {})
-    kd20.keys("ctrl+a", "ctrl+c")
-    if not ds.wait_for(lambda: kd20.status() == "Copy successful.", 20):
-        raise RuntimeError("the example was not copied: " + kd20.status())
-    kd20.call("/Application/Document", "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
-    pairs = []
-    for point in PASTES:
-        before = set(kd20.chips())
-        kd20.keys("ctrl+v")
-        if not ds.wait_for(lambda: kd20.status().startswith("Paste successful - "), 20):
-            raise RuntimeError("nothing to paste: " + kd20.status())
-        kd20.click(*point)
-        if not ds.wait_for(lambda: kd20.status() == "Paste successful.", 20):
-            raise RuntimeError("the paste was not placed: " + kd20.status())
-        chip = [c for c in kd20.chips() if c not in before][0]
-        left, top, width, height = box_of(chip, "IChip")
-        pairs.append(((left + width / 2, top + height / 2),
-                      (WINDOW[0] + point[0], WINDOW[1] + point[1])))
-    sheet = ds.SheetMap(pairs)
-
+    sheet = ds.pasted_copies(kd20, EXAMPLE, PASTES)
 
 def tearDownModule():
     if globals().get("kd20"):
@@ -103,21 +84,19 @@ def open_dialog(name):
     return window
 
 
-def radio_rows(window):
-    """The radio buttons of the dialog's options: per row, the screen centres of their
-    discs (white runs of a disc's width between the Options heading's rule and the next
-    heading's)."""
+def white_runs(window, wide):
+    """The white runs of the dialog's page below the Options heading's rule (down to the
+    next heading's when `wide` is false): (screen x of their middle, screen y, length),
+    row by row."""
     box = kd20.geometry(window)
     picture = ds.grab(kd20.env["DISPLAY"], box)
-    rule = next((y for y in range(picture.height)
-                 if picture.pixel(picture.width // 8, y) == HEADING_RULE), None)
-    if rule is None:
+    rules = [y for y in range(picture.height)
+             if picture.pixel(picture.width // 8, y) == HEADING_RULE]
+    if not rules:
         return []
-    # Down to the next heading (the parameters) when there is one.
-    below = next((y for y in range(rule + 5, picture.height)
-                  if picture.pixel(picture.width // 8, y) == HEADING_RULE), picture.height)
-    discs = []
-    for y in range(rule + 1, min(below, rule + 120)):
+    below = picture.height if wide or len(rules) < 2 else rules[1]
+    runs = []
+    for y in range(rules[0] + 1, below):
         x = 0
         while x < picture.width * 6 // 7:
             if picture.pixel(x, y) != WHITE:
@@ -126,41 +105,35 @@ def radio_rows(window):
             end = x
             while end < picture.width and picture.pixel(end, y) == WHITE:
                 end += 1
-            if 5 <= end - x <= 14:
-                centre = (x + end) // 2
-                if not any(abs(cx - centre) <= 3 and abs(cy - y) <= 14 for cx, cy in discs):
-                    discs.append((centre, y + 4))
+            runs.append((box[0] + (x + end) // 2, box[1] + y, end - x))
             x = end
+    return runs
+
+
+def radio_rows(window):
+    """The radio buttons of the dialog's options: per row, the screen centres of their
+    discs (white runs of a disc's width between the Options heading's rule and the next
+    heading's)."""
+    discs = []
+    for cx, y, length in white_runs(window, False):
+        if 5 <= length <= 14 and not any(abs(x - cx) <= 3 and abs(cy - y) <= 14
+                                         for x, cy in discs):
+            discs.append((cx, y + 4))
     rows = []
     for cx, cy in sorted(discs, key=lambda d: (d[1], d[0])):
         if rows and abs(rows[-1][0][1] - cy) <= 8:
             rows[-1].append((cx, cy))
         else:
             rows.append([(cx, cy)])
-    return [[(box[0] + x, box[1] + y) for x, y in row] for row in rows]
+    return rows
 
 
 def value_field(window):
     """The screen centre of the first value field below the Options heading's rule (a white
     box wider than a radio's disc), or None."""
-    box = kd20.geometry(window)
-    picture = ds.grab(kd20.env["DISPLAY"], box)
-    rule = next((y for y in range(picture.height)
-                 if picture.pixel(picture.width // 8, y) == HEADING_RULE), None)
-    if rule is None:
-        return None
-    for y in range(rule + 1, picture.height):
-        x = 0
-        while x < picture.width * 6 // 7:
-            if picture.pixel(x, y) != WHITE:
-                x += 1
-                continue
-            end = x
-            while end < picture.width and picture.pixel(end, y) == WHITE:
-                end += 1
-            if end - x >= 40:
-                return (box[0] + (x + end) // 2, box[1] + y + 6)
-            x = end
+    for cx, y, length in white_runs(window, True):
+        if length >= 40:
+            return (cx, y + 6)
     return None
 
 

@@ -414,6 +414,32 @@ class SheetMap:
         return (x0, y0, x1 - x0, y1 - y0)
 
 
+def pasted_copies(kd20, example, points):
+    """The example opened, copied and pasted into a new circuit once at each of two points of
+    the main window (each copy lands with its chip's centre under the click): the SheetMap
+    that those two chips give."""
+    kd20.call("/Application/Document", "IDocument", "Open", example, {})
+    kd20.keys("ctrl+a", "ctrl+c")
+    if not wait_for(lambda: kd20.status() == "Copy successful.", 20):
+        raise RuntimeError("the example was not copied: " + kd20.status())
+    kd20.call("/Application/Document", "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+    pairs = []
+    for point in points:
+        before = set(kd20.chips())
+        kd20.keys("ctrl+v")
+        if not wait_for(lambda: kd20.status().startswith("Paste successful - "), 20):
+            raise RuntimeError("nothing to paste: " + kd20.status())
+        kd20.click(*point)
+        if not wait_for(lambda: kd20.status() == "Paste successful.", 20):
+            raise RuntimeError("the paste was not placed: " + kd20.status())
+        chip = [c for c in kd20.chips() if c not in before][0]
+        left, top, width, height = (float(kd20.get(chip, "IChip", p))
+                                    for p in ("Left", "Top", "Width", "Height"))
+        pairs.append(((left + width / 2, top + height / 2),
+                      (kd20.window[0] + point[0], kd20.window[1] + point[1])))
+    return SheetMap(pairs)
+
+
 def middle(box):
     return (box[0] + box[2] // 2, box[1] + box[3] // 2)
 
