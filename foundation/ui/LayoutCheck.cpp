@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QTimer>
 #include <QAbstractItemView>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRubberBand>
@@ -471,7 +473,31 @@ public:
                     m_result.faults += CheckWindowLayout(w);
                     if (!m_pictures.isEmpty())
                         SaveWindowPicture(w, m_pictures);
+                    if (auto* dialog = qobject_cast<QDialog*>(w))
+                        m_pending[w] = FurtherDialogButtons(*dialog);
                 }
+            }
+            // A modal dialog waits while another one lies over it.
+            QWidget* top = QApplication::activeModalWidget();
+            if (top && top != w && w->isModal() && !m_before.contains(top))
+                continue;
+            // Its buttons that open further dialogs are pressed one by one from
+            // the event loop (a press from here would open a dialog whose loop
+            // never sees this timer), then it closes.
+            QList<QPointer<QPushButton>>& pending = m_pending[w];
+            bool pressed = false;
+            while (!pending.isEmpty() && !pressed) {
+                const QPointer<QPushButton> button = pending.takeFirst();
+                if (button && button->isVisible() && button->isEnabled() &&
+                    m_result.windows.size() < m_max) {
+                    QTimer::singleShot(0, button, [button] { button->click(); });
+                    pressed = true;
+                }
+            }
+            if (pressed)
+                continue;
+            if (!m_closing.contains(w)) {
+                m_closing.insert(w);
                 if (auto* dialog = qobject_cast<QDialog*>(w))
                     dialog->reject();
                 else
@@ -480,6 +506,16 @@ public:
                 w->hide(); // it would not close
             }
         }
+    }
+
+    // The dialog's buttons that open a further dialog: their texts end in
+    // "...", as the desktop's convention has it.
+    static QList<QPointer<QPushButton>> FurtherDialogButtons(QDialog& dialog) {
+        QList<QPointer<QPushButton>> buttons;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().endsWith("..."))
+                buttons.push_back(button);
+        return buttons;
     }
 
     bool Idle() const {
@@ -493,7 +529,8 @@ private:
     WindowSweep& m_result;
     int m_max;
     QString m_pictures;
-    QSet<QWidget*> m_before, m_seen, m_done;
+    QSet<QWidget*> m_before, m_seen, m_done, m_closing;
+    QHash<QWidget*, QList<QPointer<QPushButton>>> m_pending;
 };
 
 } // namespace

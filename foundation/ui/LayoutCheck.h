@@ -44,7 +44,9 @@ struct WindowSweep {
 // Runs the action and checks every top-level window that appears meanwhile:
 // a modal dialog while the action waits for it (and the dialogs it opens in
 // turn), a modeless window that the action leaves open. Each window is checked
-// once it has been shown and its layout has settled, then closed (a dialog is
+// once it has been shown and its layout has settled; then a dialog's buttons
+// that open further dialogs (their texts end in "...") are pressed in turn and
+// what they open is checked alike; then the window is closed (a dialog is
 // rejected, as Esc does). Menus that open are closed unchecked, and so are
 // Qt's own standard dialogs (files, colours, fonts, printers), which the
 // desktop's own dialogs replace. At most

@@ -180,17 +180,28 @@ TEST(DesktopFonts, DialogUnitsFromTheFontsMetrics) {
     EXPECT_GT(DialogUnits(SystemFont("Arial", 16)).X(100), du.X(100));
 }
 
-// A modal dialog that opens another one, and a window left open: each is
-// checked once and closed.
+// A modal dialog that opens another one, a dialog behind a "..." button, and a
+// window left open: each is checked once and closed; no other button is pressed.
 TEST(LayoutCheck, ChecksAndClosesEveryWindowAnActionOpens) {
     QWidget* left = nullptr;
-    int answers = 0;
+    int answers = 0, applied = 0;
     const WindowSweep sweep = CheckWindowsOpenedBy([&] {
         QDialog outer;
         outer.setWindowTitle("Outer");
         outer.resize(300, 100);
         auto* label = new QLabel("A text that cannot fit into forty pixels", &outer);
         label->setGeometry(10, 10, 40, 20);
+        // A button that opens a further dialog, and one that does something else.
+        auto* more = new QPushButton("More...", &outer);
+        more->setGeometry(10, 40, 120, 30);
+        QObject::connect(more, &QPushButton::clicked, &outer, [&] {
+            QDialog further(&outer);
+            further.setWindowTitle("Further");
+            answers += further.exec() == QDialog::Rejected;
+        });
+        auto* apply = new QPushButton("Apply", &outer);
+        apply->setGeometry(140, 40, 120, 30);
+        QObject::connect(apply, &QPushButton::clicked, [&] { ++applied; });
         QTimer::singleShot(0, &outer, [&] {
             QDialog inner(&outer);
             inner.setWindowTitle("Inner");
@@ -205,11 +216,13 @@ TEST(LayoutCheck, ChecksAndClosesEveryWindowAnActionOpens) {
     });
     QStringList windows = sweep.windows;
     windows.sort();
-    EXPECT_EQ(windows, (QStringList{"\"Inner\"", "\"Left open\"", "\"Outer\""}));
+    EXPECT_EQ(windows,
+              (QStringList{"\"Further\"", "\"Inner\"", "\"Left open\"", "\"Outer\""}));
     ASSERT_EQ(sweep.faults.size(), 1);
     EXPECT_TRUE(sweep.faults[0].startsWith("\"Outer\": QLabel \"A text that cannot fit into "
                                            "forty pixels\": text \"A text"));
-    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(answers, 3);
+    EXPECT_EQ(applied, 0);
 }
 
 // A command's picture: the desktop theme's when the theme has the name, the
