@@ -88,16 +88,22 @@ void GrafUtil::SetZoom(double zoom, long anchorX, long anchorY) {
         return;
     }
     IPoint anchor{anchorX, anchorY};
-    if (anchorX == -1 && anchorY == -1) {
-        const ISize c = GetClientSize();
-        anchor = IPoint{c.cx / 2, c.cy / 2};
-    }
-    const DPoint fixed = DeviceToWorld(anchor.x, anchor.y, true);
+    const bool centred = anchorX == -1 && anchorY == -1;
+    const ISize client = GetClientSize();
+    if (centred)
+        anchor = IPoint{client.cx / 2, client.cy / 2};
+    DPoint fixed = DeviceToWorld(anchor.x, anchor.y, true);
+    if (centred && m_zoomCentreKept && m_origin == m_zoomOrigin && client == m_zoomClient)
+        fixed = m_zoomCentre; // where the last zoom stopped short, not where the view stopped
     m_zoom = z;
     const DPoint s = GetScale();
     IPoint origin{std::max(0L, RoundToLong(fixed.x * s.x) - anchor.x),
                   std::max(0L, RoundToLong(fixed.y * s.y) - anchor.y)};
     m_origin = m_window ? m_window->ScrollTo(origin) : origin;
+    m_zoomCentreKept = centred;
+    m_zoomCentre = fixed;
+    m_zoomOrigin = m_origin;
+    m_zoomClient = client;
 }
 
 IPoint GrafUtil::WorldToDevice(const DPoint& p, bool subtractOrigin) const {

@@ -153,8 +153,12 @@ public:
     double GetZoom() const { return m_zoom; }
     // Sets the zoom, clamped to 0.1 .. 10. In the sheet mapping the world point
     // under the anchor (device client coordinates) stays where it is; -1, -1
-    // anchors the centre of the client area. The plot mapping has no scroll
-    // origin and only changes the scale.
+    // anchors the centre of the client area. Where the scroll origin cannot
+    // go (before the sheet's start, past its end) the view stops short; the
+    // next zoom without an anchor, unless the view scrolled or resized
+    // meanwhile, keeps the centre the last one kept, so that zooming back
+    // shows the view as it was. The plot mapping has no scroll origin and only
+    // changes the scale.
     void SetZoom(double zoom, long anchorX = -1, long anchorY = -1);
 
     // World to device: world x scale, rounded half away from zero, minus the
@@ -298,6 +302,12 @@ private:
     double m_aspect = 1.0;
     double m_fileScale = 1.0;
     IPoint m_origin;
+    // The centre the last zoom without an anchor kept, with the origin and
+    // client size it left (a scroll or a resize forgets it).
+    bool m_zoomCentreKept = false;
+    DPoint m_zoomCentre;
+    IPoint m_zoomOrigin;
+    ISize m_zoomClient;
     ISize m_client;
     ISize m_savedClient;
     bool m_external = false;

@@ -51,6 +51,41 @@ TEST_F(SheetLayer, ZoomIsClampedAndKeepsTheAnchor) {
     EXPECT_EQ(layer.GetScrollOrigin(), (IPoint{0, 0}));
 }
 
+TEST_F(SheetLayer, ZoomingBackAfterTheCornerStoppedAZoomShowsTheViewAsItWas) {
+    layer.SetZoom(1.0, 0, 0);
+    layer.SetScrollOrigin(IPoint{300, 100});
+    const DPoint centre = layer.DeviceToWorld(500, 400, true); // (80, 50)
+    layer.SetZoom(0.5);
+    EXPECT_EQ(layer.GetScrollOrigin(), (IPoint{0, 0})) << "the corner stops it (-100, -150)";
+    EXPECT_NE(layer.DeviceToWorld(500, 400, true), centre);
+    layer.SetZoom(0.25);
+    EXPECT_EQ(layer.GetScrollOrigin(), (IPoint{0, 0}));
+    layer.SetZoom(1.0);
+    EXPECT_EQ(layer.GetScrollOrigin(), (IPoint{300, 100})) << "the view as it was";
+    EXPECT_EQ(layer.DeviceToWorld(500, 400, true), centre);
+    layer.SetZoom(2.0);
+    EXPECT_EQ(layer.GetScrollOrigin(), (IPoint{1100, 600}));
+
+    // A scroll since the last zoom: the centre the view shows now stays.
+    layer.SetZoom(0.5);
+    layer.SetScrollOrigin(IPoint{10, 20});
+    const DPoint scrolled = layer.DeviceToWorld(500, 400, true); // (102, 84)
+    layer.SetZoom(1.0);
+    EXPECT_EQ(layer.DeviceToWorld(500, 400, true), scrolled);
+    // So does a zoom with an anchor, and a resize.
+    layer.SetZoom(1.0);
+    layer.SetScrollOrigin(IPoint{300, 100});
+    layer.SetZoom(0.5);
+    layer.SetZoom(0.5, 0, 0);
+    layer.SetZoom(1.0);
+    EXPECT_EQ(layer.GetScrollOrigin(), (IPoint{500, 400})) << "(100, 80) at the centre";
+    layer.SetScrollOrigin(IPoint{300, 100});
+    layer.SetZoom(0.5);
+    target.clientSize = ISize{600, 400};
+    layer.SetZoom(1.0);
+    EXPECT_EQ(layer.GetScrollOrigin(), (IPoint{300, 200})) << "(60, 40) at the centre";
+}
+
 TEST_F(SheetLayer, SnapToPixelAndAspect) {
     layer.SetZoom(1.0, 0, 0);
     EXPECT_EQ(layer.SnapToPixel(DPoint(1.04, 1.05)), DPoint(1.0, 1.1));
