@@ -8,6 +8,7 @@
 #include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
 #include "cam/CAMg.h"
+#include "circuit/ObjectRegistry.h"
 #include "circuit/ChipTypes.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
@@ -81,12 +82,25 @@ DPoint SheetPositionOf(AutomationServer& server, chip* owner, const DPoint& base
     return DPoint(a.x + b.x, a.y + b.y);
 }
 
-CamPlacement PlacementOf(CAMg& cam) {
+// Where the CAM may go: inside its chip, off every object that the editor does not let a
+// dragged CAM cover (the chip's bands with its IO cells, the other CAMs, wire junctions); a
+// CAM in no chip stays off the chips as well.
+CamPlacement PlacementOf(AutomationServer& server, CAMg& cam) {
     chip* owner = OwnerChipOf(cam);
+    SchematicSheet& sheet = server.Host().Sheet();
+    sheet.BuildObjectRectList();
     std::vector<DRect> obstacles;
-    for (auto it = Cams().Begin(); it != Cams().End(); ++it)
-        if (*it != &cam && OwnerChipOf(**it) == owner && (*it)->GetObjectType() == kObjectCam)
-            obstacles.push_back((*it)->GetBounds());
+    for (const AvoidanceObject& record : *sheet.GetAvoidanceObjects()) {
+        const Drawable* object = GetObjectById(record.objectId);
+        if (!object || object == &cam || object->GetObjectType() == kObjectCompoundWire)
+            continue;
+        DRect r = record.rect;
+        r.NormalizeRect();
+        obstacles.push_back(r);
+    }
+    if (!owner)
+        for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+            obstacles.push_back(c->GetSheetRect());
     const DRect r = cam.GetBounds();
     return CamPlacement(cam, r.right - r.left, r.bottom - r.top, owner, std::move(obstacles));
 }
@@ -95,20 +109,20 @@ CamPlacement PlacementOf(CAMg& cam) {
 // nearest to it). The placement works on the CAM's bounds, which reach beyond its corner by
 // its contacts: it is given the bounds' corner, and the CAM's corner follows from the one
 // chosen.
-void PlaceCam(CAMg& cam, double x, double y, bool findClosest) {
+void PlaceCam(AutomationServer& server, CAMg& cam, double x, double y, bool findClosest) {
     const DRect bounds = cam.GetBounds();
     const DPoint corner = cam.GetTopLeft();
     const double dx = bounds.left - corner.x, dy = bounds.top - corner.y;
-    PlacementOf(cam).PlaceAt(x + dx, y + dy, findClosest);
+    PlacementOf(server, cam).PlaceAt(x + dx, y + dy, findClosest);
     const DPoint placed = cam.GetTopLeft();
     cam.SetPosition(DPoint(placed.x - dx, placed.y - dy));
 }
 
 // Places the CAM on the first free spot of its chip (or of the sheet).
-void PlaceCamFreely(CAMg& cam) {
+void PlaceCamFreely(AutomationServer& server, CAMg& cam) {
     const DRect bounds = cam.GetBounds();
     const DPoint corner = cam.GetTopLeft();
-    const DPoint free = PlacementOf(cam).FindFreePlace();
+    const DPoint free = PlacementOf(server, cam).FindFreePlace();
     cam.SetPosition(DPoint(free.x - (bounds.left - corner.x), free.y - (bounds.top - corner.y)));
 }
 
@@ -125,7 +139,7 @@ void MoveCam(CamObject& o, double left, double top) {
     if (std::fabs(at.y - now.y) <= kSame * (1 + std::fabs(now.y)))
         at.y = now.y;
     try {
-        PlaceCam(cam, at.x, at.y, false);
+        PlaceCam(o.Server(), cam, at.x, at.y, false);
     } catch (...) {
         o.Server().Changed(false);
         throw;
@@ -300,9 +314,9 @@ const InterfaceSpec& CamsObject::Spec() {
                         }
                         const DPoint at =
                             SheetPositionOf(server, o.OwnerChip(), BaseOffset(*cam), x, y);
-                        PlaceCam(*cam, at.x, at.y, closest);
+                        PlaceCam(server, *cam, at.x, at.y, closest);
                     } else {
-                        PlaceCamFreely(*cam);
+                        PlaceCamFreely(server, *cam);
                     }
                     cam->RebuildSymbolAndContacts();
                 } catch (...) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "circuit/ObjectRegistry.h"
@@ -250,6 +251,10 @@ void ChipPlacement::PlaceAt(double x, double y, bool findClosest) {
 }
 
 bool CamPlacement::IsFree(double x, double y) const {
+    return IsFreeWithGap(x, y, 0.0);
+}
+
+bool CamPlacement::IsFreeWithGap(double x, double y, double gap) const {
     DRect candidate(x, y, x + m_width, y + m_height);
     if (m_chip) {
         DRect area = m_chip->GetSheetRect();
@@ -257,8 +262,9 @@ bool CamPlacement::IsFree(double x, double y) const {
             candidate.right > area.right || candidate.bottom > area.bottom)
             return false;
     }
+    const DRect kept = Grown(candidate, gap);
     for (const DRect& r : m_obstacles)
-        if (Overlaps(candidate, r))
+        if (Overlaps(kept, r))
             return false;
     return true;
 }
@@ -266,11 +272,39 @@ bool CamPlacement::IsFree(double x, double y) const {
 DPoint CamPlacement::FindFreePlace() const {
     DRect area = m_chip ? m_chip->GetSheetRect()
                         : DRect(0, 0, ChipPlacement::kSheetExtent, ChipPlacement::kSheetExtent);
-    for (double y = area.top; y + m_height <= area.bottom; y += 1.0)
-        for (double x = area.left; x + m_width <= area.right; x += 1.0)
-            if (IsFree(x, y))
-                return DPoint(x, y);
+    // A place off the other objects by the gap first, so that wires pass between them.
+    for (double gap : {kGap, 0.0})
+        for (double y = area.top; y + m_height <= area.bottom; y += 1.0)
+            for (double x = area.left; x + m_width <= area.right; x += 1.0)
+                if (IsFreeWithGap(x, y, gap))
+                    return DPoint(x, y);
     throw KvError("No available space for CAM placement.");
+}
+
+std::optional<DPoint> CamPlacement::FindClosestPlace(double x, double y, double gap) const {
+    // The nearest free place lies where each coordinate is the wanted one or puts an edge of
+    // the CAM against an edge of the area or, the gap away, of an obstacle.
+    std::vector<double> xs{x}, ys{y};
+    if (m_chip) {
+        const DRect area = m_chip->GetSheetRect();
+        xs.insert(xs.end(), {area.left, area.right - m_width});
+        ys.insert(ys.end(), {area.top, area.bottom - m_height});
+    }
+    for (const DRect& r : m_obstacles) {
+        xs.insert(xs.end(), {r.left - gap - m_width, r.right + gap});
+        ys.insert(ys.end(), {r.top - gap - m_height, r.bottom + gap});
+    }
+    std::optional<DPoint> best;
+    double bestDistance = std::numeric_limits<double>::max();
+    for (double cy : ys)
+        for (double cx : xs) {
+            const double d = (cx - x) * (cx - x) + (cy - y) * (cy - y);
+            if (d < bestDistance && IsFreeWithGap(cx, cy, gap)) {
+                bestDistance = d;
+                best = DPoint(cx, cy);
+            }
+        }
+    return best;
 }
 
 void CamPlacement::PlaceAt(double x, double y, bool findClosest) {
@@ -279,9 +313,21 @@ void CamPlacement::PlaceAt(double x, double y, bool findClosest) {
     if (!IsFree(x, y)) {
         if (!findClosest)
             throw KvError("The CAM cannot be placed there.");
-        DPoint p = FindFreePlace();
-        x = p.x;
-        y = p.y;
+        // The nearest place the full gap off its neighbours, unless that lies further than the
+        // CAM's size away while a place one unit off them lies within it; without either, a
+        // place that touches them.
+        const double near = std::max(m_width, m_height);
+        std::optional<DPoint> p = FindClosestPlace(x, y, kGap);
+        if (!p || std::hypot(p->x - x, p->y - y) > near)
+            if (std::optional<DPoint> closer = FindClosestPlace(x, y, 1.0);
+                closer && (!p || std::hypot(closer->x - x, closer->y - y) <= near))
+                p = closer;
+        if (!p)
+            p = FindClosestPlace(x, y, 0.0);
+        if (!p)
+            throw KvError("No available space for CAM placement.");
+        x = p->x;
+        y = p->y;
     }
     m_cam.SetPosition(DPoint(x, y));
 }

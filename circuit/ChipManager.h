@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,21 +124,31 @@ private:
 };
 
 // Places a CAM (given by its sheet rectangle size) inside a chip's outline where
-// none of the obstacle rectangles (the other CAMs) stands.
+// none of the obstacle rectangles (the other objects of the sheet) stands. A place
+// that it chooses itself keeps kGap off the obstacles where there is room for that near
+// the wanted place (else 1 unit, else none), so that wires can pass between the CAM
+// and its neighbours.
 class CamPlacement {
 public:
+    static constexpr double kGap = 2.5; // sheet units
+
     CamPlacement(Drawable& cam, double width, double height, chip* target,
                  std::vector<DRect> obstacles)
         : m_cam(cam), m_width(width), m_height(height), m_chip(target),
           m_obstacles(std::move(obstacles)) {}
-    // A free top-left position; throws KvError "No available space for CAM placement.".
+    // A free top-left position, the first row by row from the area's top-left corner;
+    // throws KvError "No available space for CAM placement.".
     DPoint FindFreePlace() const;
-    // Moves the CAM to (x, y); with findClosest a taken place gives the nearest free
-    // one, else KvError is thrown and the CAM stays.
+    // Moves the CAM to (x, y); with findClosest a taken place gives the free one nearest
+    // to it (KvError "No available space for CAM placement." when there is none), else
+    // KvError "The CAM cannot be placed there." is thrown and the CAM stays.
     void PlaceAt(double x, double y, bool findClosest);
     bool IsFree(double x, double y) const;
 
 private:
+    bool IsFreeWithGap(double x, double y, double gap) const;
+    std::optional<DPoint> FindClosestPlace(double x, double y, double gap) const;
+
     Drawable& m_cam;
     double m_width, m_height;
     chip* m_chip;

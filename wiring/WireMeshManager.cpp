@@ -738,7 +738,93 @@ void WireMeshManager::UpdateMeshNameLabel(int index, bool replace) {
     }
     anchor.Sync();
     label.SetPosition(anchor);
+    KeepLabelClear(index);
     label.Invalidate();
+}
+
+namespace {
+
+bool Overlapping(const DRect& a, const DRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The label's text box (sheet units) at its position and alignment.
+DRect LabelBox(MeshLabel& label) {
+    label.RecalcLayout();
+    DRect box = WiringLayer().DeviceToWorldRect(label.GetBoundingRect());
+    box.NormalizeRect();
+    return box;
+}
+
+} // namespace
+
+void WireMeshManager::KeepLabelClear(int index) {
+    WireSheet* sheet = GetActiveWireSheet();
+    MeshLabel& label = *GetEntry(index).label;
+    if (!sheet || !label.IsShown() || label.GetText().empty())
+        return;
+    // What a label must not cover: the CAMs and the other nets' labels.
+    std::vector<DRect> taken;
+    if (const AvoidanceList* list = sheet->GetAvoidanceObjects())
+        for (const AvoidanceObject& record : *list) {
+            const Drawable* object = GetObjectById(record.objectId);
+            if (object && object->GetObjectType() == kObjectCam) {
+                DRect r = record.rect;
+                r.NormalizeRect();
+                taken.push_back(r);
+            }
+        }
+    for (int other = 0; other < GetCount(); ++other) {
+        const MeshEntry& e = *m_entries[static_cast<std::size_t>(other)];
+        if (other != index && !e.free && e.label && e.label->IsShown() &&
+            !e.label->GetText().empty() && !GetWiresOfMesh(other).empty())
+            taken.push_back(LabelBox(*e.label));
+    }
+    const auto clear = [&] {
+        const DRect box = LabelBox(label);
+        return std::none_of(taken.begin(), taken.end(),
+                            [&](const DRect& r) { return Overlapping(box, r); });
+    };
+    if (clear())
+        return;
+    // Else the free spot beside an interior segment of the net's wires (a quarter, half or
+    // three quarters along, either side) nearest to where the label was put.
+    const DPoint wanted = label.GetPosition();
+    const int wantedAlignment = label.GetAlignment();
+    double best = -1;
+    DPoint bestAt = wanted;
+    int bestAlignment = wantedAlignment;
+    for (CompoundWire* w : GetWiresOfMesh(index)) {
+        const auto& p = w->GetPoints();
+        for (std::size_t i = 1; i + 2 < p.size(); ++i) {
+            const bool horizontal = CoordsEqual(p[i].y, p[i + 1].y, 1, 2);
+            for (double t : {0.5, 0.25, 0.75})
+                for (int side = 0; side < 2; ++side) {
+                    DPoint at(p[i].x + (p[i + 1].x - p[i].x) * t,
+                              p[i].y + (p[i + 1].y - p[i].y) * t);
+                    int alignment;
+                    if (horizontal) {
+                        alignment = side == 0 ? 5 : 3;
+                        at.y += side == 0 ? -0.25 : 0.25;
+                    } else {
+                        alignment = side == 0 ? 7 : 1;
+                        at.x += side == 0 ? -0.25 : 0.25;
+                    }
+                    at.Sync();
+                    label.SetPosition(at);
+                    label.SetAlignment(alignment);
+                    const double d = PointDistance(at, wanted);
+                    if ((best < 0 || d < best) && clear()) {
+                        best = d;
+                        bestAt = at;
+                        bestAlignment = alignment;
+                    }
+                }
+        }
+    }
+    label.SetPosition(bestAt);
+    label.SetAlignment(bestAlignment);
+    label.RecalcLayout();
 }
 
 CompoundWire* WireMeshManager::NearestWireOfMesh(const DPoint& p, WireNode* probe, int index,

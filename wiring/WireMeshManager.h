@@ -158,6 +158,10 @@ public:
     CompoundWire* NearestWireOfMesh(const DPoint& p, WireNode* probe, int index,
                                     Drawable* excludeOwner, Drawable* excludeWire);
     DPoint PlaceLabelNearPoint(const DPoint& p, int index, CompoundWire** host);
+    // Moves the net's label, when its text box covers a CAM or another net's
+    // label, to the nearest free spot beside one of the net's wires (it stays where it is
+    // when there is none).
+    void KeepLabelClear(int index);
     CompoundWire* WireUnderObjectOfMesh(Drawable* probe, int index, Drawable* excludeOwner,
                                         Drawable* excludeWire);
     void ShowAllLabels(bool shown);

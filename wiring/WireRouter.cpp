@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <queue>
+#include <tuple>
 
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
@@ -407,7 +410,7 @@ bool HorizVertRouter::Route(const DPoint& s, const DPoint& e, std::vector<DPoint
             }
         }
         if (attempt < 0)
-            return false;
+            return m_routingWholeWire && ChannelRoute(s, e, points);
     }
     if (attempt != 0 && (attempt % 2 == 1 || (start.isPin && endInfo.isPin))) {
         local.push_back(endMoved);
@@ -504,4 +507,102 @@ DPoint HorizVertRouter::Step(const DPoint& p, const DPoint& t, int axis, double&
     }
     run = best;
     return b;
+}
+
+// The staircase and its variants found no way: a path of horizontal and vertical runs along
+// channels between the obstacles, on the lines that keep kClearance off their edges, with the
+// fewest turns (then the shortest). Searched within the ends' box grown by kReach.
+bool HorizVertRouter::ChannelRoute(const DPoint& s, const DPoint& e, std::vector<DPoint>& out) {
+    constexpr double kClearance = 0.5, kReach = 12.0, kTurnCost = 5.0;
+    const AvoidanceList* list = m_wire ? m_wire->GetAvoidanceList() : nullptr;
+    if (!list)
+        return false;
+    GrafUtil& layer = WiringLayer();
+    const DRect box(std::min(s.x, e.x) - kReach, std::min(s.y, e.y) - kReach,
+                    std::max(s.x, e.x) + kReach, std::max(s.y, e.y) + kReach);
+    std::vector<double> xs{s.x, e.x, box.left, box.right}, ys{s.y, e.y, box.top, box.bottom};
+    for (const AvoidanceObject& record : *list) {
+        DRect r = record.rect;
+        r.NormalizeRect();
+        for (double x : {r.left - kClearance, r.right + kClearance})
+            if (x > box.left && x < box.right)
+                xs.push_back(layer.SnapToPixel(DPoint(x, s.y)).x);
+        for (double y : {r.top - kClearance, r.bottom + kClearance})
+            if (y > box.top && y < box.bottom)
+                ys.push_back(layer.SnapToPixel(DPoint(s.x, y)).y);
+    }
+    for (std::vector<double>* axis : {&xs, &ys}) {
+        std::sort(axis->begin(), axis->end());
+        axis->erase(std::unique(axis->begin(), axis->end()), axis->end());
+    }
+    const int nx = static_cast<int>(xs.size()), ny = static_cast<int>(ys.size());
+    const auto indexOf = [](const std::vector<double>& axis, double v) {
+        return static_cast<int>(std::lower_bound(axis.begin(), axis.end(), v) - axis.begin());
+    };
+    const int si = indexOf(xs, s.x), sj = indexOf(ys, s.y);
+    const int ei = indexOf(xs, e.x), ej = indexOf(ys, e.y);
+    const auto at = [&](int i, int j) { return DPoint(xs[i], ys[j]); };
+    // Whether the run from node (i, j) one line on in direction d is free: 0 right, 1 down,
+    // 2 left, 3 up (worked out once).
+    const int di[4] = {1, 0, -1, 0}, dj[4] = {0, 1, 0, -1};
+    std::vector<signed char> freeRun(static_cast<std::size_t>(nx) * ny * 4, -1);
+    const auto runFree = [&](int i, int j, int d) {
+        signed char& known = freeRun[(static_cast<std::size_t>(j) * nx + i) * 4 + d];
+        if (known < 0)
+            known = MoveIsFree(at(i, j), at(i + di[d], j + dj[d])) ? 1 : 0;
+        return known == 1;
+    };
+    // Dijkstra over (node, direction of arrival).
+    using State = std::tuple<double, int, int, int>; // cost, i, j, direction
+    std::vector<double> cost(static_cast<std::size_t>(nx) * ny * 4,
+                             std::numeric_limits<double>::max());
+    std::vector<int> from(cost.size(), -1);
+    const auto key = [&](int i, int j, int d) {
+        return (static_cast<std::size_t>(j) * nx + i) * 4 + static_cast<std::size_t>(d);
+    };
+    std::priority_queue<State, std::vector<State>, std::greater<State>> open;
+    for (int d = 0; d < 4; ++d) {
+        cost[key(si, sj, d)] = 0;
+        open.emplace(0.0, si, sj, d);
+    }
+    int reached = -1;
+    while (!open.empty()) {
+        const auto [c, i, j, d] = open.top();
+        open.pop();
+        if (c > cost[key(i, j, d)])
+            continue;
+        if (i == ei && j == ej) {
+            reached = d;
+            break;
+        }
+        for (int nd = 0; nd < 4; ++nd) {
+            const int ni = i + di[nd], nj = j + dj[nd];
+            if (ni < 0 || nj < 0 || ni >= nx || nj >= ny || (nd + 2) % 4 == d ||
+                !runFree(i, j, nd))
+                continue;
+            const double step = PointDistance(at(i, j), at(ni, nj)) + (nd == d ? 0 : kTurnCost);
+            const std::size_t k = key(ni, nj, nd);
+            if (c + step < cost[k]) {
+                cost[k] = c + step;
+                from[k] = static_cast<int>(key(i, j, d));
+                open.emplace(c + step, ni, nj, nd);
+            }
+        }
+    }
+    if (reached < 0)
+        return false;
+    // Back from the end: a corner wherever the direction changes.
+    std::vector<DPoint> corners;
+    int k = static_cast<int>(key(ei, ej, reached));
+    while (from[static_cast<std::size_t>(k)] >= 0) {
+        const int previous = from[static_cast<std::size_t>(k)];
+        if (previous % 4 != k % 4 && (previous / 4) != static_cast<int>(key(si, sj, 0) / 4)) {
+            const int node = previous / 4;
+            corners.push_back(at(node % nx, node / nx));
+        }
+        k = previous;
+    }
+    std::reverse(corners.begin(), corners.end());
+    out.insert(out.end(), corners.begin(), corners.end());
+    return true;
 }

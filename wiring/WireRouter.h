@@ -93,6 +93,7 @@ private:
     bool StaircaseRoute(const DPoint& p1, const DPoint& p2, int g, std::vector<DPoint>& out);
     DPoint Step(const DPoint& p, const DPoint& t, int axis, double& run);
     bool MoveIsFree(const DPoint& from, const DPoint& to);
+    bool ChannelRoute(const DPoint& s, const DPoint& e, std::vector<DPoint>& out);
 };
 
 // Helpers of the routers and wires: a contact's centre and rectangle (a wire

@@ -2,8 +2,13 @@
 
 #include "filtertool/CamLibraryNames.h"
 #include "filtertool/link/FilterInstances.h"
+#include "foundation/RtfMessage.h"
 
 #include <cmath>
+#include <optional>
+#include <algorithm>
+#include <set>
+#include <utility>
 
 namespace kfilter {
 
@@ -84,6 +89,192 @@ double ColumnTop(double chipHeight, double k, double camHeight) {
     return chipHeight - (k + 0.5) * chipHeight * 0.25 - camHeight * 0.5;
 }
 
+// What one build has made in KD20 and how it places and clocks the chip being filled.
+struct SendRecord {
+    std::set<std::string> chainTags; // the CAMs of the chain being built
+    std::vector<std::pair<std::string, std::string>> madeCams; // chip tag, CAM tag
+    std::vector<std::string> madeChips;
+    std::optional<double> columnLeft; // the chain's column on the chip being filled
+    std::optional<ClockData> chipClock; // the clock of the chain on that chip
+    std::optional<int> firstChipClock;  // the one on the chain's first chip
+};
+
+SendRecord& Record() {
+    static SendRecord record;
+    return record;
+}
+
+std::string TagOf(const Kd20Object& object, const char* interfaceName) {
+    const Kd20Object properties = object.Ref(interfaceName, "CustomProperties");
+    if (!properties.Call("ICustomProperties", "Contains", {QString(kFilterGuidTag)}).toBool())
+        return {};
+    return properties.Call("ICustomProperties", "Item", {QString(kFilterGuidTag)})
+        .toString()
+        .toStdString();
+}
+
+// The CAMs of the chip that are no part of the chain being built.
+std::vector<Kd20Object> OtherCams(const Kd20Object& chip) {
+    std::vector<Kd20Object> others;
+    for (const Kd20Object& cam : chip.Ref("IChip", "Cams").Items("ICams"))
+        if (!Record().chainTags.count(TagOf(cam, "ICam")))
+            others.push_back(cam);
+    return others;
+}
+
+// Sheet units between the chain's column and the objects beside it.
+constexpr double kColumnGap = 2.5;
+
+// The left edge of a column for the chain on the chip: the centre when no other CAM or IO
+// cell stands in the strip, else the free strip nearest to it (the centre when there is none;
+// KD20 then puts each CAM at the free place nearest to where it was asked).
+double FreeColumnLeft(const Kd20Object& chip, double chipWidth, double camWidth) {
+    struct Span {
+        double left, right;
+    };
+    std::vector<Span> taken;
+    const auto add = [&](const Kd20Object& object, const char* interfaceName) {
+        const double left = object.Get(interfaceName, "Left").toDouble();
+        taken.push_back({left, left + object.Get(interfaceName, "Width").toDouble()});
+    };
+    for (const Kd20Object& cam : OtherCams(chip))
+        add(cam, "ICam");
+    for (const Kd20Object& cell : chip.Ref("IChip", "IOCells").Items("IIOCells"))
+        add(cell, "IIOCell");
+    const double centre = (chipWidth - camWidth) * 0.5;
+    std::vector<double> candidates{centre};
+    for (const Span& s : taken)
+        candidates.insert(candidates.end(), {s.right + kColumnGap, s.left - kColumnGap - camWidth});
+    std::optional<double> best;
+    for (double left : candidates) {
+        if (left < 0 || left + camWidth > chipWidth)
+            continue;
+        const bool free = std::all_of(taken.begin(), taken.end(), [&](const Span& s) {
+            return left + camWidth + kColumnGap <= s.left || left >= s.right + kColumnGap;
+        });
+        if (free && (!best || std::fabs(left - centre) < std::fabs(*best - centre)))
+            best = left;
+    }
+    return best.value_or(centre);
+}
+
+// The type of the chip clock that clocks a CAM's clock input.
+int ChipClockType(const Kd20Object& camClock) {
+    return camClock.Ref("ICamClock", "ChipClock").Get("IChipClock", "Type").toInt();
+}
+
+// The chip clocks (types) that the chip's other CAMs use.
+std::set<int> ClocksInUse(const Kd20Object& chip) {
+    std::set<int> used;
+    for (const Kd20Object& cam : OtherCams(chip))
+        for (const Kd20Object& clock : cam.Ref("ICam", "Clocks").Items("ICamClocks"))
+            used.insert(ChipClockType(clock));
+    return used;
+}
+
+// Whether the clock data's dividers are the ones the chip's clock has now.
+bool DividersStand(const Kd20Object& chip, const ClockData& data) {
+    const Kd20Object clocks = chip.Ref("IChip", "Clocks");
+    const Kd20Object clock = ItemOf(clocks, "IChipClocks", data.ChipClock);
+    const Kd20Object system = clock.Ref("IChipClock", "SystemClock");
+    int systemDivider = 1, clockDivider = 1;
+    const double masterHz =
+        ItemOf(clocks, "IChipClocks", 10).Get("IChipClock", "Frequency").toDouble() * 1000;
+    const double systemHz =
+        data.AutoSysClock ? -1.0 : system.Get("IChipClock", "Frequency").toDouble() * 1000;
+    data.ChooseClockDividers(masterHz, systemHz, systemDivider, clockDivider);
+    return clock.Get("IChipClock", "Divider").toInt() == clockDivider &&
+           (!data.AutoSysClock || system.Get("IChipClock", "Divider").toInt() == systemDivider);
+}
+
+// The clock of the chain on the chip. Dividers that other CAMs follow are not changed behind
+// their back: with "Automatically adjust clocks" a chip clock in use by another CAM is kept
+// and a free one taken (the system clock is kept as it is when another CAM
+// follows it); when every clock is in use the user says whether to re-divide the asked one.
+// (The IO cells all follow Clock 0 and are not counted.)
+ClockData ClockForChip(const Kd20Object& chip, const ClockData& asked) {
+    ClockData clock = asked;
+    if (!clock.AutoClock)
+        return clock;
+    const std::set<int> used = ClocksInUse(chip);
+    if (used.empty())
+        return clock;
+    // Every chip clock of the families follows the system clock the filter would re-divide.
+    clock.AutoSysClock = false;
+    if (!used.count(clock.ChipClock) || DividersStand(chip, clock))
+        return clock;
+    const int last = ChipFamilyOfType(chip.Get("IChip", "ChipType").toInt()) == 0 ? 3 : 5;
+    for (int c = 0; c <= last; ++c)
+        if (!used.count(c)) {
+            clock.ChipClock = c;
+            return clock;
+        }
+    const std::string question =
+        "Every clock of chip " + chip.Get("IChip", "Name").toString().toStdString() +
+        " already clocks other CAMs.\n\nChange the dividers of Clock " +
+        std::to_string(clock.ChipClock) +
+        " for this filter?  The other CAMs on that clock change their frequencies with it.";
+    if (ShowMessageBox(question, "Chip Clock in Use", kMbYesNo | kMbIconQuestion) != kIdYes)
+        clock.AutoClock = false; // the filter takes the clock as it is
+    return clock;
+}
+
+// KD20's answers that a chip cannot take a CAM: no resources, or no free place on it.
+bool IsChipFull(const Kd20Error& error) {
+    return Contains(error, "Not enough resources") ||
+           Contains(error, "No available space for CAM placement.");
+}
+
+// A CAM placed where asked whose real size moves it along its column; KD20 refuses the move
+// when another object stands there, and the CAM stays where it is.
+void MoveInColumn(const Kd20Object& icam, const char* edge, double to) {
+    try {
+        icam.Set("ICam", edge, to);
+    } catch (const Kd20Error& e) {
+        if (!Contains(e, "The CAM cannot be placed there."))
+            throw;
+    }
+}
+
+// After a failed build: deletes the CAMs and chips that this build made (a failure of KD20
+// meanwhile leaves the rest as it is) and forgets their tags.
+void RemoveWhatTheBuildMade(CamPtrArray& chain) {
+    BuildContext& b = BuildContext::Instance();
+    SendRecord& record = Record();
+    std::set<std::string> gone;
+    for (const auto& [chipTag, camTag] : record.madeCams) {
+        gone.insert(camTag);
+        try {
+            const Kd20Object cam =
+                FindCamOnChipByFilterGuid(FindChipByFilterGuid(chipTag), camTag);
+            if (!cam.IsNull())
+                cam.Call("ICam", "Delete");
+        } catch (const Kd20Error&) {
+        }
+    }
+    for (int j = 0; j < chain.GetSize(); ++j)
+        if (gone.count(chain.GetAt(j).camGuid) || chain.GetAt(j).camGuid.empty()) {
+            chain.GetAt(j).camGuid.clear();
+            chain.GetAt(j).chipGuid.clear(); // a section that has no CAM has no chip
+        }
+    for (const std::string& chipTag : record.madeChips) {
+        try {
+            DeleteChipIfEmpty(chipTag);
+        } catch (const Kd20Error&) {
+        }
+        if (b.chipList)
+            for (int i = 0; i < int(b.chipList->size()); ++i)
+                if ((*b.chipList)[i] == chipTag) {
+                    b.RemoveChipAt(i);
+                    break;
+                }
+    }
+    for (int j = 0; j < chain.GetSize(); ++j)
+        for (const std::string& chipTag : record.madeChips)
+            if (chain.GetAt(j).chipGuid == chipTag)
+                chain.GetAt(j).chipGuid.clear();
+}
+
 } // namespace
 
 void SetSectionCamCheck(SectionCamCheck check) {
@@ -135,6 +326,7 @@ Kd20Object BuildSectionCam(BiquadCAM& cam) {
             }
             if (create) {
                 b.AppendChip(guid);
+                Record().madeChips.push_back(guid);
                 created = true;
             }
             break;
@@ -144,23 +336,40 @@ Kd20Object BuildSectionCam(BiquadCAM& cam) {
             b.chipType = chipType;
         cam.chipGuid = guid;
         (*b.chipList)[b.chipIndex] = guid;
-        if (b.sectionsOnChip == 0)
-            SetChipClock(chip, b.clockData);
+        SendRecord& record = Record();
+        if (b.sectionsOnChip == 0) {
+            record.columnLeft.reset();
+            record.chipClock.reset();
+            if (b.clockData) {
+                record.chipClock = ClockForChip(chip, *b.clockData);
+                if (b.chipIndex == 0)
+                    record.firstChipClock = record.chipClock->ChipClock;
+            }
+            SetChipClock(chip, record.chipClock ? &*record.chipClock : nullptr);
+        }
 
         const double chipWidth = chip.Get("IChip", "Width").toDouble();
         const double chipHeight = chip.Get("IChip", "Height").toDouble();
         const Kd20Object cams = chip.Ref("IChip", "Cams");
-        const int k = cams.Get("ICams", "Count").toInt();
-        const double left = (chipWidth - b.camWidth) * 0.5;
-        const double top = ColumnTop(chipHeight, k, b.camHeight);
+        // The chain's own column, on the chip's free room: the first section on the chip
+        // chooses it, each next one a quarter of the chip's height above the one before.
+        if (!record.columnLeft)
+            record.columnLeft = FreeColumnLeft(chip, chipWidth, b.camWidth);
+        const double left = *record.columnLeft;
+        const double top = ColumnTop(chipHeight, b.sectionsOnChip, b.camHeight);
         Kd20Object icam;
         try {
             if (CamCheck())
                 CamCheck()(chip, cam);
+            const std::string before = cam.camGuid;
             icam = FindOrCreateCam(cams, cam.camGuid, cam.name, CamTypePath(chipType, cam.camType),
                                    left, top, true, true, b.sectionsOnChip == 0, true);
+            if (cam.camGuid != before) {
+                record.madeCams.emplace_back(guid, cam.camGuid);
+                record.chainTags.insert(cam.camGuid);
+            }
         } catch (const Kd20Error& e) {
-            if (!Contains(e, "Not enough resources"))
+            if (!IsChipFull(e))
                 throw;
             cam.chipGuid = oldChip;
             cam.camGuid = oldCam;
@@ -183,21 +392,22 @@ Kd20Object BuildSectionCam(BiquadCAM& cam) {
         if ((cam.chipGuid != oldChip || cam.camGuid != oldCam) && !oldCam.empty())
             DeleteRealisedCam(oldChip, oldCam);
 
-        // A CAM placed where asked takes its real size into the column.
+        // A CAM placed where asked takes its real size into the column: the column is chosen
+        // again for the measured width.
         const double width = icam.Get("ICam", "Width").toDouble();
         if (std::fabs(b.camWidth - width) > 0.1 &&
             std::fabs(left - icam.Get("ICam", "Left").toDouble()) < 0.1) {
             b.camWidth = width;
-            icam.Set("ICam", "Left", (chipWidth - b.camWidth) * 0.5);
+            MoveInColumn(icam, "Left", FreeColumnLeft(chip, chipWidth, b.camWidth));
         }
         const double height = icam.Get("ICam", "Height").toDouble();
         if (std::fabs(b.camHeight - height) > 0.1 &&
             std::fabs(top - icam.Get("ICam", "Top").toDouble()) < 0.1) {
             b.camHeight = height;
-            const int now = cams.Get("ICams", "Count").toInt();
-            icam.Set("ICam", "Top", ColumnTop(chipHeight, now - 1, b.camHeight));
+            MoveInColumn(icam, "Top", ColumnTop(chipHeight, b.sectionsOnChip, b.camHeight));
         }
-        ConfigureSectionCam(icam, cam, b.clockData);
+        record.columnLeft = icam.Get("ICam", "Left").toDouble();
+        ConfigureSectionCam(icam, cam, Record().chipClock ? &*Record().chipClock : b.clockData);
         icam.Set("ICam", "Selected", false);
         return icam;
     }
@@ -210,13 +420,25 @@ void BuildFilterInDesigner(CamPtrArray& chain) {
     SelectBiquadCams(chain, false);
     b.chipIndex = 0;
     b.sectionsOnChip = 0;
-    for (int j = 0; j < chain.GetSize(); ++j) {
-        BuildSectionCam(chain.GetAt(j));
-        if (j == 0)
-            ReconnectFirstInput(chain.GetAt(0), b.inputPaths.at(b.chipIndex));
-        else
-            WireSections(chain.GetAt(j - 1), chain.GetAt(j));
-        ++b.sectionsOnChip;
+    SendRecord& record = Record();
+    record = SendRecord{};
+    for (int j = 0; j < chain.GetSize(); ++j)
+        if (!chain.GetAt(j).camGuid.empty())
+            record.chainTags.insert(chain.GetAt(j).camGuid);
+    try {
+        for (int j = 0; j < chain.GetSize(); ++j) {
+            BuildSectionCam(chain.GetAt(j));
+            if (j == 0)
+                ReconnectFirstInput(chain.GetAt(0), b.inputPaths.at(b.chipIndex));
+            else
+                WireSections(chain.GetAt(j - 1), chain.GetAt(j));
+            ++b.sectionsOnChip;
+        }
+    } catch (...) {
+        // A build that cannot be completed leaves no half-built chain behind.
+        RemoveWhatTheBuildMade(chain);
+        record = SendRecord{};
+        throw;
     }
     if (CamPtrArray* unused = chain.GetNoLongerUsed()) {
         DeleteCamsInDesigner(*unused);
@@ -246,6 +468,9 @@ void BuildInstanceChain(FilterInstance& instance, CamPtrArray& chain) {
         SetBuildChipList(&instance.chipGuids);
         context.SetClockData(&instance.clockData);
         BuildFilterInDesigner(chain);
+        // The filter keeps the clock that it took on its first chip.
+        if (const std::optional<int> taken = Record().firstChipClock)
+            instance.clockData.ChipClock = *taken;
     } catch (...) {
         restore();
         throw;

@@ -1,6 +1,7 @@
 #include "tools/kd2/Kd2Tool.h"
 #include "foundation/CFormat.h"
 #include "tools/kd2/Kd2Session.h"
+#include "tools/kd2/SheetLayout.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -43,7 +44,8 @@ int Usage(std::ostream& err) {
            "       kd2 simulate FILE.kd2 [--start S] [--end S] [--interpreted] [--out FOLDER]\n"
            "                    [--sim-folder DIR] [--stats]\n"
            "       kd2 check FILE.kd2\n"
-           "       kd2 report FILE.kd2 OUT.htm\n";
+           "       kd2 report FILE.kd2 OUT.htm\n"
+           "       kd2 layout FILE.kd2\n";
     return 2;
 }
 
@@ -184,6 +186,17 @@ int Resave(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return 1;
     }
     return 0;
+}
+
+// Every place where objects of the sheet lie on each other, one line each; 3 when there is one.
+int Layout(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Session session(err);
+    if (!Open(session, args[1], out, err))
+        return 1;
+    const std::vector<std::string> faults = SheetLayoutFaults(session.sheet);
+    for (const std::string& fault : faults)
+        out << fault << "\n";
+    return faults.empty() ? 0 : 3;
 }
 
 int Example(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -405,6 +418,8 @@ int RunKd2(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return RunCheckVerb(args, out, err);
         if (command == "report" && args.size() == 3)
             return RunReportVerb(args, out, err);
+        if (command == "layout" && args.size() == 2)
+            return Layout(args, out, err);
         if (command == "simulate" && args.size() >= 2)
             return Simulate(args, out, err);
     } catch (const KvError& e) {

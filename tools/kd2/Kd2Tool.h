@@ -12,8 +12,11 @@
 //   kd2 check FILE.kd2              runs the design rules: every issue with its status, then
 //                                   each chip's power estimate and resource rows
 //   kd2 report FILE.kd2 OUT.htm     writes the HTML design report, its pictures beside it
+//   kd2 layout FILE.kd2             every place where objects of the sheet lie on each other
+//                                   (tools/kd2/SheetLayout.h)
 //
-// Exit status: 0 done, 1 the file could not be read, loaded or written, 2 usage.
+// Exit status: 0 done, 1 the file could not be read, loaded or written, 2 usage, 3 (layout)
+// objects lie on each other.
 #pragma once
 
 #include <iosfwd>

@@ -288,6 +288,39 @@ protected:
         return realised;
     }
 
+    // kd2 layout of the circuit saved under the name: the places where objects of the sheet
+    // lie on each other (none: "").
+    std::string LayoutFaults(const std::string& name) {
+        QProcess kd2;
+        kd2.start(QString(KV_BINARY_DIR) + "/bin/kd2", {"layout", Q(SaveCircuit(name))});
+        EXPECT_TRUE(kd2.waitForFinished(60000));
+        const std::string faults = kd2.readAllStandardOutput().toStdString();
+        EXPECT_EQ(kd2.exitCode(), faults.empty() ? 0 : 3) << kd2.readAllStandardError().data();
+        return faults;
+    }
+    // The assumed size of a filter CAM as at program start (a build before measures it).
+    static void AssumeStartSizes() {
+        BuildContext::Instance().camWidth = 3.26666;
+        BuildContext::Instance().camHeight = 2.33333;
+    }
+    // The design of one second-order low pass at 1 kHz.
+    void DesignOneLowPass() {
+        const double w = 2 * M_PI * 1000;
+        ActiveFilter().SetCustomTransferFunction(TransferFunction(std::make_unique<StandardBiquad>(
+            Polynomial(0, 0, w * w), Polynomial(1, w / 0.707, w * w))));
+        const FilterUpdateHint all;
+        View().UpdateAllViews(&all);
+    }
+    static Kd20Object ChipClock(const Kd20Object& chip, int type) {
+        return Item(chip.Ref("IChip", "Clocks"), "IChipClocks", type);
+    }
+    static int ClockOfCam(const Kd20Object& cam, const char* input = "A") {
+        return Item(cam.Ref("ICam", "Clocks"), "ICamClocks", input)
+            .Ref("ICamClock", "ChipClock")
+            .Get("IChipClock", "Type")
+            .toInt();
+    }
+
     void SendFirstOrderLowPassesOfEitherSign(int chipType);
     void SendSecondOrderLowPassOfSign(double gain, const char* pol);
     // The CAMs of the active instance's chain in KD20, in order.
@@ -696,7 +729,8 @@ TEST_F(BuildTest, AKd20LostInTheMiddleOfASendIsRestartedOnce) {
 
 // A section that fits on no chip, not even on the chip the build has just made for it (KD20
 // stands in refusing every new CAM on a chip other than Chip1): the build makes one new chip,
-// deletes it again, reports KD20's text once and asks for no further chip.
+// deletes it again with the CAMs that the failed send made, reports KD20's text once and asks
+// for no further chip.
 TEST_F(BuildTest, ASectionThatFitsNowhereEndsTheBuildAfterOneNewChip) {
     const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
     ASSERT_TRUE(StartProgram());
@@ -717,18 +751,20 @@ TEST_F(BuildTest, ASectionThatFitsNowhereEndsTheBuildAfterOneNewChip) {
     });
     ASSERT_TRUE(Execute(ID_SEND_FILTER));
     SetSectionCamCheck(nullptr);
-    // Chip1 took four CAMs and refused the fifth itself; Filter0 refused it too and is gone.
+    // Chip1 took four CAMs and refused the fifth itself; Filter0 refused it too and is gone, and
+    // so are the four CAMs of the failed send.
     EXPECT_EQ(asked,
               (std::vector<std::string>{"Chip1", "Chip1", "Chip1", "Chip1", "Chip1", "Filter0"}));
     EXPECT_EQ(chipsAdded, 1);
     EXPECT_EQ(Chips().Get("IChips", "Count").toInt(), 1);
-    EXPECT_EQ(chip.Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 4);
+    EXPECT_EQ(chip.Ref("IChip", "Cams").Get("ICams", "Count").toInt(), 0);
     const FilterInstance& instance = ActiveFilterInstance();
     ASSERT_EQ(instance.chipGuids.size(), 1u);
     EXPECT_FALSE(FindChipByFilterGuid(instance.chipGuids[0]).IsNull());
-    const BiquadCAM& fifth = instance.realisedCams.GetAt(4);
-    EXPECT_TRUE(fifth.camGuid.empty());
-    EXPECT_TRUE(fifth.chipGuid.empty());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(instance.realisedCams.GetAt(i).camGuid.empty()) << i;
+        EXPECT_TRUE(instance.realisedCams.GetAt(i).chipGuid.empty()) << i;
+    }
     ASSERT_EQ(m_seen.errors.size() + Boxes().size(), 1u);
     const std::string shown = m_seen.errors.empty() ? Boxes().front() : m_seen.errors.front();
     EXPECT_NE(shown.find(refusal), std::string::npos) << shown;
@@ -737,9 +773,9 @@ TEST_F(BuildTest, ASectionThatFitsNowhereEndsTheBuildAfterOneNewChip) {
 }
 
 // A send that KD20 refuses part-way (a CAM of the user's already has the name of the chain's
-// second CAM) and is sent again once that CAM is gone: the CAMs of the first send are found
-// again, none is made twice.
-TEST_F(BuildTest, ASendThatFailedPartWayIsSentAgainWithoutDuplicates) {
+// second CAM): what the send made is gone again, no instance is stored on the chip, and the
+// send made again once that CAM is gone builds the whole chain.
+TEST_F(BuildTest, ASendThatFailsPartWayLeavesNothingItMade) {
     const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
     ASSERT_TRUE(StartProgram());
     DesignBandPass();
@@ -751,10 +787,15 @@ TEST_F(BuildTest, ASendThatFailedPartWayIsSentAgainWithoutDuplicates) {
     const FilterInstance& instance = ActiveFilterInstance();
     const CamPtrArray& chain = instance.realisedCams;
     ASSERT_EQ(chain.GetSize(), 4);
-    const std::string first = chain.GetAt(0).camGuid;
-    EXPECT_FALSE(first.empty());
-    EXPECT_TRUE(chain.GetAt(1).camGuid.empty());
-    EXPECT_EQ(cams.Get("ICams", "Count").toInt(), 2); // the first CAM and the user's
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(chain.GetAt(i).camGuid.empty()) << i;
+        EXPECT_TRUE(chain.GetAt(i).chipGuid.empty()) << i;
+    }
+    EXPECT_EQ(cams.Get("ICams", "Count").toInt(), 1); // the user's
+    EXPECT_EQ(Chips().Get("IChips", "Count").toInt(), 1);
+    EXPECT_FALSE(chip.Ref("IChip", "CustomProperties")
+                     .Call("ICustomProperties", "Contains", {"FilterInstance0"})
+                     .toBool());
 
     users.Call("ICam", "Delete");
     Records().ClearRecords();
@@ -763,10 +804,134 @@ TEST_F(BuildTest, ASendThatFailedPartWayIsSentAgainWithoutDuplicates) {
     EXPECT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
     EXPECT_EQ(cams.Get("ICams", "Count").toInt(), 4);
-    EXPECT_EQ(chain.GetAt(0).camGuid, first);
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(FindCamOnChipByFilterGuid(chip, chain.GetAt(i).camGuid).IsNull()) << i;
     EXPECT_TRUE(PlotState().realisedDataShown);
+}
+
+// The target chip holds a CAM of the user's beside where the chain's column would stand: the
+// send builds every section (before, the first CAM's move to its measured width was refused
+// with "The CAM cannot be placed there." and the send stopped after one CAM, storing nothing),
+// in one column of their own clear of the user's CAM; the instance is stored on the chip;
+// nothing on the sheet lies on anything else.
+TEST_F(BuildTest, ASendOntoAChipHoldingCamsBuildsEverySectionInAColumnOfItsOwn) {
+    AssumeStartSizes();
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    const Kd20Object cams = chip.Ref("IChip", "Cams");
+    const Kd20Object users =
+        cams.CallRef("ICams", "Add", {Variant(Q(CamTypePath(0, "GainInv")))},
+                     {{"Name", "Users"}, {"posX", 8.5}, {"posY", 17.58}}, true);
+    ASSERT_TRUE(StartProgram());
+    DesignBandPass();
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+    const FilterInstance& instance = ActiveFilterInstance();
+    const CamPtrArray& chain = instance.realisedCams;
+    ASSERT_EQ(chain.GetSize(), 4);
+    ASSERT_EQ(instance.chipGuids.size(), 1u);
+    EXPECT_EQ(FindChipByFilterGuid(instance.chipGuids[0]).Path(), chip.Path());
+    const double usersRight =
+        users.Get("ICam", "Left").toDouble() + users.Get("ICam", "Width").toDouble();
+    std::vector<double> lefts;
+    for (int i = 0; i < chain.GetSize(); ++i) {
+        const Kd20Object cam =
+            FindCamOnChipByFilterGuid(FindChipByFilterGuid(chain.GetAt(i).chipGuid),
+                                      chain.GetAt(i).camGuid);
+        ASSERT_FALSE(cam.IsNull()) << i;
+        if (chain.GetAt(i).chipGuid == instance.chipGuids[0])
+            lefts.push_back(cam.Get("ICam", "Left").toDouble());
+    }
+    ASSERT_EQ(lefts.size(), 4u);
+    for (double left : lefts) {
+        EXPECT_NEAR(left, lefts.front(), 1e-9);
+        EXPECT_GT(left, usersRight);
+    }
+    const Kd20Object properties = chip.Ref("IChip", "CustomProperties");
+    EXPECT_TRUE(properties.Call("ICustomProperties", "Contains", {"FilterInstance0"}).toBool());
+    EXPECT_EQ(LayoutFaults("held.kd2"), "");
+}
+
+// A chip clock that another CAM follows keeps its dividers: Clock 0 divided to 1 MHz clocks the
+// user's 15 kHz filter, which stays at 15 kHz (before, the send re-divided Clock 0 for its own
+// filter and moved the user's corner); the filter takes the free Clock 1, divided as the clock
+// data chooses, and the instance keeps it.
+TEST_F(BuildTest, AClockThatOtherCamsFollowKeepsItsDividersAndTheFilterTakesAFreeOne) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ChipClock(chip, 0).Set("IChipClock", "Divider", 16); // the 16 MHz master clock divided
+    ASSERT_DOUBLE_EQ(ChipClock(chip, 0).Get("IChipClock", "Frequency").toDouble(), 1000);
+    const Kd20Object theirs =
+        chip.Ref("IChip", "Cams")
+            .CallRef("ICams", "Add", {Variant(Q(CamTypePath(0, "FilterBiquad")))},
+                     {{"Name", "Theirs"}}, true);
+    const Kd20Object corner =
+        Item(theirs.Ref("ICam", "Parameters"), "ICamParameters",
+             Q(LibraryParameterName("FilterBiquad", "Fo")));
+    corner.Set("ICamParameter", "Value", 15.0);
+    const double realised = corner.Get("ICamParameter", "Realized").toDouble();
+    ASSERT_NEAR(realised, 15, 0.5);
+    ASSERT_TRUE(StartProgram());
+    DesignOneLowPass();
+    FilterInstance& instance = ActiveFilterInstance();
+    ASSERT_TRUE(instance.clockData.AutoClock);
+    ASSERT_EQ(instance.clockData.ChipClock, 0);
+    ASSERT_TRUE(Execute(ID_SEND_FILTER));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+    EXPECT_EQ(ChipClock(chip, 0).Get("IChipClock", "Divider").toInt(), 16);
+    EXPECT_EQ(corner.Get("ICamParameter", "Realized").toDouble(), realised);
+    EXPECT_EQ(ClockOfCam(theirs), 0);
+    EXPECT_EQ(instance.clockData.ChipClock, 1);
+    const std::vector<Kd20Object> built = ChainInKd20();
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(ClockOfCam(built[0]), 1);
+    int p = 1, q = 1;
+    instance.clockData.ChooseClockDividers(
+        ChipClock(chip, 10).Get("IChipClock", "Frequency").toDouble() * 1000,
+        ChipClock(chip, 7).Get("IChipClock", "Frequency").toDouble() * 1000, p, q);
+    EXPECT_EQ(ChipClock(chip, 1).Get("IChipClock", "Divider").toInt(), q);
+    EXPECT_NE(q, 16);
+}
+
+// Every clock of the chip follows another CAM (two integrators on Clocks 0 and 1, 2 and 3): the
+// send asks before it re-divides the filter's clock; No builds the filter on the clock as it is,
+// Yes re-divides it.
+TEST_F(BuildTest, WhenEveryClockIsInUseTheSendAsksBeforeItReDividesOne) {
+    const Kd20Object chip = Chips().CallRef("IChips", "Add", {0}, {{"Name", "Chip1"}}, true);
+    ChipClock(chip, 0).Set("IChipClock", "Divider", 4);
+    const Kd20Object cams = chip.Ref("IChip", "Cams");
+    for (int k = 0; k < 2; ++k) {
+        const Kd20Object integrator =
+            cams.CallRef("ICams", "Add", {Variant(Q(CamTypePath(0, "Integrator")))}, {}, true);
+        Item(integrator.Ref("ICam", "Clocks"), "ICamClocks", "A")
+            .Set("ICamClock", "ChipClock", 2 * k);
+        Item(integrator.Ref("ICam", "Clocks"), "ICamClocks", "B")
+            .Set("ICamClock", "ChipClock", 2 * k + 1);
+    }
+    ASSERT_TRUE(StartProgram());
+    DesignOneLowPass();
+    // (The record shows each line end as a blank.)
+    const std::string question = "box Chip Clock in Use|24|Every clock of chip Chip1 already "
+                                 "clocks other CAMs.  Change the dividers of Clock 0 for "
+                                 "this filter?  The other CAMs on that clock change their "
+                                 "frequencies with it. -> ";
+    struct Row {
+        const char* answer;
+        bool divided;
+    };
+    for (const Row& row : {Row{"no", false}, Row{"yes", true}}) {
+        SCOPED_TRACE(row.answer);
+        Records().ClearRecords();
+        Answer(row.answer);
+        ASSERT_TRUE(Execute(ID_SEND_FILTER));
+        ASSERT_TRUE(m_seen.errors.empty()) << m_seen.errors.front();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{question + row.answer});
+        const std::vector<Kd20Object> built = ChainInKd20();
+        ASSERT_EQ(built.size(), 1u);
+        EXPECT_EQ(ClockOfCam(built[0]), 0);
+        EXPECT_EQ(ChipClock(chip, 0).Get("IChipClock", "Divider").toInt() != 4, row.divided);
+        EXPECT_EQ(ActiveFilterInstance().clockData.ChipClock, 0);
+    }
 }
 
 // First-order low passes of either sign (a custom design of two sections, +2 at 1 kHz and -0.5

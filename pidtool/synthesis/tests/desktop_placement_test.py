@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+"""Both tools build beside a user's CAMs as a user drives them, on an X server of the test's own.
+
+KD20 is shown with two chips that hold a CAM of the user's each. KorvaneFilter, started with
+KD20's process id as its Tools menu starts it, sends its filter with the keys of Target > Send
+Filter; KorvanePID, started the same way, takes the second chip in its target dialog and is
+told Yes when it asks about the CAMs already there. The circuit KD20 then saves is read with
+kd2 layout: nothing of the filter's chip lies on anything else, and no CAM overlaps another or
+leaves its chip's body.
+
+Runs inside its own dbus-run-session (ctest starts it so) and starts its own Xvfb.
+
+    desktop_placement_test.py KD20 KORVANEFILTER KORVANEPID KD2 WORK_FOLDER
+"""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+import dbus
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "app", "ui", "tests"))
+import desktop_session as ds  # noqa: E402
+
+KD20, FILTER, PID, KD2, WORK = sys.argv[1:6]
+del sys.argv[1:6]
+
+PREFIX = "com.korvane.KorvaneDesigner2."
+
+
+def xdotool(*args):
+    return ds.xdotool(ENV, *args)
+
+
+def wait_until(condition, seconds=60):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def window_of(process):
+    found = []
+    wait_until(lambda: found.extend(
+        xdotool("search", "--onlyvisible", "--pid", str(process.pid)).split()) or found)
+    if not found:
+        raise RuntimeError("no window")
+    return found[-1]
+
+
+def keys(process, *sequence):
+    """The keys typed into the program's front window, as the user types them."""
+    for key in sequence:
+        window = window_of(process)
+        xdotool("windowfocus", "--sync", window)
+        time.sleep(0.3)
+        xdotool("key", "--clearmodifiers", key)
+        time.sleep(0.6)
+
+
+class Kd20:
+    def __init__(self):
+        self.process = subprocess.Popen([KD20, "-Automation"], env=ENV)
+        self.bus = dbus.SessionBus()
+        self.name = PREFIX + "Pid%d" % self.process.pid
+        if not wait_until(self.up):
+            raise RuntimeError("KD20 did not come onto the bus")
+        self.set("/Application", "IApplication", "Visible", True)
+        for key, value in zip(("Left", "Top", "Width", "Height"), (0, 0, 900, 900)):
+            self.set("/Application", "IApplication", key, dbus.Int32(value))
+
+    def up(self):
+        try:
+            self.bus.get_object(self.name, "/Application").Introspect(
+                dbus_interface="org.freedesktop.DBus.Introspectable")
+            return True
+        except dbus.DBusException:
+            return False
+
+    def get(self, path, iface, name):
+        return self.bus.get_object(self.name, path).Get(
+            PREFIX + iface, name, dbus_interface="org.freedesktop.DBus.Properties")
+
+    def set(self, path, iface, name, value):
+        self.bus.get_object(self.name, path).Set(
+            PREFIX + iface, name, value, dbus_interface="org.freedesktop.DBus.Properties")
+
+    def call(self, path, iface, member, *args):
+        return getattr(self.bus.get_object(self.name, path), member)(
+            *args, dbus_interface=PREFIX + iface)
+
+    def cam_count(self, chip):
+        return int(self.get(self.get(chip, "IChip", "Cams"), "ICams", "Count"))
+
+    def quit(self):
+        try:
+            self.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
+            self.process.wait(timeout=20)
+        except (dbus.DBusException, subprocess.TimeoutExpired):
+            self.process.kill()
+            self.process.wait()
+
+
+def setUpModule():
+    global ENV, server, kd20
+    server, display = ds.start_x_server()
+    ENV = ds.session_environment(WORK, display)
+    kd20 = Kd20()
+
+
+def tearDownModule():
+    if globals().get("kd20"):
+        kd20.quit()
+    server.terminate()
+    server.wait()
+
+
+class BesideTheUsersCams(unittest.TestCase):
+    def layout(self, name):
+        path = os.path.join(WORK, name)
+        kd20.call("/Application/Document", "IDocument", "SaveAs", path,
+                  {"addToRecentFiles": False})
+        return subprocess.run([KD2, "layout", path], capture_output=True, text=True).stdout
+
+    def test_a_sent_filter_and_a_built_controller_lie_clear(self):
+        chips = "/Application/Workspace/Chips"
+        made = []
+        for name in ("Chip1", "Chip2"):
+            chip = kd20.call(chips, "IChips", "Add", dbus.Int32(0), {"Name": name})
+            kd20.call(kd20.get(chip, "IChip", "Cams"), "ICams", "Add", "KorvaneZephan\\GainInv",
+                      {"Name": "Users"})
+            made.append(chip)
+        first, second = made
+
+        tool = subprocess.Popen([FILTER, "/processid:%d" % kd20.process.pid], env=ENV)
+        try:
+            window_of(tool)
+            time.sleep(3)  # linked, it reads KD20's instances once its window is shown
+            keys(tool, "alt+t", "s")
+            self.assertTrue(wait_until(lambda: kd20.cam_count(first) >= 3),
+                            "the filter was sent")
+            time.sleep(1)
+            self.assertEqual(self.layout("filter.kd2"), "")
+        finally:
+            tool.kill()
+            tool.wait()
+
+        tool = subprocess.Popen([PID, "/processid:%d" % kd20.process.pid, "/kd2"], env=ENV)
+        try:
+            # The target dialog: into the chip list, the second chip, OK; then Yes to building
+            # beside its CAM.
+            window_of(tool)
+            time.sleep(3)
+            keys(tool, "Tab", "Down", "Down", "Return", "Return")
+            self.assertTrue(wait_until(lambda: kd20.cam_count(second) >= 4),
+                            "the controller was built")
+            time.sleep(1)
+            faults = self.layout("both.kd2").splitlines()
+        finally:
+            tool.kill()
+            tool.wait()
+        self.assertEqual([f for f in faults if "chip Chip1" in f], [])
+        self.assertEqual([f for f in faults if " overlaps " in f or " leaves " in f], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
