@@ -48,13 +48,14 @@ RgbImage SymbolImageOf(const kvbitmap& bitmap) {
     return image;
 }
 
-void DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin, GrafUtil& layer) {
+void DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin, GrafUtil& layer,
+                     KvColour mask) {
     const double zoom = layer.GetZoom();
     const DPoint o = layer.SnapToPixel(origin);
     for (const LineDrawing::PolyLine& line : drawing.GetPolyLines()) {
         if (line.points.size() < 2)
             continue;
-        layer.SelectPen(line.color.GetColorRef(), std::max(1, static_cast<int>(zoom)));
+        layer.SelectPen(line.color.GetColorRef() & mask, std::max(1, static_cast<int>(zoom)));
         auto at = [&](const std::pair<int, int>& p) {
             const DPoint d = layer.DeviceToWorld(p.first, p.second, false);
             return layer.SnapToPixel(DPoint(o.x + zoom * d.x, o.y + zoom * d.y));
@@ -67,11 +68,17 @@ void DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin, GrafUtil&
         }
     }
     const int oldMode = layer.SetBackgroundMode(kBackgroundTransparent);
+    FontSpec font;
+    layer.GetCurrentFont(font);
+    FontSpec symbolFont = font;
+    symbolFont.height = kSymbolTextPixels;
+    layer.SelectFont(symbolFont);
     for (const LineDrawing::PolyText& text : drawing.GetTexts()) {
-        layer.SelectPen(text.color.GetColorRef(), 1);
+        layer.SelectPen(text.color.GetColorRef() & mask, 1);
         const DPoint d = layer.DeviceToWorld(text.x, text.y, false);
-        layer.DrawTextInRect(text.text, DPoint(o.x + zoom * d.x, o.y + zoom * d.y),
-                             0.25 * text.height, 3);
+        const double size = std::max(0.25 * text.height, kSymbolTextLeastPixels / kSymbolTextPixels);
+        layer.DrawTextInRect(text.text, DPoint(o.x + zoom * d.x, o.y + zoom * d.y), size, 3);
     }
+    layer.SelectFont(font);
     layer.SetBackgroundMode(oldMode);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cam/CamSymbolDrawing.h"
 #include "cam/CamText.h"
 #include "cam/LineDrawing.h"
 #include "cam/tests/TestSupport.h"
@@ -151,4 +152,78 @@ TEST(LineDrawingColours, EveryNamedColour) {
     RgbColor c;
     EXPECT_FALSE(FindNamedColor("white", c));
     EXPECT_FALSE(FindNamedColor("GREY", c));
+}
+
+// ---- drawing ---------------------------------------------------------------
+
+namespace {
+
+// The heights and colours of the texts of a drawing drawn at a zoom, and the
+// colour of its poly line's pen, through a recording layer.
+struct Drawn {
+    std::vector<std::string> texts;
+    std::string linePen;
+    FontSpec fontAfter;
+};
+
+Drawn DrawAt(const LineDrawing& drawing, double zoom, KvColour mask) {
+    RecordingGrafTarget target;
+    GrafUtil layer(&target, &target);
+    layer.HandleSize(0, 1000, 800);
+    layer.SetZoom(zoom, -1, -1);
+    FontSpec face;
+    face.face = "Sans";
+    layer.SelectFont(face);
+    target.calls.clear();
+    DrawLineDrawing(drawing, DPoint(10, 10), layer, mask);
+    Drawn d;
+    for (const std::string& call : target.calls) {
+        if (call.rfind("text ", 0) == 0)
+            d.texts.push_back(call.substr(call.find(" h")));
+        else if (call.rfind("pen ", 0) == 0 && d.linePen.empty())
+            d.linePen = call;
+    }
+    layer.GetCurrentFont(d.fontAfter);
+    return d;
+}
+
+} // namespace
+
+// A caption is drawn in the layer's face, 24 pixels per unit of its size value
+// (a quarter of its height, 1.75 x its scale) times the zoom, and never below 9
+// pixels at zoom 1 (the least is reached at a scale of 0.857): the library's
+// captions of scale 0.55 to 1.2 read at the opening zoom. The colours combine with the mask (a selected CAM's symbol).
+TEST(LineDrawingDraw, CaptionsAreLegibleAndColoursTakeTheMask) {
+    const Read r = ReadBlock("POLYLINE: BLUE 0 0 10 10\n"
+                             "TEXT: BLACK 1 1 0.5 \"a\"\n"
+                             "TEXT: BLACK 1 1 0.85 \"b\"\n"
+                             "TEXT: BLACK 1 1 0.9 \"c\"\n"
+                             "TEXT: BLACK 1 1 1.0 \"d\"\n"
+                             "TEXT: WHITE 1 1 1.2 \"e\"\n"
+                             "ENDLINEDRAWING:\n");
+    ASSERT_EQ(r.result, 0) << r.drawing.GetErrorText();
+    struct Row {
+        double zoom;
+        KvColour mask;
+        std::vector<std::string> texts;
+        const char* linePen;
+    } rows[] = {
+        {1.0, kColourWhite,
+         {" h9 #000000 a", " h9 #000000 b", " h9 #000000 c", " h11 #000000 d", " h13 #FFFFFF e"},
+         "pen #FF0000 1 0"},
+        {2.0, kColourWhite,
+         {" h18 #000000 a", " h18 #000000 b", " h19 #000000 c", " h21 #000000 d",
+          " h25 #FFFFFF e"},
+         "pen #FF0000 2 0"},
+        {1.0, 0x8080FF,
+         {" h9 #000000 a", " h9 #000000 b", " h9 #000000 c", " h11 #000000 d", " h13 #8080FF e"},
+         "pen #800000 1 0"},
+    };
+    for (const Row& row : rows) {
+        const Drawn d = DrawAt(r.drawing, row.zoom, row.mask);
+        EXPECT_EQ(d.texts, row.texts) << row.zoom;
+        EXPECT_EQ(d.linePen, row.linePen) << row.zoom;
+        EXPECT_EQ(d.fontAfter.face, "Sans") << "the layer's font comes back";
+        EXPECT_EQ(d.fontAfter.height, 13);
+    }
 }

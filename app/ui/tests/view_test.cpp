@@ -38,8 +38,9 @@ using namespace kd20;
 namespace {
 
 // The share of the symbol's own pixels (those that differ from the black
-// sheet) that the picture shows at the symbol's place, and how many of them
-// the picture shows one symbol width further left, where nothing is drawn.
+// sheet) that the picture shows at the symbol's place (the rest lies under the
+// line drawing and its caption), and how many of them the picture shows one
+// symbol width further left, where nothing is drawn.
 struct Match {
     double here = 0.0;
     double beside = 0.0;
@@ -80,14 +81,14 @@ TEST_F(ViewTest, ScreenshotShowsTheChipsCamsAndWiresWhereTheSheetPlacesThem) {
     ASSERT_EQ(cams.size(), 3u);
     for (CAMg* cam : cams) {
         const Match m = SymbolMatch(picture, *cam);
-        EXPECT_GT(m.here, 0.9) << cam->GetUserVisibleInstanceName();
+        EXPECT_GT(m.here, 0.85) << cam->GetUserVisibleInstanceName();
         EXPECT_LT(m.beside, 0.1) << cam->GetUserVisibleInstanceName();
     }
     // The same pixels reach the screenshot of the whole window.
     const QPoint offset = Viewport()->mapTo(m_app->MainFrame(), QPoint(0, 0));
     const QImage grabbed = shot.copy(QRect(offset, Viewport()->size()));
     for (CAMg* cam : cams)
-        EXPECT_GT(SymbolMatch(grabbed.convertToFormat(QImage::Format_RGB32), *cam).here, 0.9);
+        EXPECT_GT(SymbolMatch(grabbed.convertToFormat(QImage::Format_RGB32), *cam).here, 0.85);
 
     // The chip's outline in its border colour (the active chip is red).
     chip* c = Singleton<ChipManager>::Instance().GetChips().front();
@@ -373,7 +374,7 @@ TEST_F(ViewTest, OpenChangeSaveAndOpenAgainThroughTheCommands) {
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
     View().PaintSheet();
     for (CAMg* cam : PlainCams())
-        EXPECT_GT(SymbolMatch(View().Frame(), *cam).here, 0.9);
+        EXPECT_GT(SymbolMatch(View().Frame(), *cam).here, 0.85);
 }
 
 TEST_F(ViewTest, TheRecoveryOpensAsAnUntitledModifiedCircuit) {
@@ -493,4 +494,30 @@ TEST_F(ViewTest, ANewCircuitHasTheDefaultChipWithItsIOCellsAcrossItsOutline) {
         EXPECT_LT(p.y, outline.bottom) << cell->GetName();
     }
     EXPECT_FALSE(m_app->Document()->IsModified());
+}
+
+TEST_F(ViewTest, IOCellsSitCentredOnTheOutlineClearOfTheMeterButton) {
+    ASSERT_TRUE(Start({}));
+    for (const char* part : {"KV641R4", "KV672R4"}) {
+        chip* c = Sheet().NewChipAt(GetChipTypeFromName(part), 80, 10);
+        View().PaintSheet();
+        int l = 0, t = 0, r = 0, b = 0;
+        c->GetDeviceRect(l, t, r, b);
+        ASSERT_NE(c->GetResourcePanel(), nullptr);
+        const IRect button = c->GetResourcePanel()->GetShownRect();
+        ASSERT_FALSE(button.IsRectEmpty()) << part;
+        ASSERT_EQ(c->GetIOCells().size(), 8u) << part;
+        for (const auto& held : c->GetIOCells()) {
+            auto* cell = static_cast<CAMg*>(held.get());
+            const IRect symbol = cell->GetSymbolExtent();
+            const long edge = cell->GetOrientationText() == "left" ? l : r;
+            EXPECT_LE(std::abs((symbol.left + symbol.right) / 2 - edge), 1)
+                << part << " " << cell->GetUserVisibleInstanceName() << ": centred on the outline";
+            const bool clear = symbol.bottom <= button.top || symbol.top >= button.bottom ||
+                               symbol.right <= button.left || symbol.left >= button.right;
+            EXPECT_TRUE(clear) << part << " " << cell->GetUserVisibleInstanceName();
+            EXPECT_GT(symbol.top, t) << cell->GetUserVisibleInstanceName();
+            EXPECT_LT(symbol.bottom, b) << cell->GetUserVisibleInstanceName();
+        }
+    }
 }
