@@ -123,6 +123,9 @@ public:
     void Select(Drawable* object) override;
     std::vector<Drawable*> GetSelectedObjects() const override;
     KvColour GetSelectionColour() const override { return m_selectionColour; }
+    // The colour of selected wires and labels (the window gives the display
+    // page's selected item colour).
+    void SetSelectionColour(KvColour colour) { m_selectionColour = colour; }
     // Through the view of the selection (none headless without one).
     void UpdateWindow() override;
     void PlaySoundFile(const std::string& path) override;

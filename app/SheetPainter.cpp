@@ -1,6 +1,7 @@
 #include "app/SheetPainter.h"
 
 #include "app/DesignMarks.h"
+#include "app/SelectionManager.h"
 
 #include "cam/CAMg.h"
 #include "cam/CamSymbolDrawing.h"
@@ -9,6 +10,7 @@
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
+#include "foundation/Singleton.h"
 
 #include <cmath>
 
@@ -25,12 +27,17 @@ unsigned long long Checksum(const kvbitmap& b) {
 
 } // namespace
 
-const RgbImage& SheetPainter::ImageOf(const kvbitmap& bitmap) {
-    Cached& c = m_images[&bitmap];
+const RgbImage& SheetPainter::ImageOf(const kvbitmap& bitmap, KvColour mask) {
+    Cached& c = m_images[{&bitmap, mask}];
     const unsigned long long sum = Checksum(bitmap);
     if (c.image.pixels.empty() || c.checksum != sum) {
         const unsigned generation = c.image.generation + 1;
         c.image = SymbolImageOf(bitmap);
+        // The mask is a colour reference (red in the low byte), the pixels ARGB.
+        const std::uint32_t argbMask = 0xFF000000u | ((mask & 0xFFu) << 16) | (mask & 0xFF00u) |
+                                       ((mask >> 16) & 0xFFu);
+        for (std::uint32_t& pixel : c.image.pixels)
+            pixel &= argbMask;
         c.image.generation = generation;
         c.checksum = sum;
     }
@@ -45,7 +52,8 @@ void SheetPainter::DrawChip(chip& c, GrafUtil& layer) {
     const bool active = c.IsActive() && m_display.activeChipColours;
     const KvColour border = m_display.colours[active ? kActiveChipBorder : kInactiveChipBorder];
     const KvColour text = m_display.colours[active ? kActiveChipText : kInactiveChipText];
-    const KvColour background = m_display.colours[kUnselectedChipBackground];
+    const KvColour background =
+        m_display.colours[IsSelected(c) ? kSelectedChipBackground : kUnselectedChipBackground];
     const DRect outline = layer.DeviceToWorldRect(IRect{l, t, r, b});
     const BrushSpec oldBrush = layer.SelectBrush(background);
     const PenSpec oldPen = layer.SelectPen(border, 1);
@@ -93,12 +101,19 @@ void SheetPainter::DrawResourceMeter(chip& c, GrafUtil& layer) {
     c.PaintResourcePanel(layer);
 }
 
+bool SheetPainter::IsSelected(const Drawable& object) {
+    return Singleton<SelectionManager>::Instance().IsSelected(&object);
+}
+
 void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
     const IRect symbol = cam.GetSymbolExtent();
-    if (symbol.IsRectEmpty())
+    if (symbol.IsRectEmpty() || cam.IsHidden())
         return;
+    // A selected CAM shows its symbol combined with the selection colour (the
+    // white body takes the colour, the black drawing stays black).
+    const KvColour mask = IsSelected(cam) ? m_display.colours[kSelectedItemColour] : kColourWhite;
     if (const kvbitmap* bitmap = cam.GetSymbolBitmap()) {
-        const RgbImage& image = ImageOf(*bitmap);
+        const RgbImage& image = ImageOf(*bitmap, mask);
         if (!image.pixels.empty()) {
             BitmapRef ref;
             ref.width = image.width;
@@ -110,7 +125,15 @@ void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
     const PenSpec oldPen = layer.GetCurrentPen();
     const BrushSpec oldBrush = layer.GetCurrentBrush();
     const DRect world = layer.DeviceToWorldRect(symbol);
-    DrawLineDrawing(cam.GetLineDrawing(), world.TopLeft(), layer);
+    DrawLineDrawing(cam.GetLineDrawing(), world.TopLeft(), layer, mask);
+    const bool ioCell = cam.GetObjectType() == kObjectIOCell;
+    // A module whose approval mark does not hold is outlined in blue (the IO
+    // cells are the chips' own and carry no mark).
+    if (!ioCell && !cam.IsApproved()) {
+        layer.SelectPen(kUnapprovedOutline, 1);
+        layer.SelectBrushEx(BrushSpec{kColourWhite, true});
+        layer.GetTarget()->Rectangle(symbol, true, false);
+    }
     DesignMarks* marks = GetDesignMarks();
     for (const auto& contact : cam.GetContacts()) {
         // A design-rule marker is drawn in place of the contact and becomes its rectangle.
@@ -131,4 +154,39 @@ void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
     int bitmap = 0;
     if (marks && marks->GetCamMarker(cam, bitmap))
         DrawMarker(layer, bitmap, DPoint(world.right - 0.25, world.top));
+    // The lock mark of a CAM locked to its CAB, at the symbol's top left.
+    if (cam.lockedInPresentCab)
+        layer.DrawBitmapResource(kLockMark, DPoint(world.left + 0.25, world.top));
+    if (ioCell)
+        DrawIOCellName(cam, layer);
+}
+
+DRect SheetPainter::IOCellNameRect(CAMg& cell, GrafUtil& layer) {
+    const std::string& name = cell.GetUserVisibleInstanceName();
+    const IRect extent = cell.GetSymbolExtent();
+    if (name.empty() || extent.IsRectEmpty())
+        return DRect(0, 0, 0, 0);
+    // Below the symbol (the probes on its contacts rise above it), outside the
+    // chip: ending at the outline on the chip's left side, starting there on
+    // its right side.
+    const DRect symbol = layer.DeviceToWorldRect(extent);
+    const DPoint size = layer.MeasureText(name, kIOCellNameScale);
+    const double middle = (symbol.left + symbol.right) / 2;
+    const double left = cell.GetOrientationText() == "right" ? middle : middle - size.x;
+    return DRect(left, symbol.bottom, left + size.x, symbol.bottom + size.y);
+}
+
+void SheetPainter::DrawIOCellName(CAMg& cell, GrafUtil& layer) {
+    const DRect at = IOCellNameRect(cell, layer);
+    if (at.Width() <= 0)
+        return;
+    const chip* owner = dynamic_cast<const chip*>(cell.GetOwner());
+    const bool active = owner && owner->IsActive() && m_display.activeChipColours;
+    const KvColour colour = IsSelected(cell) ? m_display.colours[kSelectedItemColour]
+                            : m_display.colours[active ? kActiveChipText : kInactiveChipText];
+    const PenSpec oldPen = layer.SelectPen(colour, 1);
+    const int oldMode = layer.SetBackgroundMode(kBackgroundTransparent);
+    layer.DrawTextAt(cell.GetUserVisibleInstanceName(), at.TopLeft(), kIOCellNameScale);
+    layer.SetBackgroundMode(oldMode);
+    layer.SelectPenEx(oldPen);
 }

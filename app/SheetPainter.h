@@ -5,14 +5,19 @@
 // the sheet before it paints; the painter only draws.
 //
 //   chip  the outline in its border colour with a thicker top band, filled
-//         with the chip background; the part name above it at two-thirds
+//         with the chip background (the selected chip background when the
+//         chip is selected); the part name above it at two-thirds
 //         scale, the chip's name below it; active and inactive chips take the
 //         colour pairs of the display preferences
 //   CAM   the symbol bitmap chosen by the CAM's symbol names, scaled to the
 //         symbol rectangle, the composite line drawing over it (poly lines
 //         with a pen as wide as the zoom, texts at a quarter of their height),
 //         and the contacts as small squares (highlighted contacts in the
-//         selection colour)
+//         selection colour); a selected CAM's symbol is combined with the
+//         selection colour (AND), a module without a valid approval mark is
+//         outlined in blue, a CAM locked to its CAB carries the lock mark
+//   IO cell as a CAM, without the outline and the lock, with its instance
+//         name below the symbol, outside the chip, in the chip's text colour
 #pragma once
 
 #include "app/Preferences.h"
@@ -20,8 +25,10 @@
 #include "foundation/GrafUtil.h"
 
 #include <map>
+#include <utility>
 
 class CAMg;
+class Drawable;
 class LineDrawing;
 class chip;
 class kvbitmap;
@@ -32,21 +39,36 @@ public:
 
     // The chip, then the design-rule markers beside it (DesignMarks).
     void DrawChip(chip& c, GrafUtil& layer);
-    // The CAM; a contact with a design-rule marker shows the marker instead,
-    // and the CAM's own marker sits at its top-right corner.
+    // The CAM or IO cell; a contact with a design-rule marker shows the marker
+    // instead, and the CAM's own marker sits at its top-right corner.
     void DrawCam(CAMg& cam, GrafUtil& layer);
     // The chip's resource meter beside it (chip::PaintResourcePanel).
     void DrawResourceMeter(chip& c, GrafUtil& layer);
+    // Where an IO cell's name is drawn (sheet units; empty without a name or
+    // before the cell is laid out).
+    static DRect IOCellNameRect(CAMg& cell, GrafUtil& layer);
+    // The display page's colour of selected items.
+    KvColour GetSelectionColour() const { return m_display.colours[kSelectedItemColour]; }
     // A marker bitmap one sheet unit square with its top-left corner there.
     static void DrawMarker(GrafUtil& layer, int bitmap, const DPoint& topLeft);
 
+    // The lock mark of a CAM locked to its CAB (a program bitmap).
+    static constexpr int kLockMark = 1189;
+    // The outline of a module whose approval mark does not hold (blue).
+    static constexpr KvColour kUnapprovedOutline = 0xFF0000;
+    // The size of an IO cell's name below its symbol.
+    static constexpr double kIOCellNameScale = 0.75;
+
 private:
-    const RgbImage& ImageOf(const kvbitmap& bitmap);
+    // The bitmap's pixels combined with the mask (a colour reference).
+    const RgbImage& ImageOf(const kvbitmap& bitmap, KvColour mask);
+    void DrawIOCellName(CAMg& cell, GrafUtil& layer);
+    static bool IsSelected(const Drawable& object);
 
     const DisplayPagePrefs& m_display;
     struct Cached {
         unsigned long long checksum = 0;
         RgbImage image;
     };
-    std::map<const kvbitmap*, Cached> m_images;
+    std::map<std::pair<const kvbitmap*, KvColour>, Cached> m_images;
 };

@@ -277,18 +277,33 @@ void ProbeSet::SetProbeHover(Drawable& probe, bool on) {
 
 void ProbeSet::DrawAll() {
     for (const auto& probe : generators)
-        probe->Draw();
+        DrawGenerator(*probe);
     for (const auto& probe : scopes)
-        probe->Draw();
+        probe->Draw(sheet.IsSelected(probe.get()));
 }
 
 void ProbeSet::DrawProbe(Drawable& probe) {
     for (const auto& p : generators)
         if (p.get() == &probe)
-            p->Draw();
+            DrawGenerator(*p);
     for (const auto& p : scopes)
         if (p.get() == &probe)
-            p->Draw();
+            p->Draw(sheet.IsSelected(p.get()));
+}
+
+// A selected generator is framed in the selection colour (its pictures have no
+// selected form).
+void ProbeSet::DrawGenerator(sProbe& probe) {
+    probe.Draw();
+    const IRect r = probe.GetBoundingRect();
+    if (!sheet.IsSelected(&probe) || r.IsRectEmpty())
+        return;
+    GrafUtil& layer = sheet.GetLayer();
+    const PenSpec pen = layer.SelectPen(sheet.GetSelectionColour(), 1);
+    const BrushSpec brush = layer.SelectBrushEx(BrushSpec{kColourWhite, true});
+    layer.GetTarget()->Rectangle(r, true, false);
+    layer.SelectBrushEx(brush);
+    layer.SelectPenEx(pen);
 }
 
 void InstallProbeSets() {

@@ -73,6 +73,7 @@ public:
     void ConnectAll();
 
 private:
+    void DrawGenerator(sProbe& probe);
     void DeleteGenerator(std::size_t index);
     void DeleteScope(std::size_t index);
     sProbe* GeneratorOf(Drawable& probe) const;

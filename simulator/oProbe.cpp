@@ -170,7 +170,7 @@ void oProbe::RebuildScaledBitmap(bool force) {
     scaledSize = static_cast<int>(kPictureSize * zoom);
 }
 
-int oProbe::Draw() {
+int oProbe::Draw(bool inSelection) {
     if (probedId <= 0)
         return 0;
     Contact* c = GetProbedDrawable();
@@ -185,7 +185,8 @@ int oProbe::Draw() {
         const DPoint offset = drawingLayer->DeviceToWorld(-16, -16, false);
         const DPoint topLeft(GetPosition().x + zoom * offset.x, GetPosition().y + zoom * offset.y);
         deviceTopLeft = drawingLayer->WorldToDevice(topLeft, true);
-        const IRect drawn = drawingLayer->DrawBitmapResource(bitmapId, topLeft, DPoint(1, 1),
+        const int shown = inSelection ? SelectedBitmapOf(channel) : bitmapId;
+        const IRect drawn = drawingLayer->DrawBitmapResource(shown, topLeft, DPoint(1, 1),
                                                              drawingLayer->GetDrawMode() != 5, 4);
         const long size = drawn.Width() > 0 ? drawn.Width() : std::lround(kPictureSize * zoom);
         deviceRect = IRect{deviceTopLeft.x, deviceTopLeft.y, deviceTopLeft.x + size + 1,

@@ -73,8 +73,9 @@ public:
     // ---- drawing and dragging -------------------------------------------------------
     // Half a bitmap beside the contact at the world point.
     void PlaceAt(const DPoint& anchor);
-    // Draws the probe beside its contact; 0 when it has no contact.
-    int Draw();
+    // Draws the probe beside its contact (in its selected picture when the
+    // sheet's selection holds it); 0 when it has no contact.
+    int Draw(bool inSelection = false);
     void SetSelected(bool on);
     bool IsSelected() const { return selected; }
     void SetBitmap(int id);

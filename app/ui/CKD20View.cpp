@@ -318,6 +318,7 @@ void CKD20View::InstallTextServices() {
 void CKD20View::SetPreferences(Preferences* prefs) {
     m_prefs = prefs;
     m_painter = std::make_unique<SheetPainter>(prefs ? prefs->display : m_defaultDisplay);
+    m_sheet->SetSelectionColour(m_painter->GetSelectionColour());
     if (prefs) {
         m_sheet->WirePrefs() = prefs->wire;
         m_sheet->SetChipDefaults(
@@ -463,6 +464,8 @@ void CKD20View::DrawResourceMeter(chip& c, GrafUtil& layer) {
 }
 
 void CKD20View::PaintSheet() {
+    // Selected wires and labels take the display page's colour, as the CAMs do.
+    m_sheet->SetSelectionColour(m_painter->GetSelectionColour());
     GrafTarget* target = m_backBuffer.Begin(viewport()->size());
     m_backBuffer.Fill(m_background);
     GrafUtil& layer = m_sheet->GetLayer();

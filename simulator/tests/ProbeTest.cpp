@@ -5,6 +5,7 @@
 #include "simulator/tests/SimulatorFixture.h"
 
 #include "app/CircuitFile.h"
+#include "app/SelectionManager.h"
 
 namespace {
 
@@ -324,4 +325,47 @@ TEST_F(ProbeTest, AScopeProbeOfAChannelOutsideOneToFourIsLeftOut) {
             EXPECT_TRUE(Singleton<oScope>::Instance().IsChannelEnabled(channel));
         }
     }
+}
+
+// A probe that the sheet's selection holds draws highlighted: a scope probe in
+// its selected picture, a generator framed in the selection colour.
+TEST_F(ProbeTest, SelectedProbesDrawHighlighted) {
+    oProbe* scope = Probes().AddOscilloscopeProbe(PinOf(*diff, "Vout"));
+    sProbe* generator = Probes().AddGeneratorAt(pin, false);
+    ASSERT_TRUE(scope && generator);
+    RecordingGrafTarget target;
+    for (int id : {oProbe::NormalBitmapOf(1), oProbe::SelectedBitmapOf(1),
+                   generator->GetGenerator().GetPictureId()})
+        target.resources.push_back({id, ISize{32, 32}});
+    GrafUtil& layer = sheet->GetLayer();
+    // The pictures drawn ("resource <id>") and the frames ("rect").
+    auto drawn = [&] {
+        target.calls.clear();
+        layer.PushDC(&target);
+        Probes().DrawAll();
+        layer.PushDC(nullptr);
+        std::vector<std::string> seen;
+        for (const std::string& call : target.calls)
+            if (call.rfind("resource ", 0) == 0)
+                seen.push_back(call.substr(0, call.find(' ', 9)));
+            else if (call.rfind("rect ", 0) == 0)
+                seen.push_back("rect");
+        return seen;
+    };
+    auto has = [](const std::vector<std::string>& calls, const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    };
+    SelectionManager& selection = Singleton<SelectionManager>::Instance();
+    selection.Clear();
+    std::vector<std::string> calls = drawn();
+    EXPECT_TRUE(has(calls, "resource " + std::to_string(oProbe::NormalBitmapOf(1))));
+    EXPECT_FALSE(has(calls, "resource " + std::to_string(oProbe::SelectedBitmapOf(1))));
+    EXPECT_FALSE(has(calls, "rect")) << "no frame";
+    selection.Select(scope);
+    selection.Select(generator);
+    calls = drawn();
+    EXPECT_TRUE(has(calls, "resource " + std::to_string(oProbe::SelectedBitmapOf(1))));
+    EXPECT_TRUE(has(calls, "rect")) << "the generator's frame";
+    EXPECT_EQ(scope->GetBitmapId(), oProbe::NormalBitmapOf(1)) << "the probe keeps its own";
+    selection.Clear();
 }

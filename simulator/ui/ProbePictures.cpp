@@ -19,7 +19,8 @@ QColor ColourOf(std::uint32_t bgr) {
 }
 
 // A scope probe: a pen-like probe body in the channel's colour, its tip at
-// the lower left where it touches the contact; selected, the colours swap.
+// the lower left where it touches the contact, its channel's number below it;
+// selected, the body's colours swap.
 QImage ScopeProbe(int channel, bool selected) {
     QImage image(kSize, kSize, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -38,8 +39,14 @@ QImage ScopeProbe(int channel, bool selected) {
     p.setPen(QPen(line, 1.5));
     p.setBrush(fill);
     p.drawPath(path);
-    p.setPen(QPen(line, 1));
-    p.drawText(QRect(16, 12, 16, 20), Qt::AlignCenter, QString::number(channel));
+    // The channel's number below the body, in the channel's colour: it stands on
+    // the black sheet.
+    QFont font = p.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QPen(body, 1));
+    p.drawText(kScopeNumberBox, Qt::AlignCenter, QString::number(channel));
     return image;
 }
 

@@ -7,12 +7,18 @@
 //               (4101..4106), by waveform: data file, pulse, sawtooth, sine,
 //               square, triangle
 //   4122..4133  the same, mirrored
-// Every picture is 32 x 32 pixels. A single-ended generator's arrow ends at
-// the lower right corner (lower left mirrored); a differential one's two
-// arrows leave the right edge 11 and 21 pixels below the top (left mirrored).
+// Every picture is 32 x 32 pixels. A scope probe's channel number lies in
+// kScopeNumberBox, below its body, in the channel's colour. A single-ended
+// generator's arrow ends at the lower right corner (lower left mirrored); a
+// differential one's two arrows leave the right edge 11 and 21 pixels below
+// the top (left mirrored).
 #pragma once
 
 #include <QImage>
+#include <QRect>
+
+// Where a scope probe's picture shows its channel's number.
+inline const QRect kScopeNumberBox(19, 19, 13, 13);
 
 // Registers every probe picture (again after BitmapResources::Clear).
 void RegisterProbePictures();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +19,7 @@
 #include "app/SchematicSheet.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/ui/UiFeedback.h"
+#include "simulator/oProbe.h"
 #include "simulator/oScope.h"
 #include "simulator/ui/ProbePictures.h"
 #include "simulator/ui/SimulationDialogs.h"
@@ -188,4 +190,24 @@ TEST_F(SimulatorWindowsTest, TheStepTextDialogsButtons) {
     DisplayText other("y");
     other.DoModal(window);
     EXPECT_EQ(other.GetRunFlag(), 0);
+}
+
+// A scope probe's channel number reads on the black sheet: bright pixels of
+// the channel's colour below the body, selected or not.
+TEST_F(SimulatorWindowsTest, AScopeProbesChannelNumberStandsOutOnTheSheet) {
+    for (int channel = 1; channel <= 4; ++channel)
+        for (bool selected : {false, true}) {
+            const int id =
+                selected ? oProbe::SelectedBitmapOf(channel) : oProbe::NormalBitmapOf(channel);
+            QImage onSheet(32, 32, QImage::Format_RGB32);
+            onSheet.fill(Qt::black);
+            QPainter(&onSheet).drawImage(0, 0, ProbePicture(id));
+            const std::uint32_t c = oScope::ChannelColour(channel);
+            const QColor colour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+            int number = 0;
+            for (int y = kScopeNumberBox.top(); y <= kScopeNumberBox.bottom(); ++y)
+                for (int x = kScopeNumberBox.left(); x <= kScopeNumberBox.right(); ++x)
+                    number += onSheet.pixelColor(x, y) == colour;
+            EXPECT_GE(number, 8) << channel << " " << selected;
+        }
 }
