@@ -11,6 +11,7 @@
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/NameEditBox.h"
 
+#include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamDialog.h"
 #include "circuit/ChipManager.h"
@@ -62,6 +63,9 @@ constexpr const char* kErrorSound = "KDdata/ERROR.WAV";
 constexpr double kSheetMargin = 100.0;
 constexpr double kMinSheetWidth = 400.0;
 constexpr double kMinSheetHeight = 300.0;
+// The range of the zoom that shows an opened circuit whole: the zoom steps'.
+constexpr double kFitLeastZoom = 1.0 / 3.0;
+constexpr double kFitLargestZoom = 2.0;
 
 // The key flags of a mouse message.
 int MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
@@ -489,7 +493,63 @@ QImage CKD20View::Frame() const {
     return frame;
 }
 
+DRect CKD20View::CircuitExtent() {
+    GrafUtil& layer = m_sheet->GetLayer();
+    bool any = false;
+    DRect extent(0, 0, 0, 0);
+    auto unite = [&](DRect r) {
+        r.NormalizeRect();
+        if (r.Width() <= 0 && r.Height() <= 0)
+            return;
+        extent = any ? DRect(std::min(extent.left, r.left), std::min(extent.top, r.top),
+                             std::max(extent.right, r.right), std::max(extent.bottom, r.bottom))
+                     : r;
+        any = true;
+    };
+    for (chip* c : Singleton<ChipManager>::Instance().GetChips()) {
+        DRect r = c->GetSheetRect();
+        r.NormalizeRect();
+        unite(DRect(r.left, r.top - m_sheet->ChipTypeTextHeight(*c), r.right,
+                    r.bottom + m_sheet->ChipNameLabelHeight(*c)));
+        if (const ChipResourcePanel* panel = c->GetResourcePanel())
+            if (!panel->GetShownRect().IsRectEmpty())
+                unite(layer.DeviceToWorldRect(panel->GetShownRect()));
+    }
+    const CAMManager& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it) {
+        CAMg* cam = *it;
+        unite(cam->GetBounds());
+        if (cam->GetObjectType() == kObjectIOCell)
+            unite(SheetPainter::IOCellNameRect(*cam, layer));
+    }
+    for (CompoundWire* w : m_sheet->GetWires())
+        unite(w->GetBounds());
+    return extent;
+}
+
+void CKD20View::FitCircuitToWindow() {
+    const QSize page = viewport()->size();
+    const DRect extent = CircuitExtent();
+    GrafUtil& layer = m_sheet->GetLayer();
+    const double zoom = layer.GetZoom();
+    if (extent.right <= 0 || extent.bottom <= 0 || zoom <= 0 || page.isEmpty())
+        return;
+    // Pixels per sheet unit at zoom 1; a margin of one unit beyond the circuit.
+    const DPoint unit(layer.GetScale().x / zoom, layer.GetScale().y / zoom);
+    const double fit = std::min(page.width() / ((extent.right + 1) * unit.x),
+                                page.height() / ((extent.bottom + 1) * unit.y));
+    layer.SetZoom(std::clamp(fit, kFitLeastZoom, kFitLargestZoom), -1, -1);
+    ScrollTo(IPoint{0, 0});
+    m_sheet->m_rerouteOnDraw = true;
+    InvalidateSheet();
+    emit zoomChanged(GetZoom());
+}
+
 void CKD20View::paintEvent(QPaintEvent* event) {
+    if (m_fitPending) {
+        m_fitPending = false;
+        FitCircuitToWindow();
+    }
     // While a CAM's parameter dialog runs the sheet shows its last drawing
     // (the CAM is half way between two settings).
     if (m_backBuffer.Image().size() != viewport()->size() ||
@@ -535,9 +595,16 @@ void CKD20View::OnInitialUpdate() {
     m_sheet->ResetForNewCircuit();
     SetState(std::make_unique<EditState>(*this));
     m_errorText.clear();
+    const std::string path = m_doc ? m_doc->GetPathName() : std::string();
+    // A new circuit starts at zoom 1; an opened one is fitted to the window at
+    // its first paint (FitCircuitToWindow).
+    m_fitPending = false;
+    if (path.empty() && GetZoom() != 1.0) {
+        m_sheet->GetLayer().SetZoom(1.0, -1, -1);
+        emit zoomChanged(GetZoom());
+    }
     ScrollTo(IPoint{0, 0});
 
-    const std::string path = m_doc ? m_doc->GetPathName() : std::string();
     if (!path.empty()) {
         if (path.size() < 4 || path.compare(path.size() - 4, 4, ".kd2") != 0) {
             m_errorText = "Invalid file type.";
@@ -556,6 +623,7 @@ void CKD20View::OnInitialUpdate() {
             return;
         }
         EditState::ApplyActiveChipRule();
+        m_fitPending = true;
         ShowNotice(result.notice);
     } else if (GetPlaceDefaultChips() && m_prefs) {
         try {
@@ -610,6 +678,7 @@ bool CKD20View::LoadAsUntitled(const std::string& path) {
         return false;
     }
     EditState::ApplyActiveChipRule();
+    m_fitPending = true;
     ShowNotice(result.notice);
     return true;
 }

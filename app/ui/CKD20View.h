@@ -113,6 +113,16 @@ public:
     XorOverlay& Overlay() { return m_overlay; }
     // Repaints the whole sheet at the next paint.
     void InvalidateSheet();
+    // The extent of what the sheet shows of the circuit (sheet units): the
+    // chips with their labels and meters, the CAMs and IO cells with the cells'
+    // names, the wires; empty without a chip or CAM.
+    DRect CircuitExtent();
+    // An opened circuit is shown whole: the zoom becomes the largest (within
+    // the zoom steps' range, 1/3 to 2) at which the circuit's extent from the
+    // sheet's origin fits the window, the view stays scrolled to the origin.
+    // Done at the first paint after the circuit was opened (a new circuit
+    // starts at zoom 1).
+    void FitCircuitToWindow();
     // Paints the sheet into the back buffer now (the paint pass).
     void PaintSheet();
 
@@ -251,4 +261,5 @@ private:
     std::function<void(const std::string&)> m_camFileDropped;
     QImage m_selectionPicture; // the picture of a moved selection (kept while hidden)
     bool m_autoplace = false;
+    bool m_fitPending = false; // an opened circuit waits for its first paint
 };

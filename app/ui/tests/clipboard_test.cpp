@@ -334,6 +334,10 @@ TEST_F(ClipboardWindowTest, CopyHereAfterARightDrag) {
 // chip).
 TEST_F(ClipboardWindowTest, AChipPastedBesideItselfKeepsItsCamAndNetNames) {
     Open("zephan_gain_chain.kd2");
+    // Zoomed out from the fitted view, so that the copies have room beside the chip.
+    while (View().GetZoom() > 0.5)
+        m_app->Commands().Execute(ID_ZOOM_OUT);
+    Repaint();
     auto& chips = Singleton<ChipManager>::Instance();
     ASSERT_EQ(chips.GetCount(), 1);
     chip* original = chips.GetChips().front();

@@ -199,7 +199,8 @@ TEST_F(ViewTest, ObstacleListOfTheOpenedCircuit) {
     const DRect o = c->GetSheetRect();
     int l = 0, t = 0, r = 0, b = 0;
     c->GetDeviceRect(l, t, r, b);
-    const double tx = ((r - l) / 15) / 10.0, ty = tx; // pixels to units at zoom 1
+    // Pixels to units at the zoom the opened circuit was fitted with.
+    const double tx = ((r - l) / 15) / (10.0 * View().GetZoom()), ty = tx;
     const double label = Sheet().ChipTypeTextHeight(*c) + 0.45;
     const double foot = Sheet().ChipNameLabelHeight(*c) + 0.45;
     const DRect bands[4] = {DRect(o.left, o.top - label, o.right, o.top + ty),
@@ -243,8 +244,9 @@ TEST_F(ViewTest, ClickingANetLabelEditsItInPlace) {
     EXPECT_LT(box->geometry().left(), opened.left() - 50);
     box->setText("Vsource");
     // The keys typed here never reach the window's shortcuts (I zooms in).
+    const double zoom = View().GetZoom();
     QTest::keyClick(box, Qt::Key_I);
-    EXPECT_DOUBLE_EQ(View().GetZoom(), 1.0);
+    EXPECT_DOUBLE_EQ(View().GetZoom(), zoom);
     box->setText("Vsource");
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(WaitUntil([&] { return !Singleton<CNameEdit>::Instance().HasWindow(); }));
@@ -520,4 +522,48 @@ TEST_F(ViewTest, IOCellsSitCentredOnTheOutlineClearOfTheMeterButton) {
             EXPECT_LT(symbol.bottom, b) << cell->GetUserVisibleInstanceName();
         }
     }
+}
+
+// An opened circuit is shown whole at its first paint: the largest zoom (within
+// 1/3 to 2) at which its extent from the sheet's origin, and a unit beyond,
+// fits the window, scrolled to the origin; a new circuit starts at zoom 1.
+TEST_F(ViewTest, AnOpenedCircuitIsFittedToTheWindowANewOneStartsAtZoomOne) {
+    Open("zephan_gain_chain.kd2");
+    EXPECT_NE(View().GetZoom(), 1.0) << "fitted at the first paint";
+    EXPECT_EQ(Sheet().GetLayer().GetScrollOrigin(), (IPoint{0, 0}));
+    struct Row {
+        int width, height;
+    } rows[] = {{1280, 960}, {700, 900}, {1600, 500}, {300, 200}, {3000, 2400}};
+    for (const Row& row : rows) {
+        m_app->MainFrame()->resize(row.width, row.height);
+        QApplication::processEvents();
+        View().FitCircuitToWindow();
+        View().PaintSheet(); // laid out at the new zoom
+        const double zoom = View().GetZoom();
+        const DRect extent = View().CircuitExtent();
+        const double w = (extent.right + 1) * 10 * zoom, h = (extent.bottom + 1) * 10 * zoom;
+        const QSize page = Viewport()->size();
+        const std::string what = std::to_string(row.width) + "x" + std::to_string(row.height);
+        EXPECT_EQ(Sheet().GetLayer().GetScrollOrigin(), (IPoint{0, 0})) << what;
+        // Texts and pixel-snapped symbols make the extent move by a pixel with the zoom.
+        if (zoom > 1.0 / 3.0 + 1e-9) {
+            EXPECT_LE(w, page.width() + 2) << what;
+            EXPECT_LE(h, page.height() + 2) << what;
+        }
+        if (zoom > 1.0 / 3.0 + 1e-9 && zoom < 2.0 - 1e-9)
+            EXPECT_TRUE(std::abs(w - page.width()) < 3 || std::abs(h - page.height()) < 3)
+                << what << ": " << w << "x" << h << " in " << page.width() << "x" << page.height();
+        EXPECT_GE(zoom, 1.0 / 3.0) << what;
+        EXPECT_LE(zoom, 2.0) << what;
+    }
+    // Every IO cell's name lies within the extent (they stand out of the chip).
+    for (const auto& held : Singleton<ChipManager>::Instance().GetChips().front()->GetIOCells()) {
+        const DRect name = SheetPainter::IOCellNameRect(*static_cast<CAMg*>(held.get()),
+                                                        Sheet().GetLayer());
+        EXPECT_GE(name.left, View().CircuitExtent().left);
+        EXPECT_LE(name.right, View().CircuitExtent().right);
+    }
+    ASSERT_TRUE(m_app->Document()->OnFileNew());
+    QApplication::processEvents();
+    EXPECT_EQ(View().GetZoom(), 1.0);
 }

@@ -431,8 +431,9 @@ TEST_F(WirePreviewTest, ThePreviewFollowsAZoomAtOnce) {
     const std::vector<IPoint> before = ShownPath();
     ASSERT_FALSE(before.empty());
 
+    const double zoom = View().GetZoom();
     m_app->Commands().Execute(ID_ZOOM_OUT);
-    ASSERT_DOUBLE_EQ(View().GetZoom(), 0.5);
+    ASSERT_DOUBLE_EQ(View().GetZoom(), SchematicSheet::NextZoomOut(zoom));
     ExpectShown(0, "after the zoom, before the pointer moves");
     EXPECT_NE(ShownPath(), before);
     const std::vector<DPoint> shown = Preview()->GetPoints();
