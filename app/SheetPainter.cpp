@@ -125,8 +125,11 @@ void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
     const PenSpec oldPen = layer.GetCurrentPen();
     const BrushSpec oldBrush = layer.GetCurrentBrush();
     const DRect world = layer.DeviceToWorldRect(symbol);
-    DrawLineDrawing(cam.GetLineDrawing(), world.TopLeft(), layer, mask);
     const bool ioCell = cam.GetObjectType() == kObjectIOCell;
+    // An IO cell that its chip's open resource panel covers in part shows no
+    // texts: the panel, drawn over it, would cut them.
+    const bool covered = ioCell && UnderOpenPanel(cam);
+    DrawLineDrawing(cam.GetLineDrawing(), world.TopLeft(), layer, mask, !covered);
     // A module whose approval mark does not hold is outlined in blue (the IO
     // cells are the chips' own and carry no mark).
     if (!ioCell && !cam.IsApproved()) {
@@ -157,8 +160,18 @@ void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
     // The lock mark of a CAM locked to its CAB, at the symbol's top left.
     if (cam.lockedInPresentCab)
         layer.DrawBitmapResource(kLockMark, DPoint(world.left + 0.25, world.top));
-    if (ioCell)
+    if (ioCell && !covered)
         DrawIOCellName(cam, layer);
+}
+
+bool SheetPainter::UnderOpenPanel(CAMg& cell) {
+    const chip* owner = dynamic_cast<const chip*>(cell.GetOwner());
+    const ChipResourcePanel* panel = owner ? owner->GetResourcePanel() : nullptr;
+    if (!panel || !panel->IsExpanded())
+        return false;
+    const IRect p = panel->GetShownRect(), s = cell.GetSymbolExtent();
+    return !p.IsRectEmpty() && s.left < p.right && p.left < s.right && s.top < p.bottom &&
+           p.top < s.bottom;
 }
 
 DRect SheetPainter::IOCellNameRect(CAMg& cell, GrafUtil& layer) {

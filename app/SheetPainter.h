@@ -17,7 +17,9 @@
 //         selection colour (AND), a module without a valid approval mark is
 //         outlined in blue, a CAM locked to its CAB carries the lock mark
 //   IO cell as a CAM, without the outline and the lock, with its instance
-//         name below the symbol, outside the chip, in the chip's text colour
+//         name below the symbol, outside the chip, in the chip's text colour;
+//         a cell that the chip's open resource panel covers in part shows no
+//         texts (the panel would cut them)
 #pragma once
 
 #include "app/Preferences.h"
@@ -64,6 +66,8 @@ private:
     const RgbImage& ImageOf(const kvbitmap& bitmap, KvColour mask);
     void DrawIOCellName(CAMg& cell, GrafUtil& layer);
     static bool IsSelected(const Drawable& object);
+    // Whether the open resource panel of the cell's chip covers part of it.
+    static bool UnderOpenPanel(CAMg& cell);
 
     const DisplayPagePrefs& m_display;
     struct Cached {

@@ -49,7 +49,7 @@ RgbImage SymbolImageOf(const kvbitmap& bitmap) {
 }
 
 void DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin, GrafUtil& layer,
-                     KvColour mask) {
+                     KvColour mask, bool withTexts) {
     const double zoom = layer.GetZoom();
     const DPoint o = layer.SnapToPixel(origin);
     for (const LineDrawing::PolyLine& line : drawing.GetPolyLines()) {
@@ -67,6 +67,8 @@ void DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin, GrafUtil&
             layer.LineTo(p + PixelStepToward(first, p, layer));
         }
     }
+    if (!withTexts)
+        return;
     const int oldMode = layer.SetBackgroundMode(kBackgroundTransparent);
     FontSpec font;
     layer.GetCurrentFont(font);

@@ -22,7 +22,7 @@ inline constexpr double kSymbolTextLeastPixels = 9.0;
 // A line drawing whose origin (sheet units) is the symbol's top-left corner:
 // poly lines with a pen as wide as the zoom, texts at a quarter of their height
 // (in the layer's font face, kSymbolTextPixels high per unit, at least
-// kSymbolTextLeastPixels). Every colour is
+// kSymbolTextLeastPixels; none without withTexts). Every colour is
 // combined with the mask (bitwise AND), as the symbol of a selected CAM is.
 void DrawLineDrawing(const LineDrawing& drawing, const DPoint& origin, GrafUtil& layer,
-                     KvColour mask = kColourWhite);
+                     KvColour mask = kColourWhite, bool withTexts = true);
