@@ -538,7 +538,7 @@ void CKD20View::FitCircuitToWindow() {
     const DPoint unit(layer.GetScale().x / zoom, layer.GetScale().y / zoom);
     const double fit = std::min(page.width() / ((extent.right + 1) * unit.x),
                                 page.height() / ((extent.bottom + 1) * unit.y));
-    layer.SetZoom(std::clamp(fit, kFitLeastZoom, kFitLargestZoom), -1, -1);
+    layer.SetZoom(std::clamp(fit, kFitLeastZoom, kFitLargestZoom), 0, 0); // then to the origin
     ScrollTo(IPoint{0, 0});
     m_sheet->m_rerouteOnDraw = true;
     InvalidateSheet();
@@ -600,7 +600,9 @@ void CKD20View::OnInitialUpdate() {
     // its first paint (FitCircuitToWindow).
     m_fitPending = false;
     if (path.empty() && GetZoom() != 1.0) {
-        m_sheet->GetLayer().SetZoom(1.0, -1, -1);
+        // Anchored at the corner, scrolled to the origin below: no centre for
+        // the next Zoom In or Out to keep.
+        m_sheet->GetLayer().SetZoom(1.0, 0, 0);
         emit zoomChanged(GetZoom());
     }
     ScrollTo(IPoint{0, 0});
