@@ -33,13 +33,17 @@ struct StrObj {
 
 // A value slot of the machine. Which member is live is known from the code (EvalX is
 // statically typed): i for int and bool (0 or 1), d for double, s for string, ref for a
-// reference parameter (a stack index, or kGlobalRef | global index).
+// reference parameter (a stack index, or kGlobalRef | global index). A slot made without a
+// value (Slot{}, Slot(), the new slots of a vector) is zero in every byte: a string member read
+// from a slot last written as an int is null, never what the memory held before.
 union Slot {
+    std::uint64_t bits = 0;
     std::int32_t i;
     double d;
     StrObj* s;
     std::uint32_t ref;
 };
+static_assert(sizeof(Slot) == sizeof(std::uint64_t));
 constexpr std::uint32_t kGlobalRef = 0x80000000u;
 
 // Where a position in the program text is: 1-based line and column (bytes).

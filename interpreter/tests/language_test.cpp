@@ -1,12 +1,14 @@
 // The EvalX language: types, conversions, operators, statements, functions, built-ins.
 #include "EvalxTestUtil.h"
 #include "foundation/testing/DecimalCommaLocale.h"
+#include "interpreter/EvalxCode.h"
 #include "interpreter/EvalxLexer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -331,6 +333,46 @@ TEST(EvalxLanguage, StringsSurviveEveryRoad) {
          "string QQQQqqqq"},
     };
     RunTable(cases, std::size(cases));
+}
+
+// Writes a pattern over the stack below the caller, so that what a later call finds in memory it
+// did not set is not zero by chance.
+[[gnu::noinline]] void DirtyTheStack() {
+    volatile unsigned char fill[1 << 16];
+    for (std::size_t i = 0; i < sizeof fill; ++i)
+        fill[i] = 0xA5;
+}
+
+// A slot made without a value is zero in every byte, whatever the memory held before: its string
+// member is null, not the upper half of an earlier value joined to a zero int.
+TEST(EvalxLanguage, SlotsMadeWithoutAValueAreZeroInEveryByte) {
+    alignas(evalx::Slot) unsigned char memory[2][sizeof(evalx::Slot)];
+    std::memset(memory, 0xA5, sizeof memory);
+    const evalx::Slot* braces = new (memory[0]) evalx::Slot{};
+    const evalx::Slot* parens = new (memory[1]) evalx::Slot();
+    EXPECT_EQ(braces->s, nullptr);
+    EXPECT_EQ(parens->s, nullptr);
+    const unsigned char zero[sizeof(evalx::Slot)] = {};
+    EXPECT_EQ(std::memcmp(memory[0], zero, sizeof zero), 0);
+    EXPECT_EQ(std::memcmp(memory[1], zero, sizeof zero), 0);
+}
+
+// The string locals of the global code start empty: a store into one releases no text it never
+// held (carriage returns alone end the lines of the first program), also once the stack has grown.
+TEST(EvalxLanguage, StringLocalsOfTheGlobalCodeStartEmpty) {
+    static const Case cases[] = {
+        {";{string\r\r\rs\r\r;}", "void"},
+        {"{\rstring s;\rs = \"a\";\r}\rreturn 1;", "int 1"},
+        {"{ string s; s = \"a\"; } return 1;", "int 1"},
+        {"{ string s; string t; return s + \"|\" + t; }", "string |"},
+        {"int deep(int n) { if (n == 0) return 0; return deep(n - 1) + 1; }\n"
+         "{ int n = deep(300); string s; s = StrMake(n); return s; }",
+         "string 300"},
+    };
+    for (const Case& c : cases) {
+        DirtyTheStack();
+        EXPECT_EQ(RunText(c.program), c.expected) << c.program;
+    }
 }
 
 // Strings compare byte by byte as unsigned bytes; where one is a prefix of the other, the
