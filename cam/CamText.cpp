@@ -19,13 +19,10 @@ std::string CamRealText(double value) {
     return CFormat("%.17g", value);
 }
 
-// The value that a model's result text carries for v: "%.10f" of it read back
-// (the numeric entry gives the exact value; the run goes on with the contract's
-// 10 decimals, as a text step does). Below 2^53 / 10^10 in magnitude v x 10^10
-// is formed exactly in 128 bits and rounded to the nearest whole number (ties
-// to even, as printf rounds); that number divided by 10^10 is what strtod makes
-// of the decimal text. Larger or non-finite values take the long way.
-double CamTenDecimalValue(double v) {
+// CamTenDecimalValue the long way: "%.10f" of v read back, for any value
+// (below 2^53 / 10^10 in magnitude v x 10^10 is formed exactly in 128 bits and
+// rounded to the nearest whole number, ties to even, without the text).
+double CamTenDecimalValueExact(double v) {
     if (!(std::fabs(v) < 900719.0))
         return std::isfinite(v) ? CAtof(CFormat("%.10f", v)) : v;
     std::uint64_t bits;

@@ -19,7 +19,40 @@ std::string CamRealText(double value);
 
 // The value that "%.10f" of v reads back as (CAtof of it): what a compiled
 // model's result text carries for an output, worked out without the text.
-double CamTenDecimalValue(double value);
+//
+// Below 2^53 / 10^10 in magnitude the exact product v x 10^10 is p + e, p the
+// rounded product and e its error (Dekker's product: 10^10 has 24 significant
+// bits, so the halves of v times it are exact); p's nearest whole number is
+// the product's unless p lies halfway, or is whole with e at a half, where e
+// decides (ties to even, as printf rounds). That number divided by 10^10 is
+// what strtod makes of the decimal text. Other values take the long way.
+double CamTenDecimalValueExact(double value);
+inline double CamTenDecimalValue(double v) {
+    if (!(v < 900719.0 && v > -900719.0))
+        return CamTenDecimalValueExact(v);
+    constexpr double kScale = 1e10;
+    const double p = v * kScale;
+    const double split = 134217729.0 * v; // 2^27 + 1
+    const double high = split - (split - v);
+    const double low = v - high;
+    const double e = (high * kScale - p) + low * kScale;
+    // The nearest whole number, ties to even: below 2^52 adding and taking away 2^52 rounds
+    // the fraction off; above it p is whole already.
+    constexpr double kWhole = 4503599627370496.0; // 2^52
+    const double a = __builtin_fabs(p);
+    double r = __builtin_copysign(a < kWhole ? (a + kWhole) - kWhole : a, p);
+    if (e != 0) {
+        const double d = p - r;
+        if (d == 0.5 || d == -0.5) {
+            if ((d > 0) == (e > 0))
+                r += d + d;
+        } else if (d == 0 && (e == 0.5 || e == -0.5)) {
+            if (__builtin_fmod(r, 2.0) != 0)
+                r += e + e;
+        }
+    }
+    return r / kScale;
+}
 
 // From the first index to the end of the array, cuts every element after
 // each line break into separate elements (each keeps its line break; a last

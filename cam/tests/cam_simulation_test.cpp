@@ -183,3 +183,28 @@ TEST(CamTenDecimalValue, IsTheValueOfTheTenDecimalText) {
         ASSERT_EQ(CamTenDecimalValue(v), text(v)) << CFormat("%.17g", v);
     }
 }
+
+// The short way agrees with the long way where they differ most easily: values whose product
+// with 10^10 lies at or next to a half (both signs), whole products with an error of a half
+// near 2^53, and the magnitudes around the edge of the short way.
+TEST(CamTenDecimalValue, ShortWayIsTheLongWayAtTheTies) {
+    auto same = [](double v) {
+        const double fast = CamTenDecimalValue(v), exact = CamTenDecimalValueExact(v);
+        return fast == exact && std::signbit(fast) == std::signbit(exact);
+    };
+    std::uint64_t state = 777;
+    for (int i = 0; i < 50000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double tie = (static_cast<double>(state >> 24) + 0.5) / 1e10;
+        const double whole = static_cast<double>((state >> 12) % 900718) +
+                             static_cast<double>((state >> 40) % 1000) / 2e10;
+        for (const double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1.0), whole,
+                               std::nextafter(whole, 0.0), std::nextafter(whole, 1e9)}) {
+            ASSERT_TRUE(same(v)) << CFormat("%.17g", v);
+            ASSERT_TRUE(same(-v)) << CFormat("%.17g", -v);
+        }
+    }
+    for (const double v : {900718.9999999999, std::nextafter(900719.0, 0.0), 900719.0,
+                           450359.96273704955, 0.00000000015, 0.00000000025})
+        EXPECT_TRUE(same(v) && same(-v)) << CFormat("%.17g", v);
+}
