@@ -429,13 +429,8 @@ bool CAMg::TickClockDownCounters() {
     if (!StepListsCurrent())
         MakeStepLists();
     bool evaluate = false;
-    for (ipClockDownCounter& c : clockDownCounters) {
-        if (c.count == 1) {
-            c.phase1 = c.phase1 ? 0 : 1;
-            c.due = 1;
-        }
-        --c.count;
-    }
+    for (ipClockDownCounter& c : clockDownCounters)
+        c.CountDown();
     for (const ipClockDownCounter& c : clockDownCounters) {
         if (!c.due)
             continue;
@@ -451,17 +446,8 @@ bool CAMg::TickClockDownCounters() {
 }
 
 void CAMg::ReloadClockDownCounters() {
-    for (ipClockDownCounter& c : clockDownCounters) {
-        if (!c.due)
-            continue;
-        if (c.delayed) {
-            c.count = 2 * c.delayCount;
-            c.delayed = 0;
-        } else {
-            c.count = c.reloadCount;
-        }
-        c.due = 0;
-    }
+    for (ipClockDownCounter& c : clockDownCounters)
+        c.Reload();
 }
 
 int CAMg::ScaleClockPeriods(int factor) {

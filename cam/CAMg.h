@@ -93,6 +93,27 @@ public:
         int listedByNetlist = 0;
         ipClockDownCounter(int reload, int id, int listed)
             : reloadCount(reload), count(reload), clockId(id), listedByNetlist(listed) {}
+        // One step: the count goes down; from 1 the phase toggles and the counter is due.
+        void CountDown() {
+            if (count == 1) {
+                phase1 = phase1 ? 0 : 1;
+                due = 1;
+            }
+            --count;
+        }
+        // A due counter takes its next count (after a delay, twice the delay first) and is
+        // due no longer.
+        void Reload() {
+            if (!due)
+                return;
+            if (delayed) {
+                count = 2 * delayCount;
+                delayed = 0;
+            } else {
+                count = reloadCount;
+            }
+            due = 0;
+        }
     };
 
     CAMg(const std::string& name, CamView* view, int objectType = kObjectCam);
@@ -697,6 +718,8 @@ public:
     int clockInUse[6] = {0, 0, 0, 0, 0, 0};
 
 private:
+    // The run's flat layout takes a compiled CAM's values over between its steps.
+    friend class SimulationLayout;
     void Init();
     void RecordError(const std::string& message);
     std::string PathForMessages() const { return sourcePathForMessages; }

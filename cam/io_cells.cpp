@@ -108,7 +108,7 @@ int io_cells::ContactTypeOfPinKeyword(int id) const {
 namespace {
 
 constexpr int kChipInputPin = 20;  // CHIP_INPUT:
-constexpr int kChipOutputPin = 27; // CHIP_OUTPUT:
+constexpr int kChipOutputPin = io_cells::kChipOutputPinType;
 constexpr int kInChipOutput = 11;  // OUTPUT:
 constexpr int kInChipInput = 2;    // IOCELL_INPUT:
 
@@ -272,18 +272,25 @@ std::string io_cells::SimulationPinName(const std::string& name, int type) const
     }
 }
 
+double io_cells::OutputPinTop() const {
+    const chip* c = GetOwnerChip();
+    return PinTop(c && c->IsNimb());
+}
+
+double io_cells::OutputPinLevel(double pos, double neg, double top) {
+    // The pair's common level plus its difference, within the pin's range; both pins at one
+    // level put the pin there.
+    if (pos == neg)
+        return pos;
+    return std::clamp(1.5 * pos - 0.5 * neg, 0.0, top);
+}
+
 void io_cells::OnSimulationResults() {
     const GenericVariableList* results = GetDefinedSimVariables();
     double pos = 0, neg = 0;
     if (!results || !results->GetDouble("Out_pos", pos) || !results->GetDouble("Out_neg", neg))
         return;
-    const chip* c = GetOwnerChip();
-    const double top = PinTop(c && c->IsNimb());
-    // The pair's common level plus its difference, within the pin's range; both pins at one
-    // level put the pin there.
-    double level = pos;
-    if (pos != neg)
-        level = std::clamp(1.5 * pos - 0.5 * neg, 0.0, top);
+    const double level = OutputPinLevel(pos, neg, OutputPinTop());
     for (const auto& contact : GetContacts()) {
         if (contact->GetContactType() != kChipOutputPin)
             continue;

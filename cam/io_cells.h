@@ -86,6 +86,11 @@ public:
     void AddSimulationDeclarations(std::string& declarations, int& count) override;
     std::string SimulationPinName(const std::string& contactName, int contactType) const override;
     void OnSimulationResults() override;
+    // The level of the chip output pins (contact type CHIP_OUTPUT:) for the model's pair
+    // (Out_pos, Out_neg), within 0 and the top of the chip's pin range.
+    static constexpr int kChipOutputPinType = 27;
+    double OutputPinTop() const;
+    static double OutputPinLevel(double pos, double neg, double top);
     // The simulator marks an IO cell before its preparation (1: to be simulated).
     void SetSimulationMark(int mark) override { simulationMark = mark; }
     int GetSimulationMark() const { return simulationMark; }

@@ -98,6 +98,11 @@ double ClockedVariableSet::GetValue(int clock, int index) const {
     return m_clocks[clock].values[index];
 }
 
+void ClockedVariableSet::SetValue(int clock, int index, double value) {
+    if (clock >= 0 && clock < kClockCount && index >= 0 && index < kValuesPerClock)
+        m_clocks[clock].values[index] = value;
+}
+
 void ClockedVariableSet::Tick(int clock) {
     if (clock < 0 || clock >= kClockCount)
         return;

@@ -44,6 +44,9 @@ public:
     // Index 0 of the clock with that id (116..121); false for another id.
     bool SetClockValue(int clockId, double value);
     double GetValue(int clock, int index) const;
+    // One value as it stands (clock 0..5, index 0..2; another is ignored): a run that kept
+    // the values elsewhere hands them back.
+    void SetValue(int clock, int index, double value);
     // The clock ticked: the values move one index back (0 -> 1 -> 2).
     void Tick(int clock);
     // Every value back to the initial value.

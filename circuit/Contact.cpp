@@ -154,6 +154,18 @@ int Contact::CheckConnections(const chip* c) {
     return 1;
 }
 
+const double* Contact::RunValueSlot() const {
+    if (IsOutputType())
+        return &m_simValue;
+    if (IsType20Or21() &&
+        (m_sourceProbe || dynamic_cast<ContactValueSource*>(GetLinkedObject()) != nullptr))
+        return nullptr;
+    const Contact* driver = m_runDriverKnown ? m_runDriver : FindDrivingContact();
+    if (driver && driver != this && driver->IsOutputType())
+        return &driver->m_simValue;
+    return nullptr;
+}
+
 double Contact::GetValueAt(double t) {
     if (IsOutputType()) {
         m_lastValue = m_simValue;

@@ -176,6 +176,11 @@ public:
     // it). The result is kept as the last value.
     double GetValueAt(double t);
     double GetLastValue() const { return m_lastValue; }
+    // Where GetValueAt takes its value during a run when that is a driving contact's simulated
+    // value (this contact's own, or its run driver's): read through the pointer, it is the
+    // same value without the call. Null when GetValueAt asks a signal source, a driver of
+    // another kind or nothing.
+    const double* RunValueSlot() const;
 
 private:
     int m_contactType;

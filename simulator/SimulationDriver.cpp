@@ -22,6 +22,7 @@
 #include "simulator/CompiledSimServices.h"
 #include "simulator/ProbeSet.h"
 #include "simulator/SimulationCommands.h"
+#include "simulator/SimulationLayout.h"
 #include "simulator/SimulationSampleStore.h"
 #include "simulator/oProbe.h"
 #include "simulator/oScope.h"
@@ -85,6 +86,8 @@ double GetFastestChipClock() {
 SimulationDriver::SimulationDriver(SchematicSheet& s, SimulationHost& h)
     : sheet(s), host(h), drawingLayer(s.GetLayer()), probes(ProbesOf(s)),
       scope(Singleton<oScope>::Instance()) {}
+
+SimulationDriver::~SimulationDriver() = default;
 
 // ---- the time step -----------------------------------------------------------
 
@@ -284,6 +287,23 @@ void SimulationDriver::BuildDependencies() {
     }
     due.assign(simulated.size(), 0);
     stepped.assign(simulated.size(), 0);
+    layout = std::make_unique<SimulationLayout>();
+    flatOf.assign(simulated.size(), -1);
+    offered.assign(simulated.size(), 0);
+    notOffered = simulated.size();
+}
+
+// Between two steps: every CAM that has made its first step is offered to the flat layout
+// once (a CAM shown in the step text dialog keeps its own step while it is shown).
+void SimulationDriver::OfferToLayout() {
+    CamSimulationServices& services = CamServices::Simulation();
+    for (std::size_t c = 0; c < simulated.size(); ++c) {
+        if (offered[c] || simulated[c]->GetSimulationRunCount() < 1)
+            continue;
+        offered[c] = 1;
+        --notOffered;
+        flatOf[c] = layout->Adopt(*simulated[c], services);
+    }
 }
 
 // Every input has a value in this step: its driver is not due, or has stepped.
@@ -524,12 +544,15 @@ SimulationRunResult SimulationDriver::Run() {
                 stopped = true;
                 break;
             }
+            if (notOffered > 0 && showEquations == 0)
+                OfferToLayout();
             // The due list.
             dueList.clear();
             latchList.clear();
             for (std::size_t c = 0; c < simulated.size(); ++c) {
                 CAMg* cam = simulated[c];
-                const bool edge = cam->TickClockDownCounters();
+                const int flat = flatOf[c];
+                const bool edge = flat >= 0 ? layout->Tick(flat) : cam->TickClockDownCounters();
                 due[c] = cam->GetMinimumStepRequested() || edge;
                 stepped[c] = 0;
                 if (!due[c])
@@ -549,7 +572,9 @@ SimulationRunResult SimulationDriver::Run() {
                     CAMg* cam = simulated[c];
                     if (cam->directPathFlag && !InputsReady(c))
                         continue;
-                    if (!cam->SimulationStep(tzero, showEquations, t)) {
+                    const int flat = flatOf[c];
+                    if (!(flat >= 0 ? layout->Step(flat, tzero, t)
+                                    : cam->SimulationStep(tzero, showEquations, t))) {
                         result.status = SimulationStatus::StepFailed;
                         result.message = "Simulation terminated.";
                         ShowMessageBox(result.message, "Simulation", kMbOk | kMbIconExclamation);
@@ -571,10 +596,12 @@ SimulationRunResult SimulationDriver::Run() {
             }
             if (stopped)
                 break;
-            for (CAMg* cam : simulated)
-                cam->ReloadClockDownCounters();
+            for (std::size_t c = 0; c < simulated.size(); ++c)
+                flatOf[c] >= 0 ? layout->Reload(flatOf[c])
+                               : simulated[c]->ReloadClockDownCounters();
             for (std::size_t c : latchList)
-                simulated[c]->ResampleInputs(t);
+                flatOf[c] >= 0 ? layout->Latch(flatOf[c], t)
+                               : static_cast<void>(simulated[c]->ResampleInputs(t));
             tzero = 0;
             if (sampleProbes)
                 for (std::size_t p = 0; p < enabledProbes.size(); ++p) {
@@ -601,6 +628,7 @@ SimulationRunResult SimulationDriver::Run() {
         }
         if (!stopped)
             reached = n;
+        layout->WriteBackAll();
     }
 
     // 9. The end of the run.

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,7 @@ class SchematicSheet;
 class oProbe;
 class oScope;
 class ProbeSet;
+class SimulationLayout;
 
 // What the driver asks of the program while it runs; the default is a run
 // without windows (nothing to pump, memory from /proc/meminfo).
@@ -90,6 +92,7 @@ public:
     // The sheet's drawing layer gives the status text and cursors; its lists
     // the wires and probes.
     SimulationDriver(SchematicSheet& sheet, SimulationHost& host);
+    ~SimulationDriver();
 
     SimulationRunResult Run();
 
@@ -143,6 +146,13 @@ private:
     std::vector<std::vector<double>*> storedArrays; // each stored node's array
     std::vector<oProbe*> enabledProbes;
     std::vector<Contact*> probedContacts; // each enabled probe's contact
+    // The compiled CAMs laid out flat: each simulated CAM's index in the layout (-1: the CAM
+    // steps itself), whether it was offered to it yet (after its first step).
+    std::unique_ptr<SimulationLayout> layout;
+    std::vector<int> flatOf;
+    std::vector<char> offered;
+    std::size_t notOffered = 0;
+    void OfferToLayout();
 };
 
 // The fastest system clock over all chips in kHz (16000 without chips).

@@ -15,16 +15,6 @@ namespace {
 
 const std::string kLibrary = std::string(KV_SOURCE_DIR) + "/Libraries/KorvaneZephan/";
 
-// dlopen, with the numeric entry hidden: the library offers its text contract only.
-class TextContractLoader : public DlopenSimLibraryLoader {
-public:
-    void* Symbol(void* library, const char* name) override {
-        if (std::strncmp(name, "Sim", 3) == 0)
-            return nullptr;
-        return DlopenSimLibraryLoader::Symbol(library, name);
-    }
-};
-
 // The compiled models, counting the steps through each entry.
 class CountingServices : public CompiledSimServices {
 public:

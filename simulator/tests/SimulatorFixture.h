@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,6 +42,16 @@
 
 inline const std::string kSimData = std::string(KV_TEST_DATA_DIR) + "/data/";
 inline const std::string kCamTestModules = std::string(KV_SOURCE_DIR) + "/cam/tests/data/";
+
+// dlopen, with the numeric entry hidden: the library offers its text contract only.
+class TextContractLoader : public DlopenSimLibraryLoader {
+public:
+    void* Symbol(void* library, const char* name) override {
+        if (std::strncmp(name, "Sim", 3) == 0)
+            return nullptr;
+        return DlopenSimLibraryLoader::Symbol(library, name);
+    }
+};
 
 class SimulatorTest : public ::testing::Test {
 protected:

@@ -1,0 +1,370 @@
+#include "simulator/SimulationLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "cam/CAMg.h"
+#include "cam/CamServices.h"
+#include "cam/CamStepPlan.h"
+#include "cam/CamText.h"
+#include "cam/io_cells.h"
+#include "circuit/ClockedVariableSet.h"
+#include "circuit/Contact.h"
+#include "foundation/GenericVariable.h"
+
+namespace {
+
+constexpr int kClocks = ClockedVariableSet::kClockCount;
+constexpr int kPerClock = ClockedVariableSet::kValuesPerClock;
+constexpr int kPerSet = kClocks * kPerClock;
+// The first slots of a CAM's values: TZERO, the time, then each counter's phase.
+constexpr int kTZeroSlot = 0;
+constexpr int kTimeSlot = 1;
+constexpr int kFirstPhaseSlot = 2;
+
+// What an int set makes of a value (ClockedVariableSet::SetClockValue).
+double IntSetValue(double value) {
+    return std::isnan(value) ? 0.0 : std::trunc(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+} // namespace
+
+struct SimulationLayout::Flat {
+    using Counter = CAMg::ipClockDownCounter;
+    struct Copy {
+        int input; // the model's numeric input
+        int slot;  // the value it takes
+    };
+    struct Input {
+        Contact* contact;
+        const double* value; // the driving contact's simulated value; null: GetValueAt
+        int base;
+        bool isInt;
+    };
+    enum class Kind { Double, Int, Long };
+    struct Output {
+        Kind kind;
+        GenericVariable* variable;
+        Contact* contact;
+        int set = -1, output = -1; // bases, -1 for none
+        bool setInt = false, outputInt = false;
+    };
+    struct Pin {
+        Contact* contact;
+        int base; // its output set, -1 for none
+        bool isInt;
+    };
+
+    CAMg* cam = nullptr;
+    CamStepPlan* plan = nullptr;
+    std::vector<double> values;
+    std::vector<std::pair<const ClockedVariableSet*, int>> sets; // each set and its base
+    std::vector<Counter> counters; // copies of the CAM's
+    std::vector<int> counterClock; // each counter's clock 0..5, -1 for none
+    std::vector<int> ticked; // the bases of the sets a tick moves on
+    std::vector<Copy> copies, intCopies;
+    std::vector<Input> inputs;
+    std::vector<Output> outputs;
+    std::vector<double> variables; // each output's variable
+    std::vector<int> inUse;        // the clocks in use
+    unsigned mask = 0;             // the clocks that ticked at the last step
+    // An IO cell: its pair's outputs and the pins it drives from them.
+    bool ioCell = false;
+    int pos = -1, neg = -1;
+    double top = 0;
+    std::vector<Pin> pins;
+    std::vector<int> counterClocks;
+
+    void Write(int base, int clock, double value, bool isInt) {
+        values[static_cast<std::size_t>(base + kPerClock * clock)] =
+            isInt ? IntSetValue(value) : value;
+    }
+};
+
+SimulationLayout::SimulationLayout() = default;
+SimulationLayout::~SimulationLayout() = default;
+
+int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
+    CamStepPlan* plan = cam.stepPlan.get();
+    if (!plan || cam.simulationRunCount < 1 || !cam.compiledModel.IsCompiled() ||
+        services.RunOnlyInterpreted() || plan->traceVariable != 0 || !cam.definedSimVariables)
+        return -1;
+    // A CAM whose results feed anything but its pins and variables keeps its own step.
+    io_cells* cell = dynamic_cast<io_cells*>(&cam);
+    if (!cell && typeid(cam) != typeid(CAMg))
+        return -1;
+    if (!cam.BindNumericModel(services))
+        return -1;
+    if (!cam.StepListsCurrent())
+        cam.MakeStepLists();
+
+    auto f = std::make_unique<Flat>();
+    f->cam = &cam;
+    f->plan = plan;
+    const auto& counters = cam.clockDownCounters;
+    f->values.assign(kFirstPhaseSlot + counters.size(), 0.0);
+    f->counters = counters;
+    for (std::size_t c = 0; c < counters.size(); ++c) {
+        const int k = counters[c].clockId - ClockedVariableSet::kFirstClockId;
+        f->counterClock.push_back(k >= 0 && k < kClocks ? k : -1);
+        f->values[kFirstPhaseSlot + c] = counters[c].phase1;
+    }
+    std::unordered_map<const ClockedVariableSet*, int> baseOf;
+    auto base = [&](const ClockedVariableSet* set) {
+        if (!set)
+            return -1;
+        const auto found = baseOf.find(set);
+        if (found != baseOf.end())
+            return found->second;
+        const int b = static_cast<int>(f->values.size());
+        for (int k = 0; k < kClocks; ++k)
+            for (int i = 0; i < kPerClock; ++i)
+                f->values.push_back(set->GetValue(k, i));
+        baseOf.emplace(set, b);
+        f->sets.emplace_back(set, b);
+        return b;
+    };
+
+    // The model's inputs: where each value of the step comes from.
+    for (const auto& [input, value] : plan->numericSlots) {
+        const CamStepPlan::Value& v = plan->values[static_cast<std::size_t>(value)];
+        switch (v.kind) {
+        case CamStepPlan::Kind::TZero:
+            f->copies.push_back({input, kTZeroSlot});
+            break;
+        case CamStepPlan::Kind::Time:
+            f->copies.push_back({input, kTimeSlot});
+            break;
+        case CamStepPlan::Kind::Phase:
+            f->copies.push_back({input, kFirstPhaseSlot + v.clock});
+            break;
+        case CamStepPlan::Kind::Clocked:
+            (v.isInt ? f->intCopies : f->copies)
+                .push_back({input, base(v.set) + kPerClock * v.clock + v.index});
+            break;
+        case CamStepPlan::Kind::String:
+            break;
+        }
+    }
+    // The texts are the string variables', which a compiled model does not change.
+    for (const auto& [input, value] : plan->textSlots)
+        plan->textValues[static_cast<std::size_t>(input)] =
+            cam.StepText(plan->values[static_cast<std::size_t>(value)]).c_str();
+    for (const ClockedVariableSet* set : cam.tickedSets)
+        f->ticked.push_back(base(set));
+    for (Contact* contact : cam.sampledInputs)
+        if (const ClockedVariableSet* set = contact->GetInputSet())
+            f->inputs.push_back({contact, contact->RunValueSlot(), base(set), set->IsInt()});
+    for (const CamStepPlan::Result& r : plan->outputs) {
+        GenericVariable* variable = cam.definedSimVariables->GetAt(r.variable);
+        Flat::Output out{};
+        out.variable = variable;
+        out.contact = r.contact;
+        switch (variable->GetType()) {
+        case GenericVariable::kDouble:
+            out.kind = Flat::Kind::Double;
+            f->variables.push_back(variable->GetDouble());
+            break;
+        case GenericVariable::kInt:
+            out.kind = Flat::Kind::Int;
+            f->variables.push_back(variable->GetInt());
+            break;
+        default:
+            out.kind = Flat::Kind::Long;
+            f->variables.push_back(static_cast<double>(variable->GetLong()));
+            break;
+        }
+        out.set = base(r.set);
+        out.setInt = r.set && r.set->IsInt();
+        out.output = base(r.output);
+        out.outputInt = r.output && r.output->IsInt();
+        f->outputs.push_back(out);
+    }
+    for (int k = 0; k < kClocks; ++k)
+        if (cam.clockInUse[k])
+            f->inUse.push_back(k);
+    if (cell) {
+        f->ioCell = true;
+        f->top = cell->OutputPinTop();
+        for (std::size_t j = 0; j < plan->outputs.size(); ++j) {
+            if (f->outputs[j].kind != Flat::Kind::Double)
+                continue;
+            if (plan->outputs[j].name == "Out_pos" && f->pos < 0)
+                f->pos = static_cast<int>(j);
+            else if (plan->outputs[j].name == "Out_neg" && f->neg < 0)
+                f->neg = static_cast<int>(j);
+        }
+        for (const auto& contact : cam.GetContacts())
+            if (contact->GetContactType() == io_cells::kChipOutputPinType) {
+                const ClockedVariableSet* set = contact->GetOutputSet();
+                f->pins.push_back({contact.get(), base(set), set && set->IsInt()});
+            }
+        for (const int k : f->counterClock)
+            if (k >= 0)
+                f->counterClocks.push_back(k);
+    }
+    cams.push_back(std::move(f));
+    return static_cast<int>(cams.size() - 1);
+}
+
+bool SimulationLayout::Tick(int cam) {
+    Flat& f = *cams[static_cast<std::size_t>(cam)];
+    double* v = f.values.data();
+    for (std::size_t c = 0; c < f.counters.size(); ++c) {
+        f.counters[c].CountDown();
+        v[kFirstPhaseSlot + c] = f.counters[c].phase1;
+    }
+    bool evaluate = false;
+    for (std::size_t c = 0; c < f.counters.size(); ++c) {
+        if (!f.counters[c].due)
+            continue;
+        evaluate = evaluate || f.counters[c].listedByNetlist != 0;
+        const int clock = f.counterClock[c];
+        if (clock < 0)
+            continue;
+        const int offset = kPerClock * clock;
+        for (const int b : f.ticked) {
+            double* x = v + b + offset;
+            x[2] = x[1];
+            x[1] = x[0];
+        }
+    }
+    return evaluate;
+}
+
+void SimulationLayout::Reload(int cam) {
+    for (Flat::Counter& c : cams[static_cast<std::size_t>(cam)]->counters)
+        c.Reload();
+}
+
+// Each input's value at the time becomes the newest sample of its own set on every clock
+// that ticked in the step.
+void SimulationLayout::Sample(Flat& f, double t) {
+    double* v = f.values.data();
+    for (const Flat::Input& in : f.inputs) {
+        double value = in.value ? *in.value : in.contact->GetValueAt(t);
+        if (in.isInt)
+            value = IntSetValue(value);
+        for (unsigned m = f.mask, k = 0; m != 0; m >>= 1, ++k)
+            if (m & 1)
+                v[in.base + kPerClock * static_cast<int>(k)] = value;
+    }
+}
+
+void SimulationLayout::Latch(int cam, double t) {
+    Sample(*cams[static_cast<std::size_t>(cam)], t);
+}
+
+int SimulationLayout::Step(int cam, int tzero, double t) {
+    Flat& f = *cams[static_cast<std::size_t>(cam)];
+    CAMg& c = *f.cam;
+    CamStepPlan& plan = *f.plan;
+    ++c.simulationRunCount;
+    f.mask = 0;
+    for (std::size_t i = 0; i < f.counters.size(); ++i)
+        if (f.counters[i].due && f.counterClock[i] >= 0)
+            f.mask |= 1u << f.counterClock[i];
+    if (tzero == 1)
+        c.OnTimeZero();
+    double* v = f.values.data();
+    v[kTZeroSlot] = tzero;
+    v[kTimeSlot] = t;
+    Sample(f, t);
+    double* in = plan.numericValues.data();
+    for (const Flat::Copy& copy : f.copies)
+        in[copy.input] = v[copy.slot];
+    for (const Flat::Copy& copy : f.intCopies)
+        in[copy.input] = static_cast<double>(static_cast<int>(v[copy.slot]));
+    const CamNumericModel::Status status = plan.numericModel->Step(
+        in, plan.textValues.data(), plan.outputValues.data(), plan.outputWritten.data());
+    if (status == CamNumericModel::kUnknownOutput)
+        return Fail(cam, status);
+    const double* results = plan.outputValues.data();
+    const unsigned char* written = plan.outputWritten.data();
+    for (std::size_t j = 0; j < f.outputs.size(); ++j) {
+        if (!written[j])
+            continue;
+        const Flat::Output& out = f.outputs[j];
+        const double carried = CamTenDecimalValue(results[j]);
+        if (out.kind == Flat::Kind::Double) {
+            if (!std::isfinite(carried))
+                return Fail(cam, status); // the CAM's own step reports it
+            if (out.contact)
+                out.contact->SetSimulatedValue(carried);
+            f.variables[j] = carried;
+            for (const int k : f.inUse) {
+                if (out.set >= 0)
+                    f.Write(out.set, k, carried, out.setInt);
+                if (out.output >= 0)
+                    f.Write(out.output, k, carried, out.outputInt);
+            }
+            continue;
+        }
+        // An int variable takes the whole part of the text's number, as atoi reads it.
+        const int whole = std::isfinite(carried) && std::fabs(carried) < 2147483648.0
+                              ? static_cast<int>(carried)
+                              : 0;
+        f.variables[j] = whole;
+        if (out.set >= 0)
+            for (const int k : f.inUse)
+                f.Write(out.set, k, whole, out.setInt);
+    }
+    if (f.ioCell && f.pos >= 0 && f.neg >= 0) {
+        const double level = io_cells::OutputPinLevel(f.variables[static_cast<std::size_t>(f.pos)],
+                                                       f.variables[static_cast<std::size_t>(f.neg)],
+                                                       f.top);
+        for (const Flat::Pin& pin : f.pins) {
+            pin.contact->SetSimulatedValue(level);
+            if (pin.base >= 0)
+                for (const int k : f.counterClocks)
+                    f.Write(pin.base, k, level, pin.isInt);
+        }
+    }
+    return 1;
+}
+
+// The CAM's own step takes the results that the layout cannot: it tells the user what went
+// wrong and the run stops.
+int SimulationLayout::Fail(int cam, int status) {
+    WriteBack(cam);
+    return cams[static_cast<std::size_t>(cam)]->cam->ApplyNumericResults(
+        static_cast<CamNumericModel::Status>(status));
+}
+
+void SimulationLayout::WriteBack(int cam) {
+    Flat& f = *cams[static_cast<std::size_t>(cam)];
+    CAMg& c = *f.cam;
+    for (const auto& [set, b] : f.sets) {
+        auto* target = const_cast<ClockedVariableSet*>(set);
+        for (int k = 0; k < kClocks; ++k)
+            for (int i = 0; i < kPerClock; ++i)
+                target->SetValue(k, i, f.values[static_cast<std::size_t>(b + kPerClock * k + i)]);
+    }
+    c.clockDownCounters = f.counters;
+    for (int k = 0; k < kClocks; ++k)
+        c.clockTickedThisStep[k] = (f.mask >> k) & 1;
+    f.plan->tzero = static_cast<int>(f.values[kTZeroSlot]);
+    f.plan->time = f.values[kTimeSlot];
+    for (std::size_t j = 0; j < f.outputs.size(); ++j) {
+        const Flat::Output& out = f.outputs[j];
+        switch (out.kind) {
+        case Flat::Kind::Double:
+            out.variable->SetDouble(f.variables[j]);
+            break;
+        case Flat::Kind::Int:
+            out.variable->SetInt(static_cast<int>(f.variables[j]));
+            break;
+        case Flat::Kind::Long:
+            out.variable->SetLong(static_cast<long>(f.variables[j]));
+            break;
+        }
+    }
+}
+
+void SimulationLayout::WriteBackAll() {
+    for (std::size_t i = 0; i < cams.size(); ++i)
+        WriteBack(static_cast<int>(i));
+}

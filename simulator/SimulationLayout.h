@@ -1,0 +1,62 @@
+// SimulationLayout: the compiled CAMs of a run laid out flat, so that a step of one costs its
+// model and a few array moves.
+//
+// A CAM whose model runs through its library's numeric entry is taken over after its first
+// step (which the CAM interprets itself): its clock down-counters become plain integers, every
+// clocked value it keeps (its inputs' samples, its outputs' and simulation variables' earlier
+// values, per clock and index) one slot of an array of its own, each input of its model the
+// slot it is copied from, and each input contact the driving contact's simulated value it
+// reads (a pointer, found once; a signal source or another kind of driver is still asked
+// through Contact::GetValueAt). A step then ticks, samples, copies, calls the model and writes
+// its outputs to the slots, the variables and the output contacts without a name, a text, a
+// look-up or an allocation: exactly what the CAM's own step (CAMg::SimulationStep through the
+// numeric entry) computes, in the same order, so the traces are the same.
+//
+// A CAM that cannot be taken over (interpreted, shown in the step text dialog, its library
+// without the numeric entry, a model run only interpreted) goes on with its own step; the two
+// kinds meet at the contacts' simulated values, which both read and write. What the layout
+// keeps goes back into the CAM's own objects (WriteBack) before anything else looks at them:
+// at the end of the run, and before a CAM's own step reports a failure of a flat step.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class CAMg;
+class CamSimulationServices;
+class ClockedVariableSet;
+class Contact;
+
+class SimulationLayout {
+public:
+    SimulationLayout();
+    ~SimulationLayout();
+    SimulationLayout(const SimulationLayout&) = delete;
+    SimulationLayout& operator=(const SimulationLayout&) = delete;
+
+    // Takes the CAM over between two steps when its model can run flat: its first step done,
+    // a compiled model bound through the numeric entry, no step trace. Its index in the
+    // layout, or -1 (the CAM goes on with its own step).
+    int Adopt(CAMg& cam, CamSimulationServices& services);
+    std::size_t Count() const { return cams.size(); }
+
+    // The run's operations on an adopted CAM, as CAMg's own: TickClockDownCounters,
+    // SimulationStep (1, or 0 when the step failed and the run stops),
+    // ReloadClockDownCounters, ResampleInputs.
+    bool Tick(int cam);
+    int Step(int cam, int tzero, double t);
+    void Reload(int cam);
+    void Latch(int cam, double t);
+
+    // The CAMs' clocks and values back into their own objects.
+    void WriteBack(int cam);
+    void WriteBackAll();
+
+private:
+    struct Flat;
+    void Sample(Flat& f, double t);
+    int Fail(int cam, int status);
+
+    std::vector<std::unique_ptr<Flat>> cams;
+};
