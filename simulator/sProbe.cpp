@@ -106,12 +106,26 @@ double sProbe::GetValueAt(double t, const std::string& contactName) {
 
 // ---- terminals and connection -------------------------------------------------
 
+namespace {
+
+// Whether the name ends in the lower-case suffix, in any case (asked at every sample: no copy).
+bool EndsInAnyCase(const std::string& name, const char (&suffix)[4]) {
+    if (name.size() < 3)
+        return false;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - 3 + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool sProbe::NameEndsWithPos(const std::string& name) {
-    return EndsWith(Lower(name), "pos");
+    return EndsInAnyCase(name, "pos");
 }
 
 bool sProbe::NameEndsWithNeg(const std::string& name) {
-    return EndsWith(Lower(name), "neg");
+    return EndsInAnyCase(name, "neg");
 }
 
 bool sProbe::IsPositiveTerminal(const Drawable* object) {

@@ -41,6 +41,12 @@ TEST_F(ProbeTest, TerminalsOfAPair) {
     EXPECT_EQ(sProbe::GetTerminal(nullptr, true), nullptr);
     EXPECT_TRUE(sProbe::IsPositiveTerminal(pos));
     EXPECT_TRUE(sProbe::NameEndsWithNeg("Out_NEG"));
+    // The suffix in any case, the whole name or its end only.
+    for (const char* name : {"pos", "In_Pos", "VinA_POS"})
+        EXPECT_TRUE(sProbe::NameEndsWithPos(name)) << name;
+    for (const char* name : {"", "os", "Vpin", "In_pos_", "posX", "In_neg"})
+        EXPECT_FALSE(sProbe::NameEndsWithPos(name)) << name;
+    EXPECT_FALSE(sProbe::NameEndsWithNeg("In_pos"));
 }
 
 TEST_F(ProbeTest, ADifferentialProbeDrivesBothTerminals) {
