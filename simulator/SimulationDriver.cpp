@@ -516,6 +516,12 @@ SimulationRunResult SimulationDriver::Run() {
 
     if (!error) {
         // 8. The loop.
+        storedSlots.clear();
+        for (Contact* c : storedNodes)
+            storedSlots.push_back(c->RunValueSlot());
+        probedSlots.clear();
+        for (Contact* c : probedContacts)
+            probedSlots.push_back(c ? c->RunValueSlot() : nullptr);
         long long tenth = 1;
         if (storeNodes)
             SizeNodeStore(n / 10 + 2);
@@ -607,7 +613,8 @@ SimulationRunResult SimulationDriver::Run() {
                 for (std::size_t p = 0; p < enabledProbes.size(); ++p) {
                     oProbe* probe = enabledProbes[p];
                     Contact* c = probedContacts[p];
-                    if (c && !probe->AddSample(c->GetValueAt(t))) {
+                    if (c && !probe->AddSample(probedSlots[p] ? *probedSlots[p]
+                                                              : c->GetValueAt(t))) {
                         // "Out of memory!" was shown once: the run stops here.
                         result.status = SimulationStatus::OutOfMemory;
                         result.message = "Out of memory!\n";
@@ -618,7 +625,8 @@ SimulationRunResult SimulationDriver::Run() {
             if (storeNodes)
                 for (std::size_t c = 0; c < storedNodes.size(); ++c) {
                     std::vector<double>& values = *storedArrays[c];
-                    const double v = storedNodes[c]->GetValueAt(t);
+                    const double v =
+                        storedSlots[c] ? *storedSlots[c] : storedNodes[c]->GetValueAt(t);
                     if (static_cast<std::size_t>(i) < values.size())
                         values[static_cast<std::size_t>(i)] = v;
                 }

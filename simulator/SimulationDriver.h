@@ -146,6 +146,9 @@ private:
     std::vector<std::vector<double>*> storedArrays; // each stored node's array
     std::vector<oProbe*> enabledProbes;
     std::vector<Contact*> probedContacts; // each enabled probe's contact
+    // Where the stored nodes' and probed contacts' values are read during the run (a driving
+    // contact's value; null: Contact::GetValueAt), found before its first step.
+    std::vector<const double*> storedSlots, probedSlots;
     // The compiled CAMs laid out flat: each simulated CAM's index in the layout (-1: the CAM
     // steps itself), whether it was offered to it yet (after its first step).
     std::unique_ptr<SimulationLayout> layout;

@@ -66,6 +66,12 @@ struct SimulationLayout::Flat {
     std::vector<int> counterClock; // each counter's clock 0..5, -1 for none
     std::vector<int> ticked; // the bases of the sets a tick moves on
     std::vector<Copy> copies, intCopies;
+    // The same as addresses, once the arrays are complete.
+    struct Move {
+        double* to;
+        const double* from;
+    };
+    std::vector<Move> moves, intMoves;
     std::vector<Input> inputs;
     std::vector<Output> outputs;
     std::vector<double> variables; // each output's variable
@@ -206,6 +212,10 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
             if (k >= 0)
                 f->counterClocks.push_back(k);
     }
+    for (const auto& [copies, moves] : {std::pair{&f->copies, &f->moves},
+                                         std::pair{&f->intCopies, &f->intMoves}})
+        for (const Flat::Copy& copy : *copies)
+            moves->push_back({plan->numericValues.data() + copy.input, f->values.data() + copy.slot});
     cams.push_back(std::move(f));
     return static_cast<int>(cams.size() - 1);
 }
@@ -273,13 +283,13 @@ int SimulationLayout::Step(int cam, int tzero, double t) {
     v[kTZeroSlot] = tzero;
     v[kTimeSlot] = t;
     Sample(f, t);
-    double* in = plan.numericValues.data();
-    for (const Flat::Copy& copy : f.copies)
-        in[copy.input] = v[copy.slot];
-    for (const Flat::Copy& copy : f.intCopies)
-        in[copy.input] = static_cast<double>(static_cast<int>(v[copy.slot]));
-    const CamNumericModel::Status status = plan.numericModel->Step(
-        in, plan.textValues.data(), plan.outputValues.data(), plan.outputWritten.data());
+    for (const Flat::Move& move : f.moves)
+        *move.to = *move.from;
+    for (const Flat::Move& move : f.intMoves)
+        *move.to = static_cast<double>(static_cast<int>(*move.from));
+    const CamNumericModel::Status status =
+        plan.numericModel->Step(plan.numericValues.data(), plan.textValues.data(),
+                                plan.outputValues.data(), plan.outputWritten.data());
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(cam, status);
     const double* results = plan.outputValues.data();

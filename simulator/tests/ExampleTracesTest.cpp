@@ -123,10 +123,11 @@ TEST_P(ExampleTracesTest, EveryWayOfARunGivesTheSameTraces) {
         const Traces other = Run(way);
         EXPECT_EQ(other.channels, numeric.channels) << static_cast<int>(way);
         EXPECT_EQ(other.nodes, numeric.nodes) << static_cast<int>(way);
-        if (way == Way::ShownOnce)
+        if (way == Way::ShownOnce) {
             EXPECT_EQ(other.shown, 1) << "RUN ends the showing";
-        if (way == Way::OneShownThroughout)
+        } else if (way == Way::OneShownThroughout) {
             EXPECT_GT(other.shown, 1000) << "the CAM is shown at each of its steps";
+        }
     }
 }
 
