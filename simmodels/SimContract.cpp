@@ -9,17 +9,6 @@
 
 namespace kd20sim {
 
-namespace {
-constexpr double kTwoTo63 = 9223372036854775808.0;
-} // namespace
-
-int32_t Truncate(double value) {
-    if (!(value > -kTwoTo63 && value < kTwoTo63))
-        return 0; // NaN or beyond 64 bits
-    const auto wide = static_cast<int64_t>(value);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
-}
-
 int32_t RoundSaturated(double value) {
     if (std::isnan(value))
         return 0;
@@ -228,12 +217,17 @@ bool NumericStep::Begin(const double* values, const char* const* texts, double* 
                         unsigned char* written) {
     if ((!values && !numericNames_.empty()) || (!outputNames_.empty() && (!outputs || !written)))
         return false;
-    values_ = values;
+    if (values != values_) {
+        values_ = values;
+        for (InputSlot& input : inputs_)
+            input.value = ValueOf(input.index);
+    }
     texts_ = texts;
     outputValues_ = outputs;
     written_ = written;
-    if (written_ && !outputNames_.empty())
-        std::memset(written_, 0, outputNames_.size());
+    if (written_)
+        for (std::size_t j = 0; j < outputNames_.size(); ++j)
+            written_[j] = 0;
     cursor_ = 0;
     outputCursor_ = 0;
     ran_ = false;
@@ -244,13 +238,19 @@ bool NumericStep::Begin(const double* values, const char* const* texts, double* 
 int32_t NumericStep::Resolve(std::size_t k, const SimName& name, bool isText) {
     const std::string_view text(name.text, name.length);
     const int32_t index = LastIndexOf(isText ? textNames_ : numericNames_, text);
-    const InputSlot input{name.text, index, isText};
+    const InputSlot input{name.text, index, isText, isText ? &kNoValue : ValueOf(index)};
     if (k < inputs_.size())
         inputs_[k] = input;
     else if (k == inputs_.size())
         inputs_.push_back(input);
     // (k beyond the end cannot happen: positions are taken in order.)
     return index;
+}
+
+const double NumericStep::kNoValue = 0.0;
+
+const double* NumericStep::ValueOf(int32_t index) const {
+    return index >= 0 && values_ ? values_ + index : &kNoValue;
 }
 
 double NumericStep::NumberAt(std::size_t k, const SimName& name) {

@@ -33,7 +33,15 @@ struct SimCall {
 // Double to 64-bit integer toward zero, used as a 32-bit integer (flags, options, counters).
 // A NaN or a value outside the 64-bit range gives 0, which is what the processor's
 // conversion leaves in the low 32 bits; in-range values wrap to 32 bits.
-int32_t Truncate(double value);
+inline int32_t Truncate(double value) {
+    if (value > -2147483649.0 && value < 2147483648.0)
+        return static_cast<int32_t>(value); // the usual flags and options
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (!(value > -kTwoTo63 && value < kTwoTo63))
+        return 0; // NaN or beyond 64 bits
+    const auto wide = static_cast<int64_t>(value);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
+}
 
 // Halves away from zero (value + 0.5, or value - 0.5 when negative), then truncation; values
 // beyond the 32-bit range saturate, a NaN gives 0.
@@ -113,10 +121,8 @@ public:
 
     double Number(const SimName& name) {
         const std::size_t k = cursor_++;
-        if (k < inputs_.size() && inputs_[k].text == name.text) {
-            const int32_t i = inputs_[k].index;
-            return i >= 0 ? values_[i] : 0.0;
-        }
+        if (k < inputs_.size() && inputs_[k].text == name.text)
+            return *inputs_[k].value;
         return NumberAt(k, name);
     }
     std::string_view Text(const SimName& name);
@@ -146,15 +152,18 @@ public:
 
 private:
     struct InputSlot {
-        const char* text; // the model's name literal at this position
-        int32_t index;    // the caller's entry, -1 when it has none
+        const char* text;    // the model's name literal at this position
+        int32_t index;       // the caller's entry, -1 when it has none
         bool isText;
+        const double* value; // a number's value in the step's array (0 when it has none)
     };
     struct OutputSlot {
         const char* label;
         std::size_t length;
         int32_t index; // the caller's output, -1 when it did not name it
     };
+    static const double kNoValue;
+    const double* ValueOf(int32_t index) const; // into the step's array, or kNoValue
     double NumberAt(std::size_t k, const SimName& name);
     int32_t Resolve(std::size_t k, const SimName& name, bool isText);
     int32_t OutputAt(std::size_t j, std::string_view label);
@@ -183,37 +192,37 @@ private:
 // entry each name takes its value from the bound step at once and Run() has nothing to do.
 class InputScan {
 public:
-    explicit InputScan(const SimCall& call) : call_(call) {
-        if (!call.step)
+    explicit InputScan(const SimCall& call) : call_(call), step_(call.step) {
+        if (!step_)
             heads_.fill(kNone);
     }
 
     InputScan& Num(const SimName& name, double& target) {
-        if (call_.step) {
-            target = call_.step->Number(name);
+        if (step_) {
+            target = step_->Number(name);
             return *this;
         }
         target = 0.0;
         return Add(name, kNumber, &target);
     }
     InputScan& Flag(const SimName& name, int& target) {
-        if (call_.step) {
-            target = Truncate(call_.step->Number(name));
+        if (step_) {
+            target = Truncate(step_->Number(name));
             return *this;
         }
         target = 0;
         return Add(name, kFlag, &target);
     }
     InputScan& Text(const SimName& name, std::string_view& target) {
-        if (call_.step) {
-            target = call_.step->Text(name);
+        if (step_) {
+            target = step_->Text(name);
             return *this;
         }
         target = {};
         return Add(name, kText, &target);
     }
     void Run() {
-        if (!call_.step)
+        if (!step_)
             Scan();
     }
 
@@ -244,6 +253,7 @@ private:
     void Scan();
 
     const SimCall& call_;
+    NumericStep* const step_; // the numeric entry's step, null for the text entry
     Slot slots_[kMaxSlots];
     std::array<uint8_t, kBuckets> heads_; // filled for the text entry only
     std::size_t count_ = 0;
