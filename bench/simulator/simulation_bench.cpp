@@ -3,11 +3,12 @@
 // BM_SixChips: six KV641R4 chips at 16 MHz in a chain, each with its input cell into the
 // library's biquad (KD20.sim model 19) into its inverting gain (model 51) out through its
 // output cell, chip k's output pin wired to chip k + 1's input pin; a 2 kHz sine on the first
-// input pin and a scope probe on the last gain's output. The CAM clocks run at 1 MHz, so a
-// step is 0.5 us and every CAM and IO cell is evaluated at every step: 24 model steps per
-// step. Each iteration runs the simulator over 1 ms and then a hand-written loop of the same
-// difference equations on plain doubles over as many steps (the arithmetic limit: the
-// parameters' ratios worked out once, no names, no text, no simulator around them).
+// input pin and a scope probe on the last gain's output. The CAM clocks run at 1 MHz, the
+// run's step comes out at 0.125 us from all the clocks, and every CAM and IO cell is evaluated at
+// every step: 24 model steps per step. Each iteration runs the simulator over 1 ms (8000
+// steps, its preparation and first, interpreted, steps included) and then a hand-written loop
+// of the same difference equations on plain doubles over as many steps (the arithmetic limit:
+// the parameters' ratios worked out once, no names, no text, no simulator around them).
 //   arithmetic_ratio  the simulator's time over the loop's (1 would be the arithmetic limit)
 //   real_time_ratio   simulated seconds per wall second (1 is real time)
 //
@@ -51,7 +52,7 @@
 namespace {
 
 constexpr int kChips = 6;
-constexpr double kEnd = 0.001; // 2000 steps
+constexpr double kEnd = 0.001; // 8000 steps
 
 struct Circuit {
     Circuit() {
