@@ -1,5 +1,7 @@
 #include "foundation/ui/GuardedApplication.h"
 
+#include "platform/ReadableMemory.h"
+
 #include <cxxabi.h>
 
 #include <clocale>
@@ -50,11 +52,23 @@ std::string GuardedApplication::DescribeCurrentException() {
         throw;
     } catch (const std::exception& e) {
         return Demangle(typeid(e).name()) + ": " + e.what();
+    } catch (const volatile void* pointer) {
+        // Any object pointer converts to this type, so every throw by pointer lands here.
+        return PointerExceptionText(pointer);
     } catch (...) {
-        const std::type_info* t = abi::__cxa_current_exception_type();
-        return t ? "Unknown C++ Exception (" + Demangle(t->name()) + ")"
-                 : std::string("Unknown C++ Exception");
+        return "Unknown C++ Exception";
     }
+}
+
+std::string GuardedApplication::PointerExceptionText(const volatile void* pointer) {
+    constexpr std::size_t kDumpBytes = 511;
+    char buffer[kDumpBytes + 1] = {};
+    const std::size_t readable =
+        CopyReadableMemory(const_cast<const void*>(pointer), kDumpBytes, buffer);
+    for (std::size_t i = 0; i < readable; ++i)
+        if (buffer[i] == 0)
+            buffer[i] = '_';
+    return "Unknown C++ Exception Memory Dump:\n" + std::string(buffer, readable);
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {

@@ -6,9 +6,11 @@
 // its description is kept and the event loop ends with kEscapedExceptionCode,
 // so that the program's main loop reports it and ends.
 //
-// The description names the exception's type and its text ("KvError: ...");
-// anything that is no std::exception gives "Unknown C++ Exception" with the
-// type's name when the run time knows it.
+// The description names the exception's type and its text ("KvError: ...").
+// An object thrown by pointer (of any type) gives
+// "Unknown C++ Exception Memory Dump:\n" followed by the first 511 bytes at
+// the pointer, each zero byte shown as "_" (the dump ends early where the
+// memory cannot be read); anything else gives "Unknown C++ Exception".
 #pragma once
 
 #include <QApplication>
@@ -29,4 +31,6 @@ public:
     static std::optional<std::string> TakeEscapedException();
     // The description of the exception being handled (call inside catch).
     static std::string DescribeCurrentException();
+    // The description of an object thrown by that pointer.
+    static std::string PointerExceptionText(const volatile void* pointer);
 };

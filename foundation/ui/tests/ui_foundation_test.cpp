@@ -1,4 +1,5 @@
 #include "foundation/ui/CommandTable.h"
+#include "foundation/ui/GuardedApplication.h"
 #include "foundation/ui/HtmlDlgBase.h"
 #include "foundation/ui/KDMsgBoxDialog.h"
 #include "foundation/ui/ListControls.h"
@@ -28,6 +29,12 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -403,4 +410,74 @@ TEST(HtmlDlgBase, AScriptUnansweredWhenTheDialogGoesNeverCallsBack) {
     }
     QTest::qWait(50);
     EXPECT_FALSE(called);
+}
+
+namespace {
+template <class T> std::string DescribeThrown(T thrown) {
+    try {
+        throw thrown;
+    } catch (...) {
+        return GuardedApplication::DescribeCurrentException();
+    }
+}
+} // namespace
+
+// An object thrown by pointer shows the 511 bytes at the pointer, zero bytes as
+// "_"; the dump stops where the memory cannot be read.
+TEST(GuardedApplication, APointerThrownShowsTheMemoryAtIt) {
+    const std::string heading = "Unknown C++ Exception Memory Dump:\n";
+    unsigned char bytes[600];
+    for (std::size_t i = 0; i < sizeof bytes; ++i)
+        bytes[i] = static_cast<unsigned char>('A' + i % 26);
+    bytes[0] = 0;
+    bytes[3] = 0;
+    bytes[510] = 0;
+    bytes[511] = 0; // the 512th byte is not shown
+    std::string expected(reinterpret_cast<const char*>(bytes), 511);
+    for (char& c : expected)
+        if (c == 0)
+            c = '_';
+    EXPECT_EQ(expected.substr(0, 6), "_BC_EF");
+    EXPECT_EQ(expected.back(), '_');
+    EXPECT_EQ(DescribeThrown(static_cast<unsigned char*>(bytes)), heading + expected);
+    EXPECT_EQ(DescribeThrown(static_cast<const void*>(bytes)), heading + expected);
+    struct Record {
+        int value;
+    };
+    EXPECT_EQ(DescribeThrown(reinterpret_cast<Record*>(bytes)), heading + expected)
+        << "a pointer to any type";
+    // A text literal shows its characters and what follows them.
+    const char* text = "Out of range";
+    EXPECT_EQ(DescribeThrown(text).substr(0, heading.size() + 13), heading + "Out of range_");
+
+    // Unreadable memory ends the dump: 20 readable bytes before a protected page.
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(p, MAP_FAILED);
+    auto* base = static_cast<char*>(p);
+    std::memset(base, 'z', page);
+    mprotect(base + page, page, PROT_NONE);
+    EXPECT_EQ(DescribeThrown(base + page - 20), heading + std::string(20, 'z'));
+    EXPECT_EQ(DescribeThrown(base + page), heading);
+    munmap(p, 2 * page);
+    EXPECT_EQ(DescribeThrown(static_cast<int*>(nullptr)), heading);
+    EXPECT_EQ(DescribeThrown(nullptr), heading);
+}
+
+TEST(GuardedApplication, OtherExceptionsAreNamed) {
+    EXPECT_EQ(DescribeThrown(42), "Unknown C++ Exception");
+    struct Plain {};
+    EXPECT_EQ(DescribeThrown(Plain{}), "Unknown C++ Exception");
+    EXPECT_EQ(DescribeThrown(std::runtime_error("broken")), "std::runtime_error: broken");
+}
+
+// A pointer that escapes an event handler ends the event loop with the dump as
+// its description.
+TEST(GuardedApplication, APointerEscapingAnEventHandlerIsDescribedByItsDump) {
+    static char text[512] = "Lost pointer";
+    QTimer::singleShot(0, [] { throw static_cast<char*>(text); });
+    EXPECT_EQ(QApplication::exec(), GuardedApplication::kEscapedExceptionCode);
+    const std::optional<std::string> escaped = GuardedApplication::TakeEscapedException();
+    ASSERT_TRUE(escaped.has_value());
+    EXPECT_EQ(*escaped, "Unknown C++ Exception Memory Dump:\nLost pointer" + std::string(499, '_'));
 }
