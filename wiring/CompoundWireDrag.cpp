@@ -473,7 +473,7 @@ int CompoundWire::BuildContextMenu(ContextMenu* menu) {
     } else if (m_color == kWireBlue) {
         menu->Check(kCmdBlue, true);
         colourPopup->bitmap = kBitmapBlue;
-    } else if (m_color == custom) {
+    } else if (custom != 0 && m_color == custom) {
         menu->Check(kCmdCustom, true);
     }
     static constexpr int kMethodItems[] = {kCmdStraightLine, kCmdVerticalStart,

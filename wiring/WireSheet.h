@@ -55,9 +55,10 @@ struct WirePreferences {
 };
 
 // The process-wide custom wire colour of the wire menu's "Custom" item. It is
-// white from start-up; a new wire does not reset it.
+// 0 (none: the menu has no "Custom") until a colour is chosen with "Other...";
+// a new wire does not reset it.
 struct WireColours {
-    KvColour customWireColour = 0xFFFFFF;
+    KvColour customWireColour = 0;
     // Whether the last colour dialog of "Other..." ended with OK: the other
     // selected wires take the chosen colour only then.
     bool lastChoiceAccepted = true;

@@ -10,6 +10,7 @@
 #include "app/SelectionManager.h"
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/NameEditBox.h"
+#include "app/ui/KD20Commands.h"
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -863,6 +864,7 @@ void FillMenu(QMenu& into, const std::vector<ContextMenuItem>& items) {
             if (item.bitmap)
                 popup->menuAction()->setIcon(MenuBitmap(item.bitmap));
             FillMenu(*popup, item.children);
+        a->setStatusTip(QString::fromUtf8(kd20::CommandStatusTip(item.id)));
             continue;
         }
         if (item.id == 0) {
@@ -884,7 +886,20 @@ int CKD20View::RunContextMenu(const ContextMenu& menu, int x, int y) {
     QMenu popup(this);
     popup.setTitle(QString::fromStdString(menu.title));
     FillMenu(popup, menu.Items());
-    return Feedback().RunMenu(popup, viewport()->mapToGlobal(QPoint(x, y)));
+    // The status bar shows the text of the item under the mouse, as it does for
+    // the menu bar's, and its own message again when the menu closes.
+    const QString before = m_statusBar ? m_statusBar->currentMessage() : QString();
+    QList<QMenu*> menus = popup.findChildren<QMenu*>();
+    menus.prepend(&popup);
+    for (QMenu* m : menus)
+        connect(m, &QMenu::hovered, this, [this](QAction* a) {
+            if (m_statusBar)
+                m_statusBar->showMessage(a->statusTip());
+        });
+    const int chosen = Feedback().RunMenu(popup, viewport()->mapToGlobal(QPoint(x, y)));
+    if (m_statusBar)
+        m_statusBar->showMessage(before);
+    return chosen;
 }
 
 void CKD20View::DrawFocusRect(const IRect& r) {

@@ -183,4 +183,6 @@ void BindEditCommands(CommandTable& c, CKD20App& app) {
         for (int id : *items)
             if (id != 0)
                 c.SetHandler(id, handledByState, wireSelected);
+    // "&Delete Wires" of the wire's context menu (the selection's delete).
+    c.SetHandler(ID_WIRE_DELETE, handledByState, wireSelected);
 }

@@ -72,6 +72,7 @@ std::vector<CommandSpec> BuildSpecs() {
         {ID_DEV_DOWNLOAD, "Download Display", kTransmitDisplayShortcut, "", "", true},
         {ID_DEV_DIALOG_EQUATIONS, "CAM Dialog Equations", "Ctrl+Alt+F10", "", ""},
         {ID_DEV_CAM_MENU, "CAM Context Menu", "Ctrl+Alt+F11", "", ""},
+        {ID_WIRE_DELETE, "&Delete Wires", "", "", "Delete selected wire(s) from this circuit."},
         {ID_WIRE_YELLOW, "Yellow", "", "", ""},
         {ID_WIRE_GREEN, "Green", "", "", "Change selected wire(s) to green."},
         {ID_WIRE_BLUE, "Blue", "", "", "Change selected wire(s) to blue."},
@@ -108,6 +109,13 @@ std::vector<CommandSpec> BuildSpecs() {
 const std::vector<CommandSpec>& CommandSpecs() {
     static const std::vector<CommandSpec> specs = BuildSpecs();
     return specs;
+}
+
+const char* CommandStatusTip(int id) {
+    for (const CommandSpec& spec : CommandSpecs())
+        if (spec.id == id)
+            return spec.statusTip;
+    return "";
 }
 
 const std::vector<MenuSpec>& MenuBarSpec() {

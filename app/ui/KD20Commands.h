@@ -79,7 +79,9 @@ enum ViewCommand : int {
     ID_DEV_DOWNLOAD = 38190,
     ID_DEV_DIALOG_EQUATIONS = 38192,
     ID_DEV_CAM_MENU = 38193,
-    // Edit > "Edit Selected Wire(s)": the wire commands, for every selected wire.
+    // Edit > "Edit Selected Wire(s)": the wire commands, for every selected wire
+    // (38000, "&Delete Wires", is in the wire's context menu only).
+    ID_WIRE_DELETE = 38000,
     ID_WIRE_HORIZONTAL_START = 38001,
     ID_WIRE_VERTICAL_START = 38002,
     ID_WIRE_STRAIGHT_LINE = 38003,
@@ -99,6 +101,9 @@ const std::vector<int>& WireMenuItems();
 
 // Every command of the program with its texts and shortcuts.
 const std::vector<CommandSpec>& CommandSpecs();
+// The status-bar text of a command ("" when it has none); context menus show
+// it for their items as the menu bar does.
+const char* CommandStatusTip(int id);
 
 // One menu of the menu bar: its title and its items (0 separator; a negative
 // number n stands for submenu -n of Submenus()).

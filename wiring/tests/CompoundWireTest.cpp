@@ -46,8 +46,9 @@ TEST_F(CompoundWireTest, NewWireDefaultsAndCustomColourKept) {
     EXPECT_EQ(dynamic_cast<HorizVertRouter*>(w.GetRouter())->m_horizontalFirst, 1);
     // A new wire leaves the user's custom colour alone.
     EXPECT_EQ(Singleton<WireColours>::Instance().customWireColour, 0x123456u);
+    // Until one is chosen there is none (the wire menu then offers no "Custom").
     Singleton<WireColours>::Reset();
-    EXPECT_EQ(Singleton<WireColours>::Instance().customWireColour, 0xFFFFFFu);
+    EXPECT_EQ(Singleton<WireColours>::Instance().customWireColour, 0u);
 }
 
 TEST_F(CompoundWireTest, TwoContactsOnOneRowRouteAsOneStraightSegment) {

@@ -408,6 +408,15 @@ std::string Texts(const std::vector<ContextMenuItem>& items) {
 
 TEST_F(WireDragTest, TheWireMenuWithItsMarks) {
     sheet->Select(w);
+    // No custom colour has been chosen yet: no "Custom".
+    Singleton<WireColours>::Reset();
+    ContextMenu fresh;
+    w->BuildContextMenu(&fresh);
+    EXPECT_EQ(Texts(fresh.Items()),
+              "|Connect &Wire|&Reroute Wire{|&Straight Line|&Horizontal Start*|&Vertical Start}"
+              "|Wire &Color{|Yellow|Green|Blue*|-|Other...}|&Hide Wire Label|-"
+              "|Chip &Settings|-|&Delete Wire");
+    Singleton<WireColours>::Instance().customWireColour = 0xFFFFFF;
     ContextMenu menu;
     EXPECT_EQ(w->BuildContextMenu(&menu), 0);
     EXPECT_EQ(menu.title, "Wire Context Menu");

@@ -24,6 +24,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace kd20;
@@ -368,6 +369,91 @@ TEST_F(WireEditingTest, TheEditMenusWireCommandsActOnEverySelectedWire) {
     emit edit->aboutToShow();
     EXPECT_FALSE(wires->menuAction()->isEnabled());
     Singleton<WireColours>::Reset();
+}
+
+// The status-bar texts of the wire commands, as the string table gives them
+// (38005 and 38008 have none; 38016 neither).
+TEST_F(WireEditingTest, TheWireCommandsStatusTexts) {
+    const std::pair<int, const char*> rows[] = {
+        {38000, "Delete selected wire(s) from this circuit."},
+        {38001, "Route selected wires horizontally out of the start node."},
+        {38002, "Route selected wires vertically out of the start node."},
+        {38003, "Route selected wires directly from start node to end node."},
+        {38004, "Change selected wire(s) to green."},
+        {38005, ""},
+        {38006, "Change selected wire(s) to blue."},
+        {38007, "Re-route the selected wire(s) in their current modes."},
+        {38008, ""},
+        {38009, "Choose custom color for wire."},
+        {38016, ""},
+    };
+    for (auto [id, tip] : rows)
+        EXPECT_STREQ(CommandStatusTip(id), tip) << id;
+    ASSERT_TRUE(Start({}));
+    for (auto [id, tip] : rows)
+        if (QAction* a = m_app->Commands().Action(id)) {
+            EXPECT_EQ(a->statusTip().toStdString(), tip) << id;
+        }
+}
+
+namespace {
+// Opens no menu: records every item of the wire's menu with its status-bar
+// text, and what the status bar shows while the mouse is over "Delete Wire".
+class MenuInspector : public TestModeFeedback {
+public:
+    explicit MenuInspector(QStatusBar& bar) : m_bar(bar) {}
+    int RunMenu(QMenu& menu, const QPoint&) override {
+        std::function<void(QMenu&)> walk = [&](QMenu& m) {
+            for (QAction* a : m.actions()) {
+                if (a->isSeparator())
+                    continue;
+                items.push_back(a->text().remove('&').toStdString() + "|" +
+                                a->statusTip().toStdString());
+                if (a->menu())
+                    walk(*a->menu());
+                else if (a->data().toInt() == 38000) {
+                    emit m.hovered(a);
+                    hovered = m_bar.currentMessage().toStdString();
+                }
+            }
+        };
+        walk(menu);
+        return 0;
+    }
+    std::vector<std::string> items;
+    std::string hovered;
+
+private:
+    QStatusBar& m_bar;
+};
+} // namespace
+
+TEST_F(WireEditingTest, TheWiresMenuShowsItsItemsStatusTextsAndNoCustomColourAtFirst) {
+    Singleton<WireColours>::Reset();
+    Open("zephan_gain_chain.kd2");
+    CompoundWire* w = Sheet().GetWires().front();
+    const QPoint on = PointOn(w);
+    ASSERT_TRUE(InView(on));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, on);
+    QStatusBar& bar = *m_app->MainFrame()->statusBar();
+    bar.showMessage("Before the menu");
+    MenuInspector inspector(bar);
+    InstallUiFeedback(&inspector);
+    RightClick(on);
+    InstallUiFeedback(m_app->TestMode());
+    EXPECT_EQ(inspector.items,
+              (std::vector<std::string>{
+                  "Connect Wire|", "Reroute Wire|",
+                  "Straight Line|Route selected wires directly from start node to end node.",
+                  "Horizontal Start|Route selected wires horizontally out of the start node.",
+                  "Vertical Start|Route selected wires vertically out of the start node.",
+                  "Wire Color|", "Yellow|", "Green|Change selected wire(s) to green.",
+                  "Blue|Change selected wire(s) to blue.",
+                  "Other...|Choose custom color for wire.", "Hide Wire Label|",
+                  "Chip Settings|Settings of the active chip",
+                  "Delete Wire|Delete selected wire(s) from this circuit."}));
+    EXPECT_EQ(inspector.hovered, "Delete selected wire(s) from this circuit.");
+    EXPECT_EQ(bar.currentMessage().toStdString(), "Before the menu") << "back when it closes";
 }
 
 class ProbeDragTest : public WireEditingTest {
