@@ -313,6 +313,11 @@ public:
     // Where the components of one sub-netlist went: "\n\n", "Cab Location = CLxx"
     // and "<CAM id> -> <chip id>" entries two to a line.
     std::string GetSubNetListRoutesText(int subNetListId) const;
+    // The text a CAM's information text shows for one of its sub-netlists (the
+    // developer switch): where that sub-netlist was routed.
+    std::string ReportPlacementFailure(int subNetListId) const override {
+        return GetSubNetListRoutesText(subNetListId);
+    }
 
     // ---- Clock selection and hooks of one CAB (part of the CAB bits pass) ------
     // Records the CAB's SAR, look-up table and counter for the later bit steps, sets

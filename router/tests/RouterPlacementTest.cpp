@@ -223,6 +223,11 @@ TEST_F(PlacementFixture, LocationCodesAndRoutesText) {
     router->vtRoute();
     EXPECT_EQ(router->GetSubNetListRoutesText(5),
               "\n\nCab Location = CL11\n     ca -> C8        cb -> C7\n     op -> OA1");
+    // The chip's router reports the same text for a CAM's information text.
+    const ChipRouter& asChipRouter = *router;
+    EXPECT_EQ(asChipRouter.ReportPlacementFailure(5),
+              "\n\nCab Location = CL11\n     ca -> C8        cb -> C7\n     op -> OA1");
+    EXPECT_EQ(asChipRouter.ReportPlacementFailure(6), "\n\n");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "foundation/ui/CommandTable.h"
 
 #include <filesystem>
+#include <regex>
 
 using namespace kd20;
 
@@ -117,4 +118,35 @@ TEST_F(CamCommandsUiTest, LocksThroughTheCommandTableAndTheDiagnosticSwitch) {
     EXPECT_NE(cam->GetInfoText().find("\n\nFile = " + cam->GetModuleId()), std::string::npos);
     ASSERT_TRUE(c.Execute(ID_DEV_CAM_TEXT));
     EXPECT_EQ(cam->GetInfoText().find("File = "), std::string::npos);
+}
+
+// Under Ctrl+Alt+F12 the information text of a CAM in a chip tells, after its
+// capacitors, where each of its sub-netlists was routed: the CAB's location and
+// the CAM's components with the chip's, two to a line.
+TEST_F(CamCommandsUiTest, TheDiagnosticSwitchShowsWhereTheSubNetlistsWereRouted) {
+    Open("zephan_gain_chain.kd2");
+    CAMg* cam = PlainCams().front();
+    ASSERT_NE(dynamic_cast<chip*>(cam->GetOwner()), nullptr);
+    CommandTable& c = m_app->Commands();
+    ASSERT_TRUE(c.Execute(ID_DEV_CAM_TEXT));
+    const std::string text = cam->GetInfoText();
+    ASSERT_TRUE(c.Execute(ID_DEV_CAM_TEXT));
+    const std::string capacitors = cam->GetCapacitorListText();
+    const std::size_t from = text.find(capacitors);
+    const std::size_t to = text.find("\n\nFile = " + cam->GetModuleId());
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::string routes = text.substr(from + capacitors.size(), to - from - capacitors.size());
+    ASSERT_FALSE(cam->routerCellNumbers.empty());
+    const std::regex one("\n\nCab Location = CL(01|11|10|00)"
+                         "(\n     [^ \n]+ -> [^ \n]+(        [^ \n]+ -> [^ \n]+)?)+");
+    std::smatch m;
+    std::string rest = routes;
+    std::size_t found = 0;
+    while (std::regex_search(rest, m, one, std::regex_constants::match_continuous)) {
+        ++found;
+        rest = m.suffix();
+    }
+    EXPECT_EQ(rest, "") << routes;
+    EXPECT_EQ(found, cam->routerCellNumbers.size()) << routes;
 }
