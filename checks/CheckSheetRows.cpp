@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -55,8 +56,43 @@ std::string BareFileName(const std::string& path) {
     return name;
 }
 
+namespace {
+
+// The value of a version written as one whole number (blanks around it
+// allowed); nothing for any other text.
+std::optional<unsigned long long> WholeNumberVersion(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::nullopt;
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    unsigned long long value = 0;
+    for (std::size_t i = first; i <= last; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9' || value > 1000000000000ULL)
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+int CompareCamVersions(const std::string& first, const std::string& second) {
+    const std::optional<unsigned long long> a = WholeNumberVersion(first);
+    const std::optional<unsigned long long> b = WholeNumberVersion(second);
+    if (a && b)
+        return *a == *b ? 0 : (*a > *b ? 1 : -1);
+    const bool threeA = !a && ParseVersionString(first);
+    const bool threeB = !b && ParseVersionString(second);
+    if (threeA && threeB)
+        return CompareVersionStrings(first, second);
+    if ((a || threeA) && (b || threeB))
+        return -1; // one of each form: not the same version
+    return -2;
+}
+
 std::string LibraryVersionNote(const std::string& own, const std::string& library) {
-    const int order = CompareVersionStrings(own, library);
+    const int order = CompareCamVersions(own, library);
     if (order == -2)
         return "  (Not in library)";
     if (order != 0)

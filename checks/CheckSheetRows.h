@@ -3,9 +3,11 @@
 //
 // A version row compares a placed module's version with the version that
 // the same module has in its library folder: "  (<version> available)" when
-// they differ either way, "  (Not in library)" when either is not a version
-// of three numbers (the library has no such module). IO cells are looked up
-// in the same family folders as the CAMs (this system keeps both there).
+// they differ either way, "  (Not in library)" when either is no version
+// (the library has no such module). A version is written as the suite's
+// library writes it, one whole number ("100"), or as three numbers separated
+// by dots or blanks ("1.0.0"). IO cells are looked up in the same family
+// folders as the CAMs (this system keeps both there).
 #pragma once
 
 #include <string>
@@ -43,6 +45,10 @@ std::vector<CAMg*> VersionPageModules(bool ioCells);
 VersionRow MakeCamVersionRow(CAMg& cam, const std::string& librariesFolder);
 VersionRow MakeIoCellVersionRow(CAMg& cell, const std::string& librariesFolder);
 std::vector<VersionRow> MakeVersionRows(bool ioCells, const std::string& librariesFolder);
+// 0 equal, 1 when the first is newer, -1 when it is older; -2 when either is
+// no version. Whole numbers compare by value, three-number versions field by
+// field; a whole number and a three-number version differ (-1).
+int CompareCamVersions(const std::string& first, const std::string& second);
 // The note that follows a module's own version.
 std::string LibraryVersionNote(const std::string& own, const std::string& library);
 // The file name without folder (either separator) and without extension.

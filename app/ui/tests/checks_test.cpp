@@ -91,6 +91,28 @@ TEST_F(ChecksWindowTest, TheCheckSheetCommandShowsIssuesAndIgnoringMarksTheDocum
     EXPECT_EQ(sheet.Window(), nullptr);
 }
 
+// The CAMs and IO cells of the suite's own library, as a circuit made of them
+// holds them, are listed with their version alone: the library's version is
+// the same.
+TEST_F(ChecksWindowTest, TheVersionPagesFindTheLibrarysOwnModules) {
+    Open();
+    ASSERT_TRUE(m_app->Commands().Execute(ID_CHECK_SHEET));
+    CheckSheetDlg& sheet = m_app->Checks().Sheet();
+    ASSERT_TRUE(sheet.IsVisible());
+    struct Page {
+        int index;
+        int versionColumn;
+    };
+    for (const Page& page : {Page{1, 3}, Page{2, 2}}) {
+        QTreeWidget& list = sheet.Window()->Page(page.index).List();
+        ASSERT_GT(list.topLevelItemCount(), 0) << page.index;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            EXPECT_EQ(list.topLevelItem(i)->text(page.versionColumn).toStdString(), "100")
+                << page.index << " " << list.topLevelItem(i)->text(0).toStdString();
+    }
+    m_app->Document()->SetModifiedFlag(false);
+}
+
 TEST_F(ChecksWindowTest, TheMeterOpensOnAClickAndItsRowsSelectTheirCams) {
     Open();
     chip& c = FirstChip();

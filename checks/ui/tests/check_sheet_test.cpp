@@ -267,10 +267,9 @@ TEST_F(CheckSheetTest, VersionPagesListTheModules) {
     ASSERT_GE(input, 0);
     CAMg* in = FindIOCell(*dynamic_cast<chip*>(amp->GetOwner()), "InputCell1");
     EXPECT_EQ(cells.topLevelItem(input)->text(1).toStdString(), in->GetModuleName());
-    // The same version as the library's (a version not of three numbers reads as none).
-    EXPECT_EQ(cells.topLevelItem(input)->text(2).toStdString(),
-              in->GetModuleVersion() +
-                  LibraryVersionNote(in->GetModuleVersion(), in->GetModuleVersion()));
+    // The same version as the library's, written as the library writes it: no note.
+    EXPECT_EQ(in->GetModuleVersion(), "100");
+    EXPECT_EQ(cells.topLevelItem(input)->text(2).toStdString(), "100");
 
     // Selecting a version row selects its module; deselecting an IO cell's
     // row also deselects its chip.
@@ -292,7 +291,18 @@ TEST(CheckSheetRows, LibraryVersionNotes) {
     for (const Row& row : {Row{"1.0.0", "1.0.0", ""}, Row{"1.0.0", "1.2.0", "  (1.2.0 available)"},
                            Row{"1.2.0", "1.0.0", "  (1.0.0 available)"},
                            Row{"1.0.0", "Not in library", "  (Not in library)"},
-                           Row{"x", "1.0.0", "  (Not in library)"}})
+                           Row{"x", "1.0.0", "  (Not in library)"},
+                           // The library's own form: one whole number.
+                           Row{"100", "100", ""}, Row{" 100", "100 ", ""},
+                           Row{"100", "101", "  (101 available)"},
+                           Row{"101", "100", "  (100 available)"},
+                           Row{"99", "100", "  (100 available)"},
+                           Row{"100", "1.0.0", "  (1.0.0 available)"},
+                           Row{"1.0.0", "100", "  (100 available)"},
+                           Row{"100", "Not in library", "  (Not in library)"},
+                           Row{"10a", "100", "  (Not in library)"},
+                           Row{"", "100", "  (Not in library)"},
+                           Row{"100", "", "  (Not in library)"}})
         EXPECT_EQ(LibraryVersionNote(row.own, row.library), row.note) << row.own << " " << row.library;
     EXPECT_EQ(BareFileName("C:\\Libs\\Zephan\\GainInv.cam"), "GainInv");
     EXPECT_EQ(BareFileName("/x/y/GainInv.cam"), "GainInv");
