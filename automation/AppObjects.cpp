@@ -4,6 +4,7 @@
 #include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
 #include "foundation/Singleton.h"
+#include "platform/Folders.h"
 
 #include <climits>
 #include <cstdlib>
@@ -30,12 +31,6 @@ std::string WithCircuitExtension(std::string name) {
     if (name.size() < 4 || name.compare(name.size() - 4, 4, ".kd2") != 0)
         name += ".kd2";
     return name;
-}
-
-std::string FullPath(const std::string& name) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(name, ec);
-    return ec ? name : full.lexically_normal().string();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -167,7 +162,7 @@ const InterfaceSpec& DocumentObject::Spec() {
             [](auto& o, const CallArgs& a) {
                 AutomationServer& server = o.Server();
                 server.CheckAllowed("You cannot open a circuit");
-                const std::string path = WithCircuitExtension(FullPath(ToText(a[0])));
+                const std::string path = WithCircuitExtension(Folders::FullPath(ToText(a[0])));
                 AutomationHost& host = server.Host();
                 if (SameFile(path, host.DocumentPath())) {
                     if (!Flag(a, "revertIfSame", false))

@@ -62,6 +62,14 @@ std::string Folders::HomeFolder() {
     throw KvError("Cannot find the home folder: HOME is not set.");
 }
 
+std::string Folders::FullPath(const std::string& path) {
+    if (path.empty())
+        return path;
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
 std::string Folders::ProgramFolder() {
     {
         FolderOverrides& o = Singleton<FolderOverrides>::Instance();

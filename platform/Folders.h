@@ -47,6 +47,11 @@ public:
     // The home folder ($HOME, else the password database). Throws KvError
     // when neither gives one.
     static std::string HomeFolder();
+
+    // The path made absolute against the current folder, "." and ".."
+    // resolved as text (no link is followed); "" stays "", and a path that
+    // cannot be resolved is returned as given.
+    static std::string FullPath(const std::string& path);
 };
 
 // The file name, without its folder, of a loaded module (a dlopen handle) or,

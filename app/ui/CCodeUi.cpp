@@ -4,16 +4,28 @@
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/KD20Commands.h"
+#include "ccode/McuFileFormatter.h"
 #include "ccode/ui/McuBrowser.h"
 #include "ccode/ui/McuOutputSettingsDlg.h"
 #include "ccode/ui/McuWriteCodeDlg.h"
 #include "ccode/ui/VisualCppDlg.h"
+#include "foundation/Singleton.h"
 #include "foundation/ui/CommandTable.h"
 #include "foundation/ui/UiFeedback.h"
 
 using namespace kd20;
 
-CCodeUi::CCodeUi(CKD20App& app) : m_app(app) {}
+CCodeUi::CCodeUi(CKD20App& app) : m_app(app) {
+    // Every C file written from here (Generate C Code, the host project, the
+    // state-driven code) names the open circuit in its header.
+    if (CKD20Doc* doc = app.Document()) {
+        const auto follow = [doc] {
+            Singleton<McuFileHeaderEnvironment>::Instance().circuitTitle = doc->GetFileTitle();
+        };
+        QObject::connect(doc, &CKD20Doc::titleChanged, doc, follow);
+        follow();
+    }
+}
 
 McuUiContext CCodeUi::Context() const {
     McuUiContext context;

@@ -6,7 +6,8 @@
 //   33164 Visual C++ Prototype... (menu "&Dynamic Config.") the host project
 //                                export (ccode/ui/VisualCppDlg.h)
 // The windows are those of ccode/ui; this gives them the document (its path
-// and modified flag) and the program's last folder.
+// and modified flag) and the program's last folder, and the C files' headers
+// the document's title after "Circuit:   ".
 #pragma once
 
 #include "ccode/ui/McuUiContext.h"

@@ -106,9 +106,13 @@ void CKD20Doc::SetModifiedFlag(bool modified) {
         m_view->OnDocumentModified();
 }
 
-void CKD20Doc::SetPathName(const std::string& path, bool addToRecent) {
+void CKD20Doc::SetPathName(const std::string& given, bool addToRecent) {
     if (m_noRecentFile)
         addToRecent = false;
+    // A document's path is always absolute, whoever names the file (a command
+    // line, a dialog, a recent file, a drop, the bus): the circuit's folder is
+    // where its C code and state-driven output go.
+    const std::string path = Folders::FullPath(given);
     m_pathName = path;
     m_title = FileNamePart(path);
     if (addToRecent)

@@ -429,6 +429,33 @@ class Document(Errors):
         with open(log) as f:
             self.assertEqual([line for line in f if line.startswith(("box ", "file "))], [])
 
+    def test_relative_names_give_absolute_paths(self):
+        # "KD20 -Automation cc.kd2" in the circuit's folder, then SaveAs with a bare name: the
+        # document's path is absolute every time.
+        own, folder, log = test_mode_kd20("relative", cwd=True)
+        doc, chips = "/Application/Document", "/Application/Workspace/Chips"
+        try:
+            own.call(chips, "IChips", "Add", dbus.Int32(0), {})
+            own.call(doc, "IDocument", "SaveAs", "cc", {"addToRecentFiles": False})
+            self.assertEqual(own.get(doc, "IDocument", "FullName"), os.path.join(folder, "cc.kd2"))
+            self.assertEqual(own.get(doc, "IDocument", "Path"), folder)
+            self.assertTrue(os.path.isfile(os.path.join(folder, "cc.kd2")))
+            own.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
+            self.assertTrue(own.ended())
+        finally:
+            own.end()
+        started = OwnKd20(kd20.bus, ["-Automation", "cc.kd2"], cwd=folder,
+                          KORVANE_TEST_SCRIPT=os.path.join(folder, "kd20.script"),
+                          KORVANE_TEST_LOG=log, XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                          XDG_DATA_HOME=os.path.join(folder, "data"))
+        try:
+            self.assertEqual(started.get(doc, "IDocument", "FullName"),
+                             os.path.join(folder, "cc.kd2"))
+            self.assertEqual(started.get(doc, "IDocument", "Name"), "cc.kd2")
+            self.assertEqual(started.get(chips, "IChips", "Count"), 1)
+        finally:
+            started.end()
+
     def test_unsaved_changes_before_an_open_and_a_read_only_file(self):
         own, folder, log = test_mode_kd20("read-only", "cancel\ncancel\nno\n")
         app, doc, chips = "/Application", "/Application/Document", "/Application/Workspace/Chips"
@@ -1183,11 +1210,18 @@ class Properties(Errors):
                                   "ICustomProperties", "Count"), 0)
 
     def test_document_failures(self):
-        doc = "/Application/Document"
+        doc, chips = "/Application/Document", "/Application/Workspace/Chips"
         missing = os.path.join(WORK, "missing.kd2")
+        # A file that is not there: the open circuit stays as it was.
+        kept = os.path.join(WORK, "kept.kd2")
+        kd20.call(doc, "IDocument", "SaveAs", kept, {"addToRecentFiles": False})
+        kd20.call(chips, "IChips", "Add", dbus.Int32(0), {})
+        count = kd20.get(chips, "IChips", "Count")
         self.assertRefused("Unable to open circuit with the specified path.\n\n" + missing,
                            kd20.call, doc, "IDocument", "Open", missing,
                            {"saveChanges": dbus.Int32(0)})
+        self.assertEqual(kd20.get(chips, "IChips", "Count"), count)
+        self.assertEqual(kd20.get(doc, "IDocument", "FullName"), kept)
         # A revert that cannot read the file back keeps the path and the changes.
         path = os.path.join(WORK, "revert.kd2")
         kd20.call(doc, "IDocument", "SaveAs", path, {"addToRecentFiles": False})

@@ -9,6 +9,7 @@
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
 #include "ccode/McuCodeInstall.h"
+#include "ccode/McuFileFormatter.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/chip.h"
@@ -22,6 +23,7 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
+#include "platform/Folders.h"
 #include "router/chiprouters/ChipRouters.h"
 
 namespace {
@@ -79,12 +81,19 @@ struct Session {
         sheet.ClearCircuit();
         ResetStateDrivenData();
         Singleton<StateDrivenEnvironment>::Instance().documentPath = nullptr;
+        Singleton<McuFileHeaderEnvironment>::Instance().circuitTitle.clear();
         InstallMessageSink(nullptr);
     }
     // Opens the circuit as the dialog finds it: the states checked (a sweep
     // bound to its CAMs again), the saved transitions applied.
     bool Open(const std::string& file, std::ostream& err) {
-        path = file;
+        // Absolute, so that the circuit's folder (the default output folder)
+        // is the file's own for a relative name too.
+        path = Folders::FullPath(file);
+        // The C files' headers name the circuit.
+        const std::size_t slash = path.find_last_of('/');
+        Singleton<McuFileHeaderEnvironment>::Instance().circuitTitle =
+            slash == std::string::npos ? path : path.substr(slash + 1);
         if (!OpenCircuit(sheet, file).Ok()) {
             err << "The circuit " << file << " cannot be opened.\n";
             return false;

@@ -116,6 +116,30 @@ TEST_F(Kdstate, SweepOfTheExampleGainAsKhfFilesKeptInTheCircuit) {
     EXPECT_EQ(out.str().find("transition"), std::string::npos) << out.str();
 }
 
+// A circuit named relative to the current folder: its C code goes into the
+// circuit's own folder, and the files' headers name the circuit.
+TEST_F(Kdstate, CCodeOfARelativeCircuitNameGoesBesideTheCircuitAndNamesIt) {
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    circuit = "antialias.kd2";
+    const bool generated = Run({"add-chip", "Zephan"}) == 0 &&
+                           Run({"options", "--c", "--circuit-folder"}) == 0 &&
+                           Run({"generate"}) == 0;
+    fs::current_path(before);
+    ASSERT_TRUE(generated) << err.str();
+    for (const char* name : {"StateDrivenCode.h", "StateDrivenCode.c"}) {
+        std::ifstream in(folder + name);
+        ASSERT_TRUE(in) << name << " is not in the circuit's folder";
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string line = "*  Circuit:   antialias.kd2";
+        const std::size_t at = text.str().find(line);
+        ASSERT_NE(at, std::string::npos) << name;
+        // The line keeps the header's width: 70 characters (the file's lines end in CR LF).
+        EXPECT_EQ(text.str().find("\r\n", at) - at, 70u) << name;
+    }
+}
+
 TEST_F(Kdstate, RefusalsWithTheDialogsTexts) {
     struct Case {
         std::vector<std::string> args;
