@@ -170,6 +170,13 @@ public:
     // The developer switch of the CAMs' information texts (Ctrl+Alt+F12).
     bool IsDiagnosticSwitchOn() const override { return m_diagnosticSwitch; }
     void ToggleDiagnosticSwitch() { m_diagnosticSwitch = !m_diagnosticSwitch; }
+    // The equation-display switch (Ctrl+Alt+F10): every dialog-equation
+    // program is shown before it runs.
+    bool IsEquationDisplayOn() const override { return m_equationDisplay; }
+    void ToggleEquationDisplay() { m_equationDisplay = !m_equationDisplay; }
+    // The developer switch of the CAM context menu (Ctrl+Alt+F11).
+    bool IsCamMenuSwitchOn() const { return m_camMenuSwitch; }
+    void ToggleCamMenuSwitch() { m_camMenuSwitch = !m_camMenuSwitch; }
     // The rich text shown when a CAM that leaves its chip finds no free place.
     static std::string NoPlaceForCamMessage(const std::string& chipName,
                                             const std::string& camName);
@@ -295,6 +302,8 @@ public:
 private:
     void TakeCamOutOfChip(CAMg& cam);
     bool m_diagnosticSwitch = false;
+    bool m_equationDisplay = false;
+    bool m_camMenuSwitch = false;
     void ApplyNewViewDefaults();
     void MapProbeIds();
 

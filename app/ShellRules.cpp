@@ -159,6 +159,45 @@ bool MoveRecoveryAside(const std::string& recoveryFolder, const std::tm& localTi
     return !ec;
 }
 
+const char* WhatsThisTopicText(int topic) {
+    struct Topic {
+        int id;
+        const char* text;
+    };
+    static constexpr Topic kTopics[] = {
+        {1518, "Contact\n\nA contact of a CAM or an IO cell. Click it to start a wire and click "
+               "another contact to end it. Signal generators and oscilloscope probes are "
+               "attached to contacts."},
+        {1520, "Chip\n\nA chip of the circuit: the CAMs placed inside it use its resources. "
+               "Double-click it for its settings (clocks, address, options); drag it to move "
+               "it with its CAMs; right-click it for its commands."},
+        {1523, "Wire\n\nA wire joins contacts of one net. Drag one of its inner segments "
+               "sideways to move it; right-click it to change its route method, colour and "
+               "label; double-click it to select its whole net."},
+        {1524, "Signal Generator\n\nDrives the contact it is attached to during a "
+               "simulation. Double-click it to choose its waveform and settings."},
+        {1525, "Oscilloscope Probe\n\nRecords the contact it is attached to in one of the "
+               "oscilloscope's four channels. Double-click it to show the oscilloscope."},
+        {1526, "Wire Label\n\nThe name of a net, shown beside its wires. The wire's context "
+               "menu hides or shows it."},
+        {1527, "CAM\n\nA configurable analog module placed in a chip. Double-click it to set "
+               "its parameters; right-click it for its commands; drag it to move it."},
+        {1528, "Chip\n\nA chip of the circuit. Right-click it for its commands; Edit > "
+               "Active Chip Settings... sets the clocks and options of the active chip."},
+        {1529, "IO Cell\n\nAn input or output cell of the chip, joining one of its pins to "
+               "the CAMs. Double-click it to set its parameters."},
+        {1530, "Schematic\n\nThe circuit's sheet. Drag over it to select with a rubber band; "
+               "right-click it for the sheet's commands; double-click it for the "
+               "Preferences."},
+        {1536, "Resource Meter\n\nThe chip's resources in use and its estimated power. Its "
+               "button opens and closes it; a row selects the CAMs that use that resource."},
+    };
+    for (const Topic& t : kTopics)
+        if (t.id == topic)
+            return t.text;
+    return nullptr;
+}
+
 int WhatsThisTopic(int objectType, bool chipUnderPoint, int labelHelpId) {
     switch (objectType) {
     case 1:

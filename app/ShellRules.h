@@ -98,3 +98,6 @@ bool MoveRecoveryAside(const std::string& recoveryFolder, const std::tm& localTi
 // 1523 wires, 1527 CAM, 1524 generator probe, 1525 scope probe, the label's
 // own topic for a text label, 1529 IO cell, 1536 resource meter, else 1530.
 int WhatsThisTopic(int objectType, bool chipUnderPoint, int labelHelpId);
+// The popup text of a context-help topic (null for a topic without one): a
+// heading line, an empty line and what the object is and how it is used.
+const char* WhatsThisTopicText(int topic);

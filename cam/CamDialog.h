@@ -44,11 +44,18 @@ class CAMg;
 class chip;
 
 // Opens a file with the desktop's handler for its type (the program installs
-// one over the desktop services, never a shell); true when it opened.
+// one over the desktop services, never a shell; an HTML page the desktop has
+// no handler for is shown in the program's own help window); true when it
+// opened.
 class CamDocumentOpener {
 public:
     virtual ~CamDocumentOpener() = default;
     virtual bool OpenDocument(const std::string& path) = 0;
+    // A page of the program's help at an anchor ("" the page's top); by
+    // default the document "path#anchor".
+    virtual bool OpenHelpPage(const std::string& path, const std::string& anchor) {
+        return OpenDocument(anchor.empty() ? path : path + "#" + anchor);
+    }
 };
 
 // Singleton<CamDialogServices>: what the dialogs of CAMs use of the program.

@@ -29,12 +29,15 @@ std::string CamHelpPage(int context) {
 }
 
 bool ShowCamHelp(int context, const void* parent) {
-    const std::string page = CamHelpPage(context);
+    return ShowHelpPage(CamHelpPage(context), {}, parent);
+}
+
+bool ShowHelpPage(const std::string& page, const std::string& anchor, const void* parent) {
     const std::string path = Folders::ProgramFolder() + "help/" + page;
     std::error_code error;
     CamDialogServices& services = Singleton<CamDialogServices>::Instance();
     if (!page.empty() && std::filesystem::is_regular_file(path, error) && services.documentOpener &&
-        services.documentOpener->OpenDocument(path))
+        services.documentOpener->OpenHelpPage(path, anchor))
         return true;
     ShowMessageBox(kHelpLaunchFailedText, "KorvaneDesigner2", kMbOk | kMbIconExclamation, parent);
     return false;

@@ -1,6 +1,7 @@
 // The help of the CAM windows: their Help buttons open a page of KD20's help,
 // the pages of the folder "help/" beside the program, with the desktop's
-// handler (CamDialogServices::documentOpener). Each help context (0x20000
+// handler (CamDialogServices::documentOpener, which shows an HTML page the
+// desktop has no handler for in the program's own help window). Each help context (0x20000
 // plus the window's resource id) has its page:
 //   0x20BB8  the parameter dialog "Set CAM Parameters" and its look-up table
 //            editor                                  KD20_CAM_Parameters.html
@@ -21,3 +22,9 @@ std::string CamHelpPage(int context);
 // Opens the page of the help context; true when it opened, else the user is
 // told. The parent (a window, may be null) owns the message.
 bool ShowCamHelp(int context, const void* parent = nullptr);
+
+// Opens a page of KD20's help (its file name in "help/") at an anchor ("" its
+// top) through the program's opener; true when it opened, else the user is
+// told "Failed to launch help.". The other windows' Help buttons use it too.
+bool ShowHelpPage(const std::string& page, const std::string& anchor = {},
+                  const void* parent = nullptr);

@@ -188,6 +188,25 @@ TEST(WhatsThis, TopicPerObjectType) {
     EXPECT_EQ(WhatsThisTopic(10, false, 4242), 4242);
 }
 
+// Every topic the sheet can answer has a popup text with its heading line;
+// a topic of no object has none.
+TEST(WhatsThis, EveryTopicHasItsText) {
+    const std::pair<int, const char*> rows[] = {
+        {1518, "Contact\n\n"}, {1520, "Chip\n\n"},     {1523, "Wire\n\n"},
+        {1524, "Signal Generator\n\n"},                 {1525, "Oscilloscope Probe\n\n"},
+        {1526, "Wire Label\n\n"},                        {1527, "CAM\n\n"},
+        {1528, "Chip\n\n"},    {1529, "IO Cell\n\n"},  {1530, "Schematic\n\n"},
+        {1536, "Resource Meter\n\n"}};
+    for (auto [topic, heading] : rows) {
+        const char* text = WhatsThisTopicText(topic);
+        ASSERT_NE(text, nullptr) << topic;
+        EXPECT_EQ(std::string(text).rfind(heading, 0), 0u) << topic;
+        EXPECT_GT(std::string(text).size(), std::string(heading).size() + 20) << topic;
+    }
+    for (int topic : {-1, 0, 1517, 1519, 1531, 4242})
+        EXPECT_EQ(WhatsThisTopicText(topic), nullptr) << topic;
+}
+
 TEST(StartupFiles, ErrorLogsAndRecoveryStamp) {
     const fs::path dir = Scratch("logs");
     for (const std::string& name : ErrorLogNames())

@@ -82,13 +82,7 @@ std::string RecoveryPath() {
 // Help Topics: the contents page of KD20's help (the folder "help/" beside the
 // program) with the desktop's handler; the user is told when it cannot open.
 void ShowHelpContents() {
-    const std::string path = Folders::ProgramFolder() + "help/KD20_Contents.html";
-    std::error_code error;
-    CamDialogServices& services = Singleton<CamDialogServices>::Instance();
-    if (std::filesystem::is_regular_file(path, error) && services.documentOpener &&
-        services.documentOpener->OpenDocument(path))
-        return;
-    ShowMessageBox(kHelpLaunchFailedText, kCaption, kMbOk | kMbIconExclamation);
+    ShowHelpPage("KD20_Contents.html");
 }
 
 // The autosave of a KD20 that ended without closing becomes the recovery file

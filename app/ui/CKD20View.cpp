@@ -8,9 +8,10 @@
 #include "app/Preferences.h"
 #include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
+#include "app/ShellRules.h"
 #include "app/ui/CKD20Doc.h"
-#include "app/ui/NameEditBox.h"
 #include "app/ui/KD20Commands.h"
+#include "app/ui/NameEditBox.h"
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -25,13 +26,13 @@
 #include "foundation/ui/SplashScreen.h"
 #include "foundation/ui/UiFeedback.h"
 #include "platform/Folders.h"
+#include "simulator/ui/SimulationDialogs.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/MeshLabel.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -43,7 +44,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -188,21 +188,13 @@ class ViewSheet final : public SchematicSheet {
 public:
     ViewSheet(GrafTarget* target, CKD20View& view) : SchematicSheet(target, &view), m_view(view) {}
 
-    // A long text (a CAM's program, an error report) in a modal window.
-    void DisplayText(const std::string& text, bool) override {
-        QDialog dialog(&m_view);
-        dialog.setWindowTitle(kCaption);
-        auto* layout = new QVBoxLayout(&dialog);
-        auto* box = new QPlainTextEdit(QString::fromStdString(text), &dialog);
-        box->setReadOnly(true);
-        box->setLineWrapMode(QPlainTextEdit::NoWrap);
-        box->setFont(QFont("Courier New"));
-        layout->addWidget(box);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        layout->addWidget(buttons);
-        dialog.resize(700, 500);
-        Feedback().RunDialog(dialog);
+    // A long text (a CAM's program before it runs, an error report, the
+    // traffic of a run) in the modal "Text Display" window, owned by the view
+    // or by no window; its STEP and RUN both close it.
+    void DisplayText(const std::string& text, bool ownedByView) override {
+        ::DisplayText model(text);
+        DisplayTextWindowQt window(ownedByView ? &m_view : nullptr);
+        model.DoModal(window);
     }
     void OnCamDialogClosed(int result) override {
         if (result == 2)
@@ -864,7 +856,6 @@ void FillMenu(QMenu& into, const std::vector<ContextMenuItem>& items) {
             if (item.bitmap)
                 popup->menuAction()->setIcon(MenuBitmap(item.bitmap));
             FillMenu(*popup, item.children);
-        a->setStatusTip(QString::fromUtf8(kd20::CommandStatusTip(item.id)));
             continue;
         }
         if (item.id == 0) {
@@ -873,6 +864,7 @@ void FillMenu(QMenu& into, const std::vector<ContextMenuItem>& items) {
         }
         QAction* a = into.addAction(QString::fromStdString(item.text));
         a->setData(item.id);
+        a->setStatusTip(QString::fromUtf8(kd20::CommandStatusTip(item.id)));
         a->setEnabled(!item.greyed);
         a->setCheckable(item.checked);
         a->setChecked(item.checked);
@@ -1153,6 +1145,19 @@ double CKD20View::GetLargestChipClock() const {
     const chip* under = m_state ? m_state->ChipAt(static_cast<int>(p.x), static_cast<int>(p.y), 0)
                                 : nullptr;
     return LargestChipClock(under);
+}
+
+int CKD20View::ContextHelpTopicAt(QPoint viewportPoint) const {
+    const int x = viewportPoint.x(), y = viewportPoint.y();
+    Drawable* object = m_state ? m_state->ObjectAt(x, y, 0) : nullptr;
+    const bool chipUnder = m_state && m_state->ChipAt(x, y, 0);
+    int labelHelpId = -1;
+    if (const auto* label = dynamic_cast<const EditableText*>(object))
+        labelHelpId = label->GetHelpId();
+    const int topic =
+        WhatsThisTopic(object ? object->GetObjectType() : kObjectNone, chipUnder, labelHelpId);
+    // A label without a topic of its own answers as the sheet does.
+    return topic < 0 ? WhatsThisTopic(kObjectNone, false, -1) : topic;
 }
 
 void CKD20View::OnNameEditDone(EditableText* label) {

@@ -132,6 +132,10 @@ public:
     void EndCurrentState();
     // The largest chip clock (kHz), starting from the chip under the mouse cursor.
     double GetLargestChipClock() const;
+    // "What's This?" on the sheet: the context-help topic of the object at the
+    // point of the viewport (the current edit state's hit test; WhatsThisTopic
+    // of app/ShellRules.h).
+    int ContextHelpTopicAt(QPoint viewportPoint) const;
 
     // --- GrafWindow -------------------------------------------------------------
     ISize GetClientSize() override;

@@ -6,11 +6,13 @@
 
 #include "foundation/Version.h"
 #include "foundation/ui/CommandTable.h"
+#include "foundation/ui/HelpViewer.h"
 #include "platform/Profile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHelpEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -18,6 +20,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QWhatsThis>
 
 using namespace kd20;
 
@@ -46,6 +49,14 @@ CMainFrame::CMainFrame(CommandTable& commands, Profile& profile, QWidget* parent
     m_view->SetStatusBar(statusBar());
     BuildMenuBar();
     m_commands.AddShortcutsTo(this);
+    // "What's This?" on a menu item or a toolbar button: its status text,
+    // else its name.
+    for (int id : m_commands.Ids()) {
+        QAction* a = m_commands.Action(id);
+        a->setWhatsThis(a->statusTip().isEmpty() ? CommandTable::PlainText(a->text())
+                                                 : a->statusTip());
+    }
+    m_commands.SetHandler(ID_CONTEXT_HELP, [this] { EnterContextHelp(); });
 
     if (QAction* a = m_commands.Action(ID_VIEW_TOOLBAR))
         a->setChecked(true);
@@ -65,6 +76,33 @@ CMainFrame::CMainFrame(CommandTable& commands, Profile& profile, QWidget* parent
         [this] {
             return CommandState{true, statusBar()->isVisible(), std::nullopt};
         });
+}
+
+void CMainFrame::EnterContextHelp() {
+    if (!QWhatsThis::inWhatsThisMode())
+        QWhatsThis::enterWhatsThisMode();
+}
+
+QString CMainFrame::ContextHelpTextAt(QPoint globalPoint) const {
+    const int topic = m_view->ContextHelpTopicAt(m_view->viewport()->mapFromGlobal(globalPoint));
+    const char* text = WhatsThisTopicText(topic);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+bool CMainFrame::event(QEvent* event) {
+    // Everything of the window answers "What's This?" (the cursor shows it);
+    // what no control answers itself is the sheet's topic at the cursor.
+    if (event->type() == QEvent::QueryWhatsThis) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::WhatsThis) {
+        const QPoint at = static_cast<QHelpEvent*>(event)->globalPos();
+        ShowHelpPopup(ContextHelpTextAt(at), at, this);
+        event->accept();
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::SetDocument(CKD20Doc* doc) {

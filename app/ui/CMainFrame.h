@@ -4,6 +4,12 @@
 // It saves and restores its placement in the profile (section "Window"),
 // closes the check sheet and asks to save a modified circuit when the program
 // closes, and closes the serial port when the program loses activation.
+//
+// Context help: Help > What's This? (Shift+F1, and the toolbar's button)
+// starts the context-help mode; a click then shows a popup: on a menu item or
+// a toolbar button the command's text, anywhere else in the window the topic
+// of the object of the sheet under the cursor (the sheet's own topic where
+// there is none).
 #pragma once
 
 #include "app/ShellRules.h"
@@ -49,9 +55,14 @@ public:
 
     void UpdateTitle();
     void UpdateRecentFiles();
+    // Starts "What's This?" (command 57669).
+    void EnterContextHelp();
+    // The popup text of the sheet at a point of the screen.
+    QString ContextHelpTextAt(QPoint globalPoint) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     CommandTable& m_commands;

@@ -45,15 +45,29 @@ public:
 
 void BindCamCommands(CommandTable& c, CKD20App& app) {
     Singleton<CamServices>::Instance().commandWindows = std::make_unique<KD20CamWindows>();
-    c.SetHandler(
-        ID_DEV_CAM_TEXT,
-        [&app] {
-            if (CKD20View* view = app.View())
-                view->GetSheet().ToggleDiagnosticSwitch();
-        },
-        [&app] {
-            CKD20View* view = app.View();
-            return CommandState{true, view && view->GetSheet().IsDiagnosticSwitchOn(),
-                                std::nullopt};
-        });
+    // The developer switches of the view (accelerators only): each toggles
+    // one flag of the sheet, which its command shows as checked.
+    struct Switch {
+        int id;
+        void (SchematicSheet::*toggle)();
+        bool (SchematicSheet::*isOn)() const;
+    };
+    for (const Switch& s : {
+             Switch{ID_DEV_CAM_TEXT, &SchematicSheet::ToggleDiagnosticSwitch,
+                    &SchematicSheet::IsDiagnosticSwitchOn},
+             Switch{ID_DEV_DIALOG_EQUATIONS, &SchematicSheet::ToggleEquationDisplay,
+                    &SchematicSheet::IsEquationDisplayOn},
+             Switch{ID_DEV_CAM_MENU, &SchematicSheet::ToggleCamMenuSwitch,
+                    &SchematicSheet::IsCamMenuSwitchOn},
+         })
+        c.SetHandler(
+            s.id,
+            [&app, s] {
+                if (CKD20View* view = app.View())
+                    (view->GetSheet().*s.toggle)();
+            },
+            [&app, s] {
+                CKD20View* view = app.View();
+                return CommandState{true, view && (view->GetSheet().*s.isOn)(), std::nullopt};
+            });
 }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -28,6 +29,7 @@
 #include "cam/CamSymbolDrawing.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/DesktopFonts.h"
+#include "foundation/ui/HelpViewer.h"
 #include "foundation/ui/QtGrafTarget.h"
 #include "foundation/ui/UiFeedback.h"
 
@@ -499,7 +501,17 @@ namespace {
 class DesktopDocumentOpener : public CamDocumentOpener {
 public:
     bool OpenDocument(const std::string& path) override {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+        const QUrl url = QUrl::fromLocalFile(Q(path));
+        const QString suffix = QFileInfo(Q(path)).suffix().toLower();
+        if (suffix == "html" || suffix == "htm")
+            return ::OpenHelpPage(url);
+        return QDesktopServices::openUrl(url);
+    }
+    bool OpenHelpPage(const std::string& path, const std::string& anchor) override {
+        QUrl url = QUrl::fromLocalFile(Q(path));
+        if (!anchor.empty())
+            url.setFragment(Q(anchor));
+        return ::OpenHelpPage(url);
     }
 };
 

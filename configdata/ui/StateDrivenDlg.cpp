@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "cam/CamHelp.h"
 #include "circuit/chip.h"
 #include "configdata/StateDrivenEditing.h"
 #include "configdata/StateDrivenGeneration.h"
@@ -755,6 +756,11 @@ LoadChipsDlg::LoadChipsDlg(QWidget* parent) : QDialog(parent) {
     }
     layout->addWidget(m_list, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Help (57670): the dialog's page of KD20's help (context 0x20069).
+    QPushButton* help = buttons->addButton("Help", QDialogButtonBox::HelpRole);
+    help->setObjectName("Help");
+    connect(help, &QPushButton::clicked, this,
+            [this] { ShowHelpPage("KD20_State_Driven.html", "add-chips", this); });
     connect(buttons, &QDialogButtonBox::accepted, this, &LoadChipsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &LoadChipsDlg::reject);
     layout->addWidget(buttons);

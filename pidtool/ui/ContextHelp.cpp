@@ -37,11 +37,6 @@ const char* PidHelpString(int id) {
     return it == Strings().end() ? nullptr : it->second;
 }
 
-QString HelpPopupText(const QString& text) {
-    const qsizetype last = text.lastIndexOf('\n');
-    return last < 0 ? text : text.left(last);
-}
-
 int HelpStringId(int id) {
     return id >= 145 && id <= 163 ? 144 : id;
 }

@@ -4,6 +4,8 @@
 // those topics open.
 #pragma once
 
+#include "foundation/ui/HelpViewer.h" // HelpPopupText
+
 #include <QDialog>
 #include <QString>
 
@@ -25,9 +27,6 @@ inline constexpr int kFrameHelpId = 102;
 
 // The string-table text of a control or placeholder id, or null when it has none.
 const char* PidHelpString(int id);
-// The popup text of a string: the text before its last newline (the part
-// after it is a tooltip), or the whole text when it has no newline.
-QString HelpPopupText(const QString& text);
 // The id whose string a command or control shows: the tool-window items 145
 // to 163 share the string of their placeholder 144.
 int HelpStringId(int id);

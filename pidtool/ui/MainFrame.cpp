@@ -793,7 +793,7 @@ void CMainFrame::HtmlHelp(int data) {
     }
     // An id without a string shows an empty popup.
     lastPopup_ = HelpPopupText(HelpString(data - kHelpContextId));
-    QWhatsThis::showText(QCursor::pos(), lastPopup_, this);
+    ShowHelpPopup(lastPopup_, QCursor::pos(), this);
 }
 
 int CMainFrame::CurrentHelpContext() const {

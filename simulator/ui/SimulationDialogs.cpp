@@ -14,10 +14,12 @@
 #include <QVBoxLayout>
 
 #include "app/SchematicSheet.h"
+#include "cam/CamHelp.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/ui/QtGrafTarget.h"
 #include "foundation/ui/UiFeedback.h"
+#include "simulator/SimulatorHelp.h"
 #include "simulator/ui/ProbePictures.h"
 
 namespace {
@@ -73,7 +75,11 @@ SetupSimulationDialog::SetupSimulationDialog(double rateKHz, SimulationSettings&
     buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
     m_apply = buttons->addButton("Apply", QDialogButtonBox::ApplyRole);
     QPushButton* help = buttons->addButton("Help", QDialogButtonBox::HelpRole);
-    help->setEnabled(false); // the program has no help pages yet
+    help->setObjectName("Help");
+    connect(help, &QPushButton::clicked, this, [this] {
+        const HelpTopic topic = SimulatorHelpTopic(SetupSimulation::kHelpContext);
+        ShowHelpPage(topic.page, topic.anchor, this);
+    });
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -254,7 +260,13 @@ sigGenDialog::sigGenDialog(sigGen& generator, QWidget* parent)
     auto* box = new QDialogButtonBox(this);
     m_ok = box->addButton("OK", QDialogButtonBox::AcceptRole);
     box->addButton("Cancel", QDialogButtonBox::RejectRole);
-    box->addButton("Help", QDialogButtonBox::HelpRole)->setEnabled(false);
+    // The topic of the waveform and output mode the dialog shows.
+    QPushButton* help = box->addButton("Help", QDialogButtonBox::HelpRole);
+    help->setObjectName("Help");
+    connect(help, &QPushButton::clicked, this, [this] {
+        const HelpTopic topic = SimulatorHelpTopic(m_generator.GetHelpId());
+        ShowHelpPage(topic.page, topic.anchor, this);
+    });
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(box);

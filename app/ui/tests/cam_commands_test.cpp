@@ -4,11 +4,23 @@
 #include "app/ui/tests/ViewFixture.h"
 
 #include "app/SelectionManager.h"
+#include "app/ShellRules.h"
+#include "app/ui/CKD20View.h"
+#include "app/ui/CMainFrame.h"
 #include "app/ui/KD20Commands.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
 #include "foundation/ui/CommandTable.h"
+#include "foundation/ui/UiFeedback.h"
+#include "simulator/DisplayText.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWhatsThis>
 
 #include <filesystem>
 #include <regex>
@@ -118,6 +130,129 @@ TEST_F(CamCommandsUiTest, LocksThroughTheCommandTableAndTheDiagnosticSwitch) {
     EXPECT_NE(cam->GetInfoText().find("\n\nFile = " + cam->GetModuleId()), std::string::npos);
     ASSERT_TRUE(c.Execute(ID_DEV_CAM_TEXT));
     EXPECT_EQ(cam->GetInfoText().find("File = "), std::string::npos);
+}
+
+namespace {
+// Answers every dialog with the button of the script (STEP, else RUN) and
+// keeps what each "Text Display" showed: its title, text, owner and buttons.
+class TextDisplayInspector : public TestModeFeedback {
+public:
+    struct Shown {
+        std::string title, text, buttons;
+        bool owned = false;
+    };
+    int RunDialog(QDialog& dialog) override {
+        Shown shown;
+        shown.title = dialog.windowTitle().toStdString();
+        shown.owned = dialog.parentWidget() != nullptr;
+        if (auto* box = dialog.findChild<QPlainTextEdit*>())
+            shown.text = box->toPlainText().toStdString();
+        QPushButton* press = nullptr;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+            shown.buttons += "|" + b->text().toStdString() + (b->isDefault() ? "*" : "");
+            if (b->text() == (pressRun ? "RUN" : "STEP"))
+                press = b;
+        }
+        shows.push_back(shown);
+        QTimer::singleShot(0, &dialog, [press] {
+            if (press)
+                press->click();
+        });
+        return dialog.exec();
+    }
+    bool pressRun = false;
+    std::vector<Shown> shows;
+};
+} // namespace
+
+// Ctrl+Alt+F10 switches the equation display on and off: while it is on, a
+// run of a CAM's dialog equations first shows its whole program (the
+// declarations and the script) in the "Text Display" window, owned by no
+// window, which STEP and RUN close. Ctrl+Alt+F11 toggles the CAM menu's switch.
+TEST_F(CamCommandsUiTest, TheEquationDisplaySwitchShowsEachProgramBeforeItRuns) {
+    Open("zephan_gain_chain.kd2");
+    CAMg* cam = PlainCams().front();
+    CommandTable& c = m_app->Commands();
+    EXPECT_EQ(c.Action(ID_DEV_DIALOG_EQUATIONS)->shortcut(), QKeySequence("Ctrl+Alt+F10"));
+    EXPECT_EQ(c.Action(ID_DEV_CAM_MENU)->shortcut(), QKeySequence("Ctrl+Alt+F11"));
+    TextDisplayInspector inspector;
+    InstallUiFeedback(&inspector);
+    cam->runDialogEquations();
+    EXPECT_TRUE(inspector.shows.empty()) << "off at start";
+
+    QTest::keyClick(Viewport(), Qt::Key_F10, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(View().GetSheet().IsEquationDisplayOn());
+    EXPECT_TRUE(c.StateOf(ID_DEV_DIALOG_EQUATIONS).checked);
+    cam->runDialogEquations();
+    ASSERT_FALSE(inspector.shows.empty());
+    const TextDisplayInspector::Shown& first = inspector.shows.front();
+    EXPECT_EQ(first.title, "Text Display");
+    EXPECT_FALSE(first.owned);
+    EXPECT_EQ(first.buttons, "|RUN|STEP*");
+    // The last program shown is the last one run, line by line (the text box
+    // gives its lines back ended by a newline each).
+    std::string lines = DisplayText::FormatLines(cam->GetDialogProgramText());
+    for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at))
+        lines.erase(at, 1);
+    EXPECT_EQ(inspector.shows.back().text, lines);
+    const std::size_t shown = inspector.shows.size();
+    inspector.pressRun = true;
+    cam->runDialogEquations();
+    EXPECT_EQ(inspector.shows.size(), 2 * shown) << "RUN closes it as well";
+
+    // The boxes had the keyboard: the main window has it back.
+    m_app->MainFrame()->activateWindow();
+    QApplication::setActiveWindow(m_app->MainFrame());
+    QTest::keyClick(Viewport(), Qt::Key_F10, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(View().GetSheet().IsEquationDisplayOn());
+    cam->runDialogEquations();
+    EXPECT_EQ(inspector.shows.size(), 2 * shown) << "off again";
+    InstallUiFeedback(m_app->TestMode());
+
+    EXPECT_FALSE(View().GetSheet().IsCamMenuSwitchOn());
+    QTest::keyClick(Viewport(), Qt::Key_F11, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(View().GetSheet().IsCamMenuSwitchOn());
+    EXPECT_TRUE(c.StateOf(ID_DEV_CAM_MENU).checked);
+    QTest::keyClick(Viewport(), Qt::Key_F11, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(View().GetSheet().IsCamMenuSwitchOn());
+}
+
+// Help > What's This? (Shift+F1) starts the context-help mode; a click on an
+// object of the sheet then shows that object's topic, elsewhere the sheet's.
+TEST_F(CamCommandsUiTest, WhatsThisShowsTheTopicOfTheObjectUnderTheCursor) {
+    Open("zephan_gain_chain.kd2");
+    CAMg* cam = PlainCams().front();
+    CommandTable& c = m_app->Commands();
+    c.UpdateStates();
+    QAction* whatsThis = c.Action(ID_CONTEXT_HELP);
+    EXPECT_TRUE(whatsThis->isEnabled());
+    EXPECT_EQ(whatsThis->shortcut(), QKeySequence("Shift+F1"));
+    const QPoint at = CentreOf(cam->GetSymbolExtent());
+    CMainFrame& frame = *m_app->MainFrame();
+    EXPECT_EQ(frame.ContextHelpTextAt(Viewport()->mapToGlobal(at)).toStdString(),
+              WhatsThisTopicText(1527));
+    auto* owner = dynamic_cast<chip*>(cam->GetOwner());
+    ASSERT_NE(owner, nullptr);
+    // A point of the sheet outside every chip.
+    QPoint empty(2, 2);
+    EXPECT_EQ(frame.ContextHelpTextAt(Viewport()->mapToGlobal(empty)).toStdString(),
+              WhatsThisTopicText(1530));
+
+    ASSERT_TRUE(c.Execute(ID_CONTEXT_HELP));
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode()) << "one click answers";
+    bool popup = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        popup = popup || (w->isVisible() && QString(w->metaObject()->className()) == "QWhatsThat");
+    EXPECT_TRUE(popup);
+    EXPECT_FALSE(Singleton<SelectionManager>::Instance().IsSelected(cam))
+        << "the click went to the help, not to the sheet";
+    QWhatsThis::hideText();
+    // A command's button shows its status text.
+    EXPECT_EQ(c.Action(ID_FILE_NEW)->whatsThis(), "Create a new circuit");
+    EXPECT_EQ(c.Action(ID_CREATE_SCOPE_PROBE)->whatsThis(), "Create Oscilloscope Probe");
 }
 
 // Under Ctrl+Alt+F12 the information text of a CAM in a chip tells, after its

@@ -8,11 +8,14 @@
 // reconfigurable chip.
 #include "configdata/ui/StateDrivenDlg.h"
 
+#include "cam/CamDialog.h"
+#include "cam/tests/RecordingOpener.h"
 #include "configdata/testing/TestRouting.h"
 #include "configdata/tests/StateDrivenSupport.h"
 #include "configdata/ui/ParameterGroupsDlg.h"
 #include "foundation/ui/ListControls.h"
 #include "foundation/ui/UiFeedback.h"
+#include "platform/Folders.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,7 +28,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <functional>
 
 namespace {
@@ -221,6 +227,34 @@ TEST_F(StateDialog, AddressComboInTextOrderAndTheChipsOfAnAddress) {
     EXPECT_EQ(Rows(list, 0), std::vector<std::string>{});
     combo->setCurrentIndex(1);
     EXPECT_EQ(Rows(list, 0), std::vector<std::string>{"TenB"});
+}
+
+// "Add Chips" has OK, Cancel and Help; Help opens the dialog's section of
+// KD20's help and leaves the dialog open.
+TEST_F(StateDialog, AddChipsHelpOpensItsSectionOfTheHelp) {
+    AddChip(0, 4, "Dyn");
+    const std::string help = KV_SOURCE_DIR "/app/ui/help/";
+    Folders::SetProgramFolder(KV_SOURCE_DIR "/app/ui/");
+    std::vector<std::string> opened;
+    Singleton<CamDialogServices>::Instance().documentOpener =
+        std::make_unique<RecordingOpener>(opened);
+    LoadChipsDlg chips;
+    chips.show();
+    std::vector<std::string> texts;
+    for (QAbstractButton* b : chips.findChildren<QAbstractButton*>())
+        texts.push_back(b->text().remove('&').toStdString());
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Cancel", "Help", "OK"}));
+    Click(Child(chips, "Help"));
+    EXPECT_EQ(opened, std::vector<std::string>{help + "KD20_State_Driven.html#add-chips"});
+    EXPECT_TRUE(chips.isVisible());
+    std::ifstream page(help + "KD20_State_Driven.html");
+    std::stringstream text;
+    text << page.rdbuf();
+    EXPECT_NE(text.str().find("id=\"add-chips\""), std::string::npos);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    Singleton<CamDialogServices>::Instance().documentOpener.reset();
+    Folders::SetProgramFolder("");
 }
 
 TEST_F(StateDialog, TransitionsPageRefusalsPrimaryMarksAndModes) {

@@ -1,5 +1,6 @@
 #include "foundation/ui/CommandTable.h"
 #include "foundation/ui/GuardedApplication.h"
+#include "foundation/ui/HelpViewer.h"
 #include "foundation/ui/HtmlDlgBase.h"
 #include "foundation/ui/KDMsgBoxDialog.h"
 #include "foundation/ui/ListControls.h"
@@ -11,8 +12,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -480,4 +483,47 @@ TEST(GuardedApplication, APointerEscapingAnEventHandlerIsDescribedByItsDump) {
     const std::optional<std::string> escaped = GuardedApplication::TakeEscapedException();
     ASSERT_TRUE(escaped.has_value());
     EXPECT_EQ(*escaped, "Unknown C++ Exception Memory Dump:\nLost pointer" + std::string(499, '_'));
+}
+
+// A help page the desktop has no handler for is shown in the program's own
+// help window, at its anchor, titled with the page's title; a missing page
+// opens nothing. Beside a modal dialog the window belongs to the dialog (so
+// that it is not shut out by it).
+TEST(HelpViewer, WithoutADesktopHandlerThePageShowsInTheHelpWindow) {
+    SetDesktopHtmlHandlerCheck([] { return DesktopHandler::None; });
+    QTemporaryDir dir;
+    const QString page = dir.path() + "/Topic.html";
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><title>The Topic</title></head><body><h1>Top</h1>"
+                "<h2 id=\"part\">Part</h2></body></html>");
+    }
+    EXPECT_FALSE(OpenHelpPage(QUrl::fromLocalFile(dir.path() + "/Missing.html")));
+    EXPECT_EQ(HelpWindow::Current(), nullptr);
+
+    QUrl url = QUrl::fromLocalFile(page);
+    url.setFragment("part");
+    ASSERT_TRUE(OpenHelpPage(url));
+    HelpWindow* window = HelpWindow::Current();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_EQ(window->Page(), url);
+    EXPECT_TRUE(WaitUntil([&] { return window->windowTitle() == "The Topic"; }))
+        << window->windowTitle().toStdString();
+
+    // Opened from a modal dialog: a window of the dialog's own.
+    QDialog modal;
+    HelpWindow* inside = nullptr;
+    QTimer::singleShot(0, &modal, [&] {
+        OpenHelpPage(QUrl::fromLocalFile(page));
+        inside = HelpWindow::Current();
+        modal.reject();
+    });
+    modal.exec();
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->parentWidget(), &modal);
+    EXPECT_NE(inside, window);
+    SetDesktopHtmlHandlerCheck(nullptr);
 }
