@@ -9,6 +9,13 @@ namespace kd20 {
 
 namespace {
 
+// The transmit display's key (the one the download's texts name) and the same
+// with Shift.
+const char* TransmitDisplayShortcuts() {
+    static const std::string keys = std::string(kTransmitDisplayShortcut) + "; Ctrl+Shift+Alt+F9";
+    return keys.c_str();
+}
+
 std::vector<CommandSpec> BuildSpecs() {
     std::vector<CommandSpec> s = {
         {ID_FILE_NEW, "&New\tCtrl+N", "Ctrl+N", "document-new", "Create a new circuit"},
@@ -68,10 +75,14 @@ std::vector<CommandSpec> BuildSpecs() {
         {ID_CONTEXT_HELP, "What's This?", "Shift+F1", "help-whatsthis", ""},
         {ID_APP_ABOUT, "&About KorvaneDesigner2...", "", "help-about", ""},
         {ID_SHOW_OBSTACLES, "Show Obstacles", "Ctrl+Shift+Alt+A", "", ""},
-        {ID_DEV_CAM_TEXT, "CAM Text Code", "Ctrl+Alt+F12", "", ""},
-        {ID_DEV_DOWNLOAD, "Download Display", kTransmitDisplayShortcut, "", "", true},
-        {ID_DEV_DIALOG_EQUATIONS, "CAM Dialog Equations", "Ctrl+Alt+F10", "", ""},
-        {ID_DEV_CAM_MENU, "CAM Context Menu", "Ctrl+Alt+F11", "", ""},
+        // The developer switches. Under X the keyboard layout makes Ctrl+Alt+F1
+        // to F12 the keys that switch virtual terminals, which reach no program:
+        // each switch also answers with Shift.
+        {ID_DEV_CAM_TEXT, "CAM Text Code", "Ctrl+Alt+F12; Ctrl+Shift+Alt+F12", "", ""},
+        {ID_DEV_DOWNLOAD, "Download Display", TransmitDisplayShortcuts(), "", "", true},
+        {ID_DEV_DIALOG_EQUATIONS, "CAM Dialog Equations", "Ctrl+Alt+F10; Ctrl+Shift+Alt+F10",
+         "", ""},
+        {ID_DEV_CAM_MENU, "CAM Context Menu", "Ctrl+Alt+F11; Ctrl+Shift+Alt+F11", "", ""},
         {ID_WIRE_DELETE, "&Delete Wires", "", "", "Delete selected wire(s) from this circuit."},
         {ID_WIRE_YELLOW, "Yellow", "", "", ""},
         {ID_WIRE_GREEN, "Green", "", "", "Change selected wire(s) to green."},

@@ -80,9 +80,9 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(m_browser, &QWebEngineView::titleChanged, this, [this, product](const QString& t) {
         setWindowTitle(t.isEmpty() ? product + " Help" : t);
     });
-    // A size that holds a page's text lines, from the font.
+    // A size that holds a page's lines of text, from the font.
     const QFontMetrics metrics(font());
-    resize(metrics.averageCharWidth() * 100, metrics.height() * 40);
+    resize(metrics.averageCharWidth() * 120, metrics.height() * 45);
 }
 
 HelpWindow& HelpWindow::Show(const QUrl& page) {

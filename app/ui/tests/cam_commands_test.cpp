@@ -173,8 +173,13 @@ TEST_F(CamCommandsUiTest, TheEquationDisplaySwitchShowsEachProgramBeforeItRuns) 
     Open("zephan_gain_chain.kd2");
     CAMg* cam = PlainCams().front();
     CommandTable& c = m_app->Commands();
-    EXPECT_EQ(c.Action(ID_DEV_DIALOG_EQUATIONS)->shortcut(), QKeySequence("Ctrl+Alt+F10"));
-    EXPECT_EQ(c.Action(ID_DEV_CAM_MENU)->shortcut(), QKeySequence("Ctrl+Alt+F11"));
+    // Each also with Shift: under X, Ctrl+Alt+F1 to F12 switch virtual terminals.
+    for (auto [id, key] : {std::pair{int(ID_DEV_CAM_TEXT), "F12"}, {int(ID_DEV_DOWNLOAD), "F9"},
+                           {int(ID_DEV_DIALOG_EQUATIONS), "F10"}, {int(ID_DEV_CAM_MENU), "F11"}})
+        EXPECT_EQ(c.Action(id)->shortcuts(),
+                  (QList<QKeySequence>{QKeySequence(QString("Ctrl+Alt+") + key),
+                                       QKeySequence(QString("Ctrl+Shift+Alt+") + key)}))
+            << id;
     TextDisplayInspector inspector;
     InstallUiFeedback(&inspector);
     cam->runDialogEquations();
@@ -203,7 +208,8 @@ TEST_F(CamCommandsUiTest, TheEquationDisplaySwitchShowsEachProgramBeforeItRuns) 
     // The boxes had the keyboard: the main window has it back.
     m_app->MainFrame()->activateWindow();
     QApplication::setActiveWindow(m_app->MainFrame());
-    QTest::keyClick(Viewport(), Qt::Key_F10, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(Viewport(), Qt::Key_F10,
+                    Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     EXPECT_FALSE(View().GetSheet().IsEquationDisplayOn());
     cam->runDialogEquations();
     EXPECT_EQ(inspector.shows.size(), 2 * shown) << "off again";

@@ -18,7 +18,6 @@ where the hover says what lies under the pointer.
 """
 import os
 import sys
-import time
 import unittest
 
 import dbus
@@ -59,15 +58,13 @@ GENERATOR_WAVEFORMS = {2: 1, 3: 2, 4: 3}  # menu item -> waveform (square, trian
 
 
 def setUpModule():
-    global server, kd20, sheet
+    global server, kd20, circuit, sheet
     server, display = ds.start_x_server()
     env = ds.session_environment(WORK, display)
     kd20 = ds.Kd20(dbus.SessionBus(), env, WINDOW, KD20)
     kd20.pause = 0.1  # every step waits for what it expects
-    # Two copies of the example: each lands with its centre under the click,
-    # which maps the sheet onto the screen.
-    sheet = ds.pasted_copies(kd20, EXAMPLE, PASTES)
-    kd20.move_to_screen(WINDOW[0] + WINDOW[2] - 20, WINDOW[1] + WINDOW[3] - 5)
+    circuit = ds.Circuit.pasted(kd20, EXAMPLE, PASTES)
+    sheet = circuit.map
 
 
 def tearDownModule():
@@ -78,14 +75,7 @@ def tearDownModule():
 
 
 def box_of(obj, iface):
-    return tuple(float(kd20.get(obj, iface, p)) for p in ("Left", "Top", "Width", "Height"))
-
-
-def named(collection, iface, name):
-    for item in kd20.items(collection, iface):
-        if str(kd20.get(item, iface[:-1], "Name")) == name:
-            return item
-    raise KeyError(name)
+    return circuit.box_of(obj, iface)
 
 
 def first_chip():
@@ -93,18 +83,19 @@ def first_chip():
 
 
 def part_box(chip, obj, iface):
-    """The screen rectangle of a CAM or IO cell (placed relative to its chip)."""
-    chip_left, chip_top = box_of(chip, "IChip")[:2]
-    left, top, width, height = box_of(obj, iface)
-    return sheet.box(chip_left + left, chip_top + top, width, height)
+    return circuit.part_box(chip, obj, iface)
 
 
 def cam(chip, name):
-    return named(kd20.get(chip, "IChip", "Cams"), "ICams", name)
+    return circuit.cam(chip, name)
 
 
 def contact(obj, iface, name):
-    return named(kd20.get(obj, iface, "Contacts"), "IContacts", name)
+    return circuit.contact(obj, iface, name)
+
+
+def named(collection, iface, name):
+    return circuit.named(collection, iface, name)
 
 
 def shown_windows():
@@ -112,32 +103,11 @@ def shown_windows():
 
 
 def hover_finds(points, hints):
-    """The first of the screen points where the hover says one of the hints."""
-    for point in points:
-        kd20.move_to_screen(*point)
-        if ds.wait_for(lambda: kd20.status() in hints, 1.0, 0.05):
-            return point
-    return None
-
-
-def sheet_picture(chip):
-    """The screen around the chip (where its objects and probes lie)."""
-    left, top, width, height = sheet.box(*box_of(chip, "IChip"))
-    margin = int(15 * sheet.scale[0])
-    box = (max(0, left - margin), max(0, top - margin), width + 2 * margin, height + 2 * margin)
-    return box, ds.grab(kd20.env["DISPLAY"], box)
+    return circuit.hover_finds(points, hints)
 
 
 def changed_by(chip, change):
-    """The screen rectangle that a change of the circuit repaints."""
-    kd20.move_to_screen(WINDOW[0] + WINDOW[2] - 20, WINDOW[1] + WINDOW[3] - 5)
-    box, before = sheet_picture(chip)
-    change()
-    found = ds.wait_for(lambda: ds.changed_box(before, sheet_picture(chip)[1], box), 5, 0.2)
-    if not found:
-        raise AssertionError("the change shows nowhere")
-    time.sleep(0.3)  # whatever else it repaints
-    return ds.changed_box(before, sheet_picture(chip)[1], box)
+    return circuit.changed_by(chip, change)
 
 
 class MenuTries(unittest.TestCase):
@@ -200,18 +170,8 @@ class SheetObjectMenus(MenuTries):
                         "Delete Wire takes the wire off its contact")
 
     def wire_between(self, chip, source, target):
-        """A point of the wire from one CAM's output to the next CAM's input,
-        which run side by side: the column between them, where the hover says
-        that the pointer is on a wire."""
-        left = part_box(chip, source, "ICam")
-        right = part_box(chip, target, "ICam")
-        x = (left[0] + left[2] + right[0]) // 2
-        column = ds.grab(kd20.env["DISPLAY"], (x, left[1], 1, left[3]))
-        colours = [column.pixel(0, y) for y in range(column.height)]
-        background = max(set(colours), key=colours.count)
-        drawn = [(x, left[1] + y) for y, c in enumerate(colours) if c != background]
-        point = hover_finds(drawn, WIRE_HINTS)
-        self.assertIsNotNone(point, "a wire between %s and %s" % (left, right))
+        point = circuit.wire_between(chip, source, target, WIRE_HINTS)
+        self.assertIsNotNone(point, "a wire between %s and %s" % (source, target))
         return point
 
     def test_label_edit_text(self):

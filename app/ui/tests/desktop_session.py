@@ -418,7 +418,8 @@ def pasted_copies(kd20, example, points):
     """The example opened, copied and pasted into a new circuit once at each of two points of
     the main window (each copy lands with its chip's centre under the click): the SheetMap
     that those two chips give."""
-    kd20.call("/Application/Document", "IDocument", "Open", example, {})
+    kd20.call("/Application/Document", "IDocument", "Open", example,
+              {"saveChanges": dbus.Int32(0)})
     kd20.keys("ctrl+a", "ctrl+c")
     if not wait_for(lambda: kd20.status() == "Copy successful.", 20):
         raise RuntimeError("the example was not copied: " + kd20.status())
@@ -442,6 +443,95 @@ def pasted_copies(kd20, example, points):
 
 def middle(box):
     return (box[0] + box[2] // 2, box[1] + box[3] // 2)
+
+
+class Circuit:
+    """The circuit of a KD20: its objects over the bus and, once the sheet is
+    mapped onto the screen (pasted), where they show."""
+
+    def __init__(self, kd20):
+        self.kd20 = kd20
+        self.map = None
+
+    @classmethod
+    def pasted(cls, kd20, example, points):
+        """The example opened, copied whole and pasted into a new circuit once at
+        each point of the window, each copy landing with its chip's centre
+        under the click, which maps the sheet onto the screen."""
+        circuit = cls(kd20)
+        circuit.paste(example, points)
+        return circuit
+
+    def paste(self, example, points):
+        self.map = pasted_copies(self.kd20, example, points)
+        self.park_mouse()
+
+    def park_mouse(self):
+        """The mouse to the window's lower right corner, over nothing."""
+        w = self.kd20.window
+        self.kd20.move_to_screen(w[0] + w[2] - 20, w[1] + w[3] - 5)
+
+    def box_of(self, obj, iface):
+        """An object's Left, Top, Width and Height (sheet units)."""
+        return tuple(float(self.kd20.get(obj, iface, p)) for p in ("Left", "Top", "Width", "Height"))
+
+    def named(self, collection, iface, name):
+        for item in self.kd20.items(collection, iface):
+            if str(self.kd20.get(item, iface[:-1], "Name")) == name:
+                return item
+        raise KeyError(name)
+
+    def cam(self, chip, name):
+        return self.named(self.kd20.get(chip, "IChip", "Cams"), "ICams", name)
+
+    def contact(self, obj, iface, name):
+        return self.named(self.kd20.get(obj, iface, "Contacts"), "IContacts", name)
+
+    def part_box(self, chip, obj, iface):
+        """The screen rectangle of a CAM or IO cell (placed relative to its chip)."""
+        chip_left, chip_top = self.box_of(chip, "IChip")[:2]
+        left, top, width, height = self.box_of(obj, iface)
+        return self.map.box(chip_left + left, chip_top + top, width, height)
+
+    def hover_finds(self, points, hints):
+        """The first of the screen points where the hover says one of the hints."""
+        for point in points:
+            self.kd20.move_to_screen(*point)
+            if wait_for(lambda: self.kd20.status() in hints, 1.0, 0.05):
+                return point
+        return None
+
+    def picture(self, chip):
+        """The screen around the chip (where its objects and probes lie): (box, picture)."""
+        left, top, width, height = self.map.box(*self.box_of(chip, "IChip"))
+        margin = int(15 * self.map.scale[0])
+        box = (max(0, left - margin), max(0, top - margin), width + 2 * margin,
+               height + 2 * margin)
+        return box, grab(self.kd20.env["DISPLAY"], box)
+
+    def changed_by(self, chip, change):
+        """The screen rectangle that a change of the circuit repaints."""
+        self.park_mouse()
+        box, before = self.picture(chip)
+        change()
+        found = wait_for(lambda: changed_box(before, self.picture(chip)[1], box), 5, 0.2)
+        if not found:
+            raise AssertionError("the change shows nowhere")
+        time.sleep(0.3)  # whatever else it repaints
+        return changed_box(before, self.picture(chip)[1], box)
+
+    def wire_between(self, chip, source, target, hints):
+        """A point of the wire from one CAM's output to the next CAM's input,
+        which run side by side: the column between them, where the hover says
+        one of the hints (that the pointer is on a wire); None when none does."""
+        left = self.part_box(chip, source, "ICam")
+        right = self.part_box(chip, target, "ICam")
+        x = (left[0] + left[2] + right[0]) // 2
+        column = grab(self.kd20.env["DISPLAY"], (x, left[1], 1, left[3]))
+        colours = [column.pixel(0, y) for y in range(column.height)]
+        background = max(set(colours), key=colours.count)
+        drawn = [(x, left[1] + y) for y, c in enumerate(colours) if c != background]
+        return self.hover_finds(drawn, hints)
 
 
 def bottom_row(display, box):
