@@ -600,10 +600,12 @@ std::string oScope::BuildCsv(long long completedSteps, double stepSeconds) const
 
 std::string oScope::BuildCsvOf(const std::vector<int>& exported, long long completedSteps,
                                double stepSeconds) const {
+    // Every line ends in CR LF, as the export file has always been written.
+    static constexpr const char* kLineEnd = "\r\n";
     std::string text = "        Time";
     for (int n : exported)
         text += ",    Channel " + std::to_string(n);
-    text += "\n";
+    text += kLineEnd;
     // The numbers of the file have a "." whatever locale the program runs in.
     const CLocaleScope inC;
     char cell[64];
@@ -615,7 +617,7 @@ std::string oScope::BuildCsvOf(const std::vector<int>& exported, long long compl
                           static_cast<double>(channel[n].GetSample(static_cast<std::size_t>(i))));
             text += cell;
         }
-        text += "\n";
+        text += kLineEnd;
     }
     return text;
 }

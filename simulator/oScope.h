@@ -242,7 +242,8 @@ public:
     // ---- export ------------------------------------------------------------------
     // The comma-separated text of the drawn channels: a header line, then one
     // row per completed step (time i x stepSeconds, each channel's sample i or
-    // its last one), the numbers in the C locale whatever the process's.
+    // its last one), the numbers in the C locale whatever the process's; every
+    // line ends in CR LF.
     std::string BuildCsv(long long completedSteps, double stepSeconds) const;
     // The same text of the given channels (1..4) whether shown or not.
     std::string BuildCsvOf(const std::vector<int>& channels, long long completedSteps,

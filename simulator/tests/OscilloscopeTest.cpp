@@ -2,10 +2,12 @@
 // builds from the samples, readouts, channel buttons and the CSV export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "cam/tests/TestSupport.h"
 #include "foundation/RtfMessage.h"
@@ -190,24 +192,27 @@ TEST_F(OscilloscopeTest, TheCsvExport) {
     Fill(4, 60, [](int) { return -1.25; });
     scope.RefreshTraces();
     const std::string csv = scope.BuildCsv(3, 0.25e-6);
-    EXPECT_EQ(csv, "        Time,    Channel 1,    Channel 4\n"
-                   " 0.00000e+00,   0.0000e+00,  -1.2500e+00\n"
-                   " 2.50000e-07,   5.0000e-01,  -1.2500e+00\n"
-                   " 5.00000e-07,   1.0000e+00,  -1.2500e+00\n");
+    // Every line ends in CR LF.
+    EXPECT_EQ(csv, "        Time,    Channel 1,    Channel 4\r\n"
+                   " 0.00000e+00,   0.0000e+00,  -1.2500e+00\r\n"
+                   " 2.50000e-07,   5.0000e-01,  -1.2500e+00\r\n"
+                   " 5.00000e-07,   1.0000e+00,  -1.2500e+00\r\n");
     // A shorter channel repeats its last sample.
     const std::string longer = scope.BuildCsv(62, 0.25e-6);
-    EXPECT_NE(longer.find(" 1.52500e-05,   3.0500e+01,  -1.2500e+00\n"), std::string::npos);
-    EXPECT_EQ(scope.BuildCsv(0, 1), "        Time,    Channel 1,    Channel 4\n");
+    EXPECT_NE(longer.find(" 1.52500e-05,   3.0500e+01,  -1.2500e+00\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(longer.begin(), longer.end(), '\n'), 63);
+    EXPECT_EQ(std::count(longer.begin(), longer.end(), '\r'), 63);
+    EXPECT_EQ(scope.BuildCsv(0, 1), "        Time,    Channel 1,    Channel 4\r\n");
     scope.SetChannelPressed(1, false);
     scope.SetChannelPressed(4, false);
-    EXPECT_EQ(scope.BuildCsv(1, 1), "        Time\n 0.00000e+00\n") << "only the time column";
+    EXPECT_EQ(scope.BuildCsv(1, 1), "        Time\r\n 0.00000e+00\r\n") << "only the time column";
 
+    // The file holds exactly those bytes.
     const auto path = std::filesystem::path(::testing::TempDir()) / "scope_export.csv";
     EXPECT_EQ(scope.SaveCsv(path.string(), 1, 1), "");
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, "        Time");
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "        Time\r\n 0.00000e+00\r\n");
     const std::string bad = "/nonexistent-folder/x.csv";
     EXPECT_EQ(scope.SaveCsv(bad, 1, 1).rfind(
                   "Error in writing simulation data file '" + bad + "'\n\n", 0),
@@ -232,9 +237,9 @@ TEST_F(OscilloscopeTest, TheCsvExportIgnoresTheProcessLocale) {
     std::setlocale(LC_NUMERIC, "C");
     ASSERT_TRUE(comma) << "the locale did not take effect";
     EXPECT_EQ(csv, expected);
-    EXPECT_EQ(csv, "        Time,    Channel 2\n"
-                   " 0.00000e+00,   5.0000e-01\n"
-                   " 2.50000e-07,   1.5000e+00\n");
+    EXPECT_EQ(csv, "        Time,    Channel 2\r\n"
+                   " 0.00000e+00,   5.0000e-01\r\n"
+                   " 2.50000e-07,   1.5000e+00\r\n");
     EXPECT_EQ(readout, "   1.50  V 250.000 us");
 }
 

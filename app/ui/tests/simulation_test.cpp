@@ -51,6 +51,10 @@ std::vector<std::vector<std::string>> Columns(const std::string& csv) {
     std::istringstream in(csv);
     std::string line;
     while (std::getline(in, line)) {
+        // Every line of the export ends in CR LF.
+        EXPECT_TRUE(!line.empty() && line.back() == '\r') << line;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         std::vector<std::string> cells;
         std::istringstream cellsIn(line);
         std::string cell;

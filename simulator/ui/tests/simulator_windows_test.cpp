@@ -87,7 +87,7 @@ TEST_F(SimulatorWindowsTest, TheOscilloscopeShowsEachTraceWhereTheModelPutsIt) {
     std::ifstream in(path);
     std::string header;
     std::getline(in, header);
-    EXPECT_EQ(header, "        Time,    Channel 2,    Channel 3,    Channel 4");
+    EXPECT_EQ(header, "        Time,    Channel 2,    Channel 3,    Channel 4\r");
     EXPECT_EQ(window.Save(), "") << "a cancelled file dialog writes nothing";
 }
 

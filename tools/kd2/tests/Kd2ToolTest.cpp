@@ -294,11 +294,11 @@ TEST_F(Kd2ToolTest, SimulateWritesEachProbesTrace) {
     EXPECT_NE(out.str().find("COMPILED code and ran 1000 times"), std::string::npos);
     const std::string compiled = Read(Path("lowpass_channel1.csv"));
     const std::string input = Read(Path("lowpass_channel2.csv"));
-    ASSERT_EQ(compiled.substr(0, 33), "        Time,    Channel 1\n 0.000");
+    ASSERT_EQ(compiled.substr(0, 34), "        Time,    Channel 1\r\n 0.000");
     EXPECT_EQ(std::count(compiled.begin(), compiled.end(), '\n'), 1001);
     // The input cell passes the generator's 2 kHz sine of 0.5 V.
-    EXPECT_EQ(input.rfind("        Time,    Channel 2\n 0.00000e+00,   0.0000e+00\n"
-                          " 5.00000e-07,   3.1416e-03\n",
+    EXPECT_EQ(input.rfind("        Time,    Channel 2\r\n 0.00000e+00,   0.0000e+00\r\n"
+                          " 5.00000e-07,   3.1416e-03\r\n",
                           0),
               0u);
     ASSERT_EQ(Run({"simulate", Path("lowpass.kd2"), "--end", "0.0005", "--interpreted", "--out",
