@@ -368,13 +368,22 @@ void vtConfigurationIO::ShowTransmitData(const std::string& chipName, const std:
 void vtConfigurationIO::DownloadUsb(const std::string&, const std::string& usbLinkName,
                                     const std::vector<int>& streamBits, bool firstChip) {
     const std::string raw = PackBits(false, streamBits, true);
-    if (!usb)
-        throw KvError("Cannot open USB port");
+    // A board that cannot be opened is told in a box of its own; the download goes on with
+    // the next chip. The stop icon makes it a failure where nobody can click (a bus call, a
+    // driver), so the caller still learns that this chip was not sent.
+    auto cannotOpen = [](const std::string& why) {
+        ShowMessageBox("Cannot open USB port" + (why.empty() ? std::string() : "\n\n" + why),
+                       kUsbProblemCaption, kMbOk | kMbIconStop);
+    };
+    if (!usb) {
+        cannotOpen("");
+        return;
+    }
     USBsys board(*usb, usbBoards);
     const int handle = board.OpenDevice(usbLinkName);
     if (handle == USBsys::kInvalidHandle) {
-        const std::string why = board.OpenErrorText();
-        throw KvError("Cannot open USB port" + (why.empty() ? std::string() : "\n\n" + why));
+        cannotOpen(board.OpenErrorText());
+        return;
     }
     std::string error;
     bool ok = true;

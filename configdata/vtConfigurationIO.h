@@ -75,8 +75,11 @@ public:
     static constexpr std::array<std::uint8_t, 8> kUsbPreamble = {0xD5, 0xFF, 0x48, 0x80,
                                                                  0x00, 0x01, 0x00, 0x2A};
 
+    // The caption of the box of a USB board that cannot be opened.
+    static constexpr const char* kUsbProblemCaption = "Problem...";
+
     // The transports outlive the object; without a USB transport a USB
-    // download fails with "Cannot open USB port".
+    // download shows "Cannot open USB port".
     explicit vtConfigurationIO(SerialTransport& transport, UsbTransport* usb = nullptr,
                                std::vector<UsbBoardKind> usbBoards = {});
     virtual ~vtConfigurationIO();
@@ -130,8 +133,10 @@ public:
                           const std::vector<int>& streamBits, bool firstChip, int chipType,
                           int boardType, const std::vector<int>& ramBits = {});
     // The USB branch: the framed raw stream as one block, the preamble first
-    // for the first chip. Throws "Cannot open USB port" when the board cannot
-    // be opened and "USB write failed" when it refuses a packet.
+    // for the first chip. A board that cannot be opened shows "Cannot open USB
+    // port" (with the reason) in a box captioned "Problem..." (OK, stop icon)
+    // and returns, so a download goes on with its next chip; a refused packet
+    // throws "USB write failed".
     void DownloadUsb(const std::string& chipName, const std::string& usbLinkName,
                      const std::vector<int>& streamBits, bool firstChip);
     // A KHF file's stream (unframed, letter '1', no chip name).

@@ -257,10 +257,26 @@ TEST_F(Commands, TransmitDisplayAndTheUsbBoard) {
     commands.OnWriteConfigToSerialPort();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(usb.Blocks().size(), 2u) << "the preamble and the chip";
+}
+
+// A USB board that cannot be opened: a "Problem..." box for each chip, and the download goes on
+// with the next chip to its end (both routed, the command's closing bell).
+TEST_F(Commands, AUsbBoardThatCannotBeOpenedIsABoxPerChip) {
+    FixedImageRouting routing;
+    chip* a = AddChip(0, 1);
+    chip* b = AddChip(0, 2);
+    prefs.port.portKind = 1;
     prefs.port.usbSymbolicName = "usb:9-9";
     commands.OnWriteConfigToSerialPort();
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text.rfind("Cannot open USB port", 0), 0u);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    for (const MessageRequest& box : messages.shown) {
+        EXPECT_EQ(box.text.rfind("Cannot open USB port", 0), 0u) << box.text;
+        EXPECT_EQ(box.caption, "Problem...");
+        EXPECT_EQ(box.type, kMbOk | kMbIconStop);
+    }
+    EXPECT_EQ(routing.Routed(), (std::vector<int>{a->GetObjectId(), b->GetObjectId()}));
+    EXPECT_EQ(host.sounds.size(), 2u) << "the bell at the start and at the end";
+    EXPECT_TRUE(usb.packets.empty());
 }
 
 // ---- Files ---------------------------------------------------------------------------

@@ -200,31 +200,53 @@ TEST_F(Usb, DownloadOfTwoChips) {
     EXPECT_TRUE(sink.shown.empty());
 }
 
-TEST_F(Usb, UnpluggedBoardAndRefusedPacketStopTheDownload) {
+// A board that cannot be opened is a box of its own (the download goes on with the next
+// chip); a refused packet stops the download.
+TEST_F(Usb, UnpluggedBoardShowsItsBoxAndARefusedPacketStopsTheDownload) {
     vtConfigurationIO io(serial, &usb, {Board()});
     io.settings.portType = 1;
     io.settings.usbLinkName = "usb:1-2";
     const std::vector<int> bits = BitsOf(Bytes{0xD5, 0x01, 0x05});
-    usb.plugged = false;
-    EXPECT_EQ(Text([&] { io.DownloadUsb("U1", "usb:1-2", bits, true); }),
-              "Cannot open USB port\n\nNo development board is plugged in at usb:1-2.");
+    const unsigned stopBox = kMbOk | kMbIconStop;
+    struct Case {
+        const char* what;
+        bool plugged, refuseOpen;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"unplugged", false, false,
+         "Cannot open USB port\n\nNo development board is plugged in at usb:1-2."},
+        {"refused", true, true, "Cannot open USB port\n\nAccess denied (insufficient permissions)"},
+    };
+    for (const Case& c : cases) {
+        sink.shown.clear();
+        usb.plugged = c.plugged;
+        usb.refuseOpen = c.refuseOpen;
+        EXPECT_EQ(Text([&] { io.ShowTransmitData("U1", "", "", 0, bits, true, 0, 0); }), "")
+            << c.what << ": nothing is raised";
+        ASSERT_EQ(sink.shown.size(), 1u) << c.what;
+        EXPECT_EQ(sink.shown[0].text, c.text) << c.what;
+        EXPECT_EQ(sink.shown[0].caption, "Problem...") << c.what;
+        EXPECT_EQ(sink.shown[0].type, stopBox) << c.what;
+        EXPECT_TRUE(usb.packets.empty()) << c.what;
+    }
     usb.plugged = true;
-    usb.refuseOpen = true;
-    EXPECT_EQ(Text([&] { io.ShowTransmitData("U1", "", "", 0, bits, true, 0, 0); }),
-              "Cannot open USB port\n\nAccess denied (insufficient permissions)");
-    EXPECT_TRUE(usb.packets.empty());
     usb.refuseOpen = false;
+    sink.shown.clear();
     // Packet 13 (the third of the stream's block) is refused: nothing after it.
     usb.refusePacket = 13;
     EXPECT_EQ(Text([&] { io.ShowTransmitData("U1", "", "", 0, bits, true, 0, 0); }),
               "USB write failed\n\nPipe error");
     EXPECT_EQ(usb.packets.size(), 13u);
     EXPECT_EQ(usb.closes, 1) << "the board is closed after a refused packet too";
+    EXPECT_TRUE(sink.shown.empty());
     // No USB layer at all: the board cannot be opened.
     vtConfigurationIO bare(serial);
     bare.settings.portType = 1;
-    EXPECT_EQ(Text([&] { bare.ShowTransmitData("U1", "", "", 0, bits, true, 0, 0); }),
-              "Cannot open USB port");
+    EXPECT_EQ(Text([&] { bare.ShowTransmitData("U1", "", "", 0, bits, true, 0, 0); }), "");
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Cannot open USB port");
+    EXPECT_EQ(sink.shown[0].caption, "Problem...");
 }
 
 TEST(LibusbBoards, EnumerationAndAnAbsentBoard) {
