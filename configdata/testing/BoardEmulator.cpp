@@ -232,6 +232,16 @@ bool BoardEmulator::WaitForLateAnswers(int ms) const {
     return true;
 }
 
+bool BoardEmulator::LeaveInPort(const std::string& bytes, int ms) {
+    {
+        std::lock_guard lock(mutex);
+        if (master < 0)
+            return false;
+        late.push_back({std::chrono::steady_clock::now(), bytes});
+    }
+    return WaitForLateAnswers(ms);
+}
+
 void BoardEmulator::HangUp() {
     std::unique_lock lock(mutex);
     hangUpRequested = true;

@@ -109,6 +109,10 @@ public:
     // Waits until every late answer (LateStatus) was sent and lies in the port's input, ready
     // for the program to read or discard (false after ms).
     bool WaitForLateAnswers(int ms) const;
+    // Puts bytes into the port's input unasked, as a board's late answer to an earlier
+    // session would lie there; returns once they are queued for the program to read or
+    // discard (false after ms).
+    bool LeaveInPort(const std::string& bytes, int ms = 5000);
     // Hangs up: the program's reads and writes fail from now on.
     void HangUp();
 

@@ -178,3 +178,32 @@ TEST_F(SerialBoard, ALateStatusIsNotTakenForTheNextDownload) {
     EXPECT_EQ(Send(data, false), kNotConfigured);
     ASSERT_EQ(board.Downloads().size(), 2u);
 }
+
+// What lies unread in the port's input when a command goes out (a board's late answer to an
+// earlier session, line noise) decides nothing: a good download succeeds whether the bytes came
+// before the port was opened, while it stood open between two downloads, or after another
+// session had closed it; a left '0' does not make a refused download succeed.
+TEST_F(SerialBoard, BytesLeftInThePortDecideNoStatus) {
+    const ChipConfigData data = Stream(0, 1, 1);
+    const std::string lefts[] = {"1", std::string("1\0DVK Version: 2.1\0", 20)};
+    enum class Moment { BeforeTheOpen, PortOpen, AfterAClose };
+    for (Moment moment : {Moment::BeforeTheOpen, Moment::PortOpen, Moment::AfterAClose}) {
+        for (const std::string& left : lefts) {
+            const std::string where =
+                "moment " + std::to_string(int(moment)) + ", left \"" + left.substr(0, 1) + "\"";
+            io.ClosePort();
+            if (moment != Moment::BeforeTheOpen) {
+                ASSERT_EQ(Send(data, true), "") << where;
+                if (moment == Moment::AfterAClose)
+                    io.ClosePort();
+            }
+            ASSERT_TRUE(board.LeaveInPort(left)) << where;
+            EXPECT_EQ(Send(data, true), "") << where;
+        }
+    }
+    ASSERT_TRUE(board.LeaveInPort("0"));
+    board.ScriptStatus({'1'});
+    EXPECT_EQ(Send(data, false), kNotConfigured);
+    EXPECT_EQ(board.Downloads().back().status, '1');
+    EXPECT_TRUE(sink.shown.empty());
+}
