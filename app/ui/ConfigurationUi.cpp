@@ -17,6 +17,8 @@
 
 #include <QApplication>
 
+#include <filesystem>
+
 using namespace kd20;
 
 ConfigurationUi::ConfigurationUi(CKD20App& app)
@@ -53,9 +55,22 @@ void ConfigurationUi::Bind(CommandTable& c) {
         });
 }
 
+// The configuration data of a saved circuit is proposed beside it; an untitled circuit's in
+// the folder of the last circuit dialog.
+std::string ConfigurationUi::ProposedFolder() const {
+    const CKD20Doc* doc = m_app.Document();
+    if (!doc || doc->GetPathName().empty())
+        return m_app.GetLastFolder();
+    std::error_code ec;
+    const std::filesystem::path circuit = std::filesystem::absolute(doc->GetPathName(), ec);
+    if (ec)
+        return m_app.GetLastFolder();
+    return circuit.parent_path().string() + "/";
+}
+
 std::optional<WriteConfigChoice> ConfigurationUi::AskWriteConfigFile(const std::string& name,
                                                                     int lastFormatCode) {
-    CWriteConfigDataDlg dialog(m_app.GetLastFolder() + name, lastFormatCode, m_app.MainFrame());
+    CWriteConfigDataDlg dialog(ProposedFolder() + name, lastFormatCode, m_app.MainFrame());
     if (Feedback().RunDialog(dialog) != QDialog::Accepted)
         return std::nullopt;
     WriteConfigChoice choice;

@@ -57,6 +57,9 @@ public:
     void SetWaitCursor(bool on) override;
 
 private:
+    // Where the Write Configuration Data dialog starts: the circuit's folder.
+    std::string ProposedFolder() const;
+
     CKD20App& m_app;
     PosixSerialTransport m_serial;
     LibusbTransport m_usb;

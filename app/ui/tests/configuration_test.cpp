@@ -29,6 +29,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -264,4 +265,20 @@ TEST_F(Configuration, WriteCommandThroughTheDialogs) {
     std::remove((base + ".HEX").c_str());
     ASSERT_TRUE(m_app->Commands().Execute(ID_WRITE_CONFIG_FILE));
     EXPECT_FALSE(std::ifstream(base + ".HEX").good());
+}
+
+// The dialog starts in the circuit's folder (not the folder of the last circuit dialog): a
+// bare name is written beside the circuit.
+TEST_F(Configuration, WriteCommandStartsInTheCircuitsFolder) {
+    StartWithCircuit();
+    ASSERT_TRUE(WriteIniString(Folders::KD20IniPath(), "WriteConfig", "individualFiles", "1"));
+    const std::string elsewhere = Path("elsewhere/");
+    std::filesystem::create_directories(elsewhere);
+    m_app->SetLastFolder(elsewhere);
+    Records().SetScript({"fill fileTypeCombo KHF File (*.khf)", "fill fileNameEdit beside",
+                         "dialog Save"});
+    ASSERT_TRUE(m_app->Commands().Execute(ID_WRITE_CONFIG_FILE));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_FALSE(ReadFile(Path("beside.khf")).empty());
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "beside.khf"));
 }
