@@ -271,6 +271,56 @@ class Failures(Errors):
                 daemon.kill()
                 daemon.wait()
 
+    def test_a_usb_board_that_cannot_be_opened_is_a_box_per_chip_and_the_call_s_error(self):
+        # A KD20 of the case's own (on a bus of its own: the ProgID's name is the other one's)
+        # whose port is a USB board that is not plugged in: each chip of the download meets the
+        # board's box, and the download goes on to its last chip.
+        own_work = os.path.join(WORK, "usb")
+        for sub in ("data", "config/Korvane"):
+            os.makedirs(os.path.join(own_work, sub), exist_ok=True)
+        with open(os.path.join(own_work, "config", "Korvane", "KD20.ini"), "w") as ini:
+            ini.write("[Settings]\nSerialPort=NONE\nUSBPort=Board\nUSBPortSymbolic=usb:99-9\n"
+                      "SerialBaudRate=57600\n")
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                                  stdout=subprocess.PIPE, text=True)
+        own = None
+        try:
+            address = daemon.stdout.readline().strip()
+            own = subprocess.Popen([KD20, "-Automation"], env=dict(
+                os.environ, DBUS_SESSION_BUS_ADDRESS=address,
+                XDG_DATA_HOME=os.path.join(own_work, "data"),
+                XDG_CONFIG_HOME=os.path.join(own_work, "config")))
+            usb = Bounded.__new__(Bounded)
+            usb.bus = dbus.bus.BusConnection(address)
+            usb.pid, usb.owner = own.pid, PREFIX + "Pid%d" % own.pid
+
+            def ready():
+                try:
+                    return usb.get(CHIPS, "IChips", "Count") == 0
+                except dbus.DBusException:
+                    return False
+            self.assertTrue(wait_until(ready, 20), "the KD20 of the case answers")
+            for _ in range(2):
+                usb.call(CHIPS, "IChips", "Add", dbus.Int32(0), dbus.Dictionary({}, "sv"))
+            box = "Cannot open USB port\n\nNo development board is plugged in at usb:99-9."
+            with self.assertRaises(dbus.DBusException) as caught:
+                usb.call(CHIPS, "IChips", "DownloadToBoard", dbus.Dictionary({}, "sv"))
+            self.assertEqual(caught.exception.get_dbus_name(), EXCEPTION)
+            self.assertEqual(caught.exception.get_dbus_message(), box + "\n\n" + box)
+            line = ("box Problem...|10|Cannot open USB port  No development board is plugged "
+                    "in at usb:99-9. -> ok")
+            self.assertEqual(unattended_log(os.path.join(own_work, "data"), own.pid),
+                             [line, line])
+            self.assertEqual(usb.get(APP, "IApplication", "Name"), "KorvaneDesigner2")
+            usb.quit()
+            self.assertEqual(own.wait(15), 0)
+        finally:
+            if own and own.poll() is None:
+                own.kill()
+                own.wait()
+            daemon.terminate()
+            daemon.wait(10)
+
     def test_zz_quit_ends_the_program_after_the_failures(self):
         kd20.call(CHIPS, "IChips", "Add", dbus.Int32(0), {})
         kd20.call(APP, "IApplication", "Quit", {"saveChanges": dbus.Int32(0)})
