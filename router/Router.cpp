@@ -13,6 +13,23 @@
 
 namespace router {
 
+namespace {
+
+// The first family's tables in the router's form, tokenized once per process.
+struct Kv20RouterTables {
+    TokenizedNetList chipNetList = vtTokenizeSubNetList(kv20::ChipNetListLines());
+    TokenizedNetList step2Routes = vtTokenizeSubNetList(kv20::Step2RouteLines());
+    TokenizedNetList step3Routes = vtTokenizeSubNetList(kv20::Step3RouteLines());
+    TokenizedNetList chipNodeNetList = vtTokenizeSubNetList(kv20::ChipNodeNetListLines());
+};
+
+const Kv20RouterTables& SharedKv20Tables() {
+    static const Kv20RouterTables tables;
+    return tables;
+}
+
+} // namespace
+
 RouterOptions RouterEnvironment::Options() const {
     RouterOptions options;
     options.diagnostics = routerDiagnostics;
@@ -60,15 +77,9 @@ void Router::CommonRouterSetup() {
     vmCurrentCMCabID = 0;
     vmLutSubNetListId = -1;
     vmDiagnosticsFolder = CreateDiagnosticsFolder();
-    m_RecognizedCamComponentTypes = {
-        "cap",      "opamp",    "comp", "dynswitch2",       "dynswitch3",
-        "capcomp1", "capcomp2", "SAR",  "capCompPreCharge", "swapFromComparator",
-        "vsource",  "counter",  "LUT",  "OscillatorStartUp"};
-    m_RecognizedChipComponentTypes = {"lsb", "usb", "fb"};
+    SetRecognizedComponentTypes();
     vtCreateChipNetList();
-    vtChipNetList = vtTokenizeSubNetList(vtChipNetListLines);
-    for (int cab = 1; cab <= 4; ++cab)
-        vtAddToComponentAndNodeTreeArrays(kKindChip, cab, 0, std::string());
+    AddChipComponentsAndNodeTrees();
     vmCabCompassCMCabNumCorrelation.fill(-1);
     for (int i = 0; i < 4; ++i) {
         vmCabRecords[i].vCabNum = i + 1;
@@ -102,6 +113,70 @@ void Router::CommonRouterSetup() {
     }
 }
 
+void Router::SetRecognizedComponentTypes() {
+    m_RecognizedCamComponentTypes = {
+        "cap",      "opamp",    "comp", "dynswitch2",       "dynswitch3",
+        "capcomp1", "capcomp2", "SAR",  "capCompPreCharge", "swapFromComparator",
+        "vsource",  "counter",  "LUT",  "OscillatorStartUp"};
+    m_RecognizedChipComponentTypes = {"lsb", "usb", "fb"};
+}
+
+// The chip netlist with the components and node trees that the four CABs' walks over it
+// made; each component's line is kept as an index into `lines`.
+struct Router::ChipArrays {
+    TokenizedNetList lines;
+    std::array<ComponentArray, 4> components;
+    std::array<std::vector<std::size_t>, 4> lineOf;
+    std::array<NodeTreeArray, 4> trees;
+};
+
+const Router::ChipArrays& Router::SharedChipArrays() {
+    static const ChipArrays arrays = [] {
+        Router walker(MembersOnly{}, nullptr, RouterOptions{});
+        walker.SetRecognizedComponentTypes();
+        walker.vtChipNetList = CopyTokenizedNetList(SharedKv20Tables().chipNetList);
+        for (int cab = 1; cab <= 4; ++cab)
+            walker.vtAddToComponentAndNodeTreeArrays(kKindChip, cab, 0, std::string());
+        ChipArrays made;
+        made.lines = std::move(walker.vtChipNetList);
+        for (int k = 0; k < 4; ++k) {
+            for (const auto& c : walker.vmChipComponentArray[k]) {
+                std::size_t line = 0;
+                while (line < made.lines.size() && made.lines[line].get() != c->vtTokens)
+                    ++line;
+                made.lineOf[k].push_back(line);
+            }
+            made.components[k] = std::move(walker.vmChipComponentArray[k]);
+            made.trees[k] = std::move(walker.vmChipNodeTreeArray[k]);
+        }
+        return made;
+    }();
+    return arrays;
+}
+
+void Router::AddChipComponentsAndNodeTrees() {
+    const ChipArrays& shared = SharedChipArrays();
+    vtChipNetList = CopyTokenizedNetList(shared.lines);
+    for (int k = 0; k < 4; ++k) {
+        ComponentArray& components = vmChipComponentArray[k];
+        components.reserve(components.size() + shared.components[k].size());
+        for (std::size_t i = 0; i < shared.components[k].size(); ++i) {
+            auto c = std::make_unique<vtComponent>(*shared.components[k][i]);
+            std::size_t line = shared.lineOf[k][i];
+            c->vtTokens = line < vtChipNetList.size() ? vtChipNetList[line].get() : nullptr;
+            components.push_back(std::move(c));
+        }
+        NodeTreeArray& trees = vmChipNodeTreeArray[k];
+        trees.reserve(trees.size() + shared.trees[k].size());
+        for (const auto& t : shared.trees[k])
+            trees.push_back(std::make_unique<vtNodeTree>(*t));
+    }
+    // Where the last of the four walks left the current sub-netlist.
+    vmCurrentCMCabID = 4;
+    vmCurrentSubNetListID = 0;
+    vmCurrentCamName.clear();
+}
+
 void Router::ChipSpecificRouterSetup() {
     RouterTraceScope trace("Router:ChipSpecificRouterSetup");
     DocMap::ClearLines();
@@ -131,21 +206,20 @@ void Router::vtCreateChipNetList() {
 
 void Router::SetUpCabMemoryMapTable() {
     RouterTraceScope trace("Router:SetUpCabMemoryMapTable");
-    const auto& map = kv20::CabMemoryMap();
-    vmCabMemoryMap.insert(vmCabMemoryMap.end(), map.begin(), map.end());
+    vmCabMemoryMap.Append(kv20::CabMemoryMap());
 }
 
 void Router::vtIndexRoutes() {
     RouterTraceScope trace("Router:vtIndexRoutes");
-    vtStep2Routes = vtTokenizeSubNetList(kv20::Step2RouteLines());
-    vtStep3Routes = vtTokenizeSubNetList(kv20::Step3RouteLines());
+    vtStep2Routes = SharedKv20Tables().step2Routes;
+    vtStep3Routes = SharedKv20Tables().step3Routes;
     if (DiagnosticsOn())
         WriteDiagnosticsFile("IndexedRoutes.txt", FormatIndexedRoutes(), false);
 }
 
 void Router::vtCreateChipNodeNetList() {
     RouterTraceScope trace("Router:vtCreateChipNodeNetList");
-    vtChipNodeNetList = vtTokenizeSubNetList(kv20::ChipNodeNetListLines());
+    vtChipNodeNetList = SharedKv20Tables().chipNodeNetList;
 }
 
 // ---- Operations that belong to the second family or to later routing steps ----

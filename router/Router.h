@@ -29,6 +29,7 @@
 #pragma once
 
 #include "circuit/ChipRouting.h"
+#include "router/FamilyTable.h"
 #include "router/RouterInterfaces.h"
 #include "router/RouterModel.h"
 #include "router/RouterTokens.h"
@@ -342,9 +343,10 @@ public:
     std::array<std::vector<std::unique_ptr<vImplementedRoute>>, 4> vmImplementedRoutes;
     CurrentWicBranch vmCurrentWic;
     vBankBit vmBankBitScratch;
-    std::vector<wicImplementation> vmWicImplementations;
-    std::vector<vBitInfo> vmCabMemoryMap;
-    std::vector<vBitInfo> vmAuxMemoryMap;
+    // The family's fixed tables, shared by every router of the family (FamilyTable.h).
+    FamilyTable<wicImplementation> vmWicImplementations;
+    FamilyTable<vBitInfo> vmCabMemoryMap;
+    FamilyTable<vBitInfo> vmAuxMemoryMap;
     std::vector<AuxRamBit> vmAuxRamBitList;
     std::array<std::array<bool, 5>, 5> vmInputCellGlobalWireUse{};
     int vmCoreRoutingCounter = 0, vmCoreRoutingBase = 0;
@@ -386,11 +388,11 @@ public:
     std::vector<std::string> m_RecognizedChipComponentTypes;
     std::vector<std::string> vmInputNames;
     std::vector<std::string> vmCapSwitchNodeNames;
-    std::vector<std::string> vtChipNetListLines;
-    TokenizedNetList vtStep2Routes, vtStep3Routes;
+    FamilyTable<std::string> vtChipNetListLines;
+    FamilyTable<std::unique_ptr<TokenArray>> vtStep2Routes, vtStep3Routes;
     TokenizedNetList vtCurrentSubNetList;
-    TokenizedNetList vtChipNetList;
-    TokenizedNetList vtChipNodeNetList;
+    TokenizedNetList vtChipNetList; // the router's own copy: its steps add tokens
+    FamilyTable<std::unique_ptr<TokenArray>> vtChipNodeNetList;
 
 protected:
     struct MembersOnly {};
@@ -400,6 +402,12 @@ protected:
 
     void CommonRouterSetup();
     void vtCreateChipNetList();
+    void SetRecognizedComponentTypes();
+    // The chip's own components and node trees of the four CABs, read from its netlist
+    // once per process and copied into this router (pointing into its own netlist copy).
+    void AddChipComponentsAndNodeTrees();
+    struct ChipArrays;
+    static const ChipArrays& SharedChipArrays();
 
     // Component and node-tree arrays (building and pairing).
     void vtAddToComponentAndNodeTreeArrays(int kind, int cab, int subNetListId,

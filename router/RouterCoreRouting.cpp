@@ -317,7 +317,7 @@ int Router::vCoreRoutingStep2and3(int step, int n, std::vector<std::string>& ass
         return 0;
     };
 
-    const TokenizedNetList& table = step == 2 ? vtStep2Routes : vtStep3Routes;
+    const auto& table = step == 2 ? vtStep2Routes : vtStep3Routes;
     std::string lastKind;
     for (const auto& rowTokens : table) {
         if (!rowTokens || rowTokens->size() < 7) {

@@ -128,7 +128,7 @@ std::string Router::FormatAllRamBits() const {
 }
 
 std::string Router::FormatIndexedRoutes() const {
-    auto routes = [](const TokenizedNetList& table) {
+    auto routes = [](const FamilyTable<std::unique_ptr<TokenArray>>& table) {
         std::string text;
         for (const auto& row : table) {
             for (const std::string& token : *row)

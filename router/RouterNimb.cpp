@@ -8,6 +8,62 @@
 
 namespace router {
 
+namespace {
+
+// One candidate row: nine fields, words turned into codes, "none" into an empty node.
+wicImplementation ParseCandidateRow(const std::string& row) {
+    TokenArray f = SplitIntoTokens(row, " ");
+    auto node = [&](std::size_t i) {
+        const std::string& t = TokenOrEmpty(f, i);
+        return t == "none" ? std::string() : t;
+    };
+    wicImplementation w;
+    w.RecvngEndLocation = nimb::GetLocationCode(TokenOrEmpty(f, 0));
+    w.SourceEndLocation = nimb::GetLocationCode(TokenOrEmpty(f, 1));
+    w.SourceOpAmp = nimb::GetLocationCode(TokenOrEmpty(f, 2));
+    w.RecvngEndAssocNode = node(3);
+    w.SourceEndAssocNode = node(4);
+    w.CrossoverKind = nimb::GetLocationCode(TokenOrEmpty(f, 5));
+    w.CrossoverHorizWire = TextToInt(TokenOrEmpty(f, 6));
+    w.CrossoverVertWire = TextToInt(TokenOrEmpty(f, 7));
+    w.CrossoverSide = nimb::GetLocationCode(TokenOrEmpty(f, 8));
+    return w;
+}
+
+std::vector<wicImplementation> ParseCandidateRows(const std::vector<std::string>& rows) {
+    std::vector<wicImplementation> parsed;
+    parsed.reserve(rows.size());
+    for (const std::string& row : rows)
+        parsed.push_back(ParseCandidateRow(row));
+    return parsed;
+}
+
+// The second family's tables in the router's form, tokenized and parsed once per
+// process: the candidates of the CAB index, of the IO-cell index, and both in
+// table order.
+struct NimbRouterTables {
+    TokenizedNetList step2Routes = vtTokenizeSubNetList(nimb::Step2RouteLines());
+    TokenizedNetList step3Routes = vtTokenizeSubNetList(nimb::Step3RouteLines());
+    TokenizedNetList chipNodeNetList = vtTokenizeSubNetList(nimb::ChipNodeNetListLines());
+    std::vector<wicImplementation> cabCandidates = ParseCandidateRows(nimb::CabIndexRows());
+    std::vector<wicImplementation> ioCellCandidates = ParseCandidateRows(nimb::IOCellIndexRows());
+    std::vector<wicImplementation> allCandidates = Joined(cabCandidates, ioCellCandidates);
+
+    static std::vector<wicImplementation> Joined(const std::vector<wicImplementation>& a,
+                                                 const std::vector<wicImplementation>& b) {
+        std::vector<wicImplementation> all(a);
+        all.insert(all.end(), b.begin(), b.end());
+        return all;
+    }
+};
+
+const NimbRouterTables& SharedNimbTables() {
+    static const NimbRouterTables tables;
+    return tables;
+}
+
+} // namespace
+
 // The members are built first by Router's member-only constructor, so the set-up
 // below already reaches RouterNimb's overrides.
 RouterNimb::RouterNimb(RouterChip* chip, RouterOptions options)
@@ -59,64 +115,39 @@ void RouterNimb::SetupRoutingMatrixConnections() {
 
 void RouterNimb::vtIndexRoutes() {
     RouterTraceScope trace("RouterNimb:vtIndexRoutes");
-    vtStep2Routes = vtTokenizeSubNetList(nimb::Step2RouteLines());
-    vtStep3Routes = vtTokenizeSubNetList(nimb::Step3RouteLines());
+    vtStep2Routes = SharedNimbTables().step2Routes;
+    vtStep3Routes = SharedNimbTables().step3Routes;
     if (DiagnosticsOn())
         WriteDiagnosticsFile("IndexedRoutes.txt", FormatIndexedRoutes(), false);
 }
 
 void RouterNimb::vtCreateChipNodeNetList() {
     RouterTraceScope trace("RouterNimb:vtCreateChipNodeNetList");
-    vtChipNodeNetList = vtTokenizeSubNetList(nimb::ChipNodeNetListLines());
+    vtChipNodeNetList = SharedNimbTables().chipNodeNetList;
 }
 
 void RouterNimb::SetUpCabMemoryMapTable() {
     RouterTraceScope trace("RouterNimb:SetUpCabMemoryMapTable");
-    const auto& map = nimb::CabMemoryMap();
-    vmCabMemoryMap.insert(vmCabMemoryMap.end(), map.begin(), map.end());
+    vmCabMemoryMap.Append(nimb::CabMemoryMap());
 }
 
 void RouterNimb::SetUpAuxRamMemoryMapTable() {
     RouterTraceScope trace("RouterNimb:SetUpAuxRamMemoryMapTable");
-    const auto& map = nimb::AuxMemoryMap();
-    vmAuxMemoryMap.insert(vmAuxMemoryMap.end(), map.begin(), map.end());
+    vmAuxMemoryMap.Append(nimb::AuxMemoryMap());
 }
 
-namespace {
-
-// One candidate row: nine fields, words turned into codes, "none" into an empty node.
-wicImplementation ParseCandidateRow(const std::string& row) {
-    TokenArray f = SplitIntoTokens(row, " ");
-    auto node = [&](std::size_t i) {
-        const std::string& t = TokenOrEmpty(f, i);
-        return t == "none" ? std::string() : t;
-    };
-    wicImplementation w;
-    w.RecvngEndLocation = nimb::GetLocationCode(TokenOrEmpty(f, 0));
-    w.SourceEndLocation = nimb::GetLocationCode(TokenOrEmpty(f, 1));
-    w.SourceOpAmp = nimb::GetLocationCode(TokenOrEmpty(f, 2));
-    w.RecvngEndAssocNode = node(3);
-    w.SourceEndAssocNode = node(4);
-    w.CrossoverKind = nimb::GetLocationCode(TokenOrEmpty(f, 5));
-    w.CrossoverHorizWire = TextToInt(TokenOrEmpty(f, 6));
-    w.CrossoverVertWire = TextToInt(TokenOrEmpty(f, 7));
-    w.CrossoverSide = nimb::GetLocationCode(TokenOrEmpty(f, 8));
-    return w;
-}
-
-} // namespace
 
 void RouterNimb::SetupInterCAB_IOCellRoutingCAB_Index() {
     RouterTraceScope trace("RouterNimb:SetupInterCAB_IOCellRoutingCAB_Index");
     RouterTrace("The base class doesn't use this approach yet.");
-    for (const std::string& row : nimb::CabIndexRows())
-        vmWicImplementations.push_back(ParseCandidateRow(row));
+    vmWicImplementations.Append(SharedNimbTables().cabCandidates);
 }
 
 void RouterNimb::SetupInterCAB_IOCellRoutingIOCell_Index() {
     RouterTraceScope trace("RouterNimb:SetupInterCAB_IOCellRoutingIOCell_Index");
-    for (const std::string& row : nimb::IOCellIndexRows())
-        vmWicImplementations.push_back(ParseCandidateRow(row));
+    const NimbRouterTables& tables = SharedNimbTables();
+    vmWicImplementations.Append(tables.ioCellCandidates, &tables.cabCandidates,
+                                &tables.allCandidates);
 }
 
 // A connection's pattern is read from its least significant digit: digit i is bit

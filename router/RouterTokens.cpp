@@ -55,6 +55,14 @@ TokenizedNetList vtTokenizeSubNetList(const std::vector<std::string>& lines) {
     return result;
 }
 
+TokenizedNetList CopyTokenizedNetList(const TokenizedNetList& lines) {
+    TokenizedNetList result;
+    result.reserve(lines.size());
+    for (const auto& line : lines)
+        result.push_back(std::make_unique<TokenArray>(*line));
+    return result;
+}
+
 int TextToInt(std::string_view text) {
     return LeadingInt(text);
 }

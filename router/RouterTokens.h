@@ -30,6 +30,9 @@ TokenArray SplitIntoTokens(std::string_view line, std::string_view separator);
 // Tokenizes each line with the separator " ".
 TokenizedNetList vtTokenizeSubNetList(const std::vector<std::string>& lines);
 
+// A copy of every token array of `lines` (a router's own copy of a shared table).
+TokenizedNetList CopyTokenizedNetList(const TokenizedNetList& lines);
+
 // The platform's decimal text-to-integer reading: leading white space skipped, an
 // optional sign, digits up to the first other character, 0 when there are none.
 // Values beyond the range of int are clamped (the platform's behaviour there is

@@ -1,10 +1,11 @@
 // A routing run of a first-family chip whose four CABs are full and wired across
-// CABs, from creating the router (which builds its tables) to reading the 768 bytes,
-// and the router's set-up alone.
+// CABs, from creating the router to reading the 768 bytes, the router's set-up alone,
+// and the set-up's share of a run measured in one run (setup_ratio).
 #include "router/Router.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -57,14 +58,19 @@ std::vector<std::string> FullCabSubNetList(int n) {
 // Four full CABs, each one's op-amp 2 wired into the next one's input on a local
 // input, input cell 1 into the first, the last into output cell 1 and the first
 // CAB's comparator to output cell 2 over a global wire.
-void BM_RouteFourFullCabs(benchmark::State& state) {
+struct FourFullCabs {
     BenchChip chip;
-    std::vector<BenchCam> cams(4);
+    std::vector<BenchCam> cams = std::vector<BenchCam>(4);
     std::vector<std::vector<std::string>> netlists;
-    for (int cab = 1; cab <= 4; ++cab)
-        netlists.push_back(FullCabSubNetList(cab));
-    const std::vector<int> lut(64, 0x5a);
-    for (auto _ : state) {
+    std::vector<int> lut = std::vector<int>(64, 0x5a);
+
+    FourFullCabs() {
+        for (int cab = 1; cab <= 4; ++cab)
+            netlists.push_back(FullCabSubNetList(cab));
+    }
+
+    // One whole run from a new router to the 768 bytes; false when it does not route.
+    bool Run() {
         KV20 router(&chip);
         for (int cab = 1; cab <= 4; ++cab)
             router.vtSubNetList(netlists[cab - 1], cab, cab, &cams[cab - 1]);
@@ -77,13 +83,19 @@ void BM_RouteFourFullCabs(benchmark::State& state) {
               "4 4 o2 0 0 OutputCell1", "1 1 ko 0 0 OutputCell2"})
             router.vtWireInterConnections(line);
         int code = router.vtRoute();
-        if (code != 0) {
+        auto bytes = router.GetConfigurationBytes();
+        benchmark::DoNotOptimize(bytes.data());
+        return code == 0;
+    }
+};
+
+void BM_RouteFourFullCabs(benchmark::State& state) {
+    FourFullCabs circuit;
+    for (auto _ : state) {
+        if (!circuit.Run()) {
             state.SkipWithError("the bench circuit does not route");
             break;
         }
-        auto bytes = router.GetConfigurationBytes();
-        benchmark::DoNotOptimize(code);
-        benchmark::DoNotOptimize(bytes.data());
     }
 }
 BENCHMARK(BM_RouteFourFullCabs)->Unit(benchmark::kMicrosecond);
@@ -96,6 +108,32 @@ void BM_RouterSetUp(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RouterSetUp)->Unit(benchmark::kMicrosecond);
+
+// Both in one run, alternating: setup_ratio is the set-up's time over the whole run's
+// (the aim is at most 0.1).
+void BM_SetUpShareOfARun(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    FourFullCabs circuit;
+    Clock::duration setUp{}, run{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        {
+            KV20 router(&circuit.chip);
+            benchmark::DoNotOptimize(router.vtChipNodeNetList.size());
+        }
+        auto made = Clock::now();
+        if (!circuit.Run()) {
+            state.SkipWithError("the bench circuit does not route");
+            break;
+        }
+        run += Clock::now() - made;
+        setUp += made - start;
+    }
+    if (run.count() > 0)
+        state.counters["setup_ratio"] =
+            std::chrono::duration<double>(setUp) / std::chrono::duration<double>(run);
+}
+BENCHMARK(BM_SetUpShareOfARun)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace router;
 using router::test::FakeCam;
 using router::test::FakeChip;
@@ -302,3 +304,64 @@ TEST(RouterSetUp, EmptiesTheDocumentMapLinesOfEveryRun) {
 }
 
 } // namespace
+
+namespace {
+
+// What a new router starts from: its chip arrays, its chip netlist and its fixed tables.
+std::string StartingState(const Router& r) {
+    std::string text = r.FormatComponentArrays(kKindChip) + r.FormatNodeTreeArrays(kKindChip) +
+                       r.FormatIndexedRoutes();
+    for (const auto& line : r.vtChipNetList)
+        for (const std::string& token : *line)
+            text += token + " ";
+    text += "\nmaps " + std::to_string(r.vmCabMemoryMap.size()) + " " +
+            std::to_string(r.vmAuxMemoryMap.size()) + " " +
+            std::to_string(r.vmWicImplementations.size()) + " " +
+            std::to_string(r.vtChipNodeNetList.size());
+    return text;
+}
+
+} // namespace
+
+// The fixed tables are shared by every router of a family and the chip arrays copied
+// into each: whatever one router adds to its own (tokens, branches, map records) is
+// not seen by the next, and each router's chip components point into its own netlist.
+TEST(RouterSetUp, EachRouterStartsFromTheFamilysUnchangedTables) {
+    for (int type : {0, 9}) {
+        SCOPED_TRACE("chip type " + std::to_string(type));
+        FakeChip chip;
+        chip.type = type;
+        auto first = CreateRouterForChip(chip, RouterOptions{});
+        ASSERT_NE(first, nullptr);
+        auto& r1 = static_cast<Router&>(*first);
+        const std::string fresh = StartingState(r1);
+        ASSERT_FALSE(r1.vtChipNetList.empty());
+        ASSERT_FALSE(r1.vmChipNodeTreeArray[0].empty());
+        ASSERT_FALSE(r1.vmCabMemoryMap.empty());
+
+        r1.vtChipNetList[0]->push_back("Extra");
+        r1.vmChipNodeTreeArray[0][0]->vtBranches.push_back("extraNode");
+        r1.vmChipComponentArray[3][0]->vtNodes.push_back("x9");
+        r1.vmCabMemoryMap.push_back(r1.vmCabMemoryMap[0]);
+        r1.vmAuxMemoryMap.push_back(vBitInfo{});
+        if (!r1.vmWicImplementations.empty())
+            r1.vmWicImplementations.push_back(r1.vmWicImplementations[0]);
+        EXPECT_NE(StartingState(r1), fresh);
+
+        auto second = CreateRouterForChip(chip, RouterOptions{});
+        auto& r2 = static_cast<Router&>(*second);
+        EXPECT_EQ(StartingState(r2), fresh);
+        for (int cab = 1; cab <= 4; ++cab)
+            for (const auto& c : r2.vmChipComponentArray[cab - 1]) {
+                ASSERT_NE(c->vtTokens, nullptr);
+                EXPECT_EQ(c->vtCMCabID, cab);
+                auto own = std::find_if(r2.vtChipNetList.begin(), r2.vtChipNetList.end(),
+                                        [&](const auto& line) { return line.get() == c->vtTokens; });
+                EXPECT_NE(own, r2.vtChipNetList.end()) << c->vtInstanceID;
+                EXPECT_EQ((*c->vtTokens)[1], c->vtInstanceID);
+            }
+        // The first router still holds what it added.
+        EXPECT_EQ(r1.vtChipNetList[0]->back(), "Extra");
+        EXPECT_EQ(r1.vmCabMemoryMap.size(), r2.vmCabMemoryMap.size() + 1);
+    }
+}
