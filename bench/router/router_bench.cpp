@@ -6,12 +6,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
 using namespace router;
 
 namespace {
+
+// The CPU time of this thread: what the code cost, not what other programs on the machine took.
+std::chrono::nanoseconds ThreadTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 class BenchChip : public RouterChip {
 public:
@@ -112,21 +120,20 @@ BENCHMARK(BM_RouterSetUp)->Unit(benchmark::kMicrosecond);
 // Both in one run, alternating: setup_ratio is the set-up's time over the whole run's
 // (the aim is at most 0.1).
 void BM_SetUpShareOfARun(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     FourFullCabs circuit;
-    Clock::duration setUp{}, run{};
+    std::chrono::nanoseconds setUp{}, run{};
     for (auto _ : state) {
-        auto start = Clock::now();
+        auto start = ThreadTime();
         {
             KV20 router(&circuit.chip);
             benchmark::DoNotOptimize(router.vtChipNodeNetList.size());
         }
-        auto made = Clock::now();
+        auto made = ThreadTime();
         if (!circuit.Run()) {
             state.SkipWithError("the bench circuit does not route");
             break;
         }
-        run += Clock::now() - made;
+        run += ThreadTime() - made;
         setUp += made - start;
     }
     if (run.count() > 0)
