@@ -12,6 +12,7 @@
 #include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
+#include "ccode/McuCodeInstall.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
@@ -46,6 +47,8 @@ Session::Session(const SessionFolders& folders) {
     InstallMessageSink(&sink);
     InstallCamChipServices();
     router::InstallChipRouting();
+    // The CAMs keep their C code (variable lists and enable states), as in the program.
+    InstallMcuCodeGenerator();
     Singleton<router::RouterEnvironment>::Instance().notifier = &routerMessages;
     simulation = &InstallCompiledSimServices(std::make_unique<CompiledSimServices>(
         std::make_unique<CompiledSimCode>(folders.programFolder, nullptr)));
