@@ -18,6 +18,7 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
+#include "ccode/McuCodeInstall.h"
 #include "circuit/ChipManager.h"
 #include "foundation/FileRead.h"
 #include "foundation/KvError.h"
@@ -81,6 +82,8 @@ struct Session {
     explicit Session(std::ostream& err) : sink(err) {
         InstallMessageSink(&sink);
         InstallCamChipServices();
+        // The CAMs keep their C code (variable lists and enable states), as in the program.
+        InstallMcuCodeGenerator();
     }
     ~Session() {
         sheet.ClearCircuit();

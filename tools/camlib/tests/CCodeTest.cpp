@@ -56,11 +56,12 @@ struct Call {
 };
 
 struct Example {
-    const char* file;
+    const char* file; // the example, or a copy of it with the CAM's `prepare` choices
     const char* chip; // the chip's name on the sheet, so its C name is kv_<chip>
     bool nimb;
     const char* cam; // the CAM's instance name
     std::vector<Call> calls;
+    std::map<std::string, int> prepare; // radio choices (from 0) made before the code
 };
 
 // Every row changes at least one capacitor, comparator or table byte of the circuit as saved.
@@ -84,6 +85,60 @@ const std::vector<Example>& Examples() {
              {"r = kv_GainInv_SetGain(kv_Nimb_Gain1, 0.01);", {{"Gain", 0.01}}},
              {"r = kv_GainInv_SetGain(kv_Nimb_Gain1, 7.3);", {{"Gain", 7.3}}},
          }},
+        {"zephan_antialias_gain.kd2",
+         "Zephan",
+         false,
+         "AntiAlias1",
+         {
+             {"r = kv_FilterBiquad_SetLowPass(kv_Zephan_AntiAlias1, 8, 1.2, 2);",
+              {{"F0", 8}, {"Q", 1.2}, {"Gain", 2}}},
+             {"r = kv_FilterBiquad_SetLowPass(kv_Zephan_AntiAlias1, 0.5, 0.7071, 1);",
+              {{"F0", 0.5}}},
+         }},
+        {"zephan_antialias_gain.kd2",
+         "Zephan",
+         false,
+         "AntiAlias1",
+         {
+             {"r = kv_FilterBiquad_SetHighPass(kv_Zephan_AntiAlias1, 5, 0.9, 1.5);",
+              {{"F0", 5}, {"Q", 0.9}, {"Gain", 1.5}}},
+         },
+         {{"filt", 1}}},
+        {"zephan_antialias_gain.kd2",
+         "Zephan",
+         false,
+         "AntiAlias1",
+         {
+             {"r = kv_FilterBiquad_SetBandPass(kv_Zephan_AntiAlias1, 12, 8, 1);",
+              {{"F0", 12}, {"Q", 8}}},
+         },
+         {{"filt", 2}}},
+        {"zephan_antialias_gain.kd2",
+         "Zephan",
+         false,
+         "AntiAlias1",
+         {
+             {"r = kv_FilterBiquad_SetNotch(kv_Zephan_AntiAlias1, 10, 2, 1, 0.5);",
+              {{"F0", 10}, {"Q", 2}, {"Glow", 0.5}}},
+         },
+         {{"filt", 3}}},
+        {"nimb_antialias_gain.kd2",
+         "Nimb",
+         true,
+         "AntiAlias1",
+         {
+             {"r = kv_FilterBiquad_SetLowPass(kv_Nimb_AntiAlias1, 45, 3, 1);",
+              {{"F0", 45}, {"Q", 3}}},
+         }},
+        {"nimb_antialias_gain.kd2",
+         "Nimb",
+         true,
+         "AntiAlias1",
+         {
+             {"r = kv_FilterBiquad_SetNotch(kv_Nimb_AntiAlias1, 3, 5, 2, 1);",
+              {{"F0", 3}, {"Q", 5}, {"Gain", 2}}},
+         },
+         {{"filt", 3}}},
         {"zephan_rectifier_peak.kd2",
          "Zephan",
          false,
@@ -369,10 +424,10 @@ protected:
         unsetenv("XDG_CONFIG_HOME");
     }
 
-    // kdcgen's four files of the example, compiled with the host into `host`.
-    void BuildHost(const Example& e, const std::string& out) {
+    // kdcgen's four files of the circuit, compiled with the host into `host`.
+    void BuildHost(const Example& e, const std::string& circuit, const std::string& out) {
         std::ostringstream o, err;
-        ASSERT_EQ(RunKdcgen({kExamples + e.file, out}, o, err), 0) << e.file << ": " << err.str();
+        ASSERT_EQ(RunKdcgen({circuit, out}, o, err), 0) << e.file << ": " << err.str();
         EXPECT_EQ(err.str(), "") << e.file;
         std::ofstream(out + "/host.c") << HostProgram(e);
         const RunResult built =
@@ -390,22 +445,49 @@ TEST_F(LibraryCCode, EachFunctionBuildsTheReconfigurationKD20WritesForItsValues)
     ASSERT_FALSE(gcc.empty() || gcc.find("NOTFOUND") != std::string::npos) << "no gcc";
     for (const Example& e : Examples()) {
         SCOPED_TRACE(e.file);
-        const std::string out = (folder / (fs::path(e.file).stem().string() + "_" + e.cam)).string();
-        ASSERT_NO_FATAL_FAILURE(BuildHost(e, out));
+        std::string name = fs::path(e.file).stem().string() + "_" + e.cam;
+        for (const auto& [radio, choice] : e.prepare)
+            name += "_" + radio + std::to_string(choice);
+        const std::string out = (folder / name).string();
+        std::string circuit = kExamples + e.file;
 
         camlib::Session session({KV_BINARY_DIR "/bin", kInstalled});
-        const OpenResult opened = OpenCircuit(session.Sheet(), kExamples + e.file);
-        ASSERT_TRUE(opened.Ok()) << opened.report;
         chip* c = nullptr;
-        for (chip* each : Singleton<ChipManager>::Instance().GetChips())
-            if (each->GetName() == e.chip)
-                c = each;
-        ASSERT_NE(c, nullptr);
         CAMg* cam = nullptr;
-        for (CAMg* each : StateParamGroup::CamsOfChip(c))
-            if (each->GetUserVisibleInstanceName() == e.cam)
-                cam = each;
-        ASSERT_NE(cam, nullptr);
+        auto open = [&](const std::string& path) {
+            const OpenResult opened = OpenCircuit(session.Sheet(), path);
+            ASSERT_TRUE(opened.Ok()) << opened.report;
+            c = nullptr;
+            cam = nullptr;
+            for (chip* each : Singleton<ChipManager>::Instance().GetChips())
+                if (each->GetName() == e.chip)
+                    c = each;
+            ASSERT_NE(c, nullptr);
+            for (CAMg* each : StateParamGroup::CamsOfChip(c))
+                if (each->GetUserVisibleInstanceName() == e.cam)
+                    cam = each;
+            ASSERT_NE(cam, nullptr);
+        };
+        ASSERT_NO_FATAL_FAILURE(open(circuit));
+        if (!e.prepare.empty()) {
+            // The choices made as automation makes them, the CAM placed again, and saved.
+            for (const auto& [radio, choice] : e.prepare) {
+                cam->SetIntVariable("circuit_restore", 1);
+                cam->SetIntVariable(radio, choice);
+                cam->runDialogEquations();
+                cam->runDialogEquations();
+            }
+            cam->deallocateAllChipResourcesThatI_Use();
+            ASSERT_TRUE(cam->PlaceMeInChip(c));
+            cam->RebuildSymbolAndContacts();
+            ASSERT_TRUE(c->RouteChip().ok());
+            circuit = (folder / (name + ".kd2")).string();
+            std::string error;
+            ASSERT_TRUE(SaveCircuit(session.Sheet(), circuit, &error)) << error;
+            ASSERT_NO_FATAL_FAILURE(open(circuit));
+        }
+        ASSERT_NO_FATAL_FAILURE(BuildHost(e, circuit, out));
+        ASSERT_NO_FATAL_FAILURE(open(circuit));
         const ConfigRamImage before = RoutedImageOfChip(*c);
 
         for (std::size_t i = 0; i < e.calls.size(); ++i) {
