@@ -22,6 +22,7 @@
 #include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
+#include "cam/LutText.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFileFormatter.h"
 #include "circuit/ChipData.h"
@@ -48,15 +49,25 @@ namespace fs = std::filesystem;
 const std::string kExamples = KV_SOURCE_DIR "/examples/";
 const std::string kInstalled = KV_BINARY_DIR "/Libraries";
 
-// One call of a CAM function: the C statement that sets `r` (the host prints it), and the
+// One call of a CAM function: the C statement that sets `r` (the host prints it: what the
+// function returned, never 0, which says the change did not fit the stream), and the
 // parameters KD20 is given for the same change: values, and radio choices counted from 0.
 struct Call {
     const char* statement;
     std::map<std::string, double> values;
+    double (*table)(int) = nullptr; // the level of each entry of the CAM's table "vtable"
 };
 
+// The levels a host loads into a table (multiples of 1/16 V, exact in the table's text).
+double Levels(int k) {
+    return ((k % 40) - 20) / 16.0;
+}
+
 struct Example {
-    const char* file; // the example, or a copy of it with the CAM's `prepare` choices
+    // The example, or a copy of it with the CAM's `prepare` choices; or a module of the
+    // installed library ("KorvaneZephan/WaveformTable.cam"), alone on a new chip of its
+    // family (KV641R4, KV672R4) whose clock 0 runs at 1 MHz, its CAM named `cam`.
+    const char* file;
     const char* chip; // the chip's name on the sheet, so its C name is kv_<chip>
     bool nimb;
     const char* cam; // the CAM's instance name
@@ -151,8 +162,8 @@ const std::vector<Example>& Examples() {
          false,
          "Peak1",
          {
-             {"kv_PeakDetector_SetSteps(kv_Zephan_Peak1, 0.5, 2);", {{"Rise", 0.5}, {"Fall", 2}}},
-             {"kv_PeakDetector_SetSteps(kv_Zephan_Peak1, 0.012, 50);",
+             {"r = kv_PeakDetector_SetSteps(kv_Zephan_Peak1, 0.5, 2);", {{"Rise", 0.5}, {"Fall", 2}}},
+             {"r = kv_PeakDetector_SetSteps(kv_Zephan_Peak1, 0.012, 50);",
               {{"Rise", 0.012}, {"Fall", 50}}},
          }},
         {"nimb_rectifier_peak.kd2",
@@ -179,16 +190,16 @@ const std::vector<Example>& Examples() {
               {{"vref", 0.25}}},
              {"r = kv_Comparator_SetPositiveThreshold(kv_Zephan_Comparator1, 2.9);",
               {{"vref", 2.9}}},
-             {"kv_Comparator_SetHysteresis(kv_Zephan_Comparator1, 0);", {{"hyst", 0}}},
-             {"kv_Comparator_SetHysteresis(kv_Zephan_Comparator1, 10);", {{"hyst", 1}}},
-             {"kv_Comparator_SetHysteresis(kv_Zephan_Comparator1, 20);", {{"hyst", 2}}},
+             {"r = kv_Comparator_SetHysteresis(kv_Zephan_Comparator1, 0);", {{"hyst", 0}}},
+             {"r = kv_Comparator_SetHysteresis(kv_Zephan_Comparator1, 10);", {{"hyst", 1}}},
+             {"r = kv_Comparator_SetHysteresis(kv_Zephan_Comparator1, 20);", {{"hyst", 2}}},
          }},
         {"nimb_comparator_hysteresis.kd2",
          "Nimb",
          true,
          "Comparator1",
          {
-             {"kv_Comparator_SetHysteresis(kv_Nimb_Comparator1, 0);", {{"hyst", 0}}},
+             {"r = kv_Comparator_SetHysteresis(kv_Nimb_Comparator1, 0);", {{"hyst", 0}}},
          }},
         {"zephan_sine_oscillator.kd2",
          "Zephan",
@@ -207,6 +218,66 @@ const std::vector<Example>& Examples() {
              {"r = kv_OscillatorSine_SetOscillator(kv_Nimb_Sine1, 4, 2);",
               {{"F0", 4}, {"Amplitude", 2}}},
          }},
+        {"KorvaneZephan/WaveformTable.cam",
+         "Zephan",
+         false,
+         "Wave1",
+         {
+             {"r = kv_WaveformTable_SetSine(kv_Zephan_Wave1, 25, 1.5, 0.5);",
+              {{"F", 25}, {"Amplitude", 1.5}, {"Offset", 0.5}}},
+             {"r = kv_WaveformTable_SetSine(kv_Zephan_Wave1, 3.91, 2, -0.25);",
+              {{"F", 3.91}, {"Offset", -0.25}}},
+         }},
+        {"KorvaneZephan/WaveformTable.cam",
+         "Zephan",
+         false,
+         "Wave1",
+         {
+             {"r = kv_WaveformTable_SetSquare(kv_Zephan_Wave1, 100, 3.9, -3);",
+              {{"F", 100}, {"Amplitude", 3.9}, {"Offset", -3}}},
+         },
+         {{"shape", 3}}},
+        {"KorvaneZephan/WaveformTable.cam",
+         "Zephan",
+         false,
+         "Wave1",
+         {
+             {"{ double v[256]; int k; for (k = 0; k < 256; k++) v[k] = ((k % 40) - 20) / 16.0;"
+              " r = kv_WaveformTable_SetTable(kv_Zephan_Wave1, v); }",
+              {},
+              Levels},
+             {"r = kv_WaveformTable_SetFrequency(kv_Zephan_Wave1, 7);", {{"F", 7}}},
+         },
+         {{"shape", 4}}},
+        {"KorvaneNimb/WaveformTable.cam",
+         "Nimb",
+         true,
+         "Wave1",
+         {
+             {"r = kv_WaveformTable_SetTriangle(kv_Nimb_Wave1, 40, 1, 1);",
+              {{"F", 40}, {"Amplitude", 1}, {"Offset", 1}}},
+         },
+         {{"shape", 1}}},
+        {"KorvaneNimb/WaveformTable.cam",
+         "Nimb",
+         true,
+         "Wave1",
+         {
+             {"r = kv_WaveformTable_SetDualSawtooth(kv_Nimb_Wave1, 5, 1.5, 0);", {{"F", 5}}},
+         },
+         {{"shape", 2}, {"dual", 1}}},
+        {"KorvaneNimb/WaveformTable.cam",
+         "Nimb",
+         true,
+         "Wave1",
+         {
+             {"{ double v[256]; int k; for (k = 0; k < 256; k++) v[k] = ((k % 40) - 20) / 16.0;"
+              " r = kv_WaveformTable_SetDualTable(kv_Nimb_Wave1, v); }",
+              {},
+              Levels},
+             {"r = kv_WaveformTable_SetDualFrequency(kv_Nimb_Wave1, 2.5);", {{"F", 2.5}}},
+         },
+         {{"shape", 4}, {"dual", 1}}},
     };
     return examples;
 }
@@ -338,7 +409,7 @@ struct Kd20Change {
 // with "circuit_restore", its dialog equations, the chip routed); a radio choice the way
 // automation selects it. The CAM gets its parameters back.
 Kd20Change Kd20Transition(chip& c, CAMg& cam, const std::map<std::string, double>& set,
-                          const ConfigRamImage& before) {
+                          double (*table)(int), const ConfigRamImage& before) {
     std::map<std::string, int> choices, previous;
     StateParamGroup state;
     state.SetChip(&c);
@@ -370,6 +441,17 @@ Kd20Change Kd20Transition(chip& c, CAMg& cam, const std::map<std::string, double
         }
     };
     choose(choices);
+    // A table is the CAM's table text with the levels written into its entries.
+    std::string tableBefore;
+    if (table) {
+        EXPECT_TRUE(cam.GetStringVariable("vtable", tableBefore));
+        std::string text = tableBefore;
+        for (int k = 0; k < LutTextGetSize(text); ++k)
+            EXPECT_EQ(LutTextSetValue(k, text, table(k)), 1);
+        cam.SetIntVariable("circuit_restore", 1);
+        cam.SetStringVariable("vtable", text);
+        cam.runDialogEquations();
+    }
     SubState from(&state, "saved"), to(&state, "");
     from.SetImage(before);
     std::vector<SweptParameter> sweep;
@@ -386,6 +468,11 @@ Kd20Change Kd20Transition(chip& c, CAMg& cam, const std::map<std::string, double
         to.ComputeImage();
     }
     choose(previous);
+    if (table) {
+        cam.SetIntVariable("circuit_restore", 1);
+        cam.SetStringVariable("vtable", tableBefore);
+        cam.runDialogEquations();
+    }
     RoutedImageOfChip(c);
     TransitionRanges ranges;
     std::vector<SubState*> both = {&from, &to};
@@ -427,7 +514,10 @@ protected:
     // kdcgen's four files of the circuit, compiled with the host into `host`.
     void BuildHost(const Example& e, const std::string& circuit, const std::string& out) {
         std::ostringstream o, err;
-        ASSERT_EQ(RunKdcgen({circuit, out}, o, err), 0) << e.file << ": " << err.str();
+        // A table's 256 bytes take a stream of 264 bytes: the chip's buffer is made larger
+        // than the 64 bytes it has by default.
+        ASSERT_EQ(RunKdcgen({"--buffer", std::string(e.chip) + "=300", circuit, out}, o, err), 0)
+            << e.file << ": " << err.str();
         EXPECT_EQ(err.str(), "") << e.file;
         std::ofstream(out + "/host.c") << HostProgram(e);
         const RunResult built =
@@ -468,6 +558,18 @@ TEST_F(LibraryCCode, EachFunctionBuildsTheReconfigurationKD20WritesForItsValues)
                     cam = each;
             ASSERT_NE(cam, nullptr);
         };
+        if (fs::path(e.file).extension() == ".cam") {
+            std::string error;
+            CAMg* made = camlib::AddModule(session, kInstalled + "/" + e.file,
+                                           e.nimb ? "KV672R4" : "KV641R4", error);
+            ASSERT_NE(made, nullptr) << error;
+            made->SetUserVisibleInstanceName(e.cam);
+            chip* owner = Singleton<ChipManager>::Instance().GetChips().front();
+            owner->SetName(e.chip);
+            ASSERT_TRUE(owner->RouteChip().ok());
+            circuit = (folder / (name + ".kd2")).string();
+            ASSERT_TRUE(SaveCircuit(session.Sheet(), circuit, &error)) << error;
+        }
         ASSERT_NO_FATAL_FAILURE(open(circuit));
         if (!e.prepare.empty()) {
             // The choices made as automation makes them, the CAM placed again, and saved.
@@ -494,7 +596,7 @@ TEST_F(LibraryCCode, EachFunctionBuildsTheReconfigurationKD20WritesForItsValues)
             const Call& call = e.calls[i];
             SCOPED_TRACE(call.statement);
             // KD20's transition from the circuit as saved to the circuit with the new parameters.
-            const Kd20Change kd20 = Kd20Transition(*c, *cam, call.values, before);
+            const Kd20Change kd20 = Kd20Transition(*c, *cam, call.values, call.table, before);
             ASSERT_NE(Differences(before, kd20.after), "") << "the parameters change nothing";
 
             const RunResult ran = RunCommand(Q(out + "/host") + " " + std::to_string(i));
@@ -503,6 +605,7 @@ TEST_F(LibraryCCode, EachFunctionBuildsTheReconfigurationKD20WritesForItsValues)
             std::string returned;
             words >> returned;
             const Bytes host = ParseHex(words);
+            EXPECT_NE(returned, "0.000000") << "the change did not fit the stream";
 
             ASSERT_GE(host.size(), 3u) << ran.output;
             EXPECT_EQ(Bytes(host.begin(), host.begin() + 3),

@@ -114,7 +114,10 @@ TEST_F(Kd2ToolTest, CommittedExamplesOpenAndHoldWhatTheCodeMakes) {
         std::istringstream text(out.str());
         std::string kept, line;
         while (std::getline(text, line))
+            // The C code settings keep the user's Circuits folder (the default output folder).
             if (line.find("\"OriginalCAMbPath\" STRING_VARIABLE") != 0 &&
+                line.find("\"Specified\" STRING_VARIABLE") != 0 &&
+                line.find("\"Directory\" STRING_VARIABLE") != 0 &&
                 line.find("VARIABLES_CHECKSUM:") == std::string::npos &&
                 line.find("MODULE_APPROVAL:") != 0)
                 kept += line + "\n";
