@@ -1,5 +1,7 @@
 #include "app/EditState.h"
 
+#include <cmath>
+
 #include "app/ClipboardManager.h"
 #include "app/DeleteState.h"
 #include "app/EditableText.h"
@@ -171,9 +173,15 @@ void EditState::StartChipDrag(chip* c) {
 void EditState::StartCamPlacement(CAMg* cam) {
     if (!cam)
         return;
+    // The symbol's centre, rounded down also where it lies before the sheet's
+    // start (a CAM placed by dragging waits there): the drop puts the centre
+    // under the pointer to the pixel.
     const IRect symbol = cam->GetSymbolExtent();
-    const int x = static_cast<int>((symbol.left + symbol.right) / 2);
-    const int y = static_cast<int>((symbol.top + symbol.bottom) / 2);
+    const auto halfway = [](long a, long b) {
+        return static_cast<int>(std::floor((static_cast<double>(a) + static_cast<double>(b)) / 2));
+    };
+    const int x = halfway(symbol.left, symbol.right);
+    const int y = halfway(symbol.top, symbol.bottom);
     m_dragObjectId = m_draggedCamId = cam->GetObjectId();
     m_pressPoint = IPoint{x, y};
     m_pressed = true;
@@ -551,6 +559,10 @@ void EditState::ForgetDrag() {
     m_editedTextId = 0;
     m_dragObjectId = 0;
     m_moveStarted = false;
+    // What the drag showed ("Place selection with mouse." and its cursor) is
+    // no hint of the hover: the next move over the sheet says its own.
+    m_hintCursor = -1;
+    m_textHintShown = true;
 }
 
 bool EditState::FinishDrop(int flags, int x, int y) {
@@ -801,6 +813,7 @@ bool EditState::HoverMeter(int x, int y) {
             previous->OnMouseLeave();
             GetSheet().GetLayer().SetCursorSystem(kCursorArrow);
             m_hintCursor = kCursorArrow;
+            m_textHintShown = false; // the meter's leave text is the idle one
         }
         m_meterChipId = 0;
     }

@@ -74,6 +74,9 @@ void CommandManager::Clear() {
 
 namespace {
 
+// The device point that a CAM placed by dragging waits at: far off the sheet.
+constexpr long kOffSheet = -10000;
+
 // Whether no object of the circuit other than the one with the id goes by the name.
 bool IsNameFree(const std::string& name, int objectId) {
     const CAMManager& cams = Singleton<CAMManager>::Instance();
@@ -193,10 +196,15 @@ void NewCAMCmd::LoadAndConfigure() {
     // chip of the circuit has (the new CAM belongs to no chip yet).
     m_cam->SetUserVisibleInstanceName(
         MakeUniqueObjectName(m_cam->GetModuleId(), m_cam->GetObjectId(), IsNameFree));
-    // At the pointer when it is over the view, else at the visible part's corner.
+    // A CAM placed by dragging waits off the sheet and follows the pointer
+    // (as pasted objects and a new chip do): it shows only where it is
+    // dropped. Otherwise it stays at the pointer when that is over the view,
+    // else at the visible part's corner.
     IPoint at = m_view->GetCursorPosition();
     const ISize client = sheet.GetLayer().GetClientSize();
-    if (at.x < 0 || at.y < 0 || at.x >= client.cx || at.y >= client.cy)
+    if (m_dragPlacement)
+        at = IPoint{kOffSheet, kOffSheet};
+    else if (at.x < 0 || at.y < 0 || at.x >= client.cx || at.y >= client.cy)
         at = IPoint{20, 20};
     m_cam->MoveTo(sheet.GetLayer().DeviceToWorld(at.x, at.y, true));
     m_cam->SetAcceptParametersSilently(m_fromAutomation || m_startedByDrag || !m_showDialog ? 1 : 0);

@@ -294,6 +294,10 @@ TEST_F(EditingTest, ANewChipFollowsThePointerUntilAClickPlacesIt) {
     EXPECT_EQ(Status(), "Place selection with mouse.");
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, free);
     Repaint();
+    // The drag's text goes with the next move: over the new chip's body the
+    // status bar says what it says when idle.
+    QTest::mouseMove(Viewport(), free + QPoint(120, 150));
+    EXPECT_EQ(Status(), "For Help, Press F1") << "after the drop";
     int l2 = 0, t2 = 0, r2 = 0, b2 = 0;
     added->GetDeviceRect(l2, t2, r2, b2);
     EXPECT_EQ(std::min(l2, r2), free.x());
@@ -418,17 +422,23 @@ TEST_F(EditingTest, InsertNewCamFollowsThePointerIntoAChipOrGoesWithEsc) {
             added = cam;
     ASSERT_NE(added, nullptr) << "not in a chip while it follows the pointer";
     ASSERT_NE(Singleton<CommandManager>::Instance().GetPending(), nullptr);
-    // A free place inside the chip, found by the placement check.
+    // It waits off the sheet, so that it shows only where it is dropped.
     const IRect r = added->GetSymbolExtent();
     const QPoint centre = CentreOf(r);
+    EXPECT_LT(r.right, 0);
+    EXPECT_LT(r.bottom, 0);
+    // A free place inside the chip, found by the placement check.
+    int l = 0, t = 0, cr = 0, cb = 0;
+    c->GetDeviceRect(l, t, cr, cb);
     QPoint target;
-    for (int dy = -400; dy <= 600 && target.isNull(); dy += 10)
-        for (int dx = -400; dx <= 800 && target.isNull(); dx += 10) {
-            if (!Selection().ValidateCamPlacement(added, dx, dy, false).empty())
+    for (int y = t; y <= cb && target.isNull(); y += 10)
+        for (int x = l; x <= cr && target.isNull(); x += 10) {
+            if (!Selection().ValidateCamPlacement(added, x - centre.x(), y - centre.y(), false)
+                     .empty())
                 continue;
-            const DPoint world = Sheet().GetLayer().DeviceToWorld(centre.x() + dx, centre.y() + dy, true);
+            const DPoint world = Sheet().GetLayer().DeviceToWorld(x, y, true);
             if (Singleton<ChipManager>::Instance().FindChip(ChipFromPoint(world)) == c)
-                target = centre + QPoint(dx, dy);
+                target = QPoint(x, y);
         }
     ASSERT_FALSE(target.isNull());
     QTest::mouseMove(Viewport(), centre + QPoint(5, 5));
@@ -436,6 +446,10 @@ TEST_F(EditingTest, InsertNewCamFollowsThePointerIntoAChipOrGoesWithEsc) {
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, target);
     QApplication::processEvents();
     EXPECT_EQ(added->GetOwner(), c);
+    int fl = 0, ft = 0, fr = 0, fb = 0;
+    c->GetDeviceRect(fl, ft, fr, fb);
+    QTest::mouseMove(Viewport(), QPoint(fr + 60, fb + 60)); // the empty sheet
+    EXPECT_EQ(Status(), "For Help, Press F1") << "after the drop";
     EXPECT_TRUE(added->IsPlacedInChip());
     EXPECT_EQ(Singleton<CommandManager>::Instance().GetPending(), nullptr);
     EXPECT_EQ(Singleton<CommandManager>::Instance().GetHistorySize(), 1u);

@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""A new CAM placed with the mouse, as a user meets it.
+
+KD20 on an X server of the test's own (desktop_session.py): Insert New CAM
+(M), a CAM of the browser's list, Create CAM; the new CAM follows the pointer
+and shows nowhere else (no copy left where the command started), a click in
+a chip drops it there, and the status bar no longer says "Place selection
+with mouse." once the pointer moves on.
+
+    desktop_placement_test.py KD20 EXAMPLE WORK_FOLDER
+"""
+import os
+import sys
+import unittest
+
+import dbus
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_session as ds  # noqa: E402
+
+KD20, EXAMPLE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
+del sys.argv[1:4]
+
+WINDOW = (0, 0, 1400, 1000)
+PASTES = ((420, 330), (1000, 700))
+
+
+def setUpModule():
+    global server, kd20, sheet
+    server, display = ds.start_x_server()
+    env = ds.session_environment(WORK, display)
+    # The CAM's settings dialog does not open on creation (Preferences, CAM).
+    settings = os.path.join(env["XDG_CONFIG_HOME"], "Korvane")
+    os.makedirs(settings, exist_ok=True)
+    with open(os.path.join(settings, "KD20.ini"), "w") as ini:
+        ini.write("[Settings]\nCAM=0\n")
+    kd20 = ds.Kd20(dbus.SessionBus(), env, WINDOW, KD20)
+    kd20.pause = 0.15  # every step waits for what it expects
+    sheet = ds.pasted_copies(kd20, EXAMPLE, PASTES)
+
+
+def tearDownModule():
+    if globals().get("kd20"):
+        kd20.quit()
+    server.terminate()
+    server.wait()
+
+
+def box_of(obj, iface):
+    return tuple(float(kd20.get(obj, iface, p)) for p in ("Left", "Top", "Width", "Height"))
+
+
+def cams_of(chip):
+    return kd20.items(kd20.get(chip, "IChip", "Cams"), "ICams")
+
+
+class NewCamPlacement(unittest.TestCase):
+    def browser(self, before):
+        """The CAM browser that opened since the windows of before."""
+        found = ds.wait_for(lambda: [w for w in kd20.windows() if w not in before], 20)
+        self.assertTrue(found, "the CAM browser opens")
+        box = kd20.geometry(found[0])
+        # Its lowest row: Create CAM, Archive CAM, Documentation, Close, Help.
+        row = ds.wait_for(lambda: (lambda r: r if len(r) == 5 else None)(
+            ds.bottom_row(kd20.env["DISPLAY"], box)), 5, 0.2)
+        self.assertTrue(row, "the browser's buttons")
+        return found[0], box, row
+
+    def around(self, point):
+        return (point[0] - 60, point[1] - 35, 120, 70)
+
+    def test_the_new_cam_shows_only_where_it_is_dropped(self):
+        chip = kd20.chips()[0]
+        left, top, width, height = sheet.box(*box_of(chip, "IChip"))
+        drop = (left + width * 35 // 100, top + height * 72 // 100)  # the chip's empty lower left
+        kd20.move_to_screen(drop[0] + 150, drop[1])
+        # Where the browser's Create CAM button lies over the sheet: the sheet
+        # there before the command.
+        before = set(kd20.windows())
+        kd20.keys("m", clear=False)
+        window, _, row = self.browser(before)
+        create, close = row[0], row[3]
+        kd20.click_screen(*close)
+        self.assertTrue(ds.wait_for(lambda: window not in kd20.windows(), 10))
+        kd20.move_to_screen(drop[0] + 150, drop[1])
+        untouched = ds.grab(kd20.env["DISPLAY"], self.around(create))
+
+        # A CAM of the list (typed to), Create CAM: it follows the pointer.
+        count = len(cams_of(chip))
+        kd20.keys("m", clear=False)
+        window, box, row = self.browser(before)
+        kd20.click_screen(box[0] + box[2] * 6 // 10, box[1] + box[3] * 7 // 100)
+        kd20.type_text("Sum")
+        kd20.click_screen(*row[0])
+        self.assertTrue(ds.wait_for(lambda: window not in kd20.windows(), 10),
+                        "the browser closes")
+        kd20.move_to_screen(*drop)
+        self.assertTrue(ds.wait_for(lambda: kd20.status() == "Place selection with mouse.", 10),
+                        kd20.status())
+        ds.grab(kd20.env["DISPLAY"]).save_png(os.path.join(WORK, "following.png"))
+        # Nothing of it where the command started.
+        self.assertIsNone(ds.changed_box(untouched, ds.grab(kd20.env["DISPLAY"],
+                                                            self.around(create)),
+                                         self.around(create)),
+                          "no copy of the CAM where the command started")
+
+        kd20.click_screen(*drop)
+        self.assertTrue(ds.wait_for(lambda: len(cams_of(chip)) == count + 1, 10),
+                        "the click drops it into the chip")
+        (new,) = [c for c in cams_of(chip) if str(kd20.get(c, "ICam", "Name")).startswith("Sum")]
+        chip_left, chip_top = box_of(chip, "IChip")[:2]
+        cam_left, cam_top, cam_width, cam_height = box_of(new, "ICam")
+        x, y, w, h = sheet.box(chip_left + cam_left, chip_top + cam_top, cam_width, cam_height)
+        self.assertTrue(x < drop[0] < x + w and y < drop[1] < y + h,
+                        "it lies under the click: %s %s" % ((x, y, w, h), drop))
+        ds.grab(kd20.env["DISPLAY"]).save_png(os.path.join(WORK, "dropped.png"))
+        # The pointer moves on over the empty sheet: the drag's text is gone.
+        kd20.move_to_screen(left + width + 60, top + height + 60)
+        self.assertTrue(ds.wait_for(lambda: kd20.status() == "For Help, Press F1", 10),
+                        kd20.status())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
