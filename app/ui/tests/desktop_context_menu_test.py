@@ -42,6 +42,9 @@ DRAG_HINT = "Use mouse to drag object in workspace"
 # The menus: their item count and the items used (separators not counted).
 CAM_MENU = 9          # "CAM Settings", ..., "Save CAM to File..."
 CAM_SETTINGS = 0
+CAM_C_CODE, CAM_LOCK, CAM_CHIP_SETTINGS, CAM_DELETE, CAM_SAVE = 1, 3, 4, 7, 8
+LOCK_MENU = 6         # "Lock CAM in Present Physical CAB", "CAM Not Locked ...", four CABs
+LOCK_PRESENT, LOCK_NONE = 0, 1
 IO_CELL_MENU = 8      # the CAM's menu without "Lock CAM Location"
 CHIP_MENU = 4         # "Chip Settings", "Insert New CAM", "Write Configuration ...", "Delete Chip"
 CHIP_SETTINGS = 0
@@ -49,6 +52,11 @@ WIRE_MENU = 6         # "Connect Wire", "Reroute Wire(s)", "Wire Color", "Hide W
 WIRE_COLOUR, WIRE_DELETE = 2, 5
 COLOUR_MENU = 4       # "Yellow", "Green", "Blue", "Other..." (no "Custom" before one is chosen)
 COLOUR_OTHER = 3
+# The colour items and the colour (r, g, b) a wire is drawn in; blue, the
+# default, last: each differs from the one before.
+COLOURS = ((0, "yellow", (255, 255, 0)), (1, "green", (0, 255, 0)),
+           (2, "blue", (51, 204, 255)))
+EMPTY_SHEET = (1300, 150)  # a screen point of the sheet clear of the copies
 TEXT_MENU = 3         # "Edit Text", "Hide Text", "Font"
 TEXT_EDIT = 0
 SCOPE_PROBE_MENU = 1  # "Delete Probe"
@@ -139,6 +147,67 @@ class SheetObjectMenus(MenuTries):
         self.dialog_opens_and_closes(ds.middle(part_box(chip, cam(chip, "Gain1"), "ICam")),
                                      CAM_MENU, CAM_SETTINGS, "Set CAM Parameters")
 
+    def test_cam_commands_open_their_windows(self):
+        chip = first_chip()
+        point = ds.middle(part_box(chip, cam(chip, "SCGain1"), "ICam"))
+        for index, caption in ((CAM_C_CODE, '"SCGain1" C Code Functions'),
+                               (CAM_CHIP_SETTINGS, str(kd20.get(chip, "IChip", "Name")))):
+            self.dialog_opens_and_closes(point, CAM_MENU, index, caption)
+
+    def test_save_cam_to_file(self):
+        chip = first_chip()
+        point = ds.middle(part_box(chip, cam(chip, "Amp1"), "ICam"))
+        for attempt in range(3):
+            kd20.choose(kd20.context_menu(point, CAM_MENU), CAM_SAVE)
+            window = kd20.wait_window("Save CAM to File", 10)
+            self.assertIsNotNone(window, "try %d: the file dialog shows (shown: %s)"
+                                 % (attempt, shown_windows()))
+            path = os.path.join(WORK, "saved%d.cam" % attempt)
+            kd20.keys("ctrl+a", window_id=window, clear=False)
+            kd20.type_text(path)
+            kd20.keys("Return", window_id=window, clear=False)
+            self.assertTrue(kd20.wait_window_gone("Save CAM to File", 10))
+            self.assertTrue(ds.wait_for(lambda: os.path.exists(path)
+                                        and os.path.getsize(path) > 0, 10),
+                            "try %d: the CAM is saved to %s" % (attempt, path))
+
+    def test_lock_cam_location_shows_and_takes_the_lock_mark(self):
+        chip = first_chip()
+        gain = cam(chip, "Gain1")
+        box = part_box(chip, gain, "ICam")
+
+        def picture():
+            """The CAM as it shows unselected, the pointer off the sheet."""
+            kd20.set(gain, "ICam", "Selected", False)
+            kd20.move_to_screen(WINDOW[0] + WINDOW[2] - 20, WINDOW[1] + WINDOW[3] - 5)
+            ds.settle()
+            return ds.grab(kd20.env["DISPLAY"], box)
+
+        unlocked = picture()
+        for attempt in range(3):
+            for item, locked in ((LOCK_PRESENT, True), (LOCK_NONE, False)):
+                menu = kd20.choose(kd20.context_menu(ds.middle(box), CAM_MENU), CAM_LOCK,
+                                   LOCK_MENU)
+                self.assertIsNotNone(menu, "try %d: the lock submenu shows" % attempt)
+                kd20.choose(menu, item)
+                now = picture()
+                if locked:
+                    now.save_png(os.path.join(WORK, "locked.png"))
+                shown = ds.changed_box(unlocked, now, box)
+                self.assertEqual(shown is not None, locked,
+                                 "try %d: the lock mark %s" % (attempt, "shows" if locked
+                                                               else "is gone"))
+
+    def test_delete_cam(self):
+        chip = kd20.chips()[1]  # the other copy: the first one's CAMs stay for the others
+        for attempt, name in enumerate(("Gain1", "SCGain1", "Amp1")):
+            count = len(kd20.items(kd20.get(chip, "IChip", "Cams"), "ICams"))
+            point = ds.middle(part_box(chip, cam(chip, name), "ICam"))
+            kd20.choose(kd20.context_menu(point, CAM_MENU), CAM_DELETE)
+            self.assertTrue(ds.wait_for(lambda: len(kd20.items(
+                kd20.get(chip, "IChip", "Cams"), "ICams")) == count - 1, 10),
+                "try %d: Delete CAM takes %s away" % (attempt, name))
+
     def test_io_cell_settings(self):
         chip = first_chip()
         cell = named(kd20.get(chip, "IChip", "IOCells"), "IIOCells", "InputCell2")
@@ -152,12 +221,26 @@ class SheetObjectMenus(MenuTries):
         self.dialog_opens_and_closes((left + width * 3 // 10, top + height * 85 // 100),
                                      CHIP_MENU, CHIP_SETTINGS, str(kd20.get(chip, "IChip", "Name")))
 
-    def test_wire_colour_and_delete(self):
+    def test_wire_colours_and_delete(self):
         chip = first_chip()
         source, target = cam(chip, "Gain1"), cam(chip, "SCGain1")
         point = self.wire_between(chip, source, target)
         self.dialog_opens_and_closes(point, WIRE_MENU, WIRE_COLOUR, "Color",
                                      submenu=(COLOUR_MENU, COLOUR_OTHER))
+
+        def around():
+            return ds.grab(kd20.env["DISPLAY"], (point[0] - 2, point[1] - 2, 5, 5))
+
+        for (item, name, colour), before in zip(COLOURS, [COLOURS[-1]] + list(COLOURS)):
+            menu = kd20.choose(kd20.context_menu(point, WIRE_MENU), WIRE_COLOUR, COLOUR_MENU)
+            self.assertIsNotNone(menu, "%s: the colour submenu shows" % name)
+            kd20.choose(menu, item)
+            kd20.click_screen(*EMPTY_SHEET)  # the wire unselected shows its own colour
+            self.assertTrue(ds.wait_for(lambda: (lambda p: p.count(colour) and not p.count(
+                before[2]))(around()), 5),
+                "the wire is drawn %s, no longer %s (%s)"
+                % (name, before[1], [around().pixel(x, 2) for x in range(5)]))
+            circuit.picture(chip)[1].save_png(os.path.join(WORK, "wire-%s.png" % name))
         ends = [contact(source, "ICam", "Out"), contact(target, "ICam", "In"),
                 contact(cam(chip, "Amp1"), "ICam", "In")]
 
