@@ -3,10 +3,10 @@
 Esc's question and the oscilloscope's buttons take the mouse and the keys.
 
 KD20 on an X server of the test's own (desktop_session.py): F5 on a circuit
-without a source shows the error box, which a click on OK and Return each
-close; the statistics box closes; during a long run Esc asks "Would you like
+without a source shows the error box, which a click on OK, Return and Escape
+each close; the statistics box closes; during a long run Esc asks "Would you like
 to terminate the simulation?" (No goes on, Yes ends the run), the
-oscilloscope's Grid and Close buttons work, and the progress window's Stop
+oscilloscope's Grid, Cursor and Close buttons work, and the progress window's Stop
 ends it. After each the program answers on its bus and the run is over.
 
     desktop_simulation_test.py KD20 EXAMPLE WORK_FOLDER
@@ -125,15 +125,15 @@ class SimulationRun(unittest.TestCase):
         self.assertTrue(ds.wait_for(lambda: iteration() > before, 10), "the run goes on")
         self.assertTrue(running())
 
-    def test_1_the_error_box_closes_by_a_click_on_ok_and_by_return(self):
-        for close in ("click", "Return"):
+    def test_1_the_error_box_closes_by_a_click_on_ok_by_return_and_by_escape(self):
+        for close in ("click", "Return", "Escape"):
             kd20.keys("F5")
             box = self.box("Simulation Error")
             if close == "click":
                 (ok,) = self.buttons(box, 1)
                 kd20.click_screen(*ok)
             else:
-                kd20.keys("Return", window_id=box, clear=False)
+                kd20.keys(close, window_id=box, clear=False)
             self.assertTrue(kd20.wait_window_gone("Simulation Error", 10), close)
             self.assertAnswers()
         self.assertTrue(kd20.wait_window(scope_caption(), 5), "the run showed the oscilloscope")
@@ -157,14 +157,14 @@ class SimulationRun(unittest.TestCase):
         # the radio buttons below it to "Display Data Only at Nodes with
         # Attached Probes" (the long runs after this one store nothing).
         self.setup_simulation(*(["Tab"] * 6), "space", "Tab", "Tab", "Down")
-        for close in ("click", "Return"):
+        for close in ("click", "Return", "Escape"):
             kd20.keys("F5")
             box = self.box("Simulation Statistics")
             if close == "click":
                 (ok,) = self.buttons(box, 1)
                 kd20.click_screen(*ok)
             else:
-                kd20.keys("Return", window_id=box, clear=False)
+                kd20.keys(close, window_id=box, clear=False)
             self.assertTrue(kd20.wait_window_gone("Simulation Statistics", 10), close)
             self.assertAnswers()
         self.setup_simulation(*(["Tab"] * 6), "space")  # the statistics off again
@@ -197,16 +197,22 @@ class SimulationRun(unittest.TestCase):
         # The bottom row ends in the buttons Grid, Cursor, Save and Close.
         row = ds.bottom_row(kd20.env["DISPLAY"], (left, top, width, height))
         self.assertGreaterEqual(len(row), 4, row)
-        grid, close = row[-4], row[-1]
+        grid, cursor, close = row[-4], row[-3], row[-1]
         # The display: the dark area above the buttons.
         display = (left + 10, top + 10, grid[0] - left - 40, grid[1] - top - 40)
         before = ds.grab(kd20.env["DISPLAY"], display)
-        kd20.click_screen(*grid)
-        self.assertTrue(ds.wait_for(lambda: ds.changed_box(
-            before, ds.grab(kd20.env["DISPLAY"], display), display), 5),
-            "Grid switches the grid during the run")
-        self.assertTrue(running())
-        kd20.click_screen(*grid)  # the grid back
+
+        def shown_as_before():
+            return ds.changed_box(before, ds.grab(kd20.env["DISPLAY"], display), display) is None
+
+        # Grid and Cursor each change the display, and a second click puts it back.
+        for name, button in (("Grid", grid), ("Cursor", cursor)):
+            kd20.click_screen(*button)
+            self.assertTrue(ds.wait_for(lambda: not shown_as_before(), 5),
+                            "%s changes the display during the run" % name)
+            kd20.click_screen(*button)
+            self.assertTrue(ds.wait_for(shown_as_before, 5), "%s again: as before" % name)
+            self.assertTrue(running())
         kd20.click_screen(*close)
         self.assertTrue(kd20.wait_window_gone(scope_caption(), 5), "Close hides the window")
         self.assertRunGoesOn()
