@@ -6,7 +6,7 @@ KD20 on an X server of the test's own (desktop_session.py): F5 on a circuit
 without a source shows the error box, which a click on OK, Return and Escape
 each close; the statistics box closes; during a long run Esc asks "Would you like
 to terminate the simulation?" (No goes on, Yes ends the run), the
-oscilloscope's Grid, Cursor and Close buttons work, and the progress window's Stop
+oscilloscope's Grid, Cursor and Close buttons and its cursor work, and the progress window's Stop
 ends it. After each the program answers on its bus and the run is over.
 
     desktop_simulation_test.py KD20 EXAMPLE WORK_FOLDER
@@ -30,8 +30,9 @@ WINDOW = (0, 0, 1400, 1000)
 # Where the progress window is put once it shows, clear of the oscilloscope.
 PROGRESS_AT = (1450, 1000)
 SIMULATOR = "/Application/Simulator"
-LONG_RUN_MS = 20000.0   # 40 million steps of 0.5 us: a run that is stopped
-SHORT_RUN_MS = 0.1      # 200 steps
+STEPS_PER_MS = 8000     # the example's step: 125 ns (half a cycle of its 4 MHz clock)
+LONG_RUN_MS = 20000.0   # 160 million steps: a run that is stopped
+SHORT_RUN_MS = 0.1      # 800 steps
 
 
 def setUpModule():
@@ -213,6 +214,22 @@ class SimulationRun(unittest.TestCase):
             kd20.click_screen(*button)
             self.assertTrue(ds.wait_for(shown_as_before, 5), "%s again: as before" % name)
             self.assertTrue(running())
+        # With the cursor on, a click in the display puts it there.
+        kd20.click_screen(*cursor)
+        points = [(display[0] + display[2] * k // 4, display[1] + display[3] // 2)
+                  for k in (1, 3)]
+        pictures = []
+        for point in points + points[:1]:
+            kd20.click_screen(*point)
+            ds.settle()
+            pictures.append(ds.grab(kd20.env["DISPLAY"], display))
+        self.assertIsNotNone(ds.changed_box(pictures[0], pictures[1], display),
+                             "the cursor follows the click")
+        self.assertIsNone(ds.changed_box(pictures[0], pictures[2], display),
+                          "the cursor back where it was")
+        kd20.click_screen(*cursor)
+        self.assertTrue(ds.wait_for(shown_as_before, 5), "the cursor off: as before")
+        self.assertTrue(running())
         kd20.click_screen(*close)
         self.assertTrue(kd20.wait_window_gone(scope_caption(), 5), "Close hides the window")
         self.assertRunGoesOn()
@@ -223,7 +240,7 @@ class SimulationRun(unittest.TestCase):
         (stop,) = self.buttons(progress, 1)
         kd20.click_screen(*stop)
         self.assertTrue(ds.wait_for(lambda: not running(), 5), "Stop ends the run")
-        self.assertLess(iteration(), int(LONG_RUN_MS * 2000), "before its end")
+        self.assertLess(iteration(), int(LONG_RUN_MS * STEPS_PER_MS), "before its end")
         self.assertTrue(kd20.wait_window_gone("Simulation", 5))
         self.assertAnswers()
 
