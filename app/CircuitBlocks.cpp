@@ -1,5 +1,8 @@
 #include "app/CircuitBlocks.h"
 
+#include <utility>
+
+#include "foundation/GenericVariable.h"
 #include "foundation/Keywords.h"
 #include "foundation/ip_parse.h"
 
@@ -59,4 +62,18 @@ void CircuitBlocks::ResetAll() {
          {mcu.get(), stateDriven.get(), automation.get(), designRules.get()})
         if (block)
             block->Reset();
+    m_damage.clear();
+}
+
+bool CircuitBlocks::CountFits(const GenericVariableList& block, const std::string& blockTitle,
+                              const std::string& name, int count, const std::string& leftOut) {
+    if (count >= 0 && count <= block.GetCount())
+        return true;
+    m_damage += blockTitle + " block with an invalid " + name + " (" + std::to_string(count) +
+                "). " + leftOut + "\n";
+    return false;
+}
+
+std::string CircuitBlocks::TakeDamageReport() {
+    return std::exchange(m_damage, std::string());
 }

@@ -48,6 +48,8 @@ private:
     LineArray m_lines;
 };
 
+class GenericVariableList;
+
 struct CircuitBlocks {
     CircuitBlocks();
     std::unique_ptr<CircuitBlockPersist> mcu;
@@ -55,4 +57,18 @@ struct CircuitBlocks {
     std::unique_ptr<CircuitBlockPersist> automation;
     std::unique_ptr<CircuitBlockPersist> designRules;
     void ResetAll();
+
+    // Whether a count a block's reader took from the file can be one of the
+    // block's own: every item counted takes at least one of the block's
+    // variables, so a count beyond their number (or below 0) is damage and
+    // must not drive a loop. Damage is reported as "<block> block with an
+    // invalid <name> (<count>). <leftOut>" for the load notice.
+    bool CountFits(const GenericVariableList& block, const std::string& blockTitle,
+                   const std::string& name, int count, const std::string& leftOut);
+    void ReportDamage(const std::string& text) { m_damage += text; }
+    // What the blocks' readers found damaged since the last call (or reset).
+    std::string TakeDamageReport();
+
+private:
+    std::string m_damage;
 };

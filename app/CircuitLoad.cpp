@@ -293,6 +293,7 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
     blocks.stateDriven->LoadFromLines(lines, position);
     const int automationPosition = position;
     blocks.designRules->LoadFromLines(lines, position);
+    sheet.NoticeText() += blocks.TakeDamageReport();
 
     sheet.MapProbeIdsAtTranslationEnd();
     EndIdTranslation();
@@ -321,6 +322,7 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
                                  "Loading has been aborted");
     position = automationPosition;
     blocks.automation->LoadFromLines(lines, position);
+    sheet.NoticeText() += blocks.TakeDamageReport();
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "ccode/McuGlobalPersist.h"
 
+#include "app/CircuitBlocks.h"
 #include "ccode/McuDisplayManager.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFunctionBank.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr int kMaxExaminedLength = 255;
+constexpr const char* kBlockTitle = "C code";
 
 McuFileCodeOptions& Options() {
     return Singleton<McuFileCodeOptions>::Instance();
@@ -200,8 +202,13 @@ void McuGlobalPersist::ReadCodeInformation(const GenericVariableList& list) {
     o.SetCrc16Mode(IntOr(list, "CRC16", 0));
     o.SetForceChipClocksOn(IntOr(list, "ForceChipClocksOn", 0) != 0);
 
+    // The per-chip lists are read only where their counts can be the list's own.
+    CircuitBlocks& blocks = Singleton<CircuitBlocks>::Instance();
+    constexpr const char* kLeftOut = "The per-chip settings it counts were left out.";
     const int reconfigCount = IntOr(list, "ChipMapCount", 0);
-    for (int i = 0; i < reconfigCount; ++i) {
+    const bool reconfigCountFits =
+        blocks.CountFits(list, kBlockTitle, "ChipMapCount", reconfigCount, kLeftOut);
+    for (int i = 0; reconfigCountFits && i < reconfigCount; ++i) {
         chip* c = ChipNamed(list.GetText(Indexed("ChipMap_", i, "ChipName")));
         McuReconfigSettings s;
         s.dynamicGrow = ExactlyOne(list, Indexed("ChipMap_", i, "bDynamicGrow"));
@@ -211,11 +218,15 @@ void McuGlobalPersist::ReadCodeInformation(const GenericVariableList& list) {
             o.SetReconfigSettings(*c, s);
     }
     const int primaryCount = IntOr(list, "ChipPrimaryCount", 0);
-    for (int i = 0; i < primaryCount; ++i)
+    const bool primaryCountFits =
+        blocks.CountFits(list, kBlockTitle, "ChipPrimaryCount", primaryCount, kLeftOut);
+    for (int i = 0; primaryCountFits && i < primaryCount; ++i)
         if (chip* c = ChipNamed(list.GetText(Indexed("ChipPrimaryMap_", i, "ChipName"))))
             o.SetPrimaryOn(*c, ExactlyOne(list, Indexed("ChipPrimaryMap_", i, "PrimaryOn")));
     const int clockCount = IntOr(list, "ChipClockCount", 0);
-    for (int i = 0; i < clockCount; ++i)
+    const bool clockCountFits =
+        blocks.CountFits(list, kBlockTitle, "ChipClockCount", clockCount, kLeftOut);
+    for (int i = 0; clockCountFits && i < clockCount; ++i)
         if (chip* c = ChipNamed(list.GetText(Indexed("ChipClockMap_", i, "ChipName"))))
             o.SetClocksOn(*c, ExactlyOne(list, Indexed("ChipClockMap_", i, "ClocksOn")));
 }

@@ -44,7 +44,8 @@ public:
         Singleton<DesignRulePersist>::Instance().Save(lines);
     }
     void LoadFromLines(const LineArray& lines, int& position) override {
-        const int after = Singleton<DesignRulePersist>::Instance().LoadFromCircuitFile(lines, position);
+        const int after =
+            Singleton<DesignRulePersist>::Instance().LoadFromCircuitFile(lines, position);
         if (after >= 0)
             position = after;
     }
@@ -113,9 +114,8 @@ void DesignRulePersist::ReadSection(const cStdioFileArray& section) {
         if (keyword != kw::SAVED_VARIABLES)
             continue;
         int last = i + 1;
-        while (last < count &&
-               parser.GetKeywordIdOfString(lines[static_cast<std::size_t>(last)]) !=
-                   kw::ENDSAVED_VARIABLES)
+        while (last < count && parser.GetKeywordIdOfString(lines[static_cast<std::size_t>(last)]) !=
+                                   kw::ENDSAVED_VARIABLES)
             ++last;
         GenericVariableList variables;
         variables.Read(lines, i, std::min(last + 1, count));
@@ -127,7 +127,15 @@ void DesignRulePersist::ReadSection(const cStdioFileArray& section) {
 
 void DesignRulePersist::ReadIssueList(const GenericVariableList& variables) {
     DesignRuleIssues& issues = Singleton<DesignRuleIssues>::Instance();
+    // A count is used only where it can be the block's own.
+    CircuitBlocks& blocks = Singleton<CircuitBlocks>::Instance();
+    const auto fits = [&](const std::string& name, int count) {
+        return blocks.CountFits(variables, "Design-rule", name, count,
+                                "The issues it counts were left out.");
+    };
     const int count = IntOf(variables, "DesignRule_IssueCount");
+    if (!fits("DesignRule_IssueCount", count))
+        return;
     for (int i = 0; i < count; ++i) {
         const std::string p = Prefix(i);
         const std::string name = ReplaceAll(variables.GetText(p + "RuleName"), "%20", " ");
@@ -137,11 +145,16 @@ void DesignRulePersist::ReadIssueList(const GenericVariableList& variables) {
         auto* issue = new DesignRuleIssue(rule, "");
         issue->SetStatus(IntOf(variables, p + "Status"));
         const int objects = IntOf(variables, p + "ObjectCount");
+        const int data = IntOf(variables, p + "DataCount");
+        if (!fits(p + "ObjectCount", objects) || !fits(p + "DataCount", data)) {
+            delete issue;
+            continue;
+        }
         for (int j = 0; j < objects; ++j)
             issue->AddObjectId(IntOf(variables, p + "Object" + std::to_string(j)));
-        const int data = IntOf(variables, p + "DataCount");
         for (int j = 0; j < data; ++j)
-            issue->AddData(static_cast<std::uint32_t>(IntOf(variables, p + "Data" + std::to_string(j))));
+            issue->AddData(
+                static_cast<std::uint32_t>(IntOf(variables, p + "Data" + std::to_string(j))));
         issues.AddIssue(issue);
     }
 }

@@ -197,8 +197,8 @@ std::string AddTransitionBetween(const SubState& from, const SubState& to, Trans
         *added = nullptr;
     if (from.SameAs(to))
         return kTransitionToItself;
-    auto t = std::make_unique<Transition>(from.GetState(), from.GetName(), to.GetState(),
-                                          to.GetName());
+    auto t =
+        std::make_unique<Transition>(from.GetState(), from.GetName(), to.GetState(), to.GetName());
     TransitionManager& manager = Singleton<TransitionManager>::Instance();
     if (manager.Contains(*t))
         return kTransitionExists;
@@ -270,10 +270,9 @@ std::string BuildParameterGroupsHtml(const StateParamGroup& group, chip* c) {
                 return EscapeHtmlText(MakeElementId(*cam, item.name, suffix));
             };
             h += "<tr><td align=right>" + EscapeHtmlText(item.description) + ":</td>";
-            for (const auto& [suffix, text] :
-                 {std::pair<const char*, std::string>{"Min", minText},
-                  {"Max", maxText},
-                  {"Number of Steps", stepsText}})
+            for (const auto& [suffix, text] : {std::pair<const char*, std::string>{"Min", minText},
+                                               {"Max", maxText},
+                                               {"Number of Steps", stepsText}})
                 h += "<td><input id='" + id(suffix) + "' type=text value='" + EscapeHtmlText(text) +
                      "' size='10'></td>";
             h += "<td><SELECT NAME ='" + id("Step type") +
@@ -281,8 +280,8 @@ std::string BuildParameterGroupsHtml(const StateParamGroup& group, chip* c) {
                         "selected>Logarithmic steps</td>"
                       : "' ><OPTION VALUE=linear selected>Linear steps<OPTION "
                         "VALUE=log>Logarithmic steps</td>");
-            h += "<td style='font-weight: normal;' align='center'><span id='" + id("count") +
-                 "'>" + countText + "</span></td></tr>";
+            h += "<td style='font-weight: normal;' align='center'><span id='" + id("count") + "'>" +
+                 countText + "</span></td></tr>";
         }
     }
     if (camCount < 1)
@@ -382,7 +381,7 @@ std::string AcceptParameterGroup(StateParamGroup& group, const std::string& name
     group.SetGroupName(name);
     group.SetChip(c);
     group.RemoveSetsNotOnChip();
-    return std::string();
+    return group.CheckBounds();
 }
 
 // ---- Generation page --------------------------------------------------------------

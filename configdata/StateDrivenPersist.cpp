@@ -12,6 +12,7 @@
 
 namespace {
 
+constexpr const char* kBlockTitle = "State-driven";
 constexpr const char* kSeparator = "--------------------------------------------------------\n";
 
 std::string Key(const char* prefix, int i, const char* suffix) {
@@ -53,7 +54,9 @@ std::unique_ptr<State> MakeState(const std::string& type) {
 
 class StateDrivenCircuitBlock : public CircuitBlockPersist {
 public:
-    void SaveToLines(LineArray& lines) override { Singleton<StateDrivenPersist>::Instance().Save(lines); }
+    void SaveToLines(LineArray& lines) override {
+        Singleton<StateDrivenPersist>::Instance().Save(lines);
+    }
     void LoadFromLines(const LineArray& lines, int& position) override {
         Singleton<StateDrivenPersist>::Instance().Load(lines, position);
     }
@@ -186,14 +189,12 @@ void StateDrivenPersist::Load(const LineArray& lines, int& index) {
     ip_parse parser;
     const int count = static_cast<int>(lines.size());
     int begin = std::max(index, 0);
-    while (begin < count &&
-           parser.GetKeywordIdOfString(lines[static_cast<std::size_t>(begin)]) !=
-               kw::BEGIN_STATEDRIVEN_SAVE)
+    while (begin < count && parser.GetKeywordIdOfString(lines[static_cast<std::size_t>(begin)]) !=
+                                kw::BEGIN_STATEDRIVEN_SAVE)
         ++begin;
     int end = begin;
-    while (end < count &&
-           parser.GetKeywordIdOfString(lines[static_cast<std::size_t>(end)]) !=
-               kw::END_STATEDRIVEN_SAVE)
+    while (end < count && parser.GetKeywordIdOfString(lines[static_cast<std::size_t>(end)]) !=
+                              kw::END_STATEDRIVEN_SAVE)
         ++end;
     if (begin >= count || end >= count)
         return;
@@ -211,7 +212,7 @@ void StateDrivenPersist::Load(const LineArray& lines, int& index) {
         const std::string name = block.GetBlockName();
         if (name == kStateListBlock)
             LoadStates(block);
-        else if (name == kTransListBlock)
+        else if (name == kTransListBlock && TransitionCountsFit(block))
             Singleton<TransitionManager>::Instance().SetPendingTransitions(block);
         else if (name == kOptionsBlock)
             LoadGenerateOptions(block);
@@ -219,16 +220,37 @@ void StateDrivenPersist::Load(const LineArray& lines, int& index) {
     }
 }
 
+bool StateDrivenPersist::TransitionCountsFit(const GenericVariableList& block) {
+    BlockReader r(block);
+    CircuitBlocks& blocks = Singleton<CircuitBlocks>::Instance();
+    return blocks.CountFits(block, kBlockTitle, "StateDriven_TransCount",
+                            r.Int("StateDriven_TransCount"), "Its transitions were left out.") &&
+           blocks.CountFits(block, kBlockTitle, "StateDriven_SubStateCount",
+                            r.Int("StateDriven_SubStateCount"), "Its transitions were left out.");
+}
+
 void StateDrivenPersist::LoadStates(const GenericVariableList& block) {
     BlockReader r(block);
     StateManager& manager = Singleton<StateManager>::Instance();
     const int count = r.Int("StateDriven_StateCount");
+    if (!Singleton<CircuitBlocks>::Instance().CountFits(
+            block, kBlockTitle, "StateDriven_StateCount", count, "Its states were left out."))
+        return;
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<State> state = MakeState(r.Text(Key("StateDriven_State", i, "StateType")));
         if (!state)
             continue;
-        if (state->RestoreFromText(r.Text(Key("StateDriven_State", i, "PersistData"))))
-            manager.Add(std::move(state)); // an equal state already listed: discarded
+        if (!state->RestoreFromText(r.Text(Key("StateDriven_State", i, "PersistData"))))
+            continue;
+        // A sweep beyond its bounds is not kept: its sub-states would hold
+        // every reader of the circuit.
+        if (const auto* sweep = dynamic_cast<const StateParamGroup*>(state.get()))
+            if (std::string refused = sweep->CheckBounds(); !refused.empty()) {
+                Singleton<CircuitBlocks>::Instance().ReportDamage(refused +
+                                                                  " The sweep was left out.\n");
+                continue;
+            }
+        manager.Add(std::move(state)); // an equal state already listed: discarded
     }
 }
 

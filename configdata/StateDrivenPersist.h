@@ -49,6 +49,9 @@ public:
     // it. Nothing is read (and the index stays) when either keyword is missing.
     void Load(const LineArray& lines, int& index);
     void LoadStates(const GenericVariableList& block);
+    // Whether the transition list's counts can be its own (else the load
+    // notice names the damage and the list is not kept).
+    static bool TransitionCountsFit(const GenericVariableList& block);
     // Makes the transitions and primary flags of a transitions block.
     void ApplyPendingTransitions(const GenericVariableList& block);
     void LoadGenerateOptions(const GenericVariableList& block);

@@ -1,5 +1,6 @@
 #include "configdata/StateParamGroup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -25,8 +26,8 @@ double LeadingDouble(const std::string& text) {
     if (text[i] == '+')
         ++i;
     double v = 0.0;
-    auto r = std::from_chars(text.data() + i, text.data() + text.size(), v,
-                             std::chars_format::general);
+    auto r =
+        std::from_chars(text.data() + i, text.data() + text.size(), v, std::chars_format::general);
     return r.ec == std::errc() ? v : 0.0;
 }
 
@@ -89,8 +90,7 @@ std::string ShortestDouble(double value) {
 // ---- ParameterGroup ---------------------------------------------------------------
 
 int ParameterGroup::GetValueCount() const {
-    if ((Min < Max && NumberOfSteps < 0) || (Min > Max && NumberOfSteps > 0) ||
-        NumberOfSteps == 0)
+    if ((Min < Max && NumberOfSteps < 0) || (Min > Max && NumberOfSteps > 0) || NumberOfSteps == 0)
         return 0;
     return NumberOfSteps + 1;
 }
@@ -269,15 +269,44 @@ void StateParamGroup::GetSweepList(std::vector<SweptParameter>& out) const {
                 out.push_back({cam, item.name});
 }
 
+long long StateParamGroup::CountSubStates() const {
+    long long count = 1;
+    bool anyTakesPart = false;
+    for (const ParameterGroupSet& set : groupSets)
+        for (const ParameterGroup& g : set.Groups()) {
+            const int values = g.GetValueCount();
+            if (values == 0)
+                continue;
+            anyTakesPart = true;
+            // A taking-part range with no values leaves the sweep without sub-states.
+            count = values < 0 ? 0 : std::min(count * values, kMaxSubStates + 1);
+        }
+    return anyTakesPart ? count : 0;
+}
+
+std::string StateParamGroup::CheckBounds() const {
+    for (const ParameterGroupSet& set : groupSets)
+        for (const ParameterGroup& g : set.Groups()) {
+            const long long steps = g.GetNumberOfSteps();
+            if (steps > kMaxStepsPerParameter || steps < -kMaxStepsPerParameter)
+                return "The sweep '" + groupName + "' has " + std::to_string(steps) +
+                       " steps for " + g.GetParamName() + "; a parameter takes at most " +
+                       std::to_string(kMaxStepsPerParameter) + " steps.";
+        }
+    if (CountSubStates() > kMaxSubStates)
+        return "The sweep '" + groupName + "' has more than " + std::to_string(kMaxSubStates) +
+               " sub-states; a sweep makes at most " + std::to_string(kMaxSubStates) + ".";
+    return std::string();
+}
+
 std::string StateParamGroup::GetPersistText() const {
     chip* c = GetLinkedChip();
     std::string text = "<StateParamGroup>" + Element("GroupName", XmlEscape(groupName)) +
                        Element("ChipName", XmlEscape(c ? c->GetName() : chipName));
     for (const ParameterGroupSet& set : groupSets) {
         CAMg* cam = set.GetCam();
-        text += "<GroupSet>" +
-                Element("CamName",
-                        XmlEscape(cam ? cam->GetUserVisibleInstanceName() : set.GetCamName()));
+        text += "<GroupSet>" + Element("CamName", XmlEscape(cam ? cam->GetUserVisibleInstanceName()
+                                                                : set.GetCamName()));
         for (const ParameterGroup& g : set.Groups())
             text += "<Group>" + Element("ParamName", XmlEscape(g.GetParamName())) +
                     Element("Min", ShortestDouble(g.GetMin())) +
@@ -392,8 +421,8 @@ std::vector<double> StateParamGroup::ParseSubStateValues(const std::string& name
         const std::size_t close = rest.find(']');
         if (close == std::string::npos)
             break;
-        values.push_back(
-            close > open ? LeadingDouble(rest.substr(open + 1, close - open - 1)) : 0.0);
+        values.push_back(close > open ? LeadingDouble(rest.substr(open + 1, close - open - 1))
+                                      : 0.0);
         rest.erase(0, close + 1);
     }
     return values;

@@ -141,6 +141,17 @@ public:
     // The parameters whose value count is at least 1, in the same order.
     void GetSweepList(std::vector<SweptParameter>& out) const;
 
+    // A sweep's bounds: the steps of one parameter and the sub-states of the
+    // whole sweep (each sub-state is a routed configuration image of the chip,
+    // so an unbounded count would hold the program and exhaust its memory).
+    static constexpr int kMaxStepsPerParameter = 1000;
+    static constexpr long long kMaxSubStates = 10000;
+    // The number of sub-states the stored ranges make (without making their
+    // names); a count beyond kMaxSubStates is given as kMaxSubStates + 1.
+    long long CountSubStates() const;
+    // "" when the sweep keeps within its bounds, else the refusal naming it.
+    std::string CheckBounds() const;
+
     // ---- State -------------------------------------------------------------------
     std::string GetName() const override { return groupName; }
     std::string GetTypeName() const override { return kTypeName; }

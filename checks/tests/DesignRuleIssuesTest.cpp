@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "app/CircuitBlocks.h"
+
 #include "foundation/GenericVariable.h"
 
 namespace {
@@ -300,6 +302,53 @@ TEST_F(DesignRuleIssuesTest, UnknownRulesAndOpenSectionsAreSkipped) {
     lines.pop_back(); // no end line: nothing is read, and the list is emptied
     EXPECT_EQ(persist.LoadFromCircuitFile(lines), -1);
     EXPECT_EQ(Issues().GetIssueCount(), 0);
+}
+
+TEST_F(DesignRuleIssuesTest, CountsBeyondTheBlockAreDamageNotLoops) {
+    // A block of seven variables: its counts may be 0 to 7. A larger or
+    // negative one reads nothing it counts (a count of 2147483647 once kept
+    // the reader busy for minutes) and is named in the load notice.
+    struct Case {
+        const char* name;
+        int count;
+        int issuesRead;
+    };
+    const Case cases[] = {
+        {"DesignRule_IssueCount", 7, 1}, // the block's size: read (one issue is named)
+        {"DesignRule_IssueCount", 8, 0},
+        {"DesignRule_IssueCount", 2147483647, 0},
+        {"DesignRule_IssueCount", -1, 0},
+        {"DesignRule_Issue0_ObjectCount", 7, 1},
+        {"DesignRule_Issue0_ObjectCount", 8, 0},
+        {"DesignRule_Issue0_DataCount", 2147483647, 0},
+        {"DesignRule_Issue0_DataCount", -5, 0},
+    };
+    auto& blocks = Singleton<CircuitBlocks>::Instance();
+    for (const Case& c : cases) {
+        GenericVariableList v;
+        v.SetInt("DesignRule_IssueCount", 1);
+        v.SetText("DesignRule_Issue0_RuleName", "Unsafe%20Chip%20ID");
+        v.SetInt("DesignRule_Issue0_Status", 1);
+        v.SetInt("DesignRule_Issue0_ObjectCount", 1);
+        v.SetInt("DesignRule_Issue0_Object0", 42);
+        v.SetInt("DesignRule_Issue0_DataCount", 1);
+        v.SetInt("DesignRule_Issue0_Data0", 3);
+        v.SetInt(c.name, c.count);
+        LineArray lines = {"BEGIN_DESIGNRULE_SAVE:\n"};
+        v.Write(lines, "DesignRule_IssueList");
+        lines.push_back("END_DESIGNRULE_SAVE:\n");
+        blocks.TakeDamageReport();
+        Singleton<DesignRulePersist>::Instance().LoadFromCircuitFile(lines);
+        EXPECT_EQ(Issues().GetIssueCount(), c.issuesRead) << c.name << " " << c.count;
+        const std::string damage = blocks.TakeDamageReport();
+        if (c.issuesRead == 1)
+            EXPECT_EQ(damage, "") << c.name << " " << c.count;
+        else
+            EXPECT_EQ(damage, "Design-rule block with an invalid " + std::string(c.name) + " (" +
+                                  std::to_string(c.count) +
+                                  "). The issues it counts were left out.\n")
+                << c.name << " " << c.count;
+    }
 }
 
 TEST_F(DesignRuleIssuesTest, APasteLeavesTheExistingIssuesAndTheirStatuses) {

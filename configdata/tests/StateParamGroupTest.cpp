@@ -105,6 +105,37 @@ TEST_F(Sweeps, SubStateNamesOverTheCamsOfTheChip) {
     EXPECT_EQ(state.GetChipType(), 0);
 }
 
+TEST_F(Sweeps, StepsAndSubStatesAreBounded) {
+    // At most 1000 steps a parameter and 10000 sub-states a sweep, counted
+    // without making the names; the dialog's OK and kdstate refuse beyond.
+    struct Case {
+        ParameterGroup gain, stage;
+        long long subStates;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {Group("Gain", 1, 3, 1000), Group("Gain", 0, 0, 0), 1001, ""},
+        {Group("Gain", 1, 3, 1001), Group("Gain", 0, 0, 0), 1002,
+         "The sweep 'Sweep' has 1001 steps for Gain; a parameter takes at most 1000 steps."},
+        {Group("Gain", 3, 1, -1001), Group("Gain", 0, 0, 0), 0,
+         "The sweep 'Sweep' has -1001 steps for Gain; a parameter takes at most 1000 steps."},
+        {Group("Gain", 1, 3, 2000000000), Group("Gain", 0, 0, 0), 10001,
+         "The sweep 'Sweep' has 2000000000 steps for Gain; a parameter takes at most 1000 "
+         "steps."},
+        {Group("Gain", 1, 3, 99), Group("Gain", 1, 3, 99), 10000, ""},
+        {Group("Gain", 1, 3, 99), Group("Gain", 1, 3, 100), 10001,
+         "The sweep 'Sweep' has more than 10000 sub-states; a sweep makes at most 10000."},
+        {Group("Gain", 1, 3, 1000), Group("Gain", 5, 1, -4), 0, ""},
+    };
+    for (const Case& row : cases) {
+        state.AddGroup(gain, row.gain);
+        state.AddGroup(stage, row.stage);
+        EXPECT_EQ(state.CountSubStates(), row.subStates) << row.refusal;
+        EXPECT_EQ(state.CheckBounds(), row.refusal);
+        EXPECT_EQ(AcceptParameterGroup(state, "Sweep", c), row.refusal);
+    }
+}
+
 TEST_F(Sweeps, PersistentTextAndRestore) {
     state.SetGroupName("Low & <high>");
     state.AddGroup(gain, Group("Gain", 4e-7, 0.1, 3, 1));

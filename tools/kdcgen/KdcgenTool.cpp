@@ -283,6 +283,8 @@ int Generate(const Arguments& a, std::ostream& out, std::ostream& err) {
         session.sink.Show(MessageRequest{opened.report, true, "", kMbOk, "", nullptr});
         return 1;
     }
+    // What the load left out or mended, as KD20's notice after an open.
+    err << opened.notice;
     Singleton<McuFileHeaderEnvironment>::Instance().circuitTitle = FileNameOf(path);
     McuFileWriter writer;
     try {

@@ -40,7 +40,7 @@ int Usage(std::ostream& err) {
            "       kdstate options CIRCUIT.kd2 [--c|--khf|--cformat] "
            "[--one-file|--separate-files]\n"
            "                [--circuit-folder|--folder DIR] [--header NAME] [--source NAME]\n"
-           "       kdstate generate CIRCUIT.kd2 [--force]\n";
+           "       kdstate generate CIRCUIT.kd2 [--force] [--folder DIR]\n";
     return 2;
 }
 
@@ -94,10 +94,13 @@ struct Session {
         const std::size_t slash = path.find_last_of('/');
         Singleton<McuFileHeaderEnvironment>::Instance().circuitTitle =
             slash == std::string::npos ? path : path.substr(slash + 1);
-        if (!OpenCircuit(sheet, file).Ok()) {
+        const OpenResult opened = OpenCircuit(sheet, file);
+        if (!opened.Ok()) {
             err << "The circuit " << file << " cannot be opened.\n";
             return false;
         }
+        // What the load left out or mended, as KD20's notice after an open.
+        err << opened.notice;
         // The states first, so that a sweep has its sub-states again when the
         // saved transitions and marks are matched to them.
         const std::string report = ValidateAllStates();
@@ -405,7 +408,7 @@ int RunKdstate(const std::vector<std::string>& args, std::ostream& out, std::ost
             shape = &v;
     if (!shape || w.size() < shape->minWords || w.size() > shape->maxWords)
         return Usage(err);
-    if (verb != "options" && !only({"--primary", "--force"}))
+    if (verb != "options" && !only({"--primary", "--force", "--folder"}))
         return Usage(err);
 
     Session session(err);
@@ -447,6 +450,21 @@ int RunKdstate(const std::vector<std::string>& args, std::ostream& out, std::ost
         } else if (verb == "generate") {
             session.sink.force =
                 std::find(f.options.begin(), f.options.end(), "--force") != f.options.end();
+            // The output goes beside the circuit unless --folder names another
+            // place: a folder saved in a circuit from elsewhere is not written
+            // into. The choice holds for this run (generate saves nothing).
+            StateDrivenOptions v = CurrentGenerationValues();
+            const auto folder = std::find(f.options.begin(), f.options.end(), "--folder");
+            v.SetUseCircuitDirectory(folder == f.options.end());
+            if (folder != f.options.end()) {
+                std::string named = *(folder + 1);
+                if (named.empty() || named.back() != '/')
+                    named += '/';
+                v.SetSpecifyDirectory(named);
+            }
+            StoreGenerationValues(v);
+            out << "folder " << Singleton<StateDrivenOptions>::Instance().GetOutputDirectory()
+                << "\n";
             const StateDrivenRunResult result = RunStateDrivenGeneration();
             for (const std::string& file : result.files)
                 out << file << "\n";

@@ -16,7 +16,9 @@
 //   kdstate primary CIRCUIT.kd2 LABEL on|off       a sub-state's primary mark
 //   kdstate options CIRCUIT.kd2 [--c|--khf|--cformat] [--one-file|--separate-files]
 //            [--circuit-folder|--folder DIR] [--header NAME] [--source NAME]
-//   kdstate generate CIRCUIT.kd2 [--force]         the output of the saved options
+//   kdstate generate CIRCUIT.kd2 [--force] [--folder DIR]
+//                                                  the output of the saved options,
+//                                                  beside the circuit unless --folder
 //
 // A state joins the address of its chip (the active chip address is set to
 // it first); the admission rules and texts are the dialog's. Every message

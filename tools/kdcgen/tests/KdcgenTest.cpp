@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/SchematicSheet.h"
+#include "app/tests/SavedBlockEdit.h"
 #include "cam/CAMManager.h"
 #include "cam/IOCellFactory.h"
 #include "ccode/McuFileCodeOptions.h"
@@ -131,6 +132,26 @@ TEST_F(Kdcgen, Refusals) {
 
 // The committed example gives the reviewed CAM-functions files of the C code
 // generator's tests (made from the same circuit), and its files compile.
+TEST_F(Kdcgen, CraftedCountsOfTheCodeBlockEndAtOnceWithTheDamageNamed) {
+    // Each per-chip table's count far beyond what the block holds: the code
+    // is made at once, the damage named on the error stream.
+    const std::string example = folder + "Example.kd2";
+    ASSERT_EQ(Run({example, folder + "first"}), 0) << err.str();
+    for (const char* name : {"ChipMapCount", "ChipPrimaryCount", "ChipClockCount"}) {
+        const std::string crafted = folder + name + ".kd2";
+        fs::copy_file(example, crafted, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(EditSavedBlock(crafted, "MCU_File_Code_Information",
+                                   [&](GenericVariableList& v) { v.SetInt(name, 2147483647); }))
+            << name;
+        ASSERT_EQ(Run({crafted, folder + name}), 0) << err.str();
+        EXPECT_NE(err.str().find("C code block with an invalid " + std::string(name) +
+                                 " (2147483647). The per-chip settings it counts were left "
+                                 "out.\n"),
+                  std::string::npos)
+            << err.str();
+    }
+}
+
 TEST_F(Kdcgen, CommittedExample) {
     auto& header = Singleton<McuFileHeaderEnvironment>::Instance();
     std::tm t{};

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
+#include "app/tests/SavedBlockEdit.h"
 #include "cam/IOCellFactory.h"
 #include "circuit/ChipData.h"
 #include "circuit/ObjectRegistry.h"
@@ -77,7 +79,7 @@ TEST_F(Kdstate, SweepOfTheExampleGainAsKhfFilesKeptInTheCircuit) {
                              "header StateDrivenCode.h\n"
                              "source StateDrivenCode.c\n");
 
-    ASSERT_EQ(Run({"generate"}), 0) << err.str();
+    ASSERT_EQ(Run({"generate", "--folder", folder + "out"}), 0) << err.str();
     const std::string files = folder + "out/StateDrivenOutput_Address1_1/";
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(files))
@@ -94,12 +96,12 @@ TEST_F(Kdstate, SweepOfTheExampleGainAsKhfFilesKeptInTheCircuit) {
 
     // Again: the question, answered No; with --force the files are replaced.
     fs::resize_file(files + "Zephan.khf", 3);
-    EXPECT_EQ(Run({"generate"}), 1);
+    EXPECT_EQ(Run({"generate", "--folder", folder + "out"}), 1);
     EXPECT_NE(err.str().find("The output files already exist.\nReplace existing files?"),
               std::string::npos)
         << err.str();
     EXPECT_EQ(fs::file_size(files + "Zephan.khf"), 3u);
-    EXPECT_EQ(Run({"generate", "--force"}), 0) << err.str();
+    EXPECT_EQ(Run({"generate", "--force", "--folder", folder + "out"}), 0) << err.str();
     EXPECT_GT(fs::file_size(files + "Zephan.khf"), 3u);
 
     // Individual transitions with their primary marks are kept as well.
@@ -138,6 +140,95 @@ TEST_F(Kdstate, CCodeOfARelativeCircuitNameGoesBesideTheCircuitAndNamesIt) {
         // The line keeps the header's width: 70 characters (the file's lines end in CR LF).
         EXPECT_EQ(text.str().find("\r\n", at) - at, 70u) << name;
     }
+}
+
+TEST_F(Kdstate, GenerateWritesBesideTheCircuitUnlessAFolderIsGiven) {
+    // The folder a circuit names (it may come from someone else's machine)
+    // is not written into: the output goes beside the circuit, or into the
+    // folder given, and the driver says which.
+    ASSERT_EQ(Run({"add-chip", "Zephan"}), 0) << err.str();
+    ASSERT_EQ(Run({"add-sweep", "Gains", "Zephan", "Gain1:Gain=1:3:2"}), 0) << err.str();
+    ASSERT_EQ(Run({"options", "--khf", "--separate-files", "--folder", folder + "named"}), 0)
+        << err.str();
+    const std::string beside = folder + "StateDrivenOutput_Address1_1/Zephan.khf";
+    ASSERT_EQ(Run({"generate"}), 0) << err.str();
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "folder " + folder);
+    EXPECT_TRUE(fs::exists(beside));
+    EXPECT_FALSE(fs::exists(folder + "named"));
+
+    ASSERT_EQ(Run({"generate", "--folder", folder + "chosen"}), 0) << err.str();
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "folder " + folder + "chosen/");
+    EXPECT_TRUE(fs::exists(folder + "chosen/StateDrivenOutput_Address1_1/Zephan.khf"));
+    EXPECT_FALSE(fs::exists(folder + "named"));
+    // The saved choice stays as it was.
+    ASSERT_EQ(Run({"list"}), 0);
+    EXPECT_NE(out.str().find("folder " + folder + "named/\n"), std::string::npos) << out.str();
+}
+
+TEST_F(Kdstate, CraftedCountsAndSweepsEndAtOnceWithTheDamageNamed) {
+    // A circuit from someone else whose counts and ranges are far beyond what
+    // its blocks hold: the list ends at once, the damage named on the error
+    // stream as KD20's load notice names it, the rest of the circuit read.
+    ASSERT_EQ(Run({"add-chip", "Zephan"}), 0) << err.str();
+    ASSERT_EQ(Run({"add-sweep", "Gains", "Zephan", "Gain1:Gain=1:3:2"}), 0) << err.str();
+    ASSERT_EQ(Run({"mode", "individual"}), 0) << err.str();
+    ASSERT_EQ(Run({"transition", "Gains: Gain[1]", "Gains: Gain[3]", "--primary"}), 0)
+        << err.str();
+    const std::string made = folder + "made.kd2";
+    fs::copy_file(circuit, made);
+    struct Case {
+        const char* block;
+        std::function<void(GenericVariableList&)> edit;
+        std::string notice;
+        const char* stillListed;
+    };
+    const Case cases[] = {
+        {"StateDriven_StateList",
+         [](GenericVariableList& v) { v.SetInt("StateDriven_StateCount", 2147483647); },
+         "State-driven block with an invalid StateDriven_StateCount (2147483647). Its states "
+         "were left out.\n",
+         "mode individual"},
+        {"StateDriven_StateList",
+         [](GenericVariableList& v) { v.SetInt("StateDriven_StateCount", -1); },
+         "State-driven block with an invalid StateDriven_StateCount (-1). Its states were left "
+         "out.\n",
+         "mode individual"},
+        {"StateDriven_TransList",
+         [](GenericVariableList& v) { v.SetInt("StateDriven_TransCount", 2147483647); },
+         "State-driven block with an invalid StateDriven_TransCount (2147483647). Its "
+         "transitions were left out.\n",
+         "sub-state Gains: Gain[3]"},
+        {"StateDriven_TransList",
+         [](GenericVariableList& v) { v.SetInt("StateDriven_SubStateCount", 2147483647); },
+         "State-driven block with an invalid StateDriven_SubStateCount (2147483647). Its "
+         "transitions were left out.\n",
+         "sub-state Gains: Gain[3]"},
+        {"StateDriven_StateList",
+         [](GenericVariableList& v) {
+             // The sweep is the second state; its steps grow from 2 to two thousand million.
+             std::string text = v.GetText("StateDriven_State1_PersistData");
+             const std::string steps = "<NumberOfSteps>2<";
+             ASSERT_NE(text.find(steps), std::string::npos) << text;
+             text.replace(text.find(steps), steps.size(), "<NumberOfSteps>2000000000<");
+             v.SetText("StateDriven_State1_PersistData", text);
+         },
+         "The sweep 'Gains' has 2000000000 steps for Gain; a parameter takes at most 1000 "
+         "steps. The sweep was left out.\n",
+         "state Zephan (Chip"},
+    };
+    for (const Case& c : cases) {
+        fs::copy_file(made, circuit, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(EditSavedBlock(circuit, c.block, c.edit)) << c.notice;
+        ASSERT_EQ(Run({"list"}), 0) << err.str();
+        EXPECT_NE(err.str().find(c.notice), std::string::npos) << err.str();
+        EXPECT_NE(out.str().find(c.stillListed), std::string::npos) << out.str();
+    }
+    // Within the bounds the sweep is taken: 1000 steps, and not 1001.
+    fs::copy_file(made, circuit, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Run({"add-sweep", "Wide", "Zephan", "Gain1:Gain=1:3:1001"}), 1);
+    EXPECT_EQ(err.str(), "The sweep 'Wide' has 1001 steps for Gain; a parameter takes at most "
+                         "1000 steps.\n");
+    EXPECT_EQ(Run({"add-sweep", "Wide", "Zephan", "Gain1:Gain=1:3:1000"}), 0) << err.str();
 }
 
 TEST_F(Kdstate, RefusalsWithTheDialogsTexts) {
