@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
@@ -40,12 +42,9 @@ std::string ComputeVersionDigest(const std::string& version) {
 }
 
 bool FileExists(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f) {
-        std::fclose(f);
-        return true;
-    }
-    return errno != ENOENT && errno != ENOTDIR;
+    // Asked without opening the path: opening a pipe would wait for a writer.
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 int ReadTextFileLines(const std::string& path, LineArray& lines) {

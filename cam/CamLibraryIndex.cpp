@@ -1,6 +1,7 @@
 #include "cam/CamLibraryIndex.h"
 
 #include "circuit/ChipTypes.h"
+#include "foundation/FileRead.h"
 #include "platform/Folders.h"
 
 #include <algorithm>
@@ -190,8 +191,8 @@ int CamLibraryIndex::CountCamsForPart(const std::string& partName) const {
         return 0;
     int count = 0;
     for (const CamType& record : familyCams)
-        count += static_cast<int>(std::count(record.GetChipVersions().begin(),
-                                             record.GetChipVersions().end(), partName));
+        count += static_cast<int>(
+            std::count(record.GetChipVersions().begin(), record.GetChipVersions().end(), partName));
     return count;
 }
 
@@ -205,8 +206,7 @@ std::string CamLibraryIndex::GetSameVersionFolder(const std::string& libraryName
                                                   const std::string& moduleVersion) const {
     // The names come from circuit files: each must stay one folder name.
     auto plainName = [](const std::string& name) {
-        return !name.empty() && name != "." && name != ".." &&
-               name.find('/') == std::string::npos;
+        return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
     };
     if (!plainName(libraryName) || !plainName(moduleId) || !plainName(moduleVersion))
         return {};
@@ -218,7 +218,7 @@ std::string CamLibraryIndex::GetSameVersionFolder(const std::string& libraryName
     };
     try {
         for (const std::string& folder : candidates) {
-            if (!std::ifstream(folder + file))
+            if (!IsRegularFileAt(folder + file) || !std::ifstream(folder + file))
                 continue;
             CamType record;
             if (record.SetLibraryLocation(file, folder, root) &&

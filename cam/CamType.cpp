@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cam/CamText.h"
+#include "foundation/FileRead.h"
 #include "foundation/ModuleApproval.h"
 #include "foundation/cStdioFileArray.h"
 #include "foundation/ip_parse.h"
@@ -191,8 +192,10 @@ bool CamType::SetLibraryLocation(const std::string& name, const std::string& fol
     }
     libraryFolder = dir;
     filePath = dir + base + extension;
-    std::ifstream probe(filePath);
-    if (!probe) {
+    std::ifstream probe;
+    if (IsRegularFileAt(filePath))
+        probe.open(filePath);
+    if (!probe.is_open()) {
         moduleVersion = "Not in library";
         return false;
     }

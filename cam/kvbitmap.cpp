@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <span>
 
@@ -203,6 +204,13 @@ int kvbitmap::ReadTextFromLines(const LineArray& lines) {
 int kvbitmap::ReadBmpFile(const std::string& path) {
     if (loaded)
         Reset();
+    // A pipe or device is never opened (opening a pipe waits for a writer).
+    std::error_code ec;
+    const auto kind = std::filesystem::status(path, ec).type();
+    if (!ec && kind != std::filesystem::file_type::regular) {
+        errorText += CFormat("Cannot open file %s: it is not a regular file\n", path.c_str());
+        return 4;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errorText += CFormat("Cannot open file %s\n", path.c_str());

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "configdata/StateDrivenOptions.h"
 #include "configdata/StateDrivenRawDataWriter.h"
 #include "foundation/KvError.h"
@@ -158,12 +160,9 @@ void StateDrivenWriter::GatherOutputBlocks(int address1, std::vector<OutputBlock
 }
 
 bool StateDrivenWriter::OutputFileExists(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f) {
-        std::fclose(f);
-        return true;
-    }
-    return errno != ENOENT && errno != ENOTDIR;
+    // Asked without opening the path: opening a pipe would wait for a writer.
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 bool StateDrivenWriter::ConfirmReplaceOutputFiles(const std::string& folder) {

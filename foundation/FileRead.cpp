@@ -14,9 +14,16 @@ FileReadResult Failure(FileReadResult::Status status, int error) {
     return r;
 }
 
-int NotAFileError(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EINVAL; }
+int NotAFileError(const struct stat& st) {
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
 
 } // namespace
+
+bool IsRegularFileAt(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 FileReadResult ReadRegularFile(const std::string& path, std::uintmax_t maxBytes) {
     using Status = FileReadResult::Status;

@@ -23,3 +23,7 @@ struct FileReadResult {
 };
 
 FileReadResult ReadRegularFile(const std::string& path, std::uintmax_t maxBytes);
+
+// Whether a regular file lies at the path, asked without opening it (a
+// program that opens a user-named path checks this first).
+bool IsRegularFileAt(const std::string& path);

@@ -3,16 +3,56 @@
 // the contact traversal.
 #include "app/tests/AppTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/SharedUtilities.h"
+#include "cam/CamType.h"
+#include "cam/kvbitmap.h"
 #include "circuit/wire.h"
 #include "foundation/Compression.h"
+#include "foundation/FileRead.h"
 #include "foundation/crypto.h"
 
 namespace {
 
 class SharedUtilitiesTest : public AppTest {};
+
+// Opens the pipe for writing when the guarded code has not come back within
+// 5 s: a reader that opened the pipe (and waits for a writer) is released,
+// so the test fails instead of hanging.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(const std::string& pipe)
+        : m_thread([this, pipe] {
+              for (int i = 0; i < 100 && !m_done; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              while (!m_done) {
+                  const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      m_fired = true;
+                      ::close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+          }) {}
+    ~PipeWatchdog() {
+        m_done = true;
+        m_thread.join();
+    }
+    bool Fired() const { return m_fired; }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
 
 TEST_F(SharedUtilitiesTest, CircuitVersionFromLines) {
     struct Row {
@@ -82,6 +122,25 @@ TEST_F(SharedUtilitiesTest, TextHelpers) {
     EXPECT_FALSE(ArrayContainsValue({}, 5));
     EXPECT_TRUE(FileExists(Scratch("")));
     EXPECT_FALSE(FileExists(Scratch("nothing_here")));
+}
+
+TEST_F(SharedUtilitiesTest, APipeNamedAsAFileIsNeverOpened) {
+    // A circuit, CAM or picture that is a pipe (from an archive, say) is
+    // asked about without opening it: the probes answer at once.
+    const std::string pipe = Scratch("pipe.cam");
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    PipeWatchdog watchdog(pipe);
+    EXPECT_TRUE(FileExists(pipe)) << "something lies there: nothing new is written over it";
+    EXPECT_FALSE(IsRegularFileAt(pipe));
+    kvbitmap picture;
+    EXPECT_EQ(picture.ReadBmpFile(pipe), 4);
+    EXPECT_NE(picture.GetErrorText().find("it is not a regular file"), std::string::npos)
+        << picture.GetErrorText();
+    CamType type;
+    EXPECT_FALSE(type.SetLibraryLocation("pipe.cam", Scratch(""), Scratch("")));
+    EXPECT_EQ(type.GetModuleVersion(), "Not in library");
+    EXPECT_FALSE(watchdog.Fired()) << "a probe opened the pipe and waited for a writer";
 }
 
 TEST_F(SharedUtilitiesTest, FindFileInFolderTreeWalksWithoutChangingTheWorkingFolder) {

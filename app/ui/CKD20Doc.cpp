@@ -203,6 +203,15 @@ bool CKD20Doc::OnFileOpen() {
 bool CKD20Doc::OpenDocumentFile(const std::string& path, bool addToRecent) {
     if (!SaveModified())
         return false;
+    // A pipe, device or folder is never opened: opening a pipe for reading
+    // waits for a writer, which would hold the program for ever.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (!m_automationCall)
+            ShowMessageBox(path + "\nThis file cannot be opened: it is not a regular file.",
+                           kCaption, kMbOk | kMbIconExclamation);
+        return false;
+    }
     // The framework's open step reads nothing but needs a readable file.
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -322,8 +331,7 @@ bool CKD20Doc::OpenForAutomation(const std::string& path, bool addToRecent, int 
     return ok;
 }
 
-bool CKD20Doc::OpenCircuitForAutomation(const std::string& path, bool addToRecent,
-                                        bool& kept) {
+bool CKD20Doc::OpenCircuitForAutomation(const std::string& path, bool addToRecent, bool& kept) {
     kept = true;
     if (!OpenDocumentFile(path, addToRecent))
         return false;

@@ -81,6 +81,11 @@ class Failures(Errors):
         damaged = os.path.join(WORK, "damaged.kd2")
         with open(damaged, "wb") as f:
             f.write(b"no circuit\n" * 20)
+        # A circuit that is a pipe (from an archive, say): opening it for reading would wait
+        # for a writer for ever.
+        pipe = os.path.join(WORK, "pipe.kd2")
+        if not os.path.exists(pipe):
+            os.mkfifo(pipe)
 
         def chip():
             return kd20.call(CHIPS, "IChips", "Add", dbus.Int32(0), {})
@@ -139,6 +144,10 @@ class Failures(Errors):
              lambda c: kd20.call(DOC, "IDocument", "Open", damaged,
                                  {"saveChanges": dbus.Int32(0)}),
              "Unable to open circuit with the specified path.\n\n" + damaged, [corrupted]),
+            ("open of a pipe", none,
+             lambda c: kd20.call(DOC, "IDocument", "Open", pipe,
+                                 {"saveChanges": dbus.Int32(0)}),
+             "Unable to open circuit with the specified path.\n\n" + pipe, []),
             ("configuration data into a missing folder", chip,
              lambda c: kd20.call(c, "IChip", "WriteConfigData", os.path.join(missing, "c.khf"),
                                  dbus.Int32(0)),

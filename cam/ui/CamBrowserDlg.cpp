@@ -2,6 +2,7 @@
 
 #include "cam/CamHelp.h"
 #include "cam/CamLibraryIndex.h"
+#include "foundation/FileRead.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/DesktopFonts.h"
@@ -112,8 +113,9 @@ bool CamBrowserDlg::CreateCam(const std::string& camPath,
                               const std::function<bool(const std::string&)>& create) {
     if (camPath.empty())
         return false;
-    if (!std::ifstream(camPath, std::ios::binary)) {
-        ShowMessageBox("Cannot open " + camPath + " \nCAM load failed...", "Cannot load CAM", kMbOk);
+    if (!IsRegularFileAt(camPath) || !std::ifstream(camPath, std::ios::binary)) {
+        ShowMessageBox("Cannot open " + camPath + " \nCAM load failed...", "Cannot load CAM",
+                       kMbOk);
         return false;
     }
     return create(camPath);
@@ -143,9 +145,8 @@ CamBrowserItem* CamBrowserDlg::ModelOf(const QTreeWidgetItem* item) const {
 }
 
 QTreeWidgetItem* CamBrowserDlg::FindItem(const std::string& path) const {
-    CamBrowserItem* target =
-        const_cast<CamBrowserTree&>(m_model).FindTreePath(
-            const_cast<CamBrowserTree&>(m_model).Root(), path, false);
+    CamBrowserItem* target = const_cast<CamBrowserTree&>(m_model).FindTreePath(
+        const_cast<CamBrowserTree&>(m_model).Root(), path, false);
     if (!target)
         return nullptr;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
