@@ -3,15 +3,55 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+// Whether a kernel setting reads "0" (a missing setting is not "0").
+bool KernelSettingIsZero(const char* path) {
+    std::ifstream in(path);
+    std::string value;
+    return in >> value && value == "0";
+}
+
+// Chromium's sandbox needs user namespaces (or its setuid helper, which the
+// distribution's Qt does not ship) and does not run as root.
+bool SandboxCanStart() {
+    return geteuid() != 0 && !KernelSettingIsZero("/proc/sys/kernel/unprivileged_userns_clone") &&
+           !KernelSettingIsZero("/proc/sys/user/max_user_namespaces");
+}
+
+class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme != "file" && scheme != "data" && scheme != "about" && scheme != "qrc" &&
+            scheme != "blob")
+            info.block(true);
+    }
+};
+
+} // namespace
+
+void ConfineWebPage(QWebEnginePage* page) {
+    QWebEngineSettings* settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    page->setUrlRequestInterceptor(new LocalOnlyInterceptor(page));
+}
+
 void PrepareWebEngine() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() != 0)
+    if (SandboxCanStart())
         return;
     std::string flags;
     if (const char* old = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
@@ -46,6 +86,7 @@ private:
 HtmlDlgBase::HtmlDlgBase(QWidget* parent) : QDialog(parent) {
     m_browser = new QWebEngineView(this);
     m_browser->setPage(new HtmlDlgPage(this));
+    ConfineWebPage(m_browser->page());
     m_browser->setContextMenuPolicy(Qt::NoContextMenu);
     m_browser->hide();
     connect(m_browser, &QWebEngineView::loadFinished, this, &HtmlDlgBase::LoadFinished);

@@ -10,9 +10,15 @@
 // once the dialog is being destroyed: the page, as it goes, hands each script
 // still unanswered an empty result, and the callbacks reach into the dialog.
 //
-// Qt WebEngine refuses to start as root without Chromium's sandbox switched
-// off: PrepareWebEngine (called before the QApplication exists) passes
-// --no-sandbox only when the program runs as root.
+// Qt WebEngine refuses to start without Chromium's sandbox switched off where
+// the sandbox cannot run (as root, or where the kernel gives no user
+// namespaces): PrepareWebEngine (called before the QApplication exists)
+// passes --no-sandbox only then.
+//
+// The pages are built from circuit data, which may come from anyone:
+// ConfineWebPage lets no script open a window or reach the clipboard and
+// loads nothing from the network (only the page's own, local, embedded and
+// built-in resources). Every dialog page and printed page is confined.
 #pragma once
 
 #include <QDialog>
@@ -21,10 +27,12 @@
 #include <memory>
 #include <string>
 
+class QWebEnginePage;
 class QWebEngineView;
 class QVariant;
 
 void PrepareWebEngine();
+void ConfineWebPage(QWebEnginePage* page);
 
 class HtmlDlgBase : public QDialog {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "foundation/ui/HtmlPrinter.h"
 
+#include "foundation/ui/HtmlDlgBase.h"
 #include "foundation/ui/UiFeedback.h"
 
 #include <QEventLoop>
@@ -19,8 +20,10 @@ void HtmlPrinter::SetView(QWidget* owner) {
 }
 
 bool HtmlPrinter::LoadPage() {
-    if (!m_view)
+    if (!m_view) {
         m_view = std::make_unique<QWebEngineView>();
+        ConfineWebPage(m_view->page());
+    }
     QEventLoop loop;
     bool loaded = false;
     auto c = QObject::connect(m_view.get(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {

@@ -29,7 +29,14 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWebEnginePage>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -398,6 +405,48 @@ TEST(HtmlDlgBase, BlankPageThenDocumentAndPageEvents) {
     EXPECT_EQ(cls, "selected");
     ASSERT_TRUE(WaitUntil([&] { return !d.events.isEmpty(); }));
     EXPECT_EQ(d.events.front(), "dblclick=KV642R4");
+}
+
+// A page built from circuit data (which may come from anyone) loads nothing
+// from the network and its scripts open no window: an image and a fetch that
+// name a listening local port never reach it.
+TEST(HtmlDlgBase, APageFetchesNothingFromTheNetworkAndOpensNoWindow) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString origin = QString("http://127.0.0.1:%1/").arg(ntohs(address.sin_port));
+
+    ProbeHtmlDialog d;
+    d.show();
+    QSignalSpy written(&d, &HtmlDlgBase::documentWritten);
+    ASSERT_TRUE(written.wait(20000));
+    d.WriteDocument(("<html><body><img src='" + origin + "picture.png'><script>fetch('" +
+                     origin + "data');</script></body></html>")
+                        .toStdString());
+    ASSERT_TRUE(written.wait(20000));
+    QVariant opened;
+    bool done = false;
+    d.RunScript("window.open('" + origin + "window') === null", [&](const QVariant& v) {
+        opened = v;
+        done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return done; }));
+    EXPECT_TRUE(opened.toBool());
+    QTest::qWait(300);
+    const int connection = ::accept(listener, nullptr, nullptr);
+    EXPECT_LT(connection, 0) << "the page reached the network";
+    if (connection >= 0)
+        ::close(connection);
+    ::close(listener);
+    const QWebEngineSettings* settings = d.Browser()->page()->settings();
+    EXPECT_FALSE(settings->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
+    EXPECT_FALSE(settings->testAttribute(QWebEngineSettings::JavascriptCanAccessClipboard));
 }
 
 // A dialog closed while its script runs: the page hands the script an empty result as it goes,
