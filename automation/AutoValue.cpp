@@ -7,6 +7,12 @@
 
 namespace automation {
 
+void CheckNameLength(const std::string& name) {
+    if (name.size() > kMaxObjectNameLength)
+        Fail("Invalid name: a name has at most " + std::to_string(kMaxObjectNameLength) +
+             " characters (this one has " + std::to_string(name.size()) + ").");
+}
+
 void Fail(const std::string& text) {
     throw AutomationError(DISP_E_EXCEPTION, text);
 }

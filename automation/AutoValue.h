@@ -19,6 +19,7 @@
 
 #include "platform/com/KvCom.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
@@ -60,6 +61,11 @@ private:
 
 // A refusal or failure with DISP_E_EXCEPTION.
 [[noreturn]] void Fail(const std::string& text);
+
+// A chip's or CAM's name goes into file names, C identifiers and every view:
+// a client's name longer than this is refused before any other check.
+constexpr std::size_t kMaxObjectNameLength = 255;
+void CheckNameLength(const std::string& name);
 
 // "com.korvane.KorvaneDesigner2.Error.E80020009" for DISP_E_EXCEPTION.
 std::string ErrorName(HRESULT hr);

@@ -40,6 +40,7 @@ std::vector<CamNameEntry> CamNameEntries() {
 }
 
 void CheckCamName(const std::string& name, const CAMg& cam) {
+    CheckNameLength(name);
     if (!IsCamNameUnique(name, cam.GetObjectId(), CamNameEntries()))
         Fail("Invalid name, or already a CAM with the name \"" + name + "\"");
 }

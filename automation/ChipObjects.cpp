@@ -37,6 +37,7 @@ bool ChipNameTaken(const std::string& name, int excludedId) {
 }
 
 void CheckChipName(const std::string& name, int excludedId) {
+    CheckNameLength(name);
     if (!ValidateObjectName(name, excludedId, ChipNameTaken, nullptr))
         Fail("Invalid name, or already a chip with the name \"" + name + "\"");
 }

@@ -638,6 +638,16 @@ class Circuit(Errors):
         self.assertEqual(kd20.get(c, "IChip", "Pullups"), 0)
         self.assertRefused("Invalid name, or already a chip with the name \"a.b\"", kd20.set, c,
                            "IChip", "Name", "a.b")
+        # A name goes into file names and C identifiers: 255 characters at most.
+        self.addCleanup(kd20.set, c, "IChip", "Name", kd20.get(c, "IChip", "Name"))
+        kd20.set(c, "IChip", "Name", "N" * 255)
+        self.assertEqual(kd20.get(c, "IChip", "Name"), "N" * 255)
+        self.assertRefused("Invalid name: a name has at most 255 characters (this one has 256).",
+                           kd20.set, c, "IChip", "Name", "N" * 256)
+        self.assertRefused("Invalid name: a name has at most 255 characters (this one has "
+                           "1048576).", kd20.call, self.chips, "IChips", "Add", dbus.Int32(0),
+                           {"Name": "N" * 1048576})
+        self.assertEqual(kd20.get(c, "IChip", "Name"), "N" * 255)
         self.assertGreater(kd20.get(c, "IChip", "Width"), 0)
 
     def test_clocks(self):
@@ -782,6 +792,8 @@ class Libraries(Errors):
         self.assertEqual(kd20.get(second, "ICam", "CamType"), biquad)
         self.assertRefused("Invalid name, or already a CAM with the name \"ByType\"", kd20.set,
                            second, "ICam", "Name", "ByType")
+        self.assertRefused("Invalid name: a name has at most 255 characters (this one has 256).",
+                           kd20.set, second, "ICam", "Name", "C" * 256)
         self.assertRefused("Parameter camType must support ICamType when passed as an "
                            "interface.", kd20.call, cams, "ICams", "Add", zephan, {})
         kd20.call(cams, "ICams", "DeleteAll")
