@@ -5,7 +5,8 @@ KD20 on an X server of the test's own (desktop_session.py): Insert New CAM
 (M), a CAM of the browser's list, Create CAM; the new CAM follows the pointer
 and shows nowhere else (no copy left where the command started), a click in
 a chip drops it there, and the status bar no longer says "Place selection
-with mouse." once the pointer moves on.
+with mouse." once the pointer moves on; over another CAM the drop is refused
+with the reason in the status bar, and Esc takes the new CAM away.
 
     desktop_placement_test.py KD20 EXAMPLE WORK_FOLDER
 """
@@ -69,6 +70,59 @@ class NewCamPlacement(unittest.TestCase):
     def around(self, point):
         return (point[0] - 60, point[1] - 35, 120, 70)
 
+    def new_cam_follows(self, point):
+        """Insert New CAM, a CAM of the browser's list (typed to), Create CAM:
+        the new CAM follows the pointer to the point."""
+        before = set(kd20.windows())
+        kd20.keys("m", clear=False)
+        window, box, row = self.browser(before)
+        kd20.click_screen(box[0] + box[2] * 6 // 10, box[1] + box[3] * 7 // 100)
+        kd20.type_text("Sum")
+        kd20.click_screen(*row[0])
+        self.assertTrue(ds.wait_for(lambda: window not in kd20.windows(), 10),
+                        "the browser closes")
+        kd20.move_to_screen(*point)
+        self.assertTrue(ds.wait_for(lambda: kd20.status() == "Place selection with mouse.", 10),
+                        kd20.status())
+
+    def test_a_drop_on_another_cam_is_refused_and_esc_takes_the_new_cam_away(self):
+        chip = kd20.chips()[1]
+        left, top, width, height = sheet.box(*box_of(chip, "IChip"))
+        free = (left + width * 35 // 100, top + height * 72 // 100)
+        gain = [c for c in cams_of(chip) if str(kd20.get(c, "ICam", "Name")) == "Gain1"][0]
+        chip_left, chip_top = box_of(chip, "IChip")[:2]
+        cam_left, cam_top, cam_width, cam_height = box_of(gain, "ICam")
+        on_gain = ds.middle(sheet.box(chip_left + cam_left, chip_top + cam_top, cam_width,
+                                      cam_height))
+        empty = (left - 60, top + height // 2)  # the empty sheet beside the chip
+        kd20.click_screen(*empty)  # nothing selected
+        kd20.move_to_screen(WINDOW[0] + WINDOW[2] - 20, WINDOW[1] + WINDOW[3] - 5)
+        area = (on_gain[0] - 80, on_gain[1] - 50, 160, 100)
+        untouched = ds.grab(kd20.env["DISPLAY"], area)
+        count = len(cams_of(chip))
+        self.new_cam_follows(free)
+        kd20.move_to_screen(*on_gain)
+
+        def refused():
+            text = kd20.status()
+            return text.startswith("  Cannot place CAM '") and text.endswith(
+                "' on another CAM.")
+
+        self.assertTrue(ds.wait_for(refused, 10), kd20.status())
+        kd20.click_screen(*on_gain)
+        self.assertTrue(refused(), "the click drops nothing: " + kd20.status())
+        self.assertEqual(len(cams_of(chip)), count)
+        # Esc: the new CAM goes, and nothing of it stays on the screen.
+        kd20.keys("Escape", clear=False)
+        kd20.move_to_screen(WINDOW[0] + WINDOW[2] - 20, WINDOW[1] + WINDOW[3] - 5)
+        self.assertTrue(ds.wait_for(lambda: ds.changed_box(
+            untouched, ds.grab(kd20.env["DISPLAY"], area), area) is None, 10),
+            "the sheet as before the command")
+        self.assertEqual(len(cams_of(chip)), count)
+        kd20.move_to_screen(*empty)
+        self.assertTrue(ds.wait_for(lambda: kd20.status() == "For Help, Press F1", 10),
+                        "Esc ends the placement: " + kd20.status())
+
     def test_the_new_cam_shows_only_where_it_is_dropped(self):
         chip = kd20.chips()[0]
         left, top, width, height = sheet.box(*box_of(chip, "IChip"))
@@ -85,18 +139,8 @@ class NewCamPlacement(unittest.TestCase):
         kd20.move_to_screen(drop[0] + 150, drop[1])
         untouched = ds.grab(kd20.env["DISPLAY"], self.around(create))
 
-        # A CAM of the list (typed to), Create CAM: it follows the pointer.
         count = len(cams_of(chip))
-        kd20.keys("m", clear=False)
-        window, box, row = self.browser(before)
-        kd20.click_screen(box[0] + box[2] * 6 // 10, box[1] + box[3] * 7 // 100)
-        kd20.type_text("Sum")
-        kd20.click_screen(*row[0])
-        self.assertTrue(ds.wait_for(lambda: window not in kd20.windows(), 10),
-                        "the browser closes")
-        kd20.move_to_screen(*drop)
-        self.assertTrue(ds.wait_for(lambda: kd20.status() == "Place selection with mouse.", 10),
-                        kd20.status())
+        self.new_cam_follows(drop)
         ds.grab(kd20.env["DISPLAY"]).save_png(os.path.join(WORK, "following.png"))
         # Nothing of it where the command started.
         self.assertIsNone(ds.changed_box(untouched, ds.grab(kd20.env["DISPLAY"],
