@@ -48,6 +48,7 @@ LOCK_PRESENT, LOCK_NONE = 0, 1
 IO_CELL_MENU = 8      # the CAM's menu without "Lock CAM Location"
 CHIP_MENU = 4         # "Chip Settings", "Insert New CAM", "Write Configuration ...", "Delete Chip"
 CHIP_SETTINGS = 0
+CHIP_DELETE = 3
 WIRE_MENU = 6         # "Connect Wire", "Reroute Wire(s)", "Wire Color", "Hide Wire Label", ...
 WIRE_COLOUR, WIRE_DELETE = 2, 5
 COLOUR_MENU = 4       # "Yellow", "Green", "Blue", "Other..." (no "Custom" before one is chosen)
@@ -207,6 +208,26 @@ class SheetObjectMenus(MenuTries):
             self.assertTrue(ds.wait_for(lambda: len(kd20.items(
                 kd20.get(chip, "IChip", "Cams"), "ICams")) == count - 1, 10),
                 "try %d: Delete CAM takes %s away" % (attempt, name))
+
+    def test_delete_chip_asks_first(self):
+        chip = kd20.chips()[1]  # the other copy
+        left, top, width, height = sheet.box(*box_of(chip, "IChip"))
+        point = (left + width * 3 // 10, top + height * 85 // 100)  # the empty lower left
+        # No by a click and by Escape keeps the chip; Yes by a click deletes it.
+        for answer in ("No", "Escape", "Yes"):
+            kd20.choose(kd20.context_menu(point, CHIP_MENU), CHIP_DELETE)
+            box = kd20.wait_window("Warning", 10)
+            self.assertIsNotNone(box, "%s: the question shows (shown: %s)"
+                                 % (answer, shown_windows()))
+            if answer == "Escape":
+                kd20.keys("Escape", window_id=box, clear=False)
+            else:
+                # The box's buttons, left to right: Yes, No.
+                yes, no = ds.wait_for(lambda: (lambda b: b if len(b) == 2 else None)(
+                    ds.bottom_row(kd20.env["DISPLAY"], kd20.geometry(box))), 5, 0.2)
+                kd20.click_screen(*(yes if answer == "Yes" else no))
+            self.assertTrue(kd20.wait_window_gone("Warning", 10), answer + " closes the box")
+            self.assertEqual(chip in kd20.chips(), answer != "Yes", answer)
 
     def test_io_cell_settings(self):
         chip = first_chip()
