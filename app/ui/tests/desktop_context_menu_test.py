@@ -45,6 +45,8 @@ CAM_SETTINGS = 0
 CAM_C_CODE, CAM_LOCK, CAM_CHIP_SETTINGS, CAM_DELETE, CAM_SAVE = 1, 3, 4, 7, 8
 LOCK_MENU = 6         # "Lock CAM in Present Physical CAB", "CAM Not Locked ...", four CABs
 LOCK_PRESENT, LOCK_NONE = 0, 1
+SEVERAL_CAMS_MENU = 4  # "Cut", "Copy", "Delete", "Chip Settings" (two CAMs of a chip)
+SEVERAL_COPY = 1
 IO_CELL_MENU = 8      # the CAM's menu without "Lock CAM Location"
 CHIP_MENU = 4         # "Chip Settings", "Insert New CAM", "Write Configuration ...", "Delete Chip"
 CHIP_SETTINGS = 0
@@ -228,6 +230,29 @@ class SheetObjectMenus(MenuTries):
                 kd20.click_screen(*(yes if answer == "Yes" else no))
             self.assertTrue(kd20.wait_window_gone("Warning", 10), answer + " closes the box")
             self.assertEqual(chip in kd20.chips(), answer != "Yes", answer)
+
+    def test_copy_of_two_selected_cams(self):
+        chip = first_chip()
+        gain, halver = cam(chip, "Gain1"), cam(chip, "SCGain1")
+        points = [ds.middle(part_box(chip, c, "ICam")) for c in (gain, halver)]
+        for attempt in range(3):
+            kd20.click_screen(*EMPTY_SHEET)  # nothing selected
+            kd20.click_screen(*points[0])  # Gain1, then SCGain1 with Control
+            xdotool = lambda *a: ds.xdotool(kd20.env, *a)  # noqa: E731
+            xdotool("keydown", "ctrl")
+            kd20.click_screen(*points[1])
+            xdotool("keyup", "ctrl")
+            self.assertTrue(ds.wait_for(lambda: all(
+                bool(kd20.get(c, "ICam", "Selected")) for c in (gain, halver)), 5),
+                "try %d: both selected" % attempt)
+            kd20.clear_status()
+            menu = kd20.context_menu(points[0], SEVERAL_CAMS_MENU)
+            self.assertIsNotNone(menu, "try %d: the menu of the selection" % attempt)
+            kd20.choose(menu, SEVERAL_COPY)
+            self.assertTrue(ds.wait_for(lambda: kd20.status() == "Copy successful.", 10),
+                            "try %d: Copy (%s)" % (attempt, kd20.status()))
+            self.assertTrue(all(bool(kd20.get(c, "ICam", "Selected")) for c in (gain, halver)),
+                            "try %d: the selection stays" % attempt)
 
     def test_io_cell_settings(self):
         chip = first_chip()
