@@ -209,10 +209,19 @@ TEST_F(IOCellsTest, EveryCellShowsASymbolOfItsKindWithItsContactsOnTheEdges) {
         const char* text;
         int height;
     } rows[] = {
-        {"KV641R4", 0, " body in", "IN", 20},   {"KV641R4", 2, " body out", "OUT", 20},
-        {"KV641R4", 3, " body mux", "MUX", 40}, {"KV641R4", 7, " body aux", "AUX", 20},
-        {"KV541R4", 7, " body aux", "AUX", 20}, {"KV672R4", 0, " body in", "IN", 20},
-        {"KV672R4", 2, " body in", "IN", 20},   {"KV672R4", 7, " body in", "IN", 20},
+        // The pin's pad on the side of the chip's edge the cell sits on.
+        {"KV641R4", 0, " body in_left", "IN", 20},
+        {"KV641R4", 2, " body out_left", "OUT", 20},
+        {"KV641R4", 3, " body mux", "MUX", 40},
+        {"KV641R4", 4, " body in_right", "IN", 20},
+        {"KV641R4", 6, " body out_right", "OUT", 20},
+        {"KV641R4", 7, " body aux", "AUX", 20},
+        {"KV541R4", 7, " body aux", "AUX", 20},
+        {"KV672R4", 0, " body in_left", "IN", 20},
+        {"KV672R4", 2, " body in_left", "IN", 20},
+        {"KV672R4", 4, " body in_right", "IN", 20},
+        {"KV672R4", 6, " body in_right", "IN", 20},
+        {"KV672R4", 7, " body in_right", "IN", 20},
     };
     for (const Row& row : rows) {
         NewSession();
@@ -242,7 +251,7 @@ TEST_F(IOCellsTest, ASecondFamilyCellShowsTheDirectionItIsSetTo) {
         ASSERT_NE(cell, nullptr) << module;
         cell->GetCurrentDialogItemList().SetRadioSelection("Direction", 1);
         cell->runDialogEquations();
-        EXPECT_EQ(cell->GetCurrentSymbolNames(), " body out") << module;
+        EXPECT_EQ(cell->GetCurrentSymbolNames(), " body out_left") << module;
         EXPECT_EQ(SymbolTexts(*cell), std::vector<std::string>{"OUT"}) << module;
         cell->GetCurrentDialogItemList().SetRadioSelection("Direction", 0);
         cell->runDialogEquations();

@@ -4,6 +4,8 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
+#include "circuit/Contact.h"
+#include "circuit/ContactTypes.h"
 #include "foundation/Singleton.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/MeshLabel.h"
@@ -114,6 +116,29 @@ std::vector<std::string> SheetLayoutFaults(SchematicSheet& sheet) {
                                      io->GetUserVisibleInstanceName() + " of chip " + c->GetName());
         if (cams[i].owner && !Inside(cams[i].bounds, BodyOf(*cams[i].owner)))
             faults.push_back(cams[i].name + " leaves the body of chip " + cams[i].owner->GetName());
+    }
+
+    // An IO cell straddles its chip's edge: its chip pins lie outside the outline, where
+    // the wires from outside reach them, its other contacts inside, where the CAMs' do.
+    for (const chip* c : chips) {
+        const DRect outline = Normalized(c->GetSheetRect());
+        for (const auto& held : c->GetIOCells()) {
+            const auto* cell = dynamic_cast<const CAMg*>(held.get());
+            if (!cell)
+                continue;
+            for (const auto& contact : cell->GetContacts()) {
+                const DRect r = Normalized(contact->GetRect());
+                const DPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                const bool inside = outline.left < centre.x && centre.x < outline.right &&
+                                    outline.top < centre.y && centre.y < outline.bottom;
+                const bool pin = IsChipPinContactType(contact->GetContactType());
+                if (pin == inside)
+                    faults.push_back((pin ? "the pin " : "the contact ") + contact->GetName() +
+                                     " of IO cell " + cell->GetUserVisibleInstanceName() +
+                                     " of chip " + c->GetName() + " lies " +
+                                     (pin ? "inside" : "outside") + " the chip");
+            }
+        }
     }
 
     WireMeshManager& nets = Singleton<WireMeshManager>::Instance();

@@ -7,6 +7,9 @@
 //   "CAM x of chip A overlaps CAM y of chip A"        (their rectangles with the contacts)
 //   "CAM x of chip A overlaps IO cell InputCell1 of chip A"
 //   "CAM x of chip A leaves the body of chip A"       (the outline less its border bands)
+//   "the pin Vpin of IO cell InputCell3 of chip A lies inside the chip"
+//   "the contact Vout of IO cell InputCell3 of chip A lies outside the chip"
+//                                   (a chip pin's contact lies outside the outline, the others in)
 //   "a wire of net n1 crosses CAM x of chip A"        (a segment through the CAM's symbol)
 //   "the label of net n1 lies on CAM x of chip A"     (its text box over the CAM's symbol)
 //   "the labels of nets n1 and n2 overlap"

@@ -128,6 +128,24 @@ class ASelectedCamIsHighlightedWhereTheModelPutsIt(unittest.TestCase):
         reddish = lambda p: p[0] > 180 and 90 < p[1] < 210 and 90 < p[2] < 210
         self.assertGreater(count(before, name, reddish), 20, "%s: the cell's name" % example)
 
+        # Every IN and OUT cell shows its chip pin's pad (a black square, pixels 3 to 9 from
+        # the symbol's edge) on the outer side of the chip's edge it sits on, and none on
+        # the inner side, where the arrow's blue head or tail is.
+        dark = lambda p: max(p) < 60
+        chip_middle = (left + right) / 2.0
+        for each in kd20.items(kd20.get(chip, "IChip", "IOCells"), "IIOCells"):
+            name = str(kd20.get(each, "IIOCell", "Name"))
+            if name in ("KV20inputMux", "AuxiliaryCell"):
+                continue
+            x0, y0 = corner(each, "IIOCell")
+            width = float(kd20.get(each, "IIOCell", "Width")) * scale
+            pads = [(x0 + a * zoom, y0 + 5 * zoom, x0 + b * zoom, y0 + 14 * zoom)
+                    for a, b in ((2, 10), (40, 48))]
+            on_left = x0 + width / 2 < chip_middle
+            outer, inner = pads if on_left else pads[::-1]
+            self.assertGreater(count(before, outer, dark), 8, "%s: %s's pad" % (example, name))
+            self.assertEqual(count(before, inner, dark), 0, "%s: %s's inner side" % (example, name))
+
         # A click into the CAM's symbol selects it; its body takes the selection colour.
         kd20.click_screen(int(cx + 10 * zoom), int(cy + 10 * zoom))
         self.assertTrue(wait_for(lambda: bool(kd20.get(cam, "ICam", "Selected"))), example)

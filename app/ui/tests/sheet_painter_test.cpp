@@ -188,7 +188,7 @@ TEST(SheetPainter, UnapprovedOutlineAndLockMark) {
     } rows[] = {
         {KV_SOURCE_DIR "/cam/tests/data/GainStage.cam", "", false, true},
         {kLibrary + "GainInv.cam", " body glyph", false, false},
-        {kLibrary + "KVx4x_INPUTCELL.cam", " body in", true, false},
+        {kLibrary + "KVx4x_INPUTCELL.cam", " body in_left", true, false},
     };
     DisplayPagePrefs display;
     SheetPainter painter(display);
@@ -241,7 +241,7 @@ TEST(SheetPainter, IOCellsAreNamedBelowTheirSymbolOutsideTheChip) {
         CamView view;
         auto made = std::make_unique<io_cells>("IOCell_test", &view);
         io_cells* cell = made.get();
-        PlacedCam placed(kLibrary + "KVx4x_INPUTCELL.cam", " body in", std::move(made));
+        PlacedCam placed(kLibrary + "KVx4x_INPUTCELL.cam", " body in_left", std::move(made));
         cell->SetOrientationText(side);
         cell->SetUserVisibleInstanceName("InputCell1");
         Layer l;
