@@ -30,6 +30,7 @@
 #include "platform/com/KvCom.h"
 #include "tools/kd2/Kd2Tool.h"
 #include "tools/kd2/SheetLayout.h"
+#include "wiring/MeshLabel.h"
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
 
@@ -83,29 +84,51 @@ public:
         return AddCamFromFile(*sheet, c, kZephan + "GainInv.cam", x, y, name);
     }
 
+    // A gain stage G1 between input cell 1 and output cell 1 of chip A, its nets named Vin
+    // and Vout.
+    CAMg* Clean() {
+        chip* a = ChipA();
+        CAMg* g = Gain(*a, 14, 8, "G1");
+        Connect(PinOf(*FindIOCell(*a, "InputCell1"), "Vout"), PinOf(*g, "In"));
+        Connect(PinOf(*g, "Out"), PinOf(*FindIOCell(*a, "OutputCell1"), "Vin"));
+        NameNet(PinOf(*g, "In"), "Vin");
+        NameNet(PinOf(*g, "Out"), "Vout");
+        return g;
+    }
+    static MeshLabel* LabelOf(const std::string& net) {
+        WireMeshManager& nets = Singleton<WireMeshManager>::Instance();
+        for (int index = 0; index < nets.GetCount(); ++index)
+            if (MeshLabel* label = nets.GetMeshNameLabel(index); label && label->GetText() == net)
+                return label;
+        throw KvError("no net " + net);
+    }
+
     RecordingMessageSink sink;
     std::unique_ptr<SchematicSheet> sheet;
     fs::path folder;
 };
 
-// Each circuit puts one kind of object on another; the clean one has a gain stage
-// between two IO cells, its nets named.
+// Each circuit puts one kind of object on another (a label moved as a user drags it); the
+// clean one has a gain stage between two IO cells, its nets named.
 TEST_F(SheetLayoutTest, EachKindOfOverlapIsNamedOnceAndACleanSheetHasNone) {
     struct Row {
         const char* what;
         std::function<void(SheetLayoutTest&)> build;
         const char* faults;
     } rows[] = {
-        {"clean",
+        {"clean", [](SheetLayoutTest& t) { t.Clean(); }, ""},
+        {"a label on a CAM",
          [](SheetLayoutTest& t) {
-             chip* a = t.ChipA();
-             CAMg* g = t.Gain(*a, 14, 8, "G1");
-             Connect(PinOf(*FindIOCell(*a, "InputCell1"), "Vout"), PinOf(*g, "In"));
-             Connect(PinOf(*g, "Out"), PinOf(*FindIOCell(*a, "OutputCell1"), "Vin"));
-             NameNet(PinOf(*g, "In"), "Vin");
-             NameNet(PinOf(*g, "Out"), "Vout");
+             CAMg* g = t.Clean();
+             t.LabelOf("Vin")->SetPosition(g->GetPosition() + DPoint(1, 1));
          },
-         ""},
+         "the label of net Vin lies on CAM G1 of chip A\n"},
+        {"two labels",
+         [](SheetLayoutTest& t) {
+             t.Clean();
+             t.LabelOf("Vout")->SetPosition(t.LabelOf("Vin")->GetPosition());
+         },
+         "the labels of nets Vin and Vout overlap\n"},
         {"two chips",
          [](SheetLayoutTest& t) {
              t.ChipA();
