@@ -52,7 +52,7 @@ CHIP_MENU = 4         # "Chip Settings", "Insert New CAM", "Write Configuration 
 CHIP_SETTINGS = 0
 CHIP_DELETE = 3
 WIRE_MENU = 6         # "Connect Wire", "Reroute Wire(s)", "Wire Color", "Hide Wire Label", ...
-WIRE_COLOUR, WIRE_DELETE = 2, 5
+WIRE_COLOUR, WIRE_LABEL, WIRE_DELETE = 2, 3, 5
 COLOUR_MENU = 4       # "Yellow", "Green", "Blue", "Other..." (no "Custom" before one is chosen)
 COLOUR_OTHER = 3
 # The colour items and the colour (r, g, b) a wire is drawn in; blue, the
@@ -287,6 +287,16 @@ class SheetObjectMenus(MenuTries):
                 "the wire is drawn %s, no longer %s (%s)"
                 % (name, before[1], [around().pixel(x, 2) for x in range(5)]))
             circuit.picture(chip)[1].save_png(os.path.join(WORK, "wire-%s.png" % name))
+        # Hide Wire Label takes the net's label off the sheet, the same item
+        # again puts it back, three times.
+        shown = circuit.picture(chip)
+        for attempt in range(3):
+            for hidden in (True, False):
+                kd20.choose(kd20.context_menu(point, WIRE_MENU), WIRE_LABEL)
+                kd20.click_screen(*EMPTY_SHEET)
+                self.assertEqual(ds.wait_for(lambda: (ds.changed_box(
+                    shown[1], circuit.picture(chip)[1], shown[0]) is not None) == hidden, 5),
+                    True, "try %d: the label %s" % (attempt, "hidden" if hidden else "back"))
         ends = [contact(source, "ICam", "Out"), contact(target, "ICam", "In"),
                 contact(cam(chip, "Amp1"), "ICam", "In")]
 
