@@ -83,21 +83,20 @@ std::string DoubleText(double v) {
     return CFormat("%f", v);
 }
 
-// StrMakeF: one printf conversion, checked before it reaches the C library.
+// StrMakeF: one printf conversion, checked before it reaches the C library. The parts are
+// views into the format: the text before the conversion ("%%" still doubled), the
+// conversion itself and the text after it.
 struct FormatDirective {
-    std::string prefix, directive, suffix;
+    std::string_view prefix, directive, suffix;
     char conversion = 0; // 0 when the format has no conversion
 };
 
 bool ParseFormat(std::string_view f, FormatDirective& out, std::string& why) {
-    std::string* part = &out.prefix;
+    std::size_t partStart = 0;
     for (std::size_t i = 0; i < f.size(); ++i) {
-        if (f[i] != '%') {
-            *part += f[i];
+        if (f[i] != '%')
             continue;
-        }
         if (i + 1 < f.size() && f[i + 1] == '%') {
-            *part += "%%";
             ++i;
             continue;
         }
@@ -129,22 +128,52 @@ bool ParseFormat(std::string_view f, FormatDirective& out, std::string& why) {
             return false;
         }
         out.conversion = f[j];
-        out.directive = std::string(f.substr(i, j - i + 1));
-        part = &out.suffix;
+        out.prefix = f.substr(partStart, i - partStart);
+        out.directive = f.substr(i, j - i + 1);
+        partStart = j + 1;
         i = j;
     }
+    if (out.conversion)
+        out.suffix = f.substr(partStart);
+    else
+        out.prefix = f;
     return true;
 }
 
-std::string Unpercent(const std::string& s) {
-    std::string out;
+// The length of the text with each "%%" as one '%', and the copy of it into `to`.
+std::size_t UnpercentedSize(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i, ++n)
+        if (s[i] == '%' && i + 1 < s.size() && s[i + 1] == '%')
+            ++i;
+    return n;
+}
+char* Unpercent(std::string_view s, char* to) {
     for (std::size_t i = 0; i < s.size(); ++i) {
-        out += s[i];
+        *to++ = s[i];
         if (s[i] == '%' && i + 1 < s.size() && s[i + 1] == '%')
             ++i;
     }
-    return out;
+    return to;
 }
+
+// The conversion as a C string for snprintf (flags make it any length).
+class DirectiveText {
+public:
+    explicit DirectiveText(std::string_view d) {
+        if (d.size() < sizeof small_) {
+            std::memcpy(small_, d.data(), d.size());
+            small_[d.size()] = '\0';
+        } else {
+            large_.assign(d);
+        }
+    }
+    const char* c_str() const { return large_.empty() ? small_ : large_.c_str(); }
+
+private:
+    char small_[32];
+    std::string large_;
+};
 
 // Formats one value: kind 'i' (int or bool), 'd' (double) or 's' (string).
 bool MakeF(Slot* a, BuiltinContext& c, char kind) {
@@ -157,37 +186,39 @@ bool MakeF(Slot* a, BuiltinContext& c, char kind) {
             c.heap.Release(a[1].s);
         return c.Fail(formulex::FMX_E_ARGTYPE, "StrMakeF: " + why);
     }
-    std::string body;
+    std::string longBody; // a body that does not fit buf
+    std::string_view body;
     char buf[512];
     char conv = directive.conversion;
     bool intConv = conv && std::strchr("diouxXc", conv);
     bool dblConv = conv && std::strchr("fFeEgG", conv);
     if (!conv) {
-        body.clear();
     } else if (conv == 's') {
         std::string text = kind == 's'   ? std::string(a[1].s->View())
                            : kind == 'i' ? IntText(a[1].i)
                                          : DoubleText(a[1].d);
         // Width and precision by hand, so that long texts stay whole.
+        const std::string_view d = directive.directive;
         std::size_t width = 0, prec = std::string::npos;
         bool left = false;
         std::size_t k = 1;
-        while (k < directive.directive.size() && std::strchr("-+ #0", directive.directive[k]))
-            left |= directive.directive[k++] == '-';
-        while (k < directive.directive.size() && std::isdigit(static_cast<unsigned char>(directive.directive[k])))
-            width = width * 10 + static_cast<std::size_t>(directive.directive[k++] - '0');
-        if (k < directive.directive.size() && directive.directive[k] == '.') {
+        while (k < d.size() && std::strchr("-+ #0", d[k]))
+            left |= d[k++] == '-';
+        while (k < d.size() && std::isdigit(static_cast<unsigned char>(d[k])))
+            width = width * 10 + static_cast<std::size_t>(d[k++] - '0');
+        if (k < d.size() && d[k] == '.') {
             prec = 0;
             ++k;
-            while (k < directive.directive.size() && std::isdigit(static_cast<unsigned char>(directive.directive[k])))
-                prec = prec * 10 + static_cast<std::size_t>(directive.directive[k++] - '0');
+            while (k < d.size() && std::isdigit(static_cast<unsigned char>(d[k])))
+                prec = prec * 10 + static_cast<std::size_t>(d[k++] - '0');
         }
         if (prec != std::string::npos && text.size() > prec)
             text.resize(prec);
         if (text.size() < width)
             text = left ? text + std::string(width - text.size(), ' ')
                         : std::string(width - text.size(), ' ') + text;
-        body = text;
+        longBody = std::move(text);
+        body = longBody;
     } else if (kind == 's') {
         c.heap.Release(fmt);
         c.heap.Release(a[1].s);
@@ -196,27 +227,39 @@ bool MakeF(Slot* a, BuiltinContext& c, char kind) {
         std::int32_t v = kind == 'i' ? a[1].i : DoubleToInt(a[1].d);
         if (conv == 'c' && v == 0)
             v = ' '; // a NUL would end the text
-        std::snprintf(buf, sizeof buf, directive.directive.c_str(), v);
+        const DirectiveText d(directive.directive);
+        std::snprintf(buf, sizeof buf, d.c_str(), v);
         body = buf;
     } else if (dblConv) {
         // The directive was checked above: one double conversion and nothing else.
         const double v = kind == 'i' ? static_cast<double>(a[1].i) : a[1].d;
+        const DirectiveText d(directive.directive);
         const CLocaleScope inC;
-        const int n = std::snprintf(buf, sizeof buf, directive.directive.c_str(), v);
+        const int n = std::snprintf(buf, sizeof buf, d.c_str(), v);
         if (n < static_cast<int>(sizeof buf)) {
             body = buf;
         } else {
-            body.resize(static_cast<std::size_t>(n) + 1);
-            std::snprintf(body.data(), body.size(), directive.directive.c_str(), v);
-            body.resize(static_cast<std::size_t>(n));
+            longBody.resize(static_cast<std::size_t>(n) + 1);
+            std::snprintf(longBody.data(), longBody.size(), d.c_str(), v);
+            longBody.resize(static_cast<std::size_t>(n));
+            body = longBody;
         }
     }
-    std::string text = Unpercent(directive.prefix) + body + Unpercent(directive.suffix);
     StrObj* arg = kind == 's' ? a[1].s : nullptr;
-    bool ok = Give(a, c, text);
+    StrObj* r = c.heap.New(UnpercentedSize(directive.prefix) + body.size() +
+                           UnpercentedSize(directive.suffix));
+    if (r) {
+        char* to = Unpercent(directive.prefix, r->Data());
+        if (!body.empty())
+            std::memcpy(to, body.data(), body.size());
+        Unpercent(directive.suffix, to + body.size());
+        a[0].s = r;
+    }
     c.heap.Release(fmt);
     c.heap.Release(arg);
-    return ok;
+    if (!r)
+        return c.Fail(formulex::FMX_OUTOFMEMORY, "string too long");
+    return true;
 }
 
 std::size_t Clip(std::int32_t v, std::size_t max) {
@@ -232,19 +275,31 @@ struct LutLayout {
     std::size_t count = 0, width = 0, first = std::string::npos; // first: number field of entry 0
 };
 
+// atoi of a field of at most a few characters (no overflow possible): blanks, a sign, digits.
+int ShortFieldToInt(std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i])))
+        ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    int v = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        v = v * 10 + (t[i++] - '0');
+    return negative ? -v : v;
+}
+
 LutLayout ReadLut(std::string_view t) {
     LutLayout l;
     std::size_t p1 = t.find(';');
     if (p1 == std::string_view::npos)
         return l;
-    l.count =
-        static_cast<std::size_t>(std::max(0, std::atoi(std::string(t.substr(p1 + 1, 3)).c_str())));
+    l.count = static_cast<std::size_t>(std::max(0, ShortFieldToInt(t.substr(p1 + 1, 3))));
     std::size_t p2 = t.find(';', p1 + 1);
     std::size_t p3 = p2 == std::string_view::npos ? p2 : t.find(';', p2 + 1);
     if (p3 == std::string_view::npos)
         return l;
-    l.width =
-        static_cast<std::size_t>(std::max(0, std::atoi(std::string(t.substr(p3 + 1, 2)).c_str())));
+    l.width = static_cast<std::size_t>(std::max(0, ShortFieldToInt(t.substr(p3 + 1, 2))));
     std::size_t comma = t.find(',');
     if (comma != std::string_view::npos)
         l.first = comma + 2;
@@ -411,7 +466,7 @@ const Builtin kBuiltins[] = {
      1,
      {D},
      [](Slot* a, BuiltinContext&) {
-         a[0].i = DoubleToInt(RoundHalfAway(a[0].d));
+         a[0].i = RoundToInt(a[0].d);
          return true;
      },
      "round to an int, halves away from zero (saturating)"},

@@ -5,6 +5,7 @@
 
 #include "interpreter/EvalxCode.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,5 +64,17 @@ std::string OpcodesMarkdown();
 
 // Saturating double-to-int conversion shared by D2I and the built-ins.
 std::int32_t DoubleToInt(double v);
+// iround: the nearest int, halves away from zero; NaN gives 0, out of range saturates.
+// Within +-2^31 the whole part and the fraction are exact, so this is std::round without the
+// library call; anything else (NaN, the far ranges) goes the long way.
+inline std::int32_t RoundToInt(double v) {
+    if (v > -2147483648.0 && v < 2147483648.0) {
+        std::int64_t whole = static_cast<std::int64_t>(v);
+        const double fraction = v - static_cast<double>(whole);
+        whole += static_cast<std::int64_t>(fraction >= 0.5) - static_cast<std::int64_t>(fraction <= -0.5);
+        return whole > 2147483647 ? 2147483647 : static_cast<std::int32_t>(whole);
+    }
+    return DoubleToInt(std::round(v));
+}
 
 } // namespace evalx
