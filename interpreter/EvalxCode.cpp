@@ -68,16 +68,25 @@ SourcePos Code::PositionOf(std::size_t function, std::size_t offset) const {
 StrObj* StrHeap::New(std::size_t len) {
     if (len > 0xFFFFFFF0u || live_ + len > limit_)
         return nullptr;
-    auto* s = static_cast<StrObj*>(std::malloc(sizeof(StrObj) + len + 1));
-    if (!s)
-        return nullptr;
+    constexpr std::size_t kAlign = alignof(StrObj);
+    const std::size_t bytes = (sizeof(StrObj) + len + 1 + kAlign - 1) / kAlign * kAlign;
+    StrObj* s;
+    if (bytes <= sizeof block_ - blockUsed_) {
+        s = reinterpret_cast<StrObj*>(block_ + blockUsed_);
+        blockUsed_ += bytes;
+        s->next = s->prev = nullptr; // not in the list: the block goes with the heap
+    } else {
+        s = static_cast<StrObj*>(std::malloc(sizeof(StrObj) + len + 1));
+        if (!s)
+            return nullptr;
+        s->next = head_.next;
+        s->prev = &head_;
+        head_.next->prev = s;
+        head_.next = s;
+    }
     s->refs = 1;
     s->len = static_cast<std::uint32_t>(len);
     s->Data()[len] = '\0';
-    s->next = head_.next;
-    s->prev = &head_;
-    head_.next->prev = s;
-    head_.next = s;
     live_ += len;
     return s;
 }
@@ -90,9 +99,11 @@ StrObj* StrHeap::Make(std::string_view text) {
 }
 
 void StrHeap::Free(StrObj* s) {
+    live_ -= s->len;
+    if (InBlock(s))
+        return;
     s->prev->next = s->next;
     s->next->prev = s->prev;
-    live_ -= s->len;
     std::free(s);
 }
 
@@ -105,6 +116,7 @@ void StrHeap::FreeAll() {
     }
     head_.next = head_.prev = &head_;
     live_ = 0;
+    blockUsed_ = 0;
 }
 
 std::string Status::Description() const {
@@ -147,6 +159,81 @@ std::string Signature(const Function& f) {
 }
 
 } // namespace
+
+void FuseInstructions(Function& function) {
+    struct Pair {
+        Op first, second, fused;
+    };
+    static constexpr Pair kPairs[] = {
+#define EVALX_FUSED_PAIR(name, first, second) {Op::first, Op::second, Op::F_##name},
+        EVALX_FUSED_OPCODES(EVALX_FUSED_PAIR)
+#undef EVALX_FUSED_PAIR
+    };
+    constexpr std::size_t kFirsts = static_cast<std::size_t>(Op::Count);
+    constexpr std::size_t kSeconds = static_cast<std::size_t>(Op::FusedEnd);
+    // The fused operation of each (first, second); Count where there is none. The calls of
+    // a built-in are told by the built-in, not by a following instruction.
+    static const std::vector<Op> kTable = [] {
+        std::vector<Op> table(kFirsts * kSeconds, Op::Count);
+        for (const Pair& p : kPairs)
+            if (p.first != Op::CALLB && p.first != Op::LOOP)
+                table[static_cast<std::size_t>(p.first) * kSeconds +
+                      static_cast<std::size_t>(p.second)] = p.fused;
+        return table;
+    }();
+    static const std::pair<int, int> kCalls = [] {
+        std::size_t n = 0;
+        const Builtin* b = Builtins(&n);
+        int iround = -1, fabs = -1;
+        for (std::size_t k = 0; k < n; ++k) {
+            const bool oneDouble = b[k].paramCount == 1 && b[k].params[0] == Type::Double;
+            if (oneDouble && std::strcmp(b[k].name, "iround") == 0)
+                iround = static_cast<int>(k);
+            if (oneDouble && std::strcmp(b[k].name, "fabs") == 0)
+                fabs = static_cast<int>(k);
+        }
+        return std::pair<int, int>(iround, fabs);
+    }();
+
+    std::vector<std::uint16_t>& c = function.code;
+    std::vector<std::uint32_t> starts; // every instruction's offset
+    for (std::size_t pc = 0; pc < c.size(); pc += static_cast<std::size_t>(Width(static_cast<Op>(c[pc]))))
+        starts.push_back(static_cast<std::uint32_t>(pc));
+    if (!starts.empty() && starts.back() + Width(static_cast<Op>(c[starts.back()])) > c.size())
+        starts.pop_back(); // a cut last instruction (never made by the compiler) stays as it is
+    // From the end back, so that the instruction after each one is already in its final form.
+    for (std::size_t k = starts.size(); k-- > 0;) {
+        const std::size_t pc = starts[k];
+        const Op op = static_cast<Op>(c[pc]);
+        if (op == Op::CALLB) {
+            const int b = c[pc + 1];
+            if (b == kCalls.first)
+                c[pc] = static_cast<std::uint16_t>(Op::F_CALLB_IROUND);
+            else if (b == kCalls.second)
+                c[pc] = static_cast<std::uint16_t>(Op::F_CALLB_FABS);
+            continue;
+        }
+        if (op == Op::LOOP) {
+            const std::size_t target = c[pc + 1];
+            if (target + 1 < c.size() && UnfusedOp(static_cast<Op>(c[target])) == Op::INCL &&
+                std::binary_search(starts.begin(), starts.end(), static_cast<std::uint32_t>(target)))
+                c[pc] = static_cast<std::uint16_t>(Op::F_LOOP_INCL);
+            continue;
+        }
+        if (k + 1 >= starts.size() || static_cast<std::size_t>(op) >= kFirsts)
+            continue;
+        const std::size_t following = c[starts[k + 1]];
+        if (following >= kSeconds)
+            continue;
+        // A pair with the following fused instruction, else with its first instruction.
+        Op fused = kTable[static_cast<std::size_t>(op) * kSeconds + following];
+        if (fused == Op::Count)
+            fused = kTable[static_cast<std::size_t>(op) * kSeconds +
+                           static_cast<std::size_t>(UnfusedOp(static_cast<Op>(following)))];
+        if (fused != Op::Count)
+            c[pc] = static_cast<std::uint16_t>(fused);
+    }
+}
 
 std::string DisassembleFunction(const Code& code, std::size_t index) {
     const Function& f = code.functions[index];

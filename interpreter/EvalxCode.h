@@ -105,7 +105,9 @@ private:
 };
 
 // Strings of one run. Reaching the byte limit makes New return null; the machine turns that
-// into E_OUTOFMEMORY.
+// into E_OUTOFMEMORY. The first strings of a run are carved out of a block the heap holds
+// (a run's short texts then cost no allocation); their room is not reused when they are
+// freed, later strings are allocated one by one.
 class StrHeap {
 public:
     explicit StrHeap(std::size_t byteLimit) : limit_(byteLimit) {
@@ -130,9 +132,15 @@ public:
 
 private:
     void Free(StrObj* s);
+    bool InBlock(const StrObj* s) const {
+        const char* p = reinterpret_cast<const char*>(s);
+        return p >= block_ && p < block_ + sizeof block_;
+    }
     StrObj head_{};
     std::size_t live_ = 0;
     std::size_t limit_;
+    std::size_t blockUsed_ = 0;
+    alignas(StrObj) char block_[2048];
 };
 
 // The outcome of a compile or a run: a code (0 for success, else a Formulex or standard
@@ -155,6 +163,10 @@ struct Value {
     double d = 0;
     std::string s;
 };
+
+// Rewrites the first word of each common instruction sequence of the function's code into
+// the fused operation that runs it (EvalxOpcodes.h); lengths and offsets stay as they are.
+void FuseInstructions(Function& function);
 
 std::string Disassemble(const Code& code);
 std::string DisassembleFunction(const Code& code, std::size_t function);

@@ -1573,6 +1573,8 @@ Status Compile(std::string_view text, Code& code, const CompileOptions& options)
         return st;
     try {
         Compiler(lex, code, options).CompileProgram();
+        for (Function& f : code.functions)
+            FuseInstructions(f);
     } catch (const CompileFailure& f) {
         return f.status;
     } catch (const std::bad_alloc&) {

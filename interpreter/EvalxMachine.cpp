@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace evalx {
 
@@ -52,6 +53,61 @@ Value ToValue(Type type, const Slot& s) {
     return v;
 }
 
+// A vector whose first N elements live in the object itself, so that a short run allocates
+// nothing for them. New elements of resize are value-initialised (a Slot is zero); the
+// object must stay where it was made.
+template <class T, std::size_t N>
+class SmallVector {
+public:
+    SmallVector() = default;
+    SmallVector(const SmallVector&) = delete;
+    SmallVector& operator=(const SmallVector&) = delete;
+
+    std::size_t size() const { return size_; }
+    T* data() { return data_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T& back() { return data_[size_ - 1]; }
+    void pop_back() { --size_; }
+    void push_back(const T& v) {
+        if (size_ == Capacity())
+            Reserve(size_ * 2);
+        data_[size_++] = v;
+    }
+    void resize(std::size_t n) {
+        Reserve(n);
+        for (std::size_t i = size_; i < n; ++i)
+            data_[i] = T{};
+        size_ = n;
+    }
+    void assign(std::size_t n, const T& v) {
+        size_ = 0;
+        Reserve(n);
+        std::fill(data_, data_ + n, v);
+        size_ = n;
+    }
+
+private:
+    std::size_t Capacity() const { return heap_.empty() ? N : heap_.size(); }
+    void Reserve(std::size_t n) {
+        if (n <= Capacity())
+            return;
+        std::vector<T> grown(std::max(n, Capacity() * 2));
+        std::copy(data_, data_ + size_, grown.data());
+        heap_.swap(grown);
+        data_ = heap_.data();
+    }
+    alignas(T) unsigned char local_[N * sizeof(T)];
+    std::vector<T> heap_;
+    T* data_ = reinterpret_cast<T*>(local_);
+    std::size_t size_ = 0;
+};
+
+// The slot a reference parameter names: a global, or a slot of the stack.
+inline Slot* Deref(Slot* globals, Slot* stack, std::uint32_t r) {
+    return (r & kGlobalRef) ? globals + (r & ~kGlobalRef) : stack + r;
+}
+
 class Machine {
 public:
     Machine(const Code& code, const RunOptions& options, const std::vector<Value>* initial)
@@ -79,9 +135,9 @@ private:
     const RunOptions& options_;
     StrHeap heap_;
     const std::vector<Value>* initial_;
-    std::vector<Slot> stack_;
-    std::vector<Slot> globals_;
-    std::vector<Frame> frames_;
+    SmallVector<Slot, 64> stack_;
+    SmallVector<Slot, 64> globals_;
+    SmallVector<Frame, 16> frames_;
 };
 
 Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
@@ -93,12 +149,12 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
 
     // Globals start as 0, 0.0, false and the empty string.
     globals_.resize(code_.globals.size());
-    StrObj* empty = heap_.Make("");
-    if (!empty) {
-        status.code = formulex::FMX_OUTOFMEMORY;
-        return status;
-    }
-    empty->refs = -1; // shared by every string global; freed with the heap
+    // The empty text of every string global: a constant (never counted, never freed).
+    static struct {
+        StrObj text{-1, 0, nullptr, nullptr};
+        char nul[8] = {};
+    } emptyText;
+    StrObj* empty = &emptyText.text;
     for (std::size_t g = 0; g < globals_.size(); ++g) {
         globals_[g].d = 0;
         if (code_.globals[g].type == Type::String)
@@ -135,13 +191,15 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
     Slot* G = globals_.data();
 
     const Function& main = fns[0];
-    stack_.assign(std::max<std::size_t>(256, std::size_t(main.localCount) + main.maxStack + 8),
-                  Slot{});
-    if (stack_.size() > options_.stackLimit) {
+    // The global code gets at least 256 slots under the limit; the stack starts smaller and
+    // grows when a call needs more (within those 256 slots it always can).
+    const std::size_t mainNeed = std::size_t(main.localCount) + main.maxStack + 8;
+    if (std::max<std::size_t>(256, mainNeed) > options_.stackLimit) {
         status.code = formulex::FMX_E_STACK;
         status.detail = "the global code needs too much stack";
         return status;
     }
+    stack_.assign(std::max<std::size_t>(64, mainNeed), Slot{});
     Slot* st = stack_.data();
     Slot* bp = st;
     Slot* sp = bp + main.localCount;
@@ -151,26 +209,32 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
     std::uint64_t steps = options_.stepLimit;
     BuiltinContext ctx{heap_, 0, {}};
 
-    auto deref = [&](std::uint32_t r) -> Slot* {
-        return (r & kGlobalRef) ? G + (r & ~kGlobalRef) : st + r;
-    };
+    // Helpers take the stack pointer and give it back (a lambda holding it by reference would
+    // keep it in memory instead of a register in every instruction).
+    //
     // A string slot owns one reference to its text, wherever it lies (local, global, behind a
     // reference). Loading pushes a new reference; a store gives the old text's back and takes
     // over the popped one, or, keeping the value on the stack, adds one first, so that storing
     // a text into the slot that already holds it never frees it.
-    auto loadString = [&](const Slot& from) {
-        StrHeap::Retain(from.s);
-        (sp++)->s = from.s;
-    };
-    auto storeString = [&](Slot& to) {
-        heap_.Release(to.s);
-        to.s = (--sp)->s;
-    };
-    auto storeStringKeep = [&](Slot& to) {
-        StrHeap::Retain(sp[-1].s);
-        heap_.Release(to.s);
-        to.s = sp[-1].s;
-    };
+#define EVALX_LOAD_STRING(from)                                                                    \
+    do {                                                                                           \
+        const Slot& from_ = (from);                                                                \
+        StrHeap::Retain(from_.s);                                                                  \
+        (sp++)->s = from_.s;                                                                       \
+    } while (0)
+#define EVALX_STORE_STRING(to)                                                                     \
+    do {                                                                                           \
+        Slot& to_ = (to);                                                                          \
+        heap_.Release(to_.s);                                                                      \
+        to_.s = (--sp)->s;                                                                         \
+    } while (0)
+#define EVALX_STORE_STRING_KEEP(to)                                                                \
+    do {                                                                                           \
+        Slot& to_ = (to);                                                                          \
+        StrHeap::Retain(sp[-1].s);                                                                 \
+        heap_.Release(to_.s);                                                                      \
+        to_.s = sp[-1].s;                                                                          \
+    } while (0)
 
 #define FMX_FAIL(codeValue, text)                                                                  \
     do {                                                                                           \
@@ -184,7 +248,12 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
 #define EVALX_OP_LABEL(name, layout, pops, pushes, doc) &&L_##name,
         EVALX_OPCODES(EVALX_OP_LABEL)
 #undef EVALX_OP_LABEL
+        &&L_Count,
+#define EVALX_FUSED_LABEL(name, first, second) &&L_F_##name,
+        EVALX_FUSED_OPCODES(EVALX_FUSED_LABEL)
+#undef EVALX_FUSED_LABEL
     };
+    static_assert(std::size(kLabels) == static_cast<std::size_t>(Op::FusedEnd));
 #define DISPATCH() goto* kLabels[*ip++]
 #define CASE(name) L_##name:
     DISPATCH();
@@ -194,6 +263,211 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
     for (;;)
         switch (static_cast<Op>(*ip++)) {
 #endif
+
+    // ---- fused instructions: ip is at the first instruction's operand (or at the second
+    // instruction when the first has none); each runs both and goes past the second.
+    CASE(F_LOADL_LOADL) {
+        sp[0] = bp[ip[0]];
+        sp[1] = bp[ip[2]];
+        sp += 2;
+        ip += 3;
+        DISPATCH();
+    }
+    CASE(F_LOADL_PUSH_I) {
+        sp[0] = bp[ip[0]];
+        sp[1].d = 0;
+        sp[1].i = static_cast<std::int16_t>(ip[2]);
+        sp += 2;
+        ip += 3;
+        DISPATCH();
+    }
+    CASE(F_LOADL_I2D) {
+        sp->d = static_cast<double>(bp[ip[0]].i);
+        ++sp;
+        ip += 2;
+        DISPATCH();
+    }
+#define EVALX_FUSED_ARITH(name, from, opr)                                                         \
+    CASE(name) {                                                                                   \
+        sp[-1].d opr from[ip[0]].d;                                                                \
+        ip += 2;                                                                                   \
+        DISPATCH();                                                                                \
+    }
+    EVALX_FUSED_ARITH(F_LOADL_ADD_D, bp, +=)
+    EVALX_FUSED_ARITH(F_LOADL_SUB_D, bp, -=)
+    EVALX_FUSED_ARITH(F_LOADL_MUL_D, bp, *=)
+    EVALX_FUSED_ARITH(F_LOADL_DIV_D, bp, /=)
+    EVALX_FUSED_ARITH(F_LOADG_ADD_D, G, +=)
+    EVALX_FUSED_ARITH(F_LOADG_SUB_D, G, -=)
+    EVALX_FUSED_ARITH(F_LOADG_MUL_D, G, *=)
+    EVALX_FUSED_ARITH(F_LOADG_DIV_D, G, /=)
+    EVALX_FUSED_ARITH(F_PUSH_K_MUL_D, K, *=)
+    EVALX_FUSED_ARITH(F_PUSH_K_DIV_D, K, /=)
+#undef EVALX_FUSED_ARITH
+    CASE(F_LOADL_LT_D) {
+        bool r = sp[-1].d < bp[ip[0]].d;
+        sp[-1].d = 0;
+        sp[-1].i = r;
+        ip += 2;
+        DISPATCH();
+    }
+    CASE(F_STOREL_LOADL) {
+        bp[ip[0]] = sp[-1];
+        sp[-1] = bp[ip[2]];
+        ip += 3;
+        DISPATCH();
+    }
+    CASE(F_INCL_LOADL) {
+        Slot& v = bp[ip[0]];
+        v.i = Wrap(static_cast<std::uint32_t>(v.i) + 1u);
+        *sp++ = bp[ip[2]];
+        ip += 3;
+        DISPATCH();
+    }
+    CASE(F_LOADG_LOADG) {
+        sp[0] = G[ip[0]];
+        sp[1] = G[ip[2]];
+        sp += 2;
+        ip += 3;
+        DISPATCH();
+    }
+    CASE(F_PUSH_K_STOREG) {
+        G[ip[2]] = K[ip[0]];
+        ip += 3;
+        DISPATCH();
+    }
+    CASE(F_PUSH_I_STOREG) {
+        Slot& g = G[ip[2]];
+        g.d = 0;
+        g.i = static_cast<std::int16_t>(ip[0]);
+        ip += 3;
+        DISPATCH();
+    }
+    CASE(F_I2D_MUL_D) {
+        --sp;
+        sp[-1].d *= static_cast<double>(sp[0].i);
+        ++ip;
+        DISPATCH();
+    }
+    CASE(F_I2D_DIV_D) {
+        --sp;
+        sp[-1].d /= static_cast<double>(sp[0].i);
+        ++ip;
+        DISPATCH();
+    }
+    // A comparison and the jump on its result: the bool is never stored, as JMPF pops it.
+#define EVALX_FUSED_CMP_JMPF(name, field, opr)                                                     \
+    CASE(name) {                                                                                   \
+        sp -= 2;                                                                                   \
+        if (!(sp[0].field opr sp[1].field))                                                        \
+            ip = codeBase + ip[1];                                                                 \
+        else                                                                                       \
+            ip += 2;                                                                               \
+        DISPATCH();                                                                                \
+    }
+    EVALX_FUSED_CMP_JMPF(F_EQ_D_JMPF, d, ==)
+    EVALX_FUSED_CMP_JMPF(F_NE_D_JMPF, d, !=)
+    EVALX_FUSED_CMP_JMPF(F_LT_D_JMPF, d, <)
+    EVALX_FUSED_CMP_JMPF(F_LE_D_JMPF, d, <=)
+    EVALX_FUSED_CMP_JMPF(F_GT_D_JMPF, d, >)
+    EVALX_FUSED_CMP_JMPF(F_GE_D_JMPF, d, >=)
+    // An int comparison and the jump on it, with the right side an immediate and the left
+    // side a local: the jump on a false result pops the bool; the one that keeps a true
+    // result (the left side of ||) leaves it on the stack.
+#define EVALX_FUSED_CMP_I(cmp, opr)                                                                \
+    EVALX_FUSED_CMP_JMPF(F_##cmp##_JMPF, i, opr)                                                   \
+    CASE(F_PUSH_I_##cmp##_JMPF) {                                                                  \
+        --sp;                                                                                      \
+        if (!(sp[0].i opr static_cast<std::int16_t>(ip[0])))                                       \
+            ip = codeBase + ip[3];                                                                 \
+        else                                                                                       \
+            ip += 4;                                                                               \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_LOADL_PUSH_I_##cmp##_JMPF) {                                                            \
+        if (!(bp[ip[0]].i opr static_cast<std::int16_t>(ip[2])))                                   \
+            ip = codeBase + ip[5];                                                                 \
+        else                                                                                       \
+            ip += 6;                                                                               \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_##cmp##_JMPT_K) {                                                                       \
+        --sp;                                                                                      \
+        if (sp[-1].i opr sp[0].i) {                                                                \
+            sp[-1].d = 0;                                                                          \
+            sp[-1].i = 1;                                                                          \
+            ip = codeBase + ip[1];                                                                 \
+        } else {                                                                                   \
+            --sp;                                                                                  \
+            ip += 2;                                                                               \
+        }                                                                                          \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_PUSH_I_##cmp##_JMPT_K) {                                                                \
+        if (sp[-1].i opr static_cast<std::int16_t>(ip[0])) {                                       \
+            sp[-1].d = 0;                                                                          \
+            sp[-1].i = 1;                                                                          \
+            ip = codeBase + ip[3];                                                                 \
+        } else {                                                                                   \
+            --sp;                                                                                  \
+            ip += 4;                                                                               \
+        }                                                                                          \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_LOADL_PUSH_I_##cmp##_JMPT_K) {                                                          \
+        if (bp[ip[0]].i opr static_cast<std::int16_t>(ip[2])) {                                    \
+            sp->d = 0;                                                                             \
+            sp->i = 1;                                                                             \
+            ++sp;                                                                                  \
+            ip = codeBase + ip[5];                                                                 \
+        } else {                                                                                   \
+            ip += 6;                                                                               \
+        }                                                                                          \
+        DISPATCH();                                                                                \
+    }
+    EVALX_FUSED_CMP_I(EQ_I, ==)
+    EVALX_FUSED_CMP_I(NE_I, !=)
+    EVALX_FUSED_CMP_I(LT_I, <)
+    EVALX_FUSED_CMP_I(LE_I, <=)
+    EVALX_FUSED_CMP_I(GT_I, >)
+    EVALX_FUSED_CMP_I(GE_I, >=)
+#undef EVALX_FUSED_CMP_I
+#undef EVALX_FUSED_CMP_JMPF
+    // LOOP charged as LOOP, then the INCL at its target.
+    CASE(F_LOOP_INCL) {
+        std::uint64_t cost = static_cast<std::uint64_t>(ip - codeBase) + 1 - *ip;
+        if (steps <= cost) {
+            ++ip;
+            FMX_FAIL(formulex::FMX_ABORT, "the program ran longer than its step limit");
+        }
+        steps -= cost;
+        ip = codeBase + *ip;
+        Slot& v = bp[ip[1]];
+        v.i = Wrap(static_cast<std::uint32_t>(v.i) + 1u);
+        ip += 2;
+        DISPATCH();
+    }
+    CASE(F_CALLB_IROUND) {
+        sp[-1].i = RoundToInt(sp[-1].d);
+        ++ip;
+        DISPATCH();
+    }
+    CASE(F_CALLB_FABS) {
+        sp[-1].d = std::fabs(sp[-1].d);
+        ++ip;
+        DISPATCH();
+    }
+    CASE(F_I2D_AT_DIV_D) {
+        Slot& v = sp[-1 - static_cast<int>(ip[0])];
+        v.d = static_cast<double>(v.i);
+        --sp;
+        sp[-1].d /= sp[0].d;
+        ip += 2;
+        DISPATCH();
+    }
+    CASE(Count) {
+        FMX_FAIL(formulex::FMX_E_INTERNALTYPE, "unknown operation");
+    }
 
     CASE(NOP) {
         DISPATCH();
@@ -230,7 +504,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(LOADL_S) {
-        loadString(bp[*ip++]);
+        EVALX_LOAD_STRING(bp[*ip++]);
         DISPATCH();
     }
     CASE(STOREL) {
@@ -238,7 +512,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(STOREL_S) {
-        storeString(bp[*ip++]);
+        EVALX_STORE_STRING(bp[*ip++]);
         DISPATCH();
     }
     CASE(STOREL_K) {
@@ -246,7 +520,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(STOREL_SK) {
-        storeStringKeep(bp[*ip++]);
+        EVALX_STORE_STRING_KEEP(bp[*ip++]);
         DISPATCH();
     }
     CASE(LOADG) {
@@ -254,7 +528,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(LOADG_S) {
-        loadString(G[*ip++]);
+        EVALX_LOAD_STRING(G[*ip++]);
         DISPATCH();
     }
     CASE(STOREG) {
@@ -262,7 +536,7 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(STOREG_S) {
-        storeString(G[*ip++]);
+        EVALX_STORE_STRING(G[*ip++]);
         DISPATCH();
     }
     CASE(STOREG_K) {
@@ -270,31 +544,31 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         DISPATCH();
     }
     CASE(STOREG_SK) {
-        storeStringKeep(G[*ip++]);
+        EVALX_STORE_STRING_KEEP(G[*ip++]);
         DISPATCH();
     }
     CASE(LOADR) {
-        *sp++ = *deref(bp[*ip++].ref);
+        *sp++ = *Deref(G, st, bp[*ip++].ref);
         DISPATCH();
     }
     CASE(LOADR_S) {
-        loadString(*deref(bp[*ip++].ref));
+        EVALX_LOAD_STRING(*Deref(G, st, bp[*ip++].ref));
         DISPATCH();
     }
     CASE(STORER) {
-        *deref(bp[*ip++].ref) = *--sp;
+        *Deref(G, st, bp[*ip++].ref) = *--sp;
         DISPATCH();
     }
     CASE(STORER_S) {
-        storeString(*deref(bp[*ip++].ref));
+        EVALX_STORE_STRING(*Deref(G, st, bp[*ip++].ref));
         DISPATCH();
     }
     CASE(STORER_K) {
-        *deref(bp[*ip++].ref) = sp[-1];
+        *Deref(G, st, bp[*ip++].ref) = sp[-1];
         DISPATCH();
     }
     CASE(STORER_SK) {
-        storeStringKeep(*deref(bp[*ip++].ref));
+        EVALX_STORE_STRING_KEEP(*Deref(G, st, bp[*ip++].ref));
         DISPATCH();
     }
     CASE(REFL) {
@@ -681,6 +955,9 @@ failed : {
 #undef DISPATCH
 #undef CASE
 #undef FMX_FAIL
+#undef EVALX_LOAD_STRING
+#undef EVALX_STORE_STRING
+#undef EVALX_STORE_STRING_KEEP
 }
 
 } // namespace

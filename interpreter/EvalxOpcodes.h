@@ -116,14 +116,87 @@
     X(RETM, TYPE, 1, 0, "end the global code with a result of the operand's type")                 \
     X(HALT, NONE, 0, 0, "end the global code without a result")
 
+// Fused instructions: the machine's own, never emitted by the compiler's code generator nor
+// shown by the disassembler. Once a program is compiled, FuseInstructions rewrites the opcode
+// word of the first instruction of a common sequence into one of these and leaves every other
+// word as it was: code lengths, offsets, jump targets, positions and step charges stay the
+// same, a jump into the middle of a sequence runs its instructions one by one, and the
+// disassembler shows the first instruction's own name.
+//
+// X(name, first, second): the fused one runs the instruction `first` and then `second`, which
+// is an instruction or itself a fused one (the pass goes from the end of the code back).
+// The built-ins iround(double) and fabs(double) also have a call of their own, and a loop's
+// back jump to an INCL (a for loop's step) runs that INCL too.
+#define EVALX_CMP_I_FUSED(X, cmp)                                                                  \
+    X(cmp##_JMPF, cmp, JMPF)                                                                       \
+    X(PUSH_I_##cmp##_JMPF, PUSH_I, F_##cmp##_JMPF)                                                 \
+    X(LOADL_PUSH_I_##cmp##_JMPF, LOADL, F_PUSH_I_##cmp##_JMPF)                                     \
+    X(cmp##_JMPT_K, cmp, JMPT_K)                                                                   \
+    X(PUSH_I_##cmp##_JMPT_K, PUSH_I, F_##cmp##_JMPT_K)                                             \
+    X(LOADL_PUSH_I_##cmp##_JMPT_K, LOADL, F_PUSH_I_##cmp##_JMPT_K)
+#define EVALX_FUSED_OPCODES(X)                                                                     \
+    EVALX_CMP_I_FUSED(X, EQ_I)                                                                     \
+    EVALX_CMP_I_FUSED(X, NE_I)                                                                     \
+    EVALX_CMP_I_FUSED(X, LT_I)                                                                     \
+    EVALX_CMP_I_FUSED(X, LE_I)                                                                     \
+    EVALX_CMP_I_FUSED(X, GT_I)                                                                     \
+    EVALX_CMP_I_FUSED(X, GE_I)                                                                     \
+    X(LOOP_INCL, LOOP, INCL)                                                                       \
+    X(CALLB_IROUND, CALLB, CALLB)                                                                  \
+    X(CALLB_FABS, CALLB, CALLB)                                                                    \
+    X(I2D_AT_DIV_D, I2D_AT, DIV_D)                                                                 \
+    X(LOADL_LOADL, LOADL, LOADL)                                                                   \
+    X(LOADL_PUSH_I, LOADL, PUSH_I)                                                                 \
+    X(LOADL_I2D, LOADL, I2D)                                                                       \
+    X(LOADL_ADD_D, LOADL, ADD_D)                                                                   \
+    X(LOADL_SUB_D, LOADL, SUB_D)                                                                   \
+    X(LOADL_MUL_D, LOADL, MUL_D)                                                                   \
+    X(LOADL_DIV_D, LOADL, DIV_D)                                                                   \
+    X(LOADL_LT_D, LOADL, LT_D)                                                                     \
+    X(STOREL_LOADL, STOREL, LOADL)                                                                 \
+    X(INCL_LOADL, INCL, LOADL)                                                                     \
+    X(LOADG_LOADG, LOADG, LOADG)                                                                   \
+    X(LOADG_ADD_D, LOADG, ADD_D)                                                                   \
+    X(LOADG_SUB_D, LOADG, SUB_D)                                                                   \
+    X(LOADG_MUL_D, LOADG, MUL_D)                                                                   \
+    X(LOADG_DIV_D, LOADG, DIV_D)                                                                   \
+    X(PUSH_K_STOREG, PUSH_K, STOREG)                                                               \
+    X(PUSH_K_MUL_D, PUSH_K, MUL_D)                                                                 \
+    X(PUSH_K_DIV_D, PUSH_K, DIV_D)                                                                 \
+    X(PUSH_I_STOREG, PUSH_I, STOREG)                                                               \
+    X(I2D_MUL_D, I2D, MUL_D)                                                                       \
+    X(I2D_DIV_D, I2D, DIV_D)                                                                       \
+    X(EQ_D_JMPF, EQ_D, JMPF)                                                                       \
+    X(NE_D_JMPF, NE_D, JMPF)                                                                       \
+    X(LT_D_JMPF, LT_D, JMPF)                                                                       \
+    X(LE_D_JMPF, LE_D, JMPF)                                                                       \
+    X(GT_D_JMPF, GT_D, JMPF)                                                                       \
+    X(GE_D_JMPF, GE_D, JMPF)
+
 namespace evalx {
 
 enum class Op : std::uint16_t {
 #define EVALX_OP_ENUM(name, layout, pops, pushes, doc) name,
     EVALX_OPCODES(EVALX_OP_ENUM)
 #undef EVALX_OP_ENUM
-        Count
+        Count,
+#define EVALX_FUSED_ENUM(name, first, second) F_##name,
+    EVALX_FUSED_OPCODES(EVALX_FUSED_ENUM)
+#undef EVALX_FUSED_ENUM
+        FusedEnd
 };
+
+// The first instruction of a fused one (any other operation is its own).
+inline constexpr Op kFusedFirst[] = {
+#define EVALX_FUSED_FIRST(name, first, second) Op::first,
+    EVALX_FUSED_OPCODES(EVALX_FUSED_FIRST)
+#undef EVALX_FUSED_FIRST
+};
+inline Op UnfusedOp(Op op) {
+    return op > Op::Count && op < Op::FusedEnd ? kFusedFirst[static_cast<std::uint16_t>(op) -
+                                         static_cast<std::uint16_t>(Op::Count) - 1]
+                           : op;
+}
 
 enum class Layout : std::uint8_t {
     NONE,
@@ -152,8 +225,9 @@ inline constexpr OpInfo kOpInfo[] = {
 #undef EVALX_OP_INFO
 };
 
+// A fused operation answers for the first instruction it runs.
 inline const OpInfo& Info(Op op) {
-    return kOpInfo[static_cast<std::uint16_t>(op)];
+    return kOpInfo[static_cast<std::uint16_t>(UnfusedOp(op))];
 }
 inline int Width(Op op) {
     return Info(op).layout == Layout::NONE ? 1 : 2;
