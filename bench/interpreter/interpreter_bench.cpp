@@ -2,6 +2,7 @@
 // program) and one interpreted simulation step, in EvalX and, side by side, the same
 // computation in Lua 5.4. The programs live in interpreter/tests/scripts (the test suite
 // checks their results) and bench/interpreter (the Lua forms, which give the same texts).
+// RunRatio prints EvalX's run time over Lua's for each program, measured in one run.
 #include "interpreter/EvalxCompiler.h"
 #include "interpreter/EvalxMachine.h"
 #include "interpreter/client/Interpret.h"
@@ -15,11 +16,20 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace {
+
+// The CPU time of this thread: what the code cost, not what other programs on the machine took.
+std::chrono::nanoseconds ThreadTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -136,8 +146,59 @@ void LuaRunOnly(benchmark::State& state, const char* name) {
     lua_close(L);
 }
 
+// EvalX's run and Lua's run of the same program, alternating in one benchmark, so that both
+// meet the same machine load: run_ratio is EvalX's time over Lua's (the aim is at most 0.5).
+// Each timing covers `batch` runs, so that the clock's own cost stays out of short programs.
+void RunRatio(benchmark::State& state, const char* name, int batch) {
+    const std::string luaName = std::string(name) + ".lua";
+    evalx::Code code;
+    evalx::Compile(Program(name), code);
+    const std::string& text = Program(luaName.c_str());
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaL_loadbuffer(L, text.data(), text.size(), name);
+    int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+    std::chrono::nanoseconds evalxTime{}, luaTime{};
+    auto runEvalx = [&] {
+        auto start = ThreadTime();
+        for (int k = 0; k < batch; ++k) {
+            evalx::Value v;
+            evalx::Status st = evalx::Run(code, {}, &v);
+            benchmark::DoNotOptimize(st);
+            benchmark::DoNotOptimize(v);
+        }
+        evalxTime += ThreadTime() - start;
+    };
+    auto runLua = [&] {
+        auto start = ThreadTime();
+        for (int k = 0; k < batch; ++k) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+            lua_pcall(L, 0, 1, 0);
+            lua_pop(L, 1);
+        }
+        luaTime += ThreadTime() - start;
+    };
+    // One of each after the other, in both orders, so that neither always runs first.
+    for (auto _ : state) {
+        runEvalx();
+        runLua();
+        runLua();
+        runEvalx();
+    }
+    lua_close(L);
+    const double runs = 2.0 * batch * static_cast<double>(state.iterations());
+    if (luaTime.count() > 0 && runs > 0) {
+        state.counters["run_ratio"] = std::chrono::duration<double>(evalxTime) /
+                                      std::chrono::duration<double>(luaTime);
+        state.counters["evalx_us"] = std::chrono::duration<double, std::micro>(evalxTime).count() / runs;
+        state.counters["lua_us"] = std::chrono::duration<double, std::micro>(luaTime).count() / runs;
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(RunRatio, dialog, "dialog", 1);
+BENCHMARK_CAPTURE(RunRatio, sim_step, "sim", 32);
 BENCHMARK_CAPTURE(EvalxCompileRun, dialog, "dialog");
 BENCHMARK_CAPTURE(LuaLoadRun, dialog, "dialog.lua");
 BENCHMARK_CAPTURE(EvalxInterpret, dialog, "dialog");
