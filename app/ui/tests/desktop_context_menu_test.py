@@ -371,6 +371,10 @@ class ProbeMenus(MenuTries):
                 "waveform %d" % waveform)
         # Its settings dialog opens from the menu (and Esc closes it).
         self.dialog_opens_and_closes(point, GENERATOR_MENU, 0, "Signal Generator Control")
+        # "Delete Signal Generator", the last item, takes it off the pin.
+        kd20.choose(kd20.context_menu(point, GENERATOR_MENU), GENERATOR_MENU - 1)
+        self.assertTrue(ds.wait_for(lambda: int(kd20.get(
+            generators, "ISignalGenerators", "Count")) == 0, 10), "the generator is deleted")
 
 
 if __name__ == "__main__":
