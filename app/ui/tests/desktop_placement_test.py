@@ -123,6 +123,21 @@ class NewCamPlacement(unittest.TestCase):
         self.assertTrue(ds.wait_for(lambda: kd20.status() == "For Help, Press F1", 10),
                         "Esc ends the placement: " + kd20.status())
 
+    def test_insert_new_cam_in_the_chip_s_menu_opens_the_browser(self):
+        chip = kd20.chips()[0]
+        left, top, width, height = sheet.box(*box_of(chip, "IChip"))
+        point = (left + width * 3 // 10, top + height * 85 // 100)  # the empty lower left
+        for attempt in range(3):
+            # "Chip Settings", "Insert New CAM", "Write Configuration ...", "Delete Chip".
+            menu = kd20.context_menu(point, 4)
+            self.assertIsNotNone(menu, "try %d: the chip's menu" % attempt)
+            before = set(kd20.windows())
+            kd20.choose(menu, 1)
+            window, _, row = self.browser(before)
+            kd20.click_screen(*row[3])  # Close
+            self.assertTrue(ds.wait_for(lambda: window not in kd20.windows(), 10),
+                            "try %d: Close closes the browser" % attempt)
+
     def test_the_new_cam_shows_only_where_it_is_dropped(self):
         chip = kd20.chips()[0]
         left, top, width, height = sheet.box(*box_of(chip, "IChip"))
