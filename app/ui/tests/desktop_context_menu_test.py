@@ -3,8 +3,9 @@
 
 KD20 on an X server of the test's own (desktop_session.py): for each kind of
 object that has a menu (a CAM, an IO cell, a chip, a wire, a label, an
-oscilloscope probe, a signal generator) the right button opens its menu, a
-click on one of its commands, and the command has its effect, three times.
+oscilloscope probe, a signal generator; also two selected CAMs and the empty
+sheet) the right button opens its menu, a click on one of its commands, and
+the command has its effect, three times.
 A popup menu takes the keyboard while it shows: that must not end the edit
 state and clear the selection before the command runs.
 
@@ -45,6 +46,8 @@ CAM_SETTINGS = 0
 CAM_C_CODE, CAM_LOCK, CAM_CHIP_SETTINGS, CAM_DELETE, CAM_SAVE = 1, 3, 4, 7, 8
 LOCK_MENU = 6         # "Lock CAM in Present Physical CAB", "CAM Not Locked ...", four CABs
 LOCK_PRESENT, LOCK_NONE = 0, 1
+SHEET_MENU = 8        # "Insert New Chip", "InsertNew CAM", ..., "Select All", ..., "Preferences..."
+SHEET_SELECT_ALL, SHEET_PREFERENCES = 5, 7
 SEVERAL_CAMS_MENU = 4  # "Cut", "Copy", "Delete", "Chip Settings" (two CAMs of a chip)
 SEVERAL_COPY = 1
 IO_CELL_MENU = 8      # the CAM's menu without "Lock CAM Location"
@@ -253,6 +256,22 @@ class SheetObjectMenus(MenuTries):
                             "try %d: Copy (%s)" % (attempt, kd20.status()))
             self.assertTrue(all(bool(kd20.get(c, "ICam", "Selected")) for c in (gain, halver)),
                             "try %d: the selection stays" % attempt)
+
+    def test_the_empty_sheet_s_select_all_and_preferences(self):
+        chip = first_chip()
+        cams = [cam(chip, name) for name in ("Gain1", "SCGain1", "Amp1")]
+
+        def selected():
+            return [bool(kd20.get(c, "ICam", "Selected")) for c in cams]
+
+        for attempt in range(3):
+            kd20.click_screen(*EMPTY_SHEET)  # nothing selected
+            self.assertTrue(ds.wait_for(lambda: not any(selected()), 5), "try %d" % attempt)
+            kd20.choose(kd20.context_menu(EMPTY_SHEET, SHEET_MENU), SHEET_SELECT_ALL)
+            self.assertTrue(ds.wait_for(lambda: all(selected()), 5),
+                            "try %d: Select All selects every CAM" % attempt)
+        kd20.click_screen(*EMPTY_SHEET)
+        self.dialog_opens_and_closes(EMPTY_SHEET, SHEET_MENU, SHEET_PREFERENCES, "Preferences")
 
     def test_io_cell_settings(self):
         chip = first_chip()
