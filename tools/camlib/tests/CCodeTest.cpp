@@ -7,10 +7,12 @@
 // configuration memory, leaves exactly the memory KD20 routes for the new values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <sys/wait.h>
@@ -63,16 +65,23 @@ double Levels(int k) {
     return ((k % 40) - 20) / 16.0;
 }
 
+// The gains a host loads into a gain table (multiples of 1/8, exact in the table's text).
+double Gains(int k) {
+    return (k % 50) / 8.0;
+}
+
 struct Example {
     // The example, or a copy of it with the CAM's `prepare` choices; or a module of the
     // installed library ("KorvaneZephan/WaveformTable.cam"), alone on a new chip of its
-    // family (KV641R4, KV672R4) whose clock 0 runs at 1 MHz, its CAM named `cam`.
+    // family (KV641R4, KV672R4; KV675R4 for KorvaneNimbSE) whose clock 0 runs at 1 MHz, its
+    // CAM named `cam`.
     const char* file;
     const char* chip; // the chip's name on the sheet, so its C name is kv_<chip>
     bool nimb;
     const char* cam; // the CAM's instance name
     std::vector<Call> calls;
-    std::map<std::string, int> prepare; // radio choices (from 0) made before the code
+    // Radio choices (from 0) and values made before the code, in the order of their names.
+    std::map<std::string, double> prepare = {};
 };
 
 // Every row changes at least one capacitor, comparator or table byte of the circuit as saved.
@@ -278,8 +287,466 @@ const std::vector<Example>& Examples() {
              {"r = kv_WaveformTable_SetDualFrequency(kv_Nimb_Wave1, 2.5);", {{"F", 2.5}}},
          },
          {{"shape", 4}, {"dual", 1}}},
+        // The gain stages of each family: one capacitor pair.
+        {"KorvaneZephan/GainHalfCycle.cam",
+         "Zephan",
+         false,
+         "Gain1",
+         {
+             {"r = kv_GainHalfCycle_SetGain(kv_Zephan_Gain1, 3.7);", {{"Gain", 3.7}}},
+             {"r = kv_GainHalfCycle_SetGain(kv_Zephan_Gain1, 250);", {{"Gain", 250}}},
+         }},
+        {"KorvaneNimb/GainHalfCycle.cam",
+         "Nimb",
+         true,
+         "Gain1",
+         {
+             {"r = kv_GainHalfCycle_SetGain(kv_Nimb_Gain1, 0.37);", {{"Gain", 0.37}}},
+         }},
+        {"KorvaneNimbSE/GainHalfCycle.cam",
+         "Nimb",
+         true,
+         "Gain1",
+         {
+             {"r = kv_GainHalfCycle_SetGain(kv_Nimb_Gain1, 12);", {{"Gain", 12}}},
+         }},
+        {"KorvaneZephan/GainHold.cam",
+         "Zephan",
+         false,
+         "Gain1",
+         {
+             {"r = kv_GainHold_SetGain(kv_Zephan_Gain1, 5.5);", {{"Gain", 5.5}}},
+         }},
+        {"KorvaneNimb/GainHold.cam",
+         "Nimb",
+         true,
+         "Gain1",
+         {
+             {"r = kv_GainHold_SetGain(kv_Nimb_Gain1, 0.01);", {{"Gain", 0.01}}},
+         }},
+        {"KorvaneNimbSE/GainHold.cam",
+         "Nimb",
+         true,
+         "Gain1",
+         {
+             {"r = kv_GainHold_SetGain(kv_Nimb_Gain1, 64);", {{"Gain", 64}}},
+         }},
+        {"KorvaneZephan/Differentiator.cam",
+         "Zephan",
+         false,
+         "Diff1",
+         {
+             {"r = kv_Differentiator_SetGain(kv_Zephan_Diff1, 2.2);", {{"Gain", 2.2}}},
+         }},
+        {"KorvaneNimb/Differentiator.cam",
+         "Nimb",
+         true,
+         "Diff1",
+         {
+             {"r = kv_Differentiator_SetGain(kv_Nimb_Diff1, 0.005);", {{"Gain", 0.005}}},
+         }},
+        // The sums: the gains of the inputs in use and the one feedback capacitor.
+        {"KorvaneZephan/SumInv.cam",
+         "Zephan",
+         false,
+         "Sum1",
+         {
+             {"r = kv_SumInv_SetGains(kv_Zephan_Sum1, 1.5, 0.25);", {{"G1", 1.5}, {"G2", 0.25}}},
+         }},
+        {"KorvaneZephan/SumInv.cam",
+         "Zephan",
+         false,
+         "Sum1",
+         {
+             {"r = kv_SumInv_SetThreeGains(kv_Zephan_Sum1, 2, 0.5, 7);",
+              {{"G1", 2}, {"G2", 0.5}, {"G3", 7}}},
+         },
+         {{"in3", 1}}},
+        {"KorvaneNimb/SumInv.cam",
+         "Nimb",
+         true,
+         "Sum1",
+         {
+             {"r = kv_SumInv_SetGains(kv_Nimb_Sum1, 3, 0.1);", {{"G1", 3}, {"G2", 0.1}}},
+         }},
+        {"KorvaneZephan/Sum.cam",
+         "Zephan",
+         false,
+         "Sum1",
+         {
+             {"r = kv_Sum_SetGains(kv_Zephan_Sum1, 2.5, 0.4);", {{"G1", 2.5}, {"G2", 0.4}}},
+         }},
+        {"KorvaneZephan/Sum.cam",
+         "Zephan",
+         false,
+         "Sum1",
+         {
+             {"r = kv_Sum_SetGainsWith3(kv_Zephan_Sum1, 1, 2, 3);", {{"G2", 2}, {"G3", 3}}},
+         },
+         {{"in3", 1}}},
+        {"KorvaneZephan/Sum.cam",
+         "Zephan",
+         false,
+         "Sum1",
+         {
+             {"r = kv_Sum_SetGainsWith4(kv_Zephan_Sum1, 0.5, 1.5, 4);",
+              {{"G1", 0.5}, {"G2", 1.5}, {"G4", 4}}},
+         },
+         {{"in4", 2}}},
+        {"KorvaneZephan/Sum.cam",
+         "Zephan",
+         false,
+         "Sum1",
+         {
+             {"r = kv_Sum_SetAllGains(kv_Zephan_Sum1, 1, 2, 0.5, 8);",
+              {{"G2", 2}, {"G3", 0.5}, {"G4", 8}}},
+         },
+         {{"in3", 2}, {"in4", 1}}},
+        {"KorvaneNimb/Sum.cam",
+         "Nimb",
+         true,
+         "Sum1",
+         {
+             {"r = kv_Sum_SetGains(kv_Nimb_Sum1, 6, 0.75);", {{"G1", 6}, {"G2", 0.75}}},
+         }},
+        // The first-order filters: the corner within what clock A allows (0.62 to 110 kHz
+        // at 1 MHz), the gain.
+        {"KorvaneZephan/FilterBilinear.cam",
+         "Zephan",
+         false,
+         "Filter1",
+         {
+             {"r = kv_FilterBilinear_SetLowPass(kv_Zephan_Filter1, 5, 2);", {{"Fc", 5}, {"Gain", 2}}},
+             {"r = kv_FilterBilinear_SetLowPass(kv_Zephan_Filter1, 200, 1);", {{"Fc", 200}}},
+         }},
+        {"KorvaneZephan/FilterBilinear.cam",
+         "Zephan",
+         false,
+         "Filter1",
+         {
+             {"r = kv_FilterBilinear_SetHighPass(kv_Zephan_Filter1, 0.5, 0.5);",
+              {{"Fc", 0.5}, {"Gain", 0.5}}},
+         },
+         {{"filt", 1}}},
+        {"KorvaneZephan/FilterBilinear.cam",
+         "Zephan",
+         false,
+         "Filter1",
+         {
+             {"r = kv_FilterBilinear_SetAllPass(kv_Zephan_Filter1, 10);", {{"Fc", 10}}},
+         },
+         {{"filt", 2}}},
+        {"KorvaneNimb/FilterBilinear.cam",
+         "Nimb",
+         true,
+         "Filter1",
+         {
+             {"r = kv_FilterBilinear_SetLowPass(kv_Nimb_Filter1, 0.8, 3);", {{"Fc", 0.8}, {"Gain", 3}}},
+         }},
+        {"KorvaneNimb/FilterBilinear.cam",
+         "Nimb",
+         true,
+         "Filter1",
+         {
+             {"r = kv_FilterBilinear_SetHighPass(kv_Nimb_Filter1, 4, 1.5);", {{"Fc", 4}, {"Gain", 1.5}}},
+         },
+         {{"filt", 1}}},
+        {"KorvaneNimbSE/FilterBilinear.cam",
+         "Nimb",
+         true,
+         "Filter1",
+         {
+             {"r = kv_FilterBilinear_SetAllPass(kv_Nimb_Filter1, 20);", {{"Fc", 20}}},
+         },
+         {{"filt", 2}}},
+        {"KorvaneZephan/FilterLowFreqBilinear.cam",
+         "Zephan",
+         false,
+         "Filter1",
+         {
+             {"r = kv_FilterLowFreqBilinear_SetBilinearLowPass(kv_Zephan_Filter1, 3, 2);",
+              {{"Fc", 3}, {"Gain", 2}}},
+         },
+         {{"filt", 3}}},
+        {"KorvaneNimb/FilterLowFreqBilinear.cam",
+         "Nimb",
+         true,
+         "Filter1",
+         {
+             {"r = kv_FilterLowFreqBilinear_SetHighPass(kv_Nimb_Filter1, 1.2, 0.7);",
+              {{"Fc", 1.2}, {"Gain", 0.7}}},
+         },
+         {{"filt", 1}}},
+        {"KorvaneNimbSE/FilterLowFreqBilinear.cam",
+         "Nimb",
+         true,
+         "Filter1",
+         {
+             {"r = kv_FilterLowFreqBilinear_SetLowPass(kv_Nimb_Filter1, 0.7, 4);",
+              {{"Fc", 0.7}, {"Gain", 4}}},
+         }},
+        // The integrators: the unity-gain frequency (1 MHz / 2 pi x 255 to 1 MHz / 2 pi).
+        {"KorvaneZephan/Integrator.cam",
+         "Zephan",
+         false,
+         "Int1",
+         {
+             {"r = kv_Integrator_SetUnityGainFrequency(kv_Zephan_Int1, 5);", {{"Fu", 5}}},
+             {"r = kv_Integrator_SetUnityGainFrequency(kv_Zephan_Int1, 500);", {{"Fu", 500}}},
+         }},
+        {"KorvaneNimb/Integrator.cam",
+         "Nimb",
+         true,
+         "Int1",
+         {
+             {"r = kv_Integrator_SetUnityGainFrequency(kv_Nimb_Int1, 2.5);", {{"Fu", 2.5}}},
+         }},
+        {"KorvaneNimb/Integrator.cam",
+         "Nimb",
+         true,
+         "Int1",
+         {
+             {"r = kv_Integrator_SetPositiveThreshold(kv_Nimb_Int1, 1.2);", {{"vref", 1.2}}},
+             {"r = kv_Integrator_SetUnityGainFrequency(kv_Nimb_Int1, 0.4);", {{"Fu", 0.4}}},
+         },
+         {{"ctrl", 3}}},
+        {"KorvaneNimb/Integrator.cam",
+         "Nimb",
+         true,
+         "Int1",
+         {
+             {"r = kv_Integrator_SetNegativeThreshold(kv_Nimb_Int1, -1.5);", {{"vref", -1.5}}},
+             {"r = kv_Integrator_SetNegativeThreshold(kv_Nimb_Int1, 0.7);", {{"vref", -2.0 / 255}}},
+         },
+         {{"ctrl", 3}, {"vref", -0.5}}},
+        // The internal references (DC levels) the control input is compared with.
+        {"KorvaneZephan/GainSwitchable.cam",
+         "Zephan",
+         false,
+         "Gain1",
+         {
+             {"r = kv_GainSwitchable_SetGain(kv_Zephan_Gain1, 6);", {{"Gain", 6}}},
+         }},
+        {"KorvaneZephan/GainSwitchable.cam",
+         "Zephan",
+         false,
+         "Gain1",
+         {
+             {"r = kv_GainSwitchable_SetPositiveThreshold(kv_Zephan_Gain1, 1.7);", {{"vref", 1.7}}},
+             {"r = kv_GainSwitchable_SetPositiveThreshold(kv_Zephan_Gain1, 3.5);", {{"vref", 3}}},
+             {"r = kv_GainSwitchable_SetGain(kv_Zephan_Gain1, 0.2);", {{"Gain", 0.2}}},
+         },
+         {{"ctrl", 2}}},
+        {"KorvaneNimb/GainSwitchable.cam",
+         "Nimb",
+         true,
+         "Gain1",
+         {
+             {"r = kv_GainSwitchable_SetNegativeThreshold(kv_Nimb_Gain1, -0.3);", {{"vref", -0.3}}},
+         },
+         {{"ctrl", 2}, {"vref", -1}}},
+        {"KorvaneZephan/SampleHold.cam",
+         "Zephan",
+         false,
+         "Hold1",
+         {
+             {"r = kv_SampleHold_SetPositiveThreshold(kv_Zephan_Hold1, 2.2);", {{"vref", 2.2}}},
+         },
+         {{"ctrl", 2}}},
+        {"KorvaneNimb/SampleHold.cam",
+         "Nimb",
+         true,
+         "Hold1",
+         {
+             {"r = kv_SampleHold_SetNegativeThreshold(kv_Nimb_Hold1, -1.8);", {{"vref", -1.8}}},
+         },
+         {{"ctrl", 2}, {"vref", -1}}},
+        {"KorvaneZephan/GainLimiter.cam",
+         "Zephan",
+         false,
+         "Limiter1",
+         {
+             {"r = kv_GainLimiter_SetGain(kv_Zephan_Limiter1, 25, 2);", {{"Gain", 25}, {"Limit", 2}}},
+             {"r = kv_GainLimiter_SetGain(kv_Zephan_Limiter1, 1000, 0.01);",
+              {{"Gain", 1000}, {"Limit", 0.01}}},
+         }},
+        {"KorvaneNimb/GainLimiter.cam",
+         "Nimb",
+         true,
+         "Limiter1",
+         {
+             {"r = kv_GainLimiter_SetGain(kv_Nimb_Limiter1, 5, 2.5);", {{"Gain", 5}, {"Limit", 2.5}}},
+         }},
+        // The look-up tables: a curve's parameters, or the host's own entries.
+        {"KorvaneZephan/TableGain.cam",
+         "Zephan",
+         false,
+         "Table1",
+         {
+             {"r = kv_TableGain_SetLinear(kv_Zephan_Table1, 6.3);", {{"Gmax", 6.3}}},
+             {"r = kv_TableGain_SetLinear(kv_Zephan_Table1, 9);", {{"Gmax", 9}}},
+         }},
+        {"KorvaneZephan/TableGain.cam",
+         "Zephan",
+         false,
+         "Table1",
+         {
+             {"r = kv_TableGain_SetExponential(kv_Zephan_Table1, 2, 10);", {{"Gmax", 2}, {"Slope", 10}}},
+         },
+         {{"curve", 1}}},
+        {"KorvaneNimb/TableGain.cam",
+         "Nimb",
+         true,
+         "Table1",
+         {
+             {"{ double v[256]; int k; for (k = 0; k < 256; k++) v[k] = (k % 50) / 8.0;"
+              " r = kv_TableGain_SetTable(kv_Nimb_Table1, v); }",
+              {},
+              Gains},
+         },
+         {{"curve", 2}}},
+        {"KorvaneNimbSE/TableGain.cam",
+         "Nimb",
+         true,
+         "Table1",
+         {
+             {"r = kv_TableGain_SetLinear4V(kv_Nimb_Table1, 3);", {{"Gmax", 3}}},
+         },
+         {{"sarVoltage", 1}}},
+        {"KorvaneNimbSE/TableGain.cam",
+         "Nimb",
+         true,
+         "Table1",
+         {
+             {"r = kv_TableGain_SetExponential(kv_Nimb_Table1, 5, 3);", {{"Gmax", 5}, {"Slope", 3}}},
+         },
+         {{"curve", 1}}},
+        {"KorvaneZephan/TableTransfer.cam",
+         "Zephan",
+         false,
+         "Table1",
+         {
+             {"r = kv_TableTransfer_SetLine(kv_Zephan_Table1, -2.5);", {{"Slope", -2.5}}},
+         }},
+        {"KorvaneZephan/TableTransfer.cam",
+         "Zephan",
+         false,
+         "Table1",
+         {
+             {"{ double v[256]; int k; for (k = 0; k < 256; k++) v[k] = ((k % 40) - 20) / 16.0;"
+              " r = kv_TableTransfer_SetTable(kv_Zephan_Table1, v); }",
+              {},
+              Levels},
+         },
+         {{"curve", 3}}},
+        {"KorvaneNimb/TableTransfer.cam",
+         "Nimb",
+         true,
+         "Table1",
+         {
+             {"r = kv_TableTransfer_SetLine(kv_Nimb_Table1, 2);", {{"Slope", 2}}},
+             {"r = kv_TableTransfer_SetLine(kv_Nimb_Table1, -7);", {{"Slope", -7}}},
+         }},
+        {"KorvaneNimb/TableTransfer.cam",
+         "Nimb",
+         true,
+         "Table1",
+         {
+             {"{ double v[256]; int k; for (k = 0; k < 256; k++) v[k] = ((k % 40) - 20) / 16.0;"
+              " r = kv_TableTransfer_SetTable(kv_Nimb_Table1, v); }",
+              {},
+              Levels},
+         },
+         {{"curve", 3}}},
+        {"KorvaneNimbSE/TableTransfer.cam",
+         "Nimb",
+         true,
+         "Table1",
+         {
+             {"r = kv_TableTransfer_SetLine4V(kv_Nimb_Table1, 0.5);", {{"Slope", 0.5}}},
+         },
+         {{"sarVoltage", 1}}},
+        // The chips of the second family's SE parts take the second family's functions.
+        {"KorvaneNimbSE/FilterBiquad.cam",
+         "Nimb",
+         true,
+         "Filter1",
+         {
+             {"r = kv_FilterBiquad_SetLowPass(kv_Nimb_Filter1, 6, 0.9, 2);",
+              {{"F0", 6}, {"Q", 0.9}, {"Gain", 2}}},
+         }},
+        {"KorvaneNimbSE/OscillatorSine.cam",
+         "Nimb",
+         true,
+         "Sine1",
+         {
+             {"r = kv_OscillatorSine_SetOscillator(kv_Nimb_Sine1, 8, 1.5);",
+              {{"F0", 8}, {"Amplitude", 1.5}}},
+         }},
+        {"KorvaneNimbSE/Comparator.cam",
+         "Nimb",
+         true,
+         "Comparator1",
+         {
+             {"r = kv_Comparator_SetHysteresis(kv_Nimb_Comparator1, 1);", {{"hyst", 1}}},
+         }},
+        {"KorvaneNimbSE/Comparator.cam",
+         "Nimb",
+         true,
+         "Comparator1",
+         {
+             {"r = kv_Comparator_SetPositiveThreshold(kv_Nimb_Comparator1, 0.9);", {{"vref", 0.9}}},
+         },
+         {{"inputs", 2}}},
+        {"KorvaneNimbSE/PeakDetector.cam",
+         "Nimb",
+         true,
+         "Peak1",
+         {
+             {"r = kv_PeakDetector_SetMargin(kv_Nimb_Peak1, 25);", {{"Margin", 25}}},
+             {"r = kv_PeakDetector_SetDecay(kv_Nimb_Peak1, 3);", {{"Fall", 3}}},
+         }},
+        {"KorvaneNimbSE/WaveformTrigger.cam",
+         "Nimb",
+         true,
+         "Wave1",
+         {
+             {"r = kv_WaveformTrigger_SetSine(kv_Nimb_Wave1, 25, 1.5, 0.5);",
+              {{"F", 25}, {"Offset", 0.5}}},
+             {"r = kv_WaveformTrigger_SetSine(kv_Nimb_Wave1, 2, 5, -4);",
+              {{"F", 2}, {"Amplitude", 5}, {"Offset", -4}}},
+         }},
+        {"KorvaneNimbSE/WaveformTrigger.cam",
+         "Nimb",
+         true,
+         "Wave1",
+         {
+             {"{ double v[256]; int k; for (k = 0; k < 256; k++) v[k] = ((k % 40) - 20) / 16.0;"
+              " r = kv_WaveformTrigger_SetTable(kv_Nimb_Wave1, v); }",
+              {},
+              Levels},
+             {"r = kv_WaveformTrigger_SetFrequency(kv_Nimb_Wave1, 7);", {{"F", 7}}},
+             {"r = kv_WaveformTrigger_SetPositiveThreshold(kv_Nimb_Wave1, 2.5);", {{"vref", 2.5}}},
+         },
+         {{"shape", 4}, {"ctrl", 3}}},
     };
     return examples;
+}
+
+// The part a module of the installed library is tried on.
+std::string PartOf(const Example& e) {
+    const std::string file = e.file;
+    if (file.rfind("KorvaneNimbSE/", 0) == 0)
+        return "KV675R4";
+    return e.nimb ? "KV672R4" : "KV641R4";
+}
+
+// Whether a name is a value item of the CAM's dialog (else a radio).
+bool IsValue(CAMg& cam, const std::string& name) {
+    for (const Dialog_Value& item : cam.GetCurrentDialogItemList().values)
+        if (item.name == name)
+            return true;
+    return false;
 }
 
 struct RunResult {
@@ -310,10 +777,13 @@ std::string Q(const std::string& text) {
 std::string HostProgram(const Example& e) {
     const std::string family = e.nimb ? "Nimb" : "Zephan";
     const std::string chipId = std::string("kv_") + e.chip;
+    // KD20 builds the stream of a KV675R4 with the first family's control byte (end of
+    // execution and pull-ups, 0x05).
     const std::string flags =
-        e.nimb ? "kv_NimbControlByte_EndExecute | kv_NimbControlByte_Pullups | "
-                 "kv_NimbControlByte_UpdateClocks"
-               : "kv_ZephanControlByte_EndExecute | kv_ZephanControlByte_Pullups";
+        PartOf(e) == "KV675R4" ? "0x05"
+        : e.nimb ? "kv_NimbControlByte_EndExecute | kv_NimbControlByte_Pullups | "
+                   "kv_NimbControlByte_UpdateClocks"
+                 : "kv_ZephanControlByte_EndExecute | kv_ZephanControlByte_Pullups";
     std::string text = "#include <stdio.h>\n#include <stdlib.h>\n#include \"CAMCode.h\"\n\n"
                        "int main(int argc, char** argv)\n{\n"
                        "   int which = argc > 1 ? atoi(argv[1]) : -1, count = 0, i;\n"
@@ -535,9 +1005,12 @@ TEST_F(LibraryCCode, EachFunctionBuildsTheReconfigurationKD20WritesForItsValues)
     ASSERT_FALSE(gcc.empty() || gcc.find("NOTFOUND") != std::string::npos) << "no gcc";
     for (const Example& e : Examples()) {
         SCOPED_TRACE(e.file);
-        std::string name = fs::path(e.file).stem().string() + "_" + e.cam;
+        // A module's folder names its family: KorvaneNimb_GainHold_Gain1.
+        const fs::path path(e.file);
+        std::string name = (path.has_parent_path() ? path.parent_path().string() + "_" : "") +
+                           path.stem().string() + "_" + e.cam;
         for (const auto& [radio, choice] : e.prepare)
-            name += "_" + radio + std::to_string(choice);
+            name += "_" + radio + ShortestDouble(choice);
         const std::string out = (folder / name).string();
         std::string circuit = kExamples + e.file;
 
@@ -561,7 +1034,7 @@ TEST_F(LibraryCCode, EachFunctionBuildsTheReconfigurationKD20WritesForItsValues)
         if (fs::path(e.file).extension() == ".cam") {
             std::string error;
             CAMg* made = camlib::AddModule(session, kInstalled + "/" + e.file,
-                                           e.nimb ? "KV672R4" : "KV641R4", error);
+                                           PartOf(e), error);
             ASSERT_NE(made, nullptr) << error;
             made->SetUserVisibleInstanceName(e.cam);
             chip* owner = Singleton<ChipManager>::Instance().GetChips().front();
@@ -575,7 +1048,10 @@ TEST_F(LibraryCCode, EachFunctionBuildsTheReconfigurationKD20WritesForItsValues)
             // The choices made as automation makes them, the CAM placed again, and saved.
             for (const auto& [radio, choice] : e.prepare) {
                 cam->SetIntVariable("circuit_restore", 1);
-                cam->SetIntVariable(radio, choice);
+                if (IsValue(*cam, radio))
+                    ASSERT_TRUE(cam->SetDoubleVariable(radio, choice)) << radio;
+                else
+                    cam->SetIntVariable(radio, static_cast<int>(choice));
                 cam->runDialogEquations();
                 cam->runDialogEquations();
             }
@@ -620,6 +1096,60 @@ TEST_F(LibraryCCode, EachFunctionBuildsTheReconfigurationKD20WritesForItsValues)
             EXPECT_EQ(Differences(byHost, kd20.after), "")
                 << "host: " << ran.output << "before/after:" << Differences(before, kd20.after);
         }
+    }
+}
+
+// Every example circuit: kdcgen's code compiles as C99 without a warning (pedantic), and its
+// CAM-functions header declares each function of each CAM's code group.
+TEST_F(LibraryCCode, EveryExampleCompilesWithTheFunctionsOfItsCams) {
+    const std::string gcc = KV_GCC;
+    ASSERT_FALSE(gcc.empty() || gcc.find("NOTFOUND") != std::string::npos) << "no gcc";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(kExamples))
+        if (entry.path().extension() == ".kd2")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string out = (folder / file.stem()).string();
+        std::ostringstream o, err;
+        ASSERT_EQ(RunKdcgen({file.string(), out}, o, err), 0) << err.str();
+        EXPECT_EQ(err.str(), "");
+        const RunResult built =
+            RunCommand("cd " + Q(out) + " && " + Q(gcc) +
+                       " -std=c99 -pedantic -Wall -Wextra -Werror -c ApiCode.c CAMCode.c");
+        EXPECT_EQ(built.status, 0) << built.output;
+
+        std::ifstream in(out + "/CAMCode.h");
+        const std::string header((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+        camlib::Session session({KV_BINARY_DIR "/bin", kInstalled});
+        const OpenResult opened = OpenCircuit(session.Sheet(), file.string());
+        ASSERT_TRUE(opened.Ok()) << opened.report;
+        int functions = 0;
+        for (chip* c : Singleton<ChipManager>::Instance().GetChips())
+            for (CAMg* cam : StateParamGroup::CamsOfChip(c))
+                for (const auto& group : cam->GetMcuProgrammable().GetCodeGroups()) {
+                    if (group.name != cam->GetCurrentMcuGroup())
+                        continue;
+                    for (const auto& set : group.sets) {
+                        // The names of a set's lines up to a comment; a name that CAMs of
+                        // two types define carries its type's suffix (_1, _2, ...).
+                        std::istringstream lines(set.text);
+                        std::string line, name;
+                        while (std::getline(lines, line)) {
+                            std::istringstream names(line.substr(0, line.find("//")));
+                            while (names >> name) {
+                                ++functions;
+                                EXPECT_TRUE(header.find(" kv_" + name + "(") != std::string::npos ||
+                                            header.find(" kv_" + name + "_") != std::string::npos)
+                                    << cam->GetUserVisibleInstanceName() << ": " << name;
+                            }
+                        }
+                    }
+                }
+        EXPECT_GT(functions, 0) << "no CAM of the example has C functions";
     }
 }
 
