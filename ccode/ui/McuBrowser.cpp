@@ -5,8 +5,10 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -454,6 +456,10 @@ void McuChipNode::Build(McuModuleTree& tree, QTreeWidgetItem* parent, const McuC
 McuModuleTree::McuModuleTree(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setRootIsDecorated(true);
+    // The column is as wide as its longest name: a tree narrower than that scrolls rather
+    // than cut the names.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(this, &QTreeWidget::currentItemChanged, this, &McuModuleTree::OnCurrentChanged);
 }
 
@@ -499,6 +505,7 @@ void McuModuleTree::AddScheme(std::unique_ptr<McuTreeScheme> scheme) {
 QTreeWidgetItem* McuModuleTree::Insert(QTreeWidgetItem* parent, const std::string& text,
                                        std::unique_ptr<McuTreeItem> item, bool header) {
     auto* node = new QTreeWidgetItem(QStringList{QString::fromStdString(text)});
+    node->setToolTip(0, QString::fromStdString(text));
     node->setData(0, Qt::UserRole, header);
     QTreeWidgetItem* root = parent ? parent : invisibleRootItem();
     int at = root->childCount();
@@ -547,6 +554,10 @@ void McuModuleTree::LoadScheme(const std::string& name) {
     m_current = it->second.get();
     for (const auto& node : m_current->Nodes())
         node->Build(*this, nullptr, m_cams);
+    // As wide as the longest name, up to a width past which the tree scrolls.
+    const int wanted =
+        sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    setMinimumWidth(std::min(wanted, 420));
     if (topLevelItemCount() > 0) {
         setCurrentItem(topLevelItem(0));
         m_message.clear();
