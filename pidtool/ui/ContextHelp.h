@@ -25,14 +25,16 @@ inline constexpr int kHelpContextTopic = 0x20000;
 // The frame's own topic (F1 with no tool window in focus).
 inline constexpr int kFrameHelpId = 102;
 
-// The string-table text of a control or placeholder id, or null when it has none.
-const char* PidHelpString(int id);
+// The string-table text of a control or placeholder id, or null when it has none; a
+// control of a tool window is looked up with its window's HelpId first (the pages'
+// templates number their controls apart).
+const char* PidHelpString(int id, int windowHelpId = 0);
 // The id whose string a command or control shows: the tool-window items 145
 // to 163 share the string of their placeholder 144.
 int HelpStringId(int id);
 // The help context of a point of a tool window, `child` being the control
 // under it (or null): kHelpContextId + the control's id when that id has a
-// string, else kHelpContextTopic + the window's HelpId when it has one, else 0.
+// string in this window, else kHelpContextTopic + the window's HelpId when it has one, else 0.
 int HelpHitTest(const CPIDSubView& window, const QWidget* child);
 // The control id of a widget named "id<number>" (or of its nearest such
 // parent below `window`); 0 when none.

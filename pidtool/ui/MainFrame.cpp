@@ -561,7 +561,7 @@ CMainFrame::CMainFrame(CPIDDocHost& host) : host_(host), printer_(std::make_uniq
         return !closing_ && (QApplication::activeWindow() || QApplication::activeModalWidget());
     };
     host_.RunCircuitOptions = [this] { RunCircuitOptions(); };
-    host_.HtmlHelp = [this](int context) { HtmlHelp(context); };
+    host_.HtmlHelp = [this](int context, int window) { HtmlHelp(context, window); };
     DefineCommands();
     BuildMenus();
     commands_.AddShortcutsTo(this);
@@ -774,16 +774,16 @@ void CMainFrame::BuildMenus() {
         });
 }
 
-QString CMainFrame::HelpString(int id) const {
+QString CMainFrame::HelpString(int id, int windowHelpId) const {
     id = HelpStringId(id);
-    if (const char* text = PidHelpString(id))
+    if (const char* text = PidHelpString(id, windowHelpId))
         return QString::fromUtf8(text);
     if (commands_.IsDefined(id))
         return commands_.Action(id)->statusTip();
     return {};
 }
 
-void CMainFrame::HtmlHelp(int data) {
+void CMainFrame::HtmlHelp(int data, int windowHelpId) {
     if (data >= kHelpContextTopic && data <= 0x2FFFF) {
         if (QWhatsThis::inWhatsThisMode())
             QWhatsThis::leaveWhatsThisMode(); // answered by a page, not a popup
@@ -792,7 +792,7 @@ void CMainFrame::HtmlHelp(int data) {
         return;
     }
     // An id without a string shows an empty popup.
-    lastPopup_ = HelpPopupText(HelpString(data - kHelpContextId));
+    lastPopup_ = HelpPopupText(HelpString(data - kHelpContextId, windowHelpId));
     ShowHelpPopup(lastPopup_, QCursor::pos(), this);
 }
 
@@ -914,7 +914,11 @@ bool CMainFrame::FileOpen(const std::string& path) {
         RunCircuitOptions();
         return true;
     }
-    host_.UpdateAllViews(nullptr, 0);
+    // The user asked for this design, so it is built now even when KD20 is in front (as
+    // after the Tools menu's start): the pages show its limits and realised values at once.
+    host_.UpdateAllViews(nullptr, HINT_NO_REBUILD);
+    if (!closing_)
+        PidCircuitBuilder::Instance().Rebuild(d);
     return true;
 }
 

@@ -148,10 +148,11 @@ public:
     void UpdateTitle();
     // The help of a help context: a topic (kHelpContextTopic + a window's
     // help id) opens its help page; a command or control (kHelpContextId +
-    // its id) shows the popup of its string at the cursor.
-    void HtmlHelp(int data);
+    // its id) shows the popup of its string at the cursor, the string of a
+    // control looked up in the window (its HelpId) that asked.
+    void HtmlHelp(int data, int windowHelpId = 0);
     // The string-table text of a command or control id (empty when none).
-    QString HelpString(int id) const;
+    QString HelpString(int id, int windowHelpId = 0) const;
     // The help context of F1: the tool window holding the focus, else the frame.
     int CurrentHelpContext() const;
     // The text of the last help popup shown.

@@ -63,7 +63,7 @@ bool CPIDSubView::event(QEvent* event) {
             return false;
         }
         if (event->type() == QEvent::WhatsThis)
-            host_.HtmlHelp(context);
+            host_.HtmlHelp(context, HelpId);
         event->accept();
         return true;
     }

@@ -36,8 +36,9 @@ public:
     void UpdateAllViews(CPIDSubView* sender, int hint = 0);
     // Runs the "Circuit Options" sheet modally (installed by the main frame).
     std::function<void()> RunCircuitOptions;
-    // Shows the help of a help context (installed by the main frame).
-    std::function<void(int context)> HtmlHelp;
+    // Shows the help of a help context asked in a window (its HelpId; installed by
+    // the main frame).
+    std::function<void(int context, int windowHelpId)> HtmlHelp;
 
 private:
     CPIDDoc doc_;

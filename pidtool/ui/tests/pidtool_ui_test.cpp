@@ -1606,7 +1606,13 @@ TEST(ContextHelpStrings, PopupTextEndsBeforeTheLastNewline) {
     for (const auto& [id, shown] : {std::pair{144, 144}, {145, 144}, {151, 144}, {163, 144},
                                     {164, 164}, {143, 143}, {1030, 1030}})
         EXPECT_EQ(HelpStringId(id), shown) << id;
+    // A page's control is asked in its page: the same id is another control elsewhere.
     EXPECT_EQ(PidHelpString(1078), nullptr);
+    ASSERT_NE(PidHelpString(1078, 107), nullptr);
+    ASSERT_NE(PidHelpString(1019, 105), nullptr);
+    EXPECT_STRNE(PidHelpString(1019, 105), PidHelpString(1019, 107));
+    EXPECT_EQ(PidHelpString(1030, 107), PidHelpString(1030));
+    EXPECT_EQ(PidHelpString(1072, 166), nullptr);
 }
 
 // "What's This?": the toolbar button and Shift+F1 start it, a click on a
@@ -1643,11 +1649,33 @@ TEST_F(SmallControlsTest, WhatsThisShowsTheTextOfTheClickedControl) {
          "Type of PID controller to implement.  Can be one of the following:\n\n   P\n   PI\n   "
          "PD\n   PID",
          nullptr},
-        {3, 1078, nullptr, "KorvanePID.html#pages"},
-        {3, 1019, nullptr, "KorvanePID.html#pages"},
-        {5, 1032, nullptr, "KorvanePID.html#pages"},
-        {6, 1007, nullptr, "KorvanePID.html#pages"},
-        {4, 1020, nullptr, "KorvanePID.html#pages"},
+        {3, 1078,
+         "Master clock of the target chip, in kHz.  The signal path clock is divided from it.",
+         nullptr},
+        // 1019 and 1020 are different controls on the System, Input and Filter pages.
+        {3, 1019,
+         "Voltage added to the controller output to compensate an offset, in volts.  With 0 no "
+         "offset branch is built.",
+         nullptr},
+        {4, 1019, "Build a filter on the controller output in place of the sample-and-hold.",
+         nullptr},
+        {4, 1020,
+         "Constant of the output filter, in the unit chosen below: a time constant, or a corner "
+         "frequency.",
+         nullptr},
+        {6, 1020, "Range that the input signal is scaled to, in volts (at most -4 to 4 V).",
+         nullptr},
+        {5, 1032,
+         "Requested proportional constant Ko.  The limits beside it are what the built circuit "
+         "can realise; a value outside them is kept and its field turns light red.",
+         nullptr},
+        {5, 1037,
+         "Requested proportional constant Ko.  The limits beside it are what the built circuit "
+         "can realise; a value outside them is kept and its field turns light red.",
+         nullptr},
+        {6, 1007, "Internal set point, in volts.", nullptr},
+        // Windows without controls of their own open their topic.
+        {0, 0, nullptr, "KorvanePID.html#windows"},
         {1, 0, nullptr, "KorvanePID.html#windows"},
         {2, 0, nullptr, "KorvanePID.html#windows"},
     };

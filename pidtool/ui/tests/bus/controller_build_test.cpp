@@ -15,6 +15,7 @@
 #include "pidtool/ui/tests/bus/Kd20TestHarness.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "platform/IniFile.h"
@@ -627,7 +628,11 @@ TEST_F(ControllerBuildTest, AReopenedDesignFindsItsControllerAgain) {
     const auto before = Snapshot();
     const PidSavedGuids guids = PidCircuitBuilder::Instance().Guids();
 
-    // A new run of the tool: a new builder, nothing cached.
+    const RealizedValues realised = PidCircuitBuilder::Instance().Values();
+
+    // A new run of the tool, as KD20's Tools menu starts it while KD20 is in front: a new
+    // builder, nothing cached. Opening the design rebuilt the controller, and the Properties
+    // page shows what the chip realises at once.
     app.reset();
     DesignerLink::Destroy();
     PidCircuitBuilder::Destroy();
@@ -636,6 +641,25 @@ TEST_F(ControllerBuildTest, AReopenedDesignFindsItsControllerAgain) {
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     EXPECT_EQ(Doc().GetControllerType(), 1);
     EXPECT_EQ(PidCircuitBuilder::Instance().Guids(), guids);
+    EXPECT_EQ(Changed(before, Snapshot()), std::set<std::string>{});
+    const RealizedValues& now = PidCircuitBuilder::Instance().Values();
+    EXPECT_EQ(now.ProportionalSumGRealized, realised.ProportionalSumGRealized);
+    EXPECT_EQ(now.IntegratorKRealized, realised.IntegratorKRealized);
+    EXPECT_NE(now.IntegratorKHigh, 0);
+    auto* page = qobject_cast<CGeneralDlg*>(app->Frame()->FindPIDView()->ToolWindows()[5]);
+    ASSERT_NE(page, nullptr);
+    const PidLimits limits = ComputeLimits(realised, 1);
+    for (const auto& [id, shown] :
+         std::initializer_list<std::pair<int, std::string>>{{1038, FormatConstant(limits.P)},
+                                                            {1040, FormatConstant(limits.I)},
+                                                            {1043, "100.00"}})
+        EXPECT_EQ(page->Get<QLineEdit>(id)->text().toStdString(), shown) << id;
+    for (const auto& [id, shown] :
+         std::initializer_list<std::pair<int, std::string>>{{1056, FormatConstant(limits.PMin)},
+                                                            {1059, FormatConstant(limits.PMax)},
+                                                            {1057, FormatConstant(limits.IMin)},
+                                                            {1060, FormatConstant(limits.IMax)}})
+        EXPECT_EQ(page->Get<QLabel>(id)->text().toStdString(), shown) << id;
     Build();
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     EXPECT_EQ(Changed(before, Snapshot()), std::set<std::string>{});
