@@ -13,6 +13,13 @@ namespace {
 
 constexpr const char* kPointerError = "com.korvane.KorvaneDesigner2.Error.E80004003";
 
+// What a user can do about it follows the hint: KorvaneFilter's box says the same.
+constexpr const char* kNotStartedText =
+    "The KorvaneDesigner2 automation interface could not be started.\n\n"
+    " - The automation interface may not be installed\n"
+    " - KorvaneDesigner2 may have been moved since it was installed.\n\n"
+    "Run \"KD20 -regserver\" to install it.";
+
 std::unique_ptr<DesignerLink>& Slot() {
     static std::unique_ptr<DesignerLink> link;
     return link;
@@ -137,9 +144,7 @@ void ReportAutomationError(const Kd20Error& error, const std::string& heading,
         return;
     if (error.Member() == "Start") {
         // The bus could not start KD20 (no service file, or it did not run).
-        PidMessageBox("The KorvaneDesigner2 automation interface could not be started.\n\n"
-                      " - The automation interface may not be installed",
-                      kMbIconStop);
+        PidMessageBox(kNotStartedText, kMbIconStop);
         return;
     }
     if (MayBeGone(error)) {

@@ -200,7 +200,9 @@ TEST_F(LinkTest, ErrorBoxTexts) {
                 "10"),
         BoxLine("H:\n\nMessage: Out of present range.\nDescription: Out of range: G", "10"),
         BoxLine("The KorvaneDesigner2 automation interface could not be started.\n\n"
-                " - The automation interface may not be installed",
+                " - The automation interface may not be installed\n"
+                " - KorvaneDesigner2 may have been moved since it was installed.\n\n"
+                "Run \"KD20 -regserver\" to install it.",
                 "10"),
     };
     EXPECT_EQ(Boxes(), expected);
@@ -323,7 +325,9 @@ TEST_F(LinkTest, FailedRestartIsShownOnce) {
     app->Frame()->TileWithKD20(); // the same action fails again: nothing more
     const std::vector<std::string> expected = {
         kLost, BoxLine("The KorvaneDesigner2 automation interface could not be started.\n\n"
-                       " - The automation interface may not be installed",
+                       " - The automation interface may not be installed\n"
+                       " - KorvaneDesigner2 may have been moved since it was installed.\n\n"
+                       "Run \"KD20 -regserver\" to install it.",
                        "10")};
     EXPECT_EQ(Boxes(), expected);
     EXPECT_FALSE(link.IsConnected());
