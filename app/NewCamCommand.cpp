@@ -161,7 +161,14 @@ void NewCAMCmd::LoadAndConfigure() {
         return;
     }
     m_view->SetWaitCursor(true);
+    // The load's text stands while the wait cursor does; then the status bar
+    // says again what it said (a tool's progress text, or the idle text).
+    const std::string statusBefore = sheet.GetLayer().GetStatusText();
     sheet.GetLayer().SetStatusText(kLoading);
+    auto endLoad = [&] {
+        m_view->SetWaitCursor(false);
+        sheet.GetLayer().SetStatusText(statusBefore);
+    };
     std::string message;
     std::error_code error;
     if (!std::filesystem::is_regular_file(m_path, error)) {
@@ -172,7 +179,7 @@ void NewCAMCmd::LoadAndConfigure() {
                          &sheet);
         m_ownsCam = true;
         if (!ReadCamFile()) {
-            m_view->SetWaitCursor(false);
+            endLoad();
             return;
         }
         m_cam->SetGrafUtil(&sheet.GetLayer());
@@ -184,7 +191,7 @@ void NewCAMCmd::LoadAndConfigure() {
                 message = "CAM \"" + m_path + "\" was not found or is not correctly formatted.";
         }
     }
-    m_view->SetWaitCursor(false);
+    endLoad();
     if (!message.empty()) {
         if (m_cam)
             m_cam->SaveReadLogFile("load_error.txt");

@@ -210,9 +210,15 @@ TEST_F(NewCamCommandTest, ACancelledDialogLeavesNothing) {
 TEST_F(NewCamCommandTest, FromAutomationTheCamIsAddedAtOnce) {
     AddChip();
     const int before = CamCount();
+    // A tool's progress text in the status bar stands again once each load has ended.
+    sheet->GetLayer().SetStatusText("Building PID controller...");
     EXPECT_TRUE(Run(kGainInv, true));
+    EXPECT_EQ(sheet->GetLayer().GetStatusText(), "Building PID controller...");
     EXPECT_TRUE(Run(kGainInv, true));
     EXPECT_EQ(CamCount(), before + 2);
+    sheet->GetLayer().SetStatusText("For Help, Press F1");
+    EXPECT_THROW(Run(Scratch("Missing.cam"), true), KvError);
+    EXPECT_EQ(sheet->GetLayer().GetStatusText(), "For Help, Press F1");
     EXPECT_EQ(Commands().GetPending(), nullptr);
     ASSERT_EQ(Commands().GetHistorySize(), 2u);
     auto* newest = dynamic_cast<NewCAMCmd*>(Commands().GetHistoryAt(0));
