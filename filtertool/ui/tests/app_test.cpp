@@ -87,9 +87,24 @@ TEST_F(FilterAppTest, MenusToolbarAndTheHiddenEditor) {
     EXPECT_EQ(send->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
+// The hidden editor is switched on in the file the README names, as a user does it by hand.
 TEST_F(FilterAppTest, TheTransferFunctionEditorNeedsTheHiddenFeature) {
-    Profile().WriteProfileString("HiddenFeatures", "TransferFunctionEditor", "ENABLED");
+    std::ifstream readme(KV_SOURCE_DIR "/README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    const std::string all = text.str();
+    const std::size_t feature = all.find("`TransferFunctionEditor`");
+    ASSERT_NE(feature, std::string::npos);
+    const std::string folder = "$XDG_CONFIG_HOME/Korvane/";
+    const std::size_t at = all.find(folder, feature);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = all.find('`', at);
+    const std::string named = all.substr(at + folder.size(), end - at - folder.size());
+    ASSERT_TRUE(Folders::EnsureFolder(Folders::ConfigFolder()));
+    std::ofstream(Folders::ConfigFolder() + named) << "[HiddenFeatures]\n"
+                                                      "TransferFunctionEditor=ENABLED\n";
     ASSERT_TRUE(Start());
+    EXPECT_EQ(Folders::ConfigFolder() + named, Folders::ProfileIniPath());
     const std::vector<std::string> menus = MenuTexts(m_app->MainFrame()->menuBar());
     EXPECT_NE(std::find(menus.begin(), menus.end(), "  Transfer &Function"), menus.end());
 }
