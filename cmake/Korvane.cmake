@@ -128,3 +128,17 @@ function(kv_add_layout_check name)
         LABELS "${label};gui;layout" TIMEOUT 300
         ENVIRONMENT_MODIFICATION "TMPDIR=set:${KV_TEST_TMPDIR}")
 endfunction()
+
+# kv_install_launcher(SOURCE DESTINATION PROGRAM)
+#   Installs a desktop entry or D-Bus service file (SOURCE, whose line
+#   "Exec=PROGRAM ..." names the program by its bare name) into DESTINATION below
+#   the prefix, the line naming the program installed below that prefix
+#   (cmake/InstallLauncher.cmake, run when installing).
+function(kv_install_launcher source destination program)
+    get_filename_component(source "${source}" ABSOLUTE)
+    install(CODE "set(KV_LAUNCHER_SOURCE \"${source}\")
+        set(KV_LAUNCHER_PROGRAM \"${program}\")
+        set(KV_LAUNCHER_DESTINATION \"${destination}\")
+        set(KV_LAUNCHER_WORK \"${CMAKE_CURRENT_BINARY_DIR}/installed-launchers\")
+        include(\"${PROJECT_SOURCE_DIR}/cmake/InstallLauncher.cmake\")")
+endfunction()

@@ -96,11 +96,18 @@ std::string Folders::ProgramFileName() {
 }
 
 std::string Folders::LibrariesFolder() {
-    // "/x/bin/" -> "/x/" -> "/x/Libraries/"
+    // "/x/bin/" -> "/x/" -> "/x/Libraries/" (the build tree, a tree copied
+    // whole), else the installed "/x/share/korvane/Libraries/"; when neither
+    // exists the first is named, so that a message says where it was looked for.
     std::string program = ProgramFolder();
     program.pop_back();
-    fs::path parent = fs::path(program).parent_path();
-    return WithSlash(parent.string()) + "Libraries/";
+    const std::string parent = WithSlash(fs::path(program).parent_path().string());
+    const std::string beside = parent + "Libraries/";
+    const std::string installed = parent + kInstalledDataFolder + "Libraries/";
+    std::error_code ec;
+    if (!fs::is_directory(beside, ec) && fs::is_directory(installed, ec))
+        return installed;
+    return beside;
 }
 
 std::string Folders::ConfigFolder() {

@@ -2,7 +2,9 @@
 //
 //   program folder   the executable's folder (/proc/self/exe); read-only data
 //                    such as KD20.sim lies there
-//   Libraries        the program folder's parent followed by "Libraries"
+//   Libraries        the program folder's parent followed by "Libraries" (the
+//                    build tree's shape); where that folder does not exist, the
+//                    installed one below the parent, "share/korvane/Libraries"
 //   config folder    $XDG_CONFIG_HOME/Korvane/ (else ~/.config/Korvane/):
 //                    KD20.ini and the profile file
 //   user data        $XDG_DATA_HOME/Korvane/ (else ~/.local/share/Korvane/):
@@ -25,6 +27,9 @@ public:
     static std::string ProgramFileName();
 
     static std::string LibrariesFolder();
+    // The read-only data of an installed suite below the program folder's
+    // parent (`cmake --install` puts the CAM libraries there).
+    static constexpr const char* kInstalledDataFolder = "share/korvane/";
 
     static std::string ConfigFolder();
     static std::string KD20IniPath();

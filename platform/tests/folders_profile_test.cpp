@@ -91,6 +91,20 @@ TEST_F(FoldersTest, ProgramFolderAndLibraries) {
     EXPECT_EQ(Folders::ProgramFolder(), exeFolder);
 }
 
+// The libraries beside the program folder (the build tree) win over the installed ones below
+// share/korvane/; with neither the first is named.
+TEST_F(FoldersTest, LibrariesOfTheBuildTreeOrOfAnInstall) {
+    const std::string prefix = Path("prefix/");
+    std::filesystem::create_directories(prefix + "bin");
+    Folders::SetProgramFolder(prefix + "bin");
+    EXPECT_EQ(Folders::LibrariesFolder(), prefix + "Libraries/");
+    std::filesystem::create_directories(prefix + "share/korvane/Libraries");
+    EXPECT_EQ(Folders::LibrariesFolder(), prefix + "share/korvane/Libraries/");
+    std::filesystem::create_directories(prefix + "Libraries");
+    EXPECT_EQ(Folders::LibrariesFolder(), prefix + "Libraries/");
+    Folders::SetProgramFolder("");
+}
+
 TEST_F(FoldersTest, ModuleFileNames) {
     char buffer[64];
     EXPECT_EQ(GetModuleFileNameChecked(nullptr, buffer, sizeof buffer), 14);
