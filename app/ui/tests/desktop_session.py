@@ -565,3 +565,25 @@ def bottom_row(display, box):
             runs.append([x, x])
     top, bottom = rows[-1][0], rows[0][0]
     return [(box[0] + (a + b) // 2, box[1] + (top + bottom) // 2) for a, b in runs]
+
+
+ACTIVE_BORDER = (255, 0, 0)  # the active chip's border and top band
+
+
+def band(picture):
+    """The longest run of the active border's red on the first row of the
+    screen that has one of at least 100 pixels: (left, right, top)."""
+    for y in range(picture.height):
+        best, run, start = None, 0, 0
+        for x in range(picture.width):
+            if picture.pixel(x, y) == ACTIVE_BORDER:
+                if run == 0:
+                    start = x
+                run += 1
+                if run >= 100 and (best is None or run > best[1] - best[0]):
+                    best = (start, x + 1)
+            else:
+                run = 0
+        if best:
+            return best[0], best[1], y
+    raise AssertionError("no active chip's band on the screen")

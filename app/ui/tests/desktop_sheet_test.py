@@ -21,37 +21,17 @@ import unittest
 import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (Kd20, SCREEN, grab, session_environment,  # noqa: E402
-                             start_x_server, wait_for)
+from desktop_session import (Kd20, SCREEN, band, grab,  # noqa: E402
+                             session_environment, start_x_server, wait_for)
 
 KD20, EXAMPLES, WORK, SHOTS = sys.argv[1:5]
 del sys.argv[1:5]
 
 WINDOW = (0, 0, 1300, 900)
-ACTIVE_BORDER = (255, 0, 0)    # the active chip's border and top band
 SELECTED = (255, 128, 128)     # the display page's selected item colour
 WHITE = (255, 255, 255)
 BASE_OFFSET = 0.2              # a CAM's automation position lies 0.2 inside its corner
 PIXELS_PER_UNIT = 10.0         # at zoom 1
-
-
-def band(picture):
-    """The longest run of the active border's red on the first row of the
-    screen that has one of at least 100 pixels: (left, right, top)."""
-    for y in range(picture.height):
-        best, run, start = None, 0, 0
-        for x in range(picture.width):
-            if picture.pixel(x, y) == ACTIVE_BORDER:
-                if run == 0:
-                    start = x
-                run += 1
-                if run >= 100 and (best is None or run > best[1] - best[0]):
-                    best = (start, x + 1)
-            else:
-                run = 0
-        if best:
-            return best[0], best[1], y
-    raise AssertionError("no active chip's band on the screen")
 
 
 def count(picture, box, test):
