@@ -69,6 +69,34 @@ bool IsQtPart(const QWidget* w) {
     return w->objectName().startsWith("qt_");
 }
 
+// The names of the parts of Qt's own file dialog (its folder list, file views,
+// name field and buttons), which a file dialog of the program's own class keeps.
+const QSet<QString>& QtFileDialogParts() {
+    static const QSet<QString> names = [] {
+        QSet<QString> found;
+        QFileDialog probe;
+        probe.setOption(QFileDialog::DontUseNativeDialog);
+        for (const QWidget* part : probe.findChildren<QWidget*>())
+            if (!part->objectName().isEmpty())
+                found.insert(part->objectName());
+        return found;
+    }();
+    return names;
+}
+
+// A widget of a file dialog of the program's own class that is one of Qt's parts of
+// it (or lies in one): the desktop's dialog stands for those, only the program's own
+// fields are checked.
+bool IsPartOfQtFileDialog(const QWidget* w) {
+    const QWidget* window = w->window();
+    if (!qobject_cast<const QFileDialog*>(window))
+        return false;
+    for (const QWidget* p = w; p && p != window; p = p->parentWidget())
+        if (QtFileDialogParts().contains(p->objectName()))
+            return true;
+    return false;
+}
+
 // Widgets that lie over others by design.
 bool Floats(const QWidget* w) {
     return qobject_cast<const QSizeGrip*>(w) || qobject_cast<const QRubberBand*>(w) ||
@@ -134,6 +162,8 @@ public:
 
 private:
     void Fault(const QWidget* w, const QString& what) {
+        if (IsPartOfQtFileDialog(w))
+            return;
         m_faults.push_back(WindowName(m_window) + ": " +
                            (w == m_window ? QString("window") : WidgetName(w)) + ": " + what);
     }
@@ -431,8 +461,9 @@ QString WidgetName(const QWidget* widget) {
 
 namespace {
 
+// (A file dialog of the program's own, one that adds its fields to Qt's, is checked.)
 bool IsQtStandardDialog(const QWidget* w) {
-    return qobject_cast<const QFileDialog*>(w) || qobject_cast<const QColorDialog*>(w) ||
+    return w->metaObject() == &QFileDialog::staticMetaObject || qobject_cast<const QColorDialog*>(w) ||
            qobject_cast<const QFontDialog*>(w) || w->inherits("QAbstractPrintDialog") ||
            w->inherits("QPrintPreviewDialog") || w->inherits("QPageSetupDialog");
 }

@@ -49,7 +49,8 @@ struct WindowSweep {
 // what they open is checked alike; then the window is closed (a dialog is
 // rejected, as Esc does). Menus that open are closed unchecked, and so are
 // Qt's own standard dialogs (files, colours, fonts, printers), which the
-// desktop's own dialogs replace. At most
+// desktop's own dialogs replace (a file dialog of the program's own class, with
+// fields of its own, is checked). At most
 // maxWindows windows are checked; the others are closed unchecked. With a
 // folder given, a picture of each window checked is saved there as PNG
 // (SaveWindowPicture).

@@ -9,6 +9,14 @@
 #include "app/ui/CamLibraryUi.h"
 #include "app/ui/CrashDlg.h"
 #include "app/ui/KD20Commands.h"
+#include "app/CircuitBuilder.h"
+#include "cam/CAMg.h"
+#include "cam/CamDialog.h"
+#include "cam/ui/CLUTDlg.h"
+#include "configdata/ui/WriteConfigDialogs.h"
+#include "simulator/DisplayText.h"
+#include "simulator/sigGen.h"
+#include "simulator/ui/SimulationDialogs.h"
 #include "checks/ui/CheckSheetDlg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
@@ -101,8 +109,72 @@ TEST_F(Kd20Layout, EveryWindowHoldsItsTexts) {
         dialog.exec();
     });
 
+    // The signal generator's settings for each waveform, differential and single-ended.
+    for (const int waveform : {sigGen::kDataFile, sigGen::kPulse, sigGen::kSawtooth, sigGen::kSine,
+                               sigGen::kSquare, sigGen::kTriangle})
+        for (const bool differential : {true, false})
+            Sweep([&] {
+                sigGen generator;
+                generator.waveformType = waveform;
+                generator.differential = differential;
+                sigGenDialog dialog(generator, frame);
+                dialog.exec();
+            });
+    // The step trace's "Text Display" of a CAM's equations.
+    Sweep([&] {
+        DisplayText text("Gain1: Vout = -1.000 * Vin\nGain1: Vin = 0.250000\n"
+                         "Filter1: Vout = 0.9512 * Vout[-1] + 0.0488 * Vin\n");
+        DisplayTextDialog dialog(text, frame);
+        dialog.exec();
+    });
+    // Behind the file dialogs of a download: the file dialog of Write Configuration Data
+    // with its options, the start address of each record form, and the data a serial
+    // download sends (shown while its display is on).
+    Sweep([&] {
+        CWriteConfigDataDlg dialog(Path("layout.khf"), 0, frame);
+        dialog.exec();
+    });
+    Sweep([&] {
+        FileOptionsDlg dialog(frame);
+        dialog.exec();
+    });
+    for (const int recordForm : {2, 3, 4, 5, 8})
+        Sweep([&] {
+            StartAddressDlg dialog(recordForm, frame);
+            dialog.exec();
+        });
+    Sweep([&] {
+        DisplayConfigData dialog("Chip1 on /dev/ttyUSB0 at 57600 baud, KV641R4:\r\n"
+                                 "D5 B7 22 00 01 00 00 00 00 00 00 00 00 00 00 00\r\n"
+                                 "00 00 2A 01 80 00 00 00 C0 FF 00 00 00 00 00 00\r\n",
+                                 frame);
+        dialog.exec();
+    });
+    // The look-up table editor of a table CAM on the first-family chip.
+    chip* zephan = nullptr;
+    for (chip* c : chips)
+        if (!c->IsNimb())
+            zephan = c;
+    ASSERT_NE(zephan, nullptr);
+    CAMg* near = nullptr;
+    for (CAMg* cam : PlainCams())
+        if (cam->GetOwnerChip() == zephan)
+            near = cam;
+    ASSERT_NE(near, nullptr);
+    CAMg* table = AddCamFromFile(Sheet(), *zephan, KV_SOURCE_DIR "/Libraries/KorvaneZephan/TableGain.cam",
+                                 near->GetPosition().x, near->GetPosition().y + 6);
+    ASSERT_NE(table, nullptr);
+    Sweep([&] {
+        CAM_Dialog owner(*table);
+        EXPECT_EQ(RunLookupTableEditor(frame, owner), QDialog::Rejected);
+    });
+
     for (const char* expected :
-         {"\"Welcome to KorvaneDesigner2\"", "\"Setup Simulation\"", "\"Generate C Code\"",
+         {"\"Text Display\"", "\"Signal Generator Control\"",
+          "\"Write Configuration Data\"", "\"Configuration File Options\"",
+          "\"S-Record Start Address\"",
+          "\"Serial Port Data (CTRL-ALT-F9 is toggled \"on\")\"",
+          "\"Welcome to KorvaneDesigner2\"", "\"Setup Simulation\"", "\"Generate C Code\"",
           "\"Preferences\"", "\"Set CAM Parameters\"", "\"Zephan\"", "\"Nimb\"",
           "\"KorvaneDesigner2 Problem\""})
         EXPECT_TRUE(m_windows.contains(expected)) << expected << " not among "
