@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -72,6 +73,33 @@ void PlotRangeButton::mouseMoveEvent(QMouseEvent* event) {
         update();
     }
     QToolButton::mouseMoveEvent(event);
+}
+
+// The arrow on the plot's black frame: grey, white while the mouse is over it,
+// yellow while pressed, dark grey while disabled; a dotted frame shows the focus.
+void PlotRangeButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, Qt::black);
+    QColor colour(192, 192, 192);
+    if (!isEnabled())
+        colour = QColor(90, 90, 90);
+    else if (isDown())
+        colour = QColor(255, 255, 0);
+    else if (m_hovered)
+        colour = Qt::white;
+    const int midY = r.height() / 2, inset = 3;
+    const int near = m_direction == 0 ? r.width() - inset - 1 : inset;
+    const int tip = m_direction == 0 ? inset : r.width() - inset - 1;
+    const QPolygon arrow({QPoint(tip, midY), QPoint(near, inset), QPoint(near, r.height() - inset - 1)});
+    p.setPen(colour);
+    p.setBrush(colour);
+    p.drawPolygon(arrow);
+    if (hasFocus()) {
+        p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
 }
 
 // --- image export ---------------------------------------------------------------------------

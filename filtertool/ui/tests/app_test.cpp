@@ -78,6 +78,9 @@ TEST_F(FilterAppTest, MenusToolbarAndTheHiddenEditor) {
         "  &Help Topics", "  &What's This? (Context Help)", "  ",
         "  &About KorvaneFilter..."};
     EXPECT_EQ(menus, expected);
+    // Preferences has nothing to set: it is greyed, not an item that does nothing.
+    m_app->Commands().UpdateStates();
+    EXPECT_FALSE(m_app->Commands().Action(ID_PREFERENCES)->isEnabled());
     // The five buttons with a text beside the image.
     QToolBar* bar = m_app->MainFrame()->findChild<QToolBar*>("Toolbar128");
     auto* send = qobject_cast<QToolButton*>(

@@ -195,9 +195,34 @@ TEST_F(PlotTest, ReadoutAndZoom) {
     EXPECT_NEAR(axis.Start, fa, 1e-6 * fa);
     EXPECT_NEAR(axis.Stop, fb, 1e-6 * fb);
     EXPECT_TRUE(m_app->Document().IsModified());
-    // The range buttons show while the axis is not automatic.
+    // The range buttons show while the axis is not automatic, their arrows seen on the
+    // plot's black frame beside the ends of the axis, clear of the plot's toolbar.
     EXPECT_TRUE(Bode().RangeButton(1212)->isVisible());
     EXPECT_FALSE(Bode().RangeButton(1216)->isVisible());
+    Bode().repaint();
+    const QImage shown = Bode().grab().toImage();
+    shown.save(KV_BINARY_DIR "/tests/filtertool/range-buttons.png");
+    for (int id = 1212; id <= 1215; ++id) {
+        const QRect r = Bode().RangeButton(id)->geometry();
+        EXPECT_TRUE(Bode().GetImageRect().contains(r)) << id;
+        const QRgb arrow = Bode().RangeButton(id)->isEnabled() ? qRgb(192, 192, 192)
+                                                               : qRgb(90, 90, 90);
+        int lit = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                lit += (shown.pixel(x, y) & 0xFFFFFF) == (arrow & 0xFFFFFF);
+        EXPECT_GT(lit, 20) << id;
+        // The arrow points to its side: its tip column is the narrow one.
+        const int tipX = id % 2 == 0 ? r.left() + 3 : r.right() - 3;
+        const int baseX = id % 2 == 0 ? r.right() - 3 : r.left() + 3;
+        auto column = [&](int x) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                n += (shown.pixel(x, y) & 0xFFFFFF) == (arrow & 0xFFFFFF);
+            return n;
+        };
+        EXPECT_LT(column(tipX), column(baseX)) << id;
+    }
     const double start = axis.Start;
     Bode().RangeButton(1212)->click();
     EXPECT_LT(axis.Start, start);
