@@ -112,8 +112,7 @@ double SampleFrequency(const Contact& contact) {
     if (!c->IsNimb() && x > 3)
         return -1;
     if (!c->IsNimb())
-        return (c->GetZephanMasterClockFrequency() / c->GetZephanSystemDivisor()) /
-               c->GetZephanClockDivisor(x);
+        return ChipClockKHz(*c, x); // what the clock-range rule checks
     const double base = c->GetNimbClockSystemBase(x)
                             ? c->GetNimbMasterClockFrequency() / c->GetNimbSys1Divisor()
                             : c->GetNimbMasterClockFrequency() / c->GetNimbSys2Divisor();

@@ -983,6 +983,24 @@ class ClocksAndTables(Errors):
         kd20.set(n4, "IChipClock", "Divider", dbus.Int32(8))
         kd20.set(n4, "IChipClock", "PhaseDelay", dbus.Double(90))
         self.assertEqual(kd20.get(n4, "IChipClock", "PhaseDelay"), 90)
+        # Each system clock's divider and the master's frequency give the system clocks'
+        # frequencies, and the chip clocks on them follow: 8 MHz, over 4 and over 10.
+        def frequency(name):
+            return kd20.get(kd20.call(nclocks, "IChipClocks", "Item", name), "IChipClock",
+                            "Frequency")
+        kd20.set(n2, "IChipClock", "Divider", dbus.Int32(2))
+        kd20.set(n4, "IChipClock", "SystemClock", dbus.String("system2", variant_level=1))
+        kd20.set(kd20.call(nclocks, "IChipClocks", "Item", "master"), "IChipClock", "Frequency",
+                 dbus.Double(8000))
+        for name, divider in (("system1", 4), ("system2", 10)):
+            kd20.set(kd20.call(nclocks, "IChipClocks", "Item", name), "IChipClock", "Divider",
+                     dbus.Int32(divider))
+        self.assertEqual([frequency(n) for n in ("system1", "system2", "clock2", "clock4")],
+                         [2000, 800, 1000, 100])
+        kd20.set(kd20.call(nclocks, "IChipClocks", "Item", "master"), "IChipClock", "Frequency",
+                 dbus.Double(4000))
+        self.assertEqual([frequency(n) for n in ("system1", "system2", "clock2", "clock4")],
+                         [1000, 400, 500, 50])
         self.assertRefused("KorvaneNimb chips do not support a Chopper Clock.", kd20.get,
                            kd20.call(nclocks, "IChipClocks", "Item", "chopper"), "IChipClock",
                            "Frequency")

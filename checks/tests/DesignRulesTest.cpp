@@ -357,6 +357,49 @@ TEST_F(DesignRulesTest, SampleClockMismatchTexts) {
               std::string::npos);
 }
 
+// The contacts' sample frequencies are compared, not their divisors. The second family's chip
+// clocks 1 and 2 on its two system clocks: one split of the same product (system divisor times
+// chip clock divisor) against another agrees, a different product does not. The first family's
+// chip clocks share one system divisor: clock 1 against clock 2 at equal and unequal divisors.
+TEST_F(DesignRulesTest, SampleClocksCompareTheirFrequencies) {
+    struct Row {
+        bool nimb;
+        int system1, clock1, system2, clock2;
+        bool fires;
+    };
+    const Row rows[] = {
+        {true, 2, 4, 4, 2, false},  {true, 2, 4, 2, 2, true},   {true, 4, 4, 2, 4, true},
+        {true, 1, 8, 8, 1, false},  {false, 1, 4, 1, 4, false}, {false, 1, 4, 1, 2, true},
+        {false, 4, 2, 4, 2, false}, {false, 4, 4, 4, 8, true},
+    };
+    const std::vector<std::string> mismatch{
+        "The output clock frequency of M1 differs from the input clock frequency of M2."};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << (row.nimb ? "second" : "first") << " family "
+                                          << row.system1 << "x" << row.clock1 << " against "
+                                          << row.system2 << "x" << row.clock2);
+        chip* c = row.nimb ? SecondFamilyChip() : FirstFamilyChip();
+        if (row.nimb) {
+            c->SetNimbClockSystemBase(1, 1);
+            c->SetNimbClockSystemBase(2, 0);
+            c->SetNimbSys1Divisor(row.system1);
+            c->SetNimbSys2Divisor(row.system2);
+        } else {
+            c->SetZephanSystemDivisor(row.system1); // one system divisor for every chip clock
+        }
+        SetChipClockDivisor(*c, 1, row.clock1);
+        SetChipClockDivisor(*c, 2, row.clock2);
+        CAMg* m1 = RuleCam(*c, kCaseHalf, 8, 4, "M1");
+        CAMg* m2 = RuleCam(*c, kCaseHalf, 20, 4, "M2");
+        Assign(*m1, 'a', 1);
+        Assign(*m2, 'a', 2);
+        Connect(PinOf(*m1, "Vout"), PinOf(*m2, "Vin"));
+        EXPECT_EQ(Run("CAM Sample Clock Mismatch"),
+                  row.fires ? mismatch : std::vector<std::string>{});
+        sheet->ClearCircuit();
+    }
+}
+
 TEST_F(DesignRulesTest, ContactsWithoutAStatedClockAreUndeterminedWithTwoAssignedLetters) {
     chip* c = FirstFamilyChip();
     CAMg* a1 = RuleCam(*c, kCaseAmp, 8, 4, "A1"); // pins name no clock; lists A and B

@@ -33,6 +33,7 @@ protected:
                                  module + ".cam",
                              14, 8, "Bilinear1");
         const double clock = cam->clockFrequencies[0];
+        fastestClockHz = clock; // the chip's clocks as they come, the fastest to the CAM
         AcceptParameters(*cam, {{"Fc", clock / ratio / 1000}, {"Gain", gain}},
                          {{"filt", filt}, {"pol", pol}});
         CAMg* in = FindIOCell(*c, family.inputCell);

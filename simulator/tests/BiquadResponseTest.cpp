@@ -193,6 +193,7 @@ protected:
         c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
         c->SetZephanSystemClockFrequency(16000);
         SetChipClockDivisor(*c, 0, divider); // the IO cells too take the divided clock
+        fastestClockHz = 16e6 / divider;
         CAMg* cam = AddCamFromFile(*sheet, *c, kBiquadModule, 14, 8, "Biquad1");
         EXPECT_EQ(cam->clockFrequencies[0], 16e6 / divider); // taken from the chip
         AcceptParameters(
@@ -280,6 +281,7 @@ protected:
         // The clocks as the CAM's dialog takes them from the chip.
         CAM_Dialog(*lowPass).UpdateClockFrequencies();
         const double clock = lowPass->clockFrequencies[0];
+        fastestClockHz = clock; // the chip's clocks as they come, the fastest to the CAM
         AcceptParameters(*lowPass, {{"F0", clock / ratio / 1000}, {"Q", 0.707}, {"Gain", gain}},
                          {{"filt", 0}, {"isp", 0}, {"pol", pol}});
         CAMg* in = FindIOCell(*c, family.inputCell);

@@ -50,14 +50,29 @@ protected:
         s.realTimeOscopeDisplay = 1;
     }
 
-    // A run of `seconds` with the sine at `hz`, through the compiled models or interpreted.
+    // Stops a run of more steps than the test's clocks give: a wrong time step then fails the
+    // test at its first hundred steps instead of running it for minutes.
+    class BoundedHost : public SimulationHost {
+    public:
+        explicit BoundedHost(long long maxSteps) : m_maxSteps(maxSteps) {}
+        void Progress(long long, long long total) override { m_steps = total; }
+        Pump PumpMessages() override { return m_steps > m_maxSteps ? Pump::Stop : Pump::Continue; }
+
+    private:
+        long long m_maxSteps, m_steps = 0;
+    };
+
+    // A run of `seconds` with the sine at `hz`, through the compiled models or interpreted; two
+    // steps a period of the fastest clock at most (`fastestClockHz`, the test's own figure).
     void RunSine(double hz, double seconds, bool interpreted) {
         generator->GetGenerator().frequency = hz;
         generator->ApplyGeneratorSettings();
         sheet->Simulation().simulationEndTime = seconds;
         sheet->Simulation().doNotRunCompiledSimEq = interpreted ? 1 : 0;
-        SimulationHost quiet;
-        const SimulationRunResult r = SimulationDriver(*sheet, quiet).Run();
+        const auto maxSteps = static_cast<long long>(std::ceil(2 * fastestClockHz * seconds)) + 1;
+        BoundedHost bounded(maxSteps);
+        const SimulationRunResult r = SimulationDriver(*sheet, bounded).Run();
+        EXPECT_LE(r.steps, maxSteps) << "the clocks give " << fastestClockHz << " Hz at most";
         EXPECT_EQ(r.status, SimulationStatus::Completed) << r.message;
     }
 
@@ -97,4 +112,6 @@ protected:
     oProbe* inProbe = nullptr;
     oProbe* outProbe = nullptr;
     sProbe* generator = nullptr;
+    // The fastest clock of the circuit (Hz); by default the fastest master clock a chip takes.
+    double fastestClockHz = 40e6;
 };
