@@ -151,7 +151,8 @@ TEST_F(Generation, AllInOneFileWithBanners) {
     StateDrivenRawDataWriter writer;
     ASSERT_TRUE(writer.Generate());
     ASSERT_EQ(writer.GetOutput().size(), 1u);
-    const auto& [path, text] = *writer.GetOutput().begin();
+    // A copy: the runs below make the writer's output again.
+    const auto [path, text] = *writer.GetOutput().begin();
     EXPECT_EQ(path, out + "StateDrivenOutput_Address1_7.txt");
     ExpectGolden(text, "address7_khf.txt");
     // The frame of the section banner, as the formatter makes it.

@@ -241,8 +241,9 @@ void CamListDlg::Refill() {
 }
 
 BiquadCAM* CamListDlg::CamOfRow(int row) const {
-    if (!m_camList || row < 0 || row >= m_camList->GetSize() ||
-        (m_view && !m_view->IsLiveCamList(m_camList)))
+    // A list that went away with its filter instance is not read, not even for its size.
+    if (!m_camList || (m_view && !m_view->IsLiveCamList(m_camList)) || row < 0 ||
+        row >= m_camList->GetSize())
         return nullptr;
     return &m_camList->GetAt(row);
 }
