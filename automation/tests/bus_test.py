@@ -682,6 +682,20 @@ class Circuit(Errors):
         kd20.set(clock1, "IChipClock", "Frequency", dbus.Double(system / 4 * (1 + 1e-12)))
         self.assertEqual(kd20.get(clock1, "IChipClock", "Divider"), 4)
         kd20.set(clock1, "IChipClock", "Divider", dbus.Int32(1))
+        # The master's frequency carries to the system and chopper clocks, each over its own
+        # divider, and on to the chip clocks.
+        kd20.set(clock1, "IChipClock", "Divider", dbus.Int32(2))
+        kd20.set(master, "IChipClock", "Frequency", dbus.Double(old / 2))
+        system_divider = kd20.get(kd20.call(clocks, "IChipClocks", "Item", "system"),
+                                  "IChipClock", "Divider")
+        for name, divider in (("system", system_divider), ("clock1", 2 * system_divider),
+                              ("chopper", kd20.get(kd20.call(clocks, "IChipClocks", "Item",
+                                                             "chopper"), "IChipClock",
+                                                   "Divider"))):
+            self.assertAlmostEqual(kd20.get(kd20.call(clocks, "IChipClocks", "Item", name),
+                                            "IChipClock", "Frequency"), old / 2 / divider,
+                                   places=6, msg=name)
+        kd20.set(clock1, "IChipClock", "Divider", dbus.Int32(1))
         kd20.set(master, "IChipClock", "Frequency", dbus.Double(old))
 
     def test_cam_collections_and_refusals(self):
