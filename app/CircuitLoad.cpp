@@ -13,6 +13,7 @@
 #include "app/SchematicSheet.h"
 #include "app/SharedUtilities.h"
 #include "cam/CAMManager.h"
+#include "cam/CamLibraryCompare.h"
 #include "cam/CAMg.h"
 #include "cam/CamBlock.h"
 #include "cam/IOCellFactory.h"
@@ -399,6 +400,9 @@ OpenResult OpenCircuit(SchematicSheet& sheet, const std::string& path) {
         notice += c->BuildRamTransferTriggerMessage();
         notice += c->ResetRamTransferTriggers();
     }
+    // Code the circuit carries that its library's modules do not: said before
+    // it is generated into C files or run.
+    notice += CamsDifferingFromLibraryText();
     result.notice = notice;
     notice.clear();
     return result;

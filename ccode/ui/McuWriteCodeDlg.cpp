@@ -1,5 +1,7 @@
 #include "ccode/ui/McuWriteCodeDlg.h"
 
+#include "ccode/ui/ForeignCodeNotice.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -116,6 +118,8 @@ McuWriteCodeDlg::McuWriteCodeDlg(const McuUiContext& context)
     buttons->addStretch();
 
     auto* files = new QVBoxLayout;
+    if (QLabel* notice = MakeForeignCodeNotice(this))
+        files->addWidget(notice);
     files->addWidget(api);
     files->addWidget(cam);
     files->addWidget(destination);

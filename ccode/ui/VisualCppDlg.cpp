@@ -1,5 +1,7 @@
 #include "ccode/ui/VisualCppDlg.h"
 
+#include "ccode/ui/ForeignCodeNotice.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -233,6 +235,8 @@ VisualCppDlg::VisualCppDlg(const McuUiContext& context, Profile& profile)
     buttons->addWidget(generate);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
+    if (QLabel* notice = MakeForeignCodeNotice(this))
+        layout->addWidget(notice);
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
     connect(generate, &QPushButton::clicked, this, [this] { OnGenerate(); });

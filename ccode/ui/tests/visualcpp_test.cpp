@@ -5,16 +5,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
 #include "app/CircuitFile.h"
+#include "cam/CamLibraryIndex.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/tests/McuRoutedTest.h"
+#include "ccode/ui/McuWriteCodeDlg.h"
 #include "ccode/ui/VisualCppDlg.h"
+#include "foundation/Singleton.h"
+#include "foundation/cStdioFileArray.h"
 #include "foundation/ui/UiFeedback.h"
 #include "platform/Profile.h"
 
@@ -143,4 +149,46 @@ TEST_F(VisualCppTest, GenerateRefusesThenWritesTheProject) {
               std::string::npos)
         << LastBox();
     EXPECT_NE(LastBox().find(folder + "Board 2/Board_2.sln"), std::string::npos);
+}
+
+// A circuit whose CAM carries code that its library's module does not: both
+// dialogs that write the CAMs' code name it before anything is generated.
+TEST_F(VisualCppTest, CodeTheCircuitCarriesIsNamedInBothCCodeDialogs) {
+    // The library as the programs find it: the installed modules of the build.
+    Singleton<CamLibraryIndex>::Instance().SetLibrariesFolder(KV_BINARY_DIR "/Libraries");
+    struct Restore {
+        ~Restore() { Singleton<CamLibraryIndex>::Reset(); }
+    } restore;
+    {
+        VisualCppDlg as(context, *profile);
+        EXPECT_EQ(as.findChild<QLabel*>("ForeignCode"), nullptr) << "the example is the library's";
+    }
+    cStdioFileArray reader;
+    ASSERT_GT(reader.Open(KV_SOURCE_DIR "/examples/ccode_two_families.kd2"), 0);
+    LineArray lines = reader.TakeLines();
+    const auto sim = std::find(lines.begin(), lines.end(), std::string("SIMEQUATIONS:\n"));
+    ASSERT_NE(sim, lines.end());
+    lines.insert(sim + 1, "double unused = 0;\n");
+    const std::string crafted = folder + "crafted.kd2";
+    ASSERT_TRUE(static_cast<bool>(WriteCompressedLines(crafted, lines)));
+    OpenResult opened = OpenCircuit(*sheet, crafted);
+    ASSERT_TRUE(opened.Ok()) << opened.report;
+    EXPECT_NE(opened.notice.find(": simulation equations\n"), std::string::npos) << opened.notice;
+    VisualCppDlg host(context, *profile);
+    McuWriteCodeDlg code(context);
+    for (QDialog* d : {static_cast<QDialog*>(&host), static_cast<QDialog*>(&code)}) {
+        auto* notice = d->findChild<QLabel*>("ForeignCode");
+        ASSERT_NE(notice, nullptr) << d->windowTitle().toStdString();
+        const std::string text = notice->text().toStdString();
+        EXPECT_EQ(text.rfind("These CAMs carry code that their library's module of the same "
+                             "version does not",
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find(": simulation equations"), std::string::npos) << text;
+        // The dialog as the user sees it, kept beside the build's test files.
+        d->adjustSize();
+        d->grab().save(QString(KV_BINARY_DIR "/tests/ccode/foreign-code-%1.png")
+                           .arg(d->windowTitle().simplified().replace(' ', '-')));
+    }
 }

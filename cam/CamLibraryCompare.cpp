@@ -1,0 +1,157 @@
+#include "cam/CamLibraryCompare.h"
+
+#include <map>
+
+#include "cam/CAMManager.h"
+#include "cam/CAMg.h"
+#include "cam/CamType.h"
+#include "circuit/chip.h"
+#include "foundation/Singleton.h"
+
+namespace {
+
+struct CodePart {
+    const char* opening;
+    const char* closing;
+    const char* name;
+};
+
+constexpr CodePart kCodeParts[] = {
+    {"CCODE:", "ENDCCODE:", "C code"},
+    {"DIALOGEQUATIONS:", "ENDDIALOGEQUATIONS:", "dialog equations"},
+    {"SIMEQUATIONS:", "ENDSIMEQUATIONS:", "simulation equations"},
+};
+
+std::string TrimmedRight(const std::string& line) {
+    const std::size_t end = line.find_last_not_of(" \t\r\n");
+    return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
+// The lines between the part's keyword lines (the first such part), trailing
+// blanks cut and blank lines left out; a text without the part gives none.
+std::vector<std::string> PartLines(const std::string& text, const CodePart& part) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = TrimmedRight(text.substr(at, end - at));
+        at = end + 1;
+        if (!inside) {
+            inside = line == part.opening;
+            continue;
+        }
+        if (line == part.closing)
+            break;
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// A text's lines, trailing blanks cut and blank lines left out.
+std::vector<std::string> NormalLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        if (std::string line = TrimmedRight(text.substr(at, end - at)); !line.empty())
+            lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// A C code description without groups and functions is none (a module
+// written by hand may leave the section out).
+std::vector<std::string> WithoutEmptyCCode(std::vector<std::string> lines) {
+    if (lines == std::vector<std::string>{"FUNCTIONS:", "ENDFUNCTIONS:"})
+        lines.clear();
+    return lines;
+}
+
+using PartsOfModule = std::vector<std::vector<std::string>>;
+
+PartsOfModule PartsOfCam(const CAMg& cam) {
+    LineArray code;
+    cam.GetMcuProgrammable().WriteCCode(code);
+    std::string codeText;
+    for (const std::string& line : code)
+        codeText += line;
+    return {WithoutEmptyCCode(PartLines(codeText, kCodeParts[0])),
+            NormalLines(cam.GetDialogEquationsText()), NormalLines(cam.GetSimEquationsText())};
+}
+
+PartsOfModule PartsOfLibraryText(const std::string& text) {
+    return {WithoutEmptyCCode(PartLines(text, kCodeParts[0])), PartLines(text, kCodeParts[1]),
+            PartLines(text, kCodeParts[2])};
+}
+
+// The library's module of the CAM, its parts read once per file and call.
+const PartsOfModule* LibraryPartsOf(const CAMg& cam, std::map<std::string, PartsOfModule>& read) {
+    const std::string folder = cam.GetSameVersionFolder();
+    if (folder.empty())
+        return nullptr;
+    const std::string path = folder + cam.GetModuleId() + ".cam";
+    auto it = read.find(path);
+    if (it == read.end()) {
+        const std::string text = CamType::ReadWholeFile(path);
+        it = read.emplace(path, text.empty() ? PartsOfModule() : PartsOfLibraryText(text)).first;
+    }
+    return it->second.empty() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Differing(const CAMg& cam, std::map<std::string, PartsOfModule>& read) {
+    const PartsOfModule* library = LibraryPartsOf(cam, read);
+    if (!library)
+        return {};
+    const PartsOfModule own = PartsOfCam(cam);
+    std::vector<std::string> differing;
+    for (std::size_t i = 0; i < own.size(); ++i)
+        if (own[i] != (*library)[i])
+            differing.push_back(kCodeParts[i].name);
+    return differing;
+}
+
+} // namespace
+
+std::vector<std::string> CodeDifferingFromLibrary(const CAMg& cam) {
+    std::map<std::string, PartsOfModule> read;
+    return Differing(cam, read);
+}
+
+std::vector<std::string> CamsDifferingFromLibrary() {
+    std::vector<std::string> lines;
+    std::map<std::string, PartsOfModule> read;
+    const CAMManager& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it) {
+        CAMg* cam = *it;
+        const std::vector<std::string> parts = Differing(*cam, read);
+        if (parts.empty())
+            continue;
+        std::string line = "   ";
+        if (const auto* owner = dynamic_cast<const chip*>(cam->GetOwner()))
+            line += owner->GetName() + "/";
+        line += cam->GetUserVisibleInstanceName() + ": ";
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            line += (i ? ", " : "") + parts[i];
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string CamsDifferingFromLibraryText() {
+    const std::vector<std::string> lines = CamsDifferingFromLibrary();
+    if (lines.empty())
+        return {};
+    std::string text = "These CAMs carry code that their library's module of the same version "
+                       "does not (the circuit's code is what runs and what C code generation "
+                       "writes):\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
