@@ -55,6 +55,9 @@ protected:
         m_app = std::make_unique<CKD20App>();
         m_app->SetAutomationService(automation::MakeDbusAutomationService(*m_app));
         ASSERT_TRUE(m_app->InitInstance({"-nosplash", copy}));
+        // The open's notice is the open's: the circuit's IO cells were saved
+        // before the library's present ones. The downloads show no box of their own.
+        Records().ClearRecords();
         Preferences& prefs = m_app->GetPreferences();
         prefs.port.portName = board.PortName();
         prefs.port.baudRate = "57600";
