@@ -24,6 +24,7 @@ del sys.argv[1:4]
 
 WINDOW = (0, 0, 1400, 1000)
 PASTES = ((420, 330), (1000, 700))
+DRAG_HINT = "Use mouse to drag object in workspace"
 
 
 def setUpModule():
@@ -122,6 +123,9 @@ class NewCamPlacement(unittest.TestCase):
         kd20.move_to_screen(*empty)
         self.assertTrue(ds.wait_for(lambda: kd20.status() == "For Help, Press F1", 10),
                         "Esc ends the placement: " + kd20.status())
+        kd20.move_to_screen(*on_gain)
+        self.assertTrue(ds.wait_for(lambda: kd20.status() == DRAG_HINT, 10),
+                        "the hover over a CAM after Esc: " + kd20.status())
 
     def test_insert_new_cam_in_the_chip_s_menu_opens_the_browser(self):
         chip = kd20.chips()[0]
