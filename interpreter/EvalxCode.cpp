@@ -208,7 +208,11 @@ void FuseInstructions(Function& function) {
         if (op == Op::CALLB) {
             const int b = c[pc + 1];
             if (b == kCalls.first)
-                c[pc] = static_cast<std::uint16_t>(Op::F_CALLB_IROUND);
+                c[pc] = static_cast<std::uint16_t>(
+                    k + 1 < starts.size() &&
+                            UnfusedOp(static_cast<Op>(c[starts[k + 1]])) == Op::STOREL
+                        ? Op::F_CALLB_IROUND_STOREL
+                        : Op::F_CALLB_IROUND);
             else if (b == kCalls.second)
                 c[pc] = static_cast<std::uint16_t>(Op::F_CALLB_FABS);
             continue;

@@ -452,6 +452,31 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         ++ip;
         DISPATCH();
     }
+    CASE(F_CALLB_IROUND_STOREL) {
+        Slot v = sp[-1];
+        v.i = RoundToInt(v.d);
+        bp[ip[2]] = v;
+        --sp;
+        ip += 3;
+        DISPATCH();
+    }
+    CASE(F_I2D_I2D_AT_DIV_D) {
+        sp[-1].d = static_cast<double>(sp[-1].i);
+        Slot& v = sp[-1 - static_cast<int>(ip[1])];
+        v.d = static_cast<double>(v.i);
+        --sp;
+        sp[-1].d /= sp[0].d;
+        ip += 3;
+        DISPATCH();
+    }
+    CASE(F_LOADL_LT_D_JMPF) {
+        --sp;
+        if (!(sp[0].d < bp[ip[0]].d))
+            ip = codeBase + ip[3];
+        else
+            ip += 4;
+        DISPATCH();
+    }
     CASE(F_CALLB_FABS) {
         sp[-1].d = std::fabs(sp[-1].d);
         ++ip;

@@ -125,8 +125,9 @@
 //
 // X(name, first, second): the fused one runs the instruction `first` and then `second`, which
 // is an instruction or itself a fused one (the pass goes from the end of the code back).
-// The built-ins iround(double) and fabs(double) also have a call of their own, and a loop's
-// back jump to an INCL (a for loop's step) runs that INCL too.
+// The built-ins iround(double) (also with the store of its result into a local) and
+// fabs(double) have a call of their own, and a loop's back jump to an INCL (a for loop's
+// step) runs that INCL too.
 #define EVALX_CMP_I_FUSED(X, cmp)                                                                  \
     X(cmp##_JMPF, cmp, JMPF)                                                                       \
     X(PUSH_I_##cmp##_JMPF, PUSH_I, F_##cmp##_JMPF)                                                 \
@@ -145,6 +146,9 @@
     X(CALLB_IROUND, CALLB, CALLB)                                                                  \
     X(CALLB_FABS, CALLB, CALLB)                                                                    \
     X(I2D_AT_DIV_D, I2D_AT, DIV_D)                                                                 \
+    X(I2D_I2D_AT_DIV_D, I2D, F_I2D_AT_DIV_D)                                                       \
+    X(LOADL_LT_D_JMPF, LOADL, F_LT_D_JMPF)                                                         \
+    X(CALLB_IROUND_STOREL, CALLB, STOREL)                                                          \
     X(LOADL_LOADL, LOADL, LOADL)                                                                   \
     X(LOADL_PUSH_I, LOADL, PUSH_I)                                                                 \
     X(LOADL_I2D, LOADL, I2D)                                                                       \
