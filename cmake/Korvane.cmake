@@ -33,9 +33,19 @@ function(kv_add_library name)
     target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
+# The unit tests that the fuzz preset's build (clang, sanitizers) builds and runs too, labelled
+# "<folder>-sanitized" there (fuzz/CMakeLists.txt, ctest --preset fuzz-units): the interpreter's,
+# the readers' and the models'. (One label: a list does not reach the discovered tests whole.)
+set(KV_SANITIZED_TESTS interpreter_tests foundation_tests circuit_tests cam_tests configdata_tests
+    filtertool_tests pidtool_tests)
+
 function(kv_add_test name)
     cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
     kv_folder_label(label)
+    set(labels ${label})
+    if(KV_FUZZ AND name IN_LIST KV_SANITIZED_TESTS)
+        set(labels ${label}-sanitized)
+    endif()
     add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/foundation/testing/TestMain.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
@@ -46,7 +56,7 @@ function(kv_add_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label})
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        PROPERTIES LABELS ${labels} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    ENVIRONMENT_MODIFICATION "TMPDIR=set:${KV_TEST_TMPDIR}"
         DISCOVERY_TIMEOUT 120)
 endfunction()
