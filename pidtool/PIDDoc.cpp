@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -232,6 +233,26 @@ std::string SuggestedCircuitFileName(std::string_view kpdTitle) {
     return name + ".kd2";
 }
 
+bool CircuitBesideDesign(const std::string& circuitPath, const std::string& kpdPath) {
+    namespace fs = std::filesystem;
+    const fs::path circuit(circuitPath);
+    if (circuitPath.empty() || !circuit.is_absolute())
+        return false;
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(fs::absolute(fs::path(kpdPath), ec), ec).parent_path();
+    if (ec)
+        return false;
+    const fs::path file = fs::weakly_canonical(circuit, ec);
+    if (ec)
+        return false;
+    // Component by component: "/a/designs2/x.kd2" is not below "/a/designs".
+    auto f = file.begin();
+    for (auto d = folder.begin(); d != folder.end(); ++d, ++f)
+        if (f == file.end() || *f != *d)
+            return false;
+    return f != file.end();
+}
+
 std::string DocFailureText(DocFailure failure, bool saving, std::string_view title,
                            std::string_view platformText) {
     switch (failure) {
@@ -286,6 +307,7 @@ void CPIDDoc::ResetDesign() {
     NoAutoUpdateSpWire = 0;
     NoAutoUpdateOutputCell = 0;
     SaveAsRequested = false;
+    CircuitNotChosenHere = false;
     LinkedCircuitPath = linked;
     TargetChipType = chipType;
     SuppressErrorBoxes = suppress; // the start-up's setting, not a design value
@@ -394,6 +416,7 @@ bool CPIDDoc::Deserialize(std::string_view bytes) {
     OutputFilterConstantUnit = filterUnit;
     ContinuousDownload = continuous;
     LinkedCircuitPath = linked;
+    CircuitNotChosenHere = false;
     NoAutoUpdatePvWire = noPv;
     NoAutoUpdateSpWire = noSp;
     NoAutoUpdateOutputCell = noOut;

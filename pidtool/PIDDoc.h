@@ -69,6 +69,11 @@ const char* ChipTypeName(int kdChipType); // -1 "<No Chip>", 0..10 the part numb
 // by ".kd2"; a title without such an extension gets ".kd2" appended.
 std::string SuggestedCircuitFileName(std::string_view kpdTitle);
 
+// Whether a design's linked circuit lies beside it: in the design's folder or
+// below it, with links and ".." resolved. A relative circuit path (KD20 would
+// resolve it against its own folder) is never beside.
+bool CircuitBesideDesign(const std::string& circuitPath, const std::string& kpdPath);
+
 // The text of a load (saving false) or save failure; title is the file's
 // title (%1); platformText, when not empty, is the error's own text. Empty for
 // a user cancellation.
@@ -114,7 +119,14 @@ public:
     void OnFileSave() { SaveAsRequested = false; }
     void OnFileSaveAs() { SaveAsRequested = true; }
     // A save must ask for the circuit file first.
-    bool NeedsCircuitFileDialog() const { return LinkedCircuitPath.empty() || SaveAsRequested; }
+    bool NeedsCircuitFileDialog() const {
+        return LinkedCircuitPath.empty() || SaveAsRequested || CircuitNotChosenHere;
+    }
+    // The linked circuit came with the design from outside its folder: the
+    // next save asks for the circuit file instead of writing over it. Setting
+    // a linked circuit path clears it.
+    void SetCircuitNotChosenHere() { CircuitNotChosenHere = true; }
+    bool GetCircuitNotChosenHere() const { return CircuitNotChosenHere; }
 
     bool IsModified() const { return modified_; }
     void SetModifiedFlag(bool modified = true) { modified_ = modified; }
@@ -169,7 +181,10 @@ public:
     bool GetContinuousDownload() const { return ContinuousDownload; }
     void SetContinuousDownload(bool v) { ContinuousDownload = v; }
     const std::string& GetLinkedCircuitPath() const { return LinkedCircuitPath; }
-    void SetLinkedCircuitPath(const std::string& v) { LinkedCircuitPath = v; }
+    void SetLinkedCircuitPath(const std::string& v) {
+        LinkedCircuitPath = v;
+        CircuitNotChosenHere = false;
+    }
     int GetTargetChipType() const { return TargetChipType; }
     void SetTargetChipType(int v) { TargetChipType = v; }
     int GetNoAutoUpdatePvWire() const { return NoAutoUpdatePvWire; }
@@ -211,6 +226,7 @@ private:
     int NoAutoUpdateOutputCell = 0;
     bool SuppressErrorBoxes = false;
     bool SaveAsRequested = false;
+    bool CircuitNotChosenHere = false; // not stored in the file
 
     bool modified_ = false;
     PidSavedGuids ownGuids_;

@@ -468,6 +468,70 @@ TEST(PIDDocNames, SuggestedCircuitFileName) {
         EXPECT_EQ(SuggestedCircuitFileName(title), name);
 }
 
+// Beside a design: its folder or below it, after links and ".." are resolved.
+TEST(PIDDocNames, CircuitBesideDesign) {
+    const fs::path root = fs::temp_directory_path() / ("pidbeside_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "designs" / "sub");
+    fs::create_directories(root / "designs2");
+    fs::create_directories(root / "other");
+    fs::create_directory_symlink(root / "other", root / "designs" / "away");
+    const std::string kpd = (root / "designs" / "loop.kpd").string();
+    const std::string r = root.string();
+    const std::pair<std::string, bool> cases[] = {
+        {r + "/designs/loop.kd2", true},
+        {r + "/designs/sub/loop.kd2", true},
+        {r + "/designs/./loop.kd2", true},
+        {r + "/designs/sub/../loop.kd2", true},
+        {r + "/designs/new/deeper/loop.kd2", true}, // folders not made yet
+        {r + "/designs", false},                     // the folder itself
+        {r + "/designs/", false},
+        {r + "/designs2/loop.kd2", false},           // a name that only starts alike
+        {r + "/other/loop.kd2", false},
+        {r + "/designs/../other/loop.kd2", false},
+        {r + "/designs/away/loop.kd2", false},      // a link that leads out
+        {r + "/loop.kd2", false},
+        {"/etc/passwd", false},
+        {"loop.kd2", false},                          // relative: KD20's folder decides
+        {"designs/loop.kd2", false},
+        {"", false},
+    };
+    for (const auto& [circuit, beside] : cases)
+        EXPECT_EQ(CircuitBesideDesign(circuit, kpd), beside) << circuit;
+    // A design named through a relative path or a link is its real folder.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(root);
+    EXPECT_TRUE(CircuitBesideDesign(r + "/designs/sub/x.kd2", "designs/loop.kpd"));
+    EXPECT_TRUE(CircuitBesideDesign(r + "/other/x.kd2", "designs/away/loop.kpd"));
+    EXPECT_FALSE(CircuitBesideDesign(r + "/designs/x.kd2", "designs/away/loop.kpd"));
+    fs::current_path(cwd);
+    fs::remove_all(root);
+}
+
+// A plain save asks for the circuit file while the linked circuit is one the
+// design brought along; choosing a path (or clearing it) ends that, and so
+// does reading a design.
+TEST(PIDDocNames, ACircuitNotChosenHereIsAskedForOnSave) {
+    CPIDDoc doc;
+    doc.SetLinkedCircuitPath("/elsewhere/loop.kd2");
+    doc.OnFileSave();
+    EXPECT_FALSE(doc.NeedsCircuitFileDialog());
+    doc.SetCircuitNotChosenHere();
+    EXPECT_TRUE(doc.NeedsCircuitFileDialog());
+    doc.OnFileSave();
+    EXPECT_TRUE(doc.NeedsCircuitFileDialog());
+    doc.SetLinkedCircuitPath("/home/me/loop.kd2");
+    EXPECT_FALSE(doc.NeedsCircuitFileDialog());
+    const std::string bytes = doc.Serialize();
+    doc.SetCircuitNotChosenHere();
+    EXPECT_EQ(doc.Serialize(), bytes); // not stored in the design
+    ASSERT_TRUE(doc.Deserialize(bytes));
+    EXPECT_FALSE(doc.GetCircuitNotChosenHere());
+    doc.SetCircuitNotChosenHere();
+    doc.OnNewDocument();
+    EXPECT_FALSE(doc.GetCircuitNotChosenHere());
+}
+
 TEST(PIDDocClocks, FindClockDividers) {
     struct Case {
         double master, requested, realised;

@@ -900,6 +900,20 @@ bool CMainFrame::FileOpen(const std::string& path) {
         host_.UpdateAllViews(nullptr, HINT_NO_REBUILD);
         return true;
     }
+    // A circuit elsewhere than beside the design (a design from someone else
+    // may name any file) is opened only when the user agrees (No is the
+    // default), and is then not written over by a plain save: the first save
+    // asks for the circuit file.
+    const bool outside = !CircuitBesideDesign(d.GetLinkedCircuitPath(), path);
+    if (outside &&
+        PidMessageBox("This design is linked to a circuit outside its folder:\n" +
+                          d.GetLinkedCircuitPath() +
+                          "\n\nOpen that circuit in KorvaneDesigner2?",
+                      kMbYesNo | kMbIconQuestion | kMbDefButton2) != kIdYes) {
+        d.SetLinkedCircuitPath({});
+        host_.UpdateAllViews(nullptr, HINT_NO_REBUILD);
+        return true;
+    }
     // The design's circuit is opened in KD20, and the controller rebuilt in it.
     try {
         DesignerLink::Instance()
@@ -914,6 +928,8 @@ bool CMainFrame::FileOpen(const std::string& path) {
         RunCircuitOptions();
         return true;
     }
+    if (outside)
+        d.SetCircuitNotChosenHere();
     // The user asked for this design, so it is built now even when KD20 is in front (as
     // after the Tools menu's start): the pages show its limits and realised values at once.
     host_.UpdateAllViews(nullptr, HINT_NO_REBUILD);

@@ -6,6 +6,9 @@
 #include "pidtool/ui/tests/bus/Kd20TestHarness.h"
 #include "platform/Profile.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,6 +94,106 @@ TEST_F(LinkTest, SavesAndOpensTheLinkedCircuit) {
     ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
     EXPECT_EQ(root.Ref("IApplication", "Document").Get("IDocument", "FullName").toString(),
               QString::fromStdString(kd2));
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A design from someone else may name any circuit: one outside the design's
+// folder is opened only when the user agrees, and the first plain save then
+// asks for the circuit file instead of writing over the one named. A circuit
+// below the design's folder opens without a question.
+TEST_F(LinkTest, ACircuitOutsideTheDesignsFolderIsOpenedOnlyWhenAgreedAndNotOverwritten) {
+    StartKd20();
+    StartTool(QString::number(kd20->processId()));
+    const fs::path base = fs::path(std::getenv("XDG_CONFIG_HOME"));
+    const fs::path mail = base / "mail", theirs = base / "theirs";
+    fs::create_directories(mail);
+    fs::create_directories(theirs / "sub");
+    const Kd20Object document = DesignerLink::Instance().Application().Ref("IApplication", "Document");
+    const auto openCircuit = [&document] {
+        return document.Get("IDocument", "FullName").toString().toStdString();
+    };
+    const auto saveCircuit = [&document](const fs::path& path) {
+        document.Call("IDocument", "SaveAs", {QString::fromStdString(path.string())},
+                      {{"addToRecentFiles", false}}, true);
+    };
+    const auto design = [](const fs::path& kpd, const fs::path& circuit) {
+        CPIDDoc d;
+        d.SetControllerType(1);
+        d.SetLinkedCircuitPath(circuit.string());
+        EXPECT_TRUE(d.OnSaveDocument(kpd.string()));
+    };
+    AddTargetChip({}, 2);
+    const fs::path named = theirs / "plant.kd2", below = theirs / "sub" / "below.kd2";
+    saveCircuit(below);
+    saveCircuit(named);
+    const std::string before = FileBytes(named);
+    ASSERT_FALSE(before.empty());
+    const fs::path kpd = mail / "plant.kpd";
+    design(kpd, named);
+    const std::string question = "box KorvanePID|124|This design is linked to a circuit outside its "
+                                 "folder: " + named.string() +
+                                 "  Open that circuit in KorvaneDesigner2? -> ";
+
+    // No (also the default button): the design opens as one without a
+    // circuit; KD20 keeps its own.
+    document.Call("IDocument", "OpenNew", {}, {{"saveChanges", 0}}, true);
+    const std::string fresh = openCircuit();
+    for (const char* answer : {"no", ""}) {
+        SCOPED_TRACE(answer);
+        app->Host().Doc().SetModifiedFlag(false);
+        feedback.ClearRecords();
+        feedback.SetScript(*answer ? std::vector<std::string>{answer} : std::vector<std::string>{});
+        ASSERT_TRUE(app->Frame()->FileOpen(kpd.string()));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{question + "no"});
+        EXPECT_EQ(app->Host().Doc().GetControllerType(), 1);
+        EXPECT_EQ(app->Host().Doc().GetLinkedCircuitPath(), "");
+        EXPECT_EQ(openCircuit(), fresh);
+    }
+
+    // Yes: KD20 opens it, and the first plain save asks where the circuit goes.
+    feedback.ClearRecords();
+    feedback.SetScript({"yes"});
+    ASSERT_TRUE(app->Frame()->FileOpen(kpd.string()));
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes()[0], question + "yes");
+    EXPECT_EQ(openCircuit(), named.string());
+    const fs::path mine = mail / "plant.kd2";
+    feedback.ClearRecords();
+    feedback.SetScript({"file " + mine.string()});
+    ASSERT_TRUE(app->Frame()->FileSave(false));
+    EXPECT_EQ(feedback.RecordsStartingWith("file "),
+              std::vector<std::string>{"file Save Linked KorvaneDesigner2 Circuit|" + mine.string() +
+                                       " -> " + mine.string()});
+    EXPECT_EQ(FileBytes(named), before);
+    EXPECT_TRUE(fs::exists(mine));
+    EXPECT_EQ(openCircuit(), mine.string());
+    // Later saves go to the chosen file without asking; the design names it.
+    feedback.ClearRecords();
+    fs::remove(mine);
+    ASSERT_TRUE(app->Frame()->FileSave(false));
+    EXPECT_TRUE(feedback.RecordsStartingWith("file ").empty());
+    EXPECT_TRUE(fs::exists(mine));
+    EXPECT_EQ(FileBytes(named), before);
+    {
+        CPIDDoc saved;
+        ASSERT_TRUE(saved.OnOpenDocument(kpd.string()));
+        EXPECT_EQ(saved.GetLinkedCircuitPath(), mine.string());
+    }
+
+    // A circuit below the design's folder: no question, and a plain save writes it.
+    const fs::path near = theirs / "near.kpd";
+    design(near, below);
+    document.Call("IDocument", "OpenNew", {}, {{"saveChanges", 0}}, true);
+    feedback.ClearRecords();
+    ASSERT_TRUE(app->Frame()->FileOpen(near.string()));
+    EXPECT_EQ(feedback.RecordsStartingWith("box KorvanePID|124|"), std::vector<std::string>{});
+    EXPECT_EQ(openCircuit(), below.string());
+    ASSERT_TRUE(app->Frame()->FileSave(false));
+    EXPECT_TRUE(feedback.RecordsStartingWith("file ").empty());
 }
 
 // A KD20 whose circuit names a design: the tool reopens it at start, and says
@@ -341,7 +444,8 @@ TEST_F(LinkTest, FailedRestartIsShownOnce) {
                                   "Description: KorvaneDesigner2 is not connected.",
                                   "10"));
 
-    // A design whose circuit cannot be opened stays open without its link.
+    // A design whose circuit cannot be opened stays open without its link
+    // (the circuit lies outside the design's folder: the user agreed first).
     const fs::path kpd = fs::path(std::getenv("XDG_CONFIG_HOME")) / "linked.kpd";
     CPIDDoc& doc = app->Host().Doc();
     doc.SetLinkedCircuitPath("/nowhere/linked.kd2");
@@ -349,13 +453,17 @@ TEST_F(LinkTest, FailedRestartIsShownOnce) {
     doc.SetLinkedCircuitPath({});
     link.BeginUserAction();
     feedback.ClearRecords();
+    feedback.SetScript({"yes"});
     EXPECT_TRUE(app->Frame()->FileOpen(kpd.string()));
-    ASSERT_GE(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].rfind("box KorvanePID|10|Problem opening the associated "
+    ASSERT_GE(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].rfind("box KorvanePID|124|This design is linked to a circuit outside", 0),
+              0u)
+        << Boxes()[0];
+    EXPECT_EQ(Boxes()[1].rfind("box KorvanePID|10|Problem opening the associated "
                                "KorvaneDesigner2 circuit file:  Message: Invalid pointer.",
                                0),
               0u)
-        << Boxes()[0];
+        << Boxes()[1];
     EXPECT_TRUE(doc.GetLinkedCircuitPath().empty());
 }
 
