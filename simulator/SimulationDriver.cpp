@@ -291,6 +291,8 @@ void SimulationDriver::BuildDependencies() {
     flatOf.assign(simulated.size(), -1);
     offered.assign(simulated.size(), 0);
     notOffered = simulated.size();
+    orders.clear();
+    nextOrder = 0;
 }
 
 // Between two steps: every CAM that has made its first step is offered to the flat layout
@@ -568,36 +570,63 @@ SimulationRunResult SimulationDriver::Run() {
                 if (!cam->directPathFlag)
                     latchList.push_back(c);
             }
-            // The evaluation passes.
-            std::size_t remaining = dueList.size();
-            while (remaining > 0 && !stopped) {
-                std::size_t evaluated = 0;
-                for (std::size_t c : dueList) {
-                    if (stepped[c])
-                        continue;
-                    CAMg* cam = simulated[c];
-                    if (cam->directPathFlag && !InputsReady(c))
-                        continue;
-                    const int flat = flatOf[c];
-                    if (!(flat >= 0 ? layout->Step(flat, tzero, t)
-                                    : cam->SimulationStep(tzero, showEquations, t))) {
-                        result.status = SimulationStatus::StepFailed;
-                        result.message = "Simulation terminated.";
-                        ShowMessageBox(result.message, "Simulation", kMbOk | kMbIconExclamation);
-                        stopped = true;
-                        break;
-                    }
-                    stepped[c] = 1;
-                    cam->stepDone = 1;
-                    --remaining;
-                    ++evaluated;
-                }
-                if (!stopped && evaluated == 0 && remaining > 0) {
-                    result.status = SimulationStatus::Loop;
-                    result.message = LoopReport();
-                    ShowError(result.message, false);
-                    error = true;
+            // The evaluation passes: each due CAM steps once its inputs have their values.
+            // Which CAM steps when follows from which are due alone, so the order found for
+            // a set of due CAMs is replayed when the same set is due again.
+            auto stepOne = [&](std::size_t c) {
+                CAMg* cam = simulated[c];
+                const int flat = flatOf[c];
+                if (!(flat >= 0 ? layout->Step(flat, tzero, t)
+                                : cam->SimulationStep(tzero, showEquations, t))) {
+                    result.status = SimulationStatus::StepFailed;
+                    result.message = "Simulation terminated.";
+                    ShowMessageBox(result.message, "Simulation", kMbOk | kMbIconExclamation);
                     stopped = true;
+                    return false;
+                }
+                stepped[c] = 1;
+                cam->stepDone = 1;
+                return true;
+            };
+            const StepOrder* known = nullptr;
+            for (const StepOrder& o : orders)
+                if (o.due == due) {
+                    known = &o;
+                    break;
+                }
+            if (known) {
+                for (std::size_t c : known->order)
+                    if (!stepOne(c))
+                        break;
+            } else {
+                order.clear();
+                std::size_t remaining = dueList.size();
+                while (remaining > 0 && !stopped) {
+                    std::size_t evaluated = 0;
+                    for (std::size_t c : dueList) {
+                        if (stepped[c])
+                            continue;
+                        if (simulated[c]->directPathFlag && !InputsReady(c))
+                            continue;
+                        if (!stepOne(c))
+                            break;
+                        order.push_back(c);
+                        --remaining;
+                        ++evaluated;
+                    }
+                    if (!stopped && evaluated == 0 && remaining > 0) {
+                        result.status = SimulationStatus::Loop;
+                        result.message = LoopReport();
+                        ShowError(result.message, false);
+                        error = true;
+                        stopped = true;
+                    }
+                }
+                if (!stopped) {
+                    if (orders.size() < kKeptOrders)
+                        orders.push_back({due, order});
+                    else
+                        orders[nextOrder++ % kKeptOrders] = {due, order};
                 }
             }
             if (stopped)

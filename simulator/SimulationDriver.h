@@ -156,6 +156,15 @@ private:
     std::vector<char> offered;
     std::size_t notOffered = 0;
     void OfferToLayout();
+    // The order in which the passes stepped the CAMs, for the last few sets of due CAMs.
+    struct StepOrder {
+        std::vector<char> due;
+        std::vector<std::size_t> order;
+    };
+    static constexpr std::size_t kKeptOrders = 8;
+    std::vector<StepOrder> orders;
+    std::size_t nextOrder = 0;
+    std::vector<std::size_t> order; // the step's, while the passes find it
 };
 
 // The fastest system clock over all chips in kHz (16000 without chips).

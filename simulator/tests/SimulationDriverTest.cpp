@@ -73,18 +73,24 @@ protected:
     // The trace of the difference equation, computed here from the
     // generator's formula at the driver's times.
     std::vector<double> ExpectedLowPass(long long n, double h) const {
+        std::vector<double> x;
+        for (long long k = 0; k < n; ++k) {
+            const double t = k == 0 ? 0.0 : h * static_cast<double>(k) * 1.0000000000000002;
+            // The generator's sine about the chip's mid-level of 2 V on the pin, which the
+            // input cell takes about the mid-level again.
+            const double pin = std::sin(std::fmod(t, 1.0 / 20000) * 20000 * kTwoPi) + 2.0;
+            x.push_back(pin - 2.0);
+        }
+        return LowPassOf(x);
+    }
+    static std::vector<double> LowPassOf(const std::vector<double>& input) {
         const double fc = 50000, q = 0.7071, fs = 2000000;
         const double w0 = 2 * 3.14159265358979323846 * fc / fs;
         const double cw = std::cos(w0), alpha = std::sin(w0) / (2 * q);
         const double b0 = (1 - cw) / 2, b1 = 1 - cw, a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
         std::vector<double> y;
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        for (long long k = 0; k < n; ++k) {
-            const double t = k == 0 ? 0.0 : h * static_cast<double>(k) * 1.0000000000000002;
-            // The generator's sine about the chip's mid-level of 2 V on the pin, which the
-            // input cell takes about the mid-level again.
-            const double pin = std::sin(std::fmod(t, 1.0 / 20000) * 20000 * kTwoPi) + 2.0;
-            const double x = pin - 2.0;
+        for (const double x : input) {
             const double v = (b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2) / a0;
             y.push_back(v);
             x2 = x1, x1 = x, y2 = y1, y1 = v;
@@ -251,6 +257,37 @@ TEST_F(SimulationDriverTest, ASineThroughTheLowPassBiquad) {
     ASSERT_GE(viaInterpreter.size(), 400u);
     for (std::size_t k = 0; k < 400; ++k)
         ASSERT_NEAR(viaInterpreter[k], expected[k], within) << "step " << k;
+}
+
+// Two biquads in cascade, the second placed first (the passes go through the CAMs in the
+// order they were placed) so that it waits a pass for the first, and a third at half the rate
+// beside them, so that the CAMs due change from step to step: at every step the second
+// filters what the first gave in the same step.
+TEST_F(SimulationDriverTest, ACascadeStepsInItsOrderWhicheverCamsAreDue) {
+    c = AddChip(1000);
+    CAMg* second = AddBiquad(c, 1e6, "Second", 40);
+    biquad = AddBiquad(c, 1e6, "First");
+    CAMg* slow = AddBiquad(c, 5e5, "Slow", 70, 1);
+    in = FindIOCell(*c, "InputCell1");
+    Connect(PinOf(*in, "Vout"), PinOf(*biquad, "Vin"));
+    Connect(PinOf(*biquad, "Vout"), PinOf(*second, "Vin"));
+    Connect(PinOf(*in, "Vout"), PinOf(*slow, "Vin"));
+    ASSERT_TRUE(Probes().AddGeneratorAt(PinOf(*in, "Vpin"), false));
+    SimulationSettings& s = sheet->Simulation();
+    s.simulationEndTime = 200e-6;
+    s.simDataSaveMode = 0;
+    for (const int interpreted : {0, 1}) {
+        s.doNotRunCompiledSimEq = interpreted;
+        const SimulationRunResult r = Run();
+        ASSERT_EQ(r.status, SimulationStatus::Completed) << r.message;
+        ASSERT_EQ(r.steps, 400);
+        const std::vector<double> expected = LowPassOf(ExpectedLowPass(400, r.timeStep));
+        const std::vector<double> out = StoredTrace(PinOf(*second, "Vout"));
+        ASSERT_GE(out.size(), 400u);
+        for (std::size_t k = 0; k < 400; ++k)
+            ASSERT_NEAR(out[k], expected[k], 2e-9) << "step " << k << ", interpreted " << interpreted;
+        EXPECT_NE(StoredTrace(PinOf(*slow, "Vout")), StoredTrace(PinOf(*biquad, "Vout")));
+    }
 }
 
 TEST_F(SimulationDriverTest, ADifferentialGeneratorDrivesBothTerminals) {
