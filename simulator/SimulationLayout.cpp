@@ -77,6 +77,7 @@ struct SimulationLayout::Flat {
     std::vector<double> variables; // each output's variable
     std::vector<int> inUse;        // the clocks in use
     unsigned mask = 0;             // the clocks that ticked at the last step
+    unsigned dueMask = 0;          // the clocks due at the last tick
     // An IO cell: its pair's outputs and the pins it drives from them.
     bool ioCell = false;
     int pos = -1, neg = -1;
@@ -223,18 +224,19 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
 bool SimulationLayout::Tick(int cam) {
     Flat& f = *cams[static_cast<std::size_t>(cam)];
     double* v = f.values.data();
-    for (std::size_t c = 0; c < f.counters.size(); ++c) {
-        f.counters[c].CountDown();
-        v[kFirstPhaseSlot + c] = f.counters[c].phase1;
-    }
     bool evaluate = false;
+    unsigned mask = 0;
     for (std::size_t c = 0; c < f.counters.size(); ++c) {
-        if (!f.counters[c].due)
+        Flat::Counter& counter = f.counters[c];
+        counter.CountDown();
+        v[kFirstPhaseSlot + c] = counter.phase1;
+        if (!counter.due)
             continue;
-        evaluate = evaluate || f.counters[c].listedByNetlist != 0;
+        evaluate = evaluate || counter.listedByNetlist != 0;
         const int clock = f.counterClock[c];
         if (clock < 0)
             continue;
+        mask |= 1u << clock;
         const int offset = kPerClock * clock;
         for (const int b : f.ticked) {
             double* x = v + b + offset;
@@ -242,6 +244,7 @@ bool SimulationLayout::Tick(int cam) {
             x[1] = x[0];
         }
     }
+    f.dueMask = mask;
     return evaluate;
 }
 
@@ -273,10 +276,7 @@ int SimulationLayout::Step(int cam, int tzero, double t) {
     CAMg& c = *f.cam;
     CamStepPlan& plan = *f.plan;
     ++c.simulationRunCount;
-    f.mask = 0;
-    for (std::size_t i = 0; i < f.counters.size(); ++i)
-        if (f.counters[i].due && f.counterClock[i] >= 0)
-            f.mask |= 1u << f.counterClock[i];
+    f.mask = f.dueMask;
     if (tzero == 1)
         c.OnTimeZero();
     double* v = f.values.data();

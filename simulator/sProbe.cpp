@@ -101,7 +101,8 @@ std::string sProbe::GetInfoText() {
 }
 
 double sProbe::GetValueAt(double t, const std::string& contactName) {
-    return generator->GetValue(t, NameEndsWithPos(contactName));
+    // A single-ended generator gives every terminal the same value.
+    return generator->GetValue(t, generator->differential && NameEndsWithPos(contactName));
 }
 
 // ---- terminals and connection -------------------------------------------------
