@@ -244,6 +244,8 @@ int32_t NumericStep::Resolve(std::size_t k, const SimName& name, bool isText) {
     else if (k == inputs_.size())
         inputs_.push_back(input);
     // (k beyond the end cannot happen: positions are taken in order.)
+    inputSlots_ = inputs_.data();
+    inputCount_ = inputs_.size();
     return index;
 }
 
@@ -261,8 +263,8 @@ double NumericStep::NumberAt(std::size_t k, const SimName& name) {
 std::string_view NumericStep::Text(const SimName& name) {
     const std::size_t k = cursor_++;
     int32_t i;
-    if (k < inputs_.size() && inputs_[k].text == name.text && inputs_[k].isText)
-        i = inputs_[k].index;
+    if (k < inputCount_ && inputSlots_[k].text == name.text && inputSlots_[k].isText)
+        i = inputSlots_[k].index;
     else
         i = Resolve(k, name, true);
     if (i < 0 || !texts_ || !texts_[i])
@@ -278,6 +280,8 @@ int32_t NumericStep::OutputAt(std::size_t j, std::string_view label) {
         outputs_[j] = output;
     else if (j == outputs_.size())
         outputs_.push_back(output);
+    outputSlots_ = outputs_.data();
+    outputCount_ = outputs_.size();
     return index;
 }
 

@@ -113,6 +113,9 @@ public:
     NumericStep(const char* const* numericNames, std::size_t numericCount,
                 const char* const* textNames, std::size_t textCount, const char* const* outputNames,
                 std::size_t outputCount);
+    // It keeps the addresses of its own lists.
+    NumericStep(const NumericStep&) = delete;
+    NumericStep& operator=(const NumericStep&) = delete;
 
     // The arrays of the next step; the written flags are cleared. False when an array that the
     // names call for is missing.
@@ -121,8 +124,8 @@ public:
 
     double Number(const SimName& name) {
         const std::size_t k = cursor_++;
-        if (k < inputs_.size() && inputs_[k].text == name.text)
-            return *inputs_[k].value;
+        if (k < inputCount_ && inputSlots_[k].text == name.text)
+            return *inputSlots_[k].value;
         return NumberAt(k, name);
     }
     std::string_view Text(const SimName& name);
@@ -131,9 +134,9 @@ public:
     void Output(std::string_view label, double value) {
         const std::size_t j = outputCursor_++;
         int32_t index;
-        if (j < outputs_.size() && outputs_[j].label == label.data() &&
-            outputs_[j].length == label.size())
-            index = outputs_[j].index;
+        if (j < outputCount_ && outputSlots_[j].label == label.data() &&
+            outputSlots_[j].length == label.size())
+            index = outputSlots_[j].index;
         else
             index = OutputAt(j, label);
         if (index >= 0) {
@@ -172,6 +175,11 @@ private:
     std::vector<std::string> numericNames_, textNames_, outputNames_;
     std::vector<InputSlot> inputs_;
     std::vector<OutputSlot> outputs_;
+    // The two lists' storage and length as the step reads them (kept with the lists).
+    InputSlot* inputSlots_ = nullptr;
+    std::size_t inputCount_ = 0;
+    OutputSlot* outputSlots_ = nullptr;
+    std::size_t outputCount_ = 0;
     const double* values_ = nullptr;
     const char* const* texts_ = nullptr;
     double* outputValues_ = nullptr;
