@@ -838,6 +838,8 @@ private:
     std::string RunInterpretedStep();
     std::string RunCompiledStep(CamSimulationServices& services);
     bool BindNumericModel(CamSimulationServices& services);
+    void PlanNumericModel();
+    void ForgetNumericPlan();
     CamNumericModel::Status RunNumericStep();
     std::string NumericResultText() const;
     int ApplyNumericResults(CamNumericModel::Status status);

@@ -494,11 +494,27 @@ bool CAMg::BindNumericModel(CamSimulationServices& services) {
     if (plan.numericTried)
         return plan.numericModel != nullptr;
     plan.numericTried = true;
+    PlanNumericModel();
     std::vector<const char*> numericNames, textNames, outputNames;
     for (const CamNumericValue& v : plan.numeric)
         numericNames.push_back(v.name);
     for (const CamTextValue& v : plan.texts)
         textNames.push_back(v.name);
+    for (const CamStepPlan::Result& r : plan.outputs)
+        outputNames.push_back(r.name.c_str());
+    plan.numericModel =
+        services.BindNumericModel(compiledModel, numericNames, textNames, outputNames);
+    if (!plan.numericModel) {
+        ForgetNumericPlan();
+        return false;
+    }
+    return true;
+}
+
+// The outputs of a numeric step (one per numeric simulation variable) and the model's input
+// arrays with the values that each step refreshes.
+void CAMg::PlanNumericModel() {
+    CamStepPlan& plan = *stepPlan;
     plan.outputs.clear();
     if (definedSimVariables)
         for (int i = 1; i <= definedSimVariables->GetCount(); ++i) {
@@ -514,21 +530,15 @@ bool CAMg::BindNumericModel(CamSimulationServices& services) {
                 r.output = r.contact->GetOutputSet();
             plan.outputs.push_back(std::move(r));
         }
-    for (const CamStepPlan::Result& r : plan.outputs)
-        outputNames.push_back(r.name.c_str());
-    plan.numericModel =
-        services.BindNumericModel(compiledModel, numericNames, textNames, outputNames);
-    if (!plan.numericModel) {
-        plan.outputs.clear();
-        return false;
-    }
     plan.numericValues.resize(plan.numeric.size());
+    plan.numericSlots.clear();
     for (std::size_t i = 0; i < plan.numeric.size(); ++i) {
         plan.numericValues[i] = plan.numeric[i].value;
         if (const int v = plan.numericSource[i].value; v >= 0)
             plan.numericSlots.emplace_back(static_cast<int>(i), v);
     }
     plan.textValues.resize(plan.texts.size());
+    plan.textSlots.clear();
     for (std::size_t i = 0; i < plan.texts.size(); ++i) {
         plan.textValues[i] = plan.texts[i].value;
         if (const int v = plan.textSource[i].value; v >= 0)
@@ -536,7 +546,14 @@ bool CAMg::BindNumericModel(CamSimulationServices& services) {
     }
     plan.outputValues.assign(plan.outputs.size(), 0.0);
     plan.outputWritten.assign(plan.outputs.size(), 0);
-    return true;
+}
+
+// No numeric model: the text contract serves the steps.
+void CAMg::ForgetNumericPlan() {
+    CamStepPlan& plan = *stepPlan;
+    plan.outputs.clear();
+    plan.numericSlots.clear();
+    plan.textSlots.clear();
 }
 
 CamNumericModel::Status CAMg::RunNumericStep() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -72,6 +73,7 @@ struct SimulationLayout::Flat {
         const double* from;
     };
     std::vector<Move> moves, intMoves;
+    const double* modelInputs = nullptr; // the model's numeric array: values, or the CAM's own
     std::vector<Input> inputs;
     std::vector<Output> outputs;
     std::vector<double> variables; // each output's variable
@@ -103,8 +105,13 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
     io_cells* cell = dynamic_cast<io_cells*>(&cam);
     if (!cell && typeid(cam) != typeid(CAMg))
         return -1;
-    if (!cam.BindNumericModel(services))
+    // The model is bound once the layout knows where its inputs are (BindToSlots); a CAM
+    // that has stepped compiled already keeps its binding.
+    const bool bound = plan->numericTried;
+    if (bound && !plan->numericModel)
         return -1;
+    if (!bound)
+        cam.PlanNumericModel();
     if (!cam.StepListsCurrent())
         cam.MakeStepLists();
 
@@ -213,12 +220,79 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
             if (k >= 0)
                 f->counterClocks.push_back(k);
     }
+    double* modelInputs = plan->numericValues.data();
+    if (!bound) {
+        plan->numericTried = true;
+        if (!BindToSlots(*f, cam, services)) {
+            cam.ForgetNumericPlan();
+            return -1; // the text contract: the CAM's own step
+        }
+        modelInputs = f->values.data();
+    }
+    f->modelInputs = modelInputs;
     for (const auto& [copies, moves] : {std::pair{&f->copies, &f->moves},
                                          std::pair{&f->intCopies, &f->intMoves}})
         for (const Flat::Copy& copy : *copies)
-            moves->push_back({plan->numericValues.data() + copy.input, f->values.data() + copy.slot});
+            moves->push_back({modelInputs + copy.input, f->values.data() + copy.slot});
     cams.push_back(std::move(f));
     return static_cast<int>(cams.size() - 1);
+}
+
+// The model bound again to read its inputs from the layout's values themselves: each slot that
+// an input copies takes that input's name at its own place (a name the CAM gives twice is read
+// at its last place, as the model reads it), and the inputs of no slot of their own (the
+// parameters, the texts' numbers, an int input, a second name of one slot) follow the slots,
+// the constants written once and the others still copied at each step. False (nothing changed)
+// when the model cannot be bound again: the inputs are then copied into the CAM's own array.
+bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services) {
+    CamStepPlan& plan = *f.plan;
+    const std::size_t count = plan.numeric.size();
+    std::unordered_map<std::string_view, std::size_t> lastPlace;
+    for (std::size_t i = 0; i < count; ++i)
+        if (plan.numeric[i].name)
+            lastPlace[plan.numeric[i].name] = i;
+    std::vector<int> slotOf(count, -1), intSlotOf(count, -1);
+    for (const Flat::Copy& copy : f.copies)
+        slotOf[static_cast<std::size_t>(copy.input)] = copy.slot;
+    for (const Flat::Copy& copy : f.intCopies)
+        intSlotOf[static_cast<std::size_t>(copy.input)] = copy.slot;
+    std::vector<const char*> names(f.values.size(), nullptr);
+    std::vector<Flat::Copy> copies, intCopies;
+    std::vector<std::pair<std::size_t, double>> constants;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* name = plan.numeric[i].name;
+        if (!name || lastPlace[name] != i)
+            continue; // never read
+        const int slot = slotOf[i];
+        if (slot >= 0 && !names[static_cast<std::size_t>(slot)]) {
+            names[static_cast<std::size_t>(slot)] = name;
+            continue;
+        }
+        const int at = static_cast<int>(names.size());
+        names.push_back(name);
+        if (slot >= 0)
+            copies.push_back({at, slot});
+        else if (intSlotOf[i] >= 0)
+            intCopies.push_back({at, intSlotOf[i]});
+        else
+            constants.emplace_back(static_cast<std::size_t>(at), plan.numericValues[i]);
+    }
+    std::vector<const char*> textNames, outputNames;
+    for (const CamTextValue& v : plan.texts)
+        textNames.push_back(v.name);
+    for (const CamStepPlan::Result& r : plan.outputs)
+        outputNames.push_back(r.name.c_str());
+    std::unique_ptr<CamNumericModel> model =
+        services.BindNumericModel(cam.compiledModel, names, textNames, outputNames);
+    if (!model)
+        return false;
+    f.values.resize(names.size(), 0.0);
+    for (const auto& [at, value] : constants)
+        f.values[at] = value;
+    f.copies = std::move(copies);
+    f.intCopies = std::move(intCopies);
+    plan.numericModel = std::move(model);
+    return true;
 }
 
 bool SimulationLayout::Tick(int cam) {
@@ -288,7 +362,7 @@ int SimulationLayout::Step(int cam, int tzero, double t) {
     for (const Flat::Move& move : f.intMoves)
         *move.to = static_cast<double>(static_cast<int>(*move.from));
     const CamNumericModel::Status status =
-        plan.numericModel->Step(plan.numericValues.data(), plan.textValues.data(),
+        plan.numericModel->Step(f.modelInputs, plan.textValues.data(),
                                 plan.outputValues.data(), plan.outputWritten.data());
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(cam, status);

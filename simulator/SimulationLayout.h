@@ -56,6 +56,7 @@ public:
 private:
     struct Flat;
     void Sample(Flat& f, double t);
+    static bool BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services);
     int Fail(int cam, int status);
 
     std::vector<std::unique_ptr<Flat>> cams;
