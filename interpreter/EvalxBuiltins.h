@@ -71,7 +71,8 @@ inline std::int32_t RoundToInt(double v) {
     if (v > -2147483648.0 && v < 2147483648.0) {
         std::int64_t whole = static_cast<std::int64_t>(v);
         const double fraction = v - static_cast<double>(whole);
-        whole += static_cast<std::int64_t>(fraction >= 0.5) - static_cast<std::int64_t>(fraction <= -0.5);
+        whole += static_cast<std::int64_t>(fraction >= 0.5) -
+                 static_cast<std::int64_t>(fraction <= -0.5);
         return whole > 2147483647 ? 2147483647 : static_cast<std::int32_t>(whole);
     }
     return DoubleToInt(std::round(v));

@@ -197,7 +197,8 @@ void FuseInstructions(Function& function) {
 
     std::vector<std::uint16_t>& c = function.code;
     std::vector<std::uint32_t> starts; // every instruction's offset
-    for (std::size_t pc = 0; pc < c.size(); pc += static_cast<std::size_t>(Width(static_cast<Op>(c[pc]))))
+    for (std::size_t pc = 0; pc < c.size();
+         pc += static_cast<std::size_t>(Width(static_cast<Op>(c[pc]))))
         starts.push_back(static_cast<std::uint32_t>(pc));
     if (!starts.empty() && starts.back() + Width(static_cast<Op>(c[starts.back()])) > c.size())
         starts.pop_back(); // a cut last instruction (never made by the compiler) stays as it is
@@ -220,7 +221,8 @@ void FuseInstructions(Function& function) {
         if (op == Op::LOOP) {
             const std::size_t target = c[pc + 1];
             if (target + 1 < c.size() && UnfusedOp(static_cast<Op>(c[target])) == Op::INCL &&
-                std::binary_search(starts.begin(), starts.end(), static_cast<std::uint32_t>(target)))
+                std::binary_search(starts.begin(), starts.end(),
+                                   static_cast<std::uint32_t>(target)))
                 c[pc] = static_cast<std::uint16_t>(Op::F_LOOP_INCL);
             continue;
         }

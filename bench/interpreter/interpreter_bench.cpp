@@ -188,10 +188,12 @@ void RunRatio(benchmark::State& state, const char* name, int batch) {
     lua_close(L);
     const double runs = 2.0 * batch * static_cast<double>(state.iterations());
     if (luaTime.count() > 0 && runs > 0) {
-        state.counters["run_ratio"] = std::chrono::duration<double>(evalxTime) /
-                                      std::chrono::duration<double>(luaTime);
-        state.counters["evalx_us"] = std::chrono::duration<double, std::micro>(evalxTime).count() / runs;
-        state.counters["lua_us"] = std::chrono::duration<double, std::micro>(luaTime).count() / runs;
+        state.counters["run_ratio"] =
+            std::chrono::duration<double>(evalxTime) / std::chrono::duration<double>(luaTime);
+        state.counters["evalx_us"] =
+            std::chrono::duration<double, std::micro>(evalxTime).count() / runs;
+        state.counters["lua_us"] =
+            std::chrono::duration<double, std::micro>(luaTime).count() / runs;
     }
 }
 

@@ -355,8 +355,9 @@ TEST(RouterSetUp, EachRouterStartsFromTheFamilysUnchangedTables) {
             for (const auto& c : r2.vmChipComponentArray[cab - 1]) {
                 ASSERT_NE(c->vtTokens, nullptr);
                 EXPECT_EQ(c->vtCMCabID, cab);
-                auto own = std::find_if(r2.vtChipNetList.begin(), r2.vtChipNetList.end(),
-                                        [&](const auto& line) { return line.get() == c->vtTokens; });
+                auto own =
+                    std::find_if(r2.vtChipNetList.begin(), r2.vtChipNetList.end(),
+                                 [&](const auto& line) { return line.get() == c->vtTokens; });
                 EXPECT_NE(own, r2.vtChipNetList.end()) << c->vtInstanceID;
                 EXPECT_EQ((*c->vtTokens)[1], c->vtInstanceID);
             }
