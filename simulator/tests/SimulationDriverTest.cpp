@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 
 #include "app/ChipSettings.h"
 #include "platform/Folders.h"
@@ -364,12 +365,15 @@ TEST_F(SimulationDriverTest, EscAnsweredNoGoesOnAndYesStops) {
 TEST_F(SimulationDriverTest, ProbesWithoutLiveTracesGetTheirSamplesAfterTheRun) {
     BuildLowPass();
     sheet->Simulation().realTimeOscopeDisplay = 0;
-    int refreshes = 0;
-    Singleton<SimulatorHooks>::Instance().scopeChanged = [&](bool full) { refreshes += full; };
+    // The hook owns its count: it is still called as the fixture clears the probes.
+    auto refreshes = std::make_shared<int>(0);
+    Singleton<SimulatorHooks>::Instance().scopeChanged = [refreshes](bool full) {
+        *refreshes += full;
+    };
     ASSERT_EQ(Run().status, SimulationStatus::Completed);
     const oScopeChannel& channel = Singleton<oScope>::Instance().Channel(1);
     EXPECT_EQ(channel.GetSampleCount(), 400u) << "rebuilt from the node store";
-    EXPECT_GT(refreshes, 0);
+    EXPECT_GT(*refreshes, 0);
     // Only the probes' samples kept: the channel keeps them after the run.
     sheet->Simulation().simDataSaveMode = 1;
     ASSERT_EQ(Run().status, SimulationStatus::Completed);
