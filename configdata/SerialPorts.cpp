@@ -253,6 +253,20 @@ void ScanPorts(std::vector<std::string>& names, bool serialOnly, bool parallelOn
     }
 }
 
+std::string FirstSerialPort(const PortRoots& roots) {
+    std::vector<SSerInfo> list;
+    EnumerateSerialPorts(list, false, roots);
+    if (!list.empty())
+        return list.front().portName;
+    const int error = lastPortError;
+    std::string found;
+    for (int n = 256; n >= 1 && found.empty(); --n)
+        if (CheckPortByIndex(n, roots) != kPortNotFound)
+            found = "ttyS" + std::to_string(n - 1);
+    lastPortError = error; // the search is no check of the user's port
+    return found;
+}
+
 int LastPortError() { return lastPortError; }
 void SetLastPortError(int error) { lastPortError = error; }
 

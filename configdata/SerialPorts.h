@@ -81,6 +81,11 @@ void ScanPorts(std::vector<std::string>& names, bool serialOnly, bool parallelOn
 // given, "Checking for <name> . . . " and then "<name> found." or "<name> not found.".
 void ScanPorts(std::vector<std::string>& names, const PortRoots& roots = {},
                const std::function<void(const std::string&)>& progress = {});
+// The port a user without a port setting starts with: the first port of the
+// list (EnumerateSerialPorts), else the first of COM256 down to COM1 that
+// exists (available, in use or another error), written "ttyS<n-1>" as an old
+// numbered port is read; "" when the machine has none.
+std::string FirstSerialPort(const PortRoots& roots = {});
 // The errno value of the last check, and its PortStatus.
 int LastPortError();
 void SetLastPortError(int error);

@@ -28,6 +28,7 @@
 #include "ccode/McuCodeInstall.h"
 #include "checks/CheckServices.h"
 #include "configdata/ChipConfigData.h"
+#include "configdata/SerialPorts.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/Version.h"
@@ -246,6 +247,8 @@ bool CKD20App::InitInstance(const std::vector<std::string>& args) {
         return false;
     }
 
+    // Without a port setting the downloads start on the machine's first serial port.
+    m_preferences.findSerialPort = [] { return FirstSerialPort(); };
     m_preferences.LoadAll(Folders::KD20IniPath());
     m_tools = std::make_unique<ToolsMenu>();
     m_tools->LoadToolDefaults(Folders::KD20IniPath(),

@@ -163,6 +163,10 @@ QWidget* CPreferenceSheet::BuildWirePage() {
     swatchRow->addWidget(select);
     colourLayout->addLayout(swatchRow);
     layout->addWidget(colour);
+    connect(m_colour, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            ShowWireColour(m_swatch);
+    });
     connect(select, &QPushButton::clicked, this, [this] {
         QColorDialog dialog(ToQColor(m_customColour), this);
         dialog.setWindowTitle("Select Color");
@@ -457,7 +461,16 @@ void CPreferenceSheet::PaintSwatch(QLabel* swatch, KvColour colour) {
     if (colour == 0)
         colour = m_customColour;
     m_customColour = colour;
-    swatch->setPixmap(Sample(colour));
+    ShowWireColour(swatch);
+}
+
+void CPreferenceSheet::ShowWireColour(QLabel* swatch) {
+    // The swatch shows the colour new wires get: the chosen one's, or the
+    // custom colour under "Other".
+    WirePreferences choice;
+    choice.colourChoice = std::max(0, m_colour->checkedId());
+    choice.customColour = m_customColour;
+    swatch->setPixmap(Sample(choice.ChoiceColour()));
 }
 
 std::string CPreferenceSheet::FontDescription(const std::string& face, int points, int weight,

@@ -98,6 +98,7 @@ private:
     void FillPortList();
     void OnPortSelected();
     void PaintSwatch(QLabel* swatch, KvColour colour);
+    void ShowWireColour(QLabel* swatch);
     void RefreshFontDescription();
     void FillColourList();
     void ShowColourControls(bool shown);

@@ -95,6 +95,10 @@ def setUpModule():
     global ENV, server
     server, display = ds.start_x_server()
     ENV = ds.session_environment(WORK, display)
+    # A port that no machine has: without a setting KD20 would take the machine's first one.
+    os.makedirs(os.path.join(WORK, "config", "Korvane"))
+    with open(os.path.join(WORK, "config", "Korvane", "KD20.ini"), "w") as ini:
+        ini.write("[Settings]\nSerialPort=ttyKV0\n")
 
 
 def tearDownModule():

@@ -128,12 +128,16 @@ def unattended_log(data_folder, pid):
         return []
 
 
-def start(kd20_program, work, kind=Kd20):
+def start(kd20_program, work, kind=Kd20, ini=None):
     """A fresh work folder, KD20's service file, and a KD20 started through the bus (an object
-    of the kind given)."""
+    of the kind given), with the text of its KD20.ini when one is given."""
     shutil.rmtree(work, ignore_errors=True)
     for sub in ("data", "config"):
         os.makedirs(os.path.join(work, sub), mode=0o700)
+    if ini is not None:
+        os.makedirs(os.path.join(work, "config", "Korvane"))
+        with open(os.path.join(work, "config", "Korvane", "KD20.ini"), "w") as out:
+            out.write(ini)
     subprocess.run([kd20_program, "-regserver"], check=True)
     bus = dbus.SessionBus()
     dbus.Interface(bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus"),

@@ -27,6 +27,7 @@ SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 APP, DOC, CHIPS = "/Application", "/Application/Document", "/Application/Workspace/Chips"
 SIM = "/Application/Simulator"
 WAIT = 5  # seconds a call may take
+NO_PORT = "ttyKV0"
 
 
 class Bounded(kd20bus.Kd20):
@@ -47,7 +48,8 @@ class Bounded(kd20bus.Kd20):
 
 def setUpModule():
     global kd20
-    kd20 = start(KD20, WORK, Bounded)
+    # A port that no machine has: without a setting KD20 would take the machine's first one.
+    kd20 = start(KD20, WORK, Bounded, ini="[Settings]\nSerialPort=%s\n" % NO_PORT)
 
 
 def tearDownModule():
@@ -97,8 +99,9 @@ class Failures(Errors):
         def none():
             pass
 
-        port = ('box KorvaneDesigner2|10|Unable to open port "". Port not found.  Possible '
-                'solutions: Ensure port name is correct. Ensure port is installed correctly. -> ok')
+        port = ('box KorvaneDesigner2|10|Unable to open port "%s". Port not found.  Possible '
+                'solutions: Ensure port name is correct. Ensure port is installed correctly. -> ok'
+                % NO_PORT)
         corrupted = ("box KorvaneDesigner2|10|ERROR - This file is corrupted and / or not "
                      "compatible with the current version of KorvaneDesigner. -> ok")
         no_source = "Errors have been detected that prevent the Simulator from running.  " \

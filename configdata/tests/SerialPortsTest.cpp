@@ -209,6 +209,26 @@ TEST_F(PortTree, SerialScanOfTheTable) {
     EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM3"}));
 }
 
+TEST_F(PortTree, FirstSerialPortOfANewUser) {
+    // No port at all.
+    EXPECT_EQ(FirstSerialPort(roots), "");
+    // Nodes of the numbered ports only: the highest of COM256 .. COM1 that is
+    // there, the table's two ends included.
+    for (const char* node : {"ttyS0", "ttyS2"})
+        std::ofstream(fs::path(roots.dev) / node).put('x');
+    EXPECT_EQ(FirstSerialPort(roots), "ttyS2");
+    std::ofstream(fs::path(roots.dev) / "ttyS255").put('x');
+    EXPECT_EQ(FirstSerialPort(roots), "ttyS255");
+    std::ofstream(fs::path(roots.dev) / "ttyS256").put('x'); // no COM257
+    EXPECT_EQ(FirstSerialPort(roots), "ttyS255");
+    // A listed port wins over the numbered ones (the list's placeholders are left out).
+    AddPort("ttyS1", "platform/serial8250", false);
+    EXPECT_EQ(FirstSerialPort(roots), "ttyS255");
+    AddPort("ttyUSB1", "pci0/usb1/1-2/1-2:1.0/ttyUSB1");
+    AddPort("ttyACM0", "pci0/usb1/1-3/1-3:1.0");
+    EXPECT_EQ(FirstSerialPort(roots), "ttyACM0");
+}
+
 TEST(PortStatus, CheckAndTexts) {
     PortRoots none{"/nonexistent-korvane-dev", "/nonexistent-korvane-sys"};
     EXPECT_EQ(CheckPort("ttyS0", none), kPortNotFound);
