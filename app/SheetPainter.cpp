@@ -112,9 +112,11 @@ void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
     // A selected CAM shows its symbol combined with the selection colour (the
     // white body takes the colour, the black drawing stays black).
     const KvColour mask = IsSelected(cam) ? m_display.colours[kSelectedItemColour] : kColourWhite;
+    bool body = false;
     if (const kvbitmap* bitmap = cam.GetSymbolBitmap()) {
         const RgbImage& image = ImageOf(*bitmap, mask);
         if (!image.pixels.empty()) {
+            body = true;
             BitmapRef ref;
             ref.width = image.width;
             ref.height = image.height;
@@ -129,7 +131,12 @@ void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
     // An IO cell that its chip's open resource panel covers in part shows no
     // texts: the panel, drawn over it, would cut them.
     const bool covered = ioCell && UnderOpenPanel(cam);
+    // The drawing over the symbol's own body keeps its colours in a printed
+    // picture, as the body does (the black captions would turn white on it).
+    const bool printing = body && layer.SetPrinting(false);
     DrawLineDrawing(cam.GetLineDrawing(), world.TopLeft(), layer, mask, !covered);
+    if (body)
+        layer.SetPrinting(printing);
     // A module whose approval mark does not hold is outlined in blue (the IO
     // cells are the chips' own and carry no mark).
     if (!ioCell && !cam.IsApproved()) {

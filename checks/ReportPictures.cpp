@@ -11,6 +11,8 @@
 #include "circuit/chip.h"
 #include "foundation/Singleton.h"
 #include "wiring/CompoundWire.h"
+#include "wiring/MeshLabel.h"
+#include "wiring/WireMeshManager.h"
 
 namespace {
 
@@ -89,17 +91,25 @@ RgbImage SheetPictureDrawer::DrawPicture(Drawable& object, double zoom) {
     m_sheet.LayOut();
     // Modules are laid out now: take the extent again at this zoom (a chip's
     // covers the IO cells beside its outline).
+    // An IO cell's name, below it, belongs to its picture and to its chip's.
+    auto unite = [&content](DRect b) {
+        b.NormalizeRect();
+        if (b.Width() <= 0 && b.Height() <= 0)
+            return;
+        content.extent = DRect(std::min(content.extent.left, b.left),
+                               std::min(content.extent.top, b.top),
+                               std::max(content.extent.right, b.right),
+                               std::max(content.extent.bottom, b.bottom));
+    };
     if (!content.chipObject)
         content.extent = content.cams.front()->GetBounds();
-    else
-        for (CAMg* cam : content.cams) {
-            DRect b = cam->GetBounds();
-            b.NormalizeRect();
-            content.extent = DRect(std::min(content.extent.left, b.left),
-                                   std::min(content.extent.top, b.top),
-                                   std::max(content.extent.right, b.right),
-                                   std::max(content.extent.bottom, b.bottom));
-        }
+    content.extent.NormalizeRect();
+    for (CAMg* cam : content.cams) {
+        if (content.chipObject)
+            unite(cam->GetBounds());
+        if (cam->GetObjectType() == kObjectIOCell)
+            unite(SheetPainter::IOCellNameRect(*cam, layer));
+    }
     content.extent.NormalizeRect();
     // A chip's part name stands above its outline, its name below it and its
     // markers beside it.
@@ -124,9 +134,18 @@ RgbImage SheetPictureDrawer::DrawPicture(Drawable& object, double zoom) {
     for (CAMg* cam : content.cams)
         m_painter.DrawCam(*cam, layer);
     if (content.chipObject) {
-        // The chip's wires and their labels; what lies outside is clipped.
-        for (CompoundWire* w : std::vector<CompoundWire*>(m_sheet.GetWires()))
+        // The chip's wires and the name of each net; what lies outside is clipped.
+        WireMeshManager& nets = Singleton<WireMeshManager>::Instance();
+        std::vector<int> named;
+        for (CompoundWire* w : std::vector<CompoundWire*>(m_sheet.GetWires())) {
             w->Display(false, false);
+            const int net = w->GetMeshIndex();
+            if (!nets.IsValidIndex(net) || std::find(named.begin(), named.end(), net) != named.end())
+                continue;
+            named.push_back(net);
+            if (MeshLabel* label = nets.GetMeshNameLabel(net))
+                label->Draw(layer);
+        }
     }
     layer.SetDrawMode(mode);
     layer.PushDC(nullptr);

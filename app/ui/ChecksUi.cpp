@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QUrl>
 
 #include <algorithm>
 #include <cctype>
@@ -29,6 +30,7 @@
 #include "foundation/ui/QtGrafTarget.h"
 #include "foundation/ui/UiFeedback.h"
 #include "platform/AtomicFile.h"
+#include "platform/Folders.h"
 
 using namespace kd20;
 
@@ -221,6 +223,9 @@ HtmlPrinter& ChecksUi::PrepareReportForPrinter(const std::string& status) {
     WaitCursor wait;
     SetStatus(status);
     printer.SetHtml(MakeReport("", MainWindowText(), missing));
+    // The pictures are temporary files given by their full paths: a local page
+    // loads them, a blank one does not.
+    printer.SetBaseUrl(QUrl::fromLocalFile(QString::fromStdString(Folders::TempFolder())));
     SetStatus("");
     return printer;
 }

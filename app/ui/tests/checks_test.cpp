@@ -11,14 +11,17 @@
 #include "app/ui/KD20Commands.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "checks/DesignReport.h"
 #include "checks/DesignRuleIssues.h"
 #include "checks/ResourceMeter.h"
 #include "checks/ui/CheckSheetDlg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
 #include "foundation/ui/CommandTable.h"
+#include "wiring/WireMeshManager.h"
 
 #include <QAction>
+#include <QImage>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -30,9 +33,9 @@ using namespace kd20;
 
 class ChecksWindowTest : public ShellTest {
 protected:
-    void Open() {
+    void Open(const std::string& example = "lowpass_filter.kd2") {
         const std::string copy = Path("lowpass.kd2");
-        fs::copy_file(KV_SOURCE_DIR "/examples/lowpass_filter.kd2", copy,
+        fs::copy_file(KV_SOURCE_DIR "/examples/" + example, copy,
                       fs::copy_options::overwrite_existing);
         ASSERT_TRUE(Start({copy}));
         m_app->MainFrame()->resize(1280, 960);
@@ -186,4 +189,67 @@ TEST_F(ChecksWindowTest, TheDesignReportCommandWritesTheReportAndItsPictures) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(ChecksUi::ProposedReportPath("/a/b/C.KD2"), "/a/b/C.htm");
     EXPECT_EQ(ChecksUi::ProposedReportPath("/a/b/c.kd2x"), "/a/b/c.kd2x");
+}
+
+TEST_F(ChecksWindowTest, TheReportsPicturesShowNamesCaptionsAndWholeIOCellNames) {
+    Open("zephan_gain_chain.kd2");
+    auto exportTo = [this](const std::string& folder) {
+        fs::create_directories(Path(folder));
+        Records().SetScript({"file " + Path(folder + "/gain.htm")});
+        EXPECT_TRUE(m_app->Commands().Execute(ID_DESIGN_REPORT));
+    };
+    const auto picture = [this](const std::string& folder, const std::string& name) {
+        QImage image(QString::fromStdString(Path(folder + "/" + name + ".png")));
+        EXPECT_FALSE(image.isNull()) << name;
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    // Dark grey to black: a text's pixels, smoothed at its edges.
+    const auto black = [](const QImage& image, const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                n += std::max({p.red(), p.green(), p.blue()}) < 128 &&
+                     std::max({p.red(), p.green(), p.blue()}) -
+                             std::min({p.red(), p.green(), p.blue()}) < 40;
+            }
+        return n;
+    };
+    exportTo("shown");
+    Singleton<WireMeshManager>::Instance().ShowAllLabels(false);
+    exportTo("hidden");
+    const chip& c = FirstChip();
+    const QImage shown = picture("shown", c.GetName()), hidden = picture("hidden", c.GetName());
+    ASSERT_EQ(shown.size(), hidden.size());
+    EXPECT_NE(shown, hidden) << "the chip's picture shows the net names";
+
+    std::vector<CAMg*> modules;
+    for (auto it = Singleton<CAMManager>::Instance().Begin();
+         it != Singleton<CAMManager>::Instance().End(); ++it)
+        if ((*it)->GetOwner() == &c)
+            modules.push_back(*it);
+    ASSERT_GT(modules.size(), 6u);
+    // Nothing is cut at a picture's edges (the IO cells' names stood out of them).
+    const auto cutAtEdge = [](const QImage& image) {
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if ((x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1) &&
+                    (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    return std::to_string(x) + "," + std::to_string(y);
+        return std::string();
+    };
+    EXPECT_EQ(cutAtEdge(shown), "") << c.GetName();
+    for (CAMg* cam : modules) {
+        const std::string name =
+            DesignReport::SafePictureName(c.GetName() + "_" + cam->GetUserVisibleInstanceName());
+        const QImage image = picture("shown", name);
+        const QRect all = image.rect();
+        EXPECT_EQ(cutAtEdge(image), "") << name;
+        // Each symbol's black caption ("-G", "G/2", "IN", "OUT", ...) stands in its middle
+        // third (printed black on the white body, as the window shows it; it turned white).
+        const QRect middle(all.width() / 3, all.height() / 3, all.width() / 3, all.height() / 3);
+        if (cam->GetLineDrawing().GetTexts().empty())
+            continue;
+        EXPECT_GT(black(image, middle), 0) << name;
+    }
 }
