@@ -7,6 +7,7 @@
 #include "foundation/ui/UiFeedback.h"
 #include "wiring/WireMeshManager.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -610,6 +611,25 @@ void CPreferenceSheet::TypeOnMiscPage(char c) {
         ShowColourControls(true);
     else if (typed(hide))
         ShowColourControls(false);
+}
+
+void CPreferenceSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        for (QComboBox* combo : findChildren<QComboBox*>()) {
+            if (combo->view() && combo->view()->isVisible()) {
+                combo->hidePopup();
+                return;
+            }
+            // The inline completion is the selected rest of the text.
+            QLineEdit* edit = combo->lineEdit();
+            if (edit && edit->hasFocus() && edit->hasSelectedText() && edit->selectionStart() > 0 &&
+                edit->selectionStart() + edit->selectedText().size() == edit->text().size()) {
+                edit->del();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CPreferenceSheet::eventFilter(QObject* watched, QEvent* event) {

@@ -83,6 +83,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape closes an open drop-down, or takes back the completion that an
+    // editable drop-down offers as the user types, before it closes the sheet.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* BuildChipPage();

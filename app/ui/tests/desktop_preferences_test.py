@@ -4,7 +4,8 @@
 KD20 on an X server of the test's own (desktop_session.py), started without a
 KD20.ini, as a new user starts it. The sheet's tabs, the Wires page's colour
 rows and its swatch are found on the screen (the tabs' and rows' texts, the
-swatch's grey frame), clicked with the mouse; Escape is the user's key. What OK
+swatch's grey frame), clicked with the mouse; Escape is the user's key, on an
+open drop-down and on the completion that an editable one offers. What OK
 stored is read from the KD20.ini that KD20 writes when it ends.
 
     desktop_preferences_test.py KD20 WORK_FOLDER
@@ -109,10 +110,13 @@ class Sheet:
         kd20.click_screen(*self.tabs[name])
         ds.settle(0.5)
 
-    def first_row(self):
-        """The page's first row of controls: (top, bottom) inside the window."""
+    def rows(self):
+        """The page's rows of labels: [(top, bottom)] inside the window."""
         picture = self.picture()
-        return text_runs(picture, 12, picture.width // 2, self.page_top, picture.height, "y")[0]
+        return text_runs(picture, 12, picture.width // 2, self.page_top, picture.height - 50, "y")
+
+    def first_row(self):
+        return self.rows()[0]
 
     def swatch(self):
         """The Wires page's swatch: (left, top, width, height) inside the window."""
@@ -185,6 +189,18 @@ class PreferencesSheet(unittest.TestCase):
             ds.settle(0.5)
             self.assertTrue(sheet.shown(), page + ": Escape leaves the sheet open")
 
+        # Typing into the baud rate's field offers the rest of a listed rate
+        # ("110" for "11"); Escape takes the offer back, the sheet stays.
+        sheet.tab("Port")
+        top, bottom = sheet.rows()[-1]
+        kd20.click_screen(sheet.box[0] + sheet.box[2] * 6 // 10, sheet.box[1] + (top + bottom) // 2)
+        ds.xdotool(kd20.env, "key", "ctrl+a")
+        kd20.type_text("11")
+        ds.xdotool(kd20.env, "key", "Escape")
+        ds.settle(0.5)
+        self.assertTrue(sheet.shown(), "Escape on the offered rate leaves the sheet open")
+        kd20.type_text("5200")
+
         # A new user's Port page shows the machine's first serial port.
         sheet.tab("Port")
         top, bottom = sheet.first_row()
@@ -203,6 +219,7 @@ class PreferencesSheet(unittest.TestCase):
         with open(os.path.join(WORK, "config", "Korvane", "KD20.ini")) as ini:
             values = dict(line.strip().split("=", 1) for line in ini if "=" in line)
         self.assertEqual(values["Wire"].split()[1], "1", "Green was kept through the Escapes")
+        self.assertEqual(values["SerialBaudRate"], "115200")
         if serial_ports():
             port = values["SerialPort"]
             self.assertTrue(os.path.exists("/dev/" + port), port)
