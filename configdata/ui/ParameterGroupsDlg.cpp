@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -37,6 +38,14 @@ document.addEventListener('focusout', function (e) {
   if (t.tagName == 'INPUT' && t.type == 'text') console.log('kvevent:update:');
 }, true);
 </script>)";
+
+// The labels keep their line (a narrow column wrapped them word by word).
+const char* const kPageStyle = "<style>td { white-space: nowrap }</style>";
+
+// The page's size, to fit the browser to it.
+const char* const kSizeScript =
+    "(function(){var b=document.body,d=document.documentElement;"
+    "return [Math.max(b.scrollWidth,d.scrollWidth),Math.max(b.scrollHeight,d.scrollHeight)];})()";
 
 // The inputs' values by id and the step types' indexes by name, as JSON.
 const char* const kReadScript =
@@ -85,6 +94,7 @@ ParameterGroupsDlg::ParameterGroupsDlg(StateParamGroup& group, QWidget* parent)
     m_name->setText(QString::fromStdString(m_group.GetGroupName()));
     FillChipCombo();
     connect(m_chips, &QComboBox::currentIndexChanged, this, [this] { BuildHtml(); });
+    connect(this, &HtmlDlgBase::documentWritten, this, [this] { FitToPage(); });
     PlaceBrowserAt(placeholder);
 }
 
@@ -111,7 +121,26 @@ void ParameterGroupsDlg::BuildHtml() {
     std::string html = BuildParameterGroupsHtml(m_group, GetSelectedChip());
     const std::size_t end = html.rfind("</body>");
     html.insert(end == std::string::npos ? html.size() : end, kPageScript);
+    const std::size_t head = html.find("</head>");
+    html.insert(head == std::string::npos ? 0 : head, kPageStyle);
     WriteDocument(html);
+}
+
+void ParameterGroupsDlg::FitToPage() {
+    // The dialog grows (never shrinks) until the whole table shows, within the screen.
+    RunScript(kSizeScript, [this](const QVariant& result) {
+        const QVariantList size = result.toList();
+        if (size.size() != 2)
+            return;
+        const QSize page(size[0].toInt() + 4, size[1].toInt() + 4);
+        const QSize shown = Browser()->size();
+        QSize grown = this->size() + QSize(std::max(0, page.width() - shown.width()),
+                                           std::max(0, page.height() - shown.height()));
+        if (const QScreen* screen = this->screen())
+            grown = grown.boundedTo(screen->availableGeometry().size());
+        if (grown.width() > width() || grown.height() > height())
+            resize(grown.expandedTo(this->size()));
+    });
 }
 
 void ParameterGroupsDlg::OnPageEvent(const QString& name, const QString&) {
@@ -138,11 +167,16 @@ void ParameterGroupsDlg::UpdateFromHtml(std::function<void(bool ok)> then) {
         const ParameterFormUpdate update =
             UpdateParameterGroups(m_group, GetSelectedChip(), values);
         // The values and counts of the items read so far are shown.
-        RunScript(QString("(function(){var u=%1,s=%2,k,e;"
-                          "for(k in u){e=document.getElementById(k);if(e)e.value=u[k];}"
+        // An input typed into since it was read keeps what was typed; the input
+        // with the focus that gets a new value has it selected, so that typing
+        // replaces it.
+        RunScript(QString("(function(){var u=%1,s=%2,r=%3,a=document.activeElement,k,e;"
+                          "for(k in u){e=document.getElementById(k);"
+                          "if(!e||(k in r&&e.value!=r[k])||e.value==u[k])continue;"
+                          "e.value=u[k];if(e==a)e.select();}"
                           "for(k in s){e=document.getElementById(k);if(e)e.textContent=s[k];}"
                           "})()")
-                      .arg(JsonOf(update.inputs), JsonOf(update.spans)));
+                      .arg(JsonOf(update.inputs), JsonOf(update.spans), JsonOf(values.inputs)));
         --m_pending;
         if (!update.ok()) {
             ShowMessageBox(update.prompt, kStateDrivenCaption, kMbOk | kMbIconExclamation, this);

@@ -4,7 +4,8 @@
 // each CAM on the chip. The table of ranges is an HTML page in the dialog's
 // browser (BuildParameterGroupsHtml); leaving an input or pressing Enter in
 // it reads the page back into the group (UpdateParameterGroups) and shows the
-// counts and their total. OK keeps the ranges and takes the name and the
+// counts and their total. The dialog grows to show the whole table (within
+// the screen). OK keeps the ranges and takes the name and the
 // chip (refused for an empty or a used name); Cancel puts the ranges back as
 // they were when the dialog opened.
 #pragma once
@@ -49,6 +50,7 @@ protected:
 private:
     void FillChipCombo();
     void BuildHtml();
+    void FitToPage();
     void Finish();
 
     StateParamGroup& m_group;
