@@ -10,6 +10,7 @@ stored is read from the KD20.ini that KD20 writes when it ends.
 
     desktop_preferences_test.py KD20 WORK_FOLDER
 """
+import errno
 import glob
 import os
 import sys
@@ -33,9 +34,18 @@ RED = (0xFF, 0x00, 0x00)
 
 
 def serial_ports():
-    """The machine's serial port nodes (what a new user's download could use)."""
-    return [p for p in glob.glob("/dev/ttyS*") + glob.glob("/dev/ttyUSB*") +
-            glob.glob("/dev/ttyACM*")]
+    """The machine's serial ports that KD20 counts as there: the nodes that open,
+    or refuse for another reason than a missing device (a ttyS node without a
+    UART behind it gives EIO)."""
+    found = []
+    for path in glob.glob("/dev/ttyS*") + glob.glob("/dev/ttyUSB*") + glob.glob("/dev/ttyACM*"):
+        try:
+            os.close(os.open(path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK))
+        except OSError as e:
+            if e.errno in (errno.EIO, errno.ENXIO, errno.ENOENT, errno.ENODEV):
+                continue
+        found.append(path)
+    return found
 
 
 def setUpModule():
