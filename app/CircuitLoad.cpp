@@ -403,6 +403,8 @@ OpenResult OpenCircuit(SchematicSheet& sheet, const std::string& path) {
     // Code the circuit carries that its library's modules do not: said before
     // it is generated into C files or run.
     notice += CamsDifferingFromLibraryText();
+    if (SheetProbes* probes = sheet.GetLiveProbes())
+        notice += probes->SignalFileNotice(path);
     result.notice = notice;
     notice.clear();
     return result;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/GenericVariable.h"
@@ -45,6 +46,9 @@ public:
     // is no probe of this sheet.
     virtual bool Remove(Drawable* probe) = 0;
     virtual int GetGeneratorCount() const = 0;
+    // The load notice's lines about signal files that the generators of a
+    // circuit read from outside its folder (none: empty).
+    virtual std::string SignalFileNotice(const std::string& circuitPath) { return {}; }
     virtual int GetScopeCount() const = 0;
     // Draws every probe on the sheet's layer (the paint pass).
     virtual void DrawAll() {}

@@ -5,6 +5,7 @@
 #include "app/SchematicSheet.h"
 #include "circuit/Contact.h"
 #include "foundation/Singleton.h"
+#include "simulator/SignalFileSources.h"
 #include "simulator/oScope.h"
 
 ProbeSet::ProbeSet(SchematicSheet& s) : sheet(s) {
@@ -40,6 +41,10 @@ void ProbeSet::ReadGenerator(const GenericVariableList& block) {
     auto probe = std::make_unique<sProbe>(&sheet.GetLayer(), &sheet);
     probe->RestoreFromSaved(block, 0);
     generators.insert(generators.begin(), std::move(probe));
+}
+
+std::string ProbeSet::SignalFileNotice(const std::string& circuitPath) {
+    return SignalFiles::OutsideFolderNotice(sheet, circuitPath);
 }
 
 void ProbeSet::ReadScope(int channel, const GenericVariableList& block) {

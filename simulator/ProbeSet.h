@@ -48,6 +48,7 @@ public:
 
     // ---- the lists (generators newest first, scope probes in creation order) ----
     const std::vector<std::unique_ptr<sProbe>>& Generators() const { return generators; }
+    std::string SignalFileNotice(const std::string& circuitPath) override;
     const std::vector<std::unique_ptr<oProbe>>& Scopes() const { return scopes; }
 
     // ---- creating probes ---------------------------------------------------

@@ -105,8 +105,11 @@ void SetError(std::string* error, const std::string& text) {
 
 } // namespace
 
-bool SignalDataFile::ReadText(const std::string& path, SignalPoints& points) {
+bool SignalDataFile::ReadText(const std::string& path, SignalPoints& points,
+                              std::size_t maxPoints, bool* overBound) {
     points.clear();
+    if (overBound)
+        *overBound = false;
     const FileReadResult file = ReadRegularFile(path, kMaxTextBytes);
     if (file.status != FileReadResult::Status::Ok)
         return false;
@@ -129,6 +132,12 @@ bool SignalDataFile::ReadText(const std::string& path, SignalPoints& points) {
         double time = 0, value = 0;
         if (tokens.size() == 2 && ReadNumber(tokens[0], time) && ReadNumber(tokens[1], value) &&
             time > lastTime) {
+            if (points.size() >= maxPoints) {
+                points.clear();
+                if (overBound)
+                    *overBound = true;
+                return false;
+            }
             points.emplace_back(time, value);
             lastTime = time;
             continue;
@@ -145,8 +154,11 @@ bool SignalDataFile::ReadText(const std::string& path, SignalPoints& points) {
     return true;
 }
 
-bool SignalDataFile::ReadWav(const std::string& path, SignalPoints& points) {
+bool SignalDataFile::ReadWav(const std::string& path, SignalPoints& points,
+                             std::size_t maxPoints, bool* overBound) {
     points.clear();
+    if (overBound)
+        *overBound = false;
     // Only a regular file is opened (a pipe or a device could block for ever).
     const FileReadResult probe = ReadRegularFile(path, 0);
     if (probe.status == FileReadResult::Status::CannotOpen ||
@@ -182,6 +194,11 @@ bool SignalDataFile::ReadWav(const std::string& path, SignalPoints& points) {
         ShowWavWarning("Unable to allocate memory.");
         return false;
     }
+    if (info.frames > 0 && static_cast<unsigned long long>(info.frames) > maxPoints) {
+        if (overBound)
+            *overBound = true;
+        return false;
+    }
     const bool eightBit = subtype != SF_FORMAT_PCM_16;
     const double step = 1.0 / info.samplerate;
     std::vector<short> frame(static_cast<std::size_t>(info.channels) * 4096);
@@ -201,6 +218,12 @@ bool SignalDataFile::ReadWav(const std::string& path, SignalPoints& points) {
         }
         if (index > kMaxWavFrames)
             break;
+        if (points.size() > maxPoints) { // more frames than the header told
+            points.clear();
+            if (overBound)
+                *overBound = true;
+            return false;
+        }
     }
     if (points.empty())
         return false;

@@ -23,6 +23,8 @@
 // through the message sink (foundation/RtfMessage.h).
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,12 +40,18 @@ public:
 
     // The text form. False without a message when the file cannot be opened;
     // false with the "Signal Data File Error" message when it holds no valid
-    // point (or too many bad lines). points is replaced in every case.
-    static bool ReadText(const std::string& path, SignalPoints& points);
+    // point (or too many bad lines). points is replaced in every case. A file
+    // of more than maxPoints points is not read to its end: false without a
+    // message and *overBound set (the caller tells).
+    static constexpr std::size_t kNoPointBound = std::numeric_limits<std::size_t>::max();
+    static bool ReadText(const std::string& path, SignalPoints& points,
+                         std::size_t maxPoints = kNoPointBound, bool* overBound = nullptr);
     // The WAV form: values -1 ... +1. False without a message when the file
     // is no RIFF WAVE file or cannot be read; false with a ".WAV File Warning"
-    // message when it is not PCM or its samples are not 8 or 16 bits.
-    static bool ReadWav(const std::string& path, SignalPoints& points);
+    // message when it is not PCM or its samples are not 8 or 16 bits; more
+    // frames than maxPoints as ReadText.
+    static bool ReadWav(const std::string& path, SignalPoints& points,
+                        std::size_t maxPoints = kNoPointBound, bool* overBound = nullptr);
 
     // Writes the points as text lines "%.17g %.17g" (time, value) in the C
     // locale whatever the process's, atomically.

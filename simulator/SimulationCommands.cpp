@@ -67,8 +67,13 @@ std::string BuildSimulationStatistics(double elapsedMs, bool doNotRunCompiled) {
     return text;
 }
 
-BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& host) {
+BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& host,
+                                      const SignalFiles::RunSources& sources) {
     BeginSimulationResult out;
+    if (!SignalFiles::LoadRunSignalFiles(sheet, sources, out.run.message)) {
+        out.run.status = SimulationStatus::SignalFiles;
+        return out;
+    }
     oScope& scope = Singleton<oScope>::Instance();
     scope.ClearAllChannels();
     scope.RefreshTraces();

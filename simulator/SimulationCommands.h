@@ -1,8 +1,8 @@
 // The view's side of a simulation as model code, so that the shell's
 // commands, a driver without windows and the tests get the same run:
 //
-//   BeginSimulation      command 33047 "Begin Simulation": the oscilloscope
-//                        cleared, the run counts reset, one SimulationDriver
+//   BeginSimulation      command 33047 "Begin Simulation": the generators'
+//                        signal files loaded, the oscilloscope cleared, the run counts reset, one SimulationDriver
 //                        run while the simulating mark is set, the time
 //                        measured and the "Simulation Statistics" report
 //                        (shown when ShowSimulationPerfStats is set)
@@ -20,6 +20,7 @@
 
 #include <string>
 
+#include "simulator/SignalFileSources.h"
 #include "simulator/SimulationDriver.h"
 
 class SchematicSheet;
@@ -31,7 +32,10 @@ struct BeginSimulationResult {
     bool statisticsShown = false;
 };
 
-BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& host);
+// The generators' signal files are loaded first (SignalFileSources.h); a
+// refusal ends it with SimulationStatus::SignalFiles and the message.
+BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& host,
+                                      const SignalFiles::RunSources& sources = {});
 
 // The report of the CAMs that ran (run count above 0), in the registry's
 // order, with the total time and the average time per CAM evaluation.

@@ -68,6 +68,7 @@ enum class SimulationStatus {
     StepFailed,        // a CAM step failed ("Simulation terminated.")
     Loop,              // a pass evaluated nothing (a zero-delay loop, or no source)
     OutOfMemory,       // a sample could not be stored
+    SignalFiles,       // a generator's signal file was refused or did not load (before the run)
 };
 
 struct SimulationRunResult {

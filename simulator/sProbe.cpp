@@ -488,7 +488,8 @@ void sProbe::RestoreFromSaved(const GenericVariableList& v, int fallbackType) {
     v.GetDouble("SG_pulsePeriod", g.pulsePeriod);
     std::string file;
     if (v.GetText("SG_signalFileName", file))
-        g.SetDataFile(file, fallbackType);
+        g.SetDataFilePath(file); // read when a run starts
+    (void)fallbackType;
     pictureId = g.GetPictureId();
     firstConnection = false;
 }

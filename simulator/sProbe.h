@@ -127,7 +127,8 @@ public:
 
     // ---- the saved block ---------------------------------------------------------------
     // Restores from a saved block; a block without its connection keeps the
-    // defaults. The data file is loaded with the fallback type.
+    // defaults. The data file's path is kept, not read (a run reads it); the
+    // fallback type is no longer used.
     void RestoreFromSaved(const GenericVariableList& block, int fallbackType);
 
     // ---- position and picture ------------------------------------------------------------

@@ -133,8 +133,9 @@ double sigGen::PulseValue(double t) {
 // The data play once, walked forward with the two points around the time, and
 // then hold their last value.
 double sigGen::GetDataValue(double t) {
-    if (data.empty())
+    if (!HasData())
         return 0.0;
+    const SignalPoints& data = *this->data;
     if (readPosition == 0 || t < prevTime) {
         lastDataTime = data.back().first;
         prevTime = data[0].first;
@@ -203,9 +204,26 @@ std::string sigGen::ExtensionOf(const std::string& title) {
     return ext;
 }
 
+const SignalPoints& sigGen::GetData() const {
+    static const SignalPoints none;
+    return data ? *data : none;
+}
+
 void sigGen::DiscardData() {
-    data.clear();
-    data.shrink_to_fit();
+    data.reset();
+    readPosition = 0;
+}
+
+void sigGen::SetDataFilePath(const std::string& path) {
+    dataFilePath = path;
+    dataFileTitle = FileTitleOf(path);
+    dataScaled = ExtensionOf(dataFileTitle) == "WAV";
+    DiscardData();
+}
+
+void sigGen::SetData(std::shared_ptr<const SignalPoints> points, bool scaled) {
+    data = std::move(points);
+    dataScaled = scaled;
     readPosition = 0;
 }
 
@@ -214,10 +232,10 @@ bool sigGen::LoadDataFile(const std::string& extension) {
     for (char& c : ext)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const bool wav = ext == "WAV";
-    const bool ok = wav ? SignalDataFile::ReadWav(dataFilePath, data)
-                        : SignalDataFile::ReadText(dataFilePath, data);
-    dataScaled = wav;
-    readPosition = 0;
+    auto points = std::make_shared<SignalPoints>();
+    const bool ok = wav ? SignalDataFile::ReadWav(dataFilePath, *points)
+                        : SignalDataFile::ReadText(dataFilePath, *points);
+    SetData(std::move(points), wav);
     return ok;
 }
 
@@ -323,7 +341,7 @@ unsigned sigGen::GetHelpId() const {
 void sigGen::SaveCopies() {
     copies = {waveformType, differential,     amplitude,    dutyCycle,    frequency,
               dcOffset,     commonModeOffset, phase,        pulseDelay,   pulsePeriod,
-              pulseWidth,   needsDataReload,  dataFilePath, dataFileTitle};
+              pulseWidth,   needsDataReload,  dataFilePath, dataFileTitle, HasData()};
 }
 
 void sigGen::RestoreCopies() {
@@ -343,6 +361,10 @@ void sigGen::RestoreCopies() {
         return;
     dataFilePath = copies.dataFilePath;
     dataFileTitle = copies.dataFileTitle;
+    if (!copies.hadData && !copies.needsDataReload) {
+        SetDataFilePath(dataFilePath); // not read yet: the run reads it
+        return;
+    }
     if (!dataFilePath.empty() && !dataFileTitle.empty() && SetDataFile(dataFilePath, kDataFile))
         return;
     DiscardData();

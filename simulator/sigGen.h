@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "simulator/SignalDataFile.h"
@@ -144,14 +145,21 @@ public:
     // Reads the data file by its extension ("WAV" upper-cased: a WAV file,
     // anything else: text). The reader's result; dataScaled follows the form.
     bool LoadDataFile(const std::string& extension);
+    // Takes the path without reading the file (a circuit being read: its run
+    // loads the file, SignalFileSources.h); whether the data are scaled
+    // follows the extension.
+    void SetDataFilePath(const std::string& path);
+    // The samples a run loaded (shared with the other generators of the same
+    // file) and whether they are scaled (a WAV file).
+    void SetData(std::shared_ptr<const SignalPoints> points, bool scaled);
     // The three characters after the last period of the title, upper-cased;
     // three blanks without a period or when it is the last character.
     static std::string ExtensionOf(const std::string& title);
     // The file name without its folders.
     static std::string FileTitleOf(const std::string& path);
     void DiscardData();
-    bool HasData() const { return !data.empty(); }
-    const SignalPoints& GetData() const { return data; }
+    bool HasData() const { return data && !data->empty(); }
+    const SignalPoints& GetData() const;
     bool IsDataScaled() const { return dataScaled; }
     bool NeedsDataReload() const { return needsDataReload; }
     void SetNeedsDataReload(bool on) { needsDataReload = on; }
@@ -171,8 +179,9 @@ public:
     // ---- the dialog's rules ----------------------------------------------------
     // When the dialog opens: the copies that Cancel puts back.
     void SaveCopies();
-    // Cancel: the copies back (no offset shift); a data-file generator loads
-    // its earlier file again, else waits for a reload.
+    // Cancel: the copies back (no offset shift); a data-file generator whose
+    // data were loaded loads its earlier file again, else waits for a reload;
+    // one whose file was not read yet leaves it to the run.
     void RestoreCopies();
     // OK: a data-file generator that must reload its file tries it (fallback
     // 1); false with the "Signal Generator Load Error" message when that
@@ -210,7 +219,7 @@ private:
     double PulseValue(double t);
     double GetDataValue(double t);
 
-    SignalPoints data;
+    std::shared_ptr<const SignalPoints> data;
     bool dataScaled = false;
     bool needsDataReload = false;
     // Evaluation state of a run.
@@ -227,6 +236,7 @@ private:
         double pulseDelay, pulsePeriod, pulseWidth;
         bool needsDataReload;
         std::string dataFilePath, dataFileTitle;
+        bool hadData;
     };
     Copies copies{};
 };

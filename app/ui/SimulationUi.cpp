@@ -169,7 +169,10 @@ void SimulationUi::BeginSimulation() {
         m_scope->ShowAndFocus();
     SimulationProgress progress(m_app.MainFrame(), m_scope.get());
     m_progress = &progress;
-    m_lastRun = ::BeginSimulation(view->GetSheet(), progress);
+    SignalFiles::RunSources sources;
+    if (CKD20Doc* doc = m_app.Document())
+        sources.circuitPath = doc->GetPathName();
+    m_lastRun = ::BeginSimulation(view->GetSheet(), progress, sources);
     m_progress = nullptr;
     m_scope->Refresh();
     view->InvalidateSheet();

@@ -19,6 +19,7 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/ui/QtGrafTarget.h"
 #include "foundation/ui/UiFeedback.h"
+#include "simulator/SignalFileSources.h"
 #include "simulator/SimulatorHelp.h"
 #include "simulator/ui/ProbePictures.h"
 
@@ -390,6 +391,7 @@ void sigGenDialog::Browse() {
         m_generator.dataFileTitle = sigGen::FileTitleOf(*chosen);
         if (m_generator.LoadDataFile(sigGen::ExtensionOf(m_generator.dataFileTitle))) {
             m_generator.SetNeedsDataReload(false);
+            SignalFiles::RememberChosen(*chosen); // chosen here: a run reads it unasked
             break;
         }
         request.proposedPath = *chosen;

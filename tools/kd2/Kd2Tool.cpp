@@ -43,7 +43,7 @@ int Usage(std::ostream& err) {
            "       kd2 example zephan|nimb|both|lowpass OUT.kd2\n"
            "       kd2 example all FOLDER\n"
            "       kd2 simulate FILE.kd2 [--start S] [--end S] [--interpreted] [--out FOLDER]\n"
-           "                    [--sim-folder DIR] [--stats]\n"
+           "                    [--sim-folder DIR] [--stats] [--allow-signal-files]\n"
            "       kd2 check FILE.kd2\n"
            "       kd2 report FILE.kd2 OUT.htm\n"
            "       kd2 layout FILE.kd2\n";
@@ -254,6 +254,8 @@ const char* StatusText(SimulationStatus status) {
         return "a loop does not simulate";
     case SimulationStatus::OutOfMemory:
         return "out of memory";
+    case SimulationStatus::SignalFiles:
+        return "a signal file was not read";
     }
     return "?";
 }
@@ -268,7 +270,7 @@ bool ReadSeconds(const std::string& text, double& value) {
 // written as the oscilloscope exports it (one file per channel).
 int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string folder = ".", simFolder;
-    bool interpreted = false, stats = false;
+    bool interpreted = false, stats = false, allowSignalFiles = false;
     double start = 0, end = 0;
     bool hasStart = false, hasEnd = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
@@ -278,6 +280,8 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
             interpreted = true;
         else if (a == "--stats")
             stats = true;
+        else if (a == "--allow-signal-files")
+            allowSignalFiles = true;
         else if (a == "--out" && more)
             folder = args[++i];
         else if (a == "--sim-folder" && more)
@@ -305,8 +309,18 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
     settings.showSimulationEquations = 0;
     settings.showSimulationPerfStats = 0;
     SimulationHost host;
-    const BeginSimulationResult run = BeginSimulation(session.sheet, host);
+    // Nobody answers a question here: a signal file outside the circuit's folder
+    // (and not chosen on this machine) is read only when the caller allows it.
+    SignalFiles::RunSources sources;
+    sources.circuitPath = args[1];
+    sources.allowAll = allowSignalFiles;
+    const BeginSimulationResult run = BeginSimulation(session.sheet, host, sources);
     const SimulationRunResult& r = run.run;
+    if (r.status == SimulationStatus::SignalFiles) {
+        err << r.message << "\n";
+        if (!allowSignalFiles && r.message.find("outside the circuit's folder") != std::string::npos)
+            err << "(--allow-signal-files reads it)\n";
+    }
     out << "simulation: " << r.steps << " steps of " << r.timeStep << " s (" << r.frequency
         << " Hz), " << r.completedSteps << " completed: " << StatusText(r.status) << "\n";
     const double simulated = static_cast<double>(r.completedSteps) * r.timeStep;
