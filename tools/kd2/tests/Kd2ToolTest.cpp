@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 #include "app/CircuitBlocks.h"
@@ -25,6 +26,7 @@
 #include "foundation/testing/DecimalCommaLocale.h"
 #include "platform/com/KvCom.h"
 #include "router/chiprouters/ChipRouters.h"
+#include "simulator/SignalFileSources.h"
 #include "tools/kd2/Kd2Tool.h"
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
@@ -406,4 +408,93 @@ TEST_F(Kd2ToolTest, CellsSavedBeforeTheirModelsSimulateAsTheModelsDo) {
         for (std::size_t n = 0; n < now.size(); ++n)
             ASSERT_NEAR(now[n], before[n], 1e-9) << "channel " << ch + 1 << " sample " << n;
     }
+}
+
+namespace {
+
+// The low-pass example with its generator made a data-file generator of the path, the
+// generator's block written `copies` times (each copy a generator of its own): unpacked,
+// changed and packed again by the driver.
+void MakeDataFileCircuit(const std::string& kd2, const std::string& dataPath, int copies) {
+    std::ostringstream out, err;
+    ASSERT_EQ(RunKd2({"example", "lowpass", kd2}, out, err), 0) << err.str();
+    const std::string text = kd2 + ".txt";
+    ASSERT_EQ(RunKd2({"unpack", kd2, text}, out, err), 0) << err.str();
+    std::ifstream in(text, std::ios::binary);
+    LineArray lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
+    in.close();
+    const auto begin =
+        std::find(lines.begin(), lines.end(), "SAVED_VARIABLES: \"KV20_Saved_Sprobe\"\n");
+    ASSERT_NE(begin, lines.end());
+    const auto end = std::find(begin, lines.end(), "ENDSAVED_VARIABLES:\n") + 1;
+    GenericVariableList block;
+    ASSERT_TRUE(block.Read(LineArray(begin, end)));
+    block.SetInt("SG_signalType", 1);
+    block.SetText("SG_name", "Data File Generator");
+    block.SetText("SG_signalFileName", dataPath);
+    LineArray copied;
+    for (int i = 0; i < copies; ++i)
+        block.Write(copied, "KV20_Saved_Sprobe");
+    const auto at = lines.erase(begin, end);
+    lines.insert(at, copied.begin(), copied.end());
+    std::ofstream(text, std::ios::binary | std::ios::trunc)
+        << std::accumulate(lines.begin(), lines.end(), std::string());
+    ASSERT_EQ(RunKd2({"pack", text, kd2}, out, err), 0) << err.str();
+}
+
+} // namespace
+
+// 40 generators naming one file beside the circuit: kd2 info reads no signal file (a missing
+// one is no complaint), the run reads it once for all and completes.
+TEST_F(Kd2ToolTest, GeneratorsOfOneFileLoadItOnceWhenTheRunStarts) {
+    ::setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+    const std::string data = Path("data/ramp.txt");
+    ASSERT_NO_FATAL_FAILURE(MakeDataFileCircuit(Path("forty.kd2"), data, 40));
+    const long long before = SignalFiles::LoadCount();
+    ASSERT_EQ(Run({"info", Path("forty.kd2")}), 0) << err.str();
+    EXPECT_NE(out.str().find("generator probes: 40\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("notice:"), std::string::npos) << "beside the circuit: no notice";
+    EXPECT_EQ(err.str(), "") << "the file, still missing, was not read";
+    EXPECT_EQ(SignalFiles::LoadCount(), before);
+    fs::create_directories(folder / "data");
+    std::ofstream(data) << "0 0\n0.001 1\n";
+    ASSERT_EQ(Run({"simulate", Path("forty.kd2"), "--end", "0.0001", "--out", folder.string()}),
+              0)
+        << err.str() << out.str();
+    EXPECT_NE(out.str().find(" completed: completed\n"), std::string::npos) << out.str();
+    EXPECT_EQ(SignalFiles::LoadCount(), before + 1);
+}
+
+// A file outside the circuit's folder: named in the load notice; the run refuses it by name
+// unless --allow-signal-files is given.
+TEST_F(Kd2ToolTest, ASignalFileOutsideTheFolderIsReadOnlyWhenAllowed) {
+    ::setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+    fs::create_directories(folder / "circuit");
+    fs::create_directories(folder / "mail");
+    const std::string data = Path("mail/far.txt");
+    std::ofstream(data) << "0 0\n0.001 1\n";
+    ASSERT_NO_FATAL_FAILURE(MakeDataFileCircuit(Path("circuit/far.kd2"), data, 1));
+    ASSERT_EQ(Run({"info", Path("circuit/far.kd2")}), 0) << err.str();
+    EXPECT_NE(out.str().find("notice:\nThe signal generator Data File Generator reads a signal "
+                             "file outside the circuit's folder: " +
+                             data + "\n"),
+              std::string::npos)
+        << out.str();
+    const long long before = SignalFiles::LoadCount();
+    EXPECT_EQ(Run({"simulate", Path("circuit/far.kd2"), "--end", "0.0001", "--out",
+                   folder.string()}),
+              1);
+    EXPECT_NE(out.str().find(": a signal file was not read\n"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("The signal file outside the circuit's folder was not read: " + data +
+                             "\n\nThe simulation cannot run.\n(--allow-signal-files reads it)\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(SignalFiles::LoadCount(), before) << "refused before it was read";
+    ASSERT_EQ(Run({"simulate", Path("circuit/far.kd2"), "--end", "0.0001", "--out",
+                   folder.string(), "--allow-signal-files"}),
+              0)
+        << err.str();
+    EXPECT_EQ(SignalFiles::LoadCount(), before + 1);
 }
