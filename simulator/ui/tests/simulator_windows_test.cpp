@@ -13,12 +13,14 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "app/SchematicSheet.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/ui/UiFeedback.h"
+#include "simulator/SignalFileSources.h"
 #include "simulator/oProbe.h"
 #include "simulator/oScope.h"
 #include "simulator/ui/ProbePictures.h"
@@ -173,6 +175,47 @@ TEST_F(SimulatorWindowsTest, TheGeneratorDialogChecksAndCancels) {
     RegisterProbePictures();
     EXPECT_FALSE(ProbePicture(4098).isNull());
     EXPECT_EQ(ProbePicture(4098).size(), QSize(32, 32));
+}
+
+// A signal file chosen with "..." is remembered as chosen on this machine (a run
+// reads it unasked); Cancel of a generator whose file was not read yet reads nothing.
+TEST_F(SimulatorWindowsTest, AChosenSignalFileIsRememberedHere) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "chosen_signal_file";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string before = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    const std::string file = (folder / "picked.txt").string();
+    std::ofstream(file) << "0 0\n0.001 1\n";
+    sigGen generator;
+    generator.SelectWaveform(sigGen::kDataFile);
+    generator.SetDataFilePath((folder / "never read.txt").string());
+    {
+        sigGenDialog dialog(generator, nullptr);
+        dialog.show();
+        dialog.reject();
+    }
+    EXPECT_FALSE(generator.HasData());
+    EXPECT_FALSE(generator.NeedsDataReload()) << "Cancel leaves the file to the run";
+    EXPECT_TRUE(SignalFiles::ChosenPaths().empty());
+    sigGenDialog dialog(generator, nullptr);
+    dialog.show();
+    QPushButton* browse = nullptr;
+    for (auto* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == "...")
+            browse = b;
+    ASSERT_TRUE(browse);
+    feedback.AddAnswer("file " + file);
+    browse->click();
+    EXPECT_TRUE(generator.HasData());
+    EXPECT_EQ(SignalFiles::ChosenPaths(), std::vector<std::string>{file});
+    dialog.accept();
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(SimulatorWindowsTest, TheStepTextDialogsButtons) {
