@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-
-#include <sys/stat.h>
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
 #include "circuit/wire.h"
+#include "foundation/FileRead.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/crypto.h"
@@ -42,9 +40,7 @@ std::string ComputeVersionDigest(const std::string& version) {
 }
 
 bool FileExists(const std::string& path) {
-    // Asked without opening the path: opening a pipe would wait for a writer.
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    return SomethingLiesAt(path);
 }
 
 int ReadTextFileLines(const std::string& path, LineArray& lines) {

@@ -1,5 +1,6 @@
 #include "cam/CamLibraryCompare.h"
 
+#include <algorithm>
 #include <map>
 
 #include "cam/CAMManager.h"
@@ -27,30 +28,6 @@ std::string TrimmedRight(const std::string& line) {
     return end == std::string::npos ? std::string() : line.substr(0, end + 1);
 }
 
-// The lines between the part's keyword lines (the first such part), trailing
-// blanks cut and blank lines left out; a text without the part gives none.
-std::vector<std::string> PartLines(const std::string& text, const CodePart& part) {
-    std::vector<std::string> lines;
-    bool inside = false;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = TrimmedRight(text.substr(at, end - at));
-        at = end + 1;
-        if (!inside) {
-            inside = line == part.opening;
-            continue;
-        }
-        if (line == part.closing)
-            break;
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
-}
-
 // A text's lines, trailing blanks cut and blank lines left out.
 std::vector<std::string> NormalLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -64,6 +41,17 @@ std::vector<std::string> NormalLines(const std::string& text) {
         at = end + 1;
     }
     return lines;
+}
+
+// The normal lines between the part's keyword lines (the first such part); a
+// text without the part gives none.
+std::vector<std::string> PartLines(const std::string& text, const CodePart& part) {
+    const std::vector<std::string> lines = NormalLines(text);
+    auto first = std::find(lines.begin(), lines.end(), part.opening);
+    if (first == lines.end())
+        return {};
+    ++first;
+    return {first, std::find(first, lines.end(), part.closing)};
 }
 
 // A C code description without groups and functions is none (a module

@@ -87,16 +87,14 @@ function(kv_add_subfolders)
     endforeach()
 endfunction()
 
-# kv_add_ui_test(NAME SOURCES ... [LIBS ...])
-#   A GoogleTest executable of UI code: its main (foundation/ui/tests/
-#   QtTestMain.cpp) makes the QApplication, offscreen unless a platform is set,
-#   in user folders of the process's own as kv_add_test's.
-function(kv_add_ui_test name)
-    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-    kv_folder_label(label)
-    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/foundation/ui/tests/QtTestMain.cpp)
+# kv_ui_test_executable(NAME LABEL SOURCES LIBS)
+#   The GoogleTest executable of UI code that kv_add_ui_test and
+#   kv_add_layout_check register: its main (foundation/ui/tests/QtTestMain.cpp)
+#   makes the QApplication; built into tests/LABEL.
+function(kv_ui_test_executable name label sources libs)
+    add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/foundation/ui/tests/QtTestMain.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${A_LIBS} foundation_ui Qt6::Test GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${libs} foundation_ui Qt6::Test GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
@@ -104,6 +102,16 @@ function(kv_add_ui_test name)
         KV_OWN_USER_FOLDERS)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label}
                                              AUTOMOC ON)
+endfunction()
+
+# kv_add_ui_test(NAME SOURCES ... [LIBS ...])
+#   A GoogleTest executable of UI code: its main (foundation/ui/tests/
+#   QtTestMain.cpp) makes the QApplication, offscreen unless a platform is set,
+#   in user folders of the process's own as kv_add_test's.
+function(kv_add_ui_test name)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    kv_folder_label(label)
+    kv_ui_test_executable(${name} ${label} "${A_SOURCES}" "${A_LIBS}")
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES LABELS "${label};gui" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
@@ -119,16 +127,7 @@ endfunction()
 function(kv_add_layout_check name)
     cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
     kv_folder_label(label)
-    add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/foundation/ui/tests/QtTestMain.cpp)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PRIVATE ${A_LIBS} foundation_ui Qt6::Test GTest::gtest GTest::gmock)
-    target_compile_definitions(${name} PRIVATE
-        KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-        KV_BINARY_DIR="${CMAKE_BINARY_DIR}"
-        KV_OWN_USER_FOLDERS)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${label}
-                                             AUTOMOC ON)
+    kv_ui_test_executable(${name} ${label} "${A_SOURCES}" "${A_LIBS}")
     add_test(NAME ${name}_offscreen COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     add_test(NAME ${name}_xcb
              COMMAND bash ${PROJECT_SOURCE_DIR}/foundation/ui/tests/on_xvfb.sh $<TARGET_FILE:${name}>

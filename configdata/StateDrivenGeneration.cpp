@@ -1,13 +1,11 @@
 #include "configdata/StateDrivenGeneration.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
-#include <sys/stat.h>
-
 #include "configdata/StateDrivenOptions.h"
 #include "configdata/StateDrivenRawDataWriter.h"
+#include "foundation/FileRead.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
@@ -160,9 +158,7 @@ void StateDrivenWriter::GatherOutputBlocks(int address1, std::vector<OutputBlock
 }
 
 bool StateDrivenWriter::OutputFileExists(const std::string& path) {
-    // Asked without opening the path: opening a pipe would wait for a writer.
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    return SomethingLiesAt(path);
 }
 
 bool StateDrivenWriter::ConfirmReplaceOutputFiles(const std::string& folder) {

@@ -25,6 +25,11 @@ bool IsRegularFileAt(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool SomethingLiesAt(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 FileReadResult ReadRegularFile(const std::string& path, std::uintmax_t maxBytes) {
     using Status = FileReadResult::Status;
     struct stat st {};

@@ -27,3 +27,8 @@ FileReadResult ReadRegularFile(const std::string& path, std::uintmax_t maxBytes)
 // Whether a regular file lies at the path, asked without opening it (a
 // program that opens a user-named path checks this first).
 bool IsRegularFileAt(const std::string& path);
+
+// Whether anything lies at the path (a file, a folder, a pipe, or an entry
+// that cannot be examined), asked without opening it: what a writer must not
+// silently replace.
+bool SomethingLiesAt(const std::string& path);

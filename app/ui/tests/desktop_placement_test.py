@@ -29,23 +29,15 @@ DRAG_HINT = "Use mouse to drag object in workspace"
 
 def setUpModule():
     global server, kd20, sheet
-    server, display = ds.start_x_server()
-    env = ds.session_environment(WORK, display)
-    # The CAM's settings dialog does not open on creation (Preferences, CAM).
-    settings = os.path.join(env["XDG_CONFIG_HOME"], "Korvane")
-    os.makedirs(settings, exist_ok=True)
-    with open(os.path.join(settings, "KD20.ini"), "w") as ini:
-        ini.write("[Settings]\nCAM=0\n")
-    kd20 = ds.Kd20(dbus.SessionBus(), env, WINDOW, KD20)
-    kd20.pause = 0.15  # every step waits for what it expects
+    # The CAM's settings dialog does not open on creation (Preferences, CAM);
+    # every step waits for what it expects.
+    server, kd20 = ds.open_session(WORK, WINDOW, KD20, pause=0.15,
+                                   kd20_ini="[Settings]\nCAM=0\n")
     sheet = ds.pasted_copies(kd20, EXAMPLE, PASTES)
 
 
 def tearDownModule():
-    if globals().get("kd20"):
-        kd20.quit()
-    server.terminate()
-    server.wait()
+    ds.close_session(server, globals().get("kd20"))
 
 
 def box_of(obj, iface):

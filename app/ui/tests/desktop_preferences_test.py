@@ -50,17 +50,11 @@ def serial_ports():
 
 def setUpModule():
     global server, kd20
-    server, display = ds.start_x_server()
-    env = ds.session_environment(WORK, display)
-    kd20 = ds.Kd20(dbus.SessionBus(), env, WINDOW, KD20)
-    kd20.pause = 0.2
+    server, kd20 = ds.open_session(WORK, WINDOW, KD20, pause=0.2)
 
 
 def tearDownModule():
-    if globals().get("kd20"):
-        kd20.quit()
-    server.terminate()
-    server.wait()
+    ds.close_session(server, globals().get("kd20"))
 
 
 def dark(p):

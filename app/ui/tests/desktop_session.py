@@ -274,6 +274,37 @@ class Kd20:
             self.process.wait()
 
 
+def open_session(work, window, program, pause=None, kd20_ini=None):
+    """An X server of the test's own and one KD20 shown on it at the window's
+    place: (server, kd20). kd20_ini, when given, is the text of its KD20.ini
+    before it starts; pause replaces the time left after each step. The server
+    goes again when KD20 cannot be started."""
+    server, display = start_x_server()
+    try:
+        env = session_environment(work, display)
+        if kd20_ini is not None:
+            settings = os.path.join(env["XDG_CONFIG_HOME"], "Korvane")
+            os.makedirs(settings, exist_ok=True)
+            with open(os.path.join(settings, "KD20.ini"), "w") as ini:
+                ini.write(kd20_ini)
+        kd20 = Kd20(dbus.SessionBus(), env, window, program)
+    except BaseException:
+        server.terminate()
+        server.wait()
+        raise
+    if pause is not None:
+        kd20.pause = pause
+    return server, kd20
+
+
+def close_session(server, kd20):
+    """Quits the KD20 of open_session (when it started) and ends its server."""
+    if kd20:
+        kd20.quit()
+    server.terminate()
+    server.wait()
+
+
 # ---- what the screen shows ------------------------------------------------------------------
 
 class _XImage(ctypes.Structure):
