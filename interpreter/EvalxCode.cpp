@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace evalx {
 
@@ -160,6 +161,30 @@ std::string Signature(const Function& f) {
 
 } // namespace
 
+namespace {
+
+// The back jump to a loop's INCL, and to the test after it when the code at `test` is
+// LOADL, PUSH_I, an int comparison and JMPF (test follows the INCL, so it starts an
+// instruction).
+Op LoopStep(const std::vector<std::uint16_t>& c, std::size_t test) {
+    static constexpr std::pair<Op, Op> kTests[] = {
+        {Op::EQ_I, Op::F_LOOP_INCL_LOADL_PUSH_I_EQ_I_JMPF},
+        {Op::NE_I, Op::F_LOOP_INCL_LOADL_PUSH_I_NE_I_JMPF},
+        {Op::LT_I, Op::F_LOOP_INCL_LOADL_PUSH_I_LT_I_JMPF},
+        {Op::LE_I, Op::F_LOOP_INCL_LOADL_PUSH_I_LE_I_JMPF},
+        {Op::GT_I, Op::F_LOOP_INCL_LOADL_PUSH_I_GT_I_JMPF},
+        {Op::GE_I, Op::F_LOOP_INCL_LOADL_PUSH_I_GE_I_JMPF},
+    };
+    auto at = [&](std::size_t k) { return UnfusedOp(static_cast<Op>(c[test + k])); };
+    if (test + 6 < c.size() && at(0) == Op::LOADL && at(2) == Op::PUSH_I && at(5) == Op::JMPF)
+        for (const auto& [cmp, fused] : kTests)
+            if (at(4) == cmp)
+                return fused;
+    return Op::F_LOOP_INCL;
+}
+
+} // namespace
+
 void FuseInstructions(Function& function) {
     struct Pair {
         Op first, second, fused;
@@ -223,7 +248,7 @@ void FuseInstructions(Function& function) {
             if (target + 1 < c.size() && UnfusedOp(static_cast<Op>(c[target])) == Op::INCL &&
                 std::binary_search(starts.begin(), starts.end(),
                                    static_cast<std::uint32_t>(target)))
-                c[pc] = static_cast<std::uint16_t>(Op::F_LOOP_INCL);
+                c[pc] = static_cast<std::uint16_t>(LoopStep(c, target + 2));
             continue;
         }
         if (k + 1 >= starts.size() || static_cast<std::size_t>(op) >= kFirsts)

@@ -281,6 +281,39 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         ip += 3;
         DISPATCH();
     }
+    CASE(F_LOADL_I2D_MUL_D) {
+        sp[-1].d *= static_cast<double>(bp[ip[0]].i);
+        ip += 3;
+        DISPATCH();
+    }
+    CASE(F_LOADL_LOADL_I2D_MUL_D) {
+        sp->d = bp[ip[0]].d * static_cast<double>(bp[ip[2]].i);
+        ++sp;
+        ip += 5;
+        DISPATCH();
+    }
+    // Pushes, the conversions of the top and of the slot the depth names, the division.
+    CASE(F_LOADL_I2D_I2D_AT_DIV_D) {
+        sp->d = static_cast<double>(bp[ip[0]].i);
+        ++sp;
+        Slot& v = sp[-1 - static_cast<int>(ip[3])];
+        v.d = static_cast<double>(v.i);
+        --sp;
+        sp[-1].d /= sp[0].d;
+        ip += 5;
+        DISPATCH();
+    }
+    CASE(F_LOADL_LOADL_I2D_I2D_AT_DIV_D) {
+        sp[0] = bp[ip[0]];
+        sp[1].d = static_cast<double>(bp[ip[2]].i);
+        sp += 2;
+        Slot& v = sp[-1 - static_cast<int>(ip[5])];
+        v.d = static_cast<double>(v.i);
+        --sp;
+        sp[-1].d /= sp[0].d;
+        ip += 7;
+        DISPATCH();
+    }
     CASE(F_LOADL_I2D) {
         sp->d = static_cast<double>(bp[ip[0]].i);
         ++sp;
@@ -425,6 +458,31 @@ Status Machine::Execute(Value* result, std::vector<Value>* globalsOut) {
         }                                                                                          \
         DISPATCH();                                                                                \
     }
+    // LOOP charged as LOOP, then the INCL at its target and the loop's test after it.
+#define EVALX_FUSED_LOOP_TEST(cmp, opr)                                                            \
+    CASE(F_LOOP_INCL_LOADL_PUSH_I_##cmp##_JMPF) {                                                  \
+        std::uint64_t cost = static_cast<std::uint64_t>(ip - codeBase) + 1 - *ip;                  \
+        if (steps <= cost) {                                                                       \
+            ++ip;                                                                                  \
+            FMX_FAIL(formulex::FMX_ABORT, "the program ran longer than its step limit");           \
+        }                                                                                          \
+        steps -= cost;                                                                             \
+        ip = codeBase + *ip;                                                                       \
+        Slot& v = bp[ip[1]];                                                                       \
+        v.i = Wrap(static_cast<std::uint32_t>(v.i) + 1u);                                          \
+        if (!(bp[ip[3]].i opr static_cast<std::int16_t>(ip[5])))                                   \
+            ip = codeBase + ip[8];                                                                 \
+        else                                                                                       \
+            ip += 9;                                                                               \
+        DISPATCH();                                                                                \
+    }
+    EVALX_FUSED_LOOP_TEST(EQ_I, ==)
+    EVALX_FUSED_LOOP_TEST(NE_I, !=)
+    EVALX_FUSED_LOOP_TEST(LT_I, <)
+    EVALX_FUSED_LOOP_TEST(LE_I, <=)
+    EVALX_FUSED_LOOP_TEST(GT_I, >)
+    EVALX_FUSED_LOOP_TEST(GE_I, >=)
+#undef EVALX_FUSED_LOOP_TEST
     EVALX_FUSED_CMP_I(EQ_I, ==)
     EVALX_FUSED_CMP_I(NE_I, !=)
     EVALX_FUSED_CMP_I(LT_I, <)

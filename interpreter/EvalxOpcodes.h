@@ -127,14 +127,16 @@
 // is an instruction or itself a fused one (the pass goes from the end of the code back).
 // The built-ins iround(double) (also with the store of its result into a local) and
 // fabs(double) have a call of their own, and a loop's back jump to an INCL (a for loop's
-// step) runs that INCL too.
+// step) runs that INCL too, and the test of a local against an immediate after it (the
+// loop's condition).
 #define EVALX_CMP_I_FUSED(X, cmp)                                                                  \
     X(cmp##_JMPF, cmp, JMPF)                                                                       \
     X(PUSH_I_##cmp##_JMPF, PUSH_I, F_##cmp##_JMPF)                                                 \
     X(LOADL_PUSH_I_##cmp##_JMPF, LOADL, F_PUSH_I_##cmp##_JMPF)                                     \
     X(cmp##_JMPT_K, cmp, JMPT_K)                                                                   \
     X(PUSH_I_##cmp##_JMPT_K, PUSH_I, F_##cmp##_JMPT_K)                                             \
-    X(LOADL_PUSH_I_##cmp##_JMPT_K, LOADL, F_PUSH_I_##cmp##_JMPT_K)
+    X(LOADL_PUSH_I_##cmp##_JMPT_K, LOADL, F_PUSH_I_##cmp##_JMPT_K)                                 \
+    X(LOOP_INCL_LOADL_PUSH_I_##cmp##_JMPF, LOOP, F_LOADL_PUSH_I_##cmp##_JMPF)
 #define EVALX_FUSED_OPCODES(X)                                                                     \
     EVALX_CMP_I_FUSED(X, EQ_I)                                                                     \
     EVALX_CMP_I_FUSED(X, NE_I)                                                                     \
@@ -147,6 +149,10 @@
     X(CALLB_FABS, CALLB, CALLB)                                                                    \
     X(I2D_AT_DIV_D, I2D_AT, DIV_D)                                                                 \
     X(I2D_I2D_AT_DIV_D, I2D, F_I2D_AT_DIV_D)                                                       \
+    X(LOADL_I2D_I2D_AT_DIV_D, LOADL, F_I2D_I2D_AT_DIV_D)                                           \
+    X(LOADL_LOADL_I2D_I2D_AT_DIV_D, LOADL, F_LOADL_I2D_I2D_AT_DIV_D)                               \
+    X(LOADL_I2D_MUL_D, LOADL, F_I2D_MUL_D)                                                         \
+    X(LOADL_LOADL_I2D_MUL_D, LOADL, F_LOADL_I2D_MUL_D)                                             \
     X(LOADL_LT_D_JMPF, LOADL, F_LT_D_JMPF)                                                         \
     X(CALLB_IROUND_STOREL, CALLB, STOREL)                                                          \
     X(LOADL_LOADL, LOADL, LOADL)                                                                   \
