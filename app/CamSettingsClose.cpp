@@ -4,9 +4,6 @@
 
 #include "app/DeleteState.h"
 #include "app/DesignMarks.h"
-#include "app/EditState.h"
-#include "app/SelectionManager.h"
-#include "app/ViewState.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamServices.h"
@@ -74,8 +71,7 @@ void SchematicSheet::TakeCamOutOfChip(CAMg& cam) {
     const DRect bounds = cam.GetBounds();
     const DPoint offset(cam.GetTopLeft().x - bounds.left, cam.GetTopLeft().y - bounds.top);
     CamPlacement placement(cam, bounds.Width(), bounds.Height(), nullptr, obstacles);
-    SelectionManager& selection = Singleton<SelectionManager>::Instance();
-    ViewHost* view = selection.GetView();
+    SheetEditor* editor = GetSheetEditor(true);
     try {
         const DPoint free = placement.FindFreePlace();
         cam.deallocateAllChipResourcesThatI_Use();
@@ -85,14 +81,10 @@ void SchematicSheet::TakeCamOutOfChip(CAMg& cam) {
     } catch (const KvError&) {
         ShowRtfMessage(NoPlaceForCamMessage(chipName, cam.GetUserVisibleInstanceName()), nullptr,
                        nullptr, kMbOk | kMbIconStop, true, "");
-        if (view) {
-            selection.Clear();
-            selection.Select(&cam, false);
-            view->PostViewCommand(CAMg::kCmdSettings);
-        }
+        if (editor)
+            editor->ReopenCamSettings(cam);
         return;
     }
-    if (view)
-        if (auto* edit = dynamic_cast<EditState*>(view->GetState()))
-            edit->StartCamPlacement(&cam);
+    if (editor)
+        editor->StartCamPlacement(cam);
 }

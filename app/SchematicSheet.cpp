@@ -5,8 +5,6 @@
 
 #include "app/DeleteState.h"
 #include "app/DesignMarks.h"
-#include "app/SelectionManager.h"
-#include "app/ViewState.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/IOCellFactory.h"
@@ -259,51 +257,58 @@ bool SchematicSheet::GetChipGbw(const chip& c, const std::string& key, double& g
     return true;
 }
 
+namespace {
+SheetEditorProvider g_editorProvider = nullptr;
+} // namespace
+
+void SetSheetEditorProvider(SheetEditorProvider provider) {
+    g_editorProvider = provider;
+}
+
+SheetEditor* GetSheetEditor(bool create) {
+    return g_editorProvider ? g_editorProvider(create) : nullptr;
+}
+
 bool SchematicSheet::IsSelected(const Drawable* object) const {
-    return Singleton<SelectionManager>::Instance().IsSelected(object);
+    SheetEditor* editor = GetSheetEditor(true);
+    return editor && editor->IsSelected(object);
 }
 
 void SchematicSheet::Select(Drawable* object) {
-    if (object)
-        Singleton<SelectionManager>::Instance().Select(object, false);
+    if (!object)
+        return;
+    if (SheetEditor* editor = GetSheetEditor(true))
+        editor->Select(object);
 }
 
 std::vector<Drawable*> SchematicSheet::GetSelectedObjects() const {
-    if (!Singleton<SelectionManager>::Exists())
-        return {};
-    return Singleton<SelectionManager>::Instance().GetObjects();
+    SheetEditor* editor = GetSheetEditor(false);
+    return editor ? editor->GetSelectedObjects() : std::vector<Drawable*>{};
 }
-
-namespace {
-ViewHost* SelectionView() {
-    return Singleton<SelectionManager>::Exists() ? Singleton<SelectionManager>::Instance().GetView()
-                                                 : nullptr;
-}
-} // namespace
 
 void SchematicSheet::UpdateWindow() {
-    if (ViewHost* view = SelectionView())
-        view->UpdateNow();
+    if (SheetEditor* editor = GetSheetEditor(false))
+        editor->UpdateWindow();
 }
 
 void SchematicSheet::PlaySoundFile(const std::string& path) {
-    if (ViewHost* view = SelectionView())
-        view->PlaySoundFile(path);
+    if (SheetEditor* editor = GetSheetEditor(false))
+        editor->PlaySoundFile(path);
 }
 
 bool SchematicSheet::ChooseColour(KvColour& colour) {
-    ViewHost* view = SelectionView();
-    return view && view->ChooseColour(colour);
+    SheetEditor* editor = GetSheetEditor(false);
+    return editor && editor->ChooseColour(colour);
 }
 
 void SchematicSheet::ClearSelection() {
-    if (Singleton<SelectionManager>::Exists())
-        Singleton<SelectionManager>::Instance().Clear();
+    if (SheetEditor* editor = GetSheetEditor(false))
+        editor->ClearSelection();
 }
 
 void SchematicSheet::Deselect(const Drawable* object) {
-    if (Singleton<SelectionManager>::Exists())
-        Singleton<SelectionManager>::Instance().Deselect(const_cast<Drawable*>(object), false);
+    if (SheetEditor* editor = GetSheetEditor(false))
+        editor->Deselect(const_cast<Drawable*>(object));
 }
 
 void SchematicSheet::InvalidateDeviceRect(const IRect& r, bool erase) {

@@ -91,6 +91,35 @@ public:
     virtual void Invalidate(const IRect& r, bool erase) {}
 };
 
+// What the sheet asks of the editor that works on it: the selection and the
+// window of the edit states. The shell's selection (app/SelectionManager.h)
+// provides it; without an editor nothing is selected and nothing is shown.
+class SheetEditor {
+public:
+    virtual ~SheetEditor() = default;
+    virtual bool IsSelected(const Drawable* object) const = 0;
+    virtual void Select(Drawable* object) = 0;
+    virtual void Deselect(Drawable* object) = 0;
+    virtual void ClearSelection() = 0;
+    virtual std::vector<Drawable*> GetSelectedObjects() const = 0;
+    // Through the window of the edit states (nothing without one).
+    virtual void UpdateWindow() = 0;
+    virtual void PlaySoundFile(const std::string& path) = 0;
+    virtual bool ChooseColour(KvColour& colour) = 0;
+    // A CAM whose settings fit nowhere: it alone is selected and its settings
+    // open again (with a window).
+    virtual void ReopenCamSettings(CAMg& cam) = 0;
+    // A CAM taken out of its chip: the user drags it on from its new place
+    // (with a window in the default edit state).
+    virtual void StartCamPlacement(CAMg& cam) = 0;
+};
+
+// The editor of the sheets: made when create asks for it, else only when it
+// exists already; null without one.
+using SheetEditorProvider = SheetEditor* (*)(bool create);
+void SetSheetEditorProvider(SheetEditorProvider provider);
+SheetEditor* GetSheetEditor(bool create);
+
 class SchematicSheet : public WireSheet, public CamView, public ChipObserver {
 public:
     static constexpr const char* kFileFormatVersion = "2.5.1";
@@ -294,8 +323,8 @@ public:
     bool m_rerouteOnDraw = true;
     std::vector<Drawable*> m_objects;
 
-    // The selection is the SelectionManager's (app/SelectionManager.h); the
-    // sheet passes the wiring code's questions on to it.
+    // The selection is the editor's (SheetEditor); the sheet passes the
+    // wiring code's questions on to it.
     void ClearSelection();
     void Deselect(const Drawable* object);
 

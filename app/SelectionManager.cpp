@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/EditState.h"
 #include "app/EditableText.h"
 #include "app/SchematicSheet.h"
 #include "app/ViewState.h"
@@ -483,3 +484,55 @@ void SelectionManager::SelectAll() {
             Select(p, false);
     }
 }
+
+namespace {
+
+// The selection as the sheets' editor (SheetEditor, app/SchematicSheet.h).
+class SelectionEditor final : public SheetEditor {
+public:
+    bool IsSelected(const Drawable* object) const override { return Selection().IsSelected(object); }
+    void Select(Drawable* object) override { Selection().Select(object, false); }
+    void Deselect(Drawable* object) override { Selection().Deselect(object, false); }
+    void ClearSelection() override { Selection().Clear(); }
+    std::vector<Drawable*> GetSelectedObjects() const override { return Selection().GetObjects(); }
+    void UpdateWindow() override {
+        if (ViewHost* view = Selection().GetView())
+            view->UpdateNow();
+    }
+    void PlaySoundFile(const std::string& path) override {
+        if (ViewHost* view = Selection().GetView())
+            view->PlaySoundFile(path);
+    }
+    bool ChooseColour(KvColour& colour) override {
+        ViewHost* view = Selection().GetView();
+        return view && view->ChooseColour(colour);
+    }
+    void ReopenCamSettings(CAMg& cam) override {
+        SelectionManager& selection = Selection();
+        if (ViewHost* view = selection.GetView()) {
+            selection.Clear();
+            selection.Select(&cam, false);
+            view->PostViewCommand(CAMg::kCmdSettings);
+        }
+    }
+    void StartCamPlacement(CAMg& cam) override {
+        if (ViewHost* view = Selection().GetView())
+            if (auto* edit = dynamic_cast<EditState*>(view->GetState()))
+                edit->StartCamPlacement(&cam);
+    }
+
+private:
+    static SelectionManager& Selection() { return Singleton<SelectionManager>::Instance(); }
+};
+
+SheetEditor* ProvideSelectionEditor(bool create) {
+    static SelectionEditor editor;
+    if (!create && !Singleton<SelectionManager>::Exists())
+        return nullptr;
+    return &editor;
+}
+
+// Every program that links the selection edits its sheets through it.
+const bool kSelectionEditorProvided = (SetSheetEditorProvider(&ProvideSelectionEditor), true);
+
+} // namespace

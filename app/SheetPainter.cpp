@@ -1,7 +1,7 @@
 #include "app/SheetPainter.h"
 
 #include "app/DesignMarks.h"
-#include "app/SelectionManager.h"
+#include "app/SchematicSheet.h"
 
 #include "cam/CAMg.h"
 #include "cam/CamSymbolDrawing.h"
@@ -10,7 +10,6 @@
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
-#include "foundation/Singleton.h"
 
 #include <cmath>
 
@@ -102,7 +101,8 @@ void SheetPainter::DrawResourceMeter(chip& c, GrafUtil& layer) {
 }
 
 bool SheetPainter::IsSelected(const Drawable& object) {
-    return Singleton<SelectionManager>::Instance().IsSelected(&object);
+    SheetEditor* editor = GetSheetEditor(true);
+    return editor && editor->IsSelected(&object);
 }
 
 void SheetPainter::DrawCam(CAMg& cam, GrafUtil& layer) {
