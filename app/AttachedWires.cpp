@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/DeleteState.h"
-#include "app/SchematicSheet.h"
 #include "circuit/Contact.h"
 #include "circuit/ContactTypes.h"
+#include "document/DeleteState.h"
+#include "document/SchematicSheet.h"
 #include "wiring/CompoundWire.h"
 
 namespace {

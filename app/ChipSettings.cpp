@@ -1,10 +1,10 @@
 #include "app/ChipSettings.h"
 
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamDialog.h"
 #include "circuit/chip.h"
+#include "document/SchematicSheet.h"
 #include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 

@@ -1,12 +1,12 @@
 #include "app/CircuitBuilder.h"
 
 #include "app/ChipSettings.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamDialog.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "wiring/WireMeshManager.h"

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "app/CircuitFile.h"
-#include "app/DeleteState.h"
 #include "app/EditState.h"
-#include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
-#include "app/SharedUtilities.h"
 #include "app/ViewState.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -20,6 +16,10 @@
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
+#include "document/CircuitFile.h"
+#include "document/DeleteState.h"
+#include "document/SchematicSheet.h"
+#include "document/SharedUtilities.h"
 #include "foundation/Compression.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"

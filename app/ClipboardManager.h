@@ -2,7 +2,7 @@
 // (Singleton<ClipboardManager>).
 //
 // A copy writes the selected CAMs and IO cells, the nets of the selected
-// wires and the selected chips as circuit-file lines (app/CircuitFile.h),
+// wires and the selected chips as circuit-file lines (document/CircuitFile.h),
 // joined into one clipboard text, and puts it on the clipboard in the
 // program's own format (with a picture of the selection beside it). A paste
 // reads such a text with new object ids, lays the objects out off the visible

@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "app/EditState.h"
-#include "app/SchematicSheet.h"
 #include "app/ViewState.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"

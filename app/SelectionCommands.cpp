@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "app/ClipboardManager.h"
-#include "app/DeleteState.h"
-#include "app/SchematicSheet.h"
 #include "app/ViewState.h"
 #include "app/WireState.h"
+#include "document/DeleteState.h"
+#include "document/SchematicSheet.h"
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"

@@ -6,7 +6,6 @@
 
 #include "app/EditState.h"
 #include "app/EditableText.h"
-#include "app/SchematicSheet.h"
 #include "app/ViewState.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -14,6 +13,7 @@
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/WireMeshManager.h"
@@ -487,7 +487,7 @@ void SelectionManager::SelectAll() {
 
 namespace {
 
-// The selection as the sheets' editor (SheetEditor, app/SchematicSheet.h).
+// The selection as the sheets' editor (SheetEditor, document/SchematicSheet.h).
 class SelectionEditor final : public SheetEditor {
 public:
     bool IsSelected(const Drawable* object) const override { return Selection().IsSelected(object); }

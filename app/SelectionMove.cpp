@@ -11,9 +11,7 @@
 
 #include "app/AttachedWires.h"
 #include "app/ClipboardManager.h"
-#include "app/DeleteState.h"
 #include "app/EditState.h"
-#include "app/SchematicSheet.h"
 #include "app/ViewState.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -21,6 +19,8 @@
 #include "circuit/ChipTypes.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
+#include "document/DeleteState.h"
+#include "document/SchematicSheet.h"
 #include "foundation/ContextMenu.h"
 #include "foundation/DebugTimer.h"
 #include "foundation/Singleton.h"

@@ -3,14 +3,14 @@
 #include "app/ClipboardManager.h"
 #include "app/EditableText.h"
 #include "app/NameEdit.h"
-#include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
 #include "cam/CAMg.h"
-#include "circuit/Contact.h"
 #include "circuit/ChipManager.h"
+#include "circuit/Contact.h"
 #include "circuit/chip.h"
-#include "wiring/CompoundWire.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
+#include "wiring/CompoundWire.h"
 
 ViewHost::~ViewHost() {
     if (Singleton<SelectionManager>::Exists() &&

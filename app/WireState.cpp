@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "app/EditState.h"
-#include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/SchematicSheet.h"
 #include "foundation/ContextMenu.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"

@@ -1,8 +1,8 @@
 // IApplication, IWorkspace and IDocument.
 #include "automation/Objects.h"
 
-#include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "platform/Folders.h"
 

@@ -3,13 +3,13 @@
 // IWireMesh.
 #include "automation/Objects.h"
 
-#include "app/DeleteState.h"
 #include "app/NewCamCommand.h"
-#include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
 #include "cam/CAMg.h"
-#include "circuit/ObjectRegistry.h"
 #include "circuit/ChipTypes.h"
+#include "circuit/ObjectRegistry.h"
+#include "document/DeleteState.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"

@@ -1,11 +1,11 @@
 // IChips, IChip, IChipClocks, IChipClock and IIOCells.
 #include "automation/Objects.h"
 
-#include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipTypes.h"
 #include "configdata/ChipConfigData.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"

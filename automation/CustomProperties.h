@@ -20,8 +20,8 @@
 // "a%20b"), so any text survives saving and loading.
 #pragma once
 
-#include "app/CircuitBlocks.h"
 #include "automation/AutoObject.h"
+#include "document/CircuitBlocks.h"
 
 #include <string>
 #include <vector>

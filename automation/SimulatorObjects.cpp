@@ -1,10 +1,10 @@
 // ISimulator, IProbes, IProbe, ISignalGenerators and ISignalGenerator.
 #include "automation/Objects.h"
 
-#include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
 #include "circuit/Drawable.h"
+#include "document/SchematicSheet.h"
 #include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 #include "simulator/ProbeSet.h"

@@ -1,6 +1,5 @@
 #include "ccode/McuCodeInstall.h"
 
-#include "app/CircuitBlocks.h"
 #include "cam/CamMcuCode.h"
 #include "ccode/McuCode.h"
 #include "ccode/McuFileCodeOptions.h"
@@ -9,6 +8,7 @@
 #include "ccode/StateDrivenCCodeWriter.h"
 #include "configdata/ChipConfigData.h"
 #include "configdata/StateDrivenOptions.h"
+#include "document/CircuitBlocks.h"
 #include "foundation/Singleton.h"
 
 void InstallMcuCodeGenerator() {

@@ -7,7 +7,7 @@
 //     on when the C code option ForceChipClocksOn is set;
 //   - state-driven reconfiguration (configdata/StateDrivenOptions.h): its C
 //     output is written by StateDrivenCCodeWriter;
-//   - the circuit file (app/CircuitBlocks.h): McuGlobalPersist writes and reads
+//   - the circuit file (document/CircuitBlocks.h): McuGlobalPersist writes and reads
 //     the C code settings block (BEGIN_MCUSAVE:); a new or opened circuit
 //     empties the function bank and resets the C code options and the display
 //     flags before any CAM is read.

@@ -1,6 +1,5 @@
 #include "ccode/McuFileWriter.h"
 
-#include "app/SharedUtilities.h"
 #include "ccode/McuApi.h"
 #include "ccode/McuApiFileMaker.h"
 #include "ccode/McuApiTypes.h"
@@ -10,6 +9,7 @@
 #include "ccode/McuModFileMaker.h"
 #include "ccode/McuNameChecker.h"
 #include "circuit/chip.h"
+#include "document/SharedUtilities.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"

@@ -55,7 +55,7 @@ public:
     // Generates, then writes the four files; nothing is written when the
     // generation fails.
     McuGenerationResult WriteFiles();
-    // True when any of the four files exists (FileExists, app/SharedUtilities.h:
+    // True when any of the four files exists (FileExists, document/SharedUtilities.h:
     // a file that exists but cannot be read counts as existing).
     bool FilesExist() const;
     // The Generate command: asks before replacing existing files, writes, and

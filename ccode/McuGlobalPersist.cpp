@@ -1,11 +1,11 @@
 #include "ccode/McuGlobalPersist.h"
 
-#include "app/CircuitBlocks.h"
 #include "ccode/McuDisplayManager.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFunctionBank.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
+#include "document/CircuitBlocks.h"
 #include "foundation/GenericVariable.h"
 #include "foundation/Keywords.h"
 #include "foundation/Singleton.h"

@@ -19,7 +19,7 @@
 // and the position stays; else it moves two lines past END_MCUSAVE:.
 #pragma once
 
-#include "app/CircuitBlocks.h"
+#include "document/CircuitBlocks.h"
 
 class GenericVariableList;
 

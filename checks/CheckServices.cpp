@@ -1,11 +1,11 @@
 #include "checks/CheckServices.h"
 
-#include "app/CircuitBlocks.h"
-#include "app/DesignMarks.h"
 #include "checks/DesignRuleIssues.h"
 #include "checks/DesignRulePersist.h"
 #include "checks/ResourceMeter.h"
 #include "circuit/chip.h"
+#include "document/CircuitBlocks.h"
+#include "document/DesignMarks.h"
 #include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "app/CircuitBlocks.h"
 #include "checks/DesignRuleIssues.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/CircuitBlocks.h"
 #include "foundation/GenericVariable.h"
 #include "foundation/Keywords.h"
 #include "foundation/Singleton.h"

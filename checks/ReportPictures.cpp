@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/SchematicSheet.h"
-#include "app/SheetPainter.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "checks/ImageGrafTarget.h"
 #include "circuit/chip.h"
+#include "document/SchematicSheet.h"
+#include "document/SheetPainter.h"
 #include "foundation/Singleton.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/MeshLabel.h"

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/Preferences.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "checks/CheckBitmaps.h"
 #include "checks/DesignRuleIssues.h"
 #include "checks/DesignRules.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/Preferences.h"
+#include "document/SchematicSheet.h"
 #include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"

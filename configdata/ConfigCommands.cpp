@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/DocMap.h"
-#include "app/Preferences.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
 #include "configdata/ChipConfigData.h"
 #include "configdata/KhfFile.h"
 #include "configdata/WriteConfigOptions.h"
 #include "configdata/vtConfigurationIO.h"
+#include "document/DocMap.h"
+#include "document/Preferences.h"
 #include "foundation/CFormat.h"
 #include "foundation/FileRead.h"
 #include "foundation/KvError.h"

@@ -1,6 +1,6 @@
 #include "configdata/StateDrivenOptions.h"
 
-#include "app/SchematicSheet.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "platform/Folders.h"
 

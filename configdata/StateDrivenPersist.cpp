@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/CircuitBlocks.h"
 #include "configdata/StateDrivenOptions.h"
 #include "configdata/StateManager.h"
 #include "configdata/StateParamGroup.h"
+#include "document/CircuitBlocks.h"
 #include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
 #include "foundation/ip_parse.h"

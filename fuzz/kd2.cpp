@@ -1,11 +1,11 @@
 // Circuit files (.kd2, plain or compressed): opened into a headless sheet as the program opens
 // them; a circuit that opens is saved and opened again, with the same chips, CAMs and wires.
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CamChipServices.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "fuzz/FuzzSupport.h"

@@ -2,7 +2,7 @@
 // failure report.
 #include "router/Router.h"
 
-#include "app/DocMap.h"
+#include "document/DocMap.h"
 #include "foundation/KvAssert.h"
 #include "foundation/Singleton.h"
 #include "router/ChipTypes.h"

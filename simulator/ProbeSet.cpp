@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/SchematicSheet.h"
 #include "circuit/Contact.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "simulator/SignalFileSources.h"
 #include "simulator/oScope.h"

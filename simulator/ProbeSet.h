@@ -1,4 +1,4 @@
-// ProbeSet: the live probes of one sheet (SheetProbes of app/SheetProbes.h):
+// ProbeSet: the live probes of one sheet (SheetProbes of document/SheetProbes.h):
 // its signal-source probes and its oscilloscope probes, owned here.
 //
 // InstallProbeSets makes every sheet made afterwards hold one; ProbesOf finds
@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/SheetProbes.h"
+#include "document/SheetProbes.h"
 #include "simulator/oProbe.h"
 #include "simulator/sProbe.h"
 

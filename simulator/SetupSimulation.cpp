@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/SchematicSheet.h"
+#include "document/SchematicSheet.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/RtfMessage.h"
 

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
+#include "document/SchematicSheet.h"
 #include "foundation/CFormat.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamServices.h"
@@ -14,6 +13,7 @@
 #include "circuit/Contact.h"
 #include "circuit/ContactTypes.h"
 #include "circuit/chip.h"
+#include "document/SchematicSheet.h"
 #include "foundation/CFormat.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/RtfMessage.h"

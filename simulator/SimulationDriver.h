@@ -14,7 +14,7 @@
 // pump its messages (SimulationHost) so that Esc, the close box, a Stop button
 // or the automation's Stop can end the run.
 //
-// The settings are the sheet's (SimulationSettings of app/SchematicSheet.h);
+// The settings are the sheet's (SimulationSettings of document/SchematicSheet.h);
 // the run's time step and completed-step count go back to the sheet
 // (SimulationResults). Every problem is told through the message sink with
 // the system's texts and also comes back in the result.

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/SchematicSheet.h"
 #include "foundation/ContextMenu.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/Singleton.h"

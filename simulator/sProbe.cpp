@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cmath>
 
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
+#include "document/SchematicSheet.h"
 #include "foundation/ContextMenu.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/Singleton.h"

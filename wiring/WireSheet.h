@@ -1,7 +1,7 @@
 // What the wiring layer needs of the sheet that shows it, and the geometry
 // shared by wires, routers and nets.
 //
-// The schematic sheet (the headless model of the view, app/SchematicSheet.h)
+// The schematic sheet (the headless model of the view, document/SchematicSheet.h)
 // implements WireSheet and makes itself the active sheet; the wiring code never
 // includes the application. Compound wires, routers and nets reach the drawing
 // layer, the wire list, the obstacle list, the selection and the wire

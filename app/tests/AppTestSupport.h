@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "app/CircuitBlocks.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipManager.h"
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/CircuitBlocks.h"
+#include "document/SchematicSheet.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "wiring/WireConnectivity.h"

@@ -8,12 +8,12 @@
 #include <set>
 
 #include "app/CircuitBuilder.h"
-#include "app/CircuitFile.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
 #include "circuit/ChipTypes.h"
+#include "document/CircuitFile.h"
 #include "platform/com/KvCom.h"
 #include "wiring/CompoundWire.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <functional>
 
-#include "app/SharedUtilities.h"
+#include "document/SharedUtilities.h"
 #include "foundation/Compression.h"
 #include "foundation/TextHelpers.h"
 

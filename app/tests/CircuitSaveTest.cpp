@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/CircuitFile.h"
-#include "app/SharedUtilities.h"
+#include "document/CircuitFile.h"
+#include "document/SharedUtilities.h"
 #include "foundation/Compression.h"
 
 namespace {

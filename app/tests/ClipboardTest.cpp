@@ -8,11 +8,11 @@
 #include "app/tests/SheetQueries.h"
 
 #include "app/ClipboardManager.h"
-#include "app/DeleteState.h"
 #include "app/EditState.h"
 #include "app/SelectionManager.h"
 #include "cam/CAMManager.h"
 #include "circuit/ChipManager.h"
+#include "document/DeleteState.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/WireMeshManager.h"
 

@@ -8,12 +8,12 @@
 #include "app/tests/SheetQueries.h"
 
 #include "app/ClipboardManager.h"
-#include "app/DeleteState.h"
 #include "app/EditState.h"
 #include "app/SelectionManager.h"
 #include "app/WireState.h"
 #include "cam/CAMManager.h"
 #include "circuit/ChipManager.h"
+#include "document/DeleteState.h"
 #include "wiring/CompoundWire.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SchematicSheet.h"
 #include "app/ViewState.h"
+#include "document/SchematicSheet.h"
 #include "foundation/ContextMenu.h"
 
 // A view that records what the states ask of it.

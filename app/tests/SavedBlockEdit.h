@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "app/CircuitFile.h"
+#include "document/CircuitFile.h"
 #include "foundation/GenericVariable.h"
 #include "foundation/cStdioFileArray.h"
 

@@ -12,10 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/SharedUtilities.h"
 #include "cam/CamType.h"
 #include "cam/kvbitmap.h"
 #include "circuit/wire.h"
+#include "document/SharedUtilities.h"
 #include "foundation/Compression.h"
 #include "foundation/FileRead.h"
 #include "foundation/crypto.h"

@@ -3,9 +3,9 @@
 // node cases.
 #include "app/tests/AppTestSupport.h"
 
-#include "app/DeleteState.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
+#include "document/DeleteState.h"
 #include "wiring/CompoundWire.h"
 
 namespace {

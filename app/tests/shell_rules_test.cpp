@@ -1,6 +1,6 @@
-#include "app/Preferences.h"
-#include "app/SchematicSheet.h"
 #include "app/ShellRules.h"
+#include "document/Preferences.h"
+#include "document/SchematicSheet.h"
 
 #include "platform/IniFile.h"
 

@@ -11,8 +11,8 @@
 // in the user's data folder, KD20.ini and the profile in the config folder.
 #pragma once
 
-#include "app/Preferences.h"
 #include "app/ShellRules.h"
+#include "document/Preferences.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 // CKD20View: the schematic view, a scrolling widget inside the main frame.
 //
-// It is a thin window over the headless sheet (app/SchematicSheet.h), which it
+// It is a thin window over the headless sheet (document/SchematicSheet.h), which it
 // owns: the sheet's drawing layer draws into the view's back buffer while the
 // view paints (chips and CAMs through SheetPainter, wires and net labels
 // through their own drawing), and the view copies the buffer to the screen
@@ -23,9 +23,9 @@
 #pragma once
 
 #include "app/EditableText.h"
-#include "app/SchematicSheet.h"
 #include "app/ViewState.h"
 #include "app/ui/SheetPainter.h"
+#include "document/SchematicSheet.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/ui/QtGrafTarget.h"
 

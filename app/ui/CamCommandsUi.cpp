@@ -1,6 +1,5 @@
 #include "app/ui/CamCommandsUi.h"
 
-#include "app/SchematicSheet.h"
 #include "app/ui/CCodeUi.h"
 #include "app/ui/CKD20App.h"
 #include "app/ui/CKD20View.h"
@@ -9,6 +8,7 @@
 #include "cam/CAMg.h"
 #include "cam/CamServices.h"
 #include "ccode/ui/McuBrowser.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/CommandTable.h"
 #include "foundation/ui/UiFeedback.h"

@@ -9,9 +9,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "app/Preferences.h"
 #include "app/SelectionManager.h"
-#include "app/SchematicSheet.h"
 #include "app/ui/CKD20App.h"
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CKD20View.h"
@@ -23,6 +21,8 @@
 #include "checks/ReportPictures.h"
 #include "checks/ResourceMeter.h"
 #include "checks/ui/CheckSheetDlg.h"
+#include "document/Preferences.h"
+#include "document/SchematicSheet.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/CommandTable.h"

@@ -1,6 +1,5 @@
 #include "app/ui/CommandRules.h"
 
-#include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
 #include "app/ui/CKD20App.h"
 #include "app/ui/CKD20Doc.h"
@@ -8,6 +7,7 @@
 #include "app/ui/KD20Commands.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/CommandTable.h"
 

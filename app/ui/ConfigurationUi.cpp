@@ -1,11 +1,11 @@
 #include "app/ui/ConfigurationUi.h"
 
-#include "app/SchematicSheet.h"
 #include "app/ui/CKD20App.h"
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/KD20Commands.h"
+#include "document/SchematicSheet.h"
 
 #include "circuit/ChipManager.h"
 #include "configdata/UsbBoards.h"

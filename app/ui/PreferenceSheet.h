@@ -1,6 +1,6 @@
 // CPreferenceSheet: the "Preferences" sheet of KD20 (Settings > Preferences...),
 // with the pages "Chip", "CAM", "Wires", "Port" and "Misc". The pages edit the
-// program's live options (app/Preferences.h): OK and Apply store every page's
+// program's live options (document/Preferences.h): OK and Apply store every page's
 // controls into them (a chip frequency outside 0.001 to 100000 keeps the sheet
 // open with the range message), Cancel keeps them as they were. The controls
 // carry their dialog ids as object names ("1424", "6403", ...).
@@ -19,8 +19,8 @@
 // phrase hides it again. Both phrases are settings (section "Maker" of KD20.ini).
 #pragma once
 
-#include "app/Preferences.h"
 #include "configdata/UsbTransport.h"
+#include "document/Preferences.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
-// The sheet's painter lives with the model (app/SheetPainter.h), so that the
+// The sheet's painter lives with the model (document/SheetPainter.h), so that the
 // report pictures are drawn by it without a window.
 #pragma once
 
-#include "app/SheetPainter.h"
+#include "document/SheetPainter.h"

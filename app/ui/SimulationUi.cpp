@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "app/ProbePlaceState.h"
 #include "app/ui/CKD20App.h"
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CKD20View.h"
@@ -17,7 +18,6 @@
 #include "foundation/ui/CommandTable.h"
 #include "foundation/ui/UiFeedback.h"
 #include "simulator/CompiledSimServices.h"
-#include "simulator/ProbePlaceState.h"
 #include "simulator/ProbeSet.h"
 #include "simulator/SimulationCommands.h"
 #include "simulator/SimulationDriver.h"

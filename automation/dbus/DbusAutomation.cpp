@@ -1,6 +1,5 @@
 #include "automation/dbus/DbusAutomation.h"
 
-#include "app/SchematicSheet.h"
 #include "app/SelectionManager.h"
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CKD20View.h"
@@ -8,17 +7,18 @@
 #include "app/ui/ConfigurationUi.h"
 #include "app/ui/KD20Commands.h"
 #include "app/ui/SimulationUi.h"
+#include "automation/AutomationServer.h"
+#include "automation/Objects.h"
+#include "document/SchematicSheet.h"
+#include "foundation/KvError.h"
+#include "foundation/Singleton.h"
 #include "foundation/ui/CommandTable.h"
 #include "foundation/ui/RtfToHtml.h"
 #include "foundation/ui/Unattended.h"
-#include "simulator/ui/SimulationProgress.h"
-#include "automation/AutomationServer.h"
-#include "automation/Objects.h"
-#include "foundation/KvError.h"
-#include "foundation/Singleton.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "simulator/SimulationCommands.h"
+#include "simulator/ui/SimulationProgress.h"
 
 #include <QApplication>
 #include <QDBusArgument>

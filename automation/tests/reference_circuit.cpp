@@ -8,13 +8,13 @@
 // The circuit: a KV641R4 with the library's FilterBiquad (the "filt" option
 // set to "Band pass", F0 set to 2 kHz) between input cell 1 and output cell 1.
 #include "app/CircuitBuilder.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
+#include "cam/CamChipServices.h"
 #include "cam/CamDialog.h"
 #include "cam/CamServices.h"
-#include "cam/CamChipServices.h"
 #include "circuit/ChipTypes.h"
 #include "configdata/ChipConfigData.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "platform/Folders.h"

@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include "app/CircuitBuilder.h"
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
 #include "cam/IOCellFactory.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipTypes.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "platform/com/KvCom.h"

@@ -18,8 +18,6 @@
 #include <unistd.h>
 
 #include "app/CircuitBuilder.h"
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
@@ -28,6 +26,8 @@
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Compression.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"

@@ -31,8 +31,6 @@
 #include <vector>
 
 #include "app/CircuitBuilder.h"
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
@@ -42,6 +40,8 @@
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "platform/com/KvCom.h"

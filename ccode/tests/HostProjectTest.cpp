@@ -8,13 +8,13 @@
 #include <fstream>
 #include <set>
 
-#include "app/CircuitFile.h"
 #include "ccode/HostProjectWriter.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/tests/GeneratedCode.h"
 #include "ccode/tests/McuRoutedTest.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
+#include "document/CircuitFile.h"
 #include "foundation/KvError.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "McuTestSupport.h"
-#include "app/SchematicSheet.h"
 #include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
 #include "circuit/ChipRouting.h"
+#include "document/SchematicSheet.h"
 #include "platform/com/KvCom.h"
 #include "router/chiprouters/ChipRouters.h"
 #include "wiring/WireMeshManager.h"

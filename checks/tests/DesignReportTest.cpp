@@ -9,11 +9,11 @@
 #include <set>
 #include <sstream>
 
-#include "app/SheetPainter.h"
 #include "checks/DesignReport.h"
 #include "checks/ImageGrafTarget.h"
 #include "checks/ReportPictures.h"
 #include "checks/tests/ReportChecks.h"
+#include "document/SheetPainter.h"
 #include "foundation/ModuleApproval.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "app/CircuitBlocks.h"
+#include "document/CircuitBlocks.h"
 
 #include "foundation/GenericVariable.h"
 

@@ -11,8 +11,6 @@
 #include <set>
 #include <sstream>
 
-#include "app/DocMap.h"
-#include "app/Preferences.h"
 #include "app/tests/CircuitFixture.h"
 #include "configdata/ChipConfigData.h"
 #include "configdata/ConfigCommands.h"
@@ -21,6 +19,8 @@
 #include "configdata/testing/BoardEmulator.h"
 #include "configdata/testing/TestRouting.h"
 #include "configdata/vtConfigurationIO.h"
+#include "document/DocMap.h"
+#include "document/Preferences.h"
 #include "foundation/KvError.h"
 #include "platform/Folders.h"
 #include "router/chiprouters/ChipRouters.h"

@@ -1,7 +1,7 @@
 // The router object in process: set-up, component pairing, memory-map lookups,
 // the image and the failure report.
 #include "TestSupport.h"
-#include "app/DocMap.h"
+#include "document/DocMap.h"
 #include "router/Router.h"
 #include "router/RouterFailureTags.h"
 #include "router/RouterNimb.h"

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <complex>
 
-#include "app/CircuitFile.h"
-#include "cam/CamDialog.h"
 #include "cam/CAMManager.h"
+#include "cam/CamDialog.h"
+#include "document/CircuitFile.h"
 #include "simulator/SimulationSampleStore.h"
 
 namespace {

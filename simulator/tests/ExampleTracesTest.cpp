@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 
-#include "app/CircuitFile.h"
+#include "document/CircuitFile.h"
 #include "simulator/SimulationDriver.h"
 #include "simulator/SimulationSampleStore.h"
 #include "simulator/oProbe.h"

@@ -4,8 +4,8 @@
 // and the scope probes with their channels.
 #include "simulator/tests/SimulatorFixture.h"
 
-#include "app/CircuitFile.h"
 #include "app/SelectionManager.h"
+#include "document/CircuitFile.h"
 
 namespace {
 

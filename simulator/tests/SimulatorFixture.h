@@ -15,9 +15,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/CircuitBlocks.h"
 #include "app/CircuitBuilder.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
@@ -29,6 +27,8 @@
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
+#include "document/CircuitBlocks.h"
+#include "document/SchematicSheet.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "platform/com/KvCom.h"

@@ -13,8 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/SchematicSheet.h"
 #include "cam/CamHelp.h"
+#include "document/SchematicSheet.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/ui/QtGrafTarget.h"

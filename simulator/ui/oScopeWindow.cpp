@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "app/SchematicSheet.h"
+#include "document/SchematicSheet.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/ui/UiFeedback.h"
 #include "simulator/oScope.h"

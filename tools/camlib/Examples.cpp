@@ -4,12 +4,12 @@
 #include <map>
 
 #include "app/CircuitBuilder.h"
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/chip.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "wiring/WireMeshManager.h"

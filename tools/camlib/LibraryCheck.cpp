@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "app/CircuitBuilder.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
@@ -18,6 +17,7 @@
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
 #include "configdata/ChipConfigData.h"
+#include "document/SchematicSheet.h"
 #include "foundation/CFormat.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CircuitFile.h"
 #include "cam/CAMg.h"
+#include "document/CircuitFile.h"
 #include "foundation/FileRead.h"
 #include "foundation/KvError.h"
 #include "platform/AtomicFile.h"

@@ -10,9 +10,6 @@
 #include <filesystem>
 #include <ostream>
 
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
-#include "app/SheetPainter.h"
 #include "cam/CAMg.h"
 #include "checks/CheckServices.h"
 #include "checks/DesignReport.h"
@@ -20,6 +17,9 @@
 #include "checks/ReportPictures.h"
 #include "checks/ResourceMeter.h"
 #include "circuit/ChipManager.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
+#include "document/SheetPainter.h"
 #include "foundation/Singleton.h"
 #include "platform/AtomicFile.h"
 #include "router/chiprouters/ChipRouters.h"

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/CircuitBuilder.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/chip.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "simulator/ProbeSet.h"

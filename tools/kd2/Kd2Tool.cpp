@@ -12,14 +12,14 @@
 #include <map>
 #include <sstream>
 
-#include "app/CircuitBlocks.h"
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
 #include "ccode/McuCodeInstall.h"
 #include "circuit/ChipManager.h"
+#include "document/CircuitBlocks.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/FileRead.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"

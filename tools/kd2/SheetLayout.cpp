@@ -1,11 +1,11 @@
 #include "tools/kd2/SheetLayout.h"
 
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/Contact.h"
 #include "circuit/ContactTypes.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/MeshLabel.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/CircuitBuilder.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/chip.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 
 #ifndef KV_SOURCE_DIR

@@ -5,14 +5,14 @@
 #include <iostream>
 #include <map>
 
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CamChipServices.h"
 #include "ccode/McuCodeInstall.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFileFormatter.h"
 #include "ccode/McuFileWriter.h"
 #include "circuit/ChipManager.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
 #include "ccode/McuCodeInstall.h"
@@ -19,6 +17,8 @@
 #include "configdata/StateDrivenPersist.h"
 #include "configdata/StateManager.h"
 #include "configdata/StateParamGroup.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"

@@ -5,9 +5,6 @@
 #include <filesystem>
 #include <ostream>
 
-#include "app/CircuitFile.h"
-#include "app/Preferences.h"
-#include "app/SchematicSheet.h"
 #include "cam/CamChipServices.h"
 #include "circuit/ChipTypes.h"
 #include "configdata/ChipConfigData.h"
@@ -19,6 +16,9 @@
 #include "configdata/UsbBoards.h"
 #include "configdata/WriteConfigOptions.h"
 #include "configdata/vtConfigurationIO.h"
+#include "document/CircuitFile.h"
+#include "document/Preferences.h"
+#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"

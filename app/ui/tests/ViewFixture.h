@@ -4,10 +4,10 @@
 
 #include "app/ui/tests/ShellFixture.h"
 
-#include "app/SchematicSheet.h"
 #include "app/ui/CKD20View.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "document/SchematicSheet.h"
 
 #include <filesystem>
 #include <string>

@@ -5,7 +5,6 @@
 // command writing the report with one picture per chip and module.
 #include "app/ui/tests/ShellFixture.h"
 
-#include "app/SchematicSheet.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/ChecksUi.h"
 #include "app/ui/KD20Commands.h"
@@ -17,6 +16,7 @@
 #include "checks/ui/CheckSheetDlg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
+#include "document/SchematicSheet.h"
 #include "foundation/ui/CommandTable.h"
 #include "wiring/WireMeshManager.h"
 

@@ -5,8 +5,6 @@
 // written through the Write Configuration Data and start-address dialogs.
 #include "app/ui/tests/ShellFixture.h"
 
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "app/ui/CKD20Doc.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/ConfigurationUi.h"
@@ -20,6 +18,8 @@
 #include "circuit/ChipTypes.h"
 #include "configdata/ChipConfigData.h"
 #include "configdata/testing/BoardEmulator.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/CommandTable.h"
 #include "platform/IniFile.h"

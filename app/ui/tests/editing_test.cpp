@@ -6,14 +6,14 @@
 // says why.
 #include "app/ui/tests/ViewFixture.h"
 
-#include "app/SelectionManager.h"
 #include "app/EditState.h"
 #include "app/NewCamCommand.h"
+#include "app/SelectionManager.h"
 #include "app/WireState.h"
-#include "circuit/Contact.h"
-#include "app/SchematicSheet.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/KD20Commands.h"
+#include "circuit/Contact.h"
+#include "document/SchematicSheet.h"
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"

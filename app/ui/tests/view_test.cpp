@@ -5,13 +5,13 @@
 #include "app/ui/tests/ViewFixture.h"
 
 #include "app/EditState.h"
-#include "app/SelectionManager.h"
 #include "app/EditableText.h"
 #include "app/NameEdit.h"
-#include "app/SchematicSheet.h"
+#include "app/SelectionManager.h"
 #include "app/ui/CKD20View.h"
 #include "app/ui/KD20Commands.h"
 #include "app/ui/SheetPainter.h"
+#include "document/SchematicSheet.h"
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"

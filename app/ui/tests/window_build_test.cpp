@@ -7,7 +7,6 @@
 #include "app/ui/tests/ViewFixture.h"
 
 #include "app/CircuitBuilder.h"
-#include "app/CircuitFile.h"
 #include "app/NewCamCommand.h"
 #include "app/SelectionManager.h"
 #include "app/ViewState.h"
@@ -18,6 +17,7 @@
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
+#include "document/CircuitFile.h"
 #include "foundation/ui/CommandTable.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/WireConnectivity.h"

@@ -10,7 +10,6 @@
 // lines.
 #include "app/ui/tests/ShellFixture.h"
 
-#include "app/Preferences.h"
 #include "app/SelectionManager.h"
 #include "app/ui/ConfigurationUi.h"
 #include "automation/dbus/DbusAutomation.h"
@@ -18,6 +17,7 @@
 #include "circuit/chip.h"
 #include "configdata/ChipConfigData.h"
 #include "configdata/testing/BoardEmulator.h"
+#include "document/Preferences.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

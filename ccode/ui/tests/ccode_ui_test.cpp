@@ -13,8 +13,6 @@
 
 #include <filesystem>
 
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
@@ -29,6 +27,8 @@
 #include "ccode/ui/McuOutputSettingsDlg.h"
 #include "ccode/ui/McuWriteCodeDlg.h"
 #include "circuit/ChipRouting.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/ui/UiFeedback.h"
 #include "platform/com/KvCom.h"
 #include "router/chiprouters/ChipRouters.h"

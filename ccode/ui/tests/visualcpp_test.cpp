@@ -13,12 +13,12 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/CircuitFile.h"
 #include "cam/CamLibraryIndex.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/tests/McuRoutedTest.h"
 #include "ccode/ui/McuWriteCodeDlg.h"
 #include "ccode/ui/VisualCppDlg.h"
+#include "document/CircuitFile.h"
 #include "foundation/Singleton.h"
 #include "foundation/cStdioFileArray.h"
 #include "foundation/ui/UiFeedback.h"

@@ -5,12 +5,12 @@
 // second family opened as the program opens it.
 #include "router/chiprouters/tests/ChipRoutingTestSupport.h"
 
-#include "app/CircuitBlocks.h"
 #include "app/CircuitBuilder.h"
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/IOCellFactory.h"
 #include "configdata/ChipConfigData.h"
+#include "document/CircuitBlocks.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "platform/AtomicFile.h"
 #include "platform/com/KvCom.h"
 #include "router/RouterNimb.h"

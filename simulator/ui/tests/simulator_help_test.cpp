@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/SchematicSheet.h"
 #include "cam/CamDialog.h"
 #include "cam/tests/RecordingOpener.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "foundation/ui/UiFeedback.h"
 #include "platform/Folders.h"

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/SchematicSheet.h"
+#include "document/SchematicSheet.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/ui/UiFeedback.h"
 #include "simulator/SignalFileSources.h"

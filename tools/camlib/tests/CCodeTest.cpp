@@ -17,8 +17,6 @@
 #include <sstream>
 #include <sys/wait.h>
 
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
@@ -34,6 +32,8 @@
 #include "configdata/StateDrivenGeneration.h"
 #include "configdata/StateManager.h"
 #include "configdata/StateParamGroup.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "foundation/testing/ShellQuote.h"
 #include "platform/Folders.h"

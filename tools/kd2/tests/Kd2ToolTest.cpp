@@ -10,9 +10,6 @@
 #include <numeric>
 #include <sstream>
 
-#include "app/CircuitBlocks.h"
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CamChipServices.h"
 #include "cam/CamLibraryIndex.h"
 #include "cam/CamServices.h"
@@ -22,6 +19,9 @@
 #include "circuit/ChipData.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
+#include "document/CircuitBlocks.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "foundation/testing/DecimalCommaLocale.h"
 #include "platform/com/KvCom.h"

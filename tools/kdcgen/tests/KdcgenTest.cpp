@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/SchematicSheet.h"
 #include "app/tests/SavedBlockEdit.h"
 #include "cam/CAMManager.h"
 #include "cam/IOCellFactory.h"
@@ -16,6 +15,7 @@
 #include "circuit/ChipData.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "foundation/testing/DecimalCommaLocale.h"
 #include "foundation/testing/ShellQuote.h"

@@ -5,7 +5,7 @@
 // The probes themselves belong to the simulator, which is built after the
 // shell: it installs a factory (InstallSheetProbesFactory) that gives every
 // sheet made afterwards its live probes. A sheet without one keeps the blocks
-// as read (ProbePlaceholder, app/SchematicSheet.h) and writes them back
+// as read (ProbePlaceholder, document/SchematicSheet.h) and writes them back
 // unchanged, so that a save never loses a probe.
 //
 // The scope channels (1 to 4) are the sheet's channel table: the reader of the

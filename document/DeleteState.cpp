@@ -1,12 +1,12 @@
-#include "app/DeleteState.h"
+#include "document/DeleteState.h"
 
 #include <algorithm>
 
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/WireMeshManager.h"

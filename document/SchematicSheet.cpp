@@ -1,16 +1,16 @@
-#include "app/SchematicSheet.h"
+#include "document/SchematicSheet.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/DeleteState.h"
-#include "app/DesignMarks.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/IOCellFactory.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/DeleteState.h"
+#include "document/DesignMarks.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "foundation/Version.h"

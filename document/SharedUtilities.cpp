@@ -1,4 +1,4 @@
-#include "app/SharedUtilities.h"
+#include "document/SharedUtilities.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "simulator/ProbePlaceState.h"
+#include "app/ProbePlaceState.h"
 
-#include "app/SchematicSheet.h"
 #include "circuit/Contact.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "simulator/ProbeSet.h"
 #include "simulator/oProbe.h"

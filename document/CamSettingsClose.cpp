@@ -1,14 +1,14 @@
 // What the sheet does after a CAM's own settings command, and the design-rule
 // lines of a CAM's information text.
-#include "app/SchematicSheet.h"
+#include "document/SchematicSheet.h"
 
-#include "app/DeleteState.h"
-#include "app/DesignMarks.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamServices.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
+#include "document/DeleteState.h"
+#include "document/DesignMarks.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"

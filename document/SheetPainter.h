@@ -22,8 +22,8 @@
 //         texts (the panel would cut them)
 #pragma once
 
-#include "app/Preferences.h"
 #include "cam/CamSymbolDrawing.h"
+#include "document/Preferences.h"
 #include "foundation/GrafUtil.h"
 
 #include <map>

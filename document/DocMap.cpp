@@ -1,4 +1,4 @@
-#include "app/DocMap.h"
+#include "document/DocMap.h"
 
 #include <cstdio>
 

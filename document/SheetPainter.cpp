@@ -1,7 +1,7 @@
-#include "app/SheetPainter.h"
+#include "document/SheetPainter.h"
 
-#include "app/DesignMarks.h"
-#include "app/SchematicSheet.h"
+#include "document/DesignMarks.h"
+#include "document/SchematicSheet.h"
 
 #include "cam/CAMg.h"
 #include "cam/CamSymbolDrawing.h"

@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "app/SheetProbes.h"
 #include "cam/CamView.h"
 #include "circuit/ChipManager.h"
+#include "document/SheetProbes.h"
 #include "foundation/GenericVariable.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/HeadlessGrafTarget.h"
@@ -189,7 +189,7 @@ public:
     void OnContactsRebuilt() override;
     // The entry of the chip's power table (its device resource file).
     bool GetChipGbw(const chip& c, const std::string& key, double& gbwMHz) const override;
-    // After a CAM's settings command (app/CamSettingsClose.cpp): the wires and
+    // After a CAM's settings command (document/CamSettingsClose.cpp): the wires and
     // probes that its new contacts broke go, its chip recounts; settings kept
     // that do not fit the chip take the CAM out of it to a free place on the
     // sheet, where the user drags it on (no place: the user is told and the

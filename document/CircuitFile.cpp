@@ -1,14 +1,14 @@
 // Saving a circuit file, and the view block that it carries.
-#include "app/CircuitFile.h"
+#include "document/CircuitFile.h"
 
 #include <cstdio>
 
-#include "app/CircuitBlocks.h"
-#include "app/SchematicSheet.h"
-#include "app/SharedUtilities.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
+#include "document/CircuitBlocks.h"
+#include "document/SchematicSheet.h"
+#include "document/SharedUtilities.h"
 #include "foundation/Compression.h"
 #include "foundation/GenericVariable.h"
 #include "foundation/RtfMessage.h"

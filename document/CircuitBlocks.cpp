@@ -1,4 +1,4 @@
-#include "app/CircuitBlocks.h"
+#include "document/CircuitBlocks.h"
 
 #include <utility>
 
