@@ -532,7 +532,11 @@ SheetEditor* ProvideSelectionEditor(bool create) {
     return &editor;
 }
 
-// Every program that links the selection edits its sheets through it.
-const bool kSelectionEditorProvided = (SetSheetEditorProvider(&ProvideSelectionEditor), true);
-
 } // namespace
+
+// Every program that links the shell edits its sheets through the selection. The
+// shell's library asks the linker for this definition (app/CMakeLists.txt), so that
+// it is linked where nothing else names the selection (a test of the design checks
+// that selects through the sheet).
+extern "C" const bool kv_selection_edits_the_sheets =
+    (SetSheetEditorProvider(&ProvideSelectionEditor), true);
