@@ -123,6 +123,9 @@ public:
     // The run's option "Run Only Interpreted Sim equations (even if compiled
     // are available)".
     virtual bool RunOnlyInterpreted() const = 0;
+    // A run begins with that option (the simulation driver); services without
+    // compiled models keep their answer.
+    virtual void BeginRun(bool runOnlyInterpreted) {}
     // Shows a step's text in the "Text Display" window with its buttons STEP
     // and RUN; true when the user chose RUN (stop showing for this run).
     virtual bool DisplayStepText(const std::string& text) = 0;

@@ -5,7 +5,8 @@
 // InstallCompiledSimServices puts one into Singleton<CamServices>; from then
 // on every CAM step looks its model up there (bin/KD20.sim, else the CAM's own
 // "<module id>.sim") and runs it from the run's second step on. The options
-// belong to the simulation set-up; the simulation driver sets them before a run.
+// belong to the simulation set-up; the simulation driver sets them as a run
+// begins (BeginRun).
 #pragma once
 
 #include <memory>
@@ -39,6 +40,9 @@ public:
                      const std::vector<const char*>& textNames,
                      const std::vector<const char*>& outputNames) override;
     bool RunOnlyInterpreted() const override { return options.runOnlyInterpreted; }
+    void BeginRun(bool runOnlyInterpreted) override {
+        options.runOnlyInterpreted = runOnlyInterpreted;
+    }
     // Without a window (a run without a user interface) the trace is not shown
     // and the answer is RUN.
     bool DisplayStepText(const std::string& text) override;

@@ -69,9 +69,17 @@ std::string BuildSimulationStatistics(double elapsedMs, bool doNotRunCompiled) {
 
 BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& host,
                                       const SignalFiles::RunSources& sources) {
+    return BeginSimulation(sheet, host, SimulationOptions::Of(sheet.Simulation()), sources);
+}
+
+BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& host,
+                                      const SimulationOptions& options,
+                                      const SignalFiles::RunSources& sources) {
     BeginSimulationResult out;
+    out.showStatistics = options.showStatistics;
     if (!SignalFiles::LoadRunSignalFiles(sheet, sources, out.run.message)) {
         out.run.status = SimulationStatus::SignalFiles;
+        out.run.told = true; // the file was refused or its failure shown
         return out;
     }
     oScope& scope = Singleton<oScope>::Instance();
@@ -84,18 +92,19 @@ BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& hos
     {
         SimulationRunningMark mark;
         SimulationDriver driver(sheet, host);
-        out.run = driver.Run();
+        out.run = driver.Run(options);
     }
     out.elapsedMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    const SimulationSettings& settings = sheet.Simulation();
-    out.statistics = BuildSimulationStatistics(out.elapsedMs, settings.doNotRunCompiledSimEq != 0);
-    if (settings.showSimulationPerfStats) {
-        ShowRtfMessage(out.statistics, nullptr, "Simulation Statistics", kMbIconInformation, true,
-                       "");
-        out.statisticsShown = true;
-    }
+    out.statistics = BuildSimulationStatistics(out.elapsedMs, options.runOnlyInterpreted);
     return out;
+}
+
+void ShowSimulationResult(const BeginSimulationResult& result) {
+    ShowSimulationResult(result.run);
+    if (result.showStatistics && result.run.status != SimulationStatus::SignalFiles)
+        ShowRtfMessage(result.statistics, nullptr, "Simulation Statistics", kMbIconInformation,
+                       true, "");
 }
 
 void RefreshScopeTraces(SchematicSheet& sheet) {

@@ -2,10 +2,10 @@
 // commands, a driver without windows and the tests get the same run:
 //
 //   BeginSimulation      command 33047 "Begin Simulation": the generators'
-//                        signal files loaded, the oscilloscope cleared, the run counts reset, one SimulationDriver
-//                        run while the simulating mark is set, the time
-//                        measured and the "Simulation Statistics" report
-//                        (shown when ShowSimulationPerfStats is set)
+//                        signal files loaded, the oscilloscope cleared, the run counts reset, one
+//                        SimulationDriver run while the simulating mark is set, the time measured
+//                        and the "Simulation Statistics" report (which ShowSimulationResult shows
+//                        when ShowSimulationPerfStats is set)
 //   RefreshScopeTraces   command 33108: each oscilloscope probe's channel gets
 //                        the stored samples of its contact again
 //   IsSimulationRunning  the simulating mark (automation calls and CAM rename
@@ -25,17 +25,28 @@
 
 class SchematicSheet;
 
+// How a Begin Simulation went: the run's result, its time and the
+// "Simulation Statistics" report.
 struct BeginSimulationResult {
     SimulationRunResult run;
-    double elapsedMs = 0;
-    std::string statistics; // the rich text of the report
-    bool statisticsShown = false;
+    double elapsedMs = 0;        // wall-clock time of the run
+    std::string statistics;      // the rich text of the report
+    bool showStatistics = false; // the options ask for the report to be shown
 };
 
 // The generators' signal files are loaded first (SignalFileSources.h); a
-// refusal ends it with SimulationStatus::SignalFiles and the message.
+// refusal ends it with SimulationStatus::SignalFiles and the message. Nothing
+// is shown but the run's questions: the caller shows the result
+// (ShowSimulationResult). The options are the sheet's unless given.
 BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& host,
                                       const SignalFiles::RunSources& sources = {});
+BeginSimulationResult BeginSimulation(SchematicSheet& sheet, SimulationHost& host,
+                                      const SimulationOptions& options,
+                                      const SignalFiles::RunSources& sources = {});
+
+// The run's box (ShowSimulationResult of SimulationDriver.h), then the
+// statistics report when the options ask for it and the run began.
+void ShowSimulationResult(const BeginSimulationResult& result);
 
 // The report of the CAMs that ran (run count above 0), in the registry's
 // order, with the total time and the average time per CAM evaluation.

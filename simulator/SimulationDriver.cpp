@@ -19,7 +19,6 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
-#include "simulator/CompiledSimServices.h"
 #include "simulator/ProbeSet.h"
 #include "simulator/SimulationCommands.h"
 #include "simulator/SimulationLayout.h"
@@ -31,10 +30,6 @@ namespace {
 
 constexpr double kNextAboveOne = 1.0000000000000002; // 1 + 2^-52
 const char* const kLetters[4] = {"A", "B", "C", "D"};
-
-void ShowError(const std::string& text, bool rich) {
-    ShowRtfMessage(text, nullptr, "Simulation Error", kMbIconStop, rich, "");
-}
 
 double ChipClockKHz(const chip& c) {
     return c.IsNimb() ? GetChipClockFrequency(c) : c.GetZephanSystemClockFrequency();
@@ -89,13 +84,30 @@ SimulationDriver::SimulationDriver(SchematicSheet& s, SimulationHost& h)
 
 SimulationDriver::~SimulationDriver() = default;
 
+void ShowSimulationResult(const SimulationRunResult& r) {
+    if (r.told || r.message.empty())
+        return;
+    switch (r.status) {
+    case SimulationStatus::Completed:
+    case SimulationStatus::Stopped:
+        return;
+    case SimulationStatus::TooManySteps:
+    case SimulationStatus::StepFailed:
+        ShowMessageBox(r.message, "Simulation", kMbOk | kMbIconExclamation);
+        return;
+    case SimulationStatus::OutOfMemory:
+        ShowMessageBox(r.message, "Simulation", kMbOk | kMbIconStop);
+        return;
+    default:
+        ShowRtfMessage(r.message, nullptr, "Simulation Error", kMbIconStop, r.richText, "");
+    }
+}
+
 // ---- the time step -----------------------------------------------------------
 
 void SimulationDriver::ReportClockError() {
-    if (!reportClockErrors)
-        return;
-    ShowError(errorText, false);
-    ResetCams();
+    if (reportClockErrors)
+        ResetCams();
 }
 
 double SimulationDriver::RateOf(SchematicSheet& sheet) {
@@ -207,8 +219,8 @@ bool SimulationDriver::PrepareCams(double frequency) {
         "\\b Errors \\b0 have been detected that prevent the Simulator from running.  \\cf2 "
         "Simulation cannot proceed until they are corrected: \\par\n\\par\n \\cf0" +
         report + std::string(kRtfClosing);
-    ShowError(text, true);
     result.message = text;
+    result.richText = true;
     ResetCams();
     return false;
 }
@@ -362,15 +374,42 @@ std::string SimulationDriver::LoopReport() const {
 
 // ---- the run -----------------------------------------------------------------------
 
+SimulationOptions SimulationOptions::Of(const SimulationSettings& settings) {
+    SimulationOptions o;
+    o.startTime = settings.simulationStartTime;
+    o.endTime = settings.simulationEndTime;
+    o.showEquations = settings.showSimulationEquations;
+    o.showStatistics = settings.showSimulationPerfStats != 0;
+    o.runOnlyInterpreted = settings.doNotRunCompiledSimEq != 0;
+    o.realTimeDisplay = settings.realTimeOscopeDisplay == 1;
+    o.saveMode = settings.simDataSaveMode;
+    return o;
+}
+
 SimulationRunResult SimulationDriver::Run() {
+    return Run(SimulationOptions::Of(sheet.Simulation()));
+}
+
+SimulationRunResult SimulationDriver::Run(const SimulationOptions& runOptions) {
     result = SimulationRunResult{};
     simulated.clear();
-    const SimulationSettings settings = sheet.Simulation();
-    SimulationResults& view = sheet.SimulationResult();
-    if (auto* services = dynamic_cast<CompiledSimServices*>(&CamServices::Simulation()))
-        services->options.runOnlyInterpreted = settings.doNotRunCompiledSimEq != 0;
+    options = runOptions;
+    CamServices::Simulation().BeginRun(options.runOnlyInterpreted);
+    if (!Prepare())
+        return result; // nothing ran: the CAMs are reset already
+    StepPlan plan;
+    bool failed = !Bind(plan);
+    long long reached = 0;
+    if (!failed)
+        failed = !StepLoop(plan, reached);
+    Finish(failed, reached);
+    return result;
+}
 
-    // 1. The probes that take part: their contact exists and is driven.
+// The probes that take part, the rate, every CAM and IO cell prepared and their
+// dependencies found. False when the run cannot start (the user was told).
+bool SimulationDriver::Prepare() {
+    // The probes that take part: their contact exists and is driven.
     enabledProbes.clear();
     probedContacts.clear();
     if (probes)
@@ -385,36 +424,32 @@ SimulationRunResult SimulationDriver::Run() {
         }
     scope.ClearAllChannels();
     scope.SetTracesStale(false);
-    scope.SetRealTimeDisplay(settings.realTimeOscopeDisplay == 1);
+    scope.SetRealTimeDisplay(options.realTimeDisplay);
 
     if (Singleton<ChipManager>::Instance().GetChips().empty()) {
         result.status = SimulationStatus::NothingToSimulate;
         result.message = "The circuit has no chip: there is nothing to simulate.\n\nThe "
                          "simulation cannot run.";
-        ShowError(result.message, false);
-        return result;
+        return false;
     }
-    // 3. The rate.
     simulationFrequency = ComputeSimulationFrequency();
     result.frequency = simulationFrequency;
     if (!errorText.empty()) {
         result.status = SimulationStatus::ClockError;
         result.message = errorText;
-        return result;
+        return false;
     }
     if (!(simulationFrequency >= 1.0)) {
         result.status = SimulationStatus::NoRate;
         result.message = CFormat("The simulation rate of %g Hz is below 1 Hz: the chip and CAM "
                                  "clocks are too slow to simulate.\n\nThe simulation cannot run.",
                                  simulationFrequency);
-        ShowError(result.message, false);
         ResetCams();
-        return result;
+        return false;
     }
-    // 4. Preparation.
     if (!PrepareCams(simulationFrequency)) {
         result.status = SimulationStatus::PreparationFailed;
-        return result;
+        return false;
     }
     PrepareIOCells(simulationFrequency);
     ResetNodeStore();
@@ -422,261 +457,293 @@ SimulationRunResult SimulationDriver::Run() {
         result.status = SimulationStatus::NothingToSimulate;
         result.message = "No CAM or IO cell of the circuit takes part in the simulation: place "
                          "CAMs on a chip and wire them.\n\nThe simulation cannot run.";
-        ShowError(result.message, false);
         ResetCams();
-        return result;
+        return false;
     }
     BuildDependencies();
+    return true;
+}
 
-    // 5. Steps.
-    const double start = settings.simulationStartTime, end = settings.simulationEndTime;
-    int showEquations = settings.showSimulationEquations;
-    const double h = 1.0 / (2.0 * simulationFrequency);
-    const double firstSteps = std::trunc(start / h + 0.5);
-    const double countSteps = std::trunc((end - start) / h + 0.5);
-    result.timeStep = h;
-    bool error = false;
-    long long reached = 0;
-    long long n = 0;
+// The run's steps from the start and end times, the memory they take (asked
+// about when it is short) reserved before the first step, and where the
+// stored nodes' and the probes' values are read. False when the run does not
+// step (the user was told or asked).
+bool SimulationDriver::Bind(StepPlan& plan) {
+    const double start = options.startTime, end = options.endTime;
+    plan.start = start;
+    showEquations = options.showEquations;
+    plan.h = 1.0 / (2.0 * simulationFrequency);
+    const double firstSteps = std::trunc(start / plan.h + 0.5);
+    const double countSteps = std::trunc((end - start) / plan.h + 0.5);
+    result.timeStep = plan.h;
+    plan.first = std::isfinite(firstSteps) ? static_cast<long long>(firstSteps) : 0;
+    plan.storeNodes = options.saveMode == 0;
+    plan.sampleProbes = options.saveMode == 1 || options.realTimeDisplay;
     if (!(countSteps <= static_cast<double>(kMaxSteps))) {
         result.status = SimulationStatus::TooManySteps;
         result.message = std::string("This simulation requires more memory than is available.\n") +
                          "Try reducing simulation time and simulate again.";
-        ShowMessageBox(result.message, "Simulation", kMbOk | kMbIconExclamation);
-        error = true;
-    } else {
-        n = countSteps > 0 ? static_cast<long long>(countSteps) : 0;
+        return false;
     }
-    const long long first = std::isfinite(firstSteps) ? static_cast<long long>(firstSteps) : 0;
-    result.steps = n;
+    plan.n = countSteps > 0 ? static_cast<long long>(countSteps) : 0;
+    result.steps = plan.n;
 
-    if (!error) {
-        // 6. The time scale and the wait cursor.
-        scope.SetTimeScale(h);
-        view.timeStep = h;
-        drawingLayer.SetCursorResource(kWaitCursor);
-        // 7. The memory estimate: 8 bytes per step for each of 4 values (probe-only
-        // storage) or for every stored node; with every node stored and live
-        // traces, the probes' channels (4 bytes a sample) on top.
-        const bool liveTracesToo =
-            settings.simDataSaveMode == 0 && settings.realTimeOscopeDisplay == 1;
-        const long long perStep = settings.simDataSaveMode == 1 ? 4 : nodeCount;
-        const double estimate =
-            static_cast<double>(n) *
-            (static_cast<double>(perStep) * 8 +
-             (liveTracesToo ? 4.0 * static_cast<double>(enabledProbes.size()) : 0.0));
-        const long long available = host.AvailableMemoryBytes();
-        if (available >= 0) {
-            const long long availableMiB = available >> 20;
-            const double needed = std::trunc(estimate / 1048576.0);
-            if (0.8 * static_cast<double>(availableMiB) < needed) {
-                std::string text = "This simulation may require more memory than is "
-                                   "presently available. This problem may be avoided by "
-                                   "terminating the simulation, then reducing the simulation "
-                                   "time";
-                if (settings.simDataSaveMode == 0)
-                    text += " or saving only nodes that have probes on them";
-                text += ".\n\nWould you like to terminate the simulation?";
-                if (ShowMessageBox(text, "Simulation", kMbYesNo | kMbIconQuestion) == kIdYes) {
-                    result.status = SimulationStatus::NotEnoughMemory;
-                    result.message = text;
-                    error = true;
-                }
-            }
+    // The time scale and the wait cursor.
+    scope.SetTimeScale(plan.h);
+    sheet.SimulationResult().timeStep = plan.h;
+    drawingLayer.SetCursorResource(kWaitCursor);
+    if (!MemoryWillDo(plan.n) || !ReserveSamples(plan))
+        return false;
+    storedSlots.clear();
+    for (Contact* c : storedNodes)
+        storedSlots.push_back(c->RunValueSlot());
+    probedSlots.clear();
+    for (Contact* c : probedContacts)
+        probedSlots.push_back(c ? c->RunValueSlot() : nullptr);
+    return true;
+}
+
+// The memory estimate: 8 bytes per step for each of 4 values (probe-only
+// storage) or for every stored node; with every node stored and live traces,
+// the probes' channels (4 bytes a sample) on top. When it is short, the user
+// may end the run (false).
+bool SimulationDriver::MemoryWillDo(long long n) {
+    const bool liveTracesToo = options.saveMode == 0 && options.realTimeDisplay;
+    const long long perStep = options.saveMode == 1 ? 4 : nodeCount;
+    const double estimate =
+        static_cast<double>(n) *
+        (static_cast<double>(perStep) * 8 +
+         (liveTracesToo ? 4.0 * static_cast<double>(enabledProbes.size()) : 0.0));
+    const long long available = host.AvailableMemoryBytes();
+    if (available < 0)
+        return true;
+    const long long availableMiB = available >> 20;
+    const double needed = std::trunc(estimate / 1048576.0);
+    if (!(0.8 * static_cast<double>(availableMiB) < needed))
+        return true;
+    std::string text = "This simulation may require more memory than is "
+                       "presently available. This problem may be avoided by "
+                       "terminating the simulation, then reducing the simulation "
+                       "time";
+    if (options.saveMode == 0)
+        text += " or saving only nodes that have probes on them";
+    text += ".\n\nWould you like to terminate the simulation?";
+    if (ShowMessageBox(text, "Simulation", kMbYesNo | kMbIconQuestion) != kIdYes)
+        return true;
+    result.status = SimulationStatus::NotEnoughMemory;
+    result.message = text;
+    result.told = true; // the user chose to end it
+    return false;
+}
+
+// The samples' memory for the whole run, before its first step: the arrays
+// never move while it runs.
+bool SimulationDriver::ReserveSamples(const StepPlan& plan) {
+    auto& store = Singleton<SimulationSampleStore>::Instance();
+    const auto entries = static_cast<std::size_t>(plan.n);
+    bool reserved = true;
+    try {
+        if (plan.storeNodes) {
+            store.Reserve(entries + 2);
+            result.sampleBytes +=
+                static_cast<long long>((entries + 2) * sizeof(double) * store.GetCount());
+        }
+    } catch (const std::exception&) {
+        reserved = false;
+    }
+    if (plan.sampleProbes)
+        for (oProbe* probe : enabledProbes) {
+            reserved = reserved && scope.ReserveChannelSamples(probe->GetChannel(), entries);
+            result.sampleBytes += static_cast<long long>(entries * sizeof(float));
+        }
+    if (reserved)
+        return true;
+    result.status = SimulationStatus::OutOfMemory;
+    result.message = "Out of memory!\n";
+    return false;
+}
+
+// The steps from the plan's first on, until the last, a stop or a failure;
+// `reached` is the count of completed steps. False after a failure that keeps
+// the traces as they were (a loop).
+bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
+    const long long n = plan.n;
+    SimulationResults& view = sheet.SimulationResult();
+    long long tenth = 1;
+    if (plan.storeNodes)
+        SizeNodeStore(n / 10 + 2);
+    view.completedSteps = 0;
+    scope.ShowSimulationCursor();
+    int tzero = 1;
+    double t = plan.start;
+    double k = 0;
+    stopped = false;
+    loopFailed = false;
+    for (long long i = 0; i < n && !stopped; ++i) {
+        const long long s = plan.first + i;
+        reached = i;
+        view.completedSteps = i;
+        if (plan.storeNodes && i >= tenth * n / 10) {
+            ++tenth;
+            SizeNodeStore(tenth * n / 10 + 2);
+        }
+        if ((s + 1) % 100 == 0) {
+            drawingLayer.SetStatusText(
+                CFormat("Iteration:  %lld of %lld (Press Esc to terminate)", s + 1, plan.first + n),
+                true);
+            host.Progress(i + 1, n);
+        }
+        if (!Pump()) {
+            result.status = SimulationStatus::Stopped;
+            stopped = true;
+            break;
+        }
+        if (notOffered > 0 && showEquations == 0)
+            OfferToLayout();
+        MarkDueCams();
+        StepDueCams(tzero, t);
+        if (stopped)
+            break;
+        for (std::size_t c = 0; c < simulated.size(); ++c)
+            flatOf[c] >= 0 ? layout->Reload(flatOf[c]) : simulated[c]->ReloadClockDownCounters();
+        for (std::size_t c : latchList)
+            flatOf[c] >= 0 ? layout->Latch(flatOf[c], t)
+                           : static_cast<void>(simulated[c]->ResampleInputs(t));
+        tzero = 0;
+        if (plan.sampleProbes)
+            SampleProbes(t);
+        if (plan.storeNodes)
+            StoreNodes(static_cast<std::size_t>(i), t);
+        reached = i + 1;
+        k += 1;
+        t = plan.start + plan.h * k * kNextAboveOne;
+    }
+    if (!stopped)
+        reached = n;
+    layout->WriteBackAll();
+    return !loopFailed;
+}
+
+// The step's due list: every CAM's clocks ticked; a CAM is due on a clock edge
+// or when it asks for every step.
+void SimulationDriver::MarkDueCams() {
+    dueList.clear();
+    latchList.clear();
+    for (std::size_t c = 0; c < simulated.size(); ++c) {
+        CAMg* cam = simulated[c];
+        const int flat = flatOf[c];
+        const bool edge = flat >= 0 ? layout->Tick(flat) : cam->TickClockDownCounters();
+        due[c] = cam->GetMinimumStepRequested() || edge;
+        stepped[c] = 0;
+        if (!due[c])
+            continue;
+        cam->stepDone = 0;
+        dueList.push_back(c);
+        if (!cam->directPathFlag)
+            latchList.push_back(c);
+    }
+}
+
+// One due CAM's step; a failed step ends the run ("Simulation terminated.").
+bool SimulationDriver::StepOne(std::size_t c, int tzero, double t) {
+    CAMg* cam = simulated[c];
+    const int flat = flatOf[c];
+    if (!(flat >= 0 ? layout->Step(flat, tzero, t)
+                    : cam->SimulationStep(tzero, showEquations, t))) {
+        result.status = SimulationStatus::StepFailed;
+        result.message = "Simulation terminated.";
+        stopped = true;
+        return false;
+    }
+    stepped[c] = 1;
+    cam->stepDone = 1;
+    return true;
+}
+
+// The evaluation passes: each due CAM steps once its inputs have their values.
+// Which CAM steps when follows from which are due alone, so the order found for
+// a set of due CAMs is replayed when the same set is due again. A pass that
+// steps nothing is a loop, which ends the run.
+void SimulationDriver::StepDueCams(int tzero, double t) {
+    const StepOrder* known = nullptr;
+    for (const StepOrder& o : orders)
+        if (o.due == due) {
+            known = &o;
+            break;
+        }
+    if (known) {
+        for (std::size_t c : known->order)
+            if (!StepOne(c, tzero, t))
+                break;
+        return;
+    }
+    order.clear();
+    std::size_t remaining = dueList.size();
+    while (remaining > 0 && !stopped) {
+        std::size_t evaluated = 0;
+        for (std::size_t c : dueList) {
+            if (stepped[c])
+                continue;
+            if (simulated[c]->directPathFlag && !InputsReady(c))
+                continue;
+            if (!StepOne(c, tzero, t))
+                break;
+            order.push_back(c);
+            --remaining;
+            ++evaluated;
+        }
+        if (!stopped && evaluated == 0 && remaining > 0) {
+            result.status = SimulationStatus::Loop;
+            result.message = LoopReport();
+            loopFailed = true;
+            stopped = true;
         }
     }
+    if (stopped)
+        return;
+    if (orders.size() < kKeptOrders)
+        orders.push_back({due, order});
+    else
+        orders[nextOrder++ % kKeptOrders] = {due, order};
+}
 
-    const bool storeNodes = settings.simDataSaveMode == 0;
-    const bool sampleProbes = settings.simDataSaveMode == 1 || settings.realTimeOscopeDisplay == 1;
-    if (!error) {
-        // The samples' memory for the whole run, before its first step: the arrays
-        // never move while it runs.
-        auto& store = Singleton<SimulationSampleStore>::Instance();
-        const auto entries = static_cast<std::size_t>(n);
-        bool reserved = true;
-        try {
-            if (storeNodes) {
-                store.Reserve(entries + 2);
-                result.sampleBytes +=
-                    static_cast<long long>((entries + 2) * sizeof(double) * store.GetCount());
-            }
-        } catch (const std::exception&) {
-            reserved = false;
-        }
-        if (sampleProbes)
-            for (oProbe* probe : enabledProbes) {
-                reserved = reserved && scope.ReserveChannelSamples(probe->GetChannel(), entries);
-                result.sampleBytes += static_cast<long long>(entries * sizeof(float));
-            }
-        if (!reserved) {
+// Each enabled probe's sample of the step; a sample that cannot be kept ends
+// the run (the channel showed "Out of memory!").
+void SimulationDriver::SampleProbes(double t) {
+    for (std::size_t p = 0; p < enabledProbes.size(); ++p) {
+        oProbe* probe = enabledProbes[p];
+        Contact* c = probedContacts[p];
+        if (c && !probe->AddSample(probedSlots[p] ? *probedSlots[p] : c->GetValueAt(t))) {
             result.status = SimulationStatus::OutOfMemory;
             result.message = "Out of memory!\n";
-            ShowMessageBox(result.message, "Simulation", kMbOk | kMbIconStop);
-            error = true;
+            result.told = true;
+            stopped = true;
+            return;
         }
     }
+}
 
-    if (!error) {
-        // 8. The loop.
-        storedSlots.clear();
-        for (Contact* c : storedNodes)
-            storedSlots.push_back(c->RunValueSlot());
-        probedSlots.clear();
-        for (Contact* c : probedContacts)
-            probedSlots.push_back(c ? c->RunValueSlot() : nullptr);
-        long long tenth = 1;
-        if (storeNodes)
-            SizeNodeStore(n / 10 + 2);
-        view.completedSteps = 0;
-        scope.ShowSimulationCursor();
-        int tzero = 1;
-        double t = start;
-        double k = 0;
-        bool stopped = false;
-        for (long long i = 0; i < n && !stopped; ++i) {
-            const long long s = first + i;
-            reached = i;
-            view.completedSteps = i;
-            if (storeNodes && i >= tenth * n / 10) {
-                ++tenth;
-                SizeNodeStore(tenth * n / 10 + 2);
-            }
-            if ((s + 1) % 100 == 0) {
-                drawingLayer.SetStatusText(
-                    CFormat("Iteration:  %lld of %lld (Press Esc to terminate)", s + 1, first + n),
-                    true);
-                host.Progress(i + 1, n);
-            }
-            if (!Pump()) {
-                result.status = SimulationStatus::Stopped;
-                stopped = true;
-                break;
-            }
-            if (notOffered > 0 && showEquations == 0)
-                OfferToLayout();
-            // The due list.
-            dueList.clear();
-            latchList.clear();
-            for (std::size_t c = 0; c < simulated.size(); ++c) {
-                CAMg* cam = simulated[c];
-                const int flat = flatOf[c];
-                const bool edge = flat >= 0 ? layout->Tick(flat) : cam->TickClockDownCounters();
-                due[c] = cam->GetMinimumStepRequested() || edge;
-                stepped[c] = 0;
-                if (!due[c])
-                    continue;
-                cam->stepDone = 0;
-                dueList.push_back(c);
-                if (!cam->directPathFlag)
-                    latchList.push_back(c);
-            }
-            // The evaluation passes: each due CAM steps once its inputs have their values.
-            // Which CAM steps when follows from which are due alone, so the order found for
-            // a set of due CAMs is replayed when the same set is due again.
-            auto stepOne = [&](std::size_t c) {
-                CAMg* cam = simulated[c];
-                const int flat = flatOf[c];
-                if (!(flat >= 0 ? layout->Step(flat, tzero, t)
-                                : cam->SimulationStep(tzero, showEquations, t))) {
-                    result.status = SimulationStatus::StepFailed;
-                    result.message = "Simulation terminated.";
-                    ShowMessageBox(result.message, "Simulation", kMbOk | kMbIconExclamation);
-                    stopped = true;
-                    return false;
-                }
-                stepped[c] = 1;
-                cam->stepDone = 1;
-                return true;
-            };
-            const StepOrder* known = nullptr;
-            for (const StepOrder& o : orders)
-                if (o.due == due) {
-                    known = &o;
-                    break;
-                }
-            if (known) {
-                for (std::size_t c : known->order)
-                    if (!stepOne(c))
-                        break;
-            } else {
-                order.clear();
-                std::size_t remaining = dueList.size();
-                while (remaining > 0 && !stopped) {
-                    std::size_t evaluated = 0;
-                    for (std::size_t c : dueList) {
-                        if (stepped[c])
-                            continue;
-                        if (simulated[c]->directPathFlag && !InputsReady(c))
-                            continue;
-                        if (!stepOne(c))
-                            break;
-                        order.push_back(c);
-                        --remaining;
-                        ++evaluated;
-                    }
-                    if (!stopped && evaluated == 0 && remaining > 0) {
-                        result.status = SimulationStatus::Loop;
-                        result.message = LoopReport();
-                        ShowError(result.message, false);
-                        error = true;
-                        stopped = true;
-                    }
-                }
-                if (!stopped) {
-                    if (orders.size() < kKeptOrders)
-                        orders.push_back({due, order});
-                    else
-                        orders[nextOrder++ % kKeptOrders] = {due, order};
-                }
-            }
-            if (stopped)
-                break;
-            for (std::size_t c = 0; c < simulated.size(); ++c)
-                flatOf[c] >= 0 ? layout->Reload(flatOf[c])
-                               : simulated[c]->ReloadClockDownCounters();
-            for (std::size_t c : latchList)
-                flatOf[c] >= 0 ? layout->Latch(flatOf[c], t)
-                               : static_cast<void>(simulated[c]->ResampleInputs(t));
-            tzero = 0;
-            if (sampleProbes)
-                for (std::size_t p = 0; p < enabledProbes.size(); ++p) {
-                    oProbe* probe = enabledProbes[p];
-                    Contact* c = probedContacts[p];
-                    if (c && !probe->AddSample(probedSlots[p] ? *probedSlots[p]
-                                                              : c->GetValueAt(t))) {
-                        // "Out of memory!" was shown once: the run stops here.
-                        result.status = SimulationStatus::OutOfMemory;
-                        result.message = "Out of memory!\n";
-                        stopped = true;
-                        break;
-                    }
-                }
-            if (storeNodes)
-                for (std::size_t c = 0; c < storedNodes.size(); ++c) {
-                    std::vector<double>& values = *storedArrays[c];
-                    const double v =
-                        storedSlots[c] ? *storedSlots[c] : storedNodes[c]->GetValueAt(t);
-                    if (static_cast<std::size_t>(i) < values.size())
-                        values[static_cast<std::size_t>(i)] = v;
-                }
-            reached = i + 1;
-            k += 1;
-            t = start + h * k * kNextAboveOne;
-        }
-        if (!stopped)
-            reached = n;
-        layout->WriteBackAll();
+// Every stored node's value of step i.
+void SimulationDriver::StoreNodes(std::size_t i, double t) {
+    for (std::size_t c = 0; c < storedNodes.size(); ++c) {
+        std::vector<double>& values = *storedArrays[c];
+        const double v = storedSlots[c] ? *storedSlots[c] : storedNodes[c]->GetValueAt(t);
+        if (i < values.size())
+            values[i] = v;
     }
+}
 
-    // 9. The end of the run.
+// The end of a run that was prepared: the cursors back, the completed steps
+// to the sheet, the traces rebuilt (unless the run failed before or in its
+// passes) and every CAM's run state reset.
+void SimulationDriver::Finish(bool failed, long long reached) {
     drawingLayer.SetCursorSystem(kArrowCursor);
     scope.ShowArrowCursor();
-    view.completedSteps = reached;
+    sheet.SimulationResult().completedSteps = reached;
     result.completedSteps = reached;
-    if (!error)
+    if (!failed)
         RefreshScopeTraces(sheet);
     auto& cams = Singleton<CAMManager>::Instance();
     for (auto it = cams.Begin(); it != cams.End(); ++it)
         (*it)->ResetSimulationState();
-    return result;
 }

@@ -14,10 +14,15 @@
 // pump its messages (SimulationHost) so that Esc, the close box, a Stop button
 // or the automation's Stop can end the run.
 //
-// The settings are the sheet's (SimulationSettings of document/SchematicSheet.h);
-// the run's time step and completed-step count go back to the sheet
-// (SimulationResults). Every problem is told through the message sink with
-// the system's texts and also comes back in the result.
+// A run goes in four steps: Prepare (the probes, the rate, every CAM and IO
+// cell), Bind (the step count, the samples' memory, where values are read),
+// the step loop, and Finish (cursors, traces, the CAMs' run state). Its
+// options are a SimulationOptions, by default the sheet's (SimulationSettings
+// of document/SchematicSheet.h); the run's time step and completed-step count go
+// back to the sheet (SimulationResults). Every problem comes back in the
+// result with the system's text, which the caller shows
+// (ShowSimulationResult); only the run's questions (end the run? memory
+// short?) are asked during it, through the message sink.
 //
 // One thread: the run blocks its caller; the only re-entrance is the host's
 // pump.
@@ -37,6 +42,20 @@ class oProbe;
 class oScope;
 class ProbeSet;
 class SimulationLayout;
+struct SimulationSettings;
+
+// The options of one run: the sheet's simulation set-up (Setup Simulation).
+struct SimulationOptions {
+    double startTime = 0.0;      // s: the first step is the one nearest to it
+    double endTime = 0.0001;     // s: the run steps from the start to the step nearest to it
+    int showEquations = 0;       // not 0: each interpreted CAM step shows its text ("Text Display")
+    bool showStatistics = false; // the "Simulation Statistics" report is shown after the run
+    bool runOnlyInterpreted = false; // the CAMs step their interpreted equations only
+    bool realTimeDisplay = true;     // the probes' channels are sampled as the run goes
+    int saveMode = 0; // 0: every node's samples are kept; 1: only the probes' channels
+
+    static SimulationOptions Of(const SimulationSettings& settings);
+};
 
 // What the driver asks of the program while it runs; the default is a run
 // without windows (nothing to pump, memory from /proc/meminfo).
@@ -80,7 +99,12 @@ struct SimulationRunResult {
     // The bytes the run's samples take (node store and oscilloscope channels),
     // reserved before its first step; the run never takes more.
     long long sampleBytes = 0;
-    std::string message; // what the user was told (plain or rich text), if anything
+    // Why the run failed (plain or rich text): empty after a completed or stopped run.
+    std::string message;
+    bool richText = false; // the message is rich text
+    // The user was told or asked during the run (a run ended at the memory
+    // question, a channel's "Out of memory!", a refused signal file).
+    bool told = false;
     bool started() const { return steps > 0 || status == SimulationStatus::Completed; }
 };
 
@@ -95,10 +119,12 @@ public:
     SimulationDriver(SchematicSheet& sheet, SimulationHost& host);
     ~SimulationDriver();
 
+    // One run with the sheet's options, or with the given ones.
     SimulationRunResult Run();
+    SimulationRunResult Run(const SimulationOptions& options);
 
     // The rate in Hz of which half a period is the time step; 0 after a clock
-    // error (reported).
+    // error (its text in GetErrorText).
     double ComputeSimulationFrequency();
     // The rate a run of the sheet's circuit steps at, found without a word and
     // without touching the CAMs (the set-up dialog's time step); 0 when the
@@ -111,6 +137,26 @@ public:
     const std::vector<CAMg*>& GetSimulatedCams() const { return simulated; }
 
 private:
+    // What the steps of a run go by, found as the run binds.
+    struct StepPlan {
+        double start = 0;    // s, the time of the first step
+        double h = 0;        // s, the time step
+        long long first = 0; // the index of the first step from time 0
+        long long n = 0;     // the run's step count
+        bool storeNodes = false, sampleProbes = false;
+    };
+    // The steps of Run, in order.
+    bool Prepare();
+    bool Bind(StepPlan& plan);
+    bool StepLoop(const StepPlan& plan, long long& reached);
+    void Finish(bool failed, long long reached);
+    bool MemoryWillDo(long long n);
+    bool ReserveSamples(const StepPlan& plan);
+    void MarkDueCams();
+    void StepDueCams(int tzero, double t);
+    bool StepOne(std::size_t c, int tzero, double t);
+    void SampleProbes(double t);
+    void StoreNodes(std::size_t i, double t);
     bool PrepareCams(double frequency);
     bool PrepareIOCells(double frequency);
     void ResetNodeStore();
@@ -120,7 +166,7 @@ private:
     bool InputsReady(std::size_t cam) const;
     bool Pump();
     std::string LoopReport() const;
-    void ReportClockError(); // errorText to the user, the CAMs reset
+    void ReportClockError(); // the CAMs reset after a clock error (RateOf leaves them)
 
     SchematicSheet& sheet;
     SimulationHost& host;
@@ -133,6 +179,11 @@ private:
     std::string errorText;
     bool reportClockErrors = true;
     SimulationRunResult result;
+    SimulationOptions options; // the run's
+    // Not 0 while the step text window is shown; a CAM step's RUN answer sets it to 0.
+    int showEquations = 0;
+    bool stopped = false;    // the step loop ends
+    bool loopFailed = false; // ... and keeps the traces as they were
 
     // Per run.
     std::vector<CAMg*> simulated;
@@ -167,6 +218,13 @@ private:
     std::size_t nextOrder = 0;
     std::vector<std::size_t> order; // the step's, while the passes find it
 };
+
+// Tells the user how a run ended, unless it completed, was stopped or the
+// user was told already: "Simulation Error" for a circuit that cannot run or
+// a loop, "Simulation" for too many steps, a failed CAM step and memory.
+// The window, the command-line driver and the automation all show a run's
+// result through it.
+void ShowSimulationResult(const SimulationRunResult& result);
 
 // The fastest system clock over all chips in kHz (16000 without chips).
 double GetFastestChipClock();

@@ -152,8 +152,8 @@ void SimulationUi::SetupSimulation() {
     // The step a run makes (the chips' clocks divided by the CAMs' common
     // clock divisor); the fastest chip clock when the clocks allow no run.
     const double rate = SimulationDriver::RateOf(view->GetSheet());
-    SetupSimulationDialog dialog(rate > 0 ? rate / 1000.0 : view->GetLargestChipClock(),
-                                 settings, m_app.MainFrame());
+    SetupSimulationDialog dialog(rate > 0 ? rate / 1000.0 : view->GetLargestChipClock(), settings,
+                                 m_app.MainFrame());
     if (Feedback().RunDialog(dialog) == QDialog::Rejected)
         return;
     dialog.Model().CopyTo(settings);
@@ -167,16 +167,20 @@ void SimulationUi::BeginSimulation() {
     // The run clears the oscilloscope's channels (and the window repaints).
     if (m_app.IsMainWindowVisible())
         m_scope->ShowAndFocus();
-    SimulationProgress progress(m_app.MainFrame(), m_scope.get());
-    m_progress = &progress;
     SignalFiles::RunSources sources;
     if (CKD20Doc* doc = m_app.Document())
         sources.circuitPath = doc->GetPathName();
-    m_lastRun = ::BeginSimulation(view->GetSheet(), progress, sources);
-    m_progress = nullptr;
+    {
+        SimulationProgress progress(m_app.MainFrame(), m_scope.get());
+        m_progress = &progress;
+        m_lastRun = ::BeginSimulation(view->GetSheet(), progress, sources);
+        m_progress = nullptr;
+    }
     m_scope->Refresh();
     view->InvalidateSheet();
     m_app.Commands().UpdateStates();
+    // How it went: the run's failure, then the statistics when they are asked for.
+    ShowSimulationResult(m_lastRun);
 }
 
 void SimulationUi::ShowOscilloscope() {

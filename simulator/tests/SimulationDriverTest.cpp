@@ -103,9 +103,12 @@ protected:
             Singleton<SimulationSampleStore>::Instance().Find(contact->GetObjectId());
         return samples ? *samples : std::vector<double>{};
     }
+    // A run as the commands make it: the driver's run, then its result shown.
     SimulationRunResult Run(SimulationHost* host = nullptr) {
         SimulationHost quiet;
-        return SimulationDriver(*sheet, host ? *host : quiet).Run();
+        const SimulationRunResult r = SimulationDriver(*sheet, host ? *host : quiet).Run();
+        ShowSimulationResult(r);
+        return r;
     }
 
     chip* c = nullptr;
@@ -164,14 +167,84 @@ TEST_F(SimulationDriverTest, ChipClocksMustDivideTheFastest) {
     EXPECT_TRUE(messages.shown.empty()) << "and not a word";
     SimulationDriver driver(*sheet, host);
     EXPECT_EQ(driver.ComputeSimulationFrequency(), 0);
+    EXPECT_TRUE(messages.shown.empty()) << "the caller shows the run's result";
+    const std::string text =
+        "The fastest clock for all chips is 16000.000000 kHz.  The system clock for chip "
+        "'Slow' is 6000.000000 kHz.  This does not evenly divide into the fastest system "
+        "clock.  All clocks must be even divisors of the fastest chip system clock.\n\n"
+        "Please change the system clock ratios so all system clocks evenly divide into the "
+        "fastest system clock.";
+    EXPECT_EQ(driver.GetErrorText(), text);
+    const SimulationRunResult r = Run();
+    EXPECT_EQ(r.status, SimulationStatus::ClockError);
+    EXPECT_EQ(r.message, text);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "Simulation Error");
-    EXPECT_EQ(driver.GetErrorText(),
-              "The fastest clock for all chips is 16000.000000 kHz.  The system clock for chip "
-              "'Slow' is 6000.000000 kHz.  This does not evenly divide into the fastest system "
-              "clock.  All clocks must be even divisors of the fastest chip system clock.\n\n"
-              "Please change the system clock ratios so all system clocks evenly divide into the "
-              "fastest system clock.");
+}
+
+// The driver tells nothing itself: every failure comes back in its result, and the one
+// function that the window, kd2 and the automation call shows it.
+TEST_F(SimulationDriverTest, TheRunShowsNothingItsResultIsShownByTheCaller) {
+    BuildLowPass();
+    Probes().Remove(generator);
+    SimulationHost host;
+    const SimulationRunResult r = SimulationDriver(*sheet, host).Run();
+    EXPECT_EQ(r.status, SimulationStatus::PreparationFailed);
+    EXPECT_TRUE(r.richText);
+    EXPECT_FALSE(r.told);
+    EXPECT_TRUE(messages.shown.empty());
+
+    struct Row {
+        SimulationStatus status;
+        bool richText, told;
+        const char* caption; // null: no box
+        unsigned type;
+    };
+    const Row rows[] = {
+        {SimulationStatus::Completed, false, false, nullptr, 0},
+        {SimulationStatus::Stopped, false, false, nullptr, 0},
+        {SimulationStatus::ClockError, false, false, "Simulation Error", kMbIconStop},
+        {SimulationStatus::NoRate, false, false, "Simulation Error", kMbIconStop},
+        {SimulationStatus::PreparationFailed, true, false, "Simulation Error", kMbIconStop},
+        {SimulationStatus::NothingToSimulate, false, false, "Simulation Error", kMbIconStop},
+        {SimulationStatus::TooManySteps, false, false, "Simulation", kMbOk | kMbIconExclamation},
+        {SimulationStatus::NotEnoughMemory, false, true, nullptr, 0},
+        {SimulationStatus::StepFailed, false, false, "Simulation", kMbOk | kMbIconExclamation},
+        {SimulationStatus::Loop, false, false, "Simulation Error", kMbIconStop},
+        {SimulationStatus::OutOfMemory, false, false, "Simulation", kMbOk | kMbIconStop},
+        {SimulationStatus::OutOfMemory, false, true, nullptr, 0},
+        {SimulationStatus::SignalFiles, false, true, nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        messages.shown.clear();
+        SimulationRunResult result;
+        result.status = row.status;
+        result.message = row.richText ? RtfHeader() + "why" + std::string(kRtfClosing) : "why";
+        result.richText = row.richText;
+        result.told = row.told;
+        ShowSimulationResult(result);
+        const int status = static_cast<int>(row.status);
+        if (!row.caption) {
+            EXPECT_TRUE(messages.shown.empty()) << status;
+            continue;
+        }
+        ASSERT_EQ(messages.shown.size(), 1u) << status;
+        const MessageRequest& box = messages.shown[0];
+        EXPECT_EQ(box.caption, row.caption) << status;
+        EXPECT_EQ(box.type, row.type) << status;
+        // The error boxes take rich text (a plain message framed as such), the others plain.
+        const bool error = std::string(row.caption) == "Simulation Error";
+        EXPECT_EQ(box.isRichText, error) << status;
+        if (!error || row.richText)
+            EXPECT_EQ(box.text, result.message) << status;
+        else
+            EXPECT_EQ(box.text, WrapPlainTextAsRtf("why")) << status;
+    }
+    messages.shown.clear();
+    SimulationRunResult empty;
+    empty.status = SimulationStatus::Loop;
+    ShowSimulationResult(empty);
+    EXPECT_TRUE(messages.shown.empty()) << "no text, no box";
 }
 
 TEST_F(SimulationDriverTest, ACamClockFasterThanItsChipDoesNotStart) {
@@ -286,7 +359,8 @@ TEST_F(SimulationDriverTest, ACascadeStepsInItsOrderWhicheverCamsAreDue) {
         const std::vector<double> out = StoredTrace(PinOf(*second, "Vout"));
         ASSERT_GE(out.size(), 400u);
         for (std::size_t k = 0; k < 400; ++k)
-            ASSERT_NEAR(out[k], expected[k], 2e-9) << "step " << k << ", interpreted " << interpreted;
+            ASSERT_NEAR(out[k], expected[k], 2e-9)
+                << "step " << k << ", interpreted " << interpreted;
         EXPECT_NE(StoredTrace(PinOf(*slow, "Vout")), StoredTrace(PinOf(*biquad, "Vout")));
     }
 }
@@ -408,8 +482,12 @@ TEST_F(SimulationDriverTest, TheStatisticsOfARun) {
     SimulationHost host;
     const BeginSimulationResult r = BeginSimulation(*sheet, host);
     ASSERT_EQ(r.run.status, SimulationStatus::Completed);
-    EXPECT_TRUE(r.statisticsShown);
+    EXPECT_TRUE(r.showStatistics);
+    EXPECT_TRUE(messages.shown.empty()) << "the caller shows the report";
+    ShowSimulationResult(r);
+    ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown.back().caption, "Simulation Statistics");
+    EXPECT_EQ(messages.shown.back().text, r.statistics);
     const std::string& text = r.statistics;
     EXPECT_EQ(text.rfind(RtfHeader(), 0), 0u);
     EXPECT_NE(

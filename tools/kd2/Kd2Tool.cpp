@@ -299,26 +299,28 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
             std::make_unique<CompiledSimCode>(simFolder, nullptr)));
     if (!Open(session, args[1], out, err))
         return 1;
-    SimulationSettings& settings = session.sheet.Simulation();
+    SimulationOptions options = SimulationOptions::Of(session.sheet.Simulation());
     if (hasStart)
-        settings.simulationStartTime = start;
+        options.startTime = start;
     if (hasEnd)
-        settings.simulationEndTime = end;
+        options.endTime = end;
     if (interpreted)
-        settings.doNotRunCompiledSimEq = 1;
-    settings.showSimulationEquations = 0;
-    settings.showSimulationPerfStats = 0;
+        options.runOnlyInterpreted = true;
+    options.showEquations = 0;
+    options.showStatistics = false;
     SimulationHost host;
     // Nobody answers a question here: a signal file outside the circuit's folder
     // (and not chosen on this machine) is read only when the caller allows it.
     SignalFiles::RunSources sources;
     sources.circuitPath = args[1];
     sources.allowAll = allowSignalFiles;
-    const BeginSimulationResult run = BeginSimulation(session.sheet, host, sources);
+    const BeginSimulationResult run = BeginSimulation(session.sheet, host, options, sources);
+    ShowSimulationResult(run); // through the stream sink: a failure's text on err
     const SimulationRunResult& r = run.run;
     if (r.status == SimulationStatus::SignalFiles) {
         err << r.message << "\n";
-        if (!allowSignalFiles && r.message.find("outside the circuit's folder") != std::string::npos)
+        if (!allowSignalFiles &&
+            r.message.find("outside the circuit's folder") != std::string::npos)
             err << "(--allow-signal-files reads it)\n";
     }
     out << "simulation: " << r.steps << " steps of " << r.timeStep << " s (" << r.frequency
