@@ -13,6 +13,7 @@
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFileFormatter.h"
 #include "ccode/McuFunction.h"
+#include "ccode/McuGeneration.h"
 #include "ccode/McuNameChecker.h"
 #include "ccode/McuTokens.h"
 #include "circuit/chip.h"
@@ -43,15 +44,15 @@ std::string IncludeLine(const std::string& file) {
 }
 
 // The output name of an identifier of the C code library (API function or table).
-std::string ApiName(const std::string& name) {
-    return Singleton<McuNameChecker>::Instance().GetName(name, 1);
+std::string ApiName(const McuNameChecker& names, const std::string& name) {
+    return names.GetName(name, 1);
 }
 
-void ExpandDataTypes(std::string& text) {
-    Singleton<McuApiDataTypes>::Instance().ExpandTokens(text);
+void ExpandDataTypes(McuGeneration& generation, std::string& text) {
+    generation.dataTypes.ExpandTokens(text);
 }
-void ExpandEnumerations(std::string& text) {
-    Singleton<McuApiEnumerations>::Instance().ExpandTokens(text);
+void ExpandEnumerations(McuGeneration& generation, std::string& text) {
+    generation.enumerations.ExpandTokens(text);
 }
 
 // A C base name of the output-file record as a file name in CCode/.
@@ -93,7 +94,8 @@ ProjectWriter::ProjectWriter(const std::string& root, const std::string& project
         throw KvError("Please specify a project folder.");
     if (m_root.back() != '/')
         m_root += '/';
-    m_identifier = McuMakeCIdentifier(projectName);
+    // A name the check above lets through is never empty as an identifier.
+    m_identifier = McuNameChecker::MakeValid(projectName);
 }
 
 std::string ProjectWriter::Resolve(const std::string& relative) const {
@@ -210,7 +212,7 @@ std::string ChipClassWriter::ChipName(const McuFileChip& c) {
 }
 
 std::string ChipClassWriter::ClassName(const McuFileChip& c) {
-    return McuMakeCIdentifier(ChipName(c));
+    return c.Generation().names.MakeIdentifier(ChipName(c));
 }
 
 std::string ChipClassWriter::CamIncludes(const McuFileChip& c) const {
@@ -230,6 +232,8 @@ std::string ChipClassWriter::CamMembers(const McuFileChip& c) const {
 }
 
 void ChipClassWriter::Write(const McuFileCode& model) {
+    McuGeneration& generation = model.Generation();
+    const McuNameChecker& apiNames = generation.names;
     for (McuFileChip* c : model.GetChips()) {
         if (!c->HasModules())
             continue;
@@ -241,11 +245,11 @@ void ChipClassWriter::Write(const McuFileCode& model) {
             {"Byte", "DataType::Byte"},
             {"Chip", "DataType::Chip"},
             {"chip1", c->GetName()},
-            {"GetReconfigData", ApiName("Get" + family + "ReconfigData")},
-            {"ClearReconfigData", ApiName("Clear" + family + "ReconfigData")}};
+            {"GetReconfigData", ApiName(apiNames, "Get" + family + "ReconfigData")},
+            {"ClearReconfigData", ApiName(apiNames, "Clear" + family + "ReconfigData")}};
         for (const char* api : {"GetPrimaryConfigData", "GetResetData", "apiReconfigInfo",
                                 "apiAddress1", "apiReconfigData", "apiInvalid"})
-            names[api] = ApiName(api);
+            names[api] = ApiName(apiNames, api);
         auto placeholders = [&](std::string& text) {
             ReplaceTokens(text, "kv_", [&](const std::string& n) -> std::optional<std::string> {
                 const auto it = names.find(n);
@@ -263,8 +267,8 @@ void ChipClassWriter::Write(const McuFileCode& model) {
         placeholders(header);
         ReplaceAll(header, "//[CamIncludes]", CamIncludes(*c));
         ReplaceAll(header, "//[CamMembers]", CamMembers(*c));
-        ExpandDataTypes(header);
-        ExpandDataTypes(source);
+        ExpandDataTypes(generation, header);
+        ExpandDataTypes(generation, source);
         WriteFile(header, name + ".h");
         WriteFile(source, name + ".cpp");
         m_classNames.push_back(name);
@@ -274,11 +278,12 @@ void ChipClassWriter::Write(const McuFileCode& model) {
 // --------------------------------------------------------------- CamClassWriter
 
 std::string CamClassWriter::ClassName(const McuFileModule& m) {
-    return McuMakeCIdentifier(ChipClassWriter::ChipName(m.GetChip()) + " " + m.GetInstanceName());
+    return m.GetChip().Generation().names.MakeIdentifier(ChipClassWriter::ChipName(m.GetChip()) +
+                                                         " " + m.GetInstanceName());
 }
 
 std::string CamClassWriter::MemberName(const McuFileModule& m) {
-    return McuMakeCIdentifier(m.GetInstanceName());
+    return m.GetChip().Generation().names.MakeIdentifier(m.GetInstanceName());
 }
 
 std::string CamClassWriter::MethodHead(const McuFileFunction& entry, bool qualified) const {
@@ -323,6 +328,7 @@ void CamClassWriter::WriteMethods(const McuFileModule& m) {
 }
 
 void CamClassWriter::Write(const McuFileCode& model) {
+    McuGeneration& generation = model.Generation();
     for (McuFileModule* m : model.GetModules()) {
         m_className = ClassName(*m);
         m_header =
@@ -332,10 +338,10 @@ void CamClassWriter::Write(const McuFileCode& model) {
                    ";\n}\n\n";
         WriteMethods(*m);
         m_header += "\nprivate:\n   DataType::CAM m_instance;\n};\n";
-        ExpandDataTypes(m_header);
-        ExpandDataTypes(m_source);
-        ExpandEnumerations(m_header);
-        ExpandEnumerations(m_source);
+        ExpandDataTypes(generation, m_header);
+        ExpandDataTypes(generation, m_source);
+        ExpandEnumerations(generation, m_header);
+        ExpandEnumerations(generation, m_source);
         WriteFile(m_header, m_className + ".h");
         WriteFile(m_source, m_className + ".cpp");
     }
@@ -532,9 +538,11 @@ void MfcProjectWriter::WriteDownloadManager() {
         const std::string family = c->IsNimb() ? "Nimb" : "Zephan";
         std::string& init = c->IsNimb() ? initSecond : initFirst;
         std::string& shut = c->IsNimb() ? shutSecond : shutFirst;
-        init +=
-            "   " + ApiName("Initialize" + family + "ReconfigData") + "(" + c->GetName() + ");\n";
-        shut += "   " + ApiName("Shutdown" + family + "ReconfigData") + "(" + c->GetName() + ");\n";
+        const McuNameChecker& names = c->Generation().names;
+        init += "   " + ApiName(names, "Initialize" + family + "ReconfigData") + "(" +
+                c->GetName() + ");\n";
+        shut += "   " + ApiName(names, "Shutdown" + family + "ReconfigData") + "(" + c->GetName() +
+                ");\n";
     }
     std::string text = LoadTemplateText("Common\\CCodeProject\\DownloadManager.cpp");
     ReplaceAll(text, "//[InitializeReconfigData]", initFirst + initSecond);

@@ -111,7 +111,7 @@ public:
     std::string CamIncludes(const McuFileChip& c) const;
     std::string CamMembers(const McuFileChip& c) const;
     const std::vector<std::string>& GetClassNames() const { return m_classNames; }
-    // McuMakeCIdentifier of the chip's name on the sheet.
+    // The chip's name on the sheet as a C identifier (its generation's names).
     static std::string ClassName(const McuFileChip& c);
     static std::string ChipName(const McuFileChip& c);
 
@@ -123,7 +123,7 @@ class CamClassWriter : public ClassFileWriter {
 public:
     using ClassFileWriter::ClassFileWriter;
     void Write(const McuFileCode& model);
-    // McuMakeCIdentifier of chip name, blank, instance name.
+    // Chip name, blank, instance name as a C identifier (the generation's names).
     static std::string ClassName(const McuFileModule& m);
     static std::string MemberName(const McuFileModule& m);
     std::string MethodHead(const McuFileFunction& f, bool qualified) const;

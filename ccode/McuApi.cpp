@@ -3,6 +3,7 @@
 #include "ccode/McuApiTypes.h"
 #include "ccode/McuFileCode.h"
 #include "ccode/McuFileCodeOptions.h"
+#include "ccode/McuGeneration.h"
 #include "ccode/McuNameChecker.h"
 #include "ccode/McuTokens.h"
 #include "circuit/ChipManager.h"
@@ -42,16 +43,12 @@ std::vector<std::string> TakeMarkers(std::string& text, const std::string& marke
     return names;
 }
 
-McuNameChecker& Names() {
-    return Singleton<McuNameChecker>::Instance();
-}
-
 } // namespace
 
 // ---- Conditions -----------------------------------------------------------------
 
-bool EvaluateMcuCondition(int type) {
-    McuFileCodeOptions& options = Singleton<McuFileCodeOptions>::Instance();
+bool EvaluateMcuCondition(const McuGeneration& generation, int type) {
+    McuFileCodeOptions& options = generation.options; // its maps drop removed chips
     switch (type) {
     case kAutoGrowEnabled:
         for (const auto& [id, settings] : options.GetReconfigMap())
@@ -64,7 +61,7 @@ bool EvaluateMcuCondition(int type) {
                 return true;
         return false;
     case kReconfigEnabled:
-        for (McuFileChip* c : Singleton<McuFileCode>::Instance().GetChips())
+        for (McuFileChip* c : generation.model.GetChips())
             if (c->HasModules())
                 return true;
         return false;
@@ -100,10 +97,9 @@ McuApiOutputCondition::McuApiOutputCondition(const std::string& written, const M
             m_type = t;
 }
 
-bool McuApiOutputCondition::Evaluate() const {
-    const bool value = m_mode == 1
-                           ? Singleton<McuApi>::Instance().IsRequiredByCam(m_owner->GetName())
-                           : McuApiCondition::Evaluate();
+bool McuApiOutputCondition::Evaluate(const McuGeneration& generation) const {
+    const bool value = m_mode == 1 ? generation.api.IsRequiredByCam(m_owner->GetName())
+                                   : McuApiCondition::Evaluate(generation);
     return m_negate ? !value : value;
 }
 
@@ -167,7 +163,7 @@ std::string McuApiCall::Rewrite(std::string text) const {
             e = text.find(end, e + end.size());
         if (e == std::string::npos)
             break;
-        if (McuApiOutputCondition(name, this).Evaluate()) {
+        if (McuApiOutputCondition(name, this).Evaluate(m_generation)) {
             text.erase(e, end.size());
             text.erase(b, afterBegin - b);
         } else {
@@ -175,17 +171,18 @@ std::string McuApiCall::Rewrite(std::string text) const {
         }
     }
     // 2. Types and enumerations.
-    Singleton<McuApiDataTypes>::Instance().ExpandTokens(text);
-    Singleton<McuApiEnumerations>::Instance().ExpandTokens(text);
+    m_generation.dataTypes.ExpandTokens(text);
+    m_generation.enumerations.ExpandTokens(text);
+    McuNameChecker& names = m_generation.names;
     // 3. Data names.
-    ReplaceTokens(text, "ApiData::", [](const std::string& name) -> std::optional<std::string> {
-        return Names().GetName(name, 1);
+    ReplaceTokens(text, "ApiData::", [&](const std::string& name) -> std::optional<std::string> {
+        return names.GetName(name, 1);
     });
     // 4. Calls: each one named is required (not by its own name).
-    ReplaceTokens(text, "ApiCall::", [this](const std::string& name) -> std::optional<std::string> {
+    ReplaceTokens(text, "ApiCall::", [&](const std::string& name) -> std::optional<std::string> {
         if (name != m_name)
-            Singleton<McuApi>::Instance().RequireCall(name);
-        return Names().GetName(name, 1);
+            m_generation.api.RequireCall(name);
+        return names.GetName(name, 1);
     });
     return text;
 }
@@ -198,7 +195,7 @@ void McuApiCall::Expand() {
 
 bool McuApiCall::IsIncluded() const {
     for (const auto& c : m_outputConditions)
-        if (!c->Evaluate())
+        if (!c->Evaluate(m_generation))
             return false;
     return true;
 }
@@ -212,7 +209,7 @@ bool McuApiCall::HasDependency(int kind) const {
 
 void McuApiCall::AddDependencies() const {
     for (const McuApiDependency& d : m_dependencies)
-        Singleton<McuApiDependencyManager>::Instance().Add(d.kind);
+        m_generation.dependencies.Add(d.kind);
 }
 
 // ---- A group ----------------------------------------------------------------------
@@ -228,7 +225,7 @@ void McuApiCallGroup::Parse(std::string text) {
         const std::size_t e = text.find(end, b + begin.size());
         if (e == std::string::npos)
             break;
-        auto call = std::make_unique<McuApiCall>();
+        auto call = std::make_unique<McuApiCall>(m_generation);
         call->Parse(text.substr(b + begin.size(), e - b - begin.size()));
         m_calls.push_back(std::move(call));
         text.erase(0, e + end.size());
@@ -251,7 +248,7 @@ McuApiCall* McuApiCallGroup::Contains(const std::string& name) const {
 
 // ---- The library ------------------------------------------------------------------
 
-McuApi::McuApi() {
+McuApi::McuApi(McuGeneration& generation) : m_generation(generation) {
     ParseLibrary(McuLibraryTemplate());
 }
 
@@ -265,7 +262,7 @@ void McuApi::ParseLibrary(std::string text) {
         const std::size_t e = text.find(end, b + begin.size());
         if (e == std::string::npos)
             break;
-        auto group = std::make_unique<McuApiCallGroup>();
+        auto group = std::make_unique<McuApiCallGroup>(m_generation);
         group->Parse(text.substr(b + begin.size(), e - b - begin.size()));
         m_groups.push_back(std::move(group));
         text.erase(b, e + end.size() - b);
@@ -277,11 +274,6 @@ McuApi::Found McuApi::FindCall(const std::string& name) const {
         if (McuApiCall* call = group->Contains(name))
             return {call, group->GetName()};
     return {};
-}
-
-void McuApi::ClearRequired() {
-    m_required.clear();
-    m_expanded.clear();
 }
 
 const std::vector<std::string>& McuApi::DataNames() {
@@ -317,13 +309,13 @@ const std::vector<std::string>& McuApi::DataNames() {
 
 void McuApi::RegisterDataNames() {
     for (const std::string& name : DataNames())
-        Names().MakeOutputName(name, 1, true);
+        m_generation.names.MakeOutputName(name, 1, true);
 }
 
 void McuApi::RegisterCallNames() {
     for (const auto& group : m_groups)
         for (const auto& call : group->GetCalls())
-            Names().MakeOutputName(call->GetName(), 1, true);
+            m_generation.names.MakeOutputName(call->GetName(), 1, true);
 }
 
 void McuApi::ExpandCalls() {

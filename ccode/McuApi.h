@@ -1,6 +1,6 @@
-// The C code library template and its engine: the template (a C text among
-// the program's resources, ccode/library/) is read once into groups of
-// library calls (McuApi, McuApiCallGroup, McuApiCall); each generation decides
+// The C code library template and its engine: each generation reads the
+// template (a C text among the program's resources, ccode/library/) into its
+// groups of library calls (McuApi, McuApiCallGroup, McuApiCall), decides
 // which calls are included and expands them: conditional blocks kept or
 // dropped, tokens rewritten into output names.
 //
@@ -41,6 +41,7 @@
 #include <vector>
 
 class McuApiCall;
+class McuGeneration;
 
 enum McuApiConditionType : int {
     kAutoGrowEnabled = 0,
@@ -60,14 +61,16 @@ enum McuApiDependencyKind : int {
     kUnknownDependency = 4,
 };
 
-// The value of a condition type in the present circuit and options.
-bool EvaluateMcuCondition(int type);
+// The value of a condition type for the generation's file model and options.
+bool EvaluateMcuCondition(const McuGeneration& generation, int type);
 
 class McuApiCondition {
 public:
     explicit McuApiCondition(int type) : m_type(type) {}
     virtual ~McuApiCondition() = default;
-    virtual bool Evaluate() const { return EvaluateMcuCondition(m_type); }
+    virtual bool Evaluate(const McuGeneration& generation) const {
+        return EvaluateMcuCondition(generation, m_type);
+    }
     int GetType() const { return m_type; }
 
 protected:
@@ -79,7 +82,7 @@ class McuApiOutputCondition : public McuApiCondition {
 public:
     // From the name as the template writes it ("!AutoGrowEnabled").
     McuApiOutputCondition(const std::string& name, const McuApiCall* owner);
-    bool Evaluate() const override;
+    bool Evaluate(const McuGeneration& generation) const override;
     bool IsNegated() const { return m_negate; }
     int GetMode() const { return m_mode; } // 0 condition type, 1 RequiredByCAM
 
@@ -103,7 +106,6 @@ struct McuApiProperties {
 class McuApiDependencyManager {
 public:
     virtual ~McuApiDependencyManager() = default;
-    void Clear() { m_kinds.clear(); }
     void Add(int kind) { m_kinds.insert(kind); }
     bool Contains(int kind) const { return m_kinds.count(kind) != 0; }
 
@@ -111,9 +113,10 @@ private:
     std::set<int> m_kinds;
 };
 
+// A call of the library, read and expanded within one generation.
 class McuApiCall {
 public:
-    McuApiCall() = default;
+    explicit McuApiCall(McuGeneration& generation) : m_generation(generation) {}
     virtual ~McuApiCall() = default;
     void Parse(std::string text);
     // Rewrites declaration, comment and body (see above).
@@ -139,6 +142,7 @@ public:
     std::string Rewrite(std::string text) const;
 
 private:
+    McuGeneration& m_generation;
     std::string m_name;
     std::string m_expandedComment;
     std::string m_comment;
@@ -153,6 +157,7 @@ private:
 
 class McuApiCallGroup {
 public:
+    explicit McuApiCallGroup(McuGeneration& generation) : m_generation(generation) {}
     virtual ~McuApiCallGroup() = default;
     void Parse(std::string text);
     const std::string& GetName() const { return m_name; }
@@ -161,14 +166,16 @@ public:
     McuApiCall* Contains(const std::string& name) const;
 
 private:
+    McuGeneration& m_generation;
     std::string m_name;
     std::vector<std::unique_ptr<McuApiCall>> m_calls;
 };
 
-// Singleton<McuApi>: made on first use from the program's template.
+// The library of one generation (McuGeneration::api), read from the
+// program's template as it is made.
 class McuApi {
 public:
-    McuApi();
+    explicit McuApi(McuGeneration& generation);
     virtual ~McuApi() = default;
 
     // Replaces the library by the one of the text (the program's template is
@@ -185,8 +192,6 @@ public:
 
     void RequireCall(const std::string& name) { m_required.insert(name); }
     bool IsRequiredByCam(const std::string& name) const { return m_required.count(name) != 0; }
-    // Empties the required set (and forgets which calls this generation expanded).
-    void ClearRequired();
 
     void RegisterDataNames();
     void RegisterCallNames();
@@ -197,6 +202,7 @@ public:
     static const std::vector<std::string>& DataNames();
 
 private:
+    McuGeneration& m_generation;
     std::vector<std::unique_ptr<McuApiCallGroup>> m_groups;
     std::set<std::string> m_required;
     std::set<const McuApiCall*> m_expanded;

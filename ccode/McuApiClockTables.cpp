@@ -7,9 +7,9 @@
 #include "ccode/McuApi.h"
 #include "ccode/McuApiTextHelpers.h"
 #include "ccode/McuCircuitAccess.h"
+#include "ccode/McuGeneration.h"
 #include "circuit/chip.h"
 #include "foundation/CFormat.h"
-#include "foundation/Singleton.h"
 
 using mcutext::Hex2;
 using mcutext::Pad;
@@ -82,8 +82,8 @@ void McuApiFileMaker::WriteNimbClockTable(const McuFileChip& entry) {
 }
 
 void McuApiFileMaker::WriteClockTables() {
-    const bool core = Singleton<McuApiDependencyManager>::Instance().Contains(kCoreClockAPI);
-    const bool clocks = EvaluateMcuCondition(kClockFunctionsEnabled);
+    const bool core = m_generation.dependencies.Contains(kCoreClockAPI);
+    const bool clocks = EvaluateMcuCondition(m_generation, kClockFunctionsEnabled);
     const std::string b = N("Byte"), k = N("apiChipCount"), c = N("apiCAMCount"),
                       v = N("apiInvalid");
     if (clocks) {
@@ -142,8 +142,7 @@ void McuApiFileMaker::WriteClockTables() {
     if (!core)
         return;
 
-    const bool selectable =
-        Singleton<McuApiDependencyManager>::Instance().Contains(kCabClockSelect);
+    const bool selectable = m_generation.dependencies.Contains(kCabClockSelect);
     const std::string qualifier = selectable ? "" : "const ";
     const std::string t1 = N("ClockDivisor"), t2 = N("NimbClockDivisor");
     for (McuFileModule* m : m_model.GetModules()) {

@@ -8,22 +8,14 @@
 #include "ccode/McuCircuitAccess.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFileComponents.h"
+#include "ccode/McuGeneration.h"
 #include "ccode/McuNameChecker.h"
 #include "circuit/chip.h"
 #include "foundation/CFormat.h"
-#include "foundation/Singleton.h"
 
 using mcutext::Binary8;
 using mcutext::Hex2;
 using mcutext::Pad;
-
-namespace {
-
-McuFileCodeOptions& Options() {
-    return Singleton<McuFileCodeOptions>::Instance();
-}
-
-} // namespace
 
 // ---- Configuration data ----------------------------------------------------------
 
@@ -50,7 +42,7 @@ unsigned McuApiFileMaker::CrcTableEntry(unsigned i) {
 }
 
 void McuApiFileMaker::WriteCrcTable() {
-    if (Options().GetCrc16Mode() != kCrc16SpeedOptimized)
+    if (m_generation.options.GetCrc16Mode() != kCrc16SpeedOptimized)
         return;
     const std::string t = N("apiCRCTable");
     Comment("/* This is the CRC calculation table. */", true);
@@ -64,7 +56,7 @@ void McuApiFileMaker::WriteCrcTable() {
 }
 
 void McuApiFileMaker::WritePrimaryConfigData() {
-    if (!EvaluateMcuCondition(kPrimaryConfigEnabled))
+    if (!EvaluateMcuCondition(m_generation, kPrimaryConfigEnabled))
         return;
     const std::string b = N("Byte"), i = N("apiPrimaryConfigInfo"), d = N("apiPrimaryConfigData"),
                       k = N("apiChipCount"), v = N("apiInvalid");
@@ -111,7 +103,7 @@ void McuApiFileMaker::WriteReconfigInfoType() {
             false);
     m_header += "typedef struct " + r + "\n{\n";
     m_header += "   " + b + "* data; /* Pointer to the configuration data. */\n";
-    if (EvaluateMcuCondition(kAutoGrowEnabled))
+    if (EvaluateMcuCondition(m_generation, kAutoGrowEnabled))
         m_header += "   short growBy;   /* Amount to allocate when memory is needed */\n";
     m_header += "   short length;   /* Length of the configuration data */\n";
     m_header += "   short capacity; /* Amount of memory allocated */\n";
@@ -123,13 +115,13 @@ void McuApiFileMaker::WriteReconfigInfoType() {
 void McuApiFileMaker::WriteReconfigData() {
     const std::string r = N("apiReconfigInfo"), d = N("apiReconfigData"), k = N("apiChipCount"),
                       v = N("apiInvalid");
-    const bool autoGrow = EvaluateMcuCondition(kAutoGrowEnabled);
+    const bool autoGrow = EvaluateMcuCondition(m_generation, kAutoGrowEnabled);
     Comment("/* There is one of these structures for each programmable chip. */", false);
     for (McuFileChip* c : m_chips) {
         if (!c->HasModules())
             continue;
         const std::string n = c->GetReconfigInfoName(), name = c->GetChip().GetName();
-        const McuReconfigSettings s = Options().GetReconfigSettings(c->GetChip());
+        const McuReconfigSettings s = m_generation.options.GetReconfigSettings(c->GetChip());
         m_header += Pad("extern " + r + " " + n + ";", 50) + " /* " + name + " */\n";
         m_source += "/* apiReconfigInfo for " + name + " */\n" + r + " " + n + " =\n{\n";
         auto row = [&](const std::string& value, const char* member) {
@@ -167,7 +159,7 @@ void McuApiFileMaker::WriteReconfigBuffers() {
         if (!c->HasModules())
             continue;
         const std::string m = c->GetReconfigBufferName(), name = c->GetChip().GetName();
-        const int size = Options().GetReconfigSettings(c->GetChip()).initSize;
+        const int size = m_generation.options.GetReconfigSettings(c->GetChip()).initSize;
         m_header +=
             Pad("extern " + b + " " + m + CFormat("[%d];", size), 50) + " /* " + name + " */\n";
         m_source += Pad(b + " " + m + CFormat("[%d] = {0};", size), 50) + " /* " + name + " */\n";
@@ -254,22 +246,22 @@ void McuApiFileMaker::WriteComponentIds() {
         m_header += t->WriteComponentIds();
     // A library call that works on a component type needs its structure even
     // when no component of that type was located (the router found none).
-    auto& defs = Singleton<McuComponentDefinitions>::Instance();
-    McuApi& api = Singleton<McuApi>::Instance();
+    auto& defs = m_generation.components;
+    McuApi& api = m_generation.api;
     auto included = [&](const char* name) {
         const McuApiCall* call = api.FindCall(name).call;
         return call && call->IsIncluded();
     };
     if (!defs.Has(kCapacitor) && included("SetCapValue"))
-        defs.Add(kCapacitor, McuFileCapacitor::TypeDefinition());
+        defs.Add(kCapacitor, McuFileCapacitor::TypeDefinition(m_generation.names));
     if (!defs.Has(kSwitch) && included("SetSwitchState"))
-        defs.Add(kSwitch, McuFileSwitch::TypeDefinition());
+        defs.Add(kSwitch, McuFileSwitch::TypeDefinition(m_generation.names));
     if (!defs.Has(kComparator) && (included("SetComparator") || included("SetNimbComparator")))
-        defs.Add(kComparator,
-                 McuFileComparator::TypeDefinition(included("SetNimbComparator") ? 3 : 2));
+        defs.Add(kComparator, McuFileComparator::TypeDefinition(
+                                  m_generation.names, included("SetNimbComparator") ? 3 : 2));
     if (!defs.Has(kIOCell) && (included("SetIOFilterFrequency") || included("SetInputGain") ||
                                included("SetInputCellState") || included("SetOutputCellState")))
-        defs.Add(kIOCell, McuFileIOCell::TypeDefinition());
+        defs.Add(kIOCell, McuFileIOCell::TypeDefinition(m_generation.names));
     m_header += defs.GetText();
 }
 

@@ -4,10 +4,10 @@
 #include "ccode/McuApi.h"
 #include "ccode/McuApiTypes.h"
 #include "ccode/McuFileCodeOptions.h"
+#include "ccode/McuGeneration.h"
 #include "ccode/McuModFileMaker.h"
 #include "ccode/McuNameChecker.h"
 #include "circuit/chip.h"
-#include "foundation/Singleton.h"
 
 namespace {
 
@@ -15,11 +15,12 @@ const char* const kTitle = "KorvaneDesigner2 C Code";
 
 } // namespace
 
-McuApiFileMaker::McuApiFileMaker(McuFileCode& model)
-    : m_model(model), m_chips([](const McuFileChip* c) { return c->GetChip().GetName(); }) {}
+McuApiFileMaker::McuApiFileMaker(McuGeneration& generation)
+    : m_generation(generation), m_model(generation.model),
+      m_chips([](const McuFileChip* c) { return c->GetChip().GetName(); }) {}
 
-std::string McuApiFileMaker::N(const std::string& name) {
-    return Singleton<McuNameChecker>::Instance().GetName(name, 1);
+std::string McuApiFileMaker::N(const std::string& name) const {
+    return m_generation.names.GetName(name, 1);
 }
 
 void McuApiFileMaker::Comment(const std::string& text, bool both) {
@@ -75,12 +76,12 @@ void McuApiFileMaker::WriteDataAndDefinitions() {
     m_header += banner;
     m_source += banner;
 
-    auto& types = Singleton<McuApiDataTypes>::Instance();
+    auto& types = m_generation.dataTypes;
     types.MarkRequired("Byte");
     // The enumerations that the tables below are typed with.
-    auto& enumerations = Singleton<McuApiEnumerations>::Instance();
-    const auto& dependencies = Singleton<McuApiDependencyManager>::Instance();
-    if (EvaluateMcuCondition(kReconfigEnabled))
+    auto& enumerations = m_generation.enumerations;
+    const auto& dependencies = m_generation.dependencies;
+    if (EvaluateMcuCondition(m_generation, kReconfigEnabled))
         enumerations.MarkRequired("ApiReconfigState");
     if (dependencies.Contains(kIOMuxPadAPI))
         enumerations.MarkRequired("IOMuxPad");
@@ -90,18 +91,18 @@ void McuApiFileMaker::WriteDataAndDefinitions() {
                 enumerations.MarkRequired(m->GetChip().IsNimb() ? "NimbClockDivisor"
                                                                 : "ClockDivisor");
     types.WriteTypedefs(m_header);
-    Singleton<McuApiEnumerations>::Instance().WriteEnumerations(m_header);
+    m_generation.enumerations.WriteEnumerations(m_header);
     WriteInvalid();
     WriteChipIds();
     WriteAddress1();
     WritePrimaryConfigData();
-    if (EvaluateMcuCondition(kReconfigEnabled)) {
+    if (EvaluateMcuCondition(m_generation, kReconfigEnabled)) {
         WriteSynchByte();
-        if (Singleton<McuFileCodeOptions>::Instance().GetCrc16Mode() == kCrc16SpeedOptimized)
+        if (m_generation.options.GetCrc16Mode() == kCrc16SpeedOptimized)
             WriteCrcTable();
         WriteReconfigInfoType();
         WriteReconfigData();
-        if (!EvaluateMcuCondition(kAutoGrowEnabled))
+        if (!EvaluateMcuCondition(m_generation, kAutoGrowEnabled))
             WriteReconfigBuffers();
     }
     if (!m_model.GetModules().IsEmpty()) {
@@ -126,7 +127,7 @@ void McuApiFileMaker::WriteFunctions() {
         McuFileFormatter::WriteBanner("Functions", BannerStyle("###"), 0, 70, 1) + "\n";
     m_header += banner;
     m_source += banner;
-    for (const auto& group : Singleton<McuApi>::Instance().GetGroups())
+    for (const auto& group : m_generation.api.GetGroups())
         WriteFunctionGroup(*group);
 }
 

@@ -32,10 +32,12 @@
 #include "ccode/McuFileFormatter.h"
 
 class McuApiCallGroup;
+class McuGeneration;
 
 class McuApiFileMaker {
 public:
-    explicit McuApiFileMaker(McuFileCode& model);
+    // The files of the generation's model, with its names and library.
+    explicit McuApiFileMaker(McuGeneration& generation);
     virtual ~McuApiFileMaker() = default;
 
     void Write(const std::string& headerBase, const std::string& sourceBase);
@@ -84,7 +86,7 @@ private:
     // A table comment, to the header and (both) to the source.
     void Comment(const std::string& text, bool both);
     // Output name of a library identifier (kind 1).
-    static std::string N(const std::string& name);
+    std::string N(const std::string& name) const;
     bool IsLastChip(const McuFileChip* c) const;
     bool IsLastModule(const McuFileModule* m) const;
 
@@ -93,6 +95,7 @@ private:
     int m_commentIndent = 0;
     int m_commentWidth = 70;
     BannerStyle m_commentStyle{"", " ", " "};
+    McuGeneration& m_generation;
     McuFileCode& m_model;
     McuFileObjectSet<McuFileChip> m_chips;
 };

@@ -4,13 +4,8 @@
 
 #include "ccode/McuNameChecker.h"
 #include "ccode/McuTokens.h"
-#include "foundation/Singleton.h"
 
 namespace {
-
-McuNameChecker& Names() {
-    return Singleton<McuNameChecker>::Instance();
-}
 
 std::string Padded(const std::string& text, std::size_t width) {
     return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
@@ -35,7 +30,7 @@ const std::vector<McuApiDataTypes::Type>& McuApiDataTypes::Table() {
 
 void McuApiDataTypes::RegisterNames() {
     for (const Type& t : Table())
-        Names().MakeOutputName(t.name, 1, true);
+        m_names.MakeOutputName(t.name, 1, true);
 }
 
 void McuApiDataTypes::MarkRequired(const std::string& name) {
@@ -50,7 +45,7 @@ void McuApiDataTypes::MarkRequired(const std::string& name) {
 void McuApiDataTypes::ExpandTokens(std::string& text) {
     ReplaceTokens(text, "DataType::", [&](const std::string& name) -> std::optional<std::string> {
         MarkRequired(name);
-        return Names().GetName(name, 1);
+        return m_names.GetName(name, 1);
     });
 }
 
@@ -61,8 +56,8 @@ void McuApiDataTypes::WriteTypedefs(std::string& out) const {
     for (const Type& t : Table()) {
         if (!IsRequired(t.name))
             continue;
-        const std::string base = t.baseInTable ? Names().GetName(t.base, 1) : t.base;
-        const std::string name = Names().GetName(t.name, 1);
+        const std::string base = t.baseInTable ? m_names.GetName(t.base, 1) : t.base;
+        const std::string name = m_names.GetName(t.name, 1);
         const std::string line = "typedef " + Padded(base, 20) + " " + name + ";\n";
         if (std::string(t.name) == "Byte") {
             const std::string guard = TypedefGuard(name);
@@ -178,9 +173,9 @@ const McuApiEnumerations::Enumeration* McuApiEnumerations::Find(const std::strin
 
 void McuApiEnumerations::RegisterNames() {
     for (const Enumeration& e : Table()) {
-        Names().MakeOutputName(e.name, 1, true);
+        m_names.MakeOutputName(e.name, 1, true);
         for (const Member& m : e.members)
-            Names().MakeOutputName(std::string(e.name) + "_" + m.name, 1, true);
+            m_names.MakeOutputName(std::string(e.name) + "_" + m.name, 1, true);
     }
 }
 
@@ -192,26 +187,26 @@ void McuApiEnumerations::MarkRequired(const std::string& name) {
 void McuApiEnumerations::ExpandTokens(std::string& text) {
     ReplaceTokens(text, "EnumType::", [&](const std::string& name) -> std::optional<std::string> {
         MarkRequired(name);
-        return Names().GetName(name, 1);
+        return m_names.GetName(name, 1);
     });
     for (const Enumeration& e : Table()) {
         const std::string token = std::string(e.name) + "::";
         ReplaceTokens(text, token, [&](const std::string& member) -> std::optional<std::string> {
             MarkRequired(e.name);
-            return Names().GetName(std::string(e.name) + "_" + member, 1);
+            return m_names.GetName(std::string(e.name) + "_" + member, 1);
         });
     }
 }
 
-void McuApiEnumerations::WriteEnumeration(const Enumeration& e, std::string& out) {
-    const std::string n = Names().GetName(e.name, 1);
+void McuApiEnumerations::WriteEnumeration(const Enumeration& e, std::string& out) const {
+    const std::string n = m_names.GetName(e.name, 1);
     out += std::string("/* Enumerated type representing ") + e.name + " */\n";
     out += "typedef enum " + n + "\n{\n";
     for (std::size_t i = 0; i < e.members.size(); ++i) {
         const Member& m = e.members[i];
         const std::string separator = i + 1 < e.members.size() ? "," : " ";
         const bool hasValue = m.value[0] != '\0';
-        std::string first = "   " + Names().GetName(std::string(e.name) + "_" + m.name, 1);
+        std::string first = "   " + m_names.GetName(std::string(e.name) + "_" + m.name, 1);
         const std::string valueField = hasValue ? std::string("= ") + m.value : " ";
         std::string third = separator;
         if (!hasValue) {

@@ -1,11 +1,11 @@
 // The vocabulary of the generated C API: seven basic data types
-// (McuApiDataTypes) and fifteen enumerations (McuApiEnumerations), both
-// singletons with their tables built in. Template and CAM texts name them with
-// tokens ("DataType::Chip", "EnumType::CAMClock", "ClockDivisor::PreScale");
-// rewriting a token marks its type or enumeration required, and only the
-// required ones are written into the API header.
+// (McuApiDataTypes) and fifteen enumerations (McuApiEnumerations), with their
+// tables built in; a generation keeps one of each (McuGeneration). Template and CAM texts name them
+// with tokens ("DataType::Chip", "EnumType::CAMClock", "ClockDivisor::PreScale"); rewriting a token
+// marks its type or enumeration required, and only the required ones are written into the API
+// header.
 //
-// Output names are those of McuNameChecker, kind 1: a type by its name, an
+// Output names are those of the generation's McuNameChecker, kind 1: a type by its name, an
 // enumeration by its name, a member by enumeration + "_" + member.
 //
 // Typedef block (WriteTypedefs), nothing when no type is required:
@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+class McuNameChecker;
+
 class McuApiDataTypes {
 public:
     struct Type {
@@ -40,9 +42,10 @@ public:
     };
     static const std::vector<Type>& Table();
 
+    // Names through the registry (not owned).
+    explicit McuApiDataTypes(McuNameChecker& names) : m_names(names) {}
     virtual ~McuApiDataTypes() = default;
     void RegisterNames();
-    void ClearRequired() { m_required.clear(); }
     // Marks every table entry of the name and the bases it builds on.
     void MarkRequired(const std::string& name);
     bool IsRequired(const std::string& name) const { return m_required.count(name) != 0; }
@@ -55,6 +58,7 @@ public:
     }
 
 private:
+    McuNameChecker& m_names;
     std::set<std::string> m_required;
 };
 
@@ -71,15 +75,16 @@ public:
     static const std::vector<Enumeration>& Table();
     static const Enumeration* Find(const std::string& name);
 
+    explicit McuApiEnumerations(McuNameChecker& names) : m_names(names) {}
     virtual ~McuApiEnumerations() = default;
     void RegisterNames();
-    void ClearRequired() { m_required.clear(); }
     void MarkRequired(const std::string& name);
     bool IsRequired(const std::string& name) const { return m_required.count(name) != 0; }
     void ExpandTokens(std::string& text);
     void WriteEnumerations(std::string& out) const;
-    static void WriteEnumeration(const Enumeration& e, std::string& out);
+    void WriteEnumeration(const Enumeration& e, std::string& out) const;
 
 private:
+    McuNameChecker& m_names;
     std::set<std::string> m_required;
 };

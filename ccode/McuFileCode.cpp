@@ -6,6 +6,7 @@
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFileComponents.h"
 #include "ccode/McuFunction.h"
+#include "ccode/McuGeneration.h"
 #include "ccode/McuNameChecker.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipRouting.h"
@@ -13,14 +14,6 @@
 #include "foundation/Singleton.h"
 
 namespace {
-
-McuNameChecker& Names() {
-    return Singleton<McuNameChecker>::Instance();
-}
-
-McuFileCodeOptions& Options() {
-    return Singleton<McuFileCodeOptions>::Instance();
-}
 
 const char* const kComponentTypeNames[] = {"Capacitor", "Comparator", "Switch", "IOCell"};
 
@@ -65,8 +58,9 @@ std::string FunctionKey(const McuFileFunction* f) {
 McuFileVariable::McuFileVariable(const std::string& name)
     : m_name(name), m_functions(FunctionKey) {}
 
-McuFileType::McuFileType(const std::string& typeKey)
-    : m_key(typeKey), m_variables([](const McuFileVariable* v) { return v->GetName(); }),
+McuFileType::McuFileType(McuGeneration& generation, const std::string& typeKey)
+    : m_generation(generation), m_key(typeKey),
+      m_variables([](const McuFileVariable* v) { return v->GetName(); }),
       m_withVariables(FunctionKey), m_withoutVariables(FunctionKey) {}
 
 std::string McuFileType::GetName(bool shortForm) const {
@@ -97,7 +91,7 @@ void McuFileType::AddComponentNames(const McuFileObjectSet<McuFileFunction>& fun
     for (McuFileFunction* f : functions)
         for (const std::string& name : f->GetFunction().GetComponents())
             if (!m_components.count(name))
-                m_components[name] = Names().MakeOutputName(m_key + "_" + name, 4, true);
+                m_components[name] = m_generation.names.MakeOutputName(m_key + "_" + name, 4, true);
 }
 
 void McuFileType::CollectComponentNames() {
@@ -140,13 +134,15 @@ std::string ModuleKey(const McuFileModule* m) {
 
 } // namespace
 
-McuFileChip::McuFileChip(chip& c) : m_chip(c), m_modules(ModuleKey) {
+McuFileChip::McuFileChip(McuGeneration& generation, chip& c)
+    : m_generation(generation), m_chip(c), m_modules(ModuleKey) {
     const std::string name = c.GetName();
-    m_name = Names().MakeOutputName(name, 3, true);
-    m_reconfigInfoName = Names().MakeOutputName(name + "_ReconfigInfo", 1, true);
-    m_reconfigBufferName = Names().MakeOutputName(name + "_ReconfigBuffer", 1, true);
-    m_clocksName = Names().MakeOutputName(name + "_Clocks", 1, true);
-    m_primaryConfigName = Names().MakeOutputName(name + "_PrimaryConfigInfo", 1, true);
+    McuNameChecker& names = generation.names;
+    m_name = names.MakeOutputName(name, 3, true);
+    m_reconfigInfoName = names.MakeOutputName(name + "_ReconfigInfo", 1, true);
+    m_reconfigBufferName = names.MakeOutputName(name + "_ReconfigBuffer", 1, true);
+    m_clocksName = names.MakeOutputName(name + "_Clocks", 1, true);
+    m_primaryConfigName = names.MakeOutputName(name + "_PrimaryConfigInfo", 1, true);
 }
 
 std::uint8_t McuFileChip::GetImageByte(int bank, int byte) const {
@@ -164,13 +160,13 @@ bool McuFileChip::IsNimb() const {
 }
 
 bool McuFileChip::IsPrimaryOn() const {
-    return Options().GetPrimaryOn(m_chip);
+    return m_generation.options.GetPrimaryOn(m_chip);
 }
 
 bool McuFileChip::NeedsClockCode() const {
     if (!m_chip.IsDynamic())
         return false;
-    if (Options().GetClocksOn(m_chip))
+    if (m_generation.options.GetClocksOn(m_chip))
         return true;
     for (McuFileModule* m : m_modules)
         if (m->UsesClockApi())
@@ -192,8 +188,8 @@ void McuFileChip::BuildConfigData() {
 
 // ---- Functions and modules -------------------------------------------------------------
 
-McuFileFunction::McuFileFunction(McuFunction& f)
-    : m_function(f), m_name(Names().MakeOutputName(f.GetOutputName(), 0, true)),
+McuFileFunction::McuFileFunction(McuGeneration& generation, McuFunction& f)
+    : m_function(f), m_name(generation.names.MakeOutputName(f.GetOutputName(), 0, true)),
       m_modules(ModuleKey) {}
 
 const std::string& McuFileFunction::GetSourceName() const {
@@ -211,9 +207,10 @@ std::string SetKey(const McuFileComponentSet* s) {
 McuFileModule::McuFileModule(CAMg& cam, McuFileChip& chipEntry)
     : m_cam(cam), m_key(chipEntry.GetChip().GetName() + "_" + cam.GetUserVisibleInstanceName()),
       m_chip(chipEntry), m_functions(FunctionKey), m_sets(SetKey) {
-    m_name = Names().MakeOutputName(m_key, 2, true);
-    m_componentsName = Names().MakeOutputName(m_key + "_Components", 1, true);
-    m_camClocksName = Names().MakeOutputName(m_key + "_CAMClocks", 1, true);
+    McuNameChecker& names = chipEntry.Generation().names;
+    m_name = names.MakeOutputName(m_key, 2, true);
+    m_componentsName = names.MakeOutputName(m_key + "_Components", 1, true);
+    m_camClocksName = names.MakeOutputName(m_key + "_CAMClocks", 1, true);
 }
 
 McuFileModule::~McuFileModule() = default;
@@ -259,8 +256,8 @@ void McuFileModule::AddComponent(const std::string& name) {
     McuFileComponentSet* set =
         m_sets.FindIf([&](const McuFileComponentSet* s) { return s->GetType() == type; });
     if (!set) {
-        const std::string table =
-            Names().MakeOutputName(m_key + "_" + McuComponentTypeName(type), 1, true);
+        const std::string table = m_chip.Generation().names.MakeOutputName(
+            m_key + "_" + McuComponentTypeName(type), 1, true);
         m_ownedSets.push_back(std::make_unique<McuFileComponentSet>(*this, type, table));
         set = m_ownedSets.back().get();
         m_sets.Insert(set);
@@ -286,8 +283,9 @@ void McuFileModule::AddComponent(const std::string& name) {
 
 // ---- The model ------------------------------------------------------------------------
 
-McuFileCode::McuFileCode()
-    : m_chips([](const McuFileChip* c) { return c->GetChip().GetName(); }),
+McuFileCode::McuFileCode(McuGeneration& generation)
+    : m_generation(generation),
+      m_chips([](const McuFileChip* c) { return c->GetChip().GetName(); }),
       m_functions(FunctionKey), m_modules(ModuleKey),
       m_types([](const McuFileType* t) { return t->GetName(); }) {}
 
@@ -352,7 +350,7 @@ void McuFileCode::AddChip(chip& c) {
     if (m_chips.FindKey(c.GetName()))
         throw KvError("Two chips are named \"" + c.GetName() +
                       "\". C code needs a different name for every chip; rename one of them.");
-    m_ownedChips.push_back(std::make_unique<McuFileChip>(c));
+    m_ownedChips.push_back(std::make_unique<McuFileChip>(m_generation, c));
     m_chips.Insert(m_ownedChips.back().get());
 }
 
@@ -360,7 +358,7 @@ void McuFileCode::AddType(CAMg& cam) {
     const std::string key = cam.GetModuleFolderPath('\\');
     if (m_types.FindKey(key))
         return;
-    m_ownedTypes.push_back(std::make_unique<McuFileType>(key));
+    m_ownedTypes.push_back(std::make_unique<McuFileType>(m_generation, key));
     m_types.Insert(m_ownedTypes.back().get());
 }
 
@@ -396,7 +394,7 @@ McuFileFunction* McuFileCode::AddFileFunction(CAMg& cam, McuFunction& f) {
     if (McuFileFunction* existing =
             m_functions.FindIf([&](const McuFileFunction* e) { return &e->GetFunction() == &f; }))
         return existing;
-    m_ownedFunctions.push_back(std::make_unique<McuFileFunction>(f));
+    m_ownedFunctions.push_back(std::make_unique<McuFileFunction>(m_generation, f));
     McuFileFunction* entry = m_ownedFunctions.back().get();
     m_functions.Insert(entry);
     entry->SetType(FindType(cam.GetModuleFolderPath('\\')));

@@ -1,8 +1,8 @@
-// The generated-file model (McuFileCode, Singleton<McuFileCode>): what the C
-// files of one generation will contain. Rebuilt by every generation from the
-// circuit: one entry per chip (McuFileChip), one module per placed CAM with an
-// enabled C function on a dynamic chip (McuFileModule), one entry per emitted
-// function (McuFileFunction) and per contributing CAM type (McuFileType).
+// The generated-file model (McuFileCode, a generation's McuGeneration::model):
+// what the C files of one generation will contain, built from the circuit: one entry per chip
+// (McuFileChip), one module per placed CAM with an enabled C function on a dynamic chip
+// (McuFileModule), one entry per emitted function (McuFileFunction) and per contributing CAM type
+// (McuFileType).
 //
 // Orders (byte-wise string comparison):
 //   chips      by chip name           modules    by "chip name_instance name"
@@ -39,6 +39,7 @@ class McuFileFunction;
 class McuFileType;
 class McuFileComponentSet;
 class McuVariable;
+class McuGeneration;
 struct RoutingServices;
 
 enum McuComponentType : int { kCapacitor = 0, kComparator = 1, kSwitch = 2, kIOCell = 3 };
@@ -118,7 +119,7 @@ private:
 // The generated-file entry of one CAM type; numbers the type's components.
 class McuFileType {
 public:
-    explicit McuFileType(const std::string& typeKey);
+    McuFileType(McuGeneration& generation, const std::string& typeKey);
     virtual ~McuFileType() = default;
 
     // The type key; with shortForm only the part after its last backslash.
@@ -145,6 +146,7 @@ public:
 private:
     void AddComponentNames(const McuFileObjectSet<McuFileFunction>& functions);
 
+    McuGeneration& m_generation;
     std::string m_key;
     std::vector<std::unique_ptr<McuFileVariable>> m_ownedVariables;
     McuFileObjectSet<McuFileVariable> m_variables;
@@ -155,9 +157,11 @@ private:
 
 class McuFileChip {
 public:
-    explicit McuFileChip(chip& c);
+    McuFileChip(McuGeneration& generation, chip& c);
     virtual ~McuFileChip() = default;
 
+    // The generation whose names and options the entry uses.
+    McuGeneration& Generation() const { return m_generation; }
     chip& GetChip() const { return m_chip; }
     const std::string& GetName() const { return m_name; }
     const std::string& GetReconfigInfoName() const { return m_reconfigInfoName; }
@@ -184,6 +188,7 @@ public:
     void BuildConfigData();
 
 private:
+    McuGeneration& m_generation;
     chip& m_chip;
     std::string m_name, m_reconfigInfoName, m_reconfigBufferName, m_clocksName, m_primaryConfigName;
     McuFileObjectSet<McuFileModule> m_modules;
@@ -193,7 +198,7 @@ private:
 
 class McuFileFunction {
 public:
-    explicit McuFileFunction(McuFunction& f);
+    McuFileFunction(McuGeneration& generation, McuFunction& f);
     virtual ~McuFileFunction() = default;
     McuFunction& GetFunction() const { return m_function; }
     const std::string& GetSourceName() const;
@@ -249,8 +254,12 @@ private:
 
 class McuFileCode {
 public:
-    McuFileCode();
+    explicit McuFileCode(McuGeneration& generation);
     virtual ~McuFileCode();
+    McuFileCode(const McuFileCode&) = delete;
+    McuFileCode& operator=(const McuFileCode&) = delete;
+
+    McuGeneration& Generation() const { return m_generation; }
 
     // Clear, then the entries of the present circuit. Throws KvError for two
     // chips of one name or two CAMs of one module key.
@@ -281,6 +290,7 @@ private:
     McuFileFunction* AddFileFunction(CAMg& cam, McuFunction& f);
     void AddCalledFunctions(McuFunction& f, CAMg& cam);
 
+    McuGeneration& m_generation;
     std::vector<std::unique_ptr<McuFileChip>> m_ownedChips;
     std::vector<std::unique_ptr<McuFileFunction>> m_ownedFunctions;
     std::vector<std::unique_ptr<McuFileModule>> m_ownedModules;
@@ -291,15 +301,14 @@ private:
     McuFileObjectSet<McuFileType> m_types;
 };
 
-// McuComponentDefinitions (Singleton): one structure definition text per
-// component type. The first text stored stays, unless a later one is wider
-// (a comparator of the second family needs 24 bits where the first family's
-// has 16): one structure then serves every comparator of the circuit.
+// McuComponentDefinitions (a generation's McuGeneration::components): one
+// structure definition text per component type. The first text stored stays, unless a later one is
+// wider (a comparator of the second family needs 24 bits where the first family's has 16): one
+// structure then serves every comparator of the circuit.
 class McuComponentDefinitions {
 public:
     virtual ~McuComponentDefinitions() = default;
     void Add(int type, const std::string& text, int width = 0);
-    void Clear() { m_texts.clear(); }
     // Every stored text followed by "\n", in ascending component type.
     std::string GetText() const;
     bool Has(int type) const { return m_texts.count(type) != 0; }

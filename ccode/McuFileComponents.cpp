@@ -5,14 +5,14 @@
 
 #include "ccode/McuApi.h"
 #include "ccode/McuFileCode.h"
+#include "ccode/McuGeneration.h"
 #include "ccode/McuNameChecker.h"
 #include "foundation/CFormat.h"
-#include "foundation/Singleton.h"
 
 namespace {
 
-std::string OutputName(const std::string& name) {
-    return Singleton<McuNameChecker>::Instance().GetName(name, 1);
+std::string OutputName(const McuNameChecker& names, const std::string& name) {
+    return names.GetName(name, 1);
 }
 
 std::string Separator(bool another) {
@@ -20,13 +20,14 @@ std::string Separator(bool another) {
 }
 
 // "typedef struct T", "{", the member lines, "} T;", an empty line.
-std::string StructText(const char* comment, const char* type, const std::string& members) {
-    const std::string t = OutputName(type);
+std::string StructText(const McuNameChecker& names, const char* comment, const char* type,
+                       const std::string& members) {
+    const std::string t = OutputName(names, type);
     return std::string(comment) + "\ntypedef struct " + t + "\n{\n" + members + "} " + t + ";\n\n";
 }
 
-std::string BankAndByteMembers() {
-    const std::string b = OutputName("Byte");
+std::string BankAndByteMembers(const McuNameChecker& names) {
+    const std::string b = OutputName(names, "Byte");
     return "   " + b + " bank;\n   " + b + " byteNum;\n";
 }
 
@@ -53,9 +54,9 @@ McuFileCapacitor::McuFileCapacitor(const std::string& name, int index, const Mcu
     : McuFileComponent(name, index), m_byteNum(static_cast<std::uint8_t>(r.bitAddress / 8)),
       m_bank(static_cast<std::uint8_t>(r.bank)) {}
 
-std::string McuFileCapacitor::TypeDefinition() {
-    return StructText("/* This is the data structure for a capacitor. */", "apiCapacitor",
-                      BankAndByteMembers());
+std::string McuFileCapacitor::TypeDefinition(const McuNameChecker& names) {
+    return StructText(names, "/* This is the data structure for a capacitor. */", "apiCapacitor",
+                      BankAndByteMembers(names));
 }
 
 std::string McuFileCapacitor::GetDataRow(bool another) const {
@@ -72,10 +73,10 @@ McuFileComparator::McuFileComparator(const std::string& name, int index,
     : McuFileComponent(name, index), m_byteNum(static_cast<std::uint8_t>(r.bitAddress / 8)),
       m_bank(static_cast<std::uint8_t>(r.bank)), m_valueBytes(r.width / 8), m_chip(chip) {}
 
-std::string McuFileComparator::TypeDefinition(int valueBytes) {
-    return StructText("/* This is the data structure for a comparator. */", "apiComparator",
-                      BankAndByteMembers() + (valueBytes == 3 ? "   long currentValue;\n"
-                                                              : "   short currentValue;\n"));
+std::string McuFileComparator::TypeDefinition(const McuNameChecker& names, int valueBytes) {
+    return StructText(names, "/* This is the data structure for a comparator. */", "apiComparator",
+                      BankAndByteMembers(names) + (valueBytes == 3 ? "   long currentValue;\n"
+                                                                   : "   short currentValue;\n"));
 }
 
 long McuFileComparator::GetValue() const {
@@ -110,18 +111,19 @@ McuFileSwitch::McuFileSwitch(const std::string& name, int index, const McuResour
     m_switchKind = r.kind >= 8 && r.kind <= 15 ? 1 : (r.kind == 24 || r.kind == 25) ? 2 : 0;
     static const char* const kSuffix[] = {"_USB", "_LSB", "_FB"};
     const std::string call = std::string("SwapSwitchChannels") + kSuffix[m_switchKind];
-    McuApi& api = Singleton<McuApi>::Instance();
+    McuGeneration& generation = chip.Generation();
+    McuApi& api = generation.api;
     if (api.HasCall(call)) {
         api.RequireCall(call);
-        m_swapFunction = OutputName(call);
+        m_swapFunction = OutputName(generation.names, call);
     } else {
         m_swapFunction = "<Not Found: " + call + ">";
     }
 }
 
-std::string McuFileSwitch::TypeDefinition() {
-    return StructText("/* This is the data structure for a switch. */", "apiSwitch",
-                      BankAndByteMembers() +
+std::string McuFileSwitch::TypeDefinition(const McuNameChecker& names) {
+    return StructText(names, "/* This is the data structure for a switch. */", "apiSwitch",
+                      BankAndByteMembers(names) +
                           "   short switchData; /* Controller, state, & clock data */\n"
                           "   void (*SwapChannels)(short*); /* The function that is used to swap "
                           "the channels */\n");
@@ -166,9 +168,10 @@ McuFileIOCell::McuFileIOCell(const std::string& name, int index, const McuFileCh
         }
 }
 
-std::string McuFileIOCell::TypeDefinition() {
-    const std::string b = OutputName("Byte");
-    return StructText("/* This structure contains all the information about the current state "
+std::string McuFileIOCell::TypeDefinition(const McuNameChecker& names) {
+    const std::string b = OutputName(names, "Byte");
+    return StructText(names,
+                      "/* This structure contains all the information about the current state "
                       "of an IOCell. */",
                       "apiIOCell",
                       "   " + b + " value1; /* Value of the first byte */\n   " + b +
@@ -197,14 +200,16 @@ void McuFileComponentSet::Add(std::unique_ptr<McuFileComponent> component) {
     if (at != m_components.end() && (*at)->GetIndex() == component->GetIndex())
         return;
     const McuFileComponent& added = **m_components.insert(at, std::move(component));
-    if (m_components.size() == 1)
-        Singleton<McuComponentDefinitions>::Instance().Add(m_type, added.GetTypeDefinition(),
-                                                           added.GetDefinitionWidth());
+    if (m_components.size() == 1) {
+        McuGeneration& generation = m_module.GetChip().Generation();
+        generation.components.Add(m_type, added.GetTypeDefinition(generation.names),
+                                  added.GetDefinitionWidth());
+    }
 }
 
 void McuFileComponentSet::Write(std::string& header, std::string& source) const {
     const std::string typeName = std::string("api") + McuComponentTypeName(m_type);
-    const std::string t = OutputName(typeName);
+    const std::string t = OutputName(m_module.GetChip().Generation().names, typeName);
     const std::string c = m_type == kCapacitor ? "const " : "";
     const std::string n = std::to_string(m_components.size());
     header += CFormat("extern %s%-15s ", c.c_str(), t.c_str()) + m_tableName + "[" + n + "];\n";

@@ -24,13 +24,15 @@
 #include "ccode/McuCircuitAccess.h"
 
 class McuFileChip;
+class McuNameChecker;
 class McuFileModule;
 
 class McuFileComponent {
 public:
     McuFileComponent(const std::string& name, int index) : m_name(name), m_index(index) {}
     virtual ~McuFileComponent() = default;
-    virtual std::string GetTypeDefinition() const = 0;
+    // The structure definition with the generation's names.
+    virtual std::string GetTypeDefinition(const McuNameChecker& names) const = 0;
     virtual std::string GetDataRow(bool another) const = 0;
     // The width the structure definition stands for (comparators: 16 or 24).
     virtual int GetDefinitionWidth() const { return 0; }
@@ -45,8 +47,10 @@ protected:
 class McuFileCapacitor : public McuFileComponent {
 public:
     McuFileCapacitor(const std::string& name, int index, const McuResourceLocation& r);
-    std::string GetTypeDefinition() const override { return TypeDefinition(); }
-    static std::string TypeDefinition();
+    std::string GetTypeDefinition(const McuNameChecker& names) const override {
+        return TypeDefinition(names);
+    }
+    static std::string TypeDefinition(const McuNameChecker& names);
     std::string GetDataRow(bool another) const override;
 
 private:
@@ -57,9 +61,11 @@ class McuFileComparator : public McuFileComponent {
 public:
     McuFileComparator(const std::string& name, int index, const McuResourceLocation& r,
                       const McuFileChip& chip);
-    std::string GetTypeDefinition() const override { return TypeDefinition(m_valueBytes); }
+    std::string GetTypeDefinition(const McuNameChecker& names) const override {
+        return TypeDefinition(names, m_valueBytes);
+    }
     // The structure with a 16-bit (2 value bytes) or a 24-bit (3) current value.
-    static std::string TypeDefinition(int valueBytes);
+    static std::string TypeDefinition(const McuNameChecker& names, int valueBytes);
     std::string GetDataRow(bool another) const override;
     int GetDefinitionWidth() const override { return m_valueBytes * 8; }
     // The value the configuration image holds (2 bytes: sign-extended).
@@ -75,8 +81,10 @@ class McuFileSwitch : public McuFileComponent {
 public:
     McuFileSwitch(const std::string& name, int index, const McuResourceLocation& r,
                   const McuFileChip& chip);
-    std::string GetTypeDefinition() const override { return TypeDefinition(); }
-    static std::string TypeDefinition();
+    std::string GetTypeDefinition(const McuNameChecker& names) const override {
+        return TypeDefinition(names);
+    }
+    static std::string TypeDefinition(const McuNameChecker& names);
     std::string GetDataRow(bool another) const override;
     std::uint16_t GetSwitchData() const;
     const std::string& GetSwapFunctionName() const { return m_swapFunction; }
@@ -93,8 +101,10 @@ class McuFileIOCell : public McuFileComponent {
 public:
     McuFileIOCell(const std::string& name, int index, const McuFileChip& chip,
                   const std::string& instanceName);
-    std::string GetTypeDefinition() const override { return TypeDefinition(); }
-    static std::string TypeDefinition();
+    std::string GetTypeDefinition(const McuNameChecker& names) const override {
+        return TypeDefinition(names);
+    }
+    static std::string TypeDefinition(const McuNameChecker& names);
     std::string GetDataRow(bool another) const override;
 
 private:

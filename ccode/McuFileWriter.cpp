@@ -6,6 +6,7 @@
 #include "ccode/McuFileCode.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFunction.h"
+#include "ccode/McuGeneration.h"
 #include "ccode/McuModFileMaker.h"
 #include "ccode/McuNameChecker.h"
 #include "circuit/chip.h"
@@ -53,6 +54,13 @@ void CheckOptions(const std::vector<McuFileChip*>& chips) {
 
 } // namespace
 
+McuFileWriter::McuFileWriter() = default;
+McuFileWriter::~McuFileWriter() = default;
+
+McuFileCode* McuFileWriter::GetFileCode() const {
+    return m_generation ? &m_generation->model : nullptr;
+}
+
 std::vector<std::string> McuFileWriter::OutputPaths() {
     const McuOutputFiles files = Options().GetOutputFiles();
     std::string folder = files.directory;
@@ -79,14 +87,11 @@ void McuFileWriter::Generate(std::string& apiHeader, std::string& apiSource, std
     for (const std::string* base : {&files.apiH, &files.apiC, &files.modH, &files.modC})
         CheckBaseName(*base);
 
-    Singleton<McuNameChecker>::Instance().Reset();
-    Singleton<McuComponentDefinitions>::Instance().Clear();
-    Singleton<McuApiDependencyManager>::Instance().Clear();
-    Singleton<McuApiDataTypes>::Instance().ClearRequired();
-    Singleton<McuApiEnumerations>::Instance().ClearRequired();
-
-    McuFileCode& model = Singleton<McuFileCode>::Instance();
-    m_fileCode = &model;
+    // A new generation: nothing of the last one is left.
+    m_generation.reset();
+    m_generation = std::make_unique<McuGeneration>(Options());
+    McuGeneration& g = *m_generation;
+    McuFileCode& model = g.model;
     model.Build();
 
     std::vector<McuFileChip*> chips(model.GetChips().begin(), model.GetChips().end());
@@ -105,14 +110,13 @@ void McuFileWriter::Generate(std::string& apiHeader, std::string& apiSource, std
         Options().GetClocksOn(c->GetChip());
     }
 
-    McuApi& api = Singleton<McuApi>::Instance();
-    api.ClearRequired();
+    McuApi& api = g.api;
     for (McuFileFunction* f : model.GetFunctions())
-        f->GetFunction().CollectApiCalls();
+        f->GetFunction().CollectApiCalls(api);
     CheckOptions(chips);
 
-    Singleton<McuApiDataTypes>::Instance().RegisterNames();
-    Singleton<McuApiEnumerations>::Instance().RegisterNames();
+    g.dataTypes.RegisterNames();
+    g.enumerations.RegisterNames();
     api.RegisterDataNames();
     api.RegisterCallNames();
 
@@ -126,10 +130,10 @@ void McuFileWriter::Generate(std::string& apiHeader, std::string& apiSource, std
     api.ExpandCalls();
     api.CollectDependencies();
     for (McuFileFunction* f : model.GetFunctions())
-        f->GetFunction().PrepareOutput(*f->GetType());
+        f->GetFunction().PrepareOutput(g, *f->GetType());
 
-    McuApiFileMaker apiMaker(model);
-    McuModFileMaker modMaker(model);
+    McuApiFileMaker apiMaker(g);
+    McuModFileMaker modMaker(g);
     apiMaker.Write(files.apiH, files.apiC);
     modMaker.Write(files.modH, files.modC, files.apiH);
     apiMaker.GetText(apiHeader, apiSource);

@@ -4,12 +4,14 @@
 // and writes them as four files: output folder + base name + ".h"/".c"
 // (defaults ApiCode.h, ApiCode.c, CAMCode.h, CAMCode.c).
 //
-// A generation (Generate) resets the generator's singletons (names, component
-// definitions, dependencies, required types, enumerations and calls),
-// rebuilds the file model, routes every chip and builds its configuration
-// stream, collects what the CAM functions need, expands the template library,
-// prepares the functions' texts and runs the two file makers. The same circuit
-// and options always give the same texts.
+// A generation (Generate) makes a new McuGeneration (names, component
+// definitions, dependencies, required types, enumerations and calls, the
+// template library and the file model), builds the file model, routes every
+// chip and builds its configuration stream, collects what the CAM functions
+// need, expands the template library, prepares the functions' texts and runs
+// the two file makers over it. The writer keeps the last generation (the host
+// project writers read its model and names). The same circuit and options
+// always give the same texts.
 //
 // Failures: bad options or names (a base name with a folder or "..", two equal
 // paths, a reconfiguration buffer below 8 bytes, an unknown CRC mode), two
@@ -19,12 +21,14 @@
 // were written (WriteFilesAtomically); the result names the file that failed.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "circuit/ChipRouting.h"
 
 class McuFileCode;
+class McuGeneration;
 
 struct McuGeneratedTexts {
     std::string apiHeader, apiSource, camHeader, camSource;
@@ -39,8 +43,8 @@ struct McuGenerationResult {
 
 class McuFileWriter {
 public:
-    McuFileWriter() = default;
-    virtual ~McuFileWriter() = default;
+    McuFileWriter();
+    virtual ~McuFileWriter();
 
     // The routers and the chips' modules used to route every chip before its
     // configuration data is built (chip::RouteChip). Without them the program's
@@ -62,7 +66,9 @@ public:
     // tells the user how it went (message boxes through the MessageSink).
     McuGenerationResult OnGenerate();
 
-    McuFileCode* GetFileCode() const { return m_fileCode; }
+    // The last generation and its file model (null before the first).
+    McuGeneration* GetGeneration() const { return m_generation.get(); }
+    McuFileCode* GetFileCode() const;
     // The routing failures of the last generation.
     const std::vector<std::string>& GetWarnings() const { return m_warnings; }
 
@@ -71,7 +77,7 @@ public:
     static std::vector<std::string> OutputPaths();
 
 private:
-    McuFileCode* m_fileCode = nullptr;
+    std::unique_ptr<McuGeneration> m_generation;
     RoutingServices m_routing;
     std::vector<std::string> m_warnings;
 };

@@ -9,6 +9,7 @@
 #include "ccode/McuApiTypes.h"
 #include "ccode/McuFileCode.h"
 #include "ccode/McuFunctionBank.h"
+#include "ccode/McuGeneration.h"
 #include "ccode/McuNameChecker.h"
 #include "ccode/McuTokens.h"
 #include "foundation/Singleton.h"
@@ -108,8 +109,7 @@ McuFunction::McuFunction(const McuMethod& method, const std::string& description
     : m_method(method), m_description(description), m_body(body), m_outputName(method.GetName()),
       m_group(group) {}
 
-void McuFunction::CollectApiCalls() {
-    McuApi& api = Singleton<McuApi>::Instance();
+void McuFunction::CollectApiCalls(McuApi& api) {
     m_usesClockApi = false;
     for (std::size_t at = FindToken(m_body, "ApiCall::"); at != std::string::npos;
          at = FindToken(m_body, "ApiCall::", at + 1)) {
@@ -181,56 +181,55 @@ void ExpandCallTokens(
 
 } // namespace
 
-void McuFunction::ExpandApiCalls(std::string& text) {
-    McuApi& api = Singleton<McuApi>::Instance();
-    ExpandCallTokens(
-        text, "ApiCall::", [&](const std::string& name) -> std::optional<CallExpansion> {
-            const McuApiCall* call = api.FindCall(name).call;
-            if (!call)
-                return std::nullopt;
-            if (call->HasDependency(kCoreClockAPI))
-                m_usesClockApi = true;
-            CallExpansion e{Singleton<McuNameChecker>::Instance().GetName(name, 1), ""};
-            if (call->GetProperties().Has(McuApiProperties::kCAMInstanceFunction))
-                e.inserted = "cam, ";
-            return e;
-        });
+void McuFunction::ExpandApiCalls(McuGeneration& generation, std::string& text) {
+    McuApi& api = generation.api;
+    ExpandCallTokens(text,
+                     "ApiCall::", [&](const std::string& name) -> std::optional<CallExpansion> {
+                         const McuApiCall* call = api.FindCall(name).call;
+                         if (!call)
+                             return std::nullopt;
+                         if (call->HasDependency(kCoreClockAPI))
+                             m_usesClockApi = true;
+                         CallExpansion e{generation.names.GetName(name, 1), ""};
+                         if (call->GetProperties().Has(McuApiProperties::kCAMInstanceFunction))
+                             e.inserted = "cam, ";
+                         return e;
+                     });
 }
 
-void McuFunction::ExpandInternalCalls(std::string& text) const {
+void McuFunction::ExpandInternalCalls(const McuNameChecker& names, std::string& text) const {
     McuFunctionBank& bank = Singleton<McuFunctionBank>::Instance();
     ExpandCallTokens(
         text, "InternalCall::", [&](const std::string& name) -> std::optional<CallExpansion> {
             const McuFunction* f = bank.Find(m_group, name);
             if (!f)
                 return std::nullopt;
-            return CallExpansion{
-                Singleton<McuNameChecker>::Instance().GetName(f->GetOutputName(), 0),
-                f->GetParameterCount() > 0 ? "cam, " : "cam"};
+            return CallExpansion{names.GetName(f->GetOutputName(), 0),
+                                 f->GetParameterCount() > 0 ? "cam, " : "cam"};
         });
 }
 
-std::string McuFunction::Translate(std::string text, const McuFileType& type) {
-    ExpandApiCalls(text);
-    ExpandInternalCalls(text);
+std::string McuFunction::Translate(McuGeneration& generation, std::string text,
+                                   const McuFileType& type) {
+    ExpandApiCalls(generation, text);
+    ExpandInternalCalls(generation.names, text);
     ReplaceTokens(text, "Component::", [&](const std::string& name) -> std::optional<std::string> {
         return type.GetComponentName(name);
     });
-    Singleton<McuApiDataTypes>::Instance().ExpandTokens(text);
-    Singleton<McuApiEnumerations>::Instance().ExpandTokens(text);
+    generation.dataTypes.ExpandTokens(text);
+    generation.enumerations.ExpandTokens(text);
     return text;
 }
 
-void McuFunction::PrepareOutput(const McuFileType& type) {
-    m_outputDescription = Translate(m_description, type);
-    std::string declaration = GetReturnType() + " " +
-                              Singleton<McuNameChecker>::Instance().GetName(m_outputName, 0) +
-                              "(DataType::CAM cam";
+void McuFunction::PrepareOutput(McuGeneration& generation, const McuFileType& type) {
+    m_outputDescription = Translate(generation, m_description, type);
+    std::string declaration =
+        GetReturnType() + " " + generation.names.GetName(m_outputName, 0) + "(DataType::CAM cam";
     for (const McuMethod::Parameter& p : m_method.GetParameters())
         declaration += ", " + p.type + " " + p.name;
     declaration += ")";
-    m_declaration = Translate(declaration, type);
-    const std::string body = Translate(m_body, type);
+    m_declaration = Translate(generation, declaration, type);
+    const std::string body = Translate(generation, m_body, type);
     m_bodyLines = SplitCodeLines(body);
     // Every CAM function takes the instance; a body that does not use it says
     // so, or a compiler warns of an unused parameter.

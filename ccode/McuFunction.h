@@ -24,7 +24,10 @@
 #include <string>
 #include <vector>
 
+class McuApi;
 class McuFileType;
+class McuGeneration;
+class McuNameChecker;
 
 class McuMethod {
 public:
@@ -80,21 +83,23 @@ public:
     const std::set<std::string>& GetComponents() const { return m_components; }
     bool UsesClockApi() const { return m_usesClockApi; }
 
-    // Marks every library call named in the body as required by a CAM, and
-    // notes whether one of them needs the clock tables (UsesClockApi).
-    void CollectApiCalls();
+    // Marks every library call named in the body as required by a CAM (in the
+    // generation's library), and notes whether one of them needs the clock
+    // tables (UsesClockApi).
+    void CollectApiCalls(McuApi& api);
     // The functions of the same group that the body calls (once in its life).
     void CollectInternalCalls();
     // The names after "Component::" (once in its life).
     void CollectComponents();
-    // Output description, declaration and body lines, translated.
-    void PrepareOutput(const McuFileType& type);
+    // Output description, declaration and body lines, translated with the
+    // generation's names.
+    void PrepareOutput(McuGeneration& generation, const McuFileType& type);
     // One text translated: library calls, internal calls, components, types, enumerations.
-    std::string Translate(std::string text, const McuFileType& type);
+    std::string Translate(McuGeneration& generation, std::string text, const McuFileType& type);
 
 private:
-    void ExpandApiCalls(std::string& text);
-    void ExpandInternalCalls(std::string& text) const;
+    void ExpandApiCalls(McuGeneration& generation, std::string& text);
+    void ExpandInternalCalls(const McuNameChecker& names, std::string& text) const;
 
     std::vector<std::string> m_bodyLines;
     McuMethod m_method;

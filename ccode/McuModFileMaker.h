@@ -19,10 +19,12 @@
 #include <string>
 
 #include "ccode/McuFileCode.h"
+#include "ccode/McuGeneration.h"
 
 class McuModFileMaker {
 public:
-    explicit McuModFileMaker(McuFileCode& model) : m_model(&model) {}
+    // The CAM-functions files of the generation's model.
+    explicit McuModFileMaker(McuGeneration& generation) : m_model(&generation.model) {}
     virtual ~McuModFileMaker() = default;
 
     // camHeader, camSource, apiHeader: base names without extension.

@@ -2,14 +2,6 @@
 
 #include <cctype>
 
-#include "ccode/McuFileCodeOptions.h"
-#include "foundation/Singleton.h"
-
-void McuNameChecker::Reset() {
-    const McuFileCodeOptions& o = Singleton<McuFileCodeOptions>::Instance();
-    Reset(o.GetPrefix(), o.GetTruncate() ? o.GetTruncateCount() : -1);
-}
-
 void McuNameChecker::Reset(const std::string& prefix, int truncationLength) {
     m_prefix = prefix;
     m_truncation = truncationLength < 0 ? -1 : truncationLength;
@@ -59,10 +51,6 @@ std::string McuNameChecker::MakeValid(const std::string& text) {
 std::string McuNameChecker::MakeIdentifier(const std::string& name) {
     std::string id = MakeValid(name);
     return id.empty() ? "Name_" + std::to_string(++m_emptyNameCounter) : id;
-}
-
-std::string McuMakeCIdentifier(const std::string& name) {
-    return Singleton<McuNameChecker>::Instance().MakeIdentifier(name);
 }
 
 std::string McuNameChecker::MakeOutputName(const std::string& name, int kind, bool makeValid) {

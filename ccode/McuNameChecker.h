@@ -1,6 +1,7 @@
-// McuNameChecker: the one registry of identifiers in generated C code
-// (Singleton<McuNameChecker>). Every writer registers the names it emits and
-// asks for the output name of a library name.
+// McuNameChecker: the registry of identifiers in one generated C text (a
+// generation's, McuGeneration::names; the state-driven writer keeps its own).
+// Every writer registers the names it emits and asks for the output name of a
+// library name.
 //
 // A registered name is the prefix followed by the library name, under a kind
 // that keeps name spaces apart: 0 the CAM functions, 1 the library's types,
@@ -10,11 +11,11 @@
 //
 // MakeOutputName (library name, kind, make valid):
 //   1. candidate = prefix + name; the key is (candidate, kind)
-//   2. make valid (McuMakeCIdentifier): blanks become "_", "!" "@" "$" "*" "+"
+//   2. make valid (MakeValid): blanks become "_", "!" "@" "$" "*" "+"
 //      "\" become "l" "a" "S" "x" "t" "_", every other character that is not a
 //      letter, digit or "_" is dropped, then "_" goes before a leading digit
 //      ("-1x" gives "_1x"); nothing left gives "Name_%d" (a counter of this
-//      registry, reset by Reset, so once per generation)
+//      registry, so once per generation)
 //   3. truncation on: cut to the truncation length
 //   4. while taken: base + "_%d" (i = 1, 2, ...), with truncation the suffix
 //      replacing the base's last characters so that the length stays
@@ -32,12 +33,14 @@
 class McuNameChecker {
 public:
     McuNameChecker() = default;
+    // An empty registry with the prefix and truncation (truncationLength < 0:
+    // no truncation; the C code options give -1 when truncation is off).
+    McuNameChecker(const std::string& prefix, int truncationLength) {
+        Reset(prefix, truncationLength);
+    }
     virtual ~McuNameChecker() = default;
 
-    // Prefix and truncation from the C code options (truncation length -1 when
-    // truncation is off); empties the registry.
-    void Reset();
-    // The same with given settings (truncationLength < 0: no truncation).
+    // Empties the registry and takes the settings as the constructor does.
     void Reset(const std::string& prefix, int truncationLength);
 
     std::string MakeOutputName(const std::string& name, int kind, bool makeValid);
@@ -58,7 +61,3 @@ private:
     std::set<std::string> m_used;
     int m_emptyNameCounter = 0;
 };
-
-// A name as a C identifier (step 2 above), through the one name checker: the
-// generator, the option pages and the host project writers use it.
-std::string McuMakeCIdentifier(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "ccode/McuApiTextHelpers.h"
 #include "ccode/McuApiTypes.h"
+#include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFileFormatter.h"
 #include "ccode/McuNameChecker.h"
 #include "foundation/CFormat.h"
@@ -49,8 +50,7 @@ std::string WithCrLf(const std::string& text) {
 
 std::string StateDrivenCCodeWriter::N(const std::string& name) const {
     auto it = m_fixed.find(name);
-    return it != m_fixed.end() ? it->second
-                               : Singleton<McuNameChecker>::Instance().GetName(name, kNameKind);
+    return it != m_fixed.end() ? it->second : m_names.GetName(name, kNameKind);
 }
 
 std::string StateDrivenCCodeWriter::Folder() const {
@@ -73,11 +73,11 @@ bool StateDrivenCCodeWriter::AnyOutputFileExists() const {
 }
 
 void StateDrivenCCodeWriter::RegisterNames() {
-    McuNameChecker& names = Singleton<McuNameChecker>::Instance();
-    names.Reset();
+    const McuFileCodeOptions& o = Singleton<McuFileCodeOptions>::Instance();
+    m_names = McuNameChecker(o.GetPrefix(), o.GetTruncate() ? o.GetTruncateCount() : -1);
     m_fixed.clear();
     for (const char* name : kFixedNames)
-        m_fixed[name] = names.MakeOutputName(name, kNameKind, true);
+        m_fixed[name] = m_names.MakeOutputName(name, kNameKind, true);
 }
 
 bool StateDrivenCCodeWriter::Generate() {
@@ -93,7 +93,7 @@ bool StateDrivenCCodeWriter::Generate() {
         m_header += "#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
         RegisterNames();
         WriteTypes();
-        McuNameChecker& names = Singleton<McuNameChecker>::Instance();
+        McuNameChecker& names = m_names;
         for (const StateDrivenBlock& b : m_job.blocks) {
             Block block;
             block.label = b.label;

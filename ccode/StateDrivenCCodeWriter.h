@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "ccode/McuNameChecker.h"
 #include "configdata/StateDrivenGeneration.h"
 
 class StateDrivenCCodeWriter : public StateDrivenWriter {
@@ -75,6 +76,7 @@ private:
     std::string Folder() const;
 
     const StateDrivenCCodeJob& m_job;
+    McuNameChecker m_names;                     // this writer's own, made anew by every Generate
     std::map<std::string, std::string> m_fixed; // output names of the fixed names
     std::string m_header;
     std::string m_source;

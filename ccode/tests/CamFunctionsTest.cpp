@@ -102,23 +102,23 @@ TEST_F(McuTest, FunctionTexts) {
     EXPECT_EQ(main->GetInternalCall(1)->GetName(), "Worker");
     main->CollectComponents();
     EXPECT_EQ(main->GetComponents(), (std::set<std::string>{"Cf", "Cin", "Missing"}));
-    main->CollectApiCalls();
-    EXPECT_TRUE(Singleton<McuApi>::Instance().IsRequiredByCam("SetCapValue"));
-    EXPECT_TRUE(Singleton<McuApi>::Instance().IsRequiredByCam("Unknown"));
+    main->CollectApiCalls(Generation().api);
+    EXPECT_TRUE(Generation().api.IsRequiredByCam("SetCapValue"));
+    EXPECT_TRUE(Generation().api.IsRequiredByCam("Unknown"));
     EXPECT_FALSE(main->UsesClockApi());
 
     // The names a generation registers.
-    McuNameChecker& names = Singleton<McuNameChecker>::Instance();
+    McuNameChecker& names = Generation().names;
     names.Reset("kv_", -1);
     for (const char* f : {"Helper", "Worker", "Main", "NoCam"})
         names.MakeOutputName(f, 0, true);
-    Singleton<McuApiDataTypes>::Instance().RegisterNames();
-    Singleton<McuApiEnumerations>::Instance().RegisterNames();
-    Singleton<McuApi>::Instance().RegisterDataNames();
-    Singleton<McuApi>::Instance().RegisterCallNames();
+    Generation().dataTypes.RegisterNames();
+    Generation().enumerations.RegisterNames();
+    Generation().api.RegisterDataNames();
+    Generation().api.RegisterCallNames();
     // A type whose component map is empty: every component is not found.
-    McuFileType type("Lib\\Type");
-    main->PrepareOutput(type);
+    McuFileType type(Generation(), "Lib\\Type");
+    main->PrepareOutput(Generation(), type);
     EXPECT_EQ(main->GetDeclaration(), "void kv_Main(kv_CAM cam, kv_Byte v)");
     const std::vector<std::string> body = main->GetBodyLines();
     ASSERT_EQ(body.size(), 10u);
@@ -135,7 +135,7 @@ TEST_F(McuTest, FunctionTexts) {
 
     // A body that does not use the CAM says so.
     McuFunction* noCam = Bank().Find("Lib_Type", "NoCam");
-    noCam->PrepareOutput(type);
+    noCam->PrepareOutput(Generation(), type);
     EXPECT_EQ(noCam->GetBodyLines(), (std::vector<std::string>{"(void) cam;", "x();"}));
     EXPECT_EQ(noCam->GetDeclaration(), "void kv_NoCam(kv_CAM cam)");
 }

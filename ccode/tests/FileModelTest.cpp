@@ -14,10 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-McuFileCode& Model() {
-    return Singleton<McuFileCode>::Instance();
-}
-
 std::vector<std::string> Keys(const McuFileObjectSet<McuFileModule>& modules) {
     std::vector<std::string> keys;
     for (McuFileModule* m : modules)
@@ -35,7 +31,7 @@ void Disable(CAMg* cam, const std::string& variable, const std::string& function
 
 TEST_F(McuExampleTest, ModelOfTheExample) {
     BuildExample();
-    Singleton<McuNameChecker>::Instance().Reset();
+    NewGeneration();
     Model().Build();
     // Every chip; modules only on dynamic chips with an enabled function.
     EXPECT_EQ(Model().GetChips().Size(), 3u);
@@ -68,7 +64,7 @@ TEST_F(McuExampleTest, ModelOfTheExample) {
 }
 
 TEST_F(McuTest, ModelEdges) {
-    Singleton<McuNameChecker>::Instance().Reset();
+    NewGeneration();
     Model().Build();
     EXPECT_TRUE(Model().GetChips().IsEmpty()); // no chips: an empty model
 
@@ -109,7 +105,7 @@ TEST_F(McuTest, NamesThatCannotBeTold) {
     chip* a = AddChip(0, "A", 1);
     chip* b = AddChip(0, "B", 2);
     b->SetName("A"); // two chips of one name
-    Singleton<McuNameChecker>::Instance().Reset();
+    NewGeneration();
     EXPECT_THROW(Model().Build(), KvError);
     b->SetName("A_X");
     AddCam("CCodeGain.cam", "X_G", a);
@@ -132,7 +128,7 @@ TEST_F(McuTest, ComponentRows) {
     img.At(6, 3) = 0x5A;
     images[a->GetObjectId()] = img;
     images[b->GetObjectId()] = img;
-    McuFileChip chipA(*a), chipB(*b);
+    McuFileChip chipA(Generation(), *a), chipB(Generation(), *b);
     chipA.BuildConfigData();
     McuFileComparator narrow("Comp", 0, {26, 3, 32, 16, ""}, chipA);
     EXPECT_EQ(narrow.GetValue(), static_cast<std::int16_t>(0x9234));
@@ -142,13 +138,17 @@ TEST_F(McuTest, ComponentRows) {
     McuFileComparator wide("Comp", 0, {26, 3, 32, 24, ""}, chipA);
     EXPECT_NE(wide.GetDataRow(true).find("      0x009234,/* currentValue */\n   },\n"),
               std::string::npos);
-    EXPECT_NE(wide.GetTypeDefinition().find("   long currentValue;\n"), std::string::npos);
-    EXPECT_NE(narrow.GetTypeDefinition().find("   short currentValue;\n"), std::string::npos);
+    EXPECT_NE(wide.GetTypeDefinition(Generation().names).find("   long currentValue;\n"),
+              std::string::npos);
+    EXPECT_NE(narrow.GetTypeDefinition(Generation().names).find("   short currentValue;\n"),
+              std::string::npos);
     // The wider comparator structure serves all.
     McuComponentDefinitions defs;
-    defs.Add(kComparator, narrow.GetTypeDefinition(), narrow.GetDefinitionWidth());
-    defs.Add(kComparator, wide.GetTypeDefinition(), wide.GetDefinitionWidth());
-    defs.Add(kComparator, narrow.GetTypeDefinition(), narrow.GetDefinitionWidth());
+    defs.Add(kComparator, narrow.GetTypeDefinition(Generation().names),
+             narrow.GetDefinitionWidth());
+    defs.Add(kComparator, wide.GetTypeDefinition(Generation().names), wide.GetDefinitionWidth());
+    defs.Add(kComparator, narrow.GetTypeDefinition(Generation().names),
+             narrow.GetDefinitionWidth());
     EXPECT_NE(defs.GetText().find("long currentValue"), std::string::npos);
 
     // Switch data: bits 6-15 of the image word, 8 for a feedback switch, 4 for
@@ -164,13 +164,13 @@ TEST_F(McuTest, ComponentRows) {
         {24, "closedSwap1", 0x5AC0 + 8 + 4 + 3, "SwapSwitchChannels_FB"},
         {25, "ClosedSwap1", 0x5AC0 + 8 + 3, "SwapSwitchChannels_FB"},
     };
-    Singleton<McuNameChecker>::Instance().Reset();
-    Singleton<McuApi>::Instance().RegisterCallNames();
+    Generation().names.Reset(Options().GetPrefix(), -1);
+    Generation().api.RegisterCallNames();
     for (const Case& c : cases) {
         McuFileSwitch sw("S", 0, {c.kind, 6, 16, 16, c.phase}, chipA);
         EXPECT_EQ(sw.GetSwitchData(), c.data) << c.kind << c.phase;
         EXPECT_EQ(sw.GetSwapFunctionName(), "kv_" + c.swap);
-        EXPECT_TRUE(Singleton<McuApi>::Instance().IsRequiredByCam(c.swap));
+        EXPECT_TRUE(Generation().api.IsRequiredByCam(c.swap));
     }
     // IO cells by instance name; an unknown name gives zeros.
     img.At(1, 22) = 0x66;

@@ -92,6 +92,40 @@ TEST_F(McuExampleTest, GoldenFiles) {
     ExpectTheSameUnderADecimalCommaLocale(writer, t);
 }
 
+// A generation owns what it makes: one made after another with other options
+// gives the texts that a first generation with those options gives, and the
+// generation a writer keeps is left as it was by another writer's.
+TEST_F(McuExampleTest, EveryGenerationStartsAfresh) {
+    BuildExample();
+    McuFileWriter first;
+    const McuGeneratedTexts kv = first.Generate();
+    McuGeneration* kept = first.GetGeneration();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(first.GetFileCode(), &kept->model);
+    EXPECT_EQ(kept->names.GetName("ChipA", 3), "kv_ChipA");
+    EXPECT_TRUE(kept->api.IsRequiredByCam("SetCapValue"));
+
+    Options().SetPrefix("ab_");
+    McuFileWriter other;
+    const McuGeneratedTexts ab = other.Generate();
+    EXPECT_EQ(kept->names.GetName("ChipA", 3), "kv_ChipA") << "another writer's generation";
+    EXPECT_EQ(other.GetGeneration()->names.GetName("ChipA", 3), "ab_ChipA");
+    EXPECT_EQ(ab.apiHeader.find("kv_"), std::string::npos);
+    EXPECT_EQ(ab.camSource.find("kv_"), std::string::npos);
+
+    const McuGeneratedTexts again = first.Generate();
+    EXPECT_EQ(again.apiHeader, ab.apiHeader);
+    EXPECT_EQ(again.apiSource, ab.apiSource);
+    EXPECT_EQ(again.camHeader, ab.camHeader);
+    EXPECT_EQ(again.camSource, ab.camSource);
+    Options().SetPrefix("kv_");
+    const McuGeneratedTexts back = first.Generate();
+    EXPECT_EQ(back.apiHeader, kv.apiHeader);
+    EXPECT_EQ(back.apiSource, kv.apiSource);
+    EXPECT_EQ(back.camHeader, kv.camHeader);
+    EXPECT_EQ(back.camSource, kv.camSource);
+}
+
 TEST_F(McuExampleTest, GoldenFilesWithEveryTable) {
     BuildExample();
     Options().SetCrc16Mode(kCrc16SpeedOptimized);

@@ -164,14 +164,14 @@ TEST(McuNameChecker, OutputNames) {
     bare.Reset("", -1);
     EXPECT_EQ(bare.MakeOutputName("%%", 1, true), "Name_1"); // counted again per generation
 
-    // The free form shares the program's name checker and its count.
-    Singleton<McuNameChecker>::Instance().Reset("", -1);
-    EXPECT_EQ(McuMakeCIdentifier("My Chip 1!"), "My_Chip_1l");
-    EXPECT_EQ(McuMakeCIdentifier("+5V"), "t5V");
-    EXPECT_EQ(McuMakeCIdentifier("%%%"), "Name_1");
-    EXPECT_EQ(McuMakeCIdentifier("%"), "Name_2");
-    Singleton<McuNameChecker>::Instance().Reset("", -1);
-    EXPECT_EQ(McuMakeCIdentifier("%"), "Name_1");
+    // The identifier form shares the registry's count.
+    McuNameChecker registry("", -1);
+    EXPECT_EQ(registry.MakeIdentifier("My Chip 1!"), "My_Chip_1l");
+    EXPECT_EQ(registry.MakeIdentifier("+5V"), "t5V");
+    EXPECT_EQ(registry.MakeIdentifier("%%%"), "Name_1");
+    EXPECT_EQ(registry.MakeIdentifier("%"), "Name_2");
+    registry.Reset("", -1);
+    EXPECT_EQ(registry.MakeIdentifier("%"), "Name_1");
 
     // A prefix with a character that make-valid drops: the key keeps it.
     McuNameChecker hyphen;
@@ -200,13 +200,14 @@ TEST(McuNameChecker, Truncation) {
     // Truncation off: no name is cut, whatever the length setting.
     Singleton<McuFileCodeOptions>::Reset();
     Singleton<McuFileCodeOptions>::Instance().SetTruncateCount(4);
-    McuNameChecker fromOptions;
-    fromOptions.Reset();
-    EXPECT_EQ(fromOptions.GetTruncationLength(), -1);
-    EXPECT_EQ(fromOptions.MakeOutputName("LongName", 1, true), "kv_LongName");
+    {
+        McuGeneration off(Singleton<McuFileCodeOptions>::Instance());
+        EXPECT_EQ(off.names.GetTruncationLength(), -1);
+        EXPECT_EQ(off.names.MakeOutputName("LongName", 1, true), "kv_LongName");
+    }
     Singleton<McuFileCodeOptions>::Instance().SetTruncate(true);
-    fromOptions.Reset();
-    EXPECT_EQ(fromOptions.GetTruncationLength(), 4);
-    EXPECT_EQ(fromOptions.MakeOutputName("LongName", 1, true), "kv_L");
+    McuGeneration on(Singleton<McuFileCodeOptions>::Instance());
+    EXPECT_EQ(on.names.GetTruncationLength(), 4);
+    EXPECT_EQ(on.names.MakeOutputName("LongName", 1, true), "kv_L");
     Singleton<McuFileCodeOptions>::Reset();
 }

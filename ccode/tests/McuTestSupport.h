@@ -23,6 +23,7 @@
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFileFormatter.h"
 #include "ccode/McuFunctionBank.h"
+#include "ccode/McuGeneration.h"
 #include "ccode/McuNameChecker.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipManager.h"
@@ -89,26 +90,33 @@ protected:
             return it == lowerBanks.end() ? -1 : it->second;
         };
     }
-    void TearDown() override { Clean(); }
+    void TearDown() override {
+        generation.reset();
+        Clean();
+    }
 
     static void Clean() {
         Singleton<CAMManager>::Instance().RemoveAll();
         Singleton<ChipManager>::Instance().DeleteAllChips();
         ResetObjectRegistry();
-        Singleton<McuFileCode>::Reset();
         Singleton<McuFunctionBank>::Reset();
         Singleton<McuFileCodeOptions>::Reset();
-        Singleton<McuNameChecker>::Reset();
         Singleton<McuCodeEnvironment>::Reset();
         Singleton<McuFileHeaderEnvironment>::Reset();
         Singleton<ConfigDataEnvironment>::Reset();
         Singleton<McuCircuitAccess>::Reset();
-        Singleton<McuComponentDefinitions>::Reset();
-        Singleton<McuApiDependencyManager>::Reset();
-        Singleton<McuApiDataTypes>::Reset();
-        Singleton<McuApiEnumerations>::Reset();
-        Singleton<McuApi>::Reset();
     }
+
+    // The test's generation over the options as they are when it is first
+    // asked for; NewGeneration starts another (as the next generation would).
+    McuGeneration& Generation() {
+        if (!generation)
+            generation = std::make_unique<McuGeneration>(Options());
+        return *generation;
+    }
+    void NewGeneration() { generation.reset(); }
+    McuFileCode& Model() { return Generation().model; }
+    McuApi& Api() { return Generation().api; }
 
     static chip* AddChip(int type, const std::string& name, int address1) {
         chip* c = Singleton<ChipManager>::Instance().AddChip(
@@ -134,6 +142,7 @@ protected:
 
     static McuFileCodeOptions& Options() { return Singleton<McuFileCodeOptions>::Instance(); }
 
+    std::unique_ptr<McuGeneration> generation;
     std::map<int, ConfigRamImage> images; // by chip id
     std::map<std::pair<std::string, std::string>, McuResourceLocation>
         resources;                         // (instance, name)

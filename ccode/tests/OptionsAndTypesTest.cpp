@@ -55,8 +55,8 @@ TEST_F(McuTest, PerChipOptions) {
 }
 
 TEST_F(McuTest, TypedefBlock) {
-    Singleton<McuNameChecker>::Instance().Reset("kv_", -1);
-    McuApiDataTypes& types = Singleton<McuApiDataTypes>::Instance();
+    Generation().names.Reset("kv_", -1);
+    McuApiDataTypes& types = Generation().dataTypes;
     types.RegisterNames();
     std::string out;
     types.WriteTypedefs(out);
@@ -69,19 +69,19 @@ TEST_F(McuTest, TypedefBlock) {
                    "#ifndef kv_Byte_DEFINED\n#define kv_Byte_DEFINED\n"
                    "typedef unsigned char        kv_Byte;\n#endif\n"
                    "typedef kv_Byte              kv_Bool;\n\n");
-    types.ClearRequired();
-    types.MarkRequired("Chip");
-    EXPECT_TRUE(types.IsRequired("Byte"));
-    EXPECT_FALSE(types.IsRequired("Fixed"));
+    McuApiDataTypes fresh(Generation().names);
+    fresh.MarkRequired("Chip");
+    EXPECT_TRUE(fresh.IsRequired("Byte"));
+    EXPECT_FALSE(fresh.IsRequired("Fixed"));
 }
 
 TEST_F(McuTest, EnumerationBlocks) {
-    Singleton<McuNameChecker>::Instance().Reset("kv_", -1);
-    McuApiEnumerations& e = Singleton<McuApiEnumerations>::Instance();
+    Generation().names.Reset("kv_", -1);
+    McuApiEnumerations& e = Generation().enumerations;
     e.RegisterNames();
     EXPECT_EQ(McuApiEnumerations::Table().size(), 15u);
     std::string out;
-    McuApiEnumerations::WriteEnumeration(*McuApiEnumerations::Find("IOMuxPad"), out);
+    e.WriteEnumeration(*McuApiEnumerations::Find("IOMuxPad"), out);
     EXPECT_EQ(out, "/* Enumerated type representing IOMuxPad */\n"
                    "typedef enum kv_IOMuxPad\n{\n"
                    "   kv_IOMuxPad_InputA               = 0x01, /* InputA          */\n"
@@ -90,14 +90,14 @@ TEST_F(McuTest, EnumerationBlocks) {
                    "   kv_IOMuxPad_InputD               = 0x08  /* InputD          */\n"
                    "} kv_IOMuxPad;\n\n");
     out.clear();
-    McuApiEnumerations::WriteEnumeration(*McuApiEnumerations::Find("CabBankType"), out);
+    e.WriteEnumeration(*McuApiEnumerations::Find("CabBankType"), out);
     EXPECT_EQ(out, "/* Enumerated type representing CabBankType */\n"
                    "typedef enum kv_CabBankType\n{\n"
                    "   kv_CabBankType_Upper,                    /* Upper           */\n"
                    "   kv_CabBankType_Lower                     /* Lower           */\n"
                    "} kv_CabBankType;\n\n");
     out.clear();
-    McuApiEnumerations::WriteEnumeration(*McuApiEnumerations::Find("ComparatorMask"), out);
+    e.WriteEnumeration(*McuApiEnumerations::Find("ComparatorMask"), out);
     EXPECT_NE(out.find("   kv_ComparatorMask_Hysteresis     = 0x0300, /* Hysteresis      */\n"),
               std::string::npos);
     EXPECT_NE(out.find("   kv_ComparatorMask_NimbPolarity   = 0x000018  /* NimbPolarity    */\n"),
@@ -124,13 +124,11 @@ TEST_F(McuTest, EnumerationBlocks) {
 // A shorter member's token before a longer one that begins with it: each
 // stands for its own member, also when truncation makes the names differ.
 TEST_F(McuTest, MemberTokensAreWholeNames) {
-    Singleton<McuNameChecker>::Instance().Reset("kv_", 20);
-    McuApiEnumerations& e = Singleton<McuApiEnumerations>::Instance();
+    Generation().names.Reset("kv_", 20);
+    McuApiEnumerations& e = Generation().enumerations;
     e.RegisterNames();
-    const std::string closed =
-                          Singleton<McuNameChecker>::Instance().GetName("SwitchState_Closed", 1),
-                      swap = Singleton<McuNameChecker>::Instance().GetName(
-                          "SwitchState_ClosedSwap1", 1);
+    const std::string closed = Generation().names.GetName("SwitchState_Closed", 1),
+                      swap = Generation().names.GetName("SwitchState_ClosedSwap1", 1);
     ASSERT_NE(closed, swap);
     std::string text = "a = SwitchState::Closed; b = SwitchState::ClosedSwap1;";
     e.ExpandTokens(text);

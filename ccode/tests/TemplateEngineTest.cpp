@@ -6,10 +6,6 @@
 
 namespace {
 
-McuApi& Api() {
-    return Singleton<McuApi>::Instance();
-}
-
 std::string Join(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& l : lines)
@@ -168,7 +164,7 @@ TEST_F(McuTest, ParsingACall) {
 TEST_F(McuTest, ConditionalBlocks) {
     Api().ParseLibrary("//BEGINGROUP <G>\n//BEGINFUNCTION\n/* c */\nvoid Self(void)\n{\nx\n}\n"
                        "//ENDFUNCTION\n//ENDGROUP\n");
-    Singleton<McuNameChecker>::Instance().Reset("kv_", -1);
+    Generation().names.Reset("kv_", -1);
     Api().RegisterCallNames();
     const McuApiCall& call = *Api().FindCall("Self").call;
     auto rewrite = [&](const std::string& text) { return call.Rewrite(text); };
@@ -186,8 +182,8 @@ TEST_F(McuTest, ConditionalBlocks) {
     EXPECT_EQ(rewrite(nested), "outer\nafter\nend\n");
     Options().SetCrc16Mode(kCrc16SizeOptimized);
     EXPECT_EQ(rewrite(nested), "outer\ninner\nafter\nend\n");
-    EXPECT_TRUE(EvaluateMcuCondition(kCRC16Enabled));
-    EXPECT_FALSE(EvaluateMcuCondition(kFastCRC16Enabled));
+    EXPECT_TRUE(EvaluateMcuCondition(Generation(), kCRC16Enabled));
+    EXPECT_FALSE(EvaluateMcuCondition(Generation(), kFastCRC16Enabled));
     Options().SetReconfigSettings(*c, {false, 64, 64});
     EXPECT_EQ(rewrite(nested), "end\n");
     // An unknown condition is false, its negation true.
@@ -215,9 +211,8 @@ TEST_F(McuTest, InclusionAndPullingIn) {
         "//BEGINFUNCTION\n//ApiOutputCondition[RequiredByCAM]\n//"
         "ApiOutputCondition[ReconfigEnabled]\n"
         "/* d */\nvoid D(void)\n{\n}\n//ENDFUNCTION\n//ENDGROUP\n");
-    Singleton<McuNameChecker>::Instance().Reset("kv_", -1);
+    Generation().names.Reset("kv_", -1);
     Api().RegisterCallNames();
-    Api().ClearRequired();
     Api().RequireCall("C");
     Api().RequireCall("D");
     Api().ExpandCalls();
@@ -228,8 +223,8 @@ TEST_F(McuTest, InclusionAndPullingIn) {
     EXPECT_EQ(Join(Api().FindCall("C").call->GetBodyLines()), "kv_B();\n");
     EXPECT_TRUE(Api().FindCall("D").call->GetBodyLines().empty());
     Api().CollectDependencies();
-    EXPECT_TRUE(Singleton<McuApiDependencyManager>::Instance().Contains(kIOMuxPadAPI));
-    EXPECT_FALSE(Singleton<McuApiDependencyManager>::Instance().Contains(kCoreClockAPI));
+    EXPECT_TRUE(Generation().dependencies.Contains(kIOMuxPadAPI));
+    EXPECT_FALSE(Generation().dependencies.Contains(kCoreClockAPI));
 }
 
 TEST(SplitCodeLines, IndentationAndTabs) {
