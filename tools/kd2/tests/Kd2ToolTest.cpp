@@ -169,8 +169,7 @@ TEST_F(Kd2ToolTest, CodeThatIsNotTheLibrarysIsNamedInTheLoadNotice) {
                              "C code generation writes):\n   Zephan/"),
               std::string::npos)
         << out.str();
-    EXPECT_NE(out.str().find(": C code, simulation equations\n"), std::string::npos)
-        << out.str();
+    EXPECT_NE(out.str().find(": C code, simulation equations\n"), std::string::npos) << out.str();
     // Only the changed CAM is named.
     const std::size_t first = out.str().find("   Zephan/");
     EXPECT_EQ(out.str().find("   Zephan/", first + 1), std::string::npos) << out.str();
@@ -187,8 +186,8 @@ TEST_F(Kd2ToolTest, CommittedExamplesHoldNoChangedChipClocks) {
         if (entry.path().extension() != ".kd2" || name == "ccode_two_families.kd2")
             continue;
         ASSERT_EQ(Run({"check", entry.path().string()}), 0) << name << ": " << err.str();
-        EXPECT_EQ(out.str().find("Chip Clocks Changed"), std::string::npos)
-            << name << ":\n" << out.str();
+        EXPECT_EQ(out.str().find("Chip Clocks Changed"), std::string::npos) << name << ":\n"
+                                                                            << out.str();
         ++checked;
     }
     EXPECT_EQ(checked, 12);
@@ -213,8 +212,9 @@ TEST_F(Kd2ToolTest, UnpackAndPack) {
 TEST_F(Kd2ToolTest, CheckListsTheIssuesWithTheirStatusesAndEachChipsRows) {
     ASSERT_EQ(Run({"example", "zephan", Path("z.kd2")}), 0) << err.str();
     ASSERT_EQ(Run({"check", Path("z.kd2")}), 0) << err.str();
-    const std::string phase = "CAM Phase Mismatch: Note that a half-cycle output is routed off chip "
-                              "through OutputCell1.\n";
+    const std::string phase =
+        "CAM Phase Mismatch: Note that a half-cycle output is routed off chip "
+        "through OutputCell1.\n";
     EXPECT_EQ(out.str().rfind("design-rule issues: 2\n  Active   " + phase +
                                   "  Active   Unconnected Contact: The output contact 'Out' of "
                                   "Amp1 is not connected.\nchip Zephan (KV641R4)\n  Power: ",
@@ -353,6 +353,44 @@ TEST_F(Kd2ToolTest, SimulateWritesEachProbesTrace) {
     EXPECT_EQ(Run({"simulate", Path("missing.kd2")}), 1);
 }
 
+// A run that cannot go says why on the error stream, in the words of the window's box and of
+// the automation's error (the one ShowSimulationResult tells all three), and ends with 1.
+TEST_F(Kd2ToolTest, ARunThatCannotGoSaysWhyOnTheErrorStream) {
+    ASSERT_EQ(Run({"example", "lowpass", Path("lowpass.kd2")}), 0) << err.str();
+    struct Row {
+        std::vector<std::string> args;
+        const char* status;
+        const char* text; // on the error stream
+    };
+    const std::string gainChain = std::string(KV_SOURCE_DIR) + "/examples/zephan_gain_chain.kd2";
+    const Row rows[] = {
+        {{"simulate", gainChain, "--out", folder.string()},
+         "0 completed: preparation failed",
+         "Errors have been detected that prevent the Simulator from running."},
+        {{"simulate", Path("lowpass.kd2"), "--end", "1100", "--out", folder.string()},
+         "0 completed: too many steps",
+         "This simulation requires more memory than is available.\nTry reducing simulation "
+         "time and simulate again.\n"},
+        {{"simulate", Path("lowpass.kd2"), "--start", "0.001", "--end", "0.001", "--out",
+          folder.string()},
+         "0 steps of 5e-07 s (1e+06 Hz), 0 completed: completed",
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        const int status = Run(row.args);
+        EXPECT_NE(out.str().find(row.status), std::string::npos) << out.str();
+        if (!row.text) {
+            EXPECT_EQ(status, 0) << err.str();
+            EXPECT_EQ(err.str().find("Simulation"), std::string::npos) << err.str();
+            continue;
+        }
+        EXPECT_EQ(status, 1) << row.status;
+        const std::size_t at = err.str().find(row.text);
+        EXPECT_NE(at, std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find(row.text, at + 1), std::string::npos) << "told once";
+    }
+}
+
 // The low-pass example's IO cells run by their cell models of KD20.sim; a copy of the example
 // saved before its IO-cell modules selected those models keeps its cells' own equations
 // (interpreted) and leaves the same traces.
@@ -361,8 +399,7 @@ TEST_F(Kd2ToolTest, CellsSavedBeforeTheirModelsSimulateAsTheModelsDo) {
     struct Circuit {
         std::string path, stem, cellCode;
     } circuits[] = {
-        {std::string(KV_SOURCE_DIR) + "/examples/lowpass_filter.kd2", "lowpass_filter",
-         "COMPILED"},
+        {std::string(KV_SOURCE_DIR) + "/examples/lowpass_filter.kd2", "lowpass_filter", "COMPILED"},
         {std::string(KV_SOURCE_DIR) + "/tools/kd2/tests/data/lowpass_saved_earlier.kd2",
          "lowpass_saved_earlier", "INTERPRETED"},
     };
@@ -460,8 +497,7 @@ TEST_F(Kd2ToolTest, GeneratorsOfOneFileLoadItOnceWhenTheRunStarts) {
     EXPECT_EQ(SignalFiles::LoadCount(), before);
     fs::create_directories(folder / "data");
     std::ofstream(data) << "0 0\n0.001 1\n";
-    ASSERT_EQ(Run({"simulate", Path("forty.kd2"), "--end", "0.0001", "--out", folder.string()}),
-              0)
+    ASSERT_EQ(Run({"simulate", Path("forty.kd2"), "--end", "0.0001", "--out", folder.string()}), 0)
         << err.str() << out.str();
     EXPECT_NE(out.str().find(" completed: completed\n"), std::string::npos) << out.str();
     EXPECT_EQ(SignalFiles::LoadCount(), before + 1);
@@ -483,17 +519,16 @@ TEST_F(Kd2ToolTest, ASignalFileOutsideTheFolderIsReadOnlyWhenAllowed) {
               std::string::npos)
         << out.str();
     const long long before = SignalFiles::LoadCount();
-    EXPECT_EQ(Run({"simulate", Path("circuit/far.kd2"), "--end", "0.0001", "--out",
-                   folder.string()}),
-              1);
+    EXPECT_EQ(
+        Run({"simulate", Path("circuit/far.kd2"), "--end", "0.0001", "--out", folder.string()}), 1);
     EXPECT_NE(out.str().find(": a signal file was not read\n"), std::string::npos) << out.str();
     EXPECT_NE(err.str().find("The signal file outside the circuit's folder was not read: " + data +
                              "\n\nThe simulation cannot run.\n(--allow-signal-files reads it)\n"),
               std::string::npos)
         << err.str();
     EXPECT_EQ(SignalFiles::LoadCount(), before) << "refused before it was read";
-    ASSERT_EQ(Run({"simulate", Path("circuit/far.kd2"), "--end", "0.0001", "--out",
-                   folder.string(), "--allow-signal-files"}),
+    ASSERT_EQ(Run({"simulate", Path("circuit/far.kd2"), "--end", "0.0001", "--out", folder.string(),
+                   "--allow-signal-files"}),
               0)
         << err.str();
     EXPECT_EQ(SignalFiles::LoadCount(), before + 1);
