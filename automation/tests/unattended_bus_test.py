@@ -96,6 +96,11 @@ class Failures(Errors):
             # A circuit whose input cells have no source.
             open_circuit(os.path.join(SOURCE, "examples", "zephan_gain_chain.kd2"))
 
+        def too_long():
+            # More steps than a run may take (2147483647): 1100 s of half-microsecond steps.
+            open_circuit(os.path.join(SOURCE, "examples", "lowpass_filter.kd2"))
+            kd20.set(SIM, "ISimulator", "EndTime", dbus.Double(1100000.0))
+
         def none():
             pass
 
@@ -128,6 +133,12 @@ class Failures(Errors):
             ("simulation of undriven inputs", gain_chain,
              lambda c: kd20.call(SIM, "ISimulator", "Start"), no_source,
              "box Simulation Error|10|" + no_source.replace("\n", " ").rstrip()),
+            ("simulation of more steps than a run may take", too_long,
+             lambda c: kd20.call(SIM, "ISimulator", "Start"),
+             "This simulation requires more memory than is available.\n"
+             "Try reducing simulation time and simulate again.",
+             ["box Simulation|30|This simulation requires more memory than is available. "
+              "Try reducing simulation time and simulate again. -> ok"]),
             ("save into a missing folder", chip,
              lambda c: kd20.call(DOC, "IDocument", "SaveAs", os.path.join(missing, "c"), {}),
              "Unable to save the circuit.  File: " + os.path.join(missing, "c.kd2"),
