@@ -84,6 +84,14 @@ public:
                         unsigned char* written) = 0;
     // The output of the last step that the CAM did not name (kUnknownOutput).
     virtual std::string UnknownOutput() const = 0;
+    // Says that the numeric inputs i with fixed[i] set, and every text, keep these values at
+    // every later step (the arrays of those steps still hold them), so that the model can work
+    // out once what depends on them; true when it did. The steps' results are the same either
+    // way.
+    virtual bool Prepare(const double* /*numeric*/, const char* const* /*texts*/,
+                         const unsigned char* /*fixed*/) {
+        return false;
+    }
 };
 
 // The named values of one model step as a CAM hands them over: the names

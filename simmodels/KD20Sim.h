@@ -8,9 +8,9 @@
  *
  * These two are the text contract that other programs (and any CAM's own ".sim" library) share.
  * Beside them the numeric entry (SimBindModel, SimStepModel, SimUnknownOutputName,
- * SimReleaseBinding, below) runs the same models without text, for a caller that steps a model
- * many times: its names are resolved once, then every step exchanges arrays of doubles. A
- * library without the numeric entry is called through the text contract.
+ * SimReleaseBinding, SimPrepareModel, below) runs the same models without text, for a caller that
+ * steps a model many times: its names are resolved once, then every step exchanges arrays of
+ * doubles. A library without the numeric entry is called through the text contract.
  *
  * Plain C so that any caller can share it.
  *
@@ -123,6 +123,17 @@ const char* SimUnknownOutputName(const SimModelBinding* binding);
 /* Releases a binding; NULL is ignored. */
 void SimReleaseBinding(SimModelBinding* binding);
 
+/* Tells a binding that the numeric inputs i with fixed[i] != 0, and every text, keep the values
+ * given here (numeric[i], texts[i]) at every later step: the arrays of those steps still hold
+ * them, and a caller that changes one prepares again or binds anew. A model with a prepared
+ * form then works out once what depends only on them, and its steps compute the same outputs
+ * to the bit with only the arithmetic left. Returns 1 when the model is prepared, 0 when it
+ * steps as before (no prepared form, an input it needs fixed is not, an output it writes was
+ * not named, NULL arrays); either way the steps' results are those described above. fixed may
+ * be NULL: nothing is fixed. */
+int SimPrepareModel(SimModelBinding* binding, const double* numeric, const char* const* texts,
+                    const unsigned char* fixed);
+
 /* The export names and their types, for dlsym. */
 #define KD20SIM_EXECUTE_FUNCTION "ExecuteFunction"
 #define KD20SIM_FIND_FUNCTION_ID "FindFunctionID"
@@ -130,6 +141,7 @@ void SimReleaseBinding(SimModelBinding* binding);
 #define KD20SIM_STEP_MODEL "SimStepModel"
 #define KD20SIM_UNKNOWN_OUTPUT_NAME "SimUnknownOutputName"
 #define KD20SIM_RELEASE_BINDING "SimReleaseBinding"
+#define KD20SIM_PREPARE_MODEL "SimPrepareModel"
 typedef SimResultText (*SimExecuteFunctionProc)(SimModelId, const SimNumericInputs*,
                                                 const SimTextInputs*);
 typedef SimModelId (*SimFindFunctionIdProc)(const char*);
@@ -140,6 +152,8 @@ typedef int (*SimStepModelProc)(SimModelBinding*, const double*, const char* con
                                 unsigned char*);
 typedef const char* (*SimUnknownOutputNameProc)(const SimModelBinding*);
 typedef void (*SimReleaseBindingProc)(SimModelBinding*);
+typedef int (*SimPrepareModelProc)(SimModelBinding*, const double*, const char* const*,
+                                   const unsigned char*);
 
 /* Releases a result text and leaves it empty; safe on an empty result. */
 static inline void SimFreeResultText(SimResultText* result) {

@@ -285,6 +285,18 @@ int32_t NumericStep::OutputAt(std::size_t j, std::string_view label) {
     return index;
 }
 
+int32_t NumericStep::NumericIndex(std::string_view name) const {
+    return LastIndexOf(numericNames_, name);
+}
+
+int32_t NumericStep::TextIndex(std::string_view name) const {
+    return LastIndexOf(textNames_, name);
+}
+
+int32_t NumericStep::OutputIndex(std::string_view label) const {
+    return LastIndexOf(outputNames_, TrimBlanks(label));
+}
+
 void NumericStep::NoteUnknown(std::string_view label) {
     if (unknown_.empty())
         unknown_ = std::string(TrimBlanks(label));

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -153,10 +154,18 @@ public:
     const std::string& UnknownOutput() const { return unknown_; }
     bool HasUnknownOutput() const { return !unknown_.empty(); }
 
+    // The caller's index of the last entry of a numeric input, text input or output of that
+    // name (an output's blanks aside), or -1.
+    int32_t NumericIndex(std::string_view name) const;
+    int32_t TextIndex(std::string_view name) const;
+    int32_t OutputIndex(std::string_view label) const;
+    std::size_t NumericCount() const { return numericNames_.size(); }
+    std::size_t OutputCount() const { return outputNames_.size(); }
+
 private:
     struct InputSlot {
-        const char* text;    // the model's name literal at this position
-        int32_t index;       // the caller's entry, -1 when it has none
+        const char* text; // the model's name literal at this position
+        int32_t index;    // the caller's entry, -1 when it has none
         bool isText;
         const double* value; // a number's value in the step's array (0 when it has none)
     };
@@ -322,5 +331,98 @@ private:
 
 // One model step: the two input sequences to the result text (empty: the model did not run).
 using SimModel = std::string (*)(const SimCall& call);
+
+// ---- prepared models ---------------------------------------------------------------------
+//
+// A caller of the numeric entry that keeps some numeric inputs at the same value from step to
+// step (a CAM's parameters), and every text (its netlist, its table), says so once
+// (SimPrepareModel). A model with a prepared form then works out everything that depends only
+// on those inputs (its coefficients, its options, where each input and output sits in the
+// caller's arrays) into a small state, and each later step reads the other inputs by index
+// and does only the arithmetic, with the same operations in the same order as its ordinary
+// step, so the outputs are the same to the bit. A model without a prepared form, or one
+// whose preparation does not fit the caller's names, steps the ordinary way.
+
+// What a prepared form reads at its preparation: the caller's names and the values of that
+// moment. It refuses (Ok() false) when the model would take as fixed an input that the caller
+// gives but does not keep fixed, or write an output that the caller did not name.
+class Preparation {
+public:
+    Preparation(const NumericStep& names, const double* values, const char* const* texts,
+                const unsigned char* fixed)
+        : names_(names), values_(values), texts_(texts), fixed_(fixed) {}
+
+    // A fixed input's value; a name the caller does not give reads as 0, as at a step.
+    double Fixed(const SimName& name) {
+        const int32_t i = names_.NumericIndex({name.text, name.length});
+        if (i < 0)
+            return 0.0;
+        if (!fixed_ || !fixed_[i])
+            ok_ = false;
+        return values_[i];
+    }
+    int FixedFlag(const SimName& name) { return Truncate(Fixed(name)); }
+    // The caller's index of an input that changes from step to step (-1: it reads as 0).
+    int32_t Varying(const SimName& name) const {
+        return names_.NumericIndex({name.text, name.length});
+    }
+    // A text (texts are fixed for the binding's life); a name the caller does not give, or
+    // gives without a value, reads as the empty text.
+    std::string_view Text(const SimName& name) const {
+        const int32_t i = names_.TextIndex({name.text, name.length});
+        if (i < 0 || !texts_ || !texts_[i])
+            return {};
+        return texts_[i];
+    }
+    // The caller's index of an output the model writes.
+    int32_t Output(std::string_view label) {
+        const int32_t j = names_.OutputIndex(label);
+        if (j < 0)
+            ok_ = false;
+        return j;
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    const NumericStep& names_;
+    const double* values_;
+    const char* const* texts_;
+    const unsigned char* fixed_;
+    bool ok_ = true;
+};
+
+// An input of a prepared step: the caller's value, or 0 for a name it does not give.
+inline double At(const double* values, int32_t index) {
+    return index >= 0 ? values[index] : 0.0;
+}
+// An output of a prepared step (its index is one the caller named).
+inline void Put(double* outputs, unsigned char* written, int32_t index, double value) {
+    outputs[index] = value;
+    written[index] = 1;
+}
+
+// The room of a prepared state.
+inline constexpr std::size_t kPreparedStateBytes = 320;
+
+// A model's prepared form: prepare fills the state (false: the model steps the ordinary way),
+// step runs one step from it (the written flags were cleared before) and tells whether the
+// model gave a result.
+struct PreparedModel {
+    bool (*prepare)(Preparation& preparation, void* state);
+    bool (*step)(const void* state, const double* values, double* outputs, unsigned char* written);
+};
+
+// A prepared form over a state type of its own.
+template <typename State, bool (*Prepare)(Preparation&, State&),
+          bool (*Step)(const State&, const double*, double*, unsigned char*)>
+constexpr PreparedModel MakePreparedModel() {
+    static_assert(sizeof(State) <= kPreparedStateBytes && alignof(State) <= alignof(double));
+    static_assert(std::is_trivially_copyable_v<State> && std::is_trivially_destructible_v<State>);
+    return {
+        [](Preparation& p, void* state) { return Prepare(p, *::new (state) State{}) && p.Ok(); },
+        [](const void* state, const double* values, double* outputs, unsigned char* written) {
+            return Step(*static_cast<const State*>(state), values, outputs, written);
+        }};
+}
 
 } // namespace kd20sim

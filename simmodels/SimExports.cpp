@@ -49,10 +49,14 @@ FindFunctionID(const char* equationText) {
     return kd20sim::FindModelId(equationText);
 }
 
-// The numeric entry: a model with its bound step.
+// The numeric entry: a model with its bound step, and its prepared form once the caller has
+// said which inputs stay fixed.
 struct SimModelBinding {
     kd20sim::SimModel model;
+    const kd20sim::PreparedModel* preparedForm; // the model's, null when it has none
     kd20sim::NumericStep step;
+    const kd20sim::PreparedModel* prepared = nullptr; // set once prepared
+    alignas(double) unsigned char state[kd20sim::kPreparedStateBytes] = {};
 };
 
 extern "C" __attribute__((visibility("default"))) SimModelBinding*
@@ -69,7 +73,7 @@ SimBindModel(SimModelId id, const char* const* numericNames, size_t numericCount
     if (!outputNames)
         outputCount = 0;
     try {
-        return new SimModelBinding{entry->model,
+        return new SimModelBinding{entry->model, kd20sim::FindPreparedModel(id),
                                    kd20sim::NumericStep(numericNames, numericCount, textNames,
                                                         textCount, outputNames, outputCount)};
     } catch (const std::bad_alloc&) {
@@ -83,6 +87,14 @@ SimStepModel(SimModelBinding* binding, const double* numeric, const char* const*
     if (!binding)
         return SIM_STEP_NOTHING;
     kd20sim::NumericStep& step = binding->step;
+    if (const kd20sim::PreparedModel* prepared = binding->prepared) {
+        const std::size_t outputCount = step.OutputCount();
+        if ((!numeric && step.NumericCount() != 0) || (outputCount != 0 && (!outputs || !written)))
+            return SIM_STEP_NOTHING;
+        std::memset(written, 0, outputCount);
+        return prepared->step(binding->state, numeric, outputs, written) ? SIM_STEP_DONE
+                                                                         : SIM_STEP_NOTHING;
+    }
     if (!step.Begin(numeric, texts, outputs, written))
         return SIM_STEP_NOTHING;
     const SimNumericInputs noNumeric{nullptr, 0};
@@ -105,4 +117,22 @@ SimUnknownOutputName(const SimModelBinding* binding) {
 
 extern "C" __attribute__((visibility("default"))) void SimReleaseBinding(SimModelBinding* binding) {
     delete binding;
+}
+
+extern "C" __attribute__((visibility("default"))) int SimPrepareModel(SimModelBinding* binding,
+                                                                      const double* numeric,
+                                                                      const char* const* texts,
+                                                                      const unsigned char* fixed) {
+    if (!binding)
+        return 0;
+    binding->prepared = nullptr; // steps go the ordinary way unless this preparation holds
+    const kd20sim::PreparedModel* form = binding->preparedForm;
+    kd20sim::NumericStep& step = binding->step;
+    if (!form || (!numeric && step.NumericCount() != 0))
+        return 0;
+    kd20sim::Preparation preparation(step, numeric, texts, fixed);
+    if (!form->prepare(preparation, binding->state))
+        return 0;
+    binding->prepared = form;
+    return 1;
 }

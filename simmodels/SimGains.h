@@ -83,10 +83,32 @@ inline double HoldingGain(const SimCall& call, double limit) {
 }
 
 // Continuous inverting gain -In[0] * Cin / Cout (51, 98).
+inline double InvertingGain(double in0, double cin, double cout, double limit) {
+    return Clamp(-in0 * cin / cout, limit);
+}
 inline double InvertingGain(const SimCall& call, double limit) {
     double in0, cin, cout;
     InputScan(call).Num("In_CLOCKA_0", in0).Num("Cin", cin).Num("Cout", cout).Run();
-    return Clamp(-in0 * cin / cout, limit);
+    return InvertingGain(in0, cin, cout, limit);
+}
+// Its prepared form: the capacitors fixed (the product is taken before the quotient, as
+// above, so the ratio is not worked out ahead).
+struct InvertingGainPlan {
+    int32_t in0, output;
+    double cin, cout;
+};
+inline bool PrepareInvertingGain(Preparation& p, InvertingGainPlan& plan) {
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.cin = p.Fixed("Cin");
+    plan.cout = p.Fixed("Cout");
+    plan.output = p.Output("Out");
+    return true;
+}
+template <double Limit>
+bool PreparedInvertingGainStep(const InvertingGainPlan& plan, const double* v, double* outputs,
+                               unsigned char* written) {
+    Put(outputs, written, plan.output, InvertingGain(At(v, plan.in0), plan.cin, plan.cout, Limit));
+    return true;
 }
 
 // Track-and-hold: follows In[1] outside the phase of isp and holds its output in it (54, 103).

@@ -34,8 +34,11 @@ inline double AntiAliasCorner(double faa) {
 struct AntiAliasStep {
     double a1, out;
 };
-inline AntiAliasStep AntiAliasFilter(double v, double a1Previous, double outPrevious, double faa,
-                                     double sampleRate) {
+// The filter's coefficients, which depend on its corner and rate only.
+struct AntiAliasCoefficients {
+    double a, b;
+};
+inline AntiAliasCoefficients AntiAliasFilterCoefficients(double faa, double sampleRate) {
     constexpr double kPi = 3.141592653589793;
     double fc = AntiAliasCorner(faa);
     const double fs = 2 * sampleRate;
@@ -43,10 +46,17 @@ inline AntiAliasStep AntiAliasFilter(double v, double a1Previous, double outPrev
         fc = fs / 4000;
     const double k = 2 * fs * std::tan(kPi * fc * 1000 / fs);
     const double g = fs / k - 0.5;
-    const double b = 1 / (1 + g);
-    const double a = g / (1 + g);
-    const double a1 = a * a1Previous - b * v;
-    return {a1, a * outPrevious - b * a1};
+    return {g / (1 + g), 1 / (1 + g)};
+}
+inline AntiAliasStep AntiAliasFilter(double v, double a1Previous, double outPrevious,
+                                     AntiAliasCoefficients c) {
+    const double a1 = c.a * a1Previous - c.b * v;
+    return {a1, c.a * outPrevious - c.b * a1};
+}
+inline AntiAliasStep AntiAliasFilter(double v, double a1Previous, double outPrevious, double faa,
+                                     double sampleRate) {
+    return AntiAliasFilter(v, a1Previous, outPrevious,
+                           AntiAliasFilterCoefficients(faa, sampleRate));
 }
 
 // The chopper amplifier: with chop 2 or 3 the input times 16, 32, 64 or 128 by the gain
@@ -110,17 +120,29 @@ inline Pins DigitalDrive(double x, double high) {
 
 // The input path of the input cells on the picked-up voltage v: the chopper gain, then with
 // filt 2 the anti-alias filter. The result text: Out (limited to 4 V), A1out (0 unfiltered).
-inline std::string InputPathText(const SimCall& call, double v, int chop, double g, int filt,
-                                 double faa, double sampleRate, double a1Previous,
-                                 double outPrevious) {
+// The input path's result: Out (limited to 4 V) and A1out (0 unfiltered).
+struct InputPathStep {
+    double out, a1;
+};
+inline InputPathStep RunInputPathOn(double v, int chop, double g, int filt, AntiAliasCoefficients c,
+                                    double a1Previous, double outPrevious) {
     v = ChopperGain(v, chop, g);
     double out = v, a1 = 0;
     if (filt == 2) {
-        const AntiAliasStep s = AntiAliasFilter(v, a1Previous, outPrevious, faa, sampleRate);
+        const AntiAliasStep s = AntiAliasFilter(v, a1Previous, outPrevious, c);
         out = s.out;
         a1 = s.a1;
     }
-    return ResultText(call).Value("Out", Clamp(out, 4)).Value("A1out", a1).Take();
+    return {Clamp(out, 4), a1};
+}
+inline std::string InputPathText(const SimCall& call, double v, int chop, double g, int filt,
+                                 double faa, double sampleRate, double a1Previous,
+                                 double outPrevious) {
+    // The coefficients are worked out only where the filter runs.
+    const AntiAliasCoefficients c =
+        filt == 2 ? AntiAliasFilterCoefficients(faa, sampleRate) : AntiAliasCoefficients{};
+    const InputPathStep r = RunInputPathOn(v, chop, g, filt, c, a1Previous, outPrevious);
+    return ResultText(call).Value("Out", r.out).Value("A1out", r.a1).Take();
 }
 
 // The 5 V output cell: mode 2 filters In (0 for an internal value above 99) and drives the
@@ -131,11 +153,11 @@ struct OutputDrive {
     double a1 = 0, a2 = 0; // the filter's sections (0 unfiltered)
 };
 inline OutputDrive DriveOutputCell(double in0, int mode, double a1Previous, double a2Previous,
-                                   double faa, double sampleRate) {
+                                   AntiAliasCoefficients c) {
     OutputDrive d;
     if (mode == 2) {
         const double x = in0 > 99 ? 0.0 : in0;
-        const AntiAliasStep s = AntiAliasFilter(x, a1Previous, a2Previous, faa, sampleRate);
+        const AntiAliasStep s = AntiAliasFilter(x, a1Previous, a2Previous, c);
         d.a1 = s.a1;
         d.a2 = s.out;
         d.pins = {Clamp(2 + d.a2 / 2, 4), Clamp(2 - d.a2 / 2, 4)};
@@ -145,6 +167,14 @@ inline OutputDrive DriveOutputCell(double in0, int mode, double a1Previous, doub
         d.pins = DigitalDrive(in0, 5);
     }
     return d;
+}
+inline OutputDrive DriveOutputCell(double in0, int mode, double a1Previous, double a2Previous,
+                                   double faa, double sampleRate) {
+    // The coefficients are worked out only where the filter runs.
+    if (mode != 2)
+        return DriveOutputCell(in0, mode, a1Previous, a2Previous, AntiAliasCoefficients{});
+    return DriveOutputCell(in0, mode, a1Previous, a2Previous,
+                           AntiAliasFilterCoefficients(faa, sampleRate));
 }
 inline std::string OutputDriveText(const SimCall& call, const OutputDrive& d) {
     return ResultText(call)

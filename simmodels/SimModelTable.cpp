@@ -172,7 +172,32 @@ constexpr std::array<SimModelEntry, kModelCount> Entries() {
 }
 constexpr std::array<SimModelEntry, kModelCount> kModels = Entries();
 
+// The models with a prepared form.
+const std::array<const PreparedModel*, kModelCount> kPrepared = [] {
+    std::array<const PreparedModel*, kModelCount> prepared{};
+    for (const int id : {1, 4})
+        prepared[id] = &kPreparedInputCell;
+    for (const int id : {6, 7})
+        prepared[id] = &kPreparedOutputCell;
+    for (const int id : {14, 36})
+        prepared[id] = &kPreparedBiquad14;
+    prepared[19] = &kPreparedBiquad19;
+    prepared[20] = &kPreparedBiquad20;
+    prepared[35] = &kPreparedBiquad35;
+    prepared[47] = &kPreparedBiquad47;
+    prepared[48] = &kPreparedBiquad48;
+    prepared[51] = &kPreparedInvertingGain51;
+    prepared[98] = &kPreparedInvertingGain98;
+    return prepared;
+}();
+
 } // namespace
+
+const PreparedModel* FindPreparedModel(int32_t id) {
+    if (id < 0 || id >= kModelCount)
+        return nullptr;
+    return kPrepared[static_cast<std::size_t>(id)];
+}
 
 const SimModelEntry* FindModelEntry(int32_t id) {
     if (id < 0 || id >= kModelCount)

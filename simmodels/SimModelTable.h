@@ -17,6 +17,9 @@ struct SimModelEntry {
 // The entry of an id, or null outside 0 .. 151.
 const SimModelEntry* FindModelEntry(int32_t id);
 
+// The prepared form of an id's model, or null (none, or outside 0 .. 151).
+const PreparedModel* FindPreparedModel(int32_t id);
+
 // Sum of byte * position over the text up to its first NUL, the bytes taken as signed 8-bit
 // values and every product and sum wrapping modulo 2^32. The first byte never counts.
 int32_t SimEquationHash(const char* text);

@@ -80,7 +80,8 @@ CompiledSimCode::Binding CompiledSimCode::Bind(const std::string& path) {
             reinterpret_cast<SimUnknownOutputNameProc>(
                 loader->Symbol(library, KD20SIM_UNKNOWN_OUTPUT_NAME)),
             reinterpret_cast<SimReleaseBindingProc>(
-                loader->Symbol(library, KD20SIM_RELEASE_BINDING))};
+                loader->Symbol(library, KD20SIM_RELEASE_BINDING)),
+            reinterpret_cast<SimPrepareModelProc>(loader->Symbol(library, KD20SIM_PREPARE_MODEL))};
         if (numeric.IsBound())
             binding.numeric = &numericEntries.emplace(path, numeric).first->second;
     }

@@ -44,6 +44,7 @@ struct SimNumericEntry {
     SimStepModelProc step = nullptr;
     SimUnknownOutputNameProc unknownOutput = nullptr;
     SimReleaseBindingProc release = nullptr;
+    SimPrepareModelProc prepare = nullptr; // optional: null when the library has none
 
     bool IsBound() const { return bind && step && unknownOutput && release; }
 };

@@ -39,6 +39,10 @@ public:
             return kNothing;
         }
     }
+    bool Prepare(const double* numeric, const char* const* texts,
+                 const unsigned char* fixed) override {
+        return entry_.prepare && entry_.prepare(binding_, numeric, texts, fixed) == 1;
+    }
     std::string UnknownOutput() const override {
         const char* name = entry_.unknownOutput(binding_);
         return name ? name : "";

@@ -63,9 +63,9 @@ struct SimulationLayout::Flat {
     CamStepPlan* plan = nullptr;
     std::vector<double> values;
     std::vector<std::pair<const ClockedVariableSet*, int>> sets; // each set and its base
-    std::vector<Counter> counters; // copies of the CAM's
+    std::vector<Counter> counters;                               // copies of the CAM's
     std::vector<int> counterClock; // each counter's clock 0..5, -1 for none
-    std::vector<int> ticked; // the bases of the sets a tick moves on
+    std::vector<int> ticked;       // the bases of the sets a tick moves on
     std::vector<Copy> copies, intCopies;
     // The same as addresses, once the arrays are complete.
     struct Move {
@@ -230,8 +230,8 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
         modelInputs = f->values.data();
     }
     f->modelInputs = modelInputs;
-    for (const auto& [copies, moves] : {std::pair{&f->copies, &f->moves},
-                                         std::pair{&f->intCopies, &f->intMoves}})
+    for (const auto& [copies, moves] :
+         {std::pair{&f->copies, &f->moves}, std::pair{&f->intCopies, &f->intMoves}})
         for (const Flat::Copy& copy : *copies)
             moves->push_back({modelInputs + copy.input, f->values.data() + copy.slot});
     cams.push_back(std::move(f));
@@ -287,8 +287,14 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     if (!model)
         return false;
     f.values.resize(names.size(), 0.0);
-    for (const auto& [at, value] : constants)
+    std::vector<unsigned char> fixed(names.size(), 0);
+    for (const auto& [at, value] : constants) {
         f.values[at] = value;
+        fixed[at] = 1;
+    }
+    // The constants stay as written for the whole run, and so do the texts: the model works
+    // out what depends on them once.
+    model->Prepare(f.values.data(), plan.textValues.data(), fixed.data());
     f.copies = std::move(copies);
     f.intCopies = std::move(intCopies);
     plan.numericModel = std::move(model);
@@ -361,9 +367,8 @@ int SimulationLayout::Step(int cam, int tzero, double t) {
         *move.to = *move.from;
     for (const Flat::Move& move : f.intMoves)
         *move.to = static_cast<double>(static_cast<int>(*move.from));
-    const CamNumericModel::Status status =
-        plan.numericModel->Step(f.modelInputs, plan.textValues.data(),
-                                plan.outputValues.data(), plan.outputWritten.data());
+    const CamNumericModel::Status status = plan.numericModel->Step(
+        f.modelInputs, plan.textValues.data(), plan.outputValues.data(), plan.outputWritten.data());
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(cam, status);
     const double* results = plan.outputValues.data();
@@ -397,9 +402,9 @@ int SimulationLayout::Step(int cam, int tzero, double t) {
                 f.Write(out.set, k, whole, out.setInt);
     }
     if (f.ioCell && f.pos >= 0 && f.neg >= 0) {
-        const double level = io_cells::OutputPinLevel(f.variables[static_cast<std::size_t>(f.pos)],
-                                                       f.variables[static_cast<std::size_t>(f.neg)],
-                                                       f.top);
+        const double level =
+            io_cells::OutputPinLevel(f.variables[static_cast<std::size_t>(f.pos)],
+                                     f.variables[static_cast<std::size_t>(f.neg)], f.top);
         for (const Flat::Pin& pin : f.pins) {
             pin.contact->SetSimulatedValue(level);
             if (pin.base >= 0)

@@ -189,10 +189,200 @@ std::string Resonator(const SimCall& call, int bank, double drive, double limit)
     return ResultText(call).Value("A1out", a1).Value("Out", out).Take();
 }
 
+// ---- the prepared biquads (members without a second input) ----
+
+// The coefficients of one transfer flag, and the fixed options, of one biquad.
+struct BiquadPlan {
+    int32_t ph, in0, in1, in2, out1, out2, a1out1; // the varying inputs
+    int32_t a1Output, outOutput;
+    int filt, isp, pol;
+    TransferRule rule;
+    bool lq, hq, correct;
+    double limit;
+    double k[2][7]; // k0 .. k6 by transfer flag
+};
+
+// The loop capacitors and options that BindLoop reads, fixed; the netlist looked up once.
+void PrepareLoop(Preparation& p, BiquadPlan& plan, BiquadInputs& b) {
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.in1 = p.Varying("In_CLOCKA_1");
+    plan.in2 = p.Varying("In_CLOCKA_2");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.out2 = p.Varying("Out_CLOCKA_2");
+    plan.a1out1 = p.Varying("A1out_CLOCKA_1");
+    b.c1 = p.Fixed("C1");
+    b.c2 = p.Fixed("C2");
+    b.c3 = p.Fixed("C3");
+    b.c4 = p.Fixed("C4");
+    b.cp = p.Fixed("Cp");
+    b.cpp = p.Fixed("Cpp");
+    b.netlist = p.Text("netlist");
+    plan.a1Output = p.Output("A1out");
+    plan.outOutput = p.Output("Out");
+}
+
+// What BiquadStep works out from the fixed inputs, for either transfer flag.
+bool FinishPlan(const BiquadSettings& s, const BiquadInputs& b, BiquadPlan& plan) {
+    plan.filt = b.filt;
+    plan.isp = b.isp;
+    plan.pol = b.pol;
+    plan.rule = s.rule;
+    plan.lq = b.filt == 1 || Contains(s.lq, b.netlist);
+    plan.hq = Contains(s.hq, b.netlist);
+    plan.correct = s.polarityCorrection && b.filt == 1 && b.pol == 2;
+    plan.limit = s.limit;
+    for (int t = 0; t < 2; ++t) {
+        double k0 = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0, k6 = 0;
+        if (TypeIn(s, s.f6, b.filt))
+            k6 = b.cpp / b.cb;
+        if (t == 1) {
+            k3 = b.c3 / b.cb;
+        } else {
+            if (TypeIn(s, s.f1, b.filt))
+                k1 = b.c1 / b.ca;
+            k2 = b.c2 / b.ca;
+        }
+        if (plan.hq) {
+            k4 = b.c4 / b.ca;
+            if (TypeIn(s, s.f5, b.filt))
+                k5 = b.cp / b.ca;
+        } else if (t == 1) {
+            k4 = b.c4 / b.cb;
+            if (TypeIn(s, s.f5, b.filt))
+                k5 = b.cp / b.cb;
+        }
+        const double k[7] = {k0, k1, k2, k3, k4, k5, k6};
+        std::copy(std::begin(k), std::end(k), plan.k[t]);
+    }
+    return true;
+}
+
+// TransferFlag with the netlist's part worked out.
+int PlannedTransferFlag(const BiquadPlan& plan, int ph) {
+    if (plan.rule != TransferRule::C && plan.lq) {
+        const bool inputPhase = InputPhase(plan.isp, ph);
+        if (plan.rule == TransferRule::B)
+            return inputPhase ? 1 : 0;
+        if (inputPhase)
+            return (plan.filt != 1 || plan.pol == 1) ? 1 : 0;
+        return (plan.filt == 1 && plan.pol == 2) ? 1 : 0;
+    }
+    return ph != 0 ? 1 : 0;
+}
+
+// BiquadStep on the plan: the same operations in the same order.
+bool PlannedBiquadStep(const BiquadPlan& plan, const double* v, double* outputs,
+                       unsigned char* written) {
+    const int ph = Truncate(At(v, plan.ph));
+    const double in0 = At(v, plan.in0), in1 = At(v, plan.in1), in2 = At(v, plan.in2);
+    const double out1 = At(v, plan.out1), out2 = At(v, plan.out2);
+    const double a1out1 = At(v, plan.a1out1);
+    const double* k = plan.k[PlannedTransferFlag(plan, ph)];
+    const double k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6];
+    double a1, out;
+    if (plan.hq) {
+        a1 = a1out1 + k0 - (k1 + k5) * in1 + k5 * in2 - (k2 + k4) * out1 + k4 * out2;
+        if (plan.correct)
+            a1 += k1 * (in1 + in2);
+        a1 = Clamp(a1, plan.limit);
+        out = Clamp(a1 * k3 + out1 - (in0 - in1) * k6, plan.limit);
+    } else {
+        a1 = a1out1 + k0 - k1 * in1 - k2 * out1;
+        if (plan.correct)
+            a1 += k1 * (in1 + in2);
+        a1 = Clamp(a1, plan.limit);
+        out = Clamp((a1 * k3 + out1 - (k5 + k6) * in0 + k6 * in1) / (k4 + 1), plan.limit);
+    }
+    Put(outputs, written, plan.a1Output, a1);
+    Put(outputs, written, plan.outOutput, out);
+    return true;
+}
+
+template <const BiquadSettings& S, bool ReadsPol>
+bool PrepareTwoBank(Preparation& p, BiquadPlan& plan) {
+    BiquadInputs b{};
+    PrepareLoop(p, plan, b);
+    const double ca1 = p.Fixed("CA1"), ca2 = p.Fixed("CA2");
+    const double cb1 = p.Fixed("CB1"), cb2 = p.Fixed("CB2");
+    b.filt = p.FixedFlag("filt");
+    b.isp = p.FixedFlag("isp");
+    if (ReadsPol)
+        b.pol = p.FixedFlag("pol");
+    b.ca = b.filt == 4 ? ca1 : ca1 + ca2;
+    b.cb = cb1 + cb2;
+    return FinishPlan(S, b, plan);
+}
+
+constexpr BiquadSettings kSettings14{kF1, kF5, kF6, false, kHq14, kLqP, TransferRule::A, true, 3};
+constexpr BiquadSettings kSettings19{kF1, kF5, kF6, false, kHq14, kLqP, TransferRule::A, true, 4};
+constexpr BiquadSettings kSettings47{kF1, kF5, kF6, false, kHq47, kLq47, TransferRule::B, false, 4};
+constexpr BiquadSettings kSettings48{kF1, kF5, kF6, false, kHq47, kLq47, TransferRule::A, true, 4};
+constexpr BiquadSettings kSettings35{
+    {1, 4, 5},
+    {3, 5},
+    {2, 4, 5},
+    false,
+    {"hq_lp_p1", "hq_lp_p2", "hq_lp_p1_non", "hq_lp_p2_non", "hq_hp", "hq_bp", "hq_bs", "hq_pz"},
+    kLqP,
+    TransferRule::A,
+    true,
+    4};
+constexpr BiquadSettings kSettings20{{}, {}, {}, true, {"hq"}, {}, TransferRule::C, false, 4};
+
+bool PrepareBiquad14(Preparation& p, BiquadPlan& plan) {
+    static constexpr std::array<SimName, 7> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6", "CA7"};
+    static constexpr std::array<SimName, 7> kCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6", "CB7"};
+    BiquadInputs b{};
+    PrepareLoop(p, plan, b);
+    for (std::size_t i = 0; i < 7; ++i) {
+        b.ca += p.Fixed(kCa[i]);
+        b.cb += p.Fixed(kCb[i]);
+    }
+    b.filt = p.FixedFlag("filt");
+    b.isp = p.FixedFlag("isp");
+    b.pol = p.FixedFlag("pol");
+    return FinishPlan(kSettings14, b, plan);
+}
+
+bool PrepareBiquad35(Preparation& p, BiquadPlan& plan) {
+    BiquadInputs b{};
+    PrepareLoop(p, plan, b);
+    const double ca1 = p.Fixed("CA1"), ca2 = p.Fixed("CA2");
+    const double cb1 = p.Fixed("CB1"), cb2 = p.Fixed("CB2");
+    b.filt = p.FixedFlag("filt");
+    b.isp = p.FixedFlag("isp");
+    b.pol = p.FixedFlag("pol");
+    b.ca = (b.filt == 4 || b.filt == 5) ? ca1 : ca1 + ca2;
+    b.cb = b.filt == 5 ? cb1 : cb1 + cb2;
+    return FinishPlan(kSettings35, b, plan);
+}
+
+bool PrepareBiquad20(Preparation& p, BiquadPlan& plan) {
+    BiquadInputs b{};
+    PrepareLoop(p, plan, b);
+    b.ca = p.Fixed("CA1");
+    b.cb = p.Fixed("CB1");
+    return FinishPlan(kSettings20, b, plan);
+}
+
 } // namespace
 
+const PreparedModel kPreparedBiquad14 =
+    MakePreparedModel<BiquadPlan, PrepareBiquad14, PlannedBiquadStep>();
+const PreparedModel kPreparedBiquad19 =
+    MakePreparedModel<BiquadPlan, PrepareTwoBank<kSettings19, true>, PlannedBiquadStep>();
+const PreparedModel kPreparedBiquad47 =
+    MakePreparedModel<BiquadPlan, PrepareTwoBank<kSettings47, false>, PlannedBiquadStep>();
+const PreparedModel kPreparedBiquad48 =
+    MakePreparedModel<BiquadPlan, PrepareTwoBank<kSettings48, true>, PlannedBiquadStep>();
+const PreparedModel kPreparedBiquad35 =
+    MakePreparedModel<BiquadPlan, PrepareBiquad35, PlannedBiquadStep>();
+const PreparedModel kPreparedBiquad20 =
+    MakePreparedModel<BiquadPlan, PrepareBiquad20, PlannedBiquadStep>();
+
 std::string Biquad14(const SimCall& call) {
-    static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq14, kLqP, TransferRule::A, true, 3};
+    const BiquadSettings& s = kSettings14;
     BiquadInputs b{};
     static constexpr std::array<SimName, 7> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6", "CA7"};
     static constexpr std::array<SimName, 7> kCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6", "CB7"};
@@ -210,32 +400,19 @@ std::string Biquad14(const SimCall& call) {
 }
 
 std::string Biquad19(const SimCall& call) {
-    static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq14, kLqP, TransferRule::A, true, 4};
-    return TwoBankBiquad(call, s, true);
+    return TwoBankBiquad(call, kSettings19, true);
 }
 
 std::string Biquad47(const SimCall& call) {
-    static constexpr BiquadSettings s{kF1,   kF5, kF6, false, kHq47, kLq47, TransferRule::B,
-                                      false, 4};
-    return TwoBankBiquad(call, s, false);
+    return TwoBankBiquad(call, kSettings47, false);
 }
 
 std::string Biquad48(const SimCall& call) {
-    static constexpr BiquadSettings s{kF1, kF5, kF6, false, kHq47, kLq47, TransferRule::A, true, 4};
-    return TwoBankBiquad(call, s, true);
+    return TwoBankBiquad(call, kSettings48, true);
 }
 
 std::string Biquad35(const SimCall& call) {
-    static constexpr BiquadSettings s{{1, 4, 5},
-                                      {3, 5},
-                                      {2, 4, 5},
-                                      false,
-                                      {"hq_lp_p1", "hq_lp_p2", "hq_lp_p1_non", "hq_lp_p2_non",
-                                       "hq_hp", "hq_bp", "hq_bs", "hq_pz"},
-                                      kLqP,
-                                      TransferRule::A,
-                                      true,
-                                      4};
+    const BiquadSettings& s = kSettings35;
     BiquadInputs b{};
     double ca1, ca2, cb1, cb2;
     InputScan scan(call);
@@ -254,7 +431,7 @@ std::string Biquad35(const SimCall& call) {
 }
 
 std::string Biquad20(const SimCall& call) {
-    static constexpr BiquadSettings s{{}, {}, {}, true, {"hq"}, {}, TransferRule::C, false, 4};
+    const BiquadSettings& s = kSettings20;
     BiquadInputs b{};
     InputScan scan(call);
     BindLoop(scan, b, false);

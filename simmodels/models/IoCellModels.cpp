@@ -90,6 +90,87 @@ std::string InputCell(const SimCall& call) {
     return RunInputPath(call, p, CellInput(inPos, inNeg, p.diff));
 }
 
+namespace {
+
+// The prepared input cell: the options and the filter's coefficients fixed.
+struct InputCellPlan {
+    int32_t inPos, inNeg, out1, a1out1; // the varying inputs
+    int32_t outOutput, a1Output;
+    int diff, chop, filt;
+    double g;
+    AntiAliasCoefficients filter;
+};
+
+bool PrepareInputCell(Preparation& p, InputCellPlan& plan) {
+    plan.inPos = p.Varying("In_pos_CLOCKA_0");
+    plan.inNeg = p.Varying("In_neg_CLOCKA_0");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.a1out1 = p.Varying("A1out_CLOCKA_1");
+    const double sampleRate = p.Fixed("sample_rate");
+    plan.diff = p.FixedFlag("diff");
+    plan.chop = p.FixedFlag("chop");
+    plan.g = p.Fixed("G");
+    plan.filt = p.FixedFlag("filt");
+    const double faa = p.Fixed("Faa");
+    if (plan.filt == 2)
+        plan.filter = AntiAliasFilterCoefficients(faa, sampleRate);
+    plan.outOutput = p.Output("Out");
+    plan.a1Output = p.Output("A1out");
+    return true;
+}
+
+bool PreparedInputCellStep(const InputCellPlan& plan, const double* v, double* outputs,
+                           unsigned char* written) {
+    const double in = CellInput(At(v, plan.inPos), At(v, plan.inNeg), plan.diff);
+    const InputPathStep r = RunInputPathOn(in, plan.chop, plan.g, plan.filt, plan.filter,
+                                           At(v, plan.a1out1), At(v, plan.out1));
+    Put(outputs, written, plan.outOutput, r.out);
+    Put(outputs, written, plan.a1Output, r.a1);
+    return true;
+}
+
+// The prepared output cell: its mode and the filter's coefficients fixed.
+struct OutputCellPlan {
+    int32_t in0, a1out1, a2out1; // the varying inputs
+    int32_t pos, neg, a1, a2;    // the outputs
+    int mode;
+    AntiAliasCoefficients filter;
+};
+
+bool PrepareOutputCell(Preparation& p, OutputCellPlan& plan) {
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.a1out1 = p.Varying("A1out_CLOCKA_1");
+    plan.a2out1 = p.Varying("A2out_CLOCKA_1");
+    const double sampleRate = p.Fixed("sample_rate");
+    plan.mode = p.FixedFlag("mode");
+    const double faa = p.Fixed("Faa");
+    if (plan.mode == 2)
+        plan.filter = AntiAliasFilterCoefficients(faa, sampleRate);
+    plan.pos = p.Output("Out_pos");
+    plan.neg = p.Output("Out_neg");
+    plan.a1 = p.Output("A1out");
+    plan.a2 = p.Output("A2out");
+    return true;
+}
+
+bool PreparedOutputCellStep(const OutputCellPlan& plan, const double* v, double* outputs,
+                            unsigned char* written) {
+    const OutputDrive d = DriveOutputCell(At(v, plan.in0), plan.mode, At(v, plan.a1out1),
+                                          At(v, plan.a2out1), plan.filter);
+    Put(outputs, written, plan.pos, d.pins.p);
+    Put(outputs, written, plan.neg, d.pins.n);
+    Put(outputs, written, plan.a1, d.a1);
+    Put(outputs, written, plan.a2, d.a2);
+    return true;
+}
+
+} // namespace
+
+const PreparedModel kPreparedInputCell =
+    MakePreparedModel<InputCellPlan, PrepareInputCell, PreparedInputCellStep>();
+const PreparedModel kPreparedOutputCell =
+    MakePreparedModel<OutputCellPlan, PrepareOutputCell, PreparedOutputCellStep>();
+
 std::string MuxInputCell(const SimCall& call) {
     InputPath p{};
     Channels ch{};

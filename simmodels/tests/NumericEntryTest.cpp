@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -135,6 +137,11 @@ public:
         return Lib().step(binding_, in.values.data(), textValues_.data(), values_.data(),
                           written_.data());
     }
+    // Says that the inputs `fixed` marks keep the values of `in` (and its texts).
+    int Prepare(const Inputs& in, const std::vector<unsigned char>& fixed) {
+        SetTexts(in);
+        return Lib().prepare(binding_, in.values.data(), textValues_.data(), fixed.data());
+    }
     double Value(std::size_t j) const { return values_[j]; }
     bool Written(std::size_t j) const { return written_[j] != 0; }
     std::string Unknown() const { return Lib().unknownOutput(binding_); }
@@ -220,6 +227,196 @@ TEST(NumericEntry, EveryIdGivesTheTextEntrysOutputs) {
     }
 }
 
+namespace {
+
+// Whether an input changes from step to step in a run: a node's sample, a phase, time zero,
+// the time. Every other input is a parameter, fixed for the run.
+bool Varies(const std::string& name) {
+    return name.find("_CLOCK") != std::string::npos || name.find("PHASE1") != std::string::npos ||
+           name == "TZERO" || name == "currentSimulationTime";
+}
+
+std::vector<unsigned char> FixedMarks(const Inputs& in) {
+    std::vector<unsigned char> fixed;
+    for (const std::string& name : in.names)
+        fixed.push_back(Varies(name) ? 0 : 1);
+    return fixed;
+}
+
+// Small deterministic numbers for the cases below.
+class Draw {
+public:
+    explicit Draw(unsigned seed) : state_(seed * 2654435761u + 1) {}
+    unsigned Below(unsigned n) {
+        state_ = state_ * 1103515245u + 12345u;
+        return (state_ >> 8) % n;
+    }
+    // A node value: now and then beyond the limits (4 V, 5 V) or above 99.
+    double Node() {
+        static const double kEdges[] = {0, 4, -4, 4.5, -4.5, 5.5, 99.5, -0.0};
+        if (Below(6) == 0)
+            return kEdges[Below(8)];
+        return (static_cast<double>(Below(2001)) - 1000) / 256;
+    }
+
+private:
+    unsigned state_;
+};
+
+} // namespace
+
+// Every id prepared with its parameters fixed (as a run prepares it) steps as the text entry
+// does on the same inputs, over option values and netlists drawn per case (every option of the
+// prepared forms, each filter type, input phase and polarity, mode and chopper setting among
+// them), and again when only the varying inputs change; a preparation that is refused leaves
+// the ordinary steps.
+TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
+    std::vector<std::string> netlists = {"", "no such name"};
+    {
+        std::istringstream names(kEveryNetlistName);
+        for (std::string name; names >> name;)
+            netlists.push_back(name);
+    }
+    // The options that the models decode, with values around those they tell apart.
+    const std::vector<std::pair<std::string, unsigned>> options = {
+        {"filt", 7}, {"isp", 4}, {"pol", 4},   {"mode", 4}, {"diff", 3},
+        {"chop", 5}, {"pin", 3}, {"filt1", 6}, {"pol2", 4}};
+    // Two sets of every input the models read, then the options, G, Faa and sample_rate, whose
+    // values each case draws anew (the varying inputs go on from the last case's).
+    std::vector<Inputs> sets;
+    for (int set = 0; set < 2; ++set) {
+        std::string numeric = EveryInput(set);
+        for (const auto& [name, count] : options)
+            numeric += " " + name + "=0";
+        numeric += " G=0 Faa=0 sample_rate=0";
+        sets.push_back(Inputs::Parse(numeric, {{"netlist", ""}, {"vtable_load", kTable}}));
+    }
+    const std::size_t drawn = sets[0].names.size() - options.size() - 3;
+    constexpr int kCases = 48;
+    for (int id = 0; id < 152; ++id) {
+        SCOPED_TRACE(id);
+        Draw draw(static_cast<unsigned>(id));
+        for (int c = 0; c < kCases; ++c) {
+            Inputs& in = sets[static_cast<std::size_t>(c % 2)];
+            for (std::size_t o = 0; o < options.size(); ++o)
+                in.values[drawn + o] = draw.Below(options[o].second);
+            in.values[drawn + options.size()] = 10 * draw.Below(14);
+            in.values[drawn + options.size() + 1] = draw.Below(500);
+            in.values[drawn + options.size() + 2] = 250000 * (1 + draw.Below(8));
+            const std::string netlist =
+                netlists[draw.Below(static_cast<unsigned>(netlists.size()))];
+            in.textValues[0] = netlist;
+            const std::string first = TextOf(id, in);
+            std::vector<std::string> outputs;
+            for (const auto& [label, value] : Pairs(first))
+                outputs.push_back(label);
+            Binding binding(id, in, outputs);
+            ASSERT_TRUE(binding.Bound());
+            binding.Prepare(in, FixedMarks(in));
+            const std::string what = "case " + std::to_string(c) + " netlist '" + netlist + "'";
+            ExpectSameAsText(id, binding, outputs, in, first, what + " first step");
+            for (int k = 0; k < 3; ++k) {
+                for (std::size_t i = 0; i < in.names.size(); ++i)
+                    if (Varies(in.names[i]) && in.names[i] != "TZERO")
+                        in.values[i] = in.names[i].find("PHASE1") != std::string::npos
+                                           ? draw.Below(2)
+                                           : draw.Node();
+                const std::string text = TextOf(id, in);
+                // A step whose outputs the first did not name is the unknown output's case.
+                bool named = true;
+                for (const auto& [label, value] : Pairs(text))
+                    named =
+                        named && std::find(outputs.begin(), outputs.end(), label) != outputs.end();
+                if (named)
+                    ExpectSameAsText(id, binding, outputs, in, text,
+                                     what + " step " + std::to_string(k));
+            }
+        }
+    }
+}
+
+// When a preparation holds, and when it is refused: the steps give the text entry's outputs
+// in every row.
+TEST(NumericEntry, APreparationHoldsOnlyWhereItsInputsAreFixed) {
+    const std::string biquad =
+        "C1=30 C2=10 C3=12 C4=9 CA1=40 CA2=20 CB1=30 CB2=15 Cp=3 Cpp=2 filt=1 isp=1 pol=2 "
+        "CLOCKAPHASE1=1 In_CLOCKA_0=0.5 In_CLOCKA_1=0.25 In_CLOCKA_2=-0.5 Out_CLOCKA_1=0.125 "
+        "Out_CLOCKA_2=-0.25 A1out_CLOCKA_1=0.75";
+    struct Row {
+        const char* what;
+        int id;
+        std::string numeric;
+        const char* netlist;
+        std::vector<std::string> outputs;
+        const char* notFixed; // a parameter left varying, or null
+        bool nullMarks;       // no fixed marks at all
+        int prepared;
+    };
+    const std::vector<Row> rows = {
+        {"every parameter fixed", 19, biquad, "hq_lp_p1", {"A1out", "Out"}, nullptr, false, 1},
+        {"the low-Q netlist", 19, biquad, "lq_bp_p2", {"A1out", "Out"}, nullptr, false, 1},
+        {"a parameter not given reads 0",
+         51,
+         "In_CLOCKA_0=0.5 Cin=2",
+         "",
+         {"Out"},
+         nullptr,
+         false,
+         1},
+        {"a parameter given twice: the later",
+         51,
+         "In_CLOCKA_0=0.5 Cin=2 Cout=4 Cin=3",
+         "",
+         {"Out"},
+         nullptr,
+         false,
+         1},
+        {"a parameter that varies", 19, biquad, "hq_lp_p1", {"A1out", "Out"}, "C3", false, 0},
+        {"an option that varies", 19, biquad, "hq_lp_p1", {"A1out", "Out"}, "filt", false, 0},
+        {"no marks", 51, "In_CLOCKA_0=0.5 Cin=2 Cout=4", "", {"Out"}, nullptr, true, 0},
+        {"an output not named", 19, biquad, "hq_lp_p1", {"Out"}, nullptr, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Inputs in = Inputs::Parse(row.numeric, {{"netlist", row.netlist}});
+        std::vector<unsigned char> fixed = FixedMarks(in);
+        if (row.notFixed)
+            for (std::size_t i = 0; i < in.names.size(); ++i)
+                if (in.names[i] == row.notFixed)
+                    fixed[i] = 0;
+        Binding binding(row.id, in, row.outputs);
+        binding.SetTexts(in);
+        EXPECT_EQ(row.nullMarks ? Lib().prepare(binding.Raw(), in.values.data(), nullptr, nullptr)
+                                : binding.Prepare(in, fixed),
+                  row.prepared);
+        const std::string text = TextOf(row.id, in);
+        if (row.outputs.size() < Pairs(text).size()) {
+            EXPECT_EQ(binding.Step(in), SIM_STEP_UNKNOWN_OUTPUT);
+            EXPECT_EQ(binding.Unknown(), "A1out");
+            continue;
+        }
+        ExpectSameAsText(row.id, binding, row.outputs, in, text, "the step");
+        // The varying inputs change: the step follows them.
+        for (std::size_t i = 0; i < in.names.size(); ++i)
+            if (Varies(in.names[i]))
+                in.values[i] = -in.values[i] - 0.375;
+        ExpectSameAsText(row.id, binding, row.outputs, in, TextOf(row.id, in), "the next step");
+    }
+    // Prepared anew after a parameter changed: the new value holds.
+    Inputs in = Inputs::Parse("In_CLOCKA_0=0.5 Cin=2 Cout=4", {});
+    Binding binding(51, in, {"Out"});
+    ASSERT_EQ(binding.Prepare(in, FixedMarks(in)), 1);
+    in.values[2] = 8;
+    ASSERT_EQ(binding.Prepare(in, FixedMarks(in)), 1);
+    ASSERT_EQ(binding.Step(in), SIM_STEP_DONE);
+    EXPECT_EQ(binding.Value(0), -0.125);
+    // Output names without their arrays, a null binding: nothing runs.
+    EXPECT_EQ(Lib().step(binding.Raw(), in.values.data(), nullptr, nullptr, nullptr),
+              SIM_STEP_NOTHING);
+    EXPECT_EQ(Lib().step(binding.Raw(), nullptr, nullptr, nullptr, nullptr), SIM_STEP_NOTHING);
+    EXPECT_EQ(Lib().prepare(nullptr, nullptr, nullptr, nullptr), 0);
+}
+
 // A model fed back its own outputs over many steps, as the simulator runs it, gives at every
 // step what the text entry gives on the same inputs, and after its first step allocates
 // nothing.
@@ -255,6 +452,9 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
         };
         Binding binding(loop.id, in, outputs);
         ASSERT_TRUE(binding.Bound());
+        // The same model prepared with its parameters fixed.
+        Binding prepared(loop.id, in, outputs);
+        prepared.Prepare(in, FixedMarks(in));
         long allocations = 0;
         for (int k = 0; k < 200; ++k) {
             slot("CLOCKAPHASE1") = k % 2 == 0 ? 1 : 0;
@@ -269,6 +469,15 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
             const std::string text = TextOf(loop.id, in);
             ExpectSameAsText(loop.id, binding, outputs, in, text, "step " + std::to_string(k),
                              k > 0 ? &allocations : nullptr);
+            ExpectSameAsText(loop.id, prepared, outputs, in, text,
+                             "prepared step " + std::to_string(k), &allocations);
+            for (std::size_t j = 0; j < outputs.size(); ++j)
+                EXPECT_EQ(prepared.Written(j), binding.Written(j));
+            for (std::size_t j = 0; j < outputs.size(); ++j)
+                if (binding.Written(j))
+                    EXPECT_EQ(std::bit_cast<uint64_t>(prepared.Value(j)),
+                              std::bit_cast<uint64_t>(binding.Value(j)))
+                        << "step " << k << " " << outputs[j];
             for (std::size_t j = 0; j < outputs.size(); ++j)
                 if (binding.Written(j)) {
                     slot(outputs[j] + "_CLOCKA_2") = slot(outputs[j] + "_CLOCKA_1");

@@ -24,8 +24,10 @@ const Library& Lib() {
             reinterpret_cast<SimBindModelProc>(dlsym(handle, KD20SIM_BIND_MODEL)),
             reinterpret_cast<SimStepModelProc>(dlsym(handle, KD20SIM_STEP_MODEL)),
             reinterpret_cast<SimUnknownOutputNameProc>(dlsym(handle, KD20SIM_UNKNOWN_OUTPUT_NAME)),
-            reinterpret_cast<SimReleaseBindingProc>(dlsym(handle, KD20SIM_RELEASE_BINDING))};
-        if (!l.execute || !l.find || !l.bind || !l.step || !l.unknownOutput || !l.release)
+            reinterpret_cast<SimReleaseBindingProc>(dlsym(handle, KD20SIM_RELEASE_BINDING)),
+            reinterpret_cast<SimPrepareModelProc>(dlsym(handle, KD20SIM_PREPARE_MODEL))};
+        if (!l.execute || !l.find || !l.bind || !l.step || !l.unknownOutput || !l.release ||
+            !l.prepare)
             std::abort();
         return l;
     }();

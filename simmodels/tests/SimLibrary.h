@@ -18,6 +18,7 @@ struct Library {
     SimStepModelProc step;
     SimUnknownOutputNameProc unknownOutput;
     SimReleaseBindingProc release;
+    SimPrepareModelProc prepare;
 };
 
 // The loaded library; a test fails (and aborts) when it cannot be loaded.
