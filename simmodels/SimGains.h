@@ -11,6 +11,10 @@ namespace kd20sim {
 
 // Two inverting stages in series; the first saturates at the same limit before the second
 // sees it (41, 79, 99).
+inline double CascadeGain(double in0, double cin, double c2, double c3, double cout, double limit) {
+    const double v = Clamp(-in0 * cin / c2, limit);
+    return Clamp(-v * c3 / cout, limit);
+}
 inline double CascadeGain(const SimCall& call, double limit) {
     double in0, cin, c2, c3, cout;
     InputScan(call)
@@ -20,13 +24,42 @@ inline double CascadeGain(const SimCall& call, double limit) {
         .Num("C3", c3)
         .Num("Cout", cout)
         .Run();
-    const double v = Clamp(-in0 * cin / c2, limit);
-    return Clamp(-v * c3 / cout, limit);
+    return CascadeGain(in0, cin, c2, c3, cout, limit);
 }
+struct CascadeGainPlan {
+    int32_t in0, output;
+    double cin, c2, c3, cout;
+};
+inline bool PrepareCascadeGain(Preparation& p, CascadeGainPlan& plan) {
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.cin = p.Fixed("Cin");
+    plan.c2 = p.Fixed("C2");
+    plan.c3 = p.Fixed("C3");
+    plan.cout = p.Fixed("Cout");
+    plan.output = p.Output("Out");
+    return true;
+}
+template <double Limit>
+bool PreparedCascadeGainStep(const CascadeGainPlan& plan, const double* v, double* outputs,
+                             unsigned char* written) {
+    Put(outputs, written, plan.output,
+        CascadeGain(At(v, plan.in0), plan.cin, plan.c2, plan.c3, plan.cout, Limit));
+    return true;
+}
+template <double Limit>
+inline constexpr PreparedModel kPreparedCascadeGain =
+    MakePreparedModel<CascadeGainPlan, PrepareCascadeGain, PreparedCascadeGainStep<Limit>>();
 
 // Gain with a chosen polarity (PolarityRule) that is 0 in its off phase (49, 96, 126). With
 // definedOnly (96, 126), pol and isp outside 1 and 2 define no stage and the output is 0;
 // without it (49) such values count as 1.
+inline double PolarityGain(int ph, double in0, double in1, double cin, double cout, int pol,
+                           int isp, double limit, bool definedOnly) {
+    if (definedOnly && ((pol != 1 && pol != 2) || (isp != 1 && isp != 2)))
+        return 0.0;
+    const Polarity p = PolarityRule(pol, isp, in0, in1);
+    return Clamp(ph == p.hp ? 0.0 : p.x * cin / cout, limit);
+}
 inline double PolarityGain(const SimCall& call, double limit, bool definedOnly) {
     int ph, pol, isp;
     double in0, in1, cin, cout;
@@ -39,14 +72,46 @@ inline double PolarityGain(const SimCall& call, double limit, bool definedOnly) 
         .Flag("pol", pol)
         .Flag("isp", isp)
         .Run();
-    if (definedOnly && ((pol != 1 && pol != 2) || (isp != 1 && isp != 2)))
-        return 0.0;
-    const Polarity p = PolarityRule(pol, isp, in0, in1);
-    return Clamp(ph == p.hp ? 0.0 : p.x * cin / cout, limit);
+    return PolarityGain(ph, in0, in1, cin, cout, pol, isp, limit, definedOnly);
 }
+struct PolarityGainPlan {
+    int32_t ph, in0, in1, output;
+    double cin, cout;
+    int pol, isp;
+};
+inline bool PreparePolarityGain(Preparation& p, PolarityGainPlan& plan) {
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.in1 = p.Varying("In_CLOCKA_1");
+    plan.cin = p.Fixed("Cin");
+    plan.cout = p.Fixed("Cout");
+    plan.pol = p.FixedFlag("pol");
+    plan.isp = p.FixedFlag("isp");
+    plan.output = p.Output("Out");
+    return true;
+}
+template <double Limit, bool DefinedOnly>
+bool PreparedPolarityGainStep(const PolarityGainPlan& plan, const double* v, double* outputs,
+                              unsigned char* written) {
+    Put(outputs, written, plan.output,
+        PolarityGain(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in1), plan.cin,
+                     plan.cout, plan.pol, plan.isp, Limit, DefinedOnly));
+    return true;
+}
+template <double Limit, bool DefinedOnly>
+inline constexpr PreparedModel
+    kPreparedPolarityGain = MakePreparedModel<PolarityGainPlan, PreparePolarityGain,
+                                              PreparedPolarityGainStep<Limit, DefinedOnly>>();
 
 // Difference gain (In[1] - In[0]) that, with hold 1, keeps its last output unlimited in the
 // phase opposite to isp (44, 91).
+inline double DifferenceGain(int ph, double in0, double in1, double out1, double cin, double cout1,
+                             int hold, int isp, double limit) {
+    const int hp = isp == 1 ? 0 : 1;
+    if (hold == 1 && ph == hp)
+        return out1;
+    return Clamp((in1 - in0) * cin / cout1, limit);
+}
 inline double DifferenceGain(const SimCall& call, double limit) {
     int ph, hold, isp;
     double in0, in1, out1, cin, cout1;
@@ -60,13 +125,44 @@ inline double DifferenceGain(const SimCall& call, double limit) {
         .Flag("hold", hold)
         .Flag("isp", isp)
         .Run();
-    const int hp = isp == 1 ? 0 : 1;
-    if (hold == 1 && ph == hp)
-        return out1;
-    return Clamp((in1 - in0) * cin / cout1, limit);
+    return DifferenceGain(ph, in0, in1, out1, cin, cout1, hold, isp, limit);
 }
+struct DifferenceGainPlan {
+    int32_t ph, in0, in1, out1, output;
+    double cin, cout1;
+    int hold, isp;
+};
+inline bool PrepareDifferenceGain(Preparation& p, DifferenceGainPlan& plan) {
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.in1 = p.Varying("In_CLOCKA_1");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.cin = p.Fixed("Cin");
+    plan.cout1 = p.Fixed("Cout1");
+    plan.hold = p.FixedFlag("hold");
+    plan.isp = p.FixedFlag("isp");
+    plan.output = p.Output("Out");
+    return true;
+}
+template <double Limit>
+bool PreparedDifferenceGainStep(const DifferenceGainPlan& plan, const double* v, double* outputs,
+                                unsigned char* written) {
+    Put(outputs, written, plan.output,
+        DifferenceGain(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in1), At(v, plan.out1),
+                       plan.cin, plan.cout1, plan.hold, plan.isp, Limit));
+    return true;
+}
+template <double Limit>
+inline constexpr PreparedModel
+    kPreparedDifferenceGain = MakePreparedModel<DifferenceGainPlan, PrepareDifferenceGain,
+                                                PreparedDifferenceGainStep<Limit>>();
 
 // Inverting gain that holds its output in one phase, the held value limited too (50, 97, 127).
+inline double HoldingGain(int ph, double in0, double out1, double cin, double cout, int isp,
+                          double limit) {
+    const int hp = isp == 2 ? 1 : 0;
+    return Clamp(ph == hp ? out1 : -in0 * cin / cout, limit);
+}
 inline double HoldingGain(const SimCall& call, double limit) {
     int ph, isp;
     double in0, out1, cin, cout;
@@ -78,9 +174,34 @@ inline double HoldingGain(const SimCall& call, double limit) {
         .Num("Cout", cout)
         .Flag("isp", isp)
         .Run();
-    const int hp = isp == 2 ? 1 : 0;
-    return Clamp(ph == hp ? out1 : -in0 * cin / cout, limit);
+    return HoldingGain(ph, in0, out1, cin, cout, isp, limit);
 }
+struct HoldingGainPlan {
+    int32_t ph, in0, out1, output;
+    double cin, cout;
+    int isp;
+};
+inline bool PrepareHoldingGain(Preparation& p, HoldingGainPlan& plan) {
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.cin = p.Fixed("Cin");
+    plan.cout = p.Fixed("Cout");
+    plan.isp = p.FixedFlag("isp");
+    plan.output = p.Output("Out");
+    return true;
+}
+template <double Limit>
+bool PreparedHoldingGainStep(const HoldingGainPlan& plan, const double* v, double* outputs,
+                             unsigned char* written) {
+    Put(outputs, written, plan.output,
+        HoldingGain(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.out1), plan.cin,
+                    plan.cout, plan.isp, Limit));
+    return true;
+}
+template <double Limit>
+inline constexpr PreparedModel kPreparedHoldingGain =
+    MakePreparedModel<HoldingGainPlan, PrepareHoldingGain, PreparedHoldingGainStep<Limit>>();
 
 // Continuous inverting gain -In[0] * Cin / Cout (51, 98).
 inline double InvertingGain(double in0, double cin, double cout, double limit) {
@@ -110,8 +231,15 @@ bool PreparedInvertingGainStep(const InvertingGainPlan& plan, const double* v, d
     Put(outputs, written, plan.output, InvertingGain(At(v, plan.in0), plan.cin, plan.cout, Limit));
     return true;
 }
+template <double Limit>
+inline constexpr PreparedModel kPreparedInvertingGain =
+    MakePreparedModel<InvertingGainPlan, PrepareInvertingGain, PreparedInvertingGainStep<Limit>>();
 
 // Track-and-hold: follows In[1] outside the phase of isp and holds its output in it (54, 103).
+inline double TrackHold(int ph, double in1, double out1, int isp, double limit) {
+    const bool track = (isp == 1 && ph != 1) || (isp == 2 && ph != 0);
+    return Clamp(track ? in1 : out1, limit);
+}
 inline double TrackHold(const SimCall& call, double limit) {
     int ph, isp;
     double in1, out1;
@@ -121,12 +249,39 @@ inline double TrackHold(const SimCall& call, double limit) {
         .Num("Out_CLOCKA_1", out1)
         .Flag("isp", isp)
         .Run();
-    const bool track = (isp == 1 && ph != 1) || (isp == 2 && ph != 0);
-    return Clamp(track ? in1 : out1, limit);
+    return TrackHold(ph, in1, out1, isp, limit);
 }
+struct TrackHoldPlan {
+    int32_t ph, in1, out1, output;
+    int isp;
+};
+inline bool PrepareTrackHold(Preparation& p, TrackHoldPlan& plan) {
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.in1 = p.Varying("In_CLOCKA_1");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.isp = p.FixedFlag("isp");
+    plan.output = p.Output("Out");
+    return true;
+}
+template <double Limit>
+bool PreparedTrackHoldStep(const TrackHoldPlan& plan, const double* v, double* outputs,
+                           unsigned char* written) {
+    Put(outputs, written, plan.output,
+        TrackHold(Truncate(At(v, plan.ph)), At(v, plan.in1), At(v, plan.out1), plan.isp, Limit));
+    return true;
+}
+template <double Limit>
+inline constexpr PreparedModel kPreparedTrackHold =
+    MakePreparedModel<TrackHoldPlan, PrepareTrackHold, PreparedTrackHoldStep<Limit>>();
 
 // Gain that follows In[0] in the phase of outp and amplifies by (Cout1 + Cout1a + Cout1b) / Cout1
 // in the other (42, 121).
+inline double FollowerGain(int ph, double in0, double cout1, double cout1a, double cout1b, int outp,
+                           double limit) {
+    const int hp = outp == 1 ? 1 : 0;
+    const double out = ph == hp ? in0 : (cout1 + cout1a + cout1b) * in0 / cout1;
+    return Clamp(out, limit);
+}
 inline double FollowerGain(const SimCall& call, double limit) {
     int ph, outp;
     double in0, cout1, cout1a, cout1b;
@@ -138,10 +293,34 @@ inline double FollowerGain(const SimCall& call, double limit) {
         .Num("Cout1b", cout1b)
         .Flag("outp", outp)
         .Run();
-    const int hp = outp == 1 ? 1 : 0;
-    const double out = ph == hp ? in0 : (cout1 + cout1a + cout1b) * in0 / cout1;
-    return Clamp(out, limit);
+    return FollowerGain(ph, in0, cout1, cout1a, cout1b, outp, limit);
 }
+struct FollowerGainPlan {
+    int32_t ph, in0, output;
+    double cout1, cout1a, cout1b;
+    int outp;
+};
+inline bool PrepareFollowerGain(Preparation& p, FollowerGainPlan& plan) {
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.cout1 = p.Fixed("Cout1");
+    plan.cout1a = p.Fixed("Cout1a");
+    plan.cout1b = p.Fixed("Cout1b");
+    plan.outp = p.FixedFlag("outp");
+    plan.output = p.Output("Out");
+    return true;
+}
+template <double Limit>
+bool PreparedFollowerGainStep(const FollowerGainPlan& plan, const double* v, double* outputs,
+                              unsigned char* written) {
+    Put(outputs, written, plan.output,
+        FollowerGain(Truncate(At(v, plan.ph)), At(v, plan.in0), plan.cout1, plan.cout1a,
+                     plan.cout1b, plan.outp, Limit));
+    return true;
+}
+template <double Limit>
+inline constexpr PreparedModel kPreparedFollowerGain =
+    MakePreparedModel<FollowerGainPlan, PrepareFollowerGain, PreparedFollowerGainStep<Limit>>();
 
 // The four selectable inputs of the summing stages and integrators, by input 1 to 4: In[0],
 // In[1], the input capacitor and the option ("Input1_CLOCKA_0", "Input1_CLOCKA_1", "CinA",

@@ -1,5 +1,6 @@
 #include "simmodels/SimModelTable.h"
 
+#include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
 
 #include <array>
@@ -186,8 +187,24 @@ const std::array<const PreparedModel*, kModelCount> kPrepared = [] {
     prepared[35] = &kPreparedBiquad35;
     prepared[47] = &kPreparedBiquad47;
     prepared[48] = &kPreparedBiquad48;
-    prepared[51] = &kPreparedInvertingGain51;
-    prepared[98] = &kPreparedInvertingGain98;
+    prepared[41] = &kPreparedCascadeGain<4.0>;
+    prepared[79] = &kPreparedCascadeGain<3.85>;
+    prepared[99] = &kPreparedCascadeGain<3.0>;
+    prepared[42] = &kPreparedFollowerGain<4.0>;
+    prepared[78] = &kPreparedFollowerGain<4.0>;
+    prepared[121] = &kPreparedFollowerGain<3.0>;
+    prepared[44] = &kPreparedDifferenceGain<4.0>;
+    prepared[91] = &kPreparedDifferenceGain<3.0>;
+    prepared[49] = &kPreparedPolarityGain<4.0, false>;
+    prepared[96] = &kPreparedPolarityGain<3.0, true>;
+    prepared[126] = &kPreparedPolarityGain<1.5, true>;
+    prepared[50] = &kPreparedHoldingGain<4.0>;
+    prepared[97] = &kPreparedHoldingGain<3.0>;
+    prepared[127] = &kPreparedHoldingGain<1.5>;
+    prepared[51] = &kPreparedInvertingGain<4.0>;
+    prepared[98] = &kPreparedInvertingGain<3.0>;
+    prepared[54] = &kPreparedTrackHold<4.0>;
+    prepared[103] = &kPreparedTrackHold<3.0>;
     return prepared;
 }();
 

@@ -182,15 +182,14 @@ std::string SinglePinPair150(const SimCall& c);
 std::string EmptyModel151(const SimCall& c);
 
 // The prepared forms (see PreparedModel in SimContract.h), by the models they prepare.
-extern const PreparedModel kPreparedInputCell;       // 1, 4
-extern const PreparedModel kPreparedOutputCell;      // 6, 7
-extern const PreparedModel kPreparedBiquad14;        // 14, 36
-extern const PreparedModel kPreparedBiquad19;        // 19
-extern const PreparedModel kPreparedBiquad20;        // 20
-extern const PreparedModel kPreparedBiquad35;        // 35
-extern const PreparedModel kPreparedBiquad47;        // 47
-extern const PreparedModel kPreparedBiquad48;        // 48
-extern const PreparedModel kPreparedInvertingGain51; // 51
-extern const PreparedModel kPreparedInvertingGain98; // 98
+extern const PreparedModel kPreparedInputCell;  // 1, 4
+extern const PreparedModel kPreparedOutputCell; // 6, 7
+extern const PreparedModel kPreparedBiquad14;   // 14, 36
+extern const PreparedModel kPreparedBiquad19;   // 19
+extern const PreparedModel kPreparedBiquad20;   // 20
+extern const PreparedModel kPreparedBiquad35;   // 35
+extern const PreparedModel kPreparedBiquad47;   // 47
+extern const PreparedModel kPreparedBiquad48;   // 48
+// (The gains' forms, by their output limits, are in SimGains.h.)
 
 } // namespace kd20sim

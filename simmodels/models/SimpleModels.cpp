@@ -46,8 +46,6 @@ std::string HoldGain50(const SimCall& call) {
 std::string InvertingGain51(const SimCall& call) {
     return Out(call, InvertingGain(call, 4));
 }
-const PreparedModel kPreparedInvertingGain51 =
-    MakePreparedModel<InvertingGainPlan, PrepareInvertingGain, PreparedInvertingGainStep<4.0>>();
 
 std::string TrackHold54(const SimCall& call) {
     return Out(call, TrackHold(call, 4));

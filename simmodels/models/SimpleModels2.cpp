@@ -108,8 +108,6 @@ std::string HoldingGain127(const SimCall& call) {
 std::string InvertingGain98(const SimCall& call) {
     return Out(call, InvertingGain(call, 3));
 }
-const PreparedModel kPreparedInvertingGain98 =
-    MakePreparedModel<InvertingGainPlan, PrepareInvertingGain, PreparedInvertingGainStep<3.0>>();
 
 std::string TrackHold103(const SimCall& call) {
     return Out(call, TrackHold(call, 3));

@@ -279,8 +279,8 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
     }
     // The options that the models decode, with values around those they tell apart.
     const std::vector<std::pair<std::string, unsigned>> options = {
-        {"filt", 7}, {"isp", 4}, {"pol", 4},   {"mode", 4}, {"diff", 3},
-        {"chop", 5}, {"pin", 3}, {"filt1", 6}, {"pol2", 4}};
+        {"filt", 7}, {"isp", 4},   {"pol", 4},  {"mode", 4}, {"diff", 3}, {"chop", 5},
+        {"pin", 3},  {"filt1", 6}, {"pol2", 4}, {"hold", 3}, {"outp", 3}};
     // Two sets of every input the models read, then the options, G, Faa and sample_rate, whose
     // values each case draws anew (the varying inputs go on from the last case's).
     std::vector<Inputs> sets;
@@ -473,11 +473,13 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
                              "prepared step " + std::to_string(k), &allocations);
             for (std::size_t j = 0; j < outputs.size(); ++j)
                 EXPECT_EQ(prepared.Written(j), binding.Written(j));
-            for (std::size_t j = 0; j < outputs.size(); ++j)
-                if (binding.Written(j))
+            for (std::size_t j = 0; j < outputs.size(); ++j) {
+                if (binding.Written(j)) {
                     EXPECT_EQ(std::bit_cast<uint64_t>(prepared.Value(j)),
                               std::bit_cast<uint64_t>(binding.Value(j)))
                         << "step " << k << " " << outputs[j];
+                }
+            }
             for (std::size_t j = 0; j < outputs.size(); ++j)
                 if (binding.Written(j)) {
                     slot(outputs[j] + "_CLOCKA_2") = slot(outputs[j] + "_CLOCKA_1");
