@@ -107,10 +107,10 @@ int io_cells::ContactTypeOfPinKeyword(int id) const {
 
 namespace {
 
-constexpr int kChipInputPin = 20;  // CHIP_INPUT:
+constexpr int kChipInputPin = 20; // CHIP_INPUT:
 constexpr int kChipOutputPin = io_cells::kChipOutputPinType;
-constexpr int kInChipOutput = 11;  // OUTPUT:
-constexpr int kInChipInput = 2;    // IOCELL_INPUT:
+constexpr int kInChipOutput = 11; // OUTPUT:
+constexpr int kInChipInput = 2;   // IOCELL_INPUT:
 
 bool Has(const std::vector<std::string>& words, const char* word) {
     return std::find(words.begin(), words.end(), word) != words.end();
@@ -147,7 +147,9 @@ std::vector<std::pair<std::string, int>> IoCellModelOptions(const std::vector<st
                                                             bool input) {
     const std::string type = words.empty() ? std::string() : words.front();
     if (type == "KV20inputCell")
-        return {{"chop", Has(words, "chopper") ? 3 : Has(words, "amp") ? 2 : 1},
+        return {{"chop", Has(words, "chopper") ? 3
+                         : Has(words, "amp")   ? 2
+                                               : 1},
                 {"filt", Has(words, "filter") ? 2 : 1},
                 {"diff", Has(words, "single") ? 2 : 1}};
     if (type == "KV20inputMux") {
@@ -156,7 +158,8 @@ std::vector<std::pair<std::string, int>> IoCellModelOptions(const std::vector<st
             for (int c = 0; c < 4; ++c)
                 if (words[k] == std::string(1, static_cast<char>('A' + c)))
                     mux = c + 1;
-        return {{"mux", mux == 0 ? 4 : mux}, {"pin", Has(words, "flip") ? 2 : 1},
+        return {{"mux", mux == 0 ? 4 : mux},
+                {"pin", Has(words, "flip") ? 2 : 1},
                 {"diff", 1},
                 {"chop", 1},
                 {"filt", 1}};
@@ -175,7 +178,9 @@ std::vector<std::pair<std::string, int>> IoCellModelOptions(const std::vector<st
                     {"chopgain", 1}};
         if (Has(words, "output"))
             return {{"mode", 3},
-                    {"type", Has(words, "VMRout") ? 3 : !two && Has(words, "digital") ? 4 : 1},
+                    {"type", Has(words, "VMRout")            ? 3
+                             : !two && Has(words, "digital") ? 4
+                                                             : 1},
                     {"chopgain", 1}};
     }
     if (words.empty())
@@ -210,7 +215,7 @@ void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) 
             if (k < 0 || k >= 6)
                 continue;
             declarations += CFormat("double %s_CLOCK%c_0 = %f;\n", name.c_str(),
-                                      static_cast<char>('A' + k), MidLevel(nimb));
+                                    static_cast<char>('A' + k), MidLevel(nimb));
             ++count;
         }
     bool input = false;
@@ -238,17 +243,32 @@ void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) 
 bool io_cells::ReadsModelPins() const {
     // Equations that read a pin of any netlist by the contact's own name ("Vpin_CLOCKA_0")
     // were written for the contacts (a cell saved in a circuit before its module selected a
-    // cell model); they keep them.
-    const std::string& equations = GetSimEquationsText();
+    // cell model); they keep them. A run asks for every pin of the cell as it prepares, so
+    // the answer is kept with the pins' names and the equations it was found for, and the
+    // text is searched again only when one of them has changed.
+    std::string& names = pinNamesScratch;
+    names.clear();
     for (const auto& net : GetNetlists()) {
         for (const Netlist::Input& in : net->inputs)
-            if (equations.find(FirstWordOf(in.text) + "_CLOCK") != std::string::npos)
-                return false;
+            (names += FirstWordOf(in.text)) += '\0';
         for (const Netlist::Output& out : net->outputs)
-            if (equations.find(FirstWordOf(out.text) + "_CLOCK") != std::string::npos)
-                return false;
+            (names += FirstWordOf(out.text)) += '\0';
     }
-    return true;
+    const std::string& equations = GetSimEquationsText();
+    if (!readsModelPinsKnown || names != readsModelPinsNames ||
+        equations != readsModelPinsEquations) {
+        bool reads = true;
+        for (std::size_t start = 0, end; reads && start < names.size(); start = end + 1) {
+            end = names.find('\0', start);
+            const std::string needle = names.substr(start, end - start) + "_CLOCK";
+            reads = equations.find(needle) == std::string::npos;
+        }
+        readsModelPins = reads;
+        readsModelPinsNames = names;
+        readsModelPinsEquations = equations;
+        readsModelPinsKnown = true;
+    }
+    return readsModelPins;
 }
 
 std::string io_cells::SimulationPinName(const std::string& name, int type) const {

@@ -107,6 +107,9 @@ protected:
 private:
     std::string orientation = "left";
     int simulationMark = 0;
+    // ReadsModelPins' last answer, the pins' names and the equations it holds for.
+    mutable bool readsModelPinsKnown = false, readsModelPins = true;
+    mutable std::string readsModelPinsNames, readsModelPinsEquations, pinNamesScratch;
 };
 
 // The options of an IO cell's model that a configuration line sets (its words as the
