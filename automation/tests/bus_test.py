@@ -90,8 +90,10 @@ class OwnKd20(Kd20):
             except dbus.DBusException:
                 pass  # it ended between the two questions
 
-    def ended(self, seconds=10):
-        """True when the process has ended within the time."""
+    def ended(self, seconds=60):
+        """True when the process has ended within the time (it is waited for, so a KD20 that
+        ends returns at once; the default bounds a KD20 that is slow to end on a loaded
+        machine)."""
         try:
             self.process.wait(seconds)
             return True
@@ -271,9 +273,13 @@ class Quit(Errors):
             own.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(0), {})
             self.assertFalse(own.get("/Application/Document", "IDocument", "Saved"))
             # Hidden, nobody can answer the question: it is abandoned (logged) and KD20 stays.
+            # Quit is answered before the window closes (the close is posted), so the log is
+            # waited for, and KD20 is seen running after its question was abandoned.
             own.call("/Application", "IApplication", "Quit", {})
-            self.assertFalse(own.ended(1.5))
-            self.assertEqual(kd20bus.unattended_log(os.path.join(folder, "data"), own.pid),
+            abandoned = lambda: kd20bus.unattended_log(os.path.join(folder, "data"), own.pid)
+            self.assertTrue(kd20bus.wait_until(abandoned))
+            self.assertFalse(own.ended(0.5))
+            self.assertEqual(abandoned(),
                              ["box KorvaneDesigner2|33|Save changes to Untitled? -> cancel"])
             # With the window shown its user answers (the test mode: no) and KD20 ends.
             own.set("/Application", "IApplication", "Visible", True)
@@ -293,9 +299,9 @@ class Quit(Errors):
         try:
             own.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(0), {})
             own.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(-1)})
-            self.assertFalse(own.ended(1.5))
-            with open(log) as f:
-                self.assertIn(" -> cancel", [l for l in f if l.startswith("file ")][0])
+            self.assertTrue(kd20bus.wait_until(lambda: file_lines(log)))
+            self.assertFalse(own.ended(0.5))
+            self.assertIn(" -> cancel", file_lines(log)[0])
             # Saved (the changes dropped by the client): the same choice ends it.
             own.set("/Application/Document", "IDocument", "Saved", True)
             own.call("/Application", "IApplication", "Quit", {"saveChanges": dbus.Int32(-1)})
@@ -347,6 +353,15 @@ class Quit(Errors):
             self.assertEqual(own.call(props, "ICustomProperties", "Item", "k"), 1)
         finally:
             own.end()
+
+
+def file_lines(log):
+    """The file dialogs' lines of a test-mode KD20's record (none while it has none)."""
+    try:
+        with open(log) as f:
+            return [line for line in f if line.startswith("file ")]
+    except FileNotFoundError:
+        return []
 
 
 def test_mode_kd20(name, answers="", cwd=False):
