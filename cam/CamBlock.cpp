@@ -11,18 +11,29 @@
 #include "cam/CAMg.h"
 #include "cam/CamLibraryIndex.h"
 #include "cam/CamView.h"
+#include "cam/IOCellFactory.h"
 #include "cam/io_cells.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
 #include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
+#include "platform/StoredPaths.h"
 
 namespace {
 
 std::string ChipNameOf(const Drawable* owner) {
     const chip* c = dynamic_cast<const chip*>(owner);
     return c ? c->GetName() : std::string();
+}
+
+// The libraries folder a module's path is kept relative to: the IO cells'
+// folder for an IO cell, the CAM library's for a CAM (in the programs both
+// are the one libraries folder).
+std::string ModuleLibrariesFolder(const CAMg& cam) {
+    return cam.GetObjectType() == kObjectCam
+               ? Singleton<CamLibraryIndex>::Instance().GetLibrariesFolder()
+               : Singleton<IOCellFactory>::Instance().GetLibrariesFolder();
 }
 
 } // namespace
@@ -54,7 +65,11 @@ void CAMg::SaveInstanceState(GenericVariableList& state) {
 void CAMg::RestoreInstanceState(const GenericVariableList& state) {
     state.GetText("myName", m_name);
     state.GetText("LookUpTableName", LookUpTableName);
-    state.GetText("OriginalCAMbPath", OriginalCAMbPath);
+    // A library module's path is kept relative to the libraries folder (or to
+    // the circuit's folder) in a saved circuit; the CAM holds it absolute.
+    if (state.GetText("OriginalCAMbPath", OriginalCAMbPath))
+        OriginalCAMbPath =
+            StoredPaths::LibraryModuleFromFile(OriginalCAMbPath, ModuleLibrariesFolder(*this));
     if (std::string group; state.GetText("myCurrentMcuGroup", group))
         myCurrentMcuGroup = group;
     state.GetText("myCurrentNotesName", myCurrentNotesName);
@@ -191,6 +206,8 @@ void CAMg::saveCircuitVariables(LineArray& lines) {
     WriteCabLocationVariables(CAMg_generic_variables);
     GenericVariableList state;
     SaveInstanceState(state);
+    state.SetText("OriginalCAMbPath", StoredPaths::LibraryModuleForFile(
+                                          OriginalCAMbPath, ModuleLibrariesFolder(*this)));
     SaveDerivedState(state, CAMg_generic_variables);
     GenericVariableList library;
     library.SetText("myLibrary", GetLibraryName());

@@ -109,3 +109,21 @@ private:
     std::set<std::string> visitedArchiveFolders;
     bool built = false;
 };
+
+// While it lives, the index's libraries folder is the given one; the folder
+// before it comes back at its end (a tool that makes circuits from a library
+// other than the program's).
+class LibrariesFolderScope {
+public:
+    LibrariesFolderScope(CamLibraryIndex& index, const std::string& folder)
+        : index(index), previous(index.GetLibrariesFolder()) {
+        index.SetLibrariesFolder(folder);
+    }
+    ~LibrariesFolderScope() { index.SetLibrariesFolder(previous); }
+    LibrariesFolderScope(const LibrariesFolderScope&) = delete;
+    LibrariesFolderScope& operator=(const LibrariesFolderScope&) = delete;
+
+private:
+    CamLibraryIndex& index;
+    std::string previous;
+};

@@ -28,6 +28,11 @@ void McuFileCodeOptions::Reset() {
     m_outputFiles.directory = Folders::CircuitsFolder();
 }
 
+void McuFileCodeOptions::SetOutputFoldersBeside(const std::string& circuitPath) {
+    const std::string full = Folders::FullPath(circuitPath);
+    m_outputFiles.specified = m_outputFiles.directory = full.substr(0, full.rfind('/') + 1);
+}
+
 void McuFileCodeOptions::ForgetChips() {
     m_primary.clear();
     m_clocks.clear();

@@ -72,6 +72,10 @@ public:
     void SetForceChipClocksOn(bool on) { m_forceChipClocksOn = on; }
     McuOutputFiles GetOutputFiles() const { return m_outputFiles; }
     void SetOutputFiles(const McuOutputFiles& files) { m_outputFiles = files; }
+    // The chosen folder and the folder written to both set to the folder of
+    // the circuit file (made absolute): the examples made by the tools name
+    // their own folder, not the Circuits folder of the machine that made them.
+    void SetOutputFoldersBeside(const std::string& circuitPath);
 
     void SetPrimaryOn(const chip& c, bool on);
     bool GetPrimaryOn(const chip& c);

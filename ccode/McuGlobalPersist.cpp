@@ -10,6 +10,7 @@
 #include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
 #include "foundation/ip_parse.h"
+#include "platform/StoredPaths.h"
 
 namespace {
 
@@ -82,8 +83,9 @@ void McuGlobalPersist::WriteCodeInformation(LineArray& lines) {
     GenericVariableList list;
     const McuOutputFiles files = o.GetOutputFiles();
     list.SetInt("UseCircuitDir", files.useCircuitDir ? 1 : 0);
-    list.SetText("Specified", files.specified);
-    list.SetText("Directory", files.directory);
+    // Folders in the circuit's folder are kept relative to it.
+    list.SetText("Specified", StoredPaths::ForFile(files.specified));
+    list.SetText("Directory", StoredPaths::ForFile(files.directory));
     list.SetText("ApiH", files.apiH);
     list.SetText("ApiC", files.apiC);
     list.SetText("ModH", files.modH);
@@ -184,8 +186,8 @@ void McuGlobalPersist::ReadCodeInformation(const GenericVariableList& list) {
     McuFileCodeOptions& o = Options();
     McuOutputFiles files;
     files.useCircuitDir = ExactlyOne(list, "UseCircuitDir");
-    files.directory = list.GetText("Directory");
-    files.specified = list.GetText("Specified");
+    files.directory = StoredPaths::FromFile(list.GetText("Directory"));
+    files.specified = StoredPaths::FromFile(list.GetText("Specified"));
     files.apiH = list.GetText("ApiH");
     files.apiC = list.GetText("ApiC");
     files.modH = list.GetText("ModH");

@@ -9,6 +9,7 @@
 #include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
 #include "foundation/ip_parse.h"
+#include "platform/StoredPaths.h"
 
 namespace {
 
@@ -102,8 +103,12 @@ GenericVariableList StateDrivenPersist::BuildStateList() {
     for (int i = 0; i < static_cast<int>(states.size()); ++i) {
         block.SetText(Key("StateDriven_State", i, "StateType"),
                       EscapeText(states[static_cast<std::size_t>(i)]->GetTypeName()));
+        const State& state = *states[static_cast<std::size_t>(i)];
+        // A KHF file's path: relative to the circuit's folder when it lies there.
+        const bool path = state.GetTypeName() == StateKhfFile::kTypeName;
+        const std::string data = state.GetPersistText();
         block.SetText(Key("StateDriven_State", i, "PersistData"),
-                      EscapeText(states[static_cast<std::size_t>(i)]->GetPersistText()));
+                      EscapeText(path ? StoredPaths::ForFile(data) : data));
     }
     block.SetInt(kEscapeMarker, 1);
     return block;
@@ -160,7 +165,8 @@ GenericVariableList StateDrivenPersist::BuildOptions() {
     block.SetText("FileH", EscapeText(o.GetFileH()));
     block.SetText("FileC", EscapeText(o.GetFileC()));
     block.SetInt("UseCircuitDirectory", o.GetUseCircuitDirectory() ? 1 : 0);
-    block.SetText("SpecifyDirectory", EscapeText(o.GetSpecifyDirectory()));
+    // A folder in the circuit's folder is kept relative to it.
+    block.SetText("SpecifyDirectory", EscapeText(StoredPaths::ForFile(o.GetSpecifyDirectory())));
     block.SetInt("AllRawInOneFile", o.GetAllRawInOneFile() ? 1 : 0);
     block.SetInt("OutputCCode", o.GetOutputCCode() ? 1 : 0);
     block.SetInt("OutputKHF", o.GetOutputKHF() ? 1 : 0);
@@ -240,7 +246,10 @@ void StateDrivenPersist::LoadStates(const GenericVariableList& block) {
         std::unique_ptr<State> state = MakeState(r.Text(Key("StateDriven_State", i, "StateType")));
         if (!state)
             continue;
-        if (!state->RestoreFromText(r.Text(Key("StateDriven_State", i, "PersistData"))))
+        std::string data = r.Text(Key("StateDriven_State", i, "PersistData"));
+        if (state->GetTypeName() == StateKhfFile::kTypeName)
+            data = StoredPaths::FromFile(data);
+        if (!state->RestoreFromText(data))
             continue;
         // A sweep beyond its bounds is not kept: its sub-states would hold
         // every reader of the circuit.
@@ -286,7 +295,7 @@ void StateDrivenPersist::LoadGenerateOptions(const GenericVariableList& block) {
     StateDrivenOptions& o = Singleton<StateDrivenOptions>::Instance();
     o.SetFileC(r.Text("FileC"));
     o.SetFileH(r.Text("FileH"));
-    o.SetSpecifyDirectory(r.Text("SpecifyDirectory"));
+    o.SetSpecifyDirectory(StoredPaths::FromFile(r.Text("SpecifyDirectory")));
     o.SetUseCircuitDirectory(r.Int("UseCircuitDirectory") != 0);
     o.SetAllRawInOneFile(r.Int("AllRawInOneFile") != 0);
     o.SetOutputCCode(r.Int("OutputCCode") != 0);

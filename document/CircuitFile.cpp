@@ -14,6 +14,7 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/ip_parse.h"
+#include "platform/StoredPaths.h"
 #include "wiring/WireMeshManager.h"
 
 namespace {
@@ -85,6 +86,8 @@ FileResult WriteCompressedLines(const std::string& path, const LineArray& lines)
 }
 
 FileResult SaveCircuitFile(const std::string& path, SchematicSheet& sheet) {
+    // The paths of files in the circuit's folder are kept relative to it.
+    const StoredPaths::FolderScope folder(path);
     return WriteCompressedLines(path, BuildCircuitLines(sheet));
 }
 

@@ -28,6 +28,7 @@
 #include "foundation/Version.h"
 #include "foundation/ip_parse.h"
 #include "platform/Folders.h"
+#include "platform/StoredPaths.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/CompoundWireBlock.h"
 #include "wiring/WireMeshManager.h"
@@ -202,6 +203,8 @@ int CheckLoadedCircuit(SchematicSheet& sheet, std::string& text) {
 
 std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
                             std::vector<CompoundWire*>* olderWires) {
+    // Relative paths of the blocks are read against the circuit's folder.
+    const StoredPaths::FolderScope folder(path);
     sheet.MakeActive();
     GrafUtil& layer = sheet.GetLayer();
     LineArray lines;

@@ -4,6 +4,7 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/TextHelpers.h"
 #include "platform/AtomicFile.h"
+#include "platform/StoredPaths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -239,7 +240,8 @@ bool CircuitBesideDesign(const std::string& circuitPath, const std::string& kpdP
     if (circuitPath.empty() || !circuit.is_absolute())
         return false;
     std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(fs::absolute(fs::path(kpdPath), ec), ec).parent_path();
+    const fs::path folder =
+        fs::weakly_canonical(fs::absolute(fs::path(kpdPath), ec), ec).parent_path();
     if (ec)
         return false;
     const fs::path file = fs::weakly_canonical(circuit, ec);
@@ -347,7 +349,7 @@ std::string CPIDDoc::Serialize() const {
     PutDouble(out, SpScaling.ScaleMax);
     PutDouble(out, SpScaling.ScaleMin);
     out.push_back(ContinuousDownload ? 1 : 0);
-    PutString(out, LinkedCircuitPath);
+    PutString(out, StoredPaths::ForFile(LinkedCircuitPath));
     PutInt32(out, NoAutoUpdatePvWire);
     PutInt32(out, NoAutoUpdateSpWire);
     PutInt32(out, NoAutoUpdateOutputCell);
@@ -415,7 +417,7 @@ bool CPIDDoc::Deserialize(std::string_view bytes) {
     OutputFilterType = filterType;
     OutputFilterConstantUnit = filterUnit;
     ContinuousDownload = continuous;
-    LinkedCircuitPath = linked;
+    LinkedCircuitPath = StoredPaths::FromFile(linked);
     CircuitNotChosenHere = false;
     NoAutoUpdatePvWire = noPv;
     NoAutoUpdateSpWire = noSp;
@@ -440,6 +442,8 @@ bool CPIDDoc::OnOpenDocument(const std::string& path) {
         ReportSaveLoadException(failure, false, path);
         return false;
     }
+    // A linked circuit in the design's folder is kept relative to it.
+    const StoredPaths::FolderScope folder(path);
     if (!Deserialize(*bytes)) {
         ReportSaveLoadException(DocFailure::FormatError, false, path);
         return false;
@@ -449,6 +453,7 @@ bool CPIDDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CPIDDoc::OnSaveDocument(const std::string& path) {
+    const StoredPaths::FolderScope folder(path);
     const FileResult result = WriteFileAtomically(path, Serialize());
     if (!result) {
         ReportSaveLoadException(DocFailure::Generic, true, path, result.error);

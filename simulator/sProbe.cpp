@@ -12,6 +12,7 @@
 #include "foundation/ContextMenu.h"
 #include "foundation/GrafUtil.h"
 #include "foundation/Singleton.h"
+#include "platform/StoredPaths.h"
 #include "simulator/SimulatorHooks.h"
 #include "simulator/oScope.h"
 
@@ -446,7 +447,7 @@ void sProbe::saveCircuitVariables(LineArray& lines) {
     v.SetDouble("SG_pulseDelay", g.pulseDelay);
     v.SetDouble("SG_pulseWidth", g.pulseWidth);
     v.SetDouble("SG_pulsePeriod", g.pulsePeriod);
-    v.SetText("SG_signalFileName", g.dataFilePath);
+    v.SetText("SG_signalFileName", StoredPaths::ForFile(g.dataFilePath));
     v.Write(lines, kBlockName);
     lines.push_back("\n");
 }
@@ -488,7 +489,7 @@ void sProbe::RestoreFromSaved(const GenericVariableList& v, int fallbackType) {
     v.GetDouble("SG_pulsePeriod", g.pulsePeriod);
     std::string file;
     if (v.GetText("SG_signalFileName", file))
-        g.SetDataFilePath(file); // read when a run starts
+        g.SetDataFilePath(StoredPaths::FromFile(file)); // read when a run starts
     (void)fallbackType;
     pictureId = g.GetPictureId();
     firstConnection = false;

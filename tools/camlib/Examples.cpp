@@ -5,6 +5,7 @@
 
 #include "app/CircuitBuilder.h"
 #include "cam/CAMg.h"
+#include "ccode/McuFileCodeOptions.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/chip.h"
@@ -193,6 +194,7 @@ int WriteLibraryExamples(SchematicSheet& sheet, const std::string& libraries,
         BuildLibraryExample(e.name, sheet, libraries);
         std::string error;
         const std::string path = (std::filesystem::path(folder) / e.fileName).string();
+        Singleton<McuFileCodeOptions>::Instance().SetOutputFoldersBeside(path);
         if (!SaveCircuit(sheet, path, &error))
             throw KvError("The example " + path + " cannot be written: " + error);
         ++written;

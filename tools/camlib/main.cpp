@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "cam/CAMg.h"
+#include "ccode/McuFileCodeOptions.h"
 #include "document/CircuitFile.h"
 #include "foundation/FileRead.h"
 #include "foundation/KvError.h"
+#include "foundation/Singleton.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "tools/camlib/CamLibrary.h"
@@ -142,6 +144,7 @@ int Example(const std::vector<std::string>& args) {
         std::cerr << "\n";
         return 2;
     }
+    Singleton<McuFileCodeOptions>::Instance().SetOutputFoldersBeside(args[1]);
     std::string error;
     if (!SaveCircuit(session.Sheet(), args[1], &error)) {
         std::cerr << error << "\n";

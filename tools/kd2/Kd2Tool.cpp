@@ -15,7 +15,9 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
+#include "cam/CamLibraryIndex.h"
 #include "ccode/McuCodeInstall.h"
+#include "ccode/McuFileCodeOptions.h"
 #include "circuit/ChipManager.h"
 #include "document/CircuitBlocks.h"
 #include "document/CircuitFile.h"
@@ -212,6 +214,10 @@ int Example(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     } else {
         jobs.emplace_back(args[1], args[2]);
     }
+    // The examples' CAMs come from the source tree's library: their paths are
+    // kept relative to it, as a program keeps those of its own library.
+    const LibrariesFolderScope library(Singleton<CamLibraryIndex>::Instance(),
+                                       std::string(KV_SOURCE_DIR) + "/Libraries/");
     for (const auto& [name, path] : jobs) {
         try {
             if (!BuildExampleCircuit(name, session.sheet))
@@ -220,6 +226,7 @@ int Example(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             err << "The example " << name << " could not be made: " << e.Text() << "\n";
             return 1;
         }
+        Singleton<McuFileCodeOptions>::Instance().SetOutputFoldersBeside(path);
         std::string error;
         if (!SaveCircuit(session.sheet, path, &error)) {
             err << error << "\n";

@@ -16,7 +16,7 @@
 namespace {
 
 std::string Module(const std::string& file) {
-    return std::string(KV_SOURCE_DIR) + "/cam/tests/data/" + file;
+    return CCodeExampleModulesFolder() + file;
 }
 
 CAMg* Cell(const chip& c, const char* name) {
@@ -27,6 +27,10 @@ CAMg* Cell(const chip& c, const char* name) {
 }
 
 } // namespace
+
+std::string CCodeExampleModulesFolder() {
+    return std::string(KV_SOURCE_DIR) + "/cam/tests/data/";
+}
 
 CCodeExample BuildCCodeExample(SchematicSheet& sheet) {
     sheet.ResetForNewCircuit();

@@ -2,6 +2,8 @@
 // the model as the editor would make it.
 #pragma once
 
+#include <string>
+
 class SchematicSheet;
 class chip;
 class CAMg;
@@ -22,3 +24,5 @@ struct CCodeExample {
 // its sample rate. The sheet is reset first. Throws KvError when a module does
 // not read or a chip lacks its IO cells.
 CCodeExample BuildCCodeExample(SchematicSheet& sheet);
+// The folder of the example's modules (the test modules of cam/tests/data/).
+std::string CCodeExampleModulesFolder();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "cam/CamChipServices.h"
+#include "cam/CamLibraryIndex.h"
 #include "ccode/McuCodeInstall.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFileFormatter.h"
@@ -256,12 +257,17 @@ int Example(const std::vector<std::string>& positional, std::ostream& out, std::
     if (positional.size() != 2)
         return Usage(err);
     Session session(err);
+    // The example's CAMs are the test modules of cam/tests/data/, its library:
+    // their paths are kept relative to it.
+    const LibrariesFolderScope library(Singleton<CamLibraryIndex>::Instance(),
+                                       CCodeExampleModulesFolder());
     try {
         BuildCCodeExample(session.sheet);
     } catch (const KvError& e) {
         err << "kdcgen: " << e.what() << "\n";
         return 1;
     }
+    Singleton<McuFileCodeOptions>::Instance().SetOutputFoldersBeside(positional[1]);
     std::string error;
     if (!SaveCircuit(session.sheet, positional[1], &error)) {
         err << "kdcgen: " << error << "\n";

@@ -1,11 +1,12 @@
 // The library's example circuits of examples/: each committed file opens without a load
 // report, routes and writes its configuration data headless (kdstream write) without a
-// message, and holds what the suite's code makes of the library today (the same chips,
-// CAMs, IO cells, wires and nets as a circuit built afresh).
+// message, and is what the suite's code makes of the library today (the same chips, CAMs,
+// IO cells, wires and nets as a circuit built afresh, and the same bytes).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -67,6 +68,13 @@ protected:
         return out.str();
     }
 
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
     fs::path folder;
 };
 
@@ -98,9 +106,14 @@ TEST_F(LibraryExamples, TheCommittedFilesHoldWhatTheLibraryMakesToday) {
         EXPECT_TRUE(session.TakeMessages().empty());
     }
     ResetObjectRegistry();
-    for (const camlib::LibraryExample& e : camlib::LibraryExamples())
-        EXPECT_EQ(Info(kExamples + e.fileName), Info((folder / "fresh" / e.fileName).string()))
+    for (const camlib::LibraryExample& e : camlib::LibraryExamples()) {
+        const std::string fresh = (folder / "fresh" / e.fileName).string();
+        EXPECT_EQ(Info(kExamples + e.fileName), Info(fresh))
             << e.fileName << ": make it again with build/bin/camlib example all examples";
+        // Byte for byte: the file keeps no path of the folder or machine it was made in.
+        EXPECT_TRUE(Bytes(kExamples + e.fileName) == Bytes(fresh))
+            << e.fileName << ": make it again with build/bin/camlib example all examples";
+    }
 }
 
 } // namespace

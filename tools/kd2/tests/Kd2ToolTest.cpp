@@ -104,36 +104,19 @@ TEST_F(Kd2ToolTest, ExamplesAreMadeLoadedAndResavedStably) {
     EXPECT_NE(Run({"example", "nothing", Path("x.kd2")}), 0);
 }
 
-// The committed files open and hold what the code makes today: their text lines are
-// those of a circuit made afresh, but for the path each CAM was read from (the folder
-// the files were made in), the checksums of the variables that hold it and the modules'
-// approval marks, which are renewed over the module's text with that path in it. The path is
-// left out in each of its forms: a long one (a checkout in a deep folder) is written in pieces,
-// STRING_VARIABLE_MULTI: and STRING_VARIABLE_MULTI_CONT: lines.
-TEST_F(Kd2ToolTest, CommittedExamplesOpenAndHoldWhatTheCodeMakes) {
+// The committed files open and are what the code makes today, byte for byte: a circuit
+// keeps no path of the machine or the folder it was made in (its modules relative to their
+// library, its C code folders relative to its own folder), so a file made afresh in another
+// folder is the same file.
+TEST_F(Kd2ToolTest, CommittedExamplesOpenAndAreWhatTheCodeMakes) {
     ASSERT_EQ(Run({"example", "all", folder.string()}), 0) << err.str();
-    auto linesOf = [&](const std::string& path) {
-        EXPECT_EQ(Run({"unpack", path}), 0) << path << ": " << err.str();
-        std::istringstream text(out.str());
-        std::string kept, line;
-        while (std::getline(text, line))
-            // The C code settings keep the user's Circuits folder (the default output folder).
-            if (line.find("\"OriginalCAMbPath\" STRING_VARIABLE") != 0 &&
-                line.find("\"Specified\" STRING_VARIABLE") != 0 &&
-                line.find("\"Directory\" STRING_VARIABLE") != 0 &&
-                line.find("VARIABLES_CHECKSUM:") == std::string::npos &&
-                line.find("MODULE_APPROVAL:") != 0)
-                kept += line + "\n";
-        return kept;
-    };
     int seen = 0;
     for (const ExampleCircuit& e : ExampleCircuits()) {
         std::string path = std::string(KV_SOURCE_DIR) + "/examples/" + e.fileName;
         ASSERT_TRUE(fs::exists(path)) << path;
         EXPECT_EQ(Run({"info", path}), 0) << e.fileName << ": " << err.str();
         EXPECT_EQ(out.str().rfind("load report: (empty, the circuit was loaded)\n", 0), 0u);
-        const std::string committed = linesOf(path);
-        EXPECT_EQ(committed, linesOf(Path(e.fileName)))
+        EXPECT_TRUE(Read(path) == Read(Path(e.fileName)))
             << e.fileName << ": make it again with build/bin/kd2 example all examples";
         ++seen;
     }

@@ -165,6 +165,10 @@ TEST_F(Kdcgen, CommittedExample) {
     header.now = [when] { return when; };
     header.versionText = [] { return std::string("2.0.0 test build"); };
     const std::string example = KV_SOURCE_DIR "/examples/ccode_two_families.kd2";
+    // The committed file is the one the example maker writes, byte for byte, wherever it
+    // writes it: it keeps no path of the folder or machine it was made in.
+    EXPECT_TRUE(Read(example) == Read(folder + "Example.kd2"))
+        << "make it again with build/bin/kdcgen example examples/ccode_two_families.kd2";
     ASSERT_EQ(Run({example, folder + "code"}), 0) << err.str();
     for (const char* name : {"CAMCode.h", "CAMCode.c"}) {
         std::string text = Read(folder + "code/" + name);
