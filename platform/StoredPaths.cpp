@@ -72,12 +72,12 @@ std::string RelativeTo(const std::string& path, const std::string& folder) {
 }
 
 std::string ResolveAgainst(const std::string& stored, const std::string& folder) {
-    if (stored.empty() || folder.empty() || IsAbsoluteText(stored))
+    if (folder.empty() || !StartsWithDotSlash(stored))
         return stored;
     const std::string base = WithSlash(folder);
     if (stored == ".")
         return base.size() > 1 ? base.substr(0, base.size() - 1) : base;
-    return base + (stored.rfind("./", 0) == 0 ? stored.substr(2) : stored);
+    return base + stored.substr(2);
 }
 
 std::string LibraryModuleForFile(const std::string& path, const std::string& librariesFolder) {
@@ -93,7 +93,9 @@ std::string LibraryModuleFromFile(const std::string& stored, const std::string& 
         return stored;
     if (StartsWithDotSlash(stored))
         return FromFile(stored);
-    return ResolveAgainst(stored, librariesFolder);
+    if (librariesFolder.empty())
+        return stored;
+    return WithSlash(librariesFolder) + stored;
 }
 
 FolderScope::FolderScope(const std::string& filePath) : m_previous(currentFolder) {

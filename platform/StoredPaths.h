@@ -9,12 +9,14 @@
 // path (a CAM's .cam file) is stored relative to the libraries folder, with
 // no "./" ("KorvaneZephan/GainInv.cam"), when it lies there.
 //
-// Reading takes both forms: a stored text that starts with "/" (or a drive
-// letter or "\\", the form of files written on Windows) is an absolute path
-// and is used unchanged, as in files written before relative paths; any other
-// text is joined to the folder it is relative to. Only a leading "./" is taken
-// off; a ".." of the stored text is kept, so that the checks of a reader that
-// refuses ".." still see it.
+// Reading takes both forms: a text that starts with "./" (or is ".") is joined
+// to the folder it is relative to, only the leading "./" taken off (a ".." of
+// the stored text is kept, so that the checks of a reader that refuses ".."
+// still see it); a module path that is not absolute ("/", a drive letter or
+// "\\", the form of files written on Windows) and has no "./" is joined to the
+// libraries folder. Every other text is used unchanged, as files written
+// before relative paths (absolute ones, or a relative one as a user typed it)
+// were read.
 //
 // The circuit file's blocks do not know where their file lies: the writer and
 // the reader of the file open a FolderScope for the time they write or read,

@@ -566,3 +566,66 @@ TEST(PIDDocCommands, SaveAsAsksAgain) {
     doc.OnFileSave();
     EXPECT_FALSE(doc.NeedsCircuitFileDialog());
 }
+
+namespace {
+
+// Field 25, the linked circuit, follows 3 ints, 15 doubles, 3 ints, 2 doubles and a byte.
+constexpr std::size_t kLinkedCircuitOffset = 161;
+
+std::string LinkedCircuitField(const std::string& bytes) {
+    const auto length = static_cast<unsigned char>(bytes.at(kLinkedCircuitOffset));
+    return bytes.substr(kLinkedCircuitOffset + 1, length);
+}
+
+} // namespace
+
+// A design and its circuit moved together (a folder copied or mailed): a circuit in the
+// design's folder is stored relative to it and found in the new place; any other is stored as
+// given, and a file of the older absolute form reads as it always did.
+TEST_F(PIDDocTest, ALinkedCircuitBesideTheDesignMovesWithIt) {
+    const std::string a = (dir / "A").string() + "/", b = (dir / "B").string() + "/";
+    const struct {
+        std::string linked, stored, reopened;
+    } rows[] = {
+        {a + "loop.kd2", "./loop.kd2", b + "loop.kd2"},
+        {a + "circuits/loop.kd2", "./circuits/loop.kd2", b + "circuits/loop.kd2"},
+        {a + "x/../loop.kd2", "./loop.kd2", b + "loop.kd2"},
+        {"/elsewhere/loop.kd2", "/elsewhere/loop.kd2", "/elsewhere/loop.kd2"},
+        {(dir / "Aside" / "loop.kd2").string(), (dir / "Aside" / "loop.kd2").string(),
+         (dir / "Aside" / "loop.kd2").string()},
+    };
+    for (const auto& row : rows) {
+        fs::remove_all(dir / "A");
+        fs::remove_all(dir / "B");
+        fs::create_directories(dir / "A");
+        CPIDDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.SetLinkedCircuitPath(row.linked);
+        ASSERT_TRUE(doc.OnSaveDocument(a + "loop.kpd"));
+        EXPECT_EQ(LinkedCircuitField(ReadAll(a + "loop.kpd")), row.stored) << row.linked;
+        EXPECT_EQ(doc.GetLinkedCircuitPath(), row.linked) << "saving keeps the document's path";
+        fs::rename(dir / "A", dir / "B");
+        CPIDDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(b + "loop.kpd"));
+        EXPECT_EQ(reopened.GetLinkedCircuitPath(), row.reopened) << row.linked;
+        EXPECT_EQ(CircuitBesideDesign(reopened.GetLinkedCircuitPath(), b + "loop.kpd"),
+                  row.stored.rfind("./", 0) == 0)
+            << row.linked;
+    }
+    // The older form: an absolute path naming folder A, read unchanged after the move.
+    fs::remove_all(dir / "B");
+    fs::create_directories(dir / "B");
+    CPIDDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.SetLinkedCircuitPath("/elsewhere/loop.kd2");
+    ASSERT_TRUE(doc.OnSaveDocument(b + "old.kpd"));
+    std::string bytes = ReadAll(b + "old.kpd");
+    const std::string old = a + "loop.kd2";
+    bytes.replace(kLinkedCircuitOffset, 1 + 19,
+                  std::string(1, static_cast<char>(old.size())) + old);
+    WriteAll(dir / "B" / "old.kpd", bytes);
+    CPIDDoc older;
+    ASSERT_TRUE(older.OnOpenDocument(b + "old.kpd"));
+    EXPECT_EQ(older.GetLinkedCircuitPath(), old);
+    EXPECT_FALSE(CircuitBesideDesign(older.GetLinkedCircuitPath(), b + "old.kpd"));
+}

@@ -58,7 +58,10 @@ TEST(StoredPaths, AStoredRelativePathResolvesAgainstTheFolderItWasMovedTo) {
         {"./", "/moved/", "/moved/"},
         {".", "/moved/", "/moved"},
         {".", "/", "/"},
-        {"sub/x.dat", "/moved/", "/moved/sub/x.dat"},
+        // A relative text of an older file (as a user typed it) is read as before.
+        {"sub/x.dat", "/moved/", "sub/x.dat"},
+        {"../x.dat", "/moved/", "../x.dat"},
+        {".x.dat", "/moved/", ".x.dat"},
         // ".." is kept for the reader's own checks.
         {"./../x.dat", "/moved/", "/moved/../x.dat"},
         // The absolute form of older files is read unchanged.

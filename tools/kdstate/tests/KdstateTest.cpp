@@ -15,8 +15,10 @@
 #include "circuit/ChipData.h"
 #include "circuit/ObjectRegistry.h"
 #include "foundation/Singleton.h"
+#include "foundation/cStdioFileArray.h"
 #include "platform/com/KvCom.h"
 #include "tools/kdstate/KdstateTool.h"
+#include "tools/kdstream/KdstreamTool.h"
 
 namespace fs = std::filesystem;
 
@@ -279,4 +281,47 @@ TEST_F(Kdstate, RefusalsWithTheDialogsTexts) {
     // Nothing refused was kept.
     ASSERT_EQ(Run({"list"}), 0);
     EXPECT_EQ(out.str().find("More"), std::string::npos);
+}
+
+// The circuit, its KHF state's file and its output folder moved together: the state finds its
+// file in the new place and the saved folder names the new place; the stored texts are
+// relative to the circuit's folder. A file left behind is missed by its name.
+TEST_F(Kdstate, TheKhfFileAndTheOutputFolderMoveWithTheCircuitsFolder) {
+    const std::string a = folder + "A/", b = folder + "B/";
+    fs::create_directories(a + "khf");
+    fs::rename(circuit, a + "antialias.kd2");
+    circuit = a + "antialias.kd2";
+    std::ostringstream written, problems;
+    ASSERT_EQ(RunKdstream({"write", circuit, "khf", "--folder", a + "khf"}, written, problems), 0)
+        << problems.str();
+    fs::rename(a + "khf/antialias - Zephan.khf", a + "khf/state one.khf");
+    ASSERT_EQ(Run({"add-khf", a + "khf/state one.khf"}), 0) << err.str();
+    ASSERT_EQ(Run({"options", "--khf", "--folder", a + "out"}), 0) << err.str();
+    std::vector<std::string> stored;
+    cStdioFileArray reader;
+    ASSERT_GE(reader.Open(circuit), 0);
+    for (std::string line : reader.TakeLines()) {
+        line.erase(line.find_last_not_of("\r\n") + 1);
+        if (line.find("_PersistData\" STRING_VARIABLE: ") != std::string::npos ||
+            line.rfind("\"SpecifyDirectory\" STRING_VARIABLE: ", 0) == 0)
+            stored.push_back(line.substr(line.find(": ") + 2));
+    }
+    // The blank of the file's name escaped twice: by the block's texts and by the circuit's.
+    EXPECT_EQ(stored, (std::vector<std::string>{"./khf/state%2520one.khf", "./out/"}));
+
+    fs::rename(folder + "A", folder + "B");
+    circuit = b + "antialias.kd2";
+    ASSERT_EQ(Run({"list"}), 0) << err.str();
+    EXPECT_NE(out.str().find("state state one (KHF File, Address1 1)\n"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("folder " + b + "out/\n"), std::string::npos) << out.str();
+    fs::create_directories(folder + "gen");
+    ASSERT_EQ(Run({"generate", "--folder", folder + "gen"}), 0) << err.str();
+    EXPECT_EQ(err.str().find("Could not open file"), std::string::npos) << err.str();
+    EXPECT_TRUE(fs::exists(folder + "gen/StateDrivenOutput_Address1_1.txt"));
+
+    fs::remove_all(b + "khf");
+    ASSERT_EQ(Run({"generate", "--force", "--folder", folder + "gen"}), 0) << err.str();
+    EXPECT_NE(err.str().find("State 'state one': Could not open file."), std::string::npos)
+        << err.str();
 }
