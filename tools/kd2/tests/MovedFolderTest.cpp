@@ -15,9 +15,6 @@
 #include <map>
 #include <sstream>
 
-#include "app/CircuitBlocks.h"
-#include "app/CircuitFile.h"
-#include "app/SchematicSheet.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
@@ -27,6 +24,9 @@
 #include "ccode/McuFileCodeOptions.h"
 #include "circuit/ChipData.h"
 #include "circuit/ObjectRegistry.h"
+#include "document/CircuitBlocks.h"
+#include "document/CircuitFile.h"
+#include "document/SchematicSheet.h"
 #include "foundation/Singleton.h"
 #include "platform/com/KvCom.h"
 #include "simulator/ProbeSet.h"
