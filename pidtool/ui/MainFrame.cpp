@@ -13,8 +13,10 @@
 #include "pidtool/ui/PidSynthesisHost.h"
 #include "pidtool/ui/PrintPreview.h"
 #include "pidtool/ui/TuneControllerDlg.h"
+#include "platform/Folders.h"
 #include "platform/Profile.h"
 #include "platform/RecentFileList.h"
+#include "platform/StoredPaths.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -42,6 +44,12 @@
 #include <filesystem>
 
 namespace {
+
+// The folder of a file path, with its "/"; empty for a path without a folder.
+std::string FolderOfFile(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 enum Command {
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
@@ -979,9 +987,14 @@ bool CMainFrame::FileSave(bool saveAs) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const Kd20Object app = DesignerLink::Instance().Application();
+        // The circuit names its design relative to the circuit's folder when the design
+        // lies there, so that the two move together.
+        const std::string circuit = d.GetLinkedCircuitPath();
+        const std::string named =
+            StoredPaths::RelativeTo(Folders::FullPath(kpd), FolderOfFile(circuit));
         app.Ref("IApplication", "CustomProperties")
             .Call("ICustomProperties", "SetItem",
-                  {QString("KorvanePID_Document"), Variant(QString::fromStdString(kpd))});
+                  {QString("KorvanePID_Document"), Variant(QString::fromStdString(named))});
         app.Ref("IApplication", "Document")
             .Call("IDocument", "SaveAs", {QString::fromStdString(d.GetLinkedCircuitPath())},
                   {{"addToRecentFiles", true}}, true);
@@ -1165,8 +1178,14 @@ void CPIDApp::ConnectAtStartup(bool startedByKD20) {
             const Kd20Object props = link.Application().Ref("IApplication", "CustomProperties");
             const QString name = "KorvanePID_Document";
             if (props.Call("ICustomProperties", "Contains", {name}).toBool()) {
-                const std::string path =
-                    props.Call("ICustomProperties", "Item", {name}).toString().toStdString();
+                // A design beside the circuit is named relative to the circuit's folder.
+                const std::string path = StoredPaths::ResolveAgainst(
+                    props.Call("ICustomProperties", "Item", {name}).toString().toStdString(),
+                    FolderOfFile(link.Application()
+                                     .Ref("IApplication", "Document")
+                                     .Get("IDocument", "FullName")
+                                     .toString()
+                                     .toStdString()));
                 if (!frame_->FileOpen(path)) {
                     PidMessageBox("The KorvanePID file associated with the running instance of "
                                   "KorvaneDesigner2 could not be opened:\n\n" +

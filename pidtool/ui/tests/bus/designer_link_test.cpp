@@ -78,10 +78,11 @@ TEST_F(LinkTest, SavesAndOpensTheLinkedCircuit) {
     const Kd20Object root = DesignerLink::Instance().Application();
     EXPECT_EQ(root.Ref("IApplication", "Document").Get("IDocument", "FullName").toString(),
               QString::fromStdString(kd2));
+    // The design lies beside the circuit: the circuit names it relative to its folder.
     EXPECT_EQ(root.Ref("IApplication", "CustomProperties")
                   .Call("ICustomProperties", "Item", {QString("KorvanePID_Document")})
                   .toString(),
-              QString::fromStdString(kpd));
+              QString("./pump.kpd"));
     // A plain save does not ask for the circuit again.
     feedback.ClearRecords();
     ASSERT_TRUE(app->Frame()->FileSave(false));
@@ -216,6 +217,23 @@ TEST_F(LinkTest, ReopensTheDesignTheCircuitNames) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(app->Host().Doc().GetControllerType(), 1);
     EXPECT_FALSE(app->Host().Doc().GetSuppressErrorBoxes());
+    app.reset();
+
+    // A circuit that names its design relative to its own folder ("./loop.kpd"), moved with
+    // it: the design is found beside the circuit's new place.
+    const fs::path moved = fs::path(std::getenv("XDG_CONFIG_HOME")) / "moved";
+    fs::create_directories(moved);
+    fs::rename(kpd, moved / "loop.kpd");
+    const Kd20Object root(service, "/Application");
+    root.Ref("IApplication", "Document")
+        .Call("IDocument", "SaveAs", {QString::fromStdString((moved / "loop.kd2").string())},
+              {{"addToRecentFiles", false}}, true);
+    props.Call("ICustomProperties", "SetItem",
+               {QString("KorvanePID_Document"), Variant(QString("./loop.kpd"))});
+    feedback.ClearRecords();
+    StartTool(QString::number(kd20->processId()));
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(app->Host().Doc().GetControllerType(), 1);
     app.reset();
 
     feedback.ClearRecords();
