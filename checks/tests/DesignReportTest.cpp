@@ -212,7 +212,7 @@ TEST_F(DesignReportTest, AChipWithoutCamsSaysSoAndKeepsItsIOCellTable) {
     EXPECT_NE(html.find("<tr><td colspan=4><p align=center><i>No Configurable Analog Modules (CAMs) "
                         "Found</i></p></td></tr>\n"),
               std::string::npos);
-    EXPECT_NE(html.find("<b>IOCell1<br />(KVx7x_IOCELL v100)</b>"), std::string::npos);
+    EXPECT_NE(html.find("<b>IOCell1<br />(KVx7x_IOCELL v101)</b>"), std::string::npos);
     EXPECT_EQ(html.find("nonstandard"), std::string::npos);
     EXPECT_EQ(reportcheck::ParseHtml(html).error, "");
 }

@@ -94,26 +94,42 @@ TEST_F(ChecksWindowTest, TheCheckSheetCommandShowsIssuesAndIgnoringMarksTheDocum
     EXPECT_EQ(sheet.Window(), nullptr);
 }
 
+// The version pages' texts of an opened circuit: every row of the CAMs' page
+// (column 3) and of the IO cells' page (column 2).
+void ExpectVersionPages(CKD20App& app, const std::string& cams, const std::string& cells) {
+    ASSERT_TRUE(app.Commands().Execute(ID_CHECK_SHEET));
+    CheckSheetDlg& sheet = app.Checks().Sheet();
+    ASSERT_TRUE(sheet.IsVisible());
+    struct Page {
+        int index;
+        int versionColumn;
+        const std::string& version;
+    };
+    for (const Page& page : {Page{1, 3, cams}, Page{2, 2, cells}}) {
+        QTreeWidget& list = sheet.Window()->Page(page.index).List();
+        ASSERT_GT(list.topLevelItemCount(), 0) << page.index;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            EXPECT_EQ(list.topLevelItem(i)->text(page.versionColumn).toStdString(), page.version)
+                << page.index << " " << list.topLevelItem(i)->text(0).toStdString();
+    }
+    app.Document()->SetModifiedFlag(false);
+}
+
 // The CAMs and IO cells of the suite's own library, as a circuit made of them
 // holds them, are listed with their version alone: the library's version is
 // the same.
 TEST_F(ChecksWindowTest, TheVersionPagesFindTheLibrarysOwnModules) {
     Open();
-    ASSERT_TRUE(m_app->Commands().Execute(ID_CHECK_SHEET));
-    CheckSheetDlg& sheet = m_app->Checks().Sheet();
-    ASSERT_TRUE(sheet.IsVisible());
-    struct Page {
-        int index;
-        int versionColumn;
-    };
-    for (const Page& page : {Page{1, 3}, Page{2, 2}}) {
-        QTreeWidget& list = sheet.Window()->Page(page.index).List();
-        ASSERT_GT(list.topLevelItemCount(), 0) << page.index;
-        for (int i = 0; i < list.topLevelItemCount(); ++i)
-            EXPECT_EQ(list.topLevelItem(i)->text(page.versionColumn).toStdString(), "100")
-                << page.index << " " << list.topLevelItem(i)->text(0).toStdString();
-    }
-    m_app->Document()->SetModifiedFlag(false);
+    ExpectVersionPages(*m_app, "100", "101");
+}
+
+// A circuit saved with the IO cells' earlier version lists theirs with the
+// library's newer one (its CAMs are test modules, in no library).
+TEST_F(ChecksWindowTest, TheVersionPagesTellAnEarlierIOCellVersion) {
+    const std::string copy = Path("first.kd2");
+    fs::copy_file(KV_SOURCE_DIR "/router/chiprouters/tests/data/FirstFamily.kd2", copy);
+    ASSERT_TRUE(Start({copy}));
+    ExpectVersionPages(*m_app, "100  (Not in library)", "100  (101 available)");
 }
 
 TEST_F(ChecksWindowTest, TheMeterOpensOnAClickAndItsRowsSelectTheirCams) {

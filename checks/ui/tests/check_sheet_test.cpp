@@ -268,8 +268,8 @@ TEST_F(CheckSheetTest, VersionPagesListTheModules) {
     CAMg* in = FindIOCell(*dynamic_cast<chip*>(amp->GetOwner()), "InputCell1");
     EXPECT_EQ(cells.topLevelItem(input)->text(1).toStdString(), in->GetModuleName());
     // The same version as the library's, written as the library writes it: no note.
-    EXPECT_EQ(in->GetModuleVersion(), "100");
-    EXPECT_EQ(cells.topLevelItem(input)->text(2).toStdString(), "100");
+    EXPECT_EQ(in->GetModuleVersion(), "101");
+    EXPECT_EQ(cells.topLevelItem(input)->text(2).toStdString(), "101");
 
     // Selecting a version row selects its module; deselecting an IO cell's
     // row also deselects its chip.

@@ -159,6 +159,48 @@ TEST_F(Kd2ToolTest, CodeThatIsNotTheLibrarysIsNamedInTheLoadNotice) {
     Singleton<CamLibraryIndex>::Reset();
 }
 
+// Circuits saved before the library's IO cells were remade carry the cells of the version they
+// were saved with, whose code the library's later version no longer has: they open without the
+// notice of foreign code (there is no module of their version to compare with), while a cell of
+// the library's version whose equations were changed is named.
+TEST_F(Kd2ToolTest, CircuitsOfAnEarlierIOCellVersionOpenWithoutTheForeignCodeNotice) {
+    Singleton<CamLibraryIndex>::Instance().SetLibrariesFolder(KV_BINARY_DIR "/Libraries");
+    for (const char* old : {"/router/chiprouters/tests/data/FirstFamily.kd2",
+                            "/router/nimb/tests/data/NimbAmplifier.kd2"}) {
+        ASSERT_EQ(Run({"info", std::string(KV_SOURCE_DIR) + old}), 0) << old << err.str();
+        EXPECT_EQ(out.str().rfind("load report: (empty, the circuit was loaded)\n", 0), 0u)
+            << old << ": " << out.str();
+        ASSERT_EQ(Run({"unpack", std::string(KV_SOURCE_DIR) + old}), 0) << err.str();
+        EXPECT_NE(out.str().find("MODULE_TYPE: IOCELL"), std::string::npos) << old;
+        EXPECT_EQ(out.str().find("MODULE_VERSION: 101"), std::string::npos) << old;
+    }
+    // The same input cell at the library's version with one line more in its simulation
+    // equations.
+    ASSERT_EQ(Run({"unpack", std::string(KV_SOURCE_DIR) +
+                                 "/router/chiprouters/tests/data/FirstFamily.kd2",
+                   Path("old.txt")}),
+              0)
+        << err.str();
+    std::string text = Read(Path("old.txt"));
+    const std::size_t cell = text.find("MODULE_ID: KVx4x_INPUTCELL");
+    ASSERT_NE(cell, std::string::npos);
+    const std::size_t version = text.find("MODULE_VERSION: 100\n", cell);
+    ASSERT_NE(version, std::string::npos);
+    text.replace(version, 20, "MODULE_VERSION: 101\n");
+    std::ofstream(Path("own.txt")) << text;
+    ASSERT_EQ(Run({"pack", Path("own.txt"), Path("own.kd2")}), 0) << err.str();
+    ASSERT_EQ(Run({"info", Path("own.kd2")}), 0) << err.str();
+    EXPECT_EQ(out.str().rfind("notice:\nThese CAMs carry code that their library's module of "
+                              "the same version does not (the circuit's code is what runs and "
+                              "what C code generation writes):\n"
+                              "   Chip1/InputCell1: dialog equations, simulation equations\n"
+                              "load report: (empty, the circuit was loaded)\n",
+                              0),
+              0u)
+        << out.str();
+    Singleton<CamLibraryIndex>::Reset();
+}
+
 // A new user opens the examples without a "Chip Clocks Changed" issue: the makers divide a chip
 // clock after the chip made its IO cells, whose parameters then accept the divided clock. (The C
 // code generator's fixture sets its CAMs' clocks by hand and is left out.)
