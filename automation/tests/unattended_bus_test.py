@@ -280,7 +280,16 @@ class Failures(Errors):
             own = subprocess.Popen([KD20, "-Automation"],
                                    env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address))
             try:
-                time.sleep(2)  # it is on that bus (a KD20 that cannot reach one ends at once)
+                # It is on that bus (its name there; a KD20 that cannot reach one ends at once),
+                # waited for: a loaded machine starts it slowly.
+                bus = dbus.bus.BusConnection(address)
+                try:
+                    name = PREFIX + "Pid%d" % own.pid
+                    self.assertTrue(wait_until(lambda: bus.name_has_owner(name) or
+                                               own.poll() is not None))
+                    self.assertTrue(bus.name_has_owner(name))
+                finally:
+                    bus.close()
                 self.assertIsNone(own.poll())
                 daemon.terminate()
                 daemon.wait(10)
