@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -79,21 +80,34 @@ PartsOfModule PartsOfLibraryText(const std::string& text) {
             PartLines(text, kCodeParts[2])};
 }
 
+// What one comparison has read of the library: the folder of each module version (its
+// file's header read once) and the parts of each file.
+struct LibraryReading {
+    std::map<std::tuple<std::string, std::string, std::string>, std::string> folders;
+    std::map<std::string, PartsOfModule> parts;
+};
+
 // The library's module of the CAM, its parts read once per file and call.
-const PartsOfModule* LibraryPartsOf(const CAMg& cam, std::map<std::string, PartsOfModule>& read) {
-    const std::string folder = cam.GetSameVersionFolder();
+const PartsOfModule* LibraryPartsOf(const CAMg& cam, LibraryReading& read) {
+    auto key = std::make_tuple(cam.GetLibraryName(), cam.GetModuleId(),
+                               cam.GetCamType().GetModuleVersion());
+    auto known = read.folders.find(key);
+    if (known == read.folders.end())
+        known = read.folders.emplace(std::move(key), cam.GetSameVersionFolder()).first;
+    const std::string& folder = known->second;
     if (folder.empty())
         return nullptr;
     const std::string path = folder + cam.GetModuleId() + ".cam";
-    auto it = read.find(path);
-    if (it == read.end()) {
+    auto it = read.parts.find(path);
+    if (it == read.parts.end()) {
         const std::string text = CamType::ReadWholeFile(path);
-        it = read.emplace(path, text.empty() ? PartsOfModule() : PartsOfLibraryText(text)).first;
+        it = read.parts.emplace(path, text.empty() ? PartsOfModule() : PartsOfLibraryText(text))
+                 .first;
     }
     return it->second.empty() ? nullptr : &it->second;
 }
 
-std::vector<std::string> Differing(const CAMg& cam, std::map<std::string, PartsOfModule>& read) {
+std::vector<std::string> Differing(const CAMg& cam, LibraryReading& read) {
     const PartsOfModule* library = LibraryPartsOf(cam, read);
     if (!library)
         return {};
@@ -108,13 +122,13 @@ std::vector<std::string> Differing(const CAMg& cam, std::map<std::string, PartsO
 } // namespace
 
 std::vector<std::string> CodeDifferingFromLibrary(const CAMg& cam) {
-    std::map<std::string, PartsOfModule> read;
+    LibraryReading read;
     return Differing(cam, read);
 }
 
 std::vector<std::string> CamsDifferingFromLibrary() {
     std::vector<std::string> lines;
-    std::map<std::string, PartsOfModule> read;
+    LibraryReading read;
     const CAMManager& cams = Singleton<CAMManager>::Instance();
     for (auto it = cams.Begin(); it != cams.End(); ++it) {
         CAMg* cam = *it;
