@@ -608,7 +608,14 @@ void CKD20View::OnInitialUpdate() {
             return;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const OpenResult result = OpenCircuit(*m_sheet, path);
+        OpenResult result;
+        {
+            struct Opening {
+                bool& flag;
+                ~Opening() { flag = false; }
+            } opening{m_opening = true};
+            result = OpenCircuit(*m_sheet, path);
+        }
         QApplication::restoreOverrideCursor();
         if (!result.Ok()) {
             m_errorText = result.report;

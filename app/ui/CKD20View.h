@@ -90,8 +90,10 @@ public:
     bool SetSuppressNotices(bool suppress);
     // Told whenever the document is marked modified, and after a new or
     // opened circuit has been shown (the check sheet installs its update).
+    // While a circuit is being opened (each CAM's set-up marks it modified)
+    // only the one call after it is shown is made.
     void OnDocumentModified() {
-        if (onDocumentModified)
+        if (onDocumentModified && !m_opening)
             onDocumentModified();
     }
     std::function<void()> onDocumentModified;
@@ -258,6 +260,7 @@ private:
     std::string m_noticeText;
     std::string m_errorText;
     bool m_suppressNotices = false;
+    bool m_opening = false; // OnInitialUpdate is reading the circuit file
     int m_cursor = 0;
     bool m_toolTips = true;
     bool m_suppressRepaint = false;

@@ -115,6 +115,29 @@ void ExpectVersionPages(CKD20App& app, const std::string& cams, const std::strin
     app.Document()->SetModifiedFlag(false);
 }
 
+// Opening a circuit leaves the issues of the whole circuit, as a run of the rules over it
+// finds them (the CAMs' set-up during the read does not run them one CAM at a time).
+TEST_F(ChecksWindowTest, AnOpenedCircuitHoldsTheIssuesOfTheWholeCircuit) {
+    Open("zephan_gain_chain.kd2");
+    DesignRuleIssues& issues = Singleton<DesignRuleIssues>::Instance();
+    auto listed = [&issues] {
+        std::vector<std::string> rows;
+        for (int i = 0; i < issues.GetIssueCount(); ++i)
+            rows.push_back(issues.GetIssue(i)->GetRuleName() + ": " +
+                           issues.GetIssue(i)->GetText());
+        return rows;
+    };
+    const std::vector<std::string> opened = listed();
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          "CAM Phase Mismatch: Note that a half-cycle output is routed off chip "
+                          "through OutputCell1.",
+                          "Unconnected Contact: The output contact 'Out' of Amp1 is not "
+                          "connected."}));
+    issues.RunChecks();
+    EXPECT_EQ(listed(), opened);
+    EXPECT_FALSE(m_app->Document()->IsModified());
+}
+
 // The CAMs and IO cells of the suite's own library, as a circuit made of them
 // holds them, are listed with their version alone: the library's version is
 // the same.
