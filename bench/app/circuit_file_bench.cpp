@@ -8,6 +8,9 @@
 //                      (aim: a load within 2x of it)
 //   BM_SaveCircuit     saving the same circuit
 //   BM_Route1000Wires  routing 1,000 wires on a sheet with 50 CAMs
+//
+// `circuit_file_bench --write-circuit PATH` only writes the 16-chip circuit to
+// PATH (for timing KD20 itself on it, bench/app/kd20_window_bench.py).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -151,4 +154,15 @@ BENCHMARK(BM_Route1000Wires)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--write-circuit") {
+        std::ifstream in(Circuit().path, std::ios::binary);
+        std::ofstream out(argv[2], std::ios::binary);
+        out << in.rdbuf();
+        return out ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
