@@ -1,6 +1,7 @@
 #include "document/SchematicSheet.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 #include "cam/CAMManager.h"
@@ -172,6 +173,10 @@ bool SchematicSheet::UnlinkWire(CompoundWire* w) {
 }
 
 void SchematicSheet::BuildObjectRectList() {
+    BuildObjectRectList(FixedObjectRects());
+}
+
+void SchematicSheet::BuildObjectRectList(const AvoidanceList& fixed) {
     AvoidanceList list;
     // The wires' squares go to the head, each wire's before those of the wires
     // listed before it.
@@ -179,6 +184,12 @@ void SchematicSheet::BuildObjectRectList() {
         const auto& own = (*it)->BuildAvoidanceObjects();
         list.insert(list.end(), own.begin(), own.end());
     }
+    list.insert(list.end(), fixed.begin(), fixed.end());
+    m_avoidanceObjects = std::move(list);
+}
+
+AvoidanceList SchematicSheet::FixedObjectRects() {
+    AvoidanceList list;
     for (CAMg* cam : RegisteredCams()) {
         DRect r = cam->GetBounds();
         r.NormalizeRect();
@@ -203,7 +214,7 @@ void SchematicSheet::BuildObjectRectList() {
             if (band.Width() > 0 && band.Height() > 0)
                 list.push_back({band, c->GetObjectId()});
     }
-    m_avoidanceObjects = std::move(list);
+    return list;
 }
 
 void SchematicSheet::RerouteWires(Drawable* only) {
@@ -601,12 +612,17 @@ void SchematicSheet::LayOut() {
 
 void SchematicSheet::RedisplayWires(bool reroute) {
     bool anyRerouted = false;
+    // Routing a wire moves no CAM and no chip: their rectangles are found once for the
+    // pass, and only the wires' squares again before each wire is routed.
+    std::optional<AvoidanceList> fixed;
     for (CompoundWire* w : std::vector<CompoundWire*>(m_wires)) {
         bool mine = m_objects.empty() ||
                     std::find(m_objects.begin(), m_objects.end(), w->GetOwner()) != m_objects.end();
         bool now = reroute && mine;
         if (now) {
-            BuildObjectRectList();
+            if (!fixed)
+                fixed = FixedObjectRects();
+            BuildObjectRectList(*fixed);
             anyRerouted = true;
         }
         w->SetOwnerView(&m_avoidanceObjects);

@@ -144,6 +144,9 @@ public:
     const AvoidanceList* GetAvoidanceObjects() const override { return &m_avoidanceObjects; }
     // CAM bounds, the four bands of each chip, then every wire's squares at the head.
     void BuildObjectRectList() override;
+    // The same with the CAMs' and chips' part given (FixedObjectRects).
+    void BuildObjectRectList(const AvoidanceList& fixed);
+    AvoidanceList FixedObjectRects();
     // Reroutes the wires whose route is no longer valid (with an object: only
     // the wires that end on it), rebuilding the obstacles after each.
     void RerouteWires(Drawable* only) override;
