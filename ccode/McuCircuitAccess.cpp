@@ -4,13 +4,12 @@
 #include "ccode/McuFileCode.h"
 #include "circuit/chip.h"
 #include "foundation/Singleton.h"
-#include "router/Router.h"
 
 namespace {
 
-const router::Router* RouterOf(const CAMg& cam) {
+const ChipRouter* RouterOf(const CAMg& cam) {
     const chip* c = McuFileCode::ChipOf(cam);
-    return c ? dynamic_cast<const router::Router*>(c->GetRouter()) : nullptr;
+    return c ? c->GetRouter() : nullptr;
 }
 
 } // namespace
@@ -20,13 +19,13 @@ McuResourceLocation GetCamResourceLocation(const CAMg& cam, const std::string& n
     if (access.resourceLocation)
         return access.resourceLocation(cam, name);
     McuResourceLocation location;
-    const router::Router* r = RouterOf(cam);
+    const ChipRouter* r = RouterOf(cam);
     if (!r)
         return location;
     // The sub-netlists of the CAM that the chip's last routing run received,
     // in order: the first that holds a resource of that name gives it.
     for (int id : cam.routerCellNumbers) {
-        router::vtComponentLocation found = r->GetChipComponentLocation(name, id);
+        const vtComponentLocation found = r->GetChipComponentLocation(name, id);
         if (found.ElementIndex != 28) {
             location.kind = found.ElementIndex;
             location.bank = found.RamBank;
@@ -43,7 +42,7 @@ int GetCamLowerRamBank(const CAMg& cam) {
     auto& access = Singleton<McuCircuitAccess>::Instance();
     if (access.lowerRamBank)
         return access.lowerRamBank(cam);
-    const router::Router* r = RouterOf(cam);
+    const ChipRouter* r = RouterOf(cam);
     if (!r || cam.routerCellNumbers.empty())
         return -1;
     return r->GetLowerRamBankNum(cam.routerCellNumbers.front());

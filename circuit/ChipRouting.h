@@ -22,8 +22,12 @@
 //   6. vtRoute.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/cStdioFileArray.h"
@@ -62,6 +66,27 @@ public:
     virtual std::vector<RoutableModule*> ModulesOnChip(const chip& c) = 0;
 };
 
+// Where a resource of a routed CAM went in the chip's configuration memory:
+// ElementIndex 0-7 capacitors C1-C8, 8-15 lower switches, 16-23 upper switches,
+// 24-25 feedback switches, 26 the comparator, 28 not found; the memory bank, the
+// bit address and the width of its bits, and a switch's phase text.
+struct vtComponentLocation {
+    int ElementIndex = 28;
+    int RamBank = 0;
+    int BitAddress = 0;
+    int BitWidth = 0;
+    std::string SwitchText;
+};
+
+// The configuration memory image of a routed chip: 24 banks of 256 bits packed
+// into 768 bytes (bank b, bit a: byte 32*b + a/8, bit a%8), and whether the chip
+// executes its configuration from the pin.
+inline constexpr int kChipImageBytes = 768;
+struct RoutedChipImage {
+    std::array<std::uint8_t, kChipImageBytes> bytes{};
+    bool executeFromPin = false;
+};
+
 // The router of one routing run of one chip.
 class ChipRouter {
 public:
@@ -79,6 +104,21 @@ public:
     // (a CAM's information text shows it under the developer switch); "" when
     // it has none.
     virtual std::string ReportPlacementFailure(int routerIndex) const { return ""; }
+
+    // What the readers of a routed chip ask of its last run (the configuration
+    // data, the C code generator, the library checks). A router that keeps no
+    // image answers with these defaults: no image, nothing found.
+    // The image; none when the router keeps none.
+    virtual std::optional<RoutedChipImage> GetRoutedImage() const { return std::nullopt; }
+    // Where the resource of that instance name of the sub-netlist went.
+    virtual vtComponentLocation GetChipComponentLocation(std::string_view instanceId,
+                                                         int subNetListId) const {
+        return {};
+    }
+    // The lower memory bank of the CAB that holds the sub-netlist; -1 when none does.
+    virtual int GetLowerRamBankNum(int subNetListId) const { return -1; }
+    // The site tag of every routing failure the run reported, in order.
+    virtual std::vector<std::string> GetFailureTags() const { return {}; }
 };
 
 class RouterFactory {

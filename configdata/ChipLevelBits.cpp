@@ -15,9 +15,9 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "circuit/ChipManager.h"
+#include "circuit/ChipRouting.h"
 #include "configdata/ChipConfigData.h"
 #include "foundation/Singleton.h"
-#include "router/Router.h"
 
 namespace {
 
@@ -249,14 +249,16 @@ ChipConfigInputs GatherChipConfigInputs(const chip& c, bool download, int boardC
     return in;
 }
 
-// The chip's own router, when it is one of the router library's routers.
+// The image of the chip's last routing run, when its router keeps one.
 std::optional<RoutedImage> RoutedImageOfChip(const chip& c) {
-    auto* r = dynamic_cast<const router::Router*>(c.GetRouter());
-    if (!r)
+    const ChipRouter* r = c.GetRouter();
+    const std::optional<RoutedChipImage> image = r ? r->GetRoutedImage() : std::nullopt;
+    if (!image)
         return std::nullopt;
     RoutedImage routed;
-    r->GetConfigurationBytes(routed.image.bytes.data());
-    routed.executeFromPin = r->vmExecuteFromPin;
+    static_assert(sizeof routed.image.bytes == sizeof image->bytes);
+    std::copy(image->bytes.begin(), image->bytes.end(), routed.image.bytes.begin());
+    routed.executeFromPin = image->executeFromPin;
     return routed;
 }
 

@@ -361,6 +361,17 @@ std::array<std::uint8_t, kConfigurationBytes> Router::GetConfigurationBytes() co
     return bytes;
 }
 
+const Router* RouterOfChip(const ChipRouter* chipRouter) {
+    return dynamic_cast<const Router*>(chipRouter);
+}
+
+std::optional<RoutedChipImage> Router::GetRoutedImage() const {
+    RoutedChipImage routed;
+    GetConfigurationBytes(routed.bytes.data());
+    routed.executeFromPin = vmExecuteFromPin;
+    return routed;
+}
+
 // ---- Failure and messages ------------------------------------------------------
 
 void Router::Notify(RouterMessageKind kind, const std::string& text) {

@@ -39,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,7 @@ namespace router {
 inline constexpr int kRamBanks = 24;
 inline constexpr int kBitsPerBank = 256;
 inline constexpr int kConfigurationBytes = kRamBanks * kBitsPerBank / 8; // 768
+static_assert(kConfigurationBytes == kChipImageBytes);
 
 // How a router is run: taken from the program's settings (RouterEnvironment) unless a
 // caller such as a test or the test driver gives its own.
@@ -83,13 +85,7 @@ struct RoutingResult {
 };
 
 // Result of GetChipComponentLocation, read by the C code generator.
-struct vtComponentLocation {
-    int ElementIndex = 28;
-    int RamBank = 0;
-    int BitAddress = 0;
-    int BitWidth = 0;
-    std::string SwitchText;
-};
+using ::vtComponentLocation;
 
 // A bank and bit address found by a memory-map lookup.
 struct vBankBit {
@@ -160,6 +156,9 @@ public:
     // vtRoute, then what it reported.
     RoutingResult Route();
     const RoutingResult& GetRoutingResult() const { return vmRoutingResult; }
+    std::vector<std::string> GetFailureTags() const override {
+        return vmRoutingResult.failureTags;
+    }
     // The message of the first failure reported, "" when none was.
     std::string GetFailureText() const override;
     // Keeps the chip adapter the router was made with (vmChip) for its lifetime.
@@ -168,6 +167,8 @@ public:
     // ---- The image -----------------------------------------------------------
     void GetConfigurationBytes(std::uint8_t* bytes) const; // writes exactly 768 bytes
     std::array<std::uint8_t, kConfigurationBytes> GetConfigurationBytes() const;
+    // The image and the execute-from-pin flag, as the chip's readers see them.
+    std::optional<RoutedChipImage> GetRoutedImage() const override;
     void SetRamBit(int bank, int bitAddress); // asserts 0 <= bank < 24, 0 <= bit < 256
     // Writes 0 or 1 into a cell; a cell outside the image is not written.
     void StoreRamBit(int bank, int bitAddress, int value);
@@ -184,14 +185,14 @@ public:
     bool SetAuxBankBit(std::string_view name, const vBitInfo* entries, int count);
     void SetBitsSeq(std::string_view name, std::string_view bits);
     void SetCabBankBitByName(int cab, std::string_view name);
-    int GetLowerRamBankNum(int subNetListId) const;
+    int GetLowerRamBankNum(int subNetListId) const override;
 
     // ---- Component and node-tree arrays -------------------------------------
     // The array of kind 5 (CAM) or 6 (chip) of CAB 1 to 4; null for anything else.
     ComponentArray* vtWhichComponentArray(int kind, int cab);
     NodeTreeArray* vtWhichNodeTreeArray(int kind, int cab);
     vtComponentLocation GetChipComponentLocation(std::string_view instanceId,
-                                                 int subNetListId) const;
+                                                 int subNetListId) const override;
 
     // ---- Diagnostics ---------------------------------------------------------
     std::string CreateDiagnosticsFolder() const;
@@ -510,5 +511,9 @@ inline constexpr const char* kScClockProblemText =
 inline constexpr const char* kCompClockProblemText =
     "There is a problem with the comparator clock(s). Please save your circuit to an kd2 file "
     "and contact Korvane to report this error.";
+
+// The router library's router behind a chip's router (null for any other kind), for
+// the router's own inspection tools; the chip's readers ask ChipRouter's queries.
+const Router* RouterOfChip(const ChipRouter* chipRouter);
 
 } // namespace router

@@ -210,6 +210,72 @@ TEST_F(RouterFixture, FailuresAreShownOnceAndClearTheImage) {
         ASSERT_EQ(byte, 0);
 }
 
+// The readers of a routed chip (configuration data, C code, library checks) ask the
+// chip's ChipRouter; the router library's router answers from its run, any other
+// router with nothing.
+TEST_F(RouterFixture, ChipReadersSeeTheRunThroughTheChipsRouterInterface) {
+    FakeCam gain("Gain");
+    router->vtSubNetList({"cap ca a b 10", "cap cb b c 20", "capcomp1 cc c d", "opamp op1 out in",
+                          "dynswitch2 fb1 out in clock2 phase1", "comp cmp cout cin clock2"},
+                         2, 7, &gain);
+    FakeCam cam;
+    router->vtSubNetList({"cap c a b"}, 4, 11, &cam);
+    for (auto& c : router->vmChipComponentArray[3])
+        c->vtHWCabLoc = 4;
+    router->SetRamBit(0, 0);   // byte 0, bit 0
+    router->SetRamBit(0, 255); // byte 31, bit 7
+    router->SetRamBit(23, 9);  // byte 737, bit 1
+    router->vmExecuteFromPin = true;
+    const ChipRouter& seen = *router;
+    const std::optional<RoutedChipImage> image = seen.GetRoutedImage();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(image->executeFromPin);
+    for (int i = 0; i < kChipImageBytes; ++i) {
+        const int expected = i == 0 ? 0x01 : i == 31 ? 0x80 : i == 737 ? 0x02 : 0;
+        ASSERT_EQ(image->bytes[i], expected) << "byte " << i;
+    }
+    EXPECT_EQ(seen.GetLowerRamBankNum(11), 6);
+    EXPECT_EQ(seen.GetLowerRamBankNum(12), -1);
+    const vtComponentLocation fb = seen.GetChipComponentLocation("fb1", 7);
+    EXPECT_EQ(fb.ElementIndex, 24);
+    EXPECT_EQ(fb.BitWidth, 8);
+    EXPECT_EQ(fb.SwitchText, "phase1");
+    EXPECT_TRUE(seen.GetFailureTags().empty());
+    router->ReportRoutingFailure("FIRST");
+    router->ReportRoutingFailure("SECOND");
+    const RoutingResult result = router->Route();
+    const std::vector<std::string> tags = seen.GetFailureTags();
+    EXPECT_EQ(tags, result.failureTags);
+    ASSERT_GE(tags.size(), 2u);
+    EXPECT_EQ(tags[0], "FIRST");
+    EXPECT_EQ(tags[1], "SECOND");
+    // A failed run's image is all zero.
+    const std::optional<RoutedChipImage> cleared = seen.GetRoutedImage();
+    ASSERT_TRUE(cleared.has_value());
+    for (std::uint8_t byte : cleared->bytes)
+        ASSERT_EQ(byte, 0);
+    EXPECT_EQ(RouterOfChip(&seen), router.get());
+
+    struct OtherRouter : ChipRouter {
+        void vtSubNetList(const LineArray&, int, int, RoutableModule&) override {}
+        void vLutValues(const std::vector<int>&) override {}
+        void vIOCellNetList(const LineArray&) override {}
+        void vtWireInterConnections(const std::string&) override {}
+        int vtRoute() override { return 0; }
+    } other;
+    EXPECT_FALSE(other.GetRoutedImage().has_value());
+    EXPECT_EQ(other.GetLowerRamBankNum(11), -1);
+    const vtComponentLocation none = other.GetChipComponentLocation("fb1", 7);
+    EXPECT_EQ(none.ElementIndex, 28);
+    EXPECT_EQ(none.RamBank, 0);
+    EXPECT_EQ(none.BitAddress, 0);
+    EXPECT_EQ(none.BitWidth, 0);
+    EXPECT_EQ(none.SwitchText, "");
+    EXPECT_TRUE(other.GetFailureTags().empty());
+    EXPECT_EQ(RouterOfChip(&other), nullptr);
+    EXPECT_EQ(RouterOfChip(nullptr), nullptr);
+}
+
 TEST_F(RouterFixture, MissingIOCellNetListIsAWarningAtTheEndOfTheRun) {
     RoutingResult result = router->Route();
     EXPECT_EQ(result.code, 0);

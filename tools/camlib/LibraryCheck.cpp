@@ -147,8 +147,8 @@ RouteOutcome RouteAlone(Session& session, const std::string& camPath, const std:
     outcome.routed = result.ok();
     if (!result.ok())
         outcome.problems.push_back("not routed: " + result.message);
-    if (auto* r = dynamic_cast<router::Router*>(c->GetRouter()))
-        for (const std::string& tag : r->GetRoutingResult().failureTags)
+    if (const ChipRouter* r = c->GetRouter())
+        for (const std::string& tag : r->GetFailureTags())
             outcome.problems.push_back("routing failure " + tag + ": " +
                                        router::RoutingFailureText(tag));
     for (const std::string& m : session.TakeMessages())

@@ -313,7 +313,7 @@ int RunCircuit(const std::string& path, const ProbeOptions& options) {
         std::cout << "chip " << c->GetName() << " part " << GetChipTypeName(c->GetChipType())
                   << " load " << c->GetLoadOrder() << " subnetlists " << result.subNetlists
                   << " wires " << result.wireLines << "\n";
-        const auto* r = dynamic_cast<const Router*>(c->GetRouter());
+        const Router* r = RouterOfChip(c->GetRouter());
         if (!r) {
             std::cout << "result none: " << Escape(result.message) << "\n";
             continue;
