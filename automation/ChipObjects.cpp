@@ -253,18 +253,14 @@ const InterfaceSpec& ChipObject::Spec() {
                 (void)routed;
                 ChipConfigData data;
                 data.BuildForChip(o.Chip(), false, o.Chip().GetChipType());
-                std::FILE* file = std::fopen(fileName.c_str(), "wb");
-                if (!file)
-                    Fail(std::string(std::strerror(errno)).substr(0, 512));
-                int start = 0;
-                try {
-                    data.WriteToFile(file, form, start, true, true);
-                } catch (...) {
-                    std::fclose(file);
-                    throw;
-                }
-                if (std::fclose(file) != 0)
-                    Fail(std::string(std::strerror(errno)).substr(0, 512));
+                ConfigurationFile file(form, 0);
+                file.Add(data, true);
+                const FileResult saved = file.Save(fileName);
+                // The system's text of the failure, as a caller of the bus expects it.
+                if (!saved)
+                    Fail(saved.errorNumber != 0
+                             ? std::string(std::strerror(saved.errorNumber)).substr(0, 512)
+                             : saved.error);
                 return Value();
             });
         b.Method("Delete", {}, "", [](ChipObject& o, const CallArgs&) {

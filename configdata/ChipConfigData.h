@@ -302,6 +302,29 @@ std::optional<RoutedImage> RoutedImageOfChip(const chip& c);
 // result says so). A routing failure is reported by the result, not thrown.
 RouteChipResult RouteChipForConfiguration(chip& c);
 
+// One configuration data file as it is made: the streams of its chips appended
+// in one form, in order (the first with the header dummy bytes, the last with the
+// trailer ones; the record forms' addresses run on from the start address), then
+// saved atomically, so that a failed save leaves the file that was there as it
+// was. The view's write commands and the automation's IChip.WriteConfigData
+// write their files through it.
+class ConfigurationFile {
+public:
+    ConfigurationFile(int formatCode, int startAddress);
+    // Appends the chip's stream (isLast: the file's last chip). KvError for an
+    // unknown form, a negative start address or settings out of their range.
+    void Add(const ChipConfigData& data, bool isLast);
+    // Writes the bytes to a temporary file beside path and renames it over path.
+    FileResult Save(const std::string& path) const;
+    const std::string& Bytes() const { return m_bytes; }
+
+private:
+    int m_formatCode;
+    int m_startAddress;
+    bool m_first = true;
+    std::string m_bytes;
+};
+
 // Writes the streams of several chips into one file in one form (the first with
 // the header dummy bytes, the last with the trailer ones) and saves it safely.
 FileResult SaveConfigurationFile(const std::string& path,

@@ -249,15 +249,15 @@ std::string ConfigurationCommands::WriteConfigurationFile(const chip& c) {
     return choice->path;
 }
 
-bool ConfigurationCommands::WriteConfigurationFileToPath(chip& c, bool isFirst, std::string& file,
-                                                         int& startAddress, bool isLast) {
+bool ConfigurationCommands::WriteConfigurationFileToPath(chip& c, ConfigurationFile& file,
+                                                         bool isLast) {
     DocMap::ResetFile();
     RouteChipResult routed = RouteChipForConfiguration(c);
     if (routed.status == RouteStatus::Failed)
         m_routingFailures.push_back(c.GetName());
     ChipConfigData data(m_writeOptions);
     data.BuildForChip(c, false, -1);
-    data.WriteToFile(file, m_writeFormat, startAddress, isFirst, isLast);
+    file.Add(data, isLast);
     return true;
 }
 
@@ -267,10 +267,10 @@ void ConfigurationCommands::WriteConfigurationToFiles(bool selectedOnly) {
     if (chips.empty())
         return;
     bool first = true;
-    int startAddress = 0;
-    std::string path, bytes;
+    std::string path;
+    std::optional<ConfigurationFile> file;
     auto save = [&] {
-        FileResult saved = WriteFileAtomically(path, bytes);
+        FileResult saved = file->Save(path);
         if (!saved)
             ShowError(saved.error);
         return saved.ok;
@@ -286,18 +286,18 @@ void ConfigurationCommands::WriteConfigurationToFiles(bool selectedOnly) {
                                "Cannot open file", kMbOk);
                 return;
             }
-            bytes.clear();
-            startAddress = 0;
+            int startAddress = 0;
             if (StartAddress::IsRecordForm(m_writeFormat)) {
                 std::optional<unsigned> address = m_host.AskStartAddress(m_writeFormat);
                 startAddress = address && *address <= static_cast<unsigned>(INT_MAX)
                                    ? static_cast<int>(*address)
                                    : 0;
             }
+            file.emplace(m_writeFormat, startAddress);
         }
         const bool last = i + 1 == chips.size() || m_writeFilePerChip;
         try {
-            WriteConfigurationFileToPath(c, first, bytes, startAddress, last);
+            WriteConfigurationFileToPath(c, *file, last);
         } catch (const KvError& e) {
             ShowError(e.Text());
             return;

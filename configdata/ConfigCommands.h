@@ -25,6 +25,7 @@
 
 #include "configdata/ChipConfigSettings.h"
 
+class ConfigurationFile;
 class chip;
 class Preferences;
 class vtConfigurationIO;
@@ -88,9 +89,8 @@ public:
     void WriteConfigurationToFiles(bool selectedOnly);
     // Runs the dialog for the chip; the chosen path, "" when cancelled.
     std::string WriteConfigurationFile(const chip& c);
-    // Routes the chip and appends its stream to the bytes of the open file.
-    bool WriteConfigurationFileToPath(chip& c, bool isFirst, std::string& file, int& startAddress,
-                                      bool isLast);
+    // Routes the chip and appends its stream to the file being made.
+    bool WriteConfigurationFileToPath(chip& c, ConfigurationFile& file, bool isLast);
     // The message of the board information ("" when the board gave no version).
     std::string BoardInformationText();
 

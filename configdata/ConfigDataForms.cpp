@@ -311,15 +311,27 @@ void ChipConfigData::WriteToFile(std::FILE* file, int formatCode, int& startAddr
         throw KvError("The configuration data could not be written to the file.");
 }
 
+ConfigurationFile::ConfigurationFile(int formatCode, int startAddress)
+    : m_formatCode(formatCode), m_startAddress(startAddress) {}
+
+void ConfigurationFile::Add(const ChipConfigData& data, bool isLast) {
+    data.WriteToFile(m_bytes, m_formatCode, m_startAddress, m_first, isLast);
+    m_first = false;
+}
+
+FileResult ConfigurationFile::Save(const std::string& path) const {
+    return WriteFileAtomically(path, m_bytes);
+}
+
 FileResult SaveConfigurationFile(const std::string& path,
                                  const std::vector<const ChipConfigData*>& chips, int formatCode,
                                  int startAddress) {
-    std::string bytes;
+    ConfigurationFile file(formatCode, startAddress);
     try {
         for (std::size_t i = 0; i < chips.size(); ++i)
-            chips[i]->WriteToFile(bytes, formatCode, startAddress, i == 0, i + 1 == chips.size());
+            file.Add(*chips[i], i + 1 == chips.size());
     } catch (const KvError& e) {
         return FileResult{false, e.Text()};
     }
-    return WriteFileAtomically(path, bytes);
+    return file.Save(path);
 }

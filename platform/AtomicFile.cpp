@@ -44,16 +44,23 @@ std::string ResolveTarget(const std::string& path) {
     return path;
 }
 
+// The longest name of a file in a folder, and what the temporary name adds to
+// the target's: "." before it, "." and six letters and ".tmp" after it.
+constexpr std::size_t kMaxFileName = 255;
+constexpr std::size_t kTempNameExtra = 12;
+
 // Creates a new, empty file beside the target; the kernel applies the umask to
-// the 0666 permissions.
+// the 0666 permissions. A target name too long to take the temporary name's
+// additions lends the temporary file only its start.
 int CreateSibling(const std::string& folder, const std::string& name, std::string& temp) {
+    const std::string stem = name.substr(0, kMaxFileName - kTempNameExtra);
     std::random_device device;
     std::uniform_int_distribution<int> letter('a', 'z');
     for (int attempt = 0; attempt < 20; ++attempt) {
         std::string suffix;
         for (int i = 0; i < 6; ++i)
             suffix.push_back(static_cast<char>(letter(device)));
-        temp = folder + "/." + name + "." + suffix + ".tmp";
+        temp = folder + "/." + stem + "." + suffix + ".tmp";
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -72,6 +72,26 @@ TEST_F(AtomicFileTest, AFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.kd2"}));
 }
 
+// A name of the longest length a folder takes is saved like any other (the
+// temporary file beside it takes a shorter name); one byte more is an error.
+TEST_F(AtomicFileTest, NamesUpToTheLongestAFolderTakes) {
+    for (const std::size_t length : {242u, 243u, 244u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'n');
+        WriteFile(Path(name), "old");
+        const FileResult r = WriteFileAtomically(Path(name), "new");
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(ReadFile(Path(name)), "new");
+        EXPECT_EQ(Names(dir), std::vector<std::string>{name});
+        std::filesystem::remove(Path(name));
+    }
+    const std::string tooLong(256, 'n');
+    const FileResult r = WriteFileAtomically(Path(tooLong), "new");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorNumber, ENAMETOOLONG);
+    EXPECT_TRUE(Names(dir).empty());
+}
+
 TEST_F(AtomicFileTest, AMissingFolderIsAClearError) {
     const FileResult r = WriteFileAtomically(Path("no/such/a.kd2"), "x");
     EXPECT_FALSE(r.ok);

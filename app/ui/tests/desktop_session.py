@@ -85,10 +85,13 @@ class Kd20:
     # click (a test that waits for what it expects may shorten it).
     pause = 0.4
 
-    def __init__(self, bus, env, window, program, arguments=()):
+    def __init__(self, bus, env, window, program, arguments=(), **popen):
+        """window None: a KD20 -Automation whose window stays hidden (nobody
+        answers its boxes). popen: more arguments of the program's
+        subprocess.Popen."""
         self.bus = bus
         self.env = env
-        self.process = subprocess.Popen([program, "-Automation", *arguments], env=env)
+        self.process = subprocess.Popen([program, "-Automation", *arguments], env=env, **popen)
         self.name = PREFIX + "Pid%d" % self.process.pid
         for _ in range(400):
             try:
@@ -99,6 +102,8 @@ class Kd20:
                 time.sleep(0.05)
         else:
             raise RuntimeError("KD20 did not come onto the bus")
+        if window is None:
+            return
         self.set("/Application", "IApplication", "Visible", True)
         for key, value in zip(("Left", "Top", "Width", "Height"), window):
             self.set("/Application", "IApplication", key, dbus.Int32(value))

@@ -101,29 +101,9 @@ def refusal():
             "\n\nThe simulation cannot run.")
 
 
-class HiddenKd20(ds.Kd20):
-    """A KD20 -Automation whose window stays hidden (nobody answers its boxes)."""
-
-    def __init__(self, bus, env, program):
-        self.bus, self.env = bus, env
-        self.process = subprocess.Popen([program, "-Automation"], env=env)
-        self.name = ds.PREFIX + "Pid%d" % self.process.pid
-        self.assert_on_bus()
-
-    def assert_on_bus(self):
-        for _ in range(400):
-            try:
-                self.obj("/Application").Introspect(
-                    dbus_interface="org.freedesktop.DBus.Introspectable")
-                return
-            except dbus.DBusException:
-                time.sleep(0.05)
-        raise RuntimeError("KD20 did not come onto the bus")
-
-
 class OverTheBus(unittest.TestCase):
     def test_a_hidden_kd20_refuses_the_file_by_name(self):
-        kd20 = HiddenKd20(dbus.SessionBus(), env, KD20)
+        kd20 = ds.Kd20(dbus.SessionBus(), env, None, KD20)  # its window stays hidden
         try:
             open_circuit(kd20)
             start = time.monotonic()
