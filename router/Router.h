@@ -156,9 +156,7 @@ public:
     // vtRoute, then what it reported.
     RoutingResult Route();
     const RoutingResult& GetRoutingResult() const { return vmRoutingResult; }
-    std::vector<std::string> GetFailureTags() const override {
-        return vmRoutingResult.failureTags;
-    }
+    std::vector<std::string> GetFailureTags() const override { return vmRoutingResult.failureTags; }
     // The message of the first failure reported, "" when none was.
     std::string GetFailureText() const override;
     // Keeps the chip adapter the router was made with (vmChip) for its lifetime.

@@ -1,7 +1,7 @@
 // A chip's configuration data file as the two writers make it: the view's Write
 // Configuration command and a client's IChip.WriteConfigData give the same bytes in
 // every form, and a write that fails on the way leaves the file that was there.
-#include "app/Preferences.h"
+#include "document/Preferences.h"
 #include "app/tests/CircuitFixture.h"
 #include "automation/AutomationServer.h"
 #include "automation/Objects.h"

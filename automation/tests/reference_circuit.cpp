@@ -12,6 +12,7 @@
 #include "cam/CamChipServices.h"
 #include "cam/CamDialog.h"
 #include "cam/CamServices.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipTypes.h"
 #include "configdata/ChipConfigData.h"
 #include "document/SchematicSheet.h"
@@ -19,7 +20,6 @@
 #include "foundation/Singleton.h"
 #include "platform/Folders.h"
 #include "platform/com/KvCom.h"
-#include "router/chiprouters/ChipRouters.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
     }
     Folders::SetProgramFolder(std::string(KV_BINARY_DIR) + "/bin/");
     KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
-    router::InstallChipRouting();
-    InstallCamChipServices();
+    InstallModelServices(ModelPart::Routing | ModelPart::ChipServices);
     Singleton<CamServices>::Instance().dialogRunner = std::make_unique<WindowlessDialog>();
     try {
         SchematicSheet sheet;

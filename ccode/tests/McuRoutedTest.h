@@ -3,13 +3,12 @@
 #pragma once
 
 #include "McuTestSupport.h"
-#include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipRouting.h"
 #include "document/SchematicSheet.h"
 #include "platform/com/KvCom.h"
-#include "router/chiprouters/ChipRouters.h"
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
 
@@ -21,8 +20,7 @@ protected:
         Singleton<McuCircuitAccess>::Reset();                               // the real routers
         KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
         Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
-        InstallCamChipServices();
-        router::InstallChipRouting();
+        InstallModelServices(ModelPart::Routing | ModelPart::ChipServices);
         sheet = std::make_unique<SchematicSheet>();
         sheet->ResetForNewCircuit();
     }
@@ -31,10 +29,9 @@ protected:
         sheet.reset();
         Singleton<WireNodeManager>::Reset();
         Singleton<WireMeshManager>::Reset();
-        Singleton<ChipServices>::Reset();
+        UninstallModelServices(ModelPart::Routing | ModelPart::ChipServices);
         Singleton<CamServices>::Reset();
         Singleton<IOCellFactory>::Reset();
-        Singleton<RoutingServices>::Reset();
         KvComSetServerFolder("");
         McuTest::TearDown();
     }

@@ -8,11 +8,11 @@
 
 #include "cam/CamDialog.h"
 #include "cam/CamText.h"
+#include "ccode/ModelServices.h"
 #include "checks/CheckServices.h"
 #include "checks/DesignRuleIssues.h"
 #include "checks/DesignRulePersist.h"
 #include "checks/ResourceMeter.h"
-#include "router/chiprouters/ChipRouters.h"
 
 inline const std::string kRuleModule = KV_SOURCE_DIR "/checks/tests/data/RuleModule.cam";
 
@@ -25,14 +25,12 @@ protected:
         CircuitTest::SetUp();
         Singleton<DesignRuleIssues>::Reset();
         Singleton<DesignRulePersist>::Reset();
-        router::InstallChipRouting();
-        InstallDesignChecks();
+        InstallModelServices(ModelPart::Routing | ModelPart::DesignChecks);
     }
     void TearDown() override {
         sheet->ClearCircuit();
-        UninstallDesignChecks();
+        UninstallModelServices(ModelPart::Routing | ModelPart::DesignChecks);
         Singleton<DesignRuleIssues>::Reset();
-        Singleton<RoutingServices>::Reset();
         CircuitTest::TearDown();
     }
 

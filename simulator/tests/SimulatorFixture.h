@@ -18,9 +18,9 @@
 #include "app/CircuitBuilder.h"
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
-#include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
@@ -73,10 +73,11 @@ protected:
         Singleton<SimulatorHooks>::Reset();
         KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
         Singleton<IOCellFactory>::Instance().SetLibrariesFolder(KV_SOURCE_DIR "/Libraries");
-        InstallCamChipServices();
-        services = &InstallCompiledSimServices(std::make_unique<CompiledSimServices>(
-            std::make_unique<CompiledSimCode>(SIM_TEST_LIBS_DIR, nullptr)));
-        InstallProbeSets();
+        ModelServiceOptions options;
+        options.parts = ModelPart::ChipServices | ModelPart::Probes | ModelPart::SimulatorModels;
+        options.simulatorModels = std::make_unique<CompiledSimServices>(
+            std::make_unique<CompiledSimCode>(SIM_TEST_LIBS_DIR, nullptr));
+        services = InstallModelServices(std::move(options)).simulation;
         sheet = std::make_unique<SchematicSheet>();
         sheet->ResetForNewCircuit();
         InstallMessageSink(&messages);
@@ -87,11 +88,11 @@ protected:
         InstallMessageSink(nullptr);
         sheet->ClearCircuit();
         sheet.reset();
-        InstallSheetProbesFactory(nullptr);
+        UninstallModelServices(ModelPart::ChipServices | ModelPart::Probes |
+                               ModelPart::SimulatorModels);
         Singleton<WireNodeManager>::Reset();
         Singleton<WireMeshManager>::Reset();
         EndIdTranslation();
-        Singleton<ChipServices>::Reset();
         Singleton<CamServices>::Reset();
         Singleton<IOCellFactory>::Reset();
         Singleton<oScope>::Reset();

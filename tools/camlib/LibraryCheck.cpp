@@ -8,10 +8,9 @@
 
 #include "app/CircuitBuilder.h"
 #include "cam/CAMg.h"
-#include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
-#include "ccode/McuCodeInstall.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
@@ -23,7 +22,6 @@
 #include "foundation/Singleton.h"
 #include "platform/com/KvCom.h"
 #include "router/Router.h"
-#include "router/chiprouters/ChipRouters.h"
 #include "simulator/CompiledSimServices.h"
 
 namespace camlib {
@@ -40,18 +38,26 @@ std::string Describe(const MessageRequest& request) {
 
 } // namespace
 
+// The routers, the chips' services, the CAMs' C code and the compiled models.
+ModelServiceOptions Session::Services(std::unique_ptr<CompiledSimServices> models) {
+    ModelServiceOptions options;
+    options.parts = ModelPart::Routing | ModelPart::ChipServices | ModelPart::CCode |
+                    ModelPart::SimulatorModels;
+    options.routerNotifier = &routerMessages;
+    options.simulatorModels = std::move(models);
+    return options;
+}
+
 Session::Session(const SessionFolders& folders) {
     Singleton<DeviceLibrary>::Instance().SetFolder(folders.librariesFolder);
     Singleton<IOCellFactory>::Instance().SetLibrariesFolder(folders.librariesFolder);
     KvComSetServerFolder(folders.programFolder);
     InstallMessageSink(&sink);
-    InstallCamChipServices();
-    router::InstallChipRouting();
     // The CAMs keep their C code (variable lists and enable states), as in the program.
-    InstallMcuCodeGenerator();
-    Singleton<router::RouterEnvironment>::Instance().notifier = &routerMessages;
-    simulation = &InstallCompiledSimServices(std::make_unique<CompiledSimServices>(
-        std::make_unique<CompiledSimCode>(folders.programFolder, nullptr)));
+    simulation = InstallModelServices(
+                     Services(std::make_unique<CompiledSimServices>(
+                         std::make_unique<CompiledSimCode>(folders.programFolder, nullptr))))
+                     .simulation;
     sheet = std::make_unique<SchematicSheet>();
     sheet->ResetForNewCircuit();
     sheet->MakeActive();
@@ -60,10 +66,7 @@ Session::Session(const SessionFolders& folders) {
 Session::~Session() {
     sheet->ClearCircuit();
     sheet.reset();
-    Singleton<router::RouterEnvironment>::Instance().notifier = nullptr;
-    Singleton<CamServices>::Reset();
-    Singleton<RoutingServices>::Reset();
-    Singleton<ChipServices>::Reset();
+    UninstallModelServices(Services(nullptr));
     InstallMessageSink(nullptr);
 }
 

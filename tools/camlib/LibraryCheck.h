@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "ccode/ModelServices.h"
 #include "foundation/RtfMessage.h"
 #include "router/RouterInterfaces.h"
 
@@ -56,6 +57,8 @@ public:
     CompiledSimServices& Simulation() { return *simulation; }
 
 private:
+    ModelServiceOptions Services(std::unique_ptr<CompiledSimServices> models);
+
     RecordingMessageSink sink;
     router::RecordingRouterNotifier routerMessages;
     std::unique_ptr<SchematicSheet> sheet;

@@ -21,8 +21,8 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamBlock.h"
-#include "cam/CamChipServices.h"
 #include "cam/CamServices.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipManager.h"
 #include "circuit/Contact.h"
@@ -396,11 +396,12 @@ int main(int argc, char** argv) {
     StderrSink sink;
     InstallMessageSink(&sink);
     Cleanup cleanup;
-    InstallCamChipServices();
     auto code = o.simFolder.empty() ? std::make_unique<CompiledSimCode>()
                                     : std::make_unique<CompiledSimCode>(o.simFolder, nullptr);
-    CompiledSimServices& services =
-        InstallCompiledSimServices(std::make_unique<CompiledSimServices>(std::move(code)));
+    ModelServiceOptions options;
+    options.parts = ModelPart::ChipServices | ModelPart::SimulatorModels;
+    options.simulatorModels = std::make_unique<CompiledSimServices>(std::move(code));
+    CompiledSimServices& services = *InstallModelServices(std::move(options)).simulation;
     services.options.runOnlyInterpreted = o.interpreted;
 
     const int type = GetChipTypeFromName(o.part);

@@ -11,7 +11,7 @@
 #include <ostream>
 
 #include "cam/CAMg.h"
-#include "checks/CheckServices.h"
+#include "ccode/ModelServices.h"
 #include "checks/DesignReport.h"
 #include "checks/DesignRuleIssues.h"
 #include "checks/ReportPictures.h"
@@ -22,18 +22,14 @@
 #include "document/SheetPainter.h"
 #include "foundation/Singleton.h"
 #include "platform/AtomicFile.h"
-#include "router/chiprouters/ChipRouters.h"
 #include "tools/kd2/Kd2Session.h"
 
 namespace {
 
 // The design checks for the session's lifetime.
 struct ChecksInstalled {
-    ChecksInstalled() {
-        router::InstallChipRouting();
-        InstallDesignChecks();
-    }
-    ~ChecksInstalled() { UninstallDesignChecks(); }
+    ChecksInstalled() { InstallModelServices(ModelPart::Routing | ModelPart::DesignChecks); }
+    ~ChecksInstalled() { UninstallModelServices(ModelPart::DesignChecks); }
 };
 
 std::string RowText(const ResourceData& row) {

@@ -14,10 +14,9 @@
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
-#include "cam/CamChipServices.h"
 #include "cam/CamLibraryIndex.h"
-#include "ccode/McuCodeInstall.h"
 #include "ccode/McuFileCodeOptions.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipManager.h"
 #include "document/CircuitBlocks.h"
 #include "document/CircuitFile.h"
@@ -27,7 +26,6 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/cStdioFileArray.h"
-#include "router/chiprouters/ChipRouters.h"
 #include "simulator/CompiledSimServices.h"
 #include "simulator/ProbeSet.h"
 #include "simulator/SimulationCommands.h"
@@ -69,23 +67,16 @@ private:
 // The simulator's parts that the program installs before its sheet is made:
 // the live probes of the view block and the compiled models (bin/KD20.sim).
 struct SimulatorParts {
-    SimulatorParts() {
-        InstallProbeSets();
-        InstallCompiledSimServices();
-    }
-    ~SimulatorParts() {
-        InstallSheetProbesFactory(nullptr);
-        Singleton<CamServices>::Instance().simulation.reset();
-    }
+    SimulatorParts() { InstallModelServices(ModelPart::Probes | ModelPart::SimulatorModels); }
+    ~SimulatorParts() { UninstallModelServices(ModelPart::Probes | ModelPart::SimulatorModels); }
 };
 
 // What the program installs at start-up for a headless run.
 struct Session {
     explicit Session(std::ostream& err) : sink(err) {
         InstallMessageSink(&sink);
-        InstallCamChipServices();
         // The CAMs keep their C code (variable lists and enable states), as in the program.
-        InstallMcuCodeGenerator();
+        InstallModelServices(ModelPart::ChipServices | ModelPart::CCode);
     }
     ~Session() {
         sheet.ClearCircuit();
@@ -206,7 +197,7 @@ int Layout(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 int Example(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Session session(err);
-    router::InstallChipRouting(); // the examples are routed before they are saved
+    InstallModelServices(ModelPart::Routing); // the examples are routed before they are saved
     std::vector<std::pair<std::string, std::string>> jobs;
     if (args[1] == "all") {
         for (const ExampleCircuit& e : ExampleCircuits())
@@ -301,9 +292,13 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return Usage(err);
     }
     Session session(err);
-    if (!simFolder.empty())
-        InstallCompiledSimServices(std::make_unique<CompiledSimServices>(
-            std::make_unique<CompiledSimCode>(simFolder, nullptr)));
+    if (!simFolder.empty()) {
+        ModelServiceOptions models;
+        models.parts = ModelPart::SimulatorModels;
+        models.simulatorModels = std::make_unique<CompiledSimServices>(
+            std::make_unique<CompiledSimCode>(simFolder, nullptr));
+        InstallModelServices(std::move(models));
+    }
     if (!Open(session, args[1], out, err))
         return 1;
     SimulationOptions options = SimulationOptions::Of(session.sheet.Simulation());

@@ -5,19 +5,17 @@
 #include <iostream>
 #include <map>
 
-#include "cam/CamChipServices.h"
 #include "cam/CamLibraryIndex.h"
-#include "ccode/McuCodeInstall.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFileFormatter.h"
 #include "ccode/McuFileWriter.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipManager.h"
 #include "document/CircuitFile.h"
 #include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
-#include "router/chiprouters/ChipRouters.h"
 #include "tools/kdcgen/CCodeExample.h"
 
 namespace {
@@ -68,9 +66,7 @@ private:
 struct Session {
     explicit Session(std::ostream& err) : sink(err) {
         InstallMessageSink(&sink);
-        InstallCamChipServices();
-        router::InstallChipRouting();
-        InstallMcuCodeGenerator();
+        InstallModelServices(ModelPart::Routing | ModelPart::ChipServices | ModelPart::CCode);
     }
     ~Session() {
         sheet.ClearCircuit();

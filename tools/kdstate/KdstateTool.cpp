@@ -5,9 +5,8 @@
 #include <ostream>
 
 #include "cam/CAMg.h"
-#include "cam/CamChipServices.h"
-#include "ccode/McuCodeInstall.h"
 #include "ccode/McuFileFormatter.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/chip.h"
@@ -24,7 +23,6 @@
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
 #include "platform/Folders.h"
-#include "router/chiprouters/ChipRouters.h"
 
 namespace {
 
@@ -69,20 +67,25 @@ private:
 struct Session {
     explicit Session(std::ostream& err) : sink(err) {
         InstallMessageSink(&sink);
-        InstallCamChipServices();
-        router::InstallChipRouting();
-        InstallMcuCodeGenerator();
-        InstallStateDrivenPersistence();
-        Singleton<StateDrivenEnvironment>::Instance().documentPath = [this] { return path; };
+        InstallModelServices(Services());
         sheet.ResetForNewCircuit();
         sheet.MakeActive();
     }
     ~Session() {
         sheet.ClearCircuit();
         ResetStateDrivenData();
-        Singleton<StateDrivenEnvironment>::Instance().documentPath = nullptr;
+        UninstallModelServices(Services());
         Singleton<McuFileHeaderEnvironment>::Instance().circuitTitle.clear();
         InstallMessageSink(nullptr);
+    }
+    // The routers, the chips' services, the C code and the state-driven section
+    // over the session's file.
+    ModelServiceOptions Services() {
+        ModelServiceOptions options;
+        options.parts = ModelPart::Routing | ModelPart::ChipServices | ModelPart::CCode |
+                        ModelPart::StateDriven;
+        options.documentPath = [this] { return path; };
+        return options;
     }
     // Opens the circuit as the dialog finds it: the states checked (a sweep
     // bound to its CAMs again), the saved transitions applied.

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "cam/CamChipServices.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipTypes.h"
 #include "configdata/ChipConfigData.h"
 #include "configdata/ConfigCommands.h"
@@ -24,7 +24,6 @@
 #include "foundation/Singleton.h"
 #include "platform/Folders.h"
 #include "router/Router.h"
-#include "router/chiprouters/ChipRouters.h"
 #include "tools/kd2/Kd2Tool.h"
 
 namespace {
@@ -169,9 +168,10 @@ struct Session {
           usb(ports.usb ? ports.usb() : std::make_unique<LibusbTransport>()),
           io(*serial, usb.get(), LoadUsbBoards(UsbBoardsPath()).boards) {
         InstallMessageSink(&sink);
-        InstallCamChipServices();
-        router::InstallChipRouting();
-        Singleton<router::RouterEnvironment>::Instance().notifier = &routerMessages;
+        ModelServiceOptions services;
+        services.parts = ModelPart::Routing | ModelPart::ChipServices;
+        services.routerNotifier = &routerMessages;
+        InstallModelServices(std::move(services));
         prefs.port.baudRate = a.baud;
         if (!a.usb.empty()) {
             prefs.port.portKind = 1;

@@ -5,7 +5,7 @@
 //                [--fields] [--dumps] [--allrambits] [--tables] [--preprocess] FILE
 #include "NimbOutput.h"
 #include "ProbeInput.h"
-#include "cam/CamChipServices.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
 #include "configdata/ChipConfigData.h"
@@ -295,8 +295,7 @@ void PrintImage(const Router& r) {
 // installed routing services, then its router's result, the wire lines it was handed,
 // what --placement and --wires ask for, its image and stream.
 int RunCircuit(const std::string& path, const ProbeOptions& options) {
-    InstallCamChipServices();
-    InstallChipRouting();
+    InstallModelServices(ModelPart::Routing | ModelPart::ChipServices);
     SchematicSheet sheet;
     sheet.ResetForNewCircuit();
     sheet.MakeActive();

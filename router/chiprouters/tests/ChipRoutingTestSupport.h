@@ -3,11 +3,9 @@
 // test, and the making of chips and CAMs.
 #pragma once
 
-#include "router/chiprouters/ChipRouters.h"
-
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
-#include "cam/CamChipServices.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ObjectRegistry.h"
@@ -26,15 +24,13 @@ protected:
     void SetUp() override {
         Clean();
         Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
-        InstallCamChipServices();
-        router::InstallChipRouting();
+        InstallModelServices(ModelPart::Routing | ModelPart::ChipServices);
     }
     void TearDown() override { Clean(); }
     static void Clean() {
         Singleton<CAMManager>::Instance().RemoveAll();
         Singleton<ChipManager>::Instance().DeleteAllChips();
-        Singleton<ChipServices>::Reset();
-        Singleton<RoutingServices>::Reset();
+        UninstallModelServices(ModelPart::Routing | ModelPart::ChipServices);
         EndIdTranslation();
         ResetObjectRegistry();
     }

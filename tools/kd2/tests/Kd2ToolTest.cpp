@@ -10,11 +10,10 @@
 #include <numeric>
 #include <sstream>
 
-#include "cam/CamChipServices.h"
 #include "cam/CamLibraryIndex.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
-#include "checks/CheckServices.h"
+#include "ccode/ModelServices.h"
 #include "checks/DesignRuleIssues.h"
 #include "circuit/ChipData.h"
 #include "circuit/ObjectRegistry.h"
@@ -25,7 +24,6 @@
 #include "foundation/Singleton.h"
 #include "foundation/testing/DecimalCommaLocale.h"
 #include "platform/com/KvCom.h"
-#include "router/chiprouters/ChipRouters.h"
 #include "simulator/SignalFileSources.h"
 #include "tools/kd2/Kd2Tool.h"
 #include "wiring/WireMeshManager.h"
@@ -254,9 +252,8 @@ TEST_F(Kd2ToolTest, CheckListsTheIssuesWithTheirStatusesAndEachChipsRows) {
 
     // The statuses come from the circuit file's design-rule section.
     {
-        InstallCamChipServices();
-        router::InstallChipRouting();
-        InstallDesignChecks();
+        InstallModelServices(ModelPart::Routing | ModelPart::ChipServices |
+                             ModelPart::DesignChecks);
         SchematicSheet sheet;
         ASSERT_TRUE(OpenCircuit(sheet, Path("z.kd2")).Ok());
         auto& issues = Singleton<DesignRuleIssues>::Instance();
@@ -265,7 +262,7 @@ TEST_F(Kd2ToolTest, CheckListsTheIssuesWithTheirStatusesAndEachChipsRows) {
         issues.GetIssue(0)->SetStatus(kIssueIgnored);
         ASSERT_TRUE(SaveCircuit(sheet, Path("z.kd2")));
         sheet.ClearCircuit();
-        UninstallDesignChecks();
+        UninstallModelServices(ModelPart::DesignChecks);
     }
     ASSERT_EQ(Run({"check", Path("z.kd2")}), 0) << err.str();
     EXPECT_NE(out.str().find("  Ignored  " + phase), std::string::npos) << out.str();
