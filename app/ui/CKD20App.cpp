@@ -21,12 +21,10 @@
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
-#include "cam/CamChipServices.h"
 #include "cam/CamDialog.h"
 #include "cam/CamHelp.h"
 #include "cam/ui/CamDialogWindow.h"
-#include "ccode/McuCodeInstall.h"
-#include "checks/CheckServices.h"
+#include "ccode/ModelServices.h"
 #include "configdata/ChipConfigData.h"
 #include "configdata/SerialPorts.h"
 #include "foundation/RtfMessage.h"
@@ -43,9 +41,6 @@
 #include "platform/IniFile.h"
 #include "platform/Profile.h"
 #include "router/Router.h"
-#include "router/chiprouters/ChipRouters.h"
-#include "simulator/CompiledSimServices.h"
-#include "simulator/ProbeSet.h"
 #include "simulator/ui/oScopeWindow.h"
 
 #include <QAction>
@@ -182,40 +177,39 @@ void CKD20App::InitServices() {
     LoadIgnoredMessages(Folders::KD20IniPath());
 }
 
-// What the model code asks of the program.
+// What the model code asks of the program: every part of the model services
+// (ccode/ModelServices.h, which says in which order they go in), then the windows
+// that the model code opens.
 void CKD20App::InstallModelServices() {
-    router::RouterEnvironment& env = Singleton<router::RouterEnvironment>::Instance();
-    env.routerDiagnostics = m_commandLine.routerdiagnostics;
-    env.activeDocumentPath = [this] { return m_doc ? m_doc->GetPathName() : std::string(); };
-    env.notifier = &g_routerNotifier;
-    // chip::RouteChip() makes its routers through these.
-    router::InstallChipRouting();
-    // A new chip gets its IO cells from the libraries; chips reach their CAMs.
-    InstallCamChipServices();
-    // The CAMs' C code and the circuit file's C code block.
-    InstallMcuCodeGenerator();
-    // The circuit file's state-driven section and the dialog's needs.
-    InstallStateDrivenServices(*this);
-    // The probes of every sheet, and the compiled models of a CAM's step.
-    InstallProbeSets();
-    InstallCompiledSimServices();
-    InstallDesignChecks();
-    // A CAM's parameter dialog and its documentation.
-    InstallCamDialogs();
-
-    ConfigDataEnvironment& config = Singleton<ConfigDataEnvironment>::Instance();
-    config.chipPreference = [this] {
+    ModelServiceOptions services;
+    services.parts = ModelPart::Routing | ModelPart::ChipServices | ModelPart::CCode |
+                     ModelPart::StateDriven | ModelPart::Probes | ModelPart::SimulatorModels |
+                     ModelPart::DesignChecks;
+    services.routerDiagnostics = m_commandLine.routerdiagnostics;
+    services.routerNotifier = &g_routerNotifier;
+    services.documentPath = [this] { return m_doc ? m_doc->GetPathName() : std::string(); };
+    services.lastFolder = [this] { return GetLastFolder(); };
+    services.markModified = [this] {
+        if (m_doc)
+            m_doc->SetModifiedFlag(true);
+    };
+    services.chipPreference = [this] {
         ChipPreference p;
         p.useCRC16 = m_preferences.chip.useCRC16;
         p.fifthValue = m_preferences.chip.offsetNullingDefault;
         return p;
     };
-    config.iniPath = [] { return Folders::KD20IniPath(); };
+    services.iniPath = [] { return Folders::KD20IniPath(); };
     // A download to a KV642R4 position of a board whose banner says "DVK
     // Version:" (or of the USB board) carries that part's identification.
-    config.hasBoardBanner = [this] {
+    services.hasBoardBanner = [this] {
         return m_configuration && m_configuration->Commands().HasBoardBanner();
     };
+    ::InstallModelServices(std::move(services));
+    // The state-driven dialog's page of C naming options.
+    InstallStateDrivenServices(*this);
+    // A CAM's parameter dialog and its documentation.
+    InstallCamDialogs();
 }
 
 bool CKD20App::InitInstance(const std::vector<std::string>& args) {

@@ -18,17 +18,7 @@
 
 using namespace kd20;
 
-void InstallStateDrivenServices(CKD20App& app) {
-    InstallStateDrivenPersistence();
-    StateDrivenEnvironment& env = Singleton<StateDrivenEnvironment>::Instance();
-    env.documentPath = [&app] {
-        return app.Document() ? app.Document()->GetPathName() : std::string();
-    };
-    env.lastFolder = [&app] { return app.GetLastFolder(); };
-    env.markModified = [&app] {
-        if (app.Document())
-            app.Document()->SetModifiedFlag(true);
-    };
+void InstallStateDrivenServices(CKD20App&) {
     OutputSettingsDlg::SetPageMaker([](QWidget* parent) {
         auto* page = new McuPageGeneral(parent);
         page->OnInitDialog();

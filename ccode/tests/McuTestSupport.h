@@ -25,6 +25,7 @@
 #include "ccode/McuFunctionBank.h"
 #include "ccode/McuGeneration.h"
 #include "ccode/McuNameChecker.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ObjectRegistry.h"
@@ -63,7 +64,7 @@ protected:
     void SetUp() override {
         Clean();
         Singleton<DeviceLibrary>::Instance().SetFolder(KV_SOURCE_DIR "/Libraries");
-        InstallMcuCodeGenerator();
+        InstallModelServices(ModelPart::CCode);
         auto& header = Singleton<McuFileHeaderEnvironment>::Instance();
         header.circuitTitle = "Example.kd2";
         header.now = [] { return FixedGenerationTime(); };

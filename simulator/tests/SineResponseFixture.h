@@ -9,6 +9,7 @@
 #include <complex>
 #include <vector>
 
+#include "ccode/ModelServices.h"
 #include "simulator/SimulationDriver.h"
 
 // A chip family of the library: a part, the library's folder and the input cell a sine drives.
@@ -29,8 +30,11 @@ protected:
     void SetUp() override {
         SimulatorTest::SetUp();
         // The library modules' models are those of bin/KD20.sim.
-        services = &InstallCompiledSimServices(std::make_unique<CompiledSimServices>(
-            std::make_unique<CompiledSimCode>(std::string(KV_BINARY_DIR) + "/bin", nullptr)));
+        ModelServiceOptions models;
+        models.parts = ModelPart::SimulatorModels;
+        models.simulatorModels = std::make_unique<CompiledSimServices>(
+            std::make_unique<CompiledSimCode>(std::string(KV_BINARY_DIR) + "/bin", nullptr));
+        services = InstallModelServices(std::move(models)).simulation;
     }
 
     // A sine of `amplitude` from a new generator on the pin (about the chip's mid-level, the

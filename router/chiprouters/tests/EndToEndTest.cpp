@@ -4,6 +4,7 @@
 #include "router/chiprouters/ChipRouters.h"
 
 #include "app/tests/CircuitFixture.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipManager.h"
 #include "configdata/ChipConfigData.h"
 #include "foundation/Singleton.h"
@@ -35,7 +36,7 @@ class EndToEnd : public CircuitTest {
 protected:
     void SetUp() override {
         CircuitTest::SetUp();
-        router::InstallChipRouting();
+        InstallModelServices(ModelPart::Routing);
     }
     void TearDown() override {
         CircuitTest::TearDown();

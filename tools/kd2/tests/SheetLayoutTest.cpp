@@ -15,6 +15,7 @@
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
 #include "cam/Netlist.h"
+#include "ccode/ModelServices.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/Contact.h"
@@ -49,7 +50,7 @@ public:
         Singleton<CircuitBlocks>::Reset();
         KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
         InstallMessageSink(&sink);
-        InstallCamChipServices();
+        InstallModelServices(ModelPart::ChipServices);
         folder = fs::path(KV_BINARY_DIR) / "tests" / "tools" /
                  ("layout_" +
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
