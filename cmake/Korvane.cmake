@@ -114,9 +114,24 @@ function(kv_add_ui_test name)
     kv_ui_test_executable(${name} ${label} "${A_SOURCES}" "${A_LIBS}")
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS "${label};gui" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    ENVIRONMENT_MODIFICATION "TMPDIR=set:${KV_TEST_TMPDIR}"
         DISCOVERY_TIMEOUT 120)
+    kv_label_discovered_tests(${name} ${label} gui)
+endfunction()
+
+# kv_label_discovered_tests(TARGET LABEL...)
+#   Gives every test that gtest_discover_tests found in TARGET all of the labels
+#   (ctest -L gui). The discovery's own PROPERTIES flatten a list of labels into
+#   separate words, so the labels are set by a file that CTest reads after the
+#   discovered tests (the discovery names them in the list TARGET_TESTS).
+function(kv_label_discovered_tests target)
+    set(labels ${ARGN})
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    file(WRITE ${file} "if(${target}_TESTS)\n"
+                       "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+                       "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # kv_add_layout_check(NAME SOURCES ... [LIBS ...])

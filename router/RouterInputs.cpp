@@ -14,6 +14,20 @@ bool Is(const TokenArray& line, std::string_view word) {
     return line.size() >= 2 && line[0] == word;
 }
 
+// A two-way switch across an op-amp (between its output and its input): the op-amp's reset
+// switch, which goes with the feedback switch of the op-amp, not with a capacitor's plate.
+bool IsOpAmpResetSwitch(const TokenArray& sw, const TokenizedNetList& lines) {
+    if (!Is(sw, "dynswitch2") || sw.size() < 4)
+        return false;
+    for (auto& l : lines) {
+        const TokenArray& op = *l;
+        if (Is(op, "opamp") && op.size() >= 4 &&
+            ((op[2] == sw[2] && op[3] == sw[3]) || (op[2] == sw[3] && op[3] == sw[2])))
+            return true;
+    }
+    return false;
+}
+
 void AppendSplit(TokenizedNetList& lines, const std::string& text) {
     lines.push_back(std::make_unique<TokenArray>(SplitIntoTokens(text, " ")));
 }
@@ -182,7 +196,7 @@ void Router::vtIPMSubNetListPreProcessing(TokenizedNetList& lines, int cab, int 
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const TokenArray& sw = *lines[i];
             if (!(Is(sw, "dynswitch3") || Is(sw, "dynswitch2")) || sw.size() < 3 ||
-                !FindStringInArray(sw, compInput))
+                !FindStringInArray(sw, compInput) || IsOpAmpResetSwitch(sw, lines))
                 continue;
             const std::string common = sw[2];
             for (auto& c : lines) {

@@ -496,11 +496,15 @@ DataType::Frequency GetNimbClockFrequency(DataType::CAM cam, EnumType::CAMClock 
 //BEGINFUNCTION
 //ApiOutputCondition[RequiredByCAM]
 //ApiProperty[CAMInstanceFunction]
-/* Sets a capacitor of the CAM to a new value. */
+/* Sets a capacitor of the CAM to a new value. Returns 0, and leaves the stream unchanged, also when the routed CAM has no such capacitor (its component is invalid). */
 DataType::Bool SetCapValue(DataType::CAM cam, DataType::Component capID, DataType::Byte value)
 {
-   const ApiData::apiCapacitor* pCap = (const ApiData::apiCapacitor*) ApiData::apiCAMComponentData[cam][capID];
+   const ApiData::apiCapacitor* pCap;
 
+   if (ApiData::apiCAMComponentData[cam] == (void**) ApiData::apiInvalid ||
+       ApiData::apiCAMComponentData[cam][capID] == (void*) ApiData::apiInvalid)
+      return 0;
+   pCap = (const ApiData::apiCapacitor*) ApiData::apiCAMComponentData[cam][capID];
    return ApiCall::BuildReconfigDataBlock(ApiData::apiChipFromCAM[cam], pCap->bank, pCap->byteNum, &value, 1);
 }
 //ENDFUNCTION

@@ -52,6 +52,10 @@ int main(void)
    printf("more %d\n", kv_SetCapValue(kv_ChipA_Gain1, kv_TestLibrary_TestCCodeGain_Cf, 9));
    p = kv_GetZephanReconfigData(kv_ChipA, &count);
    printf("length %d\n", count);
+   /* Gain2's Cf has no location: refused, the stream stays as it is. */
+   printf("unplaced %d\n", kv_SetCapValue(kv_ChipA_Gain2, kv_TestLibrary_TestCCodeGain_Cf, 9));
+   p = kv_GetZephanReconfigData(kv_ChipA, &count);
+   printf("length %d\n", count);
    kv_ShutdownZephanReconfigData(kv_ChipA);
    return 0;
 }
@@ -158,7 +162,8 @@ TEST_F(McuExampleTest, GoldenFilesWithEveryTable) {
 }
 
 // CAMs whose components the router did not place: no component tables, but the
-// library's functions still find their structures, and the files compile.
+// library's functions still find their structures, and the files compile. A host that
+// sets a capacitor of such a CAM gets the call's failure and an unchanged stream.
 TEST_F(McuExampleTest, NothingLocatedStillCompiles) {
     if (!HaveGcc())
         GTEST_SKIP() << "no gcc";
@@ -168,6 +173,7 @@ TEST_F(McuExampleTest, NothingLocatedStillCompiles) {
     EXPECT_EQ(t.apiSource.find("Component data table for the apiCapacitor"), std::string::npos);
     EXPECT_NE(t.apiHeader.find("typedef struct kv_apiCapacitor"), std::string::npos);
     EXPECT_NE(t.apiHeader.find("   long currentValue;"), std::string::npos);
+    EXPECT_NE(t.apiSource.find("   (void**) kv_apiInvalid"), std::string::npos);
     const std::string folder = ScratchFolder("nothing_located");
     WriteTexts(t, folder);
     for (const char* source : {"ApiCode.c", "CAMCode.c"}) {
@@ -175,6 +181,26 @@ TEST_F(McuExampleTest, NothingLocatedStillCompiles) {
                                    Q(folder + source) + " -o " + Q(folder + source + ".o"));
         EXPECT_EQ(one.status, 0) << one.output;
     }
+    std::ofstream(folder + "host.c") << R"(#include <stdio.h>
+#include "ApiCode.h"
+#include "CAMCode.h"
+
+int main(void)
+{
+   int count = 0;
+   if (!kv_InitializeZephanReconfigData(kv_ChipA))
+      return 2;
+   printf("set %d\n", kv_SetCapValue(kv_ChipA_Gain1, kv_TestLibrary_TestCCodeGain_Cin, 3));
+   kv_GetZephanReconfigData(kv_ChipA, &count);
+   printf("length %d\n", count);
+   return 0;
+}
+)";
+    RunResult build = CompileGenerated(folder, Q(folder + "host.c"), folder + "host");
+    ASSERT_EQ(build.status, 0) << build.output;
+    RunResult run = RunCommand(Q(folder + "host"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "set 0\nlength 0\n"); // an empty stream has no length yet
 }
 
 // The fixed-point functions and the clock functions of the generated library.
@@ -321,6 +347,7 @@ TEST_F(McuExampleTest, HostProgramDrivesTheGeneratedApi) {
         want += "empty " + std::to_string(empty) + "\nreconfig" + HexLine(afterGain) + "\n";
         want += std::string("more ") + (more ? "1" : "0") + "\n";
         want += "length " + std::to_string(stream.size()) + "\n";
+        want += "unplaced 0\nlength " + std::to_string(stream.size()) + "\n";
         EXPECT_EQ(run.output, want);
     }
 }

@@ -143,6 +143,41 @@ TEST_F(RouterFixture, SecondCompCapacitorPairsOnlyWithC2AndDynSwitch3FindsItsBan
     EXPECT_EQ(router->GetChipComponentLocation("s1", 3).ElementIndex, 16);
 }
 
+// A comparator that reads an op-amp's output, as a ramp generator's does: the reset switch
+// across the op-amp touches the comparator's input too, but it is the op-amp's feedback switch,
+// and the integrating capacitor beside it stays an ordinary capacitor. The two capacitors
+// switched onto the input are the comparator's, wherever the reset switch stands.
+TEST_F(RouterFixture, AnOpAmpsResetSwitchOnTheComparatorInputTakesNoComparatorCapacitor) {
+    const std::vector<std::string> parts = {
+        "opamp oa ramp sum",
+        "cap ci sum ramp",
+        "comp k pulse ramp clock1 phase2",
+        "dynswitch3 s1 t1 ramp SigGnd clock1 phase2",
+        "cap x1 t1 b1",
+        "dynswitch3 s2 t2 ramp SigGnd clock1 phase2",
+        "cap x2 t2 b2",
+    };
+    for (bool resetFirst : {false, true}) {
+        SCOPED_TRACE(resetFirst ? "reset switch first" : "reset switch last");
+        SetUp();
+        std::vector<std::string> lines = parts;
+        const std::string reset = "dynswitch2 sr sum ramp clock1 phase1";
+        lines.insert(resetFirst ? lines.begin() : lines.end(), reset);
+        FakeCam cam;
+        router->vtSubNetList(lines, 1, 4, &cam);
+        EXPECT_EQ(IpComponent(1, "ci")->vtType, "cap");
+        EXPECT_EQ(IpComponent(1, "x1")->vtType, "capcomp1");
+        EXPECT_EQ(IpComponent(1, "x2")->vtType, "capcomp2");
+        EXPECT_EQ(IpComponent(1, "ci")->vtAssociatedInstanceID, "C8");
+        EXPECT_EQ(IpComponent(1, "x1")->vtAssociatedInstanceID, "C1");
+        EXPECT_EQ(IpComponent(1, "x2")->vtAssociatedInstanceID, "C2");
+        EXPECT_EQ(IpComponent(1, "sr")->vtAssociatedInstanceID, "FB1");
+        EXPECT_EQ(router->GetChipComponentLocation("x2", 4).ElementIndex, 1);
+        EXPECT_EQ(router->GetChipComponentLocation("x2", 4).BitWidth, 8);
+        EXPECT_EQ(router->GetChipComponentLocation("ci", 4).ElementIndex, 7);
+    }
+}
+
 TEST_F(RouterFixture, MemoryMapLookupsResolveBanksByLocation) {
     router->vmCabs[2]->vtHWCabLoc = 3;
     vBankBit at;

@@ -258,6 +258,35 @@ const std::vector<Example>& Examples() {
              {"r = kv_WaveformTable_SetFrequency(kv_Zephan_Wave1, 7);", {{"F", 7}}},
          },
          {{"shape", 4}}},
+        // The ramp: its peak within 0.1 to 3.9 V, its frequency within what clock A allows at
+        // that peak (55.6 to 333 kHz at 1 MHz for a peak of 0.1 V, 1.5 to 333 kHz at 3.9 V);
+        // the square's duty cycle within 5 to 95 per cent of the peak, its pair following the
+        // peak with the square output off too.
+        {"KorvaneZephan/Sawtooth.cam",
+         "Zephan",
+         false,
+         "Saw1",
+         {
+             {"r = kv_Sawtooth_SetWaveform(kv_Zephan_Saw1, 25, 1.5, 50);", {{"F", 25}, {"Peak", 1.5}}},
+             {"r = kv_Sawtooth_SetWaveform(kv_Zephan_Saw1, 500, 0.05, 4);",
+              {{"F", 500}, {"Peak", 0.05}, {"Duty", 4}}},
+             {"r = kv_Sawtooth_SetWaveform(kv_Zephan_Saw1, 0.1, 5, 96);",
+              {{"F", 0.1}, {"Peak", 5}, {"Duty", 96}}},
+             {"r = kv_Sawtooth_SetWaveform(kv_Zephan_Saw1, 333, 0.1, 5);",
+              {{"F", 333}, {"Peak", 0.1}, {"Duty", 5}}},
+         }},
+        {"KorvaneZephan/Sawtooth.cam",
+         "Zephan",
+         false,
+         "Saw1",
+         {
+             {"r = kv_Sawtooth_SetWaveform(kv_Zephan_Saw1, 10, 2, 25);", {{"Duty", 25}}},
+             {"r = kv_Sawtooth_SetWaveform(kv_Zephan_Saw1, 1.5, 3.9, 95);",
+              {{"F", 1.5}, {"Peak", 3.9}, {"Duty", 95}}},
+             {"r = kv_Sawtooth_SetWaveform(kv_Zephan_Saw1, 1.4, 3.9, 99);",
+              {{"F", 1.4}, {"Peak", 3.9}, {"Duty", 99}}},
+         },
+         {{"sqr", 1}}},
         {"KorvaneNimb/WaveformTable.cam",
          "Nimb",
          true,

@@ -651,7 +651,9 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock);
   |                                                                |
   |  Description                                                   |
   |  ------------------------------                                |
-  |  Sets a capacitor of the CAM to a new value.                   |
+  |  Sets a capacitor of the CAM to a new value. Returns 0, and    |
+  |  leaves the stream unchanged, also when the routed CAM has no  |
+  |  such capacitor (its component is invalid).                    |
   |                                                                |
   \*--------------------------------------------------------------*/
 

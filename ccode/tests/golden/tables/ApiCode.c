@@ -1048,14 +1048,20 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock)
   |                                                                |
   |  Description                                                   |
   |  ------------------------------                                |
-  |  Sets a capacitor of the CAM to a new value.                   |
+  |  Sets a capacitor of the CAM to a new value. Returns 0, and    |
+  |  leaves the stream unchanged, also when the routed CAM has no  |
+  |  such capacitor (its component is invalid).                    |
   |                                                                |
   \*--------------------------------------------------------------*/
 
      kv_Bool kv_SetCapValue(kv_CAM cam, kv_Component capID, kv_Byte value)
 {
-   const kv_apiCapacitor* pCap = (const kv_apiCapacitor*) kv_apiCAMComponentData[cam][capID];
+   const kv_apiCapacitor* pCap;
    
+   if (kv_apiCAMComponentData[cam] == (void**) kv_apiInvalid ||
+       kv_apiCAMComponentData[cam][capID] == (void*) kv_apiInvalid)
+      return 0;
+   pCap = (const kv_apiCapacitor*) kv_apiCAMComponentData[cam][capID];
    return kv_BuildReconfigDataBlock(kv_apiChipFromCAM[cam], pCap->bank, pCap->byteNum, &value, 1);
 }
 
