@@ -4,12 +4,15 @@
 #include <cstdint>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // The kernel reads the bytes for us: a write from an unreadable address fails
 // with EFAULT instead of raising a signal. The bytes go through a pipe, one
 // piece up to the next page boundary at a time, so a piece is either readable
-// as a whole or not at all.
+// as a whole or not at all. The write is the system call itself: the bytes may lie
+// beyond any object (that is what a memory dump shows), which the write of a
+// sanitized build would report as an overflow.
 std::size_t CopyReadableMemory(const void* from, std::size_t count, void* to) {
     if (!from || count == 0)
         return 0;
@@ -28,7 +31,7 @@ std::size_t CopyReadableMemory(const void* from, std::size_t count, void* to) {
             piece = count - copied;
         ssize_t written;
         do
-            written = write(pipeEnds[1], source + copied, piece);
+            written = syscall(SYS_write, pipeEnds[1], source + copied, piece);
         while (written < 0 && errno == EINTR);
         if (written <= 0)
             break;

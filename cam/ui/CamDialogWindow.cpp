@@ -142,6 +142,10 @@ CamDialogWindow::CamDialogWindow(CAM_Dialog& dialog, QWidget* parent)
 
 CamDialogWindow::~CamDialogWindow() {
     model.SetView(nullptr);
+    // The fields outlive this part of the window: the name field loses the focus as the dialog
+    // goes and says its editing finished, which must not reach a window already half gone.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 void CamDialogWindow::SetLookupTableEditor(LookupTableEditor editor) {

@@ -99,7 +99,8 @@ HtmlDlgBase::~HtmlDlgBase() {
 void HtmlDlgBase::PlaceBrowserAt(QWidget* placeholder) {
     if (placeholder && placeholder->parentWidget()) {
         if (QLayout* layout = placeholder->parentWidget()->layout()) {
-            layout->replaceWidget(placeholder, m_browser);
+            // The layout hands back the placeholder's item, which is ours to delete.
+            delete layout->replaceWidget(placeholder, m_browser);
         } else {
             m_browser->setParent(placeholder->parentWidget());
             m_browser->setGeometry(placeholder->geometry());

@@ -107,7 +107,7 @@ CPrintPreviewView::CPrintPreviewView(QPrinter& printer, PaintPages paint, QWidge
             auto* button = new CMappedBitmapButton(bar_);
             QAbstractButton* old = Button(b.id);
             if (button->Attach(b.id, bar_, b.bitmap))
-                row->replaceWidget(old, button);
+                delete row->replaceWidget(old, button); // the old button's item is ours
             else
                 delete button;
         }
