@@ -141,13 +141,12 @@ const InterfaceSpec& CamClockObject::Spec() {
                 } catch (const AutomationError&) {
                     Fail("Invalid chip clock.");
                 }
-                if (type < 0 || type > (c->IsNimb() ? 5 : 3))
+                if (!c->Clocks().HasClock(type))
                     Fail("CAM clock must be set to a valid chip clock.");
                 const std::string prefix = "clock" + o.Letter();
                 cam.SetIntVariable(prefix + "_chipClock_assignment", type);
                 cam.SetIntVariable(prefix + "_systemClock_divisor",
-                                   static_cast<int>(c->IsNimb() ? c->GetNimbClockDivisor(type)
-                                                                : c->GetZephanClockDivisor(type)));
+                                   static_cast<int>(c->Clocks().ClockDivisor(type)));
                 CAM_Dialog dialog(cam);
                 dialog.UpdateClockFrequencies();
                 cam.runDialogEquations();

@@ -221,7 +221,7 @@ const InterfaceSpec& ChipObject::Spec() {
         b.Get("IOCells", "o", [](ChipObject& o) { return Value(o.ioCells->Ref()); });
         b.Get("ChipType", "i", [](ChipObject& o) { return Value(o.Chip().GetChipType()); });
         b.Get("ChipFamily", "i",
-              [](ChipObject& o) { return Value(static_cast<std::int32_t>(o.Chip().IsNimb())); });
+              [](ChipObject& o) { return Value(static_cast<std::int32_t>(o.Chip().GetFamily())); });
         b.GetPut(
             "DeviceID", "i", [](ChipObject& o) { return Value(o.Chip().GetID1()); },
             [](ChipObject& o, const Value& v) {
@@ -393,106 +393,85 @@ int ClockTypeOfName(std::string name) {
 }
 
 double Frequency(const chip& c, int type) {
-    if (c.IsNimb()) {
-        const double s1 = c.GetNimbSys1ClockFrequency(), s2 = c.GetNimbSys2ClockFrequency();
-        if (type <= 5)
-            return (c.GetNimbClockSystemBase(type) ? s1 : s2) / c.GetNimbClockDivisor(type);
-        switch (type) {
-        case kChopper:
-            Fail("KorvaneNimb chips do not support a Chopper Clock.");
-        case kSystem:
-        case kSystem1:
-            return s1;
-        case kSystem2:
-            return s2;
-        default:
-            return c.GetNimbMasterClockFrequency();
-        }
+    const ChipClocks& clocks = c.Clocks();
+    if (type <= 5) {
+        if (!clocks.HasClock(type))
+            NoClock4Or5();
+        return clocks.ClockFrequency(type);
     }
-    const double s1 = c.GetZephanSystemClockFrequency();
-    if (type <= 3)
-        return s1 / c.GetZephanClockDivisor(type);
     switch (type) {
-    case 4:
-    case 5:
-        NoClock4Or5();
     case kChopper:
-        return c.GetZephanMasterClockFrequency() / c.GetZephanChopperDivisor();
+        if (!clocks.Constants().userChopperClock)
+            Fail("KorvaneNimb chips do not support a Chopper Clock.");
+        return clocks.ChopperFrequencyFromMaster();
     case kSystem:
     case kSystem1:
-        return s1;
+        return clocks.SystemFrequency(1);
     case kSystem2:
-        Fail("KorvaneZephan chips do not support System2 Clock.");
+        if (!clocks.HasSystemClock(2))
+            Fail("KorvaneZephan chips do not support System2 Clock.");
+        return clocks.SystemFrequency(2);
     default:
-        return c.GetZephanMasterClockFrequency();
+        return clocks.MasterFrequency();
     }
 }
 
 int Divider(const chip& c, int type) {
     if (type == kMaster)
         Fail("MasterClock does not have a divider.");
-    if (c.IsNimb()) {
-        if (type <= 5)
-            return static_cast<int>(c.GetNimbClockDivisor(type));
-        if (type == kChopper)
-            Fail("KorvaneNimb chips do not support a Chopper Clock.");
-        return static_cast<int>(type == kSystem2 ? c.GetNimbSys2Divisor() : c.GetNimbSys1Divisor());
+    const ChipClocks& clocks = c.Clocks();
+    if (type <= 5) {
+        if (!clocks.HasClock(type))
+            NoClock4Or5();
+        return static_cast<int>(clocks.ClockDivisor(type));
     }
-    if (type <= 3)
-        return static_cast<int>(c.GetZephanClockDivisor(type));
-    if (type <= 5)
-        NoClock4Or5();
-    if (type == kChopper)
-        return static_cast<int>(c.GetZephanChopperDivisor());
-    if (type == kSystem2)
-        Fail("KorvaneZephan chips do not support System2 Clock.");
-    return static_cast<int>(c.GetZephanSystemDivisor());
+    if (type == kChopper) {
+        if (!clocks.Constants().userChopperClock)
+            Fail("KorvaneNimb chips do not support a Chopper Clock.");
+        return static_cast<int>(clocks.ChopperDivisor());
+    }
+    if (type == kSystem2) {
+        if (!clocks.HasSystemClock(2))
+            Fail("KorvaneZephan chips do not support System2 Clock.");
+        return static_cast<int>(clocks.SystemDivisor(2));
+    }
+    return static_cast<int>(clocks.SystemDivisor(1));
 }
 
 // Stores the divider d of the clock (already checked to differ from the current one).
 void SetDivider(chip& c, int type, int d) {
     if (type == kMaster)
         Fail("MasterClock does not have a divider.");
+    ChipClocks& clocks = c.Clocks();
     if (type == kChopper) {
-        if (c.IsNimb())
+        if (!clocks.Constants().userChopperClock)
             Fail("KorvaneNimb does not support the Chopper Clock.");
         if (c.FindChopperDivisor(d) < 0)
             Fail("Invalid clock divider.");
-        c.SetZephanChopperDivisor(d);
-        c.SetZephanChopperClockFrequency(c.GetZephanMasterClockFrequency() / d);
+        clocks.SetChopperDivisor(d);
         return;
     }
-    if (!(d == 1 || (d >= 2 && d <= 510 && d % 2 == 0)))
+    if (!IsClockDivisor(clocks.Constants(), d))
         Fail("Invalid clock divider.");
     if (type <= 5) {
-        if (c.IsNimb())
-            c.SetNimbClockDivisor(type, d);
-        else if (type <= 3)
-            c.SetZephanClockDivisor(type, d);
-        else
+        if (!clocks.HasClock(type))
             NoClock4Or5();
+        clocks.SetClockDivisor(type, d);
         return;
     }
     if (type == kSystem2) {
-        if (!c.IsNimb())
+        if (!clocks.HasSystemClock(2))
             Fail("KorvaneZephan does not support System2 Clock.");
-        c.SetNimbSys2Divisor(d);
-        c.SetNimbSys2ClockFrequency(c.GetNimbMasterClockFrequency() / d);
+        clocks.SetSystemDivisor(2, d);
         return;
     }
-    if (c.IsNimb()) {
-        c.SetNimbSys1Divisor(d);
-        c.SetNimbSys1ClockFrequency(c.GetNimbMasterClockFrequency() / d);
-    } else {
-        c.SetZephanSystemDivisor(d);
-        c.SetZephanSystemClockFrequency(c.GetZephanMasterClockFrequency() / d);
-    }
+    clocks.SetSystemDivisor(1, d);
 }
 
 void CheckPhaseDelayClock(const chip& c, int type) {
-    if (!c.IsNimb())
+    if (!c.Clocks().Constants().phaseDelayClocks)
         Fail("Clock phase delay is not supported on KorvaneZephan chips.");
-    if (type != 4 && type != 5)
+    if (!c.Clocks().HasPhaseDelay(type))
         Fail("Phase delay is only support on Clock4 and Clock5.");
 }
 
@@ -577,29 +556,15 @@ const InterfaceSpec& ChipClockObject::Spec() {
                 if (o.Type() == kMaster) {
                     if (!(f >= 0.001 && f <= 40000))
                         Fail("MasterClock frequency must be between 0.001 and 40000.0 kHz.");
-                    if (c.IsNimb()) {
-                        c.SetNimbMasterClockFrequency(f);
-                        c.SetNimbSys1ClockFrequency(f / c.GetNimbSys1Divisor());
-                        c.SetNimbSys2ClockFrequency(f / c.GetNimbSys2Divisor());
-                    } else {
-                        c.SetZephanMasterClockFrequency(f);
-                        c.SetZephanSystemClockFrequency(f / c.GetZephanSystemDivisor());
-                        c.SetZephanChopperClockFrequency(f / c.GetZephanChopperDivisor());
-                    }
+                    c.Clocks().SetMasterFrequency(f);
                     AfterClockChange(o.Owner());
                     return;
                 }
-                double source = 0;
+                double source = c.Clocks().MasterFrequency();
                 if (o.Type() <= 5) {
-                    if (!c.IsNimb() && o.Type() >= 4)
+                    if (!c.Clocks().HasClock(o.Type()))
                         NoClock4Or5();
-                    source = c.IsNimb() ? (c.GetNimbClockSystemBase(o.Type())
-                                               ? c.GetNimbSys1ClockFrequency()
-                                               : c.GetNimbSys2ClockFrequency())
-                                        : c.GetZephanSystemClockFrequency();
-                } else {
-                    source = c.IsNimb() ? c.GetNimbMasterClockFrequency()
-                                        : c.GetZephanMasterClockFrequency();
+                    source = c.Clocks().ClockBaseFrequency(o.Type());
                 }
                 const int d = f > 0 ? WholeDivisor(source, f) : -1;
                 if (d < 0)
@@ -630,32 +595,31 @@ const InterfaceSpec& ChipClockObject::Spec() {
             [](ChipClockObject& o) {
                 const chip& c = o.Owner().Chip();
                 CheckPhaseDelayClock(c, o.Type());
-                const double periods = o.Type() == 4 ? c.GetNimbClock4DelayPeriods()
-                                                     : c.GetNimbClock5DelayPeriods();
-                return Value(periods / c.GetNimbClockDivisor(o.Type()) * 360);
+                return Value(c.Clocks().DelayPeriods(o.Type()) /
+                             c.Clocks().ClockDivisor(o.Type()) * 360);
             },
             [](ChipClockObject& o, const Value& v) {
                 chip& c = o.Owner().Chip();
                 CheckPhaseDelayClock(c, o.Type());
                 const double periods =
-                    static_cast<int>(c.GetNimbClockDivisor(o.Type()) * ToDouble(v) / 360);
-                if (o.Type() == 4)
-                    c.SetNimbClock4DelayPeriods(periods);
-                else
-                    c.SetNimbClock5DelayPeriods(periods);
+                    static_cast<int>(c.Clocks().ClockDivisor(o.Type()) * ToDouble(v) / 360);
+                c.Clocks().SetDelayPeriods(o.Type(), periods);
                 o.Server().Changed();
             });
         b.GetPut(
             "SystemClock", "o",
             [](ChipClockObject& o) {
                 const chip& c = o.Owner().Chip();
+                const ChipClocks& clocks = c.Clocks();
                 int system = -1;
-                if (c.IsNimb() && o.Type() <= 5)
-                    system = c.GetNimbClockSystemBase(o.Type()) ? kSystem1 : kSystem2;
-                else if (!c.IsNimb() && o.Type() <= 3)
-                    system = kSystem;
-                else if (!c.IsNimb() && o.Type() <= 5)
-                    Fail("The chip clock specified is not valid for KorvaneZephan chips.");
+                if (o.Type() <= 5) {
+                    if (!clocks.HasClock(o.Type()))
+                        Fail("The chip clock specified is not valid for KorvaneZephan chips.");
+                    // A family's one system clock is the System Clock.
+                    system = clocks.SystemClockCount() == 1        ? kSystem
+                             : clocks.SystemClockOf(o.Type()) == 1 ? kSystem1
+                                                                   : kSystem2;
+                }
                 if (system < 0)
                     Fail("The chip clock specified is not associated with a system clock.");
                 return Value(o.Owner().clocks->OfType(system)->Ref());
@@ -663,7 +627,7 @@ const InterfaceSpec& ChipClockObject::Spec() {
             [](ChipClockObject& o, const Value& v) {
                 o.Server().CheckAllowed("You cannot set a CAM clock");
                 chip& c = o.Owner().Chip();
-                if (o.Type() > (c.IsNimb() ? 5 : 3))
+                if (!c.Clocks().HasClock(o.Type()))
                     Fail("The chip clock cannot be associated with a system clock.");
                 int system = -1;
                 try {
@@ -671,10 +635,11 @@ const InterfaceSpec& ChipClockObject::Spec() {
                 } catch (const AutomationError&) {
                     Fail("Invalid system clock.");
                 }
-                if (c.IsNimb()) {
+                // Only a family with two system clocks has a choice to store.
+                if (c.Clocks().SystemClockCount() > 1) {
                     if (system != kSystem && system != kSystem1 && system != kSystem2)
                         Fail("Invalid system clock specified.");
-                    c.SetNimbClockSystemBase(o.Type(), system == kSystem1 ? 1 : 0);
+                    c.Clocks().SetSystemClockOf(o.Type(), system == kSystem1 ? 1 : 2);
                     RefreshMeter(c);
                     o.Server().Changed();
                 } else if (system != kSystem && system != kSystem1) {

@@ -31,18 +31,10 @@ ProbeSet& Probes(AutomationServer& server) {
 double SlowestChipClock() {
     double slowest = 0;
     for (chip* c : Singleton<ChipManager>::Instance().GetChips()) {
-        const int clocks = c->IsNimb() ? 6 : 4;
-        for (int i = 0; i < clocks; ++i) {
-            double f = 0;
-            if (c->IsNimb()) {
-                const double d = c->GetNimbClockDivisor(i);
-                const double s = c->GetNimbClockSystemBase(i) ? c->GetNimbSys1ClockFrequency()
-                                                              : c->GetNimbSys2ClockFrequency();
-                f = d > 0 ? s / d : 0;
-            } else {
-                const double d = c->GetZephanClockDivisor(i);
-                f = d > 0 ? c->GetZephanSystemClockFrequency() / d : 0;
-            }
+        const ChipClocks& clocks = c->Clocks();
+        for (int i = 0; i < clocks.ClockCount(); ++i) {
+            const double d = clocks.ClockDivisor(i);
+            const double f = d > 0 ? clocks.ClockBaseFrequency(i) / d : 0;
             if (f > 0 && (slowest == 0 || f < slowest))
                 slowest = f;
         }

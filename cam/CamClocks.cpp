@@ -66,7 +66,7 @@ bool CAMg::ClockUsesSys1(const std::string& prefix) {
     if (!c)
         return false;
     const int assignment = AssignmentOf(*this, prefix);
-    return c->IsNimb() && c->GetNimbClockSystemBase(assignment) != 0;
+    return c->Clocks().SystemClockCount() > 1 && c->Clocks().SystemClockOf(assignment) == 1;
 }
 
 bool CAMg::ClockUsesSys2(const std::string& prefix) {
@@ -74,7 +74,7 @@ bool CAMg::ClockUsesSys2(const std::string& prefix) {
     if (!c)
         return false;
     const int assignment = AssignmentOf(*this, prefix);
-    return c->IsNimb() && c->GetNimbClockSystemBase(assignment) == 0;
+    return c->Clocks().SystemClockOf(assignment) == 2;
 }
 
 double CAMg::GetClockFrequency(int clockId) const {
@@ -110,7 +110,6 @@ std::string CAMg::GetClockKeywordName(int clockId) {
 void CAMg::AssignClocks(double rate) {
     clockDownCounters.clear();
     chip* c = GetOwnerChip();
-    const bool nimb = c && c->IsNimb();
     for (int k = 0; k < 6; ++k) {
         clockInUse[k] = 0;
         if (CAMg_generic_variables.IndexOf(kMarkers[k]) == 0)
@@ -122,7 +121,8 @@ void CAMg::AssignClocks(double rate) {
                                       letter, GetUserVisibleInstanceName().c_str()));
             continue;
         }
-        const double f = nimb ? GetChipClockFrequency(*c) : c->GetZephanSystemClockFrequency();
+        const ChipClocks& clocks = c->Clocks();
+        const double f = clocks.SimulationFrequency();
         if (!(f > 0) || !std::isfinite(f)) {
             AppendMessageText(CFormat("The chip %s of the CAM %s has no system clock "
                                       "frequency.\n",
@@ -138,11 +138,11 @@ void CAMg::AssignClocks(double rate) {
         }
         int ratio = 1;
         int assignment = -1;
-        if (nimb) {
+        if (clocks.SystemClockCount() > 1) {
             // Each letter asks for its own system clock.
             const bool sys1 = ClockUsesSys1(prefix);
-            const int s1 = WholeOf(c->GetNimbSys1Divisor());
-            const int s2 = WholeOf(c->GetNimbSys2Divisor());
+            const int s1 = WholeOf(clocks.SystemDivisor(1));
+            const int s2 = WholeOf(clocks.SystemDivisor(2));
             if (s1 <= 0 || s2 <= 0)
                 AppendMessageText(
                     CFormat("The chip %s has no system clock divisor.\n", c->GetName().c_str()));
@@ -160,10 +160,9 @@ void CAMg::AssignClocks(double rate) {
                                        ? 1
                                        : 0);
         counter.count = 1;
-        if (nimb && (assignment == 4 || assignment == 5)) {
-            int delay = WholeOf(assignment == 4 ? c->GetNimbClock4DelayPeriods()
-                                                : c->GetNimbClock5DelayPeriods());
-            const int periods = WholeOf(c->GetNimbClockDivisor(assignment));
+        if (clocks.HasPhaseDelay(assignment)) {
+            int delay = WholeOf(clocks.DelayPeriods(assignment));
+            const int periods = WholeOf(clocks.ClockDivisor(assignment));
             if (periods > 0) {
                 const double q = static_cast<double>(delay) / periods;
                 if (q > 0.00001 && q < 0.500001)

@@ -40,11 +40,7 @@ struct ChipClock {
 ChipClock ChipClockOf(const chip* c, int i) {
     if (!c)
         return {};
-    if (!c->IsNimb())
-        return {c->GetZephanSystemClockFrequency(), c->GetZephanClockDivisor(i)};
-    const double base = c->GetNimbClockSystemBase(i) != 0 ? c->GetNimbSys1ClockFrequency()
-                                                          : c->GetNimbSys2ClockFrequency();
-    return {base, c->GetNimbClockDivisor(i)};
+    return {c->Clocks().ClockBaseFrequency(i), c->Clocks().ClockDivisor(i)};
 }
 
 // The divisor as the int variable keeps it (truncated; 0 for what is none).
@@ -180,8 +176,9 @@ int CAM_Dialog::InitDialog() {
 // ---------------------------------------------------------------- clocks
 
 int CAM_Dialog::GetChipClockCount() const {
+    // A CAM outside a chip lists the first family's clocks.
     const chip* c = Chip();
-    return c && c->IsNimb() ? 6 : 4;
+    return (c ? c->Clocks().Constants() : FamilyConstantsOf(ChipFamily::Zephan)).clockCount;
 }
 
 double CAM_Dialog::GetChipClockFrequency(int i) const {
@@ -190,13 +187,12 @@ double CAM_Dialog::GetChipClockFrequency(int i) const {
 
 std::string CAM_Dialog::GetChipClockPhaseText(int i) const {
     const chip* c = Chip();
-    if (!c || !c->IsNimb() || (i != 4 && i != 5))
+    if (!c || !c->Clocks().HasPhaseDelay(i))
         return {};
-    const double divisor = c->GetNimbClockDivisor(i);
+    const double divisor = c->Clocks().ClockDivisor(i);
     if (divisor == 0.0)
         return {};
-    const double periods = i == 4 ? c->GetNimbClock4DelayPeriods() : c->GetNimbClock5DelayPeriods();
-    return CFormat(", %.1f\u00b0", periods / divisor * 360.0);
+    return CFormat(", %.1f\u00b0", c->Clocks().DelayPeriods(i) / divisor * 360.0);
 }
 
 std::vector<std::string> CAM_Dialog::GetClockSelectorLines() const {

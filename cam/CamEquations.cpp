@@ -147,8 +147,7 @@ bool CAMg::CanChopFromChipClock(std::string& message) const {
     const chip* c = GetOwnerChip();
     if (!c)
         return false;
-    const double divisor =
-        c->IsNimb() ? c->GetNimbClockDivisor(assignment) : c->GetZephanClockDivisor(assignment);
+    const double divisor = c->Clocks().ClockDivisor(assignment);
     if (std::fmod(divisor, 4.0) != 0.0) {
         message += "The chip clock divisor must be divisible by 4";
         return false;

@@ -74,8 +74,7 @@ std::string IOCellFactory::PathOf(ChipFamily family, const std::string& moduleId
     std::string folder = librariesFolder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    return folder + (family == ChipFamily::Nimb ? "KorvaneNimb/" : "KorvaneZephan/") + moduleId +
-           ".cam";
+    return folder + FamilyConstantsOf(family).productName + "/" + moduleId + ".cam";
 }
 
 int IOCellFactory::CreateIOCells(chip& c) {

@@ -133,12 +133,9 @@ std::string FirstWordOf(const std::string& text) {
     return text.substr(start, text.find_first_of(" \t", start) - start);
 }
 
-// The chip's mid-level and the top of its pins' range.
-double MidLevel(bool nimb) {
-    return nimb ? 1.5 : 2.0;
-}
-double PinTop(bool nimb) {
-    return nimb ? 3.3 : 5.0;
+// The family of the cell's chip; a cell outside a chip has the first family's levels.
+const FamilyConstants& FamilyOf(const chip* c) {
+    return c ? c->Clocks().Constants() : FamilyConstantsOf(ChipFamily::Zephan);
 }
 
 } // namespace
@@ -195,6 +192,7 @@ void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) 
         return;
     const chip* c = GetOwnerChip();
     const bool nimb = c && c->IsNimb();
+    const double midLevel = FamilyOf(c).midLevelVolts;
     // The negative pin of each chip input pin's pair (of every netlist: the equations of a
     // cell used as an output read it too), at the mid-level, on the cell's clocks.
     std::vector<std::string> held;
@@ -215,7 +213,7 @@ void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) 
             if (k < 0 || k >= 6)
                 continue;
             declarations += CFormat("double %s_CLOCK%c_0 = %f;\n", name.c_str(),
-                                    static_cast<char>('A' + k), MidLevel(nimb));
+                                    static_cast<char>('A' + k), midLevel);
             ++count;
         }
     bool input = false;
@@ -294,7 +292,7 @@ std::string io_cells::SimulationPinName(const std::string& name, int type) const
 
 double io_cells::OutputPinTop() const {
     const chip* c = GetOwnerChip();
-    return PinTop(c && c->IsNimb());
+    return FamilyOf(c).supplyVolts;
 }
 
 double io_cells::OutputPinLevel(double pos, double neg, double top) {

@@ -240,7 +240,7 @@ void ChipClassWriter::Write(const McuFileCode& model) {
         const std::string name = ClassName(*c);
         // The template's names, whole identifiers only: the chip's own names
         // may hold "chip1" or an API name ("Boardchip1", "kv_Boardchip1").
-        const std::string family = c->IsNimb() ? "Nimb" : "Zephan";
+        const std::string family = c->GetChip().Clocks().Constants().name;
         std::map<std::string, std::string> names = {
             {"Byte", "DataType::Byte"},
             {"Chip", "DataType::Chip"},
@@ -535,7 +535,8 @@ void MfcProjectWriter::WriteMainDialog(const ChipClassWriter& chipClasses) {
 void MfcProjectWriter::WriteDownloadManager() {
     std::string initFirst, initSecond, shutFirst, shutSecond;
     for (McuFileChip* c : ChipsWithCode()) {
-        const std::string family = c->IsNimb() ? "Nimb" : "Zephan";
+        const std::string family = c->GetChip().Clocks().Constants().name;
+        // The second family's calls follow the first family's.
         std::string& init = c->IsNimb() ? initSecond : initFirst;
         std::string& shut = c->IsNimb() ? shutSecond : shutFirst;
         const McuNameChecker& names = c->Generation().names;

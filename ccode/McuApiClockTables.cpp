@@ -131,9 +131,7 @@ void McuApiFileMaker::WriteClockTables() {
     m_header += "extern const long " + mc + "[" + k + "];\n\n";
     m_source += "const long " + mc + "[" + k + "] =\n{\n";
     for (McuFileChip* chipEntry : m_chips) {
-        const chip& ch = chipEntry->GetChip();
-        const double kHz =
-            ch.IsNimb() ? ch.GetNimbMasterClockFrequency() : ch.GetZephanMasterClockFrequency();
+        const double kHz = chipEntry->GetChip().Clocks().MasterFrequency();
         const std::string value =
             chipEntry->NeedsClockCode() ? CFormat("%f", kHz * 1000.0) : std::string("0.0");
         m_source += "   (long) " + value + (IsLastChip(chipEntry) ? "" : ",") + "\n";
@@ -159,7 +157,7 @@ void McuApiFileMaker::WriteClockTables() {
         for (int i = 0; i < 4; ++i) {
             const int n = GetCamChipClockAssignment(m->GetCAM(), static_cast<char>('a' + i));
             // A clock the CAM does not assign, or a chip clock the family lacks.
-            const bool valid = n >= 0 && n <= (nimb ? 5 : 3);
+            const bool valid = m->GetChip().GetChip().Clocks().HasClock(n);
             std::string text =
                 valid ? "   " + N(std::string(nimb ? "NimbClockDivisor_" : "ClockDivisor_") +
                                   CFormat("Clock%d", n))

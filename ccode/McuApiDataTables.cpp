@@ -367,7 +367,7 @@ void McuApiFileMaker::WriteCabClockSelect() {
         const bool last = IsLastChip(c);
         m_source += "   {";
         for (int cab = 0; cab < 4; ++cab) {
-            const int index = (c->IsNimb() ? 128 : 127) + 64 * cab;
+            const int index = c->GetChip().Clocks().Constants().cabClockSelectByte + 64 * cab;
             m_source += Hex2(c->GetImageByte(0, index));
             m_source += cab < 3 ? ", " : last ? "" : ",";
         }

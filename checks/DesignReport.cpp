@@ -195,50 +195,46 @@ std::string DesignReport::BuildChipSection(chip& c) {
 
 std::string DesignReport::BuildClockRows(chip& c) const {
     std::string rows;
-    const bool nimb = c.IsNimb();
-    const double fc =
-        (nimb ? c.GetNimbMasterClockFrequency() : c.GetZephanMasterClockFrequency()) * 1000.0;
-    const char* master = c.ProgrammingMode != 0 || nimb ? "ACLK" : "DCLK";
-    const std::string masterLabel = std::string("Master Clock - ") + master + " (fc)";
+    const ChipClocks& clocks = c.Clocks();
+    const double fc = clocks.MasterFrequency() * 1000.0;
+    const std::string masterLabel =
+        std::string("Master Clock - ") + clocks.MasterClockPin() + " (fc)";
+    // The chopper clock of a family whose user sets it, but for the parts KVx43 and KVx48
+    // (types 5 to 8).
     const int type = c.GetChipType();
-    if (!nimb && (type < 5 || type > 8)) {
-        const double div = c.GetZephanChopperDivisor();
+    if (clocks.Constants().userChopperClock && (type < 5 || type > 8)) {
+        const double div = clocks.ChopperDivisor();
         rows += ClockRow(masterLabel, ReportFrequency(fc),
                          "Chopper Clock (fc / " + IntText(div) + ")", ReportFrequency(fc / div));
     } else {
         rows += ClockRow(masterLabel, ReportFrequency(fc));
     }
 
-    double sys1 = 0, sys2 = 0;
-    if (!nimb) {
-        const double div = c.GetZephanSystemDivisor();
-        sys1 = fc / div;
-        rows += ClockRow("System Clock (sys = fc / " + IntText(div) + ")", ReportFrequency(sys1));
-    } else {
-        const double d1 = c.GetNimbSys1Divisor(), d2 = c.GetNimbSys2Divisor();
-        sys1 = fc / d1;
-        sys2 = fc / d2;
-        rows += ClockRow("System Clock 1 (sys1 = fc / " + IntText(d1) + ")", ReportFrequency(sys1),
-                         "System Clock 2 (sys2 = fc / " + IntText(d2) + ")",
-                         ReportFrequency(sys2));
+    // The system clocks from the master clock: "System Clock" alone, else numbered.
+    const int systems = clocks.SystemClockCount();
+    std::vector<double> sys(static_cast<std::size_t>(systems) + 1, 0.0);
+    std::vector<std::string> cells;
+    for (int s = 1; s <= systems; ++s) {
+        const double div = clocks.SystemDivisor(s);
+        sys[static_cast<std::size_t>(s)] = fc / div;
+        const std::string title =
+            systems == 1 ? "System Clock" : "System Clock " + std::to_string(s);
+        cells.push_back(title + " (" + clocks.SystemClockName(s) + " = fc / " + IntText(div) +
+                        ")");
+        cells.push_back(ReportFrequency(sys[static_cast<std::size_t>(s)]));
     }
+    cells.resize(4);
+    rows += ClockRow(cells[0], cells[1], cells[2], cells[3]);
     rows += "<tr><td colspan=\"4\"><hr></td></tr>\n";
 
     auto cell = [&](int k, std::string& label, std::string& value) {
-        double base = sys1, div = 0;
-        const char* baseName = "sys";
-        if (!nimb) {
-            div = c.GetZephanClockDivisor(k);
-        } else {
-            const bool first = c.GetNimbClockSystemBase(k) != 0;
-            base = first ? sys1 : sys2;
-            baseName = first ? "sys1" : "sys2";
-            div = c.GetNimbClockDivisor(k);
-        }
-        label = "Clock " + std::to_string(k) + " (" + baseName + " / " + IntText(div) + ")";
-        value = ReportFrequency(base / div);
+        const int s = clocks.SystemClockOf(k);
+        const double div = clocks.ClockDivisor(k);
+        label = "Clock " + std::to_string(k) + " (" + clocks.SystemClockName(s) + " / " +
+                IntText(div) + ")";
+        value = ReportFrequency(sys[static_cast<std::size_t>(s)] / div);
     };
-    for (int k = 0; k < (nimb ? 6 : 4); k += 2) {
+    for (int k = 0; k < clocks.ClockCount(); k += 2) {
         std::string l1, v1, l2, v2;
         cell(k, l1, v1);
         cell(k + 1, l2, v2);

@@ -107,16 +107,10 @@ double SampleFrequency(const Contact& contact) {
     }
     const int x = owner ? owner->GetChipClockAssignment(LetterOf(letter)) : -1;
     chip* c = OwnerChip(owner);
-    if (x < 0 || !c)
+    if (x < 0 || !c || !c->Clocks().HasClock(x))
         return -1;
-    if (!c->IsNimb() && x > 3)
-        return -1;
-    if (!c->IsNimb())
-        return ChipClockKHz(*c, x); // what the clock-range rule checks
-    const double base = c->GetNimbClockSystemBase(x)
-                            ? c->GetNimbMasterClockFrequency() / c->GetNimbSys1Divisor()
-                            : c->GetNimbMasterClockFrequency() / c->GetNimbSys2Divisor();
-    return base / c->GetNimbClockDivisor(x);
+    // What the chip's dividers make of its master clock.
+    return c->Clocks().ClockFrequencyFromMaster(x);
 }
 
 // Both objects of a connection issue, when they still exist.
@@ -139,22 +133,15 @@ bool MarksPath(const DesignRuleIssue& issue, const CompoundWire& w, int& style) 
 // ---- chip clocks ----------------------------------------------------------------------
 
 double ChipClockKHz(const chip& c, int clock) {
-    if (!c.IsNimb())
-        return (c.GetZephanMasterClockFrequency() / c.GetZephanSystemDivisor()) /
-               c.GetZephanClockDivisor(clock);
-    const double base = c.GetNimbClockSystemBase(clock) ? c.GetNimbSys1ClockFrequency()
-                                                        : c.GetNimbSys2ClockFrequency();
-    return base / c.GetNimbClockDivisor(clock);
+    // The range rule takes the first family's clocks from the master clock and
+    // the second family's from the system clocks its chip keeps.
+    return c.IsNimb() ? c.Clocks().ClockFrequency(clock)
+                      : c.Clocks().ClockFrequencyFromMaster(clock);
 }
 
 double PresentChipClockKHz(const chip& c, int clock) {
-    if (!c.IsNimb()) {
-        // The first family has no clocks 4 and 5: there is no divisor to divide by.
-        if (clock < 0 || clock > 3)
-            return -1;
-        return c.GetZephanSystemClockFrequency() / c.GetZephanClockDivisor(clock);
-    }
-    return ChipClockKHz(c, clock);
+    // A clock the chip lacks has no divisor to divide by.
+    return c.Clocks().HasClock(clock) ? c.Clocks().ClockFrequency(clock) : -1;
 }
 
 double ChipGbwForPowerSetting(const chip& c) {
@@ -462,9 +449,7 @@ void ClockFrequencyRule::Check(IssueList& issues) {
                                  name.c_str(), i, kMinClockKHz),
                          {c}, {static_cast<std::uint32_t>(i)});
         }
-        const double chop = c->IsNimb()
-                                ? c->GetNimbMasterClockFrequency() / c->GetNimbChopperDivisor()
-                                : c->GetZephanMasterClockFrequency() / c->GetZephanChopperDivisor();
+        const double chop = c->Clocks().ChopperFrequencyFromMaster();
         if (chop > kMaxClockKHz)
             AddIssue(issues, this,
                      CFormat("The frequency of %s\\Chopper is greater than the recommended "

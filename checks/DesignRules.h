@@ -110,13 +110,20 @@ public:
 
 // ---- chip clocks shared by the rules (kHz) ---------------------------------------
 
+// The rules judge a chip clock by one of its two frequencies (circuit/ChipClocks.h):
+// the one from the master clock is what the chip's dividers make of it (the
+// configuration data holds the divisors); the one from the kept system clock
+// frequency is what the settings sheet shows and what a CAM's parameter dialog
+// recorded as the CAM's clock frequency.
+//
 // Chip clock i (0..3, or 0..5 on the second family) as the clock-range rule
-// computes it: first family (master / system divisor) / divisor i; second
-// family (system clock 1 or 2 by the clock's base) / divisor i.
+// computes it: first family from the master clock, (master / system divisor) /
+// divisor i; second family from the kept system clock 1 or 2 by the clock's
+// base, / divisor i.
 double ChipClockKHz(const chip& c, int clock);
-// The chip clock that a CAM clock letter's present frequency is compared
-// with: first family the system clock / divisor i, second as above. -1 for a
-// clock the family lacks (the first family's clocks 4 and 5).
+// The chip clock that a CAM clock letter's present frequency is compared with
+// (and the resource meter shows): from the kept system clock in both families,
+// as the CAM's parameter dialog computed it. -1 for a clock the chip lacks.
 double PresentChipClockKHz(const chip& c, int clock);
 // The gain-bandwidth (MHz) of the chip's op-amps for its present power
 // setting: "gbw_00" of its power data with LowPower on, else "gbw_11".

@@ -129,7 +129,7 @@ constexpr double kClockTextScale = 0.5;
 
 std::vector<double> ChipClockFrequenciesMHz(const chip& c) {
     std::vector<double> out;
-    for (int i = 0; i < (c.IsNimb() ? 6 : 4); ++i)
+    for (int i = 0; i < c.Clocks().ClockCount(); ++i)
         out.push_back(DesignRules::PresentChipClockKHz(c, i) * 0.001);
     return out;
 }
@@ -315,9 +315,7 @@ void ResourceMeter::Recount() {
     m_rows.clear();
 
     const std::vector<double> clocks = ChipClockFrequenciesMHz(*c);
-    const double chopper = (c->IsNimb() ? c->GetNimbChopperClockFrequency()
-                                        : c->GetZephanChopperClockFrequency()) *
-                           0.001;
+    const double chopper = c->Clocks().ChopperFrequency() * 0.001;
     m_totalPower += m_power.GetClockedPower("chopper_divider", chopper);
     for (double f : clocks)
         m_totalPower += m_power.GetClockedPower("ABCD_divider", f);

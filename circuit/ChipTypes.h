@@ -8,7 +8,8 @@
 
 #include <string>
 
-enum class ChipFamily { Zephan, Nimb };
+// The numbers are the families' codes (the automation interface's ChipFamily).
+enum class ChipFamily { Zephan = 0, Nimb = 1 };
 
 constexpr int kChipTypeCount = 13;
 constexpr int kUnknownChipType = 13;

@@ -20,6 +20,7 @@ chip::chip(int chipType, double x, double y, const ChipDefaults& defaults) : m_c
     if (!IsValidChipType(chipType))
         throw KvError("Unknown chip type " + std::to_string(chipType) + ".");
     m_resources = Singleton<DeviceLibrary>::Instance().Load(chipType);
+    m_clocks = MakeChipClocks(*this);
     m_objectType = kObjectChip;
     m_name = "Chip1";
     m_position = DPoint(x, y);
@@ -250,21 +251,7 @@ void chip::SetNimbClockSystemBase(int clock, unsigned char sys1) {
 }
 
 double GetChipClockFrequency(const chip& c, const SystemClockUse& use) {
-    if (!c.IsNimb())
-        return c.GetZephanSystemClockFrequency();
-    auto whole = [](double d) {
-        return d >= 1 && d < 4294967296.0 ? static_cast<std::uint32_t>(d) : 1u;
-    };
-    std::uint32_t divisor = 1;
-    if (use.sys1 && use.sys2)
-        divisor = Gcd(whole(c.GetNimbSys1Divisor()), whole(c.GetNimbSys2Divisor()));
-    else if (use.sys1)
-        divisor = whole(c.GetNimbSys1Divisor());
-    else if (use.sys2)
-        divisor = whole(c.GetNimbSys2Divisor());
-    if (divisor == 0)
-        divisor = 1;
-    return c.GetNimbMasterClockFrequency() / divisor;
+    return c.Clocks().SimulationFrequency(use);
 }
 
 double GetChipClockFrequency(const chip& c) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/ChipClocks.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipRouting.h"
 #include "circuit/Drawable.h"
@@ -39,12 +40,6 @@ struct ChopperDivisorEntry {
     bool operator==(const ChopperDivisorEntry& o) const {
         return divisor == o.divisor && code1 == o.code1 && code2 == o.code2;
     }
-};
-
-// Which system clocks the CAMs use (for GetChipClockFrequency).
-struct SystemClockUse {
-    bool sys1 = false;
-    bool sys2 = false;
 };
 
 class chip;
@@ -203,6 +198,10 @@ public:
     int ProgrammingMode = 0;
     bool IsLowPower() const { return LowPower != 0; }
 
+    // ---- the clocks as the chip's family has them (circuit/ChipClocks.h) ----
+    ChipClocks& Clocks() { return *m_clocks; }
+    const ChipClocks& Clocks() const { return *m_clocks; }
+
     // ---- first-family clocks ----
     double GetZephanMasterClockFrequency() const { return m_zMaster; }
     double GetZephanSystemClockFrequency() const { return m_zSystemFreq; }
@@ -289,6 +288,7 @@ private:
     int m_devLeft = 0, m_devTop = 0, m_devRight = 0, m_devBottom = 0;
     DRect m_addr1LabelRect{};
     std::unique_ptr<ChipResourcePanel> m_panel;
+    std::unique_ptr<ChipClocks> m_clocks;
 
     double m_zMaster = 0, m_zSystemFreq = 0, m_zChopperFreq = 0;
     double m_zSystemDiv = 1, m_zChopperDiv = 1;
@@ -306,11 +306,8 @@ private:
     std::vector<int> m_routedObjects; // element 0 holds 1 once the list is used
 };
 
-// The chip's clock in kHz that the simulator takes as its system clock. Second
-// family: the master clock divided by the system clock 1 divisor when only system
-// clock 1 is used, by the system clock 2 divisor when only that one is, by the
-// greatest common divisor of both when both are, and by 1 when neither is. First
-// family: the system clock frequency.
+// The chip's clock in kHz that the simulator takes as its system clock
+// (ChipClocks::SimulationFrequency).
 double GetChipClockFrequency(const chip& c, const SystemClockUse& use);
 // The same with the use that ChipServices::systemClockUse reports.
 double GetChipClockFrequency(const chip& c);

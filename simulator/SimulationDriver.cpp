@@ -32,7 +32,7 @@ constexpr double kNextAboveOne = 1.0000000000000002; // 1 + 2^-52
 const char* const kLetters[4] = {"A", "B", "C", "D"};
 
 double ChipClockKHz(const chip& c) {
-    return c.IsNimb() ? GetChipClockFrequency(c) : c.GetZephanSystemClockFrequency();
+    return c.Clocks().SimulationFrequency();
 }
 
 bool IsStoredNode(const Contact& c, bool needLink) {
@@ -149,8 +149,7 @@ double SimulationDriver::ComputeSimulationFrequency() {
                     continue;
                 const double f = cam->GetClockFrequency(116 + letter);
                 double ticks = 0;
-                if (c->IsNimb() && ((a == 4 && c->GetNimbClock4DelayPeriods() != 0) ||
-                                    (a == 5 && c->GetNimbClock5DelayPeriods() != 0)))
+                if (c->Clocks().DelayPeriods(a) != 0)
                     ticks = ratio;
                 else
                     ticks = f > 0 ? std::trunc(hz[i] / f * ratio) : 0;

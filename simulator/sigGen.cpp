@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "circuit/ChipTypes.h"
+#include "circuit/ChipClocks.h"
 #include "foundation/CFormat.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/RtfMessage.h"
@@ -167,7 +167,7 @@ double sigGen::GetDataValue(double t) {
 // ---- modes ---------------------------------------------------------------------
 
 double sigGen::MidLevel() const {
-    return IsNimbChipType(chipType) ? 1.5 : 2.0;
+    return FamilyConstantsOfType(chipType).midLevelVolts;
 }
 
 void sigGen::ShiftOffsetForMode(bool toDifferential) {

@@ -109,10 +109,7 @@ CAMg* AddModule(Session& session, const std::string& camPath, const std::string&
     chip* c = session.Sheet().NewChipAt(type, 0, 0);
     // Chip clock 0, which the CAM's clocks take, divided down to 1 MHz: the clock the modules'
     // default values are made for (a new chip runs it at its master clock).
-    SetChipClockDivisor(*c, 0,
-                        (c->IsNimb() ? c->GetNimbSys1ClockFrequency()
-                                     : c->GetZephanSystemClockFrequency()) /
-                            kCheckClockKHz);
+    SetChipClockDivisor(*c, 0, c->Clocks().ClockBaseFrequency(0) / kCheckClockKHz);
     try {
         // An IO-cell module is the chip's own cell of that module (made from the
         // session's library folder).
