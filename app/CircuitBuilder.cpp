@@ -57,10 +57,7 @@ void AcceptParameters(CAMg& cam, const std::map<std::string, double>& values,
 }
 
 void SetChipClockDivisor(chip& c, int clock, double divisor) {
-    if (c.IsNimb())
-        c.SetNimbClockDivisor(clock, divisor);
-    else
-        c.SetZephanClockDivisor(clock, divisor);
+    c.Clocks().SetClockDivisor(clock, divisor);
     RecomputeCamsOfChip(c);
 }
 

@@ -20,8 +20,7 @@
 
 namespace {
 
-// The dividers count up to 510; a master clock from 0.001 to 40000 kHz.
-constexpr int kMaxDivisor = 510;
+// A master clock from 0.001 to 40000 kHz.
 constexpr double kMinMasterKHz = 0.001;
 constexpr double kMaxMasterKHz = 40000.0;
 
@@ -32,8 +31,9 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, int min, int max) {
     return spin;
 }
 
-QSpinBox* NewDivisor(QWidget* parent, const std::string& name) {
-    return NewSpin(parent, name.c_str(), 1, kMaxDivisor);
+// A divider's divisor, from 1 to the family's largest.
+QSpinBox* NewDivisor(QWidget* parent, const std::string& name, const FamilyConstants& family) {
+    return NewSpin(parent, name.c_str(), 1, family.maxClockDivisor);
 }
 
 QLineEdit* NewMasterField(QDialog* dialog) {
@@ -163,15 +163,16 @@ ChipSettingsDlg::ChipSettingsDlg(const std::string& caption,
     setObjectName("ChipSettingsDlg");
     setWindowTitle(QString::fromStdString(caption));
     auto* layout = new QVBoxLayout(this);
+    const FamilyConstants& family = FamilyConstantsOf(ChipFamily::Zephan);
 
     auto* clocks = new QGroupBox(tr("Clocks"), this);
     auto* form = new QFormLayout(clocks);
     m_master = NewMasterField(this);
     form->addRow(tr("Master clock frequency (kHz):"), m_master);
-    m_system = NewDivisor(this, "systemDivisor");
+    m_system = NewDivisor(this, "systemDivisor", family);
     form->addRow(tr("System clock divisor:"), m_system);
     for (int i = 0; i < 4; ++i) {
-        m_clock[i] = NewDivisor(this, "clockDivisor" + std::to_string(i));
+        m_clock[i] = NewDivisor(this, "clockDivisor" + std::to_string(i), family);
         form->addRow(tr("Clock %1 divisor:").arg(i), m_clock[i]);
     }
     m_chopper = NewChopper(this, chopperDivisors);
@@ -212,14 +213,15 @@ ChipSettingsDlgNimb::ChipSettingsDlgNimb(const std::string& caption,
     setObjectName("ChipSettingsDlgNimb");
     setWindowTitle(QString::fromStdString(caption));
     auto* layout = new QVBoxLayout(this);
+    const FamilyConstants& family = FamilyConstantsOf(ChipFamily::Nimb);
 
     auto* system = new QGroupBox(tr("System clocks"), this);
     auto* form = new QFormLayout(system);
     m_master = NewMasterField(this);
     form->addRow(tr("Master clock frequency (kHz):"), m_master);
-    m_sys1 = NewDivisor(this, "sys1Divisor");
+    m_sys1 = NewDivisor(this, "sys1Divisor", family);
     form->addRow(tr("System clock 1 divisor:"), m_sys1);
-    m_sys2 = NewDivisor(this, "sys2Divisor");
+    m_sys2 = NewDivisor(this, "sys2Divisor", family);
     form->addRow(tr("System clock 2 divisor:"), m_sys2);
     m_chopper = NewChopper(this, chopperDivisors);
     form->addRow(tr("Chopper clock divisor:"), m_chopper);
@@ -236,13 +238,13 @@ ChipSettingsDlgNimb::ChipSettingsDlgNimb(const std::string& caption,
         m_base[i]->addItem(tr("System clock 1"));
         m_base[i]->addItem(tr("System clock 2"));
         grid->addWidget(m_base[i], i + 1, 1);
-        m_clock[i] = NewDivisor(this, "clockDivisor" + std::to_string(i));
+        m_clock[i] = NewDivisor(this, "clockDivisor" + std::to_string(i), family);
         grid->addWidget(m_clock[i], i + 1, 2);
     }
     auto* delays = new QFormLayout();
-    m_delay4 = NewSpin(this, "clock4DelayPeriods", 0, kMaxDivisor);
+    m_delay4 = NewSpin(this, "clock4DelayPeriods", 0, family.maxClockDivisor);
     delays->addRow(tr("Clock 4 delay (periods):"), m_delay4);
-    m_delay5 = NewSpin(this, "clock5DelayPeriods", 0, kMaxDivisor);
+    m_delay5 = NewSpin(this, "clock5DelayPeriods", 0, family.maxClockDivisor);
     delays->addRow(tr("Clock 5 delay (periods):"), m_delay5);
     m_clockSetting = NewSpin(this, "clockSetting", 0, 255);
     delays->addRow(tr("Clock setting:"), m_clockSetting);

@@ -1,5 +1,6 @@
 #include "app/ui/StartupDialogs.h"
 
+#include "circuit/ChipClocks.h"
 #include "circuit/ChipTypes.h"
 #include "foundation/CFormat.h"
 #include "foundation/Version.h"
@@ -121,7 +122,7 @@ std::string BuildChipSelectionRows(int selectedChipType,
         const int cabs = part.empty() ? 0 : part.back() - '0';
         const bool dynamic = part.size() > 2 && part[2] == '6';
         const std::string voltage =
-            CFormat("%.1fV (+/-&nbsp;5%%)", IsNimbChipType(row.chipType) ? 3.3 : 5.0);
+            CFormat("%.1fV (+/-&nbsp;5%%)", FamilyConstantsOfType(row.chipType).supplyVolts);
         std::string tr = "\t<tr class='";
         tr += row.chipType == selectedChipType ? "selected" : "";
         tr += "' id='" + part + "'> ";

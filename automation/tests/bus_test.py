@@ -1035,6 +1035,79 @@ class ClocksAndTables(Errors):
                            "Frequency")
         kd20.call(nimb, "IChip", "Delete")
 
+    def test_every_chip_clock_of_both_families(self):
+        """Each of the eleven clocks of a chip of either family: its name, frequency, divider
+        and system clock, or the refusal that names what the family lacks."""
+        zephan_only = "KorvaneZephan does not support Clock4 or Clock5."
+        no_system2 = "KorvaneZephan chips do not support System2 Clock."
+        no_chopper = "KorvaneNimb chips do not support a Chopper Clock."
+        no_master_divider = "MasterClock does not have a divider."
+        unassociated = "The chip clock specified is not associated with a system clock."
+        invalid = "The chip clock specified is not valid for KorvaneZephan chips."
+        families = {
+            # chip type: (master, {clock: divider}, clocks on system clock 2,
+            #             [(name, frequency, divider, system clock)] of the types 0 to 10)
+            0: (8000, {"system": 2, "chopper": 8, "clock0": 1, "clock1": 2, "clock2": 4,
+                       "clock3": 510}, (), [
+                ("Clock 0", 4000, 1, 7), ("Clock 1", 2000, 2, 7), ("Clock 2", 1000, 4, 7),
+                ("Clock 3", 4000 / 510, 510, 7), ("Clock 4", zephan_only, zephan_only, invalid),
+                ("Clock 5", zephan_only, zephan_only, invalid),
+                ("Chopper Clock", 1000, 8, unassociated), ("System Clock", 4000, 2, unassociated),
+                ("System1 Clock", 4000, 2, unassociated),
+                ("System2 Clock", no_system2, no_system2, unassociated),
+                ("Master Clock", 8000, no_master_divider, unassociated)]),
+            9: (8000, {"system1": 4, "system2": 10, "clock0": 1, "clock1": 2, "clock2": 4,
+                       "clock3": 8, "clock4": 10, "clock5": 510}, ("clock1", "clock3", "clock5"), [
+                ("Clock 0", 2000, 1, 8), ("Clock 1", 400, 2, 9), ("Clock 2", 500, 4, 8),
+                ("Clock 3", 100, 8, 9), ("Clock 4", 200, 10, 8), ("Clock 5", 800 / 510, 510, 9),
+                ("Chopper Clock", no_chopper, no_chopper, unassociated),
+                ("System Clock", 2000, 4, unassociated), ("System1 Clock", 2000, 4, unassociated),
+                ("System2 Clock", 800, 10, unassociated),
+                ("Master Clock", 8000, no_master_divider, unassociated)]),
+        }
+        for chip_type, (master, dividers, on_system2, rows) in families.items():
+            with self.subTest(chip_type=chip_type):
+                c = kd20.call("/Application/Workspace/Chips", "IChips", "Add",
+                              dbus.Int32(chip_type), {})
+                clocks = kd20.get(c, "IChip", "Clocks")
+                self.assertEqual(kd20.get(clocks, "IChipClocks", "Count"), len(rows))
+
+                def item(key):
+                    return kd20.call(clocks, "IChipClocks", "Item", key)
+
+                kd20.set(item("master"), "IChipClock", "Frequency", dbus.Double(master))
+                for name, divider in dividers.items():
+                    kd20.set(item(name), "IChipClock", "Divider", dbus.Int32(divider))
+                for name in on_system2:
+                    kd20.set(item(name), "IChipClock", "SystemClock",
+                             dbus.String("system2", variant_level=1))
+                for clock_type, (name, frequency, divider, system) in enumerate(rows):
+                    clock = item(dbus.Int32(clock_type))
+                    self.assertEqual(kd20.get(clock, "IChipClock", "Name"), name)
+                    self.assertEqual(kd20.get(clock, "IChipClock", "Type"), clock_type)
+                    for member, expected in (("Frequency", frequency), ("Divider", divider)):
+                        if isinstance(expected, str):
+                            self.assertRefused(expected, kd20.get, clock, "IChipClock", member)
+                        else:
+                            self.assertEqual(kd20.get(clock, "IChipClock", member), expected,
+                                             (name, member))
+                    if isinstance(system, str):
+                        self.assertRefused(system, kd20.get, clock, "IChipClock", "SystemClock")
+                    else:
+                        self.assertEqual(kd20.get(clock, "IChipClock", "SystemClock"),
+                                         item(dbus.Int32(system)), name)
+                # A divider is 1 or even up to 510: the edges at, below and above.
+                clock0 = item("clock0")
+                for d, taken in ((0, False), (1, True), (2, True), (3, False), (508, True),
+                                 (509, False), (510, True), (511, False), (512, False)):
+                    if taken:
+                        kd20.set(clock0, "IChipClock", "Divider", dbus.Int32(d))
+                        self.assertEqual(kd20.get(clock0, "IChipClock", "Divider"), d)
+                    else:
+                        self.assertRefused("Invalid clock divider.", kd20.set, clock0,
+                                           "IChipClock", "Divider", dbus.Int32(d))
+                kd20.call(c, "IChip", "Delete")
+
     def test_look_up_table(self):
         plain = kd20.call(self.cams, "ICams", "Add", "KorvaneZephan\\FilterBiquad", {})
         self.assertEqual(kd20.get(plain, "ICam", "Lut"), "/")
