@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr FamilyConstants kZephan{ChipFamily::Zephan, "Zephan", "KorvaneZephan", 4, 1, true,
-                                  false, 510, 5.0, 2.0, 127};
-constexpr FamilyConstants kNimb{ChipFamily::Nimb, "Nimb", "KorvaneNimb", 6, 2, false,
-                                true, 510, 3.3, 1.5, 128};
+constexpr FamilyConstants kZephan{
+    ChipFamily::Zephan, "Zephan", "KorvaneZephan", 4, 1, true, false, 510, 5.0, 2.0, 127};
+constexpr FamilyConstants kNimb{
+    ChipFamily::Nimb, "Nimb", "KorvaneNimb", 6, 2, false, true, 510, 3.3, 1.5, 128};
 
 // The first family: one system clock, four chip clocks, a chopper clock of the user's.
 class ZephanClocks final : public ChipClocks {

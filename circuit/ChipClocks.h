@@ -39,10 +39,10 @@ struct SystemClockUse {
 // The constants of a device family.
 struct FamilyConstants {
     ChipFamily family;
-    const char* name;          // "Zephan", "Nimb" (GetChipFamilyName)
-    const char* productName;   // "KorvaneZephan", "KorvaneNimb": also its CAM library folder
-    int clockCount;            // chip clocks 0 .. clockCount - 1
-    int systemClockCount;      // system clocks 1 .. systemClockCount
+    const char* name;        // "Zephan", "Nimb" (GetChipFamilyName)
+    const char* productName; // "KorvaneZephan", "KorvaneNimb": also its CAM library folder
+    int clockCount;          // chip clocks 0 .. clockCount - 1
+    int systemClockCount;    // system clocks 1 .. systemClockCount
     // Whether the user sets the chopper clock as a clock of its own (the
     // automation interface's Chopper Clock); the second family's chopper
     // divisor is a setting of its sheet only.
@@ -104,7 +104,9 @@ public:
     // The kept frequency of the clock's system clock.
     double ClockBaseFrequency(int clock) const { return SystemFrequency(SystemClockOf(clock)); }
     // The clock's frequency from the kept system frequency: ClockBaseFrequency / ClockDivisor.
-    double ClockFrequency(int clock) const { return ClockBaseFrequency(clock) / ClockDivisor(clock); }
+    double ClockFrequency(int clock) const {
+        return ClockBaseFrequency(clock) / ClockDivisor(clock);
+    }
     // The clock's frequency from the master clock: SystemFrequencyFromMaster / ClockDivisor.
     double ClockFrequencyFromMaster(int clock) const {
         return SystemFrequencyFromMaster(SystemClockOf(clock)) / ClockDivisor(clock);

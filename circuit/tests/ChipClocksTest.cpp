@@ -49,8 +49,8 @@ TEST_F(ChipClocksTest, FamilyConstants) {
                   IsNimbChipType(t) ? ChipFamily::Nimb : ChipFamily::Zephan);
         chip c(t, 0, 0);
         EXPECT_EQ(&c.Clocks().Constants(), &FamilyConstantsOf(c.GetFamily())) << t;
-        EXPECT_EQ(c.Clocks().Constants().family, IsNimbChipType(t) ? ChipFamily::Nimb
-                                                                     : ChipFamily::Zephan);
+        EXPECT_EQ(c.Clocks().Constants().family,
+                  IsNimbChipType(t) ? ChipFamily::Nimb : ChipFamily::Zephan);
         EXPECT_EQ(c.Clocks().ClockCount(), c.GetChipData().GetChipClockCount()) << t;
     }
 }
@@ -61,8 +61,8 @@ TEST_F(ChipClocksTest, ClockDivisorLimits) {
         int d;
         bool ok;
     };
-    const Row rows[] = {{-2, false}, {0, false},   {1, true},    {2, true},   {3, false},
-                        {4, true},   {255, false}, {256, true},  {508, true}, {509, false},
+    const Row rows[] = {{-2, false}, {0, false},   {1, true},    {2, true},    {3, false},
+                        {4, true},   {255, false}, {256, true},  {508, true},  {509, false},
                         {510, true}, {511, false}, {512, false}, {1020, false}};
     for (ChipFamily family : {ChipFamily::Zephan, ChipFamily::Nimb})
         for (const Row& r : rows)
@@ -92,8 +92,8 @@ TEST_F(ChipClocksTest, FirstFamilyClockRows) {
         double frequency, divisor;
         const char* name;
     };
-    for (const SystemRow& r : {SystemRow{0, 0, 0, ""}, SystemRow{1, 2500, 4, "sys"},
-                               SystemRow{2, 0, 0, ""}}) {
+    for (const SystemRow& r :
+         {SystemRow{0, 0, 0, ""}, SystemRow{1, 2500, 4, "sys"}, SystemRow{2, 0, 0, ""}}) {
         EXPECT_EQ(clocks.HasSystemClock(r.system), r.system == 1) << r.system;
         EXPECT_EQ(clocks.SystemFrequency(r.system), r.frequency) << r.system;
         EXPECT_EQ(clocks.SystemDivisor(r.system), r.divisor) << r.system;
@@ -107,9 +107,12 @@ TEST_F(ChipClocksTest, FirstFamilyClockRows) {
         double divisor, frequency, fromMaster;
     };
     const ClockRow rows[] = {
-        {-1, false, 0, INFINITY, INFINITY},   {0, true, 1, 2500, 3000},
-        {1, true, 2, 1250, 1500},             {2, true, 6, 2500.0 / 6, 500},
-        {3, true, 510, 2500.0 / 510, 3000.0 / 510}, {4, false, 0, INFINITY, INFINITY},
+        {-1, false, 0, INFINITY, INFINITY},
+        {0, true, 1, 2500, 3000},
+        {1, true, 2, 1250, 1500},
+        {2, true, 6, 2500.0 / 6, 500},
+        {3, true, 510, 2500.0 / 510, 3000.0 / 510},
+        {4, false, 0, INFINITY, INFINITY},
         {5, false, 0, INFINITY, INFINITY},
     };
     for (const ClockRow& r : rows) {
@@ -161,9 +164,8 @@ TEST_F(ChipClocksTest, SecondFamilyClockRows) {
         double frequency, divisor, fromMaster;
         const char* name;
     };
-    for (const SystemRow& r :
-         {SystemRow{0, 0, 0, NAN, ""}, SystemRow{1, 6000, 4, 6000, "sys1"},
-          SystemRow{2, 3000, 6, 4000, "sys2"}, SystemRow{3, 0, 0, NAN, ""}}) {
+    for (const SystemRow& r : {SystemRow{0, 0, 0, NAN, ""}, SystemRow{1, 6000, 4, 6000, "sys1"},
+                               SystemRow{2, 3000, 6, 4000, "sys2"}, SystemRow{3, 0, 0, NAN, ""}}) {
         SCOPED_TRACE(r.system);
         EXPECT_EQ(clocks.HasSystemClock(r.system), r.system == 1 || r.system == 2);
         EXPECT_EQ(clocks.SystemFrequency(r.system), r.frequency);
@@ -216,8 +218,8 @@ TEST_F(ChipClocksTest, SecondFamilyClockRows) {
         double expected;
     };
     const UseRow uses[] = {
-        {{false, false}, 4, 24000}, {{true, false}, 4, 6000},  {{false, true}, 4, 4000},
-        {{true, true}, 4, 12000},   {{true, true}, 9, 8000},   {{true, false}, 0, 24000},
+        {{false, false}, 4, 24000},  {{true, false}, 4, 6000},   {{false, true}, 4, 4000},
+        {{true, true}, 4, 12000},    {{true, true}, 9, 8000},    {{true, false}, 0, 24000},
         {{true, false}, 0.5, 24000}, {{true, false}, 4.9, 6000}, {{true, true}, 0, 24000},
     };
     for (const UseRow& r : uses) {
