@@ -1,6 +1,7 @@
-// AutomationHost: what the automation objects ask of the running program (its
-// main window, document and view). The program installs one over its windows
-// (automation/dbus/Kd20Host); the objects themselves are model code.
+// AutomationHost: what the automation objects and the bus service ask of the
+// running program (its main window, document and view). The program makes one
+// over its windows (app/ui/Kd20Host.h) and hands it to its automation service;
+// the objects themselves are model code.
 #pragma once
 
 #include <string>
@@ -33,11 +34,21 @@ public:
     // Downloads one chip, or all chips (the selected ones only); KvError on failure.
     virtual void DownloadChip(chip& c) = 0;
     virtual void DownloadAll(bool selectedOnly) = 0;
-    // Posts Begin Simulation to the view; ends the run going on (no question);
+    // A client asks for a run: it begins once the call has been answered
+    // (TakeStartRequest, RunSimulation); ends the run going on (no question);
     // rebuilds the oscilloscope's traces.
     virtual void StartSimulation() = 0;
     virtual void StopSimulation() = 0;
     virtual void RefreshTraces() = 0;
+    // Whether a run was asked for since the last call (and forgets it).
+    virtual bool TakeStartRequest() = 0;
+    // Begin Simulation itself, not its menu command (which a circuit without chips
+    // greys: the run's own check says why it cannot run); returns when the run has
+    // ended. The run's message when it neither completed nor was stopped, else "".
+    virtual std::string RunSimulation() = 0;
+    // A call has been answered: it may have selected objects, added chips..., so the
+    // commands' states follow.
+    virtual void CallAnswered() = 0;
 
     // --- the main window -----------------------------------------------------------
     virtual bool IsVisible() = 0;
@@ -78,3 +89,17 @@ public:
 };
 
 } // namespace automation
+
+// The automation service of the program (installed by its main before
+// InitInstance; the program runs without one): the registration run of the
+// regserver and unregserver switches, the start after the command line (before
+// the first document, whose automation block it reads), the publication on the
+// session bus after the shell command, and the end at exit.
+class AutomationService {
+public:
+    virtual ~AutomationService() = default;
+    virtual void UpdateRegistration(bool regserver, bool unregserver) = 0;
+    virtual void Start() = 0;
+    virtual void Publish(bool runAutomated) = 0;
+    virtual void Stop() = 0;
+};

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/ShellRules.h"
+#include "automation/AutomationHost.h"
 #include "document/Preferences.h"
 
 #include <QObject>
@@ -37,20 +38,6 @@ class QTimer;
 namespace kd20 {
 class ToolsMenu;
 }
-
-// The automation service of the program (installed by its main before
-// InitInstance; the program runs without one): the registration run of the
-// regserver and unregserver switches, the start after the command line (before
-// the first document, whose automation block it reads), the publication on the
-// session bus after the shell command, and the end at exit.
-class AutomationService {
-public:
-    virtual ~AutomationService() = default;
-    virtual void UpdateRegistration(bool regserver, bool unregserver) = 0;
-    virtual void Start() = 0;
-    virtual void Publish(bool runAutomated) = 0;
-    virtual void Stop() = 0;
-};
 
 class CKD20App : public QObject {
     Q_OBJECT

@@ -1,24 +1,10 @@
 #include "automation/dbus/DbusAutomation.h"
 
-#include "app/SelectionManager.h"
-#include "app/ui/CKD20Doc.h"
-#include "app/ui/CKD20View.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/ConfigurationUi.h"
-#include "app/ui/KD20Commands.h"
-#include "app/ui/SimulationUi.h"
 #include "automation/AutomationServer.h"
 #include "automation/Objects.h"
-#include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
-#include "foundation/Singleton.h"
-#include "foundation/ui/CommandTable.h"
-#include "foundation/ui/RtfToHtml.h"
 #include "foundation/ui/Unattended.h"
 #include "platform/AtomicFile.h"
-#include "platform/Folders.h"
-#include "simulator/SimulationCommands.h"
-#include "simulator/ui/SimulationProgress.h"
 
 #include <QApplication>
 #include <QDBusArgument>
@@ -46,213 +32,9 @@ namespace {
 
 constexpr const char* kProgIdName = "com.korvane.KorvaneDesigner2.Application";
 
-// The full path of the running program.
-std::string ProgramPath() {
-    return Folders::ProgramFolder() + Folders::ProgramFileName();
-}
-
 std::string PidBusName() {
     return std::string(kBusPrefix) + ".Pid" + std::to_string(static_cast<long>(getpid()));
 }
-
-// --- the host over KD20's windows ------------------------------------------------------------
-
-class Kd20Host : public AutomationHost {
-public:
-    explicit Kd20Host(CKD20App& app) : m_app(app) {}
-
-    CKD20View& View() {
-        CKD20View* view = m_app.View();
-        if (!view)
-            throw KvError("KorvaneDesigner2 has no window yet.");
-        return *view;
-    }
-    CKD20Doc& Doc() {
-        if (!m_app.Document())
-            throw KvError("KorvaneDesigner2 has no document yet.");
-        return *m_app.Document();
-    }
-
-    bool IsDialogActive() override { return QApplication::activeModalWidget() != nullptr; }
-    bool IsSimulationRunning() override { return ::IsSimulationRunning(); }
-    void Repaint() override {
-        if (CKD20View* view = m_app.View()) {
-            view->InvalidateSheet();
-            view->viewport()->update();
-        }
-    }
-    SchematicSheet& Sheet() override { return View().GetSheet(); }
-    ViewHost& CommandView() override { return View(); }
-    void DownloadChip(chip& c) override {
-        // The one chip is downloaded as the selected chips are.
-        SelectionManager& selection = Singleton<SelectionManager>::Instance();
-        std::vector<Drawable*> kept;
-        for (chip* each : Singleton<ChipManager>::Instance().GetChips())
-            if (selection.IsSelected(each))
-                kept.push_back(each);
-        for (Drawable* d : kept)
-            selection.Deselect(d);
-        selection.Select(&c);
-        try {
-            m_app.Configuration().Commands().DownloadConfiguration(true);
-        } catch (...) {
-            selection.Deselect(&c);
-            for (Drawable* d : kept)
-                selection.Select(d);
-            throw;
-        }
-        selection.Deselect(&c);
-        for (Drawable* d : kept)
-            selection.Select(d);
-    }
-    void DownloadAll(bool selectedOnly) override {
-        m_app.Configuration().Commands().DownloadConfiguration(selectedOnly);
-    }
-
-    // The run begins once the call has been answered (BeginSimulationFor).
-    void StartSimulation() override { m_startAsked = true; }
-    bool TakeStartRequest() { return std::exchange(m_startAsked, false); }
-
-    // Begin Simulation for a client's Start, whose reply waits for the run: the client
-    // hears of it once the run has begun (its first pause for messages between steps) or
-    // has ended. So a run that its checks refuse is the call's error, not a box, and a
-    // running simulation is what IsRunning then reads.
-    void BeginSimulationFor(const QDBusMessage& start, QDBusConnection connection) {
-        UnattendedCall call; // the boxes before the run has begun are the call's
-        bool answered = false;
-        auto answer = [&](const QDBusMessage& reply) {
-            if (answered)
-                return;
-            answered = true;
-            call.End();
-            connection.send(reply);
-        };
-        QTimer begun;
-        begun.setInterval(0);
-        QObject::connect(&begun, &QTimer::timeout, [&] {
-            if (::IsSimulationRunning())
-                answer(start.createReply());
-        });
-        // Another client's Start may have begun a run meanwhile.
-        if (::IsSimulationRunning()) {
-            answer(start.createErrorReply(QString::fromStdString(ErrorName(DISP_E_EXCEPTION)),
-                                          "The simulator is already running."));
-            return;
-        }
-        // Begin Simulation itself, not its menu command, which a circuit without chips
-        // greys: the run's own check tells the client why it cannot run.
-        begun.start();
-        m_app.Simulation().BeginSimulation();
-        begun.stop();
-        if (answered)
-            return;
-        const SimulationRunResult& run = m_app.Simulation().LastRun().run;
-        std::string failure = call.FailureText();
-        if (failure.empty() && run.status != SimulationStatus::Completed &&
-            run.status != SimulationStatus::Stopped)
-            failure = PlainMessage(run.message);
-        answer(failure.empty() ? start.createReply()
-                               : start.createErrorReply(
-                                     QString::fromStdString(ErrorName(DISP_E_EXCEPTION)),
-                                     QString::fromStdString(failure)));
-    }
-
-    void StopSimulation() override {
-        if (SimulationProgress* progress = m_app.Simulation().RunningProgress())
-            progress->Stop();
-    }
-    void RefreshTraces() override {
-        QMetaObject::invokeMethod(
-            &m_app, [this] { m_app.Commands().Execute(kd20::ID_REFRESH_SCOPE_TRACES); },
-            Qt::QueuedConnection);
-    }
-
-    bool IsVisible() override { return m_app.IsMainWindowVisible(); }
-    void SetVisible(bool visible) override { m_app.SetMainWindowVisible(visible); }
-    void Activate() override {
-        m_app.SetMainWindowVisible(true);
-        if (CMainFrame* frame = m_app.MainFrame()) {
-            frame->raise();
-            frame->activateWindow();
-        }
-    }
-    std::string GetCaption() override { return Doc().GetTitle(); }
-    void SetCaption(const std::string& text) override { Doc().SetTitleOverride(text); }
-    std::string GetStatusBar() override { return View().GetStatusText(); }
-    void SetStatusBar(const std::string& text) override { View().SetStatusText(text, true); }
-    WindowGeometry GetGeometry() override {
-        WindowGeometry g;
-        if (CMainFrame* frame = m_app.MainFrame()) {
-            const QRect r = frame->normalGeometry().isValid() ? frame->normalGeometry()
-                                                               : frame->geometry();
-            g = {r.x(), r.y(), r.width(), r.height()};
-        }
-        return g;
-    }
-    void SetGeometry(const WindowGeometry& g) override {
-        CMainFrame* frame = m_app.MainFrame();
-        if (!frame)
-            return;
-        const bool visible = frame->isVisible();
-        if (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
-            frame->setWindowState(Qt::WindowNoState);
-        frame->setGeometry(g.left, g.top, g.width, g.height);
-        if (!visible)
-            frame->hide();
-    }
-    int GetWindowState() override {
-        CMainFrame* frame = m_app.MainFrame();
-        if (!frame)
-            return 0;
-        return frame->isMaximized() ? 1 : frame->isMinimized() ? 2 : 0;
-    }
-    void SetWindowState(int state) override {
-        CMainFrame* frame = m_app.MainFrame();
-        if (!frame)
-            return;
-        frame->setAttribute(Qt::WA_ShowWithoutActivating, true);
-        if (state == 1)
-            frame->showMaximized();
-        else if (state == 2)
-            frame->showMinimized();
-        else
-            frame->showNormal();
-        frame->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    }
-    void PostQuit(int saveChoice) override { m_app.PostCloseRequest(saveChoice); }
-    std::string ProgramFolder() override {
-        std::string folder = Folders::ProgramFolder();
-        if (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        return folder;
-    }
-    std::string ProgramFile() override { return ProgramPath(); }
-    std::string LibrariesFolder() override { return Folders::LibrariesFolder(); }
-
-    std::string DocumentPath() override { return Doc().GetPathName(); }
-    std::string DocumentFileTitle() override { return Doc().GetFileTitle(); }
-    bool IsDocumentReadOnly() override { return Doc().IsReadOnlyFile(); }
-    bool IsDocumentModified() override { return Doc().IsModified(); }
-    void SetDocumentModified(bool modified) override { Doc().SetModifiedFlag(modified); }
-    bool OpenDocument(const std::string& path, bool addToRecent, int choice) override {
-        return Doc().OpenForAutomation(path, addToRecent, choice);
-    }
-    bool NewDocument(int choice) override { return Doc().NewForAutomation(choice); }
-    bool SaveDocument(bool addToRecent) override { return Doc().SaveForAutomation(addToRecent); }
-    bool SaveDocumentAs(const std::string& path, bool addToRecent) override {
-        return Doc().SaveAsForAutomation(path, addToRecent);
-    }
-    bool RevertDocument() override { return Doc().RunWithAutomationFlag(); }
-
-private:
-    // A run's message as the user read it (it may be rich text).
-    static std::string PlainMessage(const std::string& text) {
-        return text.compare(0, 5, "{\\rtf") == 0 ? RtfToPlainText(text) : text;
-    }
-
-    CKD20App& m_app;
-    bool m_startAsked = false;
-};
 
 // --- values across the bus -------------------------------------------------------------------
 
@@ -548,21 +330,21 @@ private:
 
 class DbusService : public QObject, public AutomationService {
 public:
-    explicit DbusService(CKD20App& app) : m_app(app), m_host(app) {}
+    explicit DbusService(std::unique_ptr<AutomationHost> host) : m_host(std::move(host)) {}
 
     void UpdateRegistration(bool regserver, bool unregserver) override {
         const std::string path = UserServiceFolder() + ServiceFileName();
         std::error_code ec;
         if (regserver) {
             std::filesystem::create_directories(UserServiceFolder(), ec);
-            if (!WriteFileAtomically(path, ServiceFileText(ProgramPath())))
+            if (!WriteFileAtomically(path, ServiceFileText(m_host->ProgramFile())))
                 std::fprintf(stderr, "KorvaneDesigner2: could not write %s\n", path.c_str());
         } else if (unregserver) {
             std::filesystem::remove(path, ec);
         }
     }
 
-    void Start() override { m_server = std::make_unique<AutomationServer>(m_host); }
+    void Start() override { m_server = std::make_unique<AutomationServer>(*m_host); }
 
     void Publish(bool runAutomated) override {
         if (!m_server)
@@ -610,8 +392,8 @@ public:
         m_busCheck = new QTimer(this);
         m_busCheck->setInterval(2000);
         connect(m_busCheck, &QTimer::timeout, this, [this] {
-            if (!QDBusConnection::sessionBus().isConnected() && !m_app.IsMainWindowVisible())
-                m_app.PostCloseRequest(0);
+            if (!QDBusConnection::sessionBus().isConnected() && !m_host->IsVisible())
+                m_host->PostQuit(0);
         });
         m_busCheck->start();
     }
@@ -640,11 +422,14 @@ private:
         std::fprintf(stderr, "%s\n", text.c_str());
         if (m_runAutomated) {
             // Nobody can reach a KD20 started only for its clients.
-            m_app.PostCloseRequest(0);
+            m_host->PostQuit(0);
             return;
         }
-        if (CKD20View* view = m_app.View())
-            view->SetStatusText(text, true);
+        try {
+            m_host->SetStatusBar(text);
+        } catch (const KvError&) {
+            // No window yet: the text on stderr is all there is.
+        }
     }
 
     void OnCall(const QString& sender) {
@@ -659,18 +444,18 @@ private:
         m_idle->stop();
         // A call may select objects, add chips...: the commands' states follow
         // once it is answered.
-        m_app.Commands().ScheduleUpdate();
+        m_host->CallAnswered();
     }
 
     // A Start that the simulator accepted is answered by its run.
     bool AnswerLater(const QDBusMessage& call, const QDBusConnection& connection,
                      const QDBusMessage& reply) {
-        if (!m_host.TakeStartRequest() || reply.type() == QDBusMessage::ErrorMessage)
+        if (!m_host->TakeStartRequest() || reply.type() == QDBusMessage::ErrorMessage)
             return false;
         QDBusMessage start = call;
         start.setDelayedReply(true);
         QMetaObject::invokeMethod(
-            this, [this, start, connection] { m_host.BeginSimulationFor(start, connection); },
+            this, [this, start, connection] { BeginSimulationFor(start, connection); },
             Qt::QueuedConnection);
         return true;
     }
@@ -686,12 +471,51 @@ private:
 
     void OnIdle() {
         // A KD20 whose window the user sees stays.
-        if (m_clients.empty() && !m_app.IsMainWindowVisible())
-            m_app.PostCloseRequest(0);
+        if (m_clients.empty() && !m_host->IsVisible())
+            m_host->PostQuit(0);
     }
 
-    CKD20App& m_app;
-    Kd20Host m_host;
+    // Begin Simulation for a client's Start, whose reply waits for the run: the client
+    // hears of it once the run has begun (its first pause for messages between steps) or
+    // has ended. So a run that its checks refuse is the call's error, not a box, and a
+    // running simulation is what IsRunning then reads.
+    void BeginSimulationFor(const QDBusMessage& start, QDBusConnection connection) {
+        UnattendedCall call; // the boxes before the run has begun are the call's
+        bool answered = false;
+        auto answer = [&](const QDBusMessage& reply) {
+            if (answered)
+                return;
+            answered = true;
+            call.End();
+            connection.send(reply);
+        };
+        QTimer begun;
+        begun.setInterval(0);
+        QObject::connect(&begun, &QTimer::timeout, [&] {
+            if (m_host->IsSimulationRunning())
+                answer(start.createReply());
+        });
+        // Another client's Start may have begun a run meanwhile.
+        if (m_host->IsSimulationRunning()) {
+            answer(start.createErrorReply(QString::fromStdString(ErrorName(DISP_E_EXCEPTION)),
+                                          "The simulator is already running."));
+            return;
+        }
+        begun.start();
+        const std::string runFailure = m_host->RunSimulation();
+        begun.stop();
+        if (answered)
+            return;
+        std::string failure = call.FailureText();
+        if (failure.empty())
+            failure = runFailure;
+        answer(failure.empty() ? start.createReply()
+                               : start.createErrorReply(
+                                     QString::fromStdString(ErrorName(DISP_E_EXCEPTION)),
+                                     QString::fromStdString(failure)));
+    }
+
+    std::unique_ptr<AutomationHost> m_host;
     std::unique_ptr<AutomationServer> m_server;
     std::unique_ptr<BusObject> m_object;
     QDBusServiceWatcher* m_watcher = nullptr;
@@ -732,8 +556,8 @@ std::string UserServiceFolder() {
     return folder + "/dbus-1/services/";
 }
 
-std::unique_ptr<AutomationService> MakeDbusAutomationService(CKD20App& app) {
-    return std::make_unique<DbusService>(app);
+std::unique_ptr<AutomationService> MakeDbusAutomationService(std::unique_ptr<AutomationHost> host) {
+    return std::make_unique<DbusService>(std::move(host));
 }
 
 } // namespace automation

@@ -18,7 +18,7 @@
 // com.korvane.KorvaneDesigner2.Error.E<HRESULT> with the system's text.
 #pragma once
 
-#include "app/ui/CKD20App.h"
+#include "automation/AutomationHost.h"
 
 #include <memory>
 #include <string>
@@ -31,7 +31,7 @@ std::string ServiceFileText(const std::string& programFile);
 // $XDG_DATA_HOME/dbus-1/services/ (the user's session services).
 std::string UserServiceFolder();
 
-// The service installed by KD20's main.
-std::unique_ptr<AutomationService> MakeDbusAutomationService(CKD20App& app);
+// The service installed by KD20's main, over the program's host.
+std::unique_ptr<AutomationService> MakeDbusAutomationService(std::unique_ptr<AutomationHost> host);
 
 } // namespace automation

@@ -27,6 +27,9 @@ public:
     void StartSimulation() override {}
     void StopSimulation() override {}
     void RefreshTraces() override {}
+    bool TakeStartRequest() override { return false; }
+    std::string RunSimulation() override { return "The recording host runs no simulation."; }
+    void CallAnswered() override {}
     bool IsVisible() override { return false; }
     void SetVisible(bool) override {}
     void Activate() override {}

@@ -12,6 +12,7 @@
 
 #include "app/SelectionManager.h"
 #include "app/ui/ConfigurationUi.h"
+#include "app/ui/Kd20Host.h"
 #include "automation/dbus/DbusAutomation.h"
 #include "circuit/ChipManager.h"
 #include "circuit/chip.h"
@@ -53,7 +54,7 @@ protected:
         std::ofstream(copy, std::ios::binary) << std::ifstream(kCircuit, std::ios::binary).rdbuf();
         Profile(Folders::ProfileIniPath()).WriteProfileInt("StartUp", "ShowInitialPopup", 0);
         m_app = std::make_unique<CKD20App>();
-        m_app->SetAutomationService(automation::MakeDbusAutomationService(*m_app));
+        m_app->SetAutomationService(automation::MakeDbusAutomationService(MakeKd20Host(*m_app)));
         ASSERT_TRUE(m_app->InitInstance({"-nosplash", copy}));
         // The open's notice is the open's: the circuit's IO cells were saved
         // before the library's present ones. The downloads show no box of their own.
