@@ -2,7 +2,6 @@
 // failure report.
 #include "router/Router.h"
 
-#include "document/DocMap.h"
 #include "foundation/KvAssert.h"
 #include "foundation/Singleton.h"
 #include "router/ChipTypes.h"
@@ -36,6 +35,7 @@ RouterOptions RouterEnvironment::Options() const {
     if (activeDocumentPath)
         options.circuitPath = activeDocumentPath();
     options.notifier = notifier;
+    options.resetDocumentMap = resetDocumentMap;
     return options;
 }
 
@@ -63,7 +63,8 @@ Router::~Router() = default;
 
 void Router::CommonRouterSetup() {
     RouterTraceScope trace("Router:CommonRouterSetup");
-    DocMap::ClearLines();
+    if (vmOptions.resetDocumentMap)
+        vmOptions.resetDocumentMap();
     vmLutAddressTokenIndex.fill(0);
     vmCounterInfo.CounterCab = 0;
     vmCounterInfo.CounterCamId = 0;
@@ -179,7 +180,8 @@ void Router::AddChipComponentsAndNodeTrees() {
 
 void Router::ChipSpecificRouterSetup() {
     RouterTraceScope trace("Router:ChipSpecificRouterSetup");
-    DocMap::ClearLines();
+    if (vmOptions.resetDocumentMap)
+        vmOptions.resetDocumentMap();
     SetUpCabMemoryMapTable();
     vmInputNames = {"GI-V1",  "GI-V2",  "GI-H1", "GI-H2",  "LI-N1",  "LI-N2", "LI-NE1",
                     "LI-NE2", "LI-E1",  "LI-E2", "LI-SE1", "LI-SE2", "LI-S1", "LI-S2",

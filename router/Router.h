@@ -61,15 +61,19 @@ struct RouterOptions {
     std::string circuitPath;
     // Messages to the user; null: the messages are only returned in the result.
     RouterNotifier* notifier = nullptr;
+    // Empties the document map's line list as a router sets up; null: nothing to empty.
+    std::function<void()> resetDocumentMap;
 };
 
 // Process-wide router settings, installed by the program at start-up
 // (Singleton<RouterEnvironment>): the diagnostics switch of the command line, the
-// active document's path and the message box notifier.
+// active document's path, the message box notifier and the document map's reset
+// (installed with the chips' routers, InstallChipRouting).
 struct RouterEnvironment {
     bool routerDiagnostics = false;
     std::function<std::string()> activeDocumentPath;
     RouterNotifier* notifier = nullptr;
+    std::function<void()> resetDocumentMap;
     RouterOptions Options() const;
 };
 

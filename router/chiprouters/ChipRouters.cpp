@@ -3,6 +3,7 @@
 #include "cam/CamChipServices.h"
 #include "circuit/ChipTypes.h"
 #include "circuit/chip.h"
+#include "document/DocMap.h"
 #include "foundation/Singleton.h"
 #include "router/Router.h"
 
@@ -44,6 +45,7 @@ void InstallChipRouting() {
     RoutingServices& services = Singleton<RoutingServices>::Instance();
     services.routers = &factory;
     services.modules = &modules;
+    Singleton<RouterEnvironment>::Instance().resetDocumentMap = &DocMap::ClearLines;
 }
 
 } // namespace router

@@ -394,7 +394,9 @@ TEST(RouterSetUp, EmptiesTheDocumentMapLinesOfEveryRun) {
         chip.type = type;
         DocMap::Lines() = {"stale line"};
         for (int run = 1; run <= 2; ++run) {
-            auto r = CreateRouterForChip(chip, RouterOptions{});
+            RouterOptions options;
+            options.resetDocumentMap = &DocMap::ClearLines;
+            auto r = CreateRouterForChip(chip, options);
             ASSERT_NE(r, nullptr);
             EXPECT_TRUE(DocMap::Lines().empty()) << "chip type " << type << ", run " << run;
             r->Route();

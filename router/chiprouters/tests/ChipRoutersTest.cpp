@@ -11,6 +11,7 @@
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
 #include "configdata/ChipConfigData.h"
+#include "document/DocMap.h"
 #include "foundation/Singleton.h"
 #include "router/Router.h"
 #include "router/RouterNimb.h"
@@ -46,6 +47,18 @@ TEST_F(ChipRouters, EveryChipTypeGetsTheRouterOfItsClass) {
                   std::string(row.family) == "Nimb");
         EXPECT_TRUE(result.ok()) << row.part << " " << result.message;
     }
+}
+
+// The installed routing takes the document map's reset into the routers' environment:
+// the routing of a chip of either family empties the map's lines as its router sets up.
+TEST_F(ChipRouters, RoutingEmptiesTheDocumentMapLines) {
+    for (const char* part : {"KV641R4", "KV672R4"}) {
+        chip* c = MakeChip(part);
+        DocMap::Lines() = {"stale line"};
+        c->RouteChip();
+        EXPECT_TRUE(DocMap::Lines().empty()) << part;
+    }
+    DocMap::ClearLines();
 }
 
 // A real CAM's two sub-netlists in CABs 1 and 2 with the wire from CAB 1's second
