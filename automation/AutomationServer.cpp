@@ -21,7 +21,8 @@ AutomationServer::AutomationServer(AutomationHost& host) : m_host(host) {
     const CAMManager& cams = Singleton<CAMManager>::Instance();
     for (auto it = cams.Begin(); it != cams.End(); ++it)
         OnCamAdded(*it);
-    Singleton<CircuitBlocks>::Instance().automation = std::make_unique<AutomationBlock>(*this);
+    Singleton<CircuitBlocks>::Instance().Register(kw::BEGIN_AUTOMATION_SAVE,
+                                                  std::make_unique<AutomationBlock>(*this));
 }
 
 AutomationServer::~AutomationServer() {
@@ -32,8 +33,7 @@ AutomationServer::~AutomationServer() {
     if (Singleton<WireMeshManager>::Exists())
         Singleton<WireMeshManager>::Instance().RemoveObserver(this);
     if (Singleton<CircuitBlocks>::Exists())
-        Singleton<CircuitBlocks>::Instance().automation = std::make_unique<VerbatimBlock>(
-            kw::BEGIN_AUTOMATION_SAVE, kw::END_AUTOMATION_SAVE, true);
+        Singleton<CircuitBlocks>::Instance().Unregister(kw::BEGIN_AUTOMATION_SAVE);
 }
 
 void AutomationServer::Register(std::unique_ptr<AutoObject> object, const std::string& path) {

@@ -9,6 +9,7 @@
 #include "configdata/ChipConfigData.h"
 #include "configdata/StateDrivenOptions.h"
 #include "document/CircuitBlocks.h"
+#include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
 
 void InstallMcuCodeGenerator() {
@@ -27,6 +28,6 @@ void InstallMcuCodeGenerator() {
     Singleton<StateDrivenEnvironment>::Instance().runCCodeWriter =
         [](const StateDrivenCCodeJob& job) { return StateDrivenCCodeWriter(job).Run(); };
     auto& blocks = Singleton<CircuitBlocks>::Instance();
-    if (!dynamic_cast<McuGlobalPersist*>(blocks.mcu.get()))
-        blocks.mcu = std::make_unique<McuGlobalPersist>();
+    if (!dynamic_cast<McuGlobalPersist*>(&blocks.Block(kw::BEGIN_MCUSAVE)))
+        blocks.Register(kw::BEGIN_MCUSAVE, std::make_unique<McuGlobalPersist>());
 }

@@ -42,14 +42,13 @@ void InstallDesignChecks() {
         meter->SetOwner(&c);
         return std::unique_ptr<ChipResourcePanel>(std::move(meter));
     };
-    Singleton<CircuitBlocks>::Instance().designRules = MakeDesignRuleBlock();
+    Singleton<CircuitBlocks>::Instance().Register(kw::BEGIN_DESIGNRULE_SAVE, MakeDesignRuleBlock());
     InstallDesignRuleTranslation();
     Singleton<DesignMarkSlot>::Instance().marks = std::make_unique<IssueMarks>();
 }
 
 void UninstallDesignChecks() {
     Singleton<ChipServices>::Instance().createResourcePanel = nullptr;
-    Singleton<CircuitBlocks>::Instance().designRules =
-        std::make_unique<VerbatimBlock>(kw::BEGIN_DESIGNRULE_SAVE, kw::END_DESIGNRULE_SAVE);
+    Singleton<CircuitBlocks>::Instance().Unregister(kw::BEGIN_DESIGNRULE_SAVE);
     Singleton<DesignMarkSlot>::Instance().marks.reset();
 }

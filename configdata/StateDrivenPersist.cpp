@@ -321,6 +321,6 @@ void ResetStateDrivenData() {
 
 void InstallStateDrivenPersistence() {
     auto& blocks = Singleton<CircuitBlocks>::Instance();
-    if (!dynamic_cast<StateDrivenCircuitBlock*>(blocks.stateDriven.get()))
-        blocks.stateDriven = std::make_unique<StateDrivenCircuitBlock>();
+    if (!dynamic_cast<StateDrivenCircuitBlock*>(&blocks.Block(kw::BEGIN_STATEDRIVEN_SAVE)))
+        blocks.Register(kw::BEGIN_STATEDRIVEN_SAVE, std::make_unique<StateDrivenCircuitBlock>());
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/GenericVariable.h"
+#include "foundation/KvAssert.h"
 #include "foundation/Keywords.h"
 #include "foundation/ip_parse.h"
 
@@ -48,20 +49,51 @@ void VerbatimBlock::LoadFromLines(const LineArray& lines, int& position) {
     position = last + 1;
 }
 
-CircuitBlocks::CircuitBlocks()
-    : mcu(std::make_unique<VerbatimBlock>(kw::BEGIN_MCUSAVE, kw::END_MCUSAVE)),
-      stateDriven(
-          std::make_unique<VerbatimBlock>(kw::BEGIN_STATEDRIVEN_SAVE, kw::END_STATEDRIVEN_SAVE)),
-      automation(std::make_unique<VerbatimBlock>(kw::BEGIN_AUTOMATION_SAVE, kw::END_AUTOMATION_SAVE,
-                                                 true)),
-      designRules(
-          std::make_unique<VerbatimBlock>(kw::BEGIN_DESIGNRULE_SAVE, kw::END_DESIGNRULE_SAVE)) {}
+CircuitBlocks::CircuitBlocks() {
+    // The C code settings, the state-driven data, the automation data (with the comment
+    // line after its end) and the design-rule state.
+    const Slot blocks[] = {
+        {kw::BEGIN_MCUSAVE, kw::END_MCUSAVE, false, nullptr},
+        {kw::BEGIN_STATEDRIVEN_SAVE, kw::END_STATEDRIVEN_SAVE, false, nullptr},
+        {kw::BEGIN_AUTOMATION_SAVE, kw::END_AUTOMATION_SAVE, true, nullptr},
+        {kw::BEGIN_DESIGNRULE_SAVE, kw::END_DESIGNRULE_SAVE, false, nullptr},
+    };
+    for (const Slot& each : blocks) {
+        m_slots.push_back({each.opening, each.closing, each.trailingComment, nullptr});
+        Unregister(each.opening);
+    }
+}
+
+CircuitBlocks::Slot& CircuitBlocks::SlotOf(int openingKeyword) {
+    for (Slot& slot : m_slots)
+        if (slot.opening == openingKeyword)
+            return slot;
+    KV_ASSERT(false && "no block of the circuit file opens with this keyword");
+    return m_slots.front();
+}
+
+void CircuitBlocks::Register(int openingKeyword, std::unique_ptr<CircuitBlockPersist> block) {
+    KV_ASSERT(block);
+    SlotOf(openingKeyword).block = std::move(block);
+}
+
+void CircuitBlocks::Unregister(int openingKeyword) {
+    Slot& slot = SlotOf(openingKeyword);
+    slot.block = std::make_unique<VerbatimBlock>(slot.opening, slot.closing, slot.trailingComment);
+}
+
+CircuitBlockPersist& CircuitBlocks::Block(int openingKeyword) {
+    return *SlotOf(openingKeyword).block;
+}
+
+void CircuitBlocks::SaveAll(LineArray& lines) {
+    for (Slot& slot : m_slots)
+        slot.block->SaveToLines(lines);
+}
 
 void CircuitBlocks::ResetAll() {
-    for (CircuitBlockPersist* block :
-         {mcu.get(), stateDriven.get(), automation.get(), designRules.get()})
-        if (block)
-            block->Reset();
+    for (Slot& slot : m_slots)
+        slot.block->Reset();
     m_damage.clear();
 }
 

@@ -4,15 +4,17 @@
 // the design-rule state (BEGIN_DESIGNRULE_SAVE:).
 //
 // The circuit file calls each through CircuitBlockPersist; the subsystem that
-// owns a block installs its own persister in Singleton<CircuitBlocks> (these
-// subsystems come after the shell, so the shell only knows the interface).
-// Until then a VerbatimBlock keeps the block's lines as read and writes them
-// back unchanged, so that no block of a later subsystem is lost by a save;
-// a circuit that had none writes none.
+// owns a block registers its own persister in Singleton<CircuitBlocks> under the
+// keyword that opens the block (these subsystems come after the document, so the
+// document knows only the file's blocks and the interface). Until then, and again
+// once the owner unregisters, a VerbatimBlock keeps the block's lines as read and
+// writes them back unchanged, so that no block of a later subsystem is lost by a
+// save; a circuit that had none writes none.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/cStdioFileArray.h"
 
@@ -50,12 +52,19 @@ private:
 
 class GenericVariableList;
 
-struct CircuitBlocks {
+class CircuitBlocks {
+public:
+    // Every block of the file kept as read, in the file's order.
     CircuitBlocks();
-    std::unique_ptr<CircuitBlockPersist> mcu;
-    std::unique_ptr<CircuitBlockPersist> stateDriven;
-    std::unique_ptr<CircuitBlockPersist> automation;
-    std::unique_ptr<CircuitBlockPersist> designRules;
+    // The owner's persister of the block that opens with the keyword (one of the
+    // file's blocks), in place of what kept it so far.
+    void Register(int openingKeyword, std::unique_ptr<CircuitBlockPersist> block);
+    // The owner has gone: the block is kept as read again.
+    void Unregister(int openingKeyword);
+    // What keeps the block that opens with the keyword (one of the file's blocks).
+    CircuitBlockPersist& Block(int openingKeyword);
+    // Appends every block, in the file's order.
+    void SaveAll(LineArray& lines);
     void ResetAll();
 
     // Whether a count a block's reader took from the file can be one of the
@@ -70,5 +79,14 @@ struct CircuitBlocks {
     std::string TakeDamageReport();
 
 private:
+    struct Slot {
+        int opening;
+        int closing;
+        bool trailingComment;
+        std::unique_ptr<CircuitBlockPersist> block;
+    };
+    Slot& SlotOf(int openingKeyword);
+
+    std::vector<Slot> m_slots;
     std::string m_damage;
 };

@@ -50,11 +50,7 @@ LineArray BuildCircuitLines(SchematicSheet& sheet) {
     Singleton<WireMeshManager>::Instance().SaveToLines(nets);
     lines.insert(lines.end(), nets.begin(), nets.end());
     WriteViewBlock(sheet, lines);
-    CircuitBlocks& blocks = Singleton<CircuitBlocks>::Instance();
-    for (CircuitBlockPersist* block : {blocks.mcu.get(), blocks.stateDriven.get(),
-                                       blocks.automation.get(), blocks.designRules.get()})
-        if (block)
-            block->SaveToLines(lines);
+    Singleton<CircuitBlocks>::Instance().SaveAll(lines);
     return lines;
 }
 

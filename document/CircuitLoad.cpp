@@ -22,6 +22,7 @@
 #include "document/SchematicSheet.h"
 #include "document/SharedUtilities.h"
 #include "foundation/CFormat.h"
+#include "foundation/Keywords.h"
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "foundation/TextHelpers.h"
@@ -293,10 +294,10 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
     // ---- view block and the blocks of later subsystems ----
     ReadViewBlock(sheet, lines, position);
     CircuitBlocks& blocks = Singleton<CircuitBlocks>::Instance();
-    blocks.mcu->LoadFromLines(lines, position);
-    blocks.stateDriven->LoadFromLines(lines, position);
+    blocks.Block(kw::BEGIN_MCUSAVE).LoadFromLines(lines, position);
+    blocks.Block(kw::BEGIN_STATEDRIVEN_SAVE).LoadFromLines(lines, position);
     const int automationPosition = position;
-    blocks.designRules->LoadFromLines(lines, position);
+    blocks.Block(kw::BEGIN_DESIGNRULE_SAVE).LoadFromLines(lines, position);
     sheet.NoticeText() += blocks.TakeDamageReport();
 
     sheet.MapProbeIdsAtTranslationEnd();
@@ -325,7 +326,7 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
         return LoadReport(text + "\\par\n\\cf10 ERROR \\cf0  - This circuit file cannot be loaded. "
                                  "Loading has been aborted");
     position = automationPosition;
-    blocks.automation->LoadFromLines(lines, position);
+    blocks.Block(kw::BEGIN_AUTOMATION_SAVE).LoadFromLines(lines, position);
     sheet.NoticeText() += blocks.TakeDamageReport();
     return {};
 }
