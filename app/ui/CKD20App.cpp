@@ -523,11 +523,9 @@ void CKD20App::Autosave() {
         std::filesystem::remove(AutosavePath(), ec);
         return;
     }
-    // The autosave is no save of the circuit: both modified flags stay.
-    SchematicSheet& sheet = View()->GetSheet();
-    const bool sheetModified = sheet.IsModified();
+    // The autosave is no save of the circuit: the document stays modified.
     View()->SaveCircuit(AutosavePath());
-    sheet.SetModifiedFlag(sheetModified);
+    View()->GetSheet().SetModifiedFlag(true);
 }
 
 void CKD20App::InstallCrashHandling() {

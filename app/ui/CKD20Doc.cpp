@@ -98,8 +98,17 @@ void CKD20Doc::SetTitle(const std::string& title) {
     emit titleChanged();
 }
 
+bool CKD20Doc::IsModified() const {
+    return m_view && m_view->GetSheet().IsModified();
+}
+
+void CKD20Doc::StoreModified(bool modified) {
+    if (m_view)
+        m_view->GetSheet().SetModifiedFlag(modified);
+}
+
 void CKD20Doc::SetModifiedFlag(bool modified) {
-    m_modified = modified;
+    StoreModified(modified);
     // A set flag re-runs the design checks (the check sheet comes with the
     // design-check code and installs its refresh here).
     if (modified && m_view)
@@ -162,7 +171,7 @@ void CKD20Doc::AddToRecentFiles(const std::string& path) {
 }
 
 bool CKD20Doc::SaveModified() {
-    if (!m_modified)
+    if (!IsModified())
         return true;
     const std::string name = m_pathName.empty() ? m_title : FileNamePart(m_pathName);
     const int answer = ShowMessageBox("Save changes to " + name + "?", kCaption,
@@ -184,7 +193,7 @@ bool CKD20Doc::OnFileNew() {
     if (!SaveModified())
         return false;
     m_pathName.clear();
-    m_modified = false;
+    StoreModified(false);
     if (m_savedTitle.empty())
         m_title = "Untitled";
     else
@@ -222,7 +231,7 @@ bool CKD20Doc::OpenDocumentFile(const std::string& path, bool addToRecent) {
         return false;
     }
     in.close();
-    m_modified = false;
+    StoreModified(false);
     SetPathName(path, addToRecent);
     return InitialUpdate();
 }
@@ -290,16 +299,16 @@ bool CKD20Doc::OnSaveDocument(const std::string& path) {
 
 bool CKD20Doc::ApplySaveChoice(int choice) {
     if (choice == 0) {
-        m_modified = false;
+        StoreModified(false);
     } else if (choice == -1) {
-        if (m_modified) {
+        if (IsModified()) {
             if (FileIsReadOnly(m_pathName) && showMainWindow)
                 showMainWindow();
             if (!DoFileSave())
                 return false;
         }
     } else if (choice == -2) {
-        if (m_modified && showMainWindow)
+        if (IsModified() && showMainWindow)
             showMainWindow();
     }
     return true;
@@ -352,9 +361,9 @@ bool CKD20Doc::SaveForAutomation(bool addToRecent) {
     m_automationCall = true;
     m_noRecentFile = !addToRecent;
     if (m_pathName.empty())
-        m_modified = true;
+        StoreModified(true);
     bool ok = true;
-    if (m_modified) {
+    if (IsModified()) {
         if (IsReadOnlyFile() && showMainWindow)
             showMainWindow();
         ok = DoFileSave();
@@ -374,10 +383,10 @@ bool CKD20Doc::SaveAsForAutomation(const std::string& path, bool addToRecent) {
 }
 
 bool CKD20Doc::RevertToSaved() {
-    if (!m_modified)
+    if (!IsModified())
         return true;
     const std::string kept = m_pathName;
-    m_modified = false;
+    StoreModified(false);
     m_pathName.clear();
     m_noRecentFile = true;
     bool ok = false;

@@ -52,7 +52,10 @@ public:
     const std::string& GetPathName() const { return m_pathName; }
     const std::string& GetTitle() const { return m_title; }
     void SetTitle(const std::string& title);
-    bool IsModified() const { return m_modified; }
+    // The document's modified flag is its sheet's (SchematicSheet::IsModified): the
+    // model's changes and the document's commands set and clear the one flag. Without
+    // a view there is no circuit and nothing modified.
+    bool IsModified() const;
     void SetModifiedFlag(bool modified = true);
     // Sets the path and the title from its file name; adds the path to the
     // recent files unless m_noRecentFile. A read-only file's title ends in
@@ -111,10 +114,11 @@ private:
 
     Profile& m_profile;
     DocumentManager& m_manager;
+    // Sets the sheet's flag without the design checks' refresh of SetModifiedFlag.
+    void StoreModified(bool modified);
     CKD20View* m_view = nullptr;
     std::string m_pathName;
     std::string m_title;
-    bool m_modified = false;
     bool m_noRecentFile = false;
     bool m_automationCall = false;
     std::string m_titleOverride;

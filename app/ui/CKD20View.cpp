@@ -652,8 +652,6 @@ void CKD20View::OnInitialUpdate() {
     UpdateScrollRange();
     SyncScrollOrigin();
     InvalidateSheet();
-    if (m_doc)
-        m_doc->SetModifiedFlag(false);
     m_sheet->SetModifiedFlag(false);
     if (onCircuitShown)
         onCircuitShown();

@@ -31,6 +31,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace kd20;
@@ -130,6 +131,35 @@ QPoint CentreOf(const IRect& r) {
 }
 
 } // namespace
+
+// The document's modified flag is its sheet's: whichever side sets or clears it, the
+// other reads the same (a change of the model, a save of the circuit, the document's
+// commands and the bus's Saved).
+TEST_F(ViewTest, TheDocumentAndItsSheetReadOneModifiedFlag) {
+    Open("zephan_gain_chain.kd2");
+    CKD20Doc& doc = *m_app->Document();
+    SchematicSheet& sheet = Sheet();
+    ASSERT_FALSE(doc.IsModified());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool modified;
+    };
+    const Step steps[] = {
+        {"a change of the model", [&] { sheet.SetModified(); }, true},
+        {"the document clears it", [&] { doc.SetModifiedFlag(false); }, false},
+        {"the document sets it", [&] { doc.SetModifiedFlag(true); }, true},
+        {"a save of the circuit clears it", [&] { sheet.SetModifiedFlag(false); }, false},
+        {"the sheet sets it", [&] { sheet.SetModifiedFlag(true); }, true},
+        {"the document's save", [&] { ASSERT_TRUE(doc.DoSave((fs::temp_directory_path() / "saved.kd2").string(), true)); },
+         false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(doc.IsModified(), step.modified) << step.what;
+        EXPECT_EQ(sheet.IsModified(), step.modified) << step.what;
+    }
+}
 
 TEST_F(ViewTest, ObjectUnderThePointInTheFixedOrder) {
     Open("zephan_gain_chain.kd2");
