@@ -154,7 +154,6 @@ void SchematicSheet::ApplyNewViewDefaults() {
     m_objects.clear();
     ClearSelection();
     m_modified = false;
-    m_tracesStale = false;
 }
 
 // ---- wires -----------------------------------------------------------------------
@@ -504,36 +503,12 @@ void SchematicSheet::ResetForNewCircuit() {
 
 // ---- hit tests -------------------------------------------------------------------
 
-Drawable* SchematicSheet::ObjectAt(int x, int y) {
-    if (CompoundWire* w = WireAt(x, y))
-        return w;
-    // Labels are sheet objects when the window's text objects made them.
-    if (auto* text = dynamic_cast<Drawable*>(TextAt(x, y)))
-        return text;
-    if (Contact* c = CamContactAt(x, y))
-        return c;
-    if (CAMg* cam = CamAt(x, y))
-        return cam;
-    return ChipAt(x, y);
-}
-
 CompoundWire* SchematicSheet::WireAt(int x, int y) {
     CompoundWire* found = nullptr;
     for (CompoundWire* w : m_wires)
         if (w->HitTest(x, y))
             found = w;
     return found;
-}
-
-MeshLabel* SchematicSheet::TextAt(int x, int y) {
-    auto& nets = Singleton<WireMeshManager>::Instance();
-    for (int i = 0; i < nets.GetCount(); ++i) {
-        MeshLabel* label = nets.GetMeshNameLabel(i);
-        const IRect& r = label->GetBoundingRect();
-        if (label->IsShown() && x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-            return label;
-    }
-    return nullptr;
 }
 
 Contact* SchematicSheet::CamContactAt(int x, int y) {
@@ -553,11 +528,6 @@ CAMg* SchematicSheet::CamAt(int x, int y) {
     // The CAMs' symbol rectangles are device rectangles.
     CAMFromPoint finder(DPoint(x, y));
     return Singleton<CAMManager>::Instance().FindCam(finder);
-}
-
-chip* SchematicSheet::ChipAt(int x, int y) {
-    DPoint world = m_layer.DeviceToWorld(x, y, true);
-    return Singleton<ChipManager>::Instance().FindChip(ChipFromPoint(world));
 }
 
 // ---- zoom ------------------------------------------------------------------------

@@ -5,16 +5,16 @@
 // that the window supplies, or nowhere when headless), the drawn wires, the
 // obstacle list of the wire routers, the probe place holders with the four
 // oscilloscope channel slots, the simulation settings and file versions that
-// the view block of the circuit file holds, the object under a point, the
-// active chip, the zoom steps, and the paint pass that lays out chips and CAMs,
+// the view block of the circuit file holds, the wire, contact and CAM under a
+// point, the active chip, the zoom steps, and the paint pass that lays out chips and CAMs,
 // reroutes what needs it and draws wires and net labels. The circuit itself
 // lives in the manager singletons (ChipManager, CAMManager, WireMeshManager,
 // WireNodeManager).
 //
 // The Qt view (app/ui) is a thin widget over one sheet: it gives the sheet its
 // QPainter target and window services at construction, forwards the scroll
-// position (GetLayer().SetScrollOrigin) and size changes, asks ObjectAt for
-// the object under the mouse, and calls Paint for each frame, drawing chips
+// position (GetLayer().SetScrollOrigin) and size changes, asks its edit state
+// (ViewState::ObjectAt) for the object under the mouse, and calls Paint for each frame, drawing chips
 // and CAMs through the PaintHooks it installs. The sheet makes itself the
 // active sheet of the wiring code (wires reach it for their layer, list and
 // obstacles) and the CamView of its CAMs.
@@ -169,8 +169,8 @@ public:
     void InvalidatePolygon(const std::array<IPoint, 4>& corners) override;
     void InvalidateSheetRect(const DRect& area) override;
     void SetModified() override;
+    // Tells the oscilloscope (SetTracesStaleCallback), whose flag it is.
     void SetTracesStale() override {
-        m_tracesStale = true;
         if (m_onTracesStale)
             m_onTracesStale();
     }
@@ -237,16 +237,12 @@ public:
     chip* GetActiveChip(bool makeActive);
 
     // ---- hit tests (device pixels) --------------------------------------------------
-    // The first object found, in the order: wire (the last one in the list
-    // that is hit), text label (when the labels are sheet objects), CAM
-    // contact, CAM, chip. Probes and resource meters come first in the
-    // window's own order; their layers are not part of the sheet yet.
-    Drawable* ObjectAt(int x, int y);
+    // The sheet's layers that the edit states' one hit test asks in its order
+    // (ViewState::ObjectAt: meter, probes, wire, label, contact, CAM, chip).
+    // The wire: the last one in the list that is hit.
     CompoundWire* WireAt(int x, int y);
-    MeshLabel* TextAt(int x, int y);
     Contact* CamContactAt(int x, int y);
     CAMg* CamAt(int x, int y);
-    chip* ChipAt(int x, int y);
 
     // ---- zoom ------------------------------------------------------------------------
     // The zoom steps 1/3, 1/2, 1 and 2.
@@ -310,8 +306,8 @@ public:
     void SetModifiedFlag(bool modified) { m_modified = modified; }
     // Told whenever the model marks the document modified.
     void SetModifiedCallback(std::function<void()> callback) { m_onModified = std::move(callback); }
-    bool AreTracesStale() const { return m_tracesStale; }
-    // Told whenever the model marks the traces stale (the oscilloscope).
+    // Told whenever the model marks the traces stale: the oscilloscope keeps the
+    // one flag (the simulator installs it with the live probes).
     void SetTracesStaleCallback(std::function<void()> callback) {
         m_onTracesStale = std::move(callback);
     }
@@ -355,7 +351,6 @@ private:
     std::string m_fileFormatVersion = kFileFormatVersion;
     std::string m_noticeText;
     bool m_modified = false;
-    bool m_tracesStale = false;
     bool m_clearing = false;
     bool m_mapProbeIds = false;
     int m_chipOutlineOption = 0;

@@ -43,10 +43,13 @@ double ClockA(CAMg& cam) {
 class ChipSettingsTest : public CircuitTest {
 protected:
     chip* Zephan() {
+        // The traces' staleness is the oscilloscope's: the test counts what the sheet tells it.
+        sheet->SetTracesStaleCallback([this] { ++tracesStale; });
         chip* c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
         c->SetName("Board");
         return c;
     }
+    int tracesStale = 0;
 };
 
 TEST_F(ChipSettingsTest, OkStoresTheValuesAndTheDerivedClocks) {
@@ -83,7 +86,7 @@ TEST_F(ChipSettingsTest, OkStoresTheValuesAndTheDerivedClocks) {
     EXPECT_EQ(c->DINEnable, 0);
     EXPECT_EQ(c->ProgrammingMode, 2);
     EXPECT_TRUE(sheet->IsModified());
-    EXPECT_TRUE(sheet->AreTracesStale());
+    EXPECT_GT(tracesStale, 0);
     // The CAM's clock A follows chip clock 1: 4000 kHz / 2.
     EXPECT_DOUBLE_EQ(ClockA(*cam), 2000 * 1000.0);
     EXPECT_DOUBLE_EQ(cam->clockFrequencies[0], 2000 * 1000.0);
@@ -120,7 +123,7 @@ TEST_F(ChipSettingsTest, CancelStoresNothingButRecomputesTheCams) {
     EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), master);
     EXPECT_DOUBLE_EQ(c->GetZephanSystemDivisor(), 1);
     EXPECT_FALSE(sheet->IsModified());
-    EXPECT_FALSE(sheet->AreTracesStale());
+    EXPECT_EQ(tracesStale, 0);
     EXPECT_DOUBLE_EQ(ClockA(*cam), 1234 * 1000.0);
 }
 

@@ -3,6 +3,8 @@
 // node cases.
 #include "app/tests/AppTestSupport.h"
 
+#include "app/EditState.h"
+#include "app/tests/FakeViewHost.h"
 #include "cam/CAMg.h"
 #include "cam/CamChipServices.h"
 #include "document/DeleteState.h"
@@ -71,11 +73,15 @@ TEST_F(SheetModelTest, ActiveChipAndChipAt) {
     EXPECT_EQ(sheet->GetActiveChip(true), chipA);
     EXPECT_TRUE(chipA->IsActive());
     IPoint inside = Device(DPoint(70, 10));
-    EXPECT_EQ(sheet->ChipAt(inside.x, inside.y), second);
-    EXPECT_EQ(sheet->ObjectAt(inside.x, inside.y), second);
+    FakeHost host(*sheet);
+    EditState state(host);
+    EXPECT_EQ(state.ChipAt(inside.x, inside.y, 0), second);
+    EXPECT_EQ(state.ObjectAt(inside.x, inside.y, 0), second);
 }
 
 TEST_F(SheetModelTest, ObjectUnderAPointInItsOrder) {
+    FakeHost host(*sheet);
+    EditState state(host);
     CAMg* left = PlaceCam("GainStage.cam", 5, 5, "Left");
     CAMg* right = PlaceCam("GainStage.cam", 20, 5, "Right");
     ASSERT_TRUE(Nets().ConnectContacts(Pin(left, "Vout"), Pin(right, "Vin")));
@@ -84,20 +90,20 @@ TEST_F(SheetModelTest, ObjectUnderAPointInItsOrder) {
     ASSERT_GE(p.size(), 4u);
     // On the wire's first interior segment: the wire.
     IPoint onWire = Device(DPoint((p[1].x + p[2].x) / 2, (p[1].y + p[2].y) / 2));
-    EXPECT_EQ(sheet->ObjectAt(onWire.x, onWire.y), w);
+    EXPECT_EQ(state.ObjectAt(onWire.x, onWire.y, 0), w);
     // On a contact: the contact rather than its CAM.
     Contact* vin = Pin(left, "Vin");
     IPoint onPin = Device(vin->GetRect().CenterPoint());
-    EXPECT_EQ(sheet->ObjectAt(onPin.x, onPin.y), vin);
+    EXPECT_EQ(state.ObjectAt(onPin.x, onPin.y, 0), vin);
     // Inside the symbol: the CAM.
     IRect symbol = left->GetSymbolExtent();
-    EXPECT_EQ(sheet->ObjectAt((symbol.left + symbol.right) / 2, (symbol.top + symbol.bottom) / 2),
+    EXPECT_EQ(state.ObjectAt((symbol.left + symbol.right) / 2, (symbol.top + symbol.bottom) / 2, 0),
               left);
     // A point on two wires gives the later one.
     auto* copy = new CompoundWire("copy", &sheet->GetLayer(), sheet->GetAvoidanceObjects());
     copy->GetPoints() = p;
     sheet->AppendWire(copy);
-    EXPECT_EQ(sheet->ObjectAt(onWire.x, onWire.y), copy);
+    EXPECT_EQ(state.ObjectAt(onWire.x, onWire.y, 0), copy);
 }
 
 TEST_F(SheetModelTest, ObstacleListHoldsWiresFirstThenCamsThenChipBands) {

@@ -6,6 +6,8 @@
 
 #include "app/SelectionManager.h"
 #include "document/CircuitFile.h"
+#include "simulator/oScope.h"
+#include "wiring/WireSheet.h"
 
 namespace {
 
@@ -32,6 +34,20 @@ protected:
 };
 
 } // namespace
+
+// The traces' staleness is one flag, the oscilloscope's: a change of the circuit that
+// the model reports through the sheet (the wiring code's seam) is what the scope
+// reads, after a run cleared it and again after the next run.
+TEST_F(ProbeTest, TheSheetsChangesMakeTheScopesTracesStale) {
+    oScope& scope = Singleton<oScope>::Instance();
+    WireSheet& wiringSeam = *sheet;
+    for (int run = 1; run <= 2; ++run) {
+        scope.SetTracesStale(false); // what the end of a run does
+        EXPECT_FALSE(scope.AreTracesStale()) << "run " << run;
+        wiringSeam.SetTracesStale();
+        EXPECT_TRUE(scope.AreTracesStale()) << "run " << run;
+    }
+}
 
 TEST_F(ProbeTest, TerminalsOfAPair) {
     EXPECT_EQ(sProbe::GetTerminal(neg, true), pos);

@@ -22,7 +22,7 @@ protected:
         c->GetDeviceRect(l, t, r, b);
         for (int y = std::min(t, b) + 3; y < std::max(t, b); y += 3)
             for (int x = std::min(l, r) + 3; x < std::max(l, r); x += 3)
-                if (Sheet().ObjectAt(x, y) == c)
+                if (View().GetState()->ObjectAt(x, y, 0) == c)
                     return QPoint(x, y);
         return QPoint(-1, -1);
     }

@@ -445,7 +445,7 @@ TEST_F(WindowBuildTest, ASelectionMovesAcrossChipsOrIsRefused) {
     const IRect extent = gain2->GetSymbolExtent();
     const QPoint from(static_cast<int>(extent.left) - 6, static_cast<int>(extent.top) - 6);
     const QPoint to(static_cast<int>(extent.right) + 6, static_cast<int>(extent.bottom) + 6);
-    ASSERT_EQ(Sheet().ObjectAt(from.x(), from.y()), second) << "the band starts on the chip";
+    ASSERT_EQ(View().GetState()->ObjectAt(from.x(), from.y(), 0), second) << "the band starts on the chip";
     auto drag = [&](QPoint a, QPoint z, bool release = true) {
         QTest::mousePress(Viewport(), Qt::LeftButton, {}, a);
         QTest::mouseMove(Viewport(), a + QPoint(4, 4));
