@@ -13,6 +13,7 @@
 #include "circuit/chip.h"
 #include "configdata/ChipConfigData.h"
 #include "configdata/StateDrivenOptions.h"
+#include "foundation/Keywords.h"
 #include "foundation/Singleton.h"
 #include "router/Router.h"
 #include "simulator/CompiledSimServices.h"
@@ -29,7 +30,7 @@ namespace {
 std::map<std::string, bool> Filled() {
     const auto& routing = Singleton<RoutingServices>::Instance();
     const auto& chips = Singleton<ChipServices>::Instance();
-    const auto& blocks = Singleton<CircuitBlocks>::Instance();
+    auto& blocks = Singleton<CircuitBlocks>::Instance();
     const auto& config = Singleton<ConfigDataEnvironment>::Instance();
     const auto& stateDriven = Singleton<StateDrivenEnvironment>::Instance();
     const auto& env = Singleton<router::RouterEnvironment>::Instance();
@@ -39,12 +40,12 @@ std::map<std::string, bool> Filled() {
          bool(chips.createIOCells) && bool(chips.canAccommodateCam) && bool(chips.systemClockUse)},
         {"c code", bool(Singleton<McuCodeEnvironment>::Instance().newCode) &&
                        bool(config.forceChipClocksOn) && bool(stateDriven.runCCodeWriter) &&
-                       !dynamic_cast<VerbatimBlock*>(blocks.mcu.get())},
-        {"state-driven block", !dynamic_cast<VerbatimBlock*>(blocks.stateDriven.get())},
+                       !dynamic_cast<VerbatimBlock*>(&blocks.Block(kw::BEGIN_MCUSAVE))},
+        {"state-driven block", !dynamic_cast<VerbatimBlock*>(&blocks.Block(kw::BEGIN_STATEDRIVEN_SAVE))},
         {"probes", bool(GetSheetProbesFactory())},
         {"models", Singleton<CamServices>::Instance().simulation != nullptr},
         {"checks", bool(chips.createResourcePanel) && GetDesignMarks() != nullptr &&
-                       !dynamic_cast<VerbatimBlock*>(blocks.designRules.get())},
+                       !dynamic_cast<VerbatimBlock*>(&blocks.Block(kw::BEGIN_DESIGNRULE_SAVE))},
         {"router settings", env.routerDiagnostics || env.notifier || env.activeDocumentPath},
         {"document path", bool(stateDriven.documentPath)},
         {"configuration",
