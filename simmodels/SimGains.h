@@ -39,16 +39,18 @@ inline bool PrepareCascadeGain(Preparation& p, CascadeGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <double Limit>
+// The output limits are template arguments in hundredths of a volt: not every compiler of the
+// suite takes a double as a template argument (385 / 100.0 is the same double as 3.85).
+template <int LimitHundredths>
 bool PreparedCascadeGainStep(const CascadeGainPlan& plan, const double* v, double* outputs,
                              unsigned char* written) {
     Put(outputs, written, plan.output,
-        CascadeGain(At(v, plan.in0), plan.cin, plan.c2, plan.c3, plan.cout, Limit));
+        CascadeGain(At(v, plan.in0), plan.cin, plan.c2, plan.c3, plan.cout, LimitHundredths / 100.0));
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 inline constexpr PreparedModel kPreparedCascadeGain =
-    MakePreparedModel<CascadeGainPlan, PrepareCascadeGain, PreparedCascadeGainStep<Limit>>();
+    MakePreparedModel<CascadeGainPlan, PrepareCascadeGain, PreparedCascadeGainStep<LimitHundredths>>();
 
 // Gain with a chosen polarity (PolarityRule) that is 0 in its off phase (49, 96, 126). With
 // definedOnly (96, 126), pol and isp outside 1 and 2 define no stage and the output is 0;
@@ -90,18 +92,18 @@ inline bool PreparePolarityGain(Preparation& p, PolarityGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <double Limit, bool DefinedOnly>
+template <int LimitHundredths, bool DefinedOnly>
 bool PreparedPolarityGainStep(const PolarityGainPlan& plan, const double* v, double* outputs,
                               unsigned char* written) {
     Put(outputs, written, plan.output,
         PolarityGain(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in1), plan.cin,
-                     plan.cout, plan.pol, plan.isp, Limit, DefinedOnly));
+                     plan.cout, plan.pol, plan.isp, LimitHundredths / 100.0, DefinedOnly));
     return true;
 }
-template <double Limit, bool DefinedOnly>
+template <int LimitHundredths, bool DefinedOnly>
 inline constexpr PreparedModel
     kPreparedPolarityGain = MakePreparedModel<PolarityGainPlan, PreparePolarityGain,
-                                              PreparedPolarityGainStep<Limit, DefinedOnly>>();
+                                              PreparedPolarityGainStep<LimitHundredths, DefinedOnly>>();
 
 // Difference gain (In[1] - In[0]) that, with hold 1, keeps its last output unlimited in the
 // phase opposite to isp (44, 91).
@@ -144,18 +146,18 @@ inline bool PrepareDifferenceGain(Preparation& p, DifferenceGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 bool PreparedDifferenceGainStep(const DifferenceGainPlan& plan, const double* v, double* outputs,
                                 unsigned char* written) {
     Put(outputs, written, plan.output,
         DifferenceGain(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in1), At(v, plan.out1),
-                       plan.cin, plan.cout1, plan.hold, plan.isp, Limit));
+                       plan.cin, plan.cout1, plan.hold, plan.isp, LimitHundredths / 100.0));
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 inline constexpr PreparedModel
     kPreparedDifferenceGain = MakePreparedModel<DifferenceGainPlan, PrepareDifferenceGain,
-                                                PreparedDifferenceGainStep<Limit>>();
+                                                PreparedDifferenceGainStep<LimitHundredths>>();
 
 // Inverting gain that holds its output in one phase, the held value limited too (50, 97, 127).
 inline double HoldingGain(int ph, double in0, double out1, double cin, double cout, int isp,
@@ -191,17 +193,17 @@ inline bool PrepareHoldingGain(Preparation& p, HoldingGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 bool PreparedHoldingGainStep(const HoldingGainPlan& plan, const double* v, double* outputs,
                              unsigned char* written) {
     Put(outputs, written, plan.output,
         HoldingGain(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.out1), plan.cin,
-                    plan.cout, plan.isp, Limit));
+                    plan.cout, plan.isp, LimitHundredths / 100.0));
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 inline constexpr PreparedModel kPreparedHoldingGain =
-    MakePreparedModel<HoldingGainPlan, PrepareHoldingGain, PreparedHoldingGainStep<Limit>>();
+    MakePreparedModel<HoldingGainPlan, PrepareHoldingGain, PreparedHoldingGainStep<LimitHundredths>>();
 
 // Continuous inverting gain -In[0] * Cin / Cout (51, 98).
 inline double InvertingGain(double in0, double cin, double cout, double limit) {
@@ -225,15 +227,15 @@ inline bool PrepareInvertingGain(Preparation& p, InvertingGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 bool PreparedInvertingGainStep(const InvertingGainPlan& plan, const double* v, double* outputs,
                                unsigned char* written) {
-    Put(outputs, written, plan.output, InvertingGain(At(v, plan.in0), plan.cin, plan.cout, Limit));
+    Put(outputs, written, plan.output, InvertingGain(At(v, plan.in0), plan.cin, plan.cout, LimitHundredths / 100.0));
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 inline constexpr PreparedModel kPreparedInvertingGain =
-    MakePreparedModel<InvertingGainPlan, PrepareInvertingGain, PreparedInvertingGainStep<Limit>>();
+    MakePreparedModel<InvertingGainPlan, PrepareInvertingGain, PreparedInvertingGainStep<LimitHundredths>>();
 
 // Track-and-hold: follows In[1] outside the phase of isp and holds its output in it (54, 103).
 inline double TrackHold(int ph, double in1, double out1, int isp, double limit) {
@@ -263,16 +265,16 @@ inline bool PrepareTrackHold(Preparation& p, TrackHoldPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 bool PreparedTrackHoldStep(const TrackHoldPlan& plan, const double* v, double* outputs,
                            unsigned char* written) {
     Put(outputs, written, plan.output,
-        TrackHold(Truncate(At(v, plan.ph)), At(v, plan.in1), At(v, plan.out1), plan.isp, Limit));
+        TrackHold(Truncate(At(v, plan.ph)), At(v, plan.in1), At(v, plan.out1), plan.isp, LimitHundredths / 100.0));
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 inline constexpr PreparedModel kPreparedTrackHold =
-    MakePreparedModel<TrackHoldPlan, PrepareTrackHold, PreparedTrackHoldStep<Limit>>();
+    MakePreparedModel<TrackHoldPlan, PrepareTrackHold, PreparedTrackHoldStep<LimitHundredths>>();
 
 // Gain that follows In[0] in the phase of outp and amplifies by (Cout1 + Cout1a + Cout1b) / Cout1
 // in the other (42, 121).
@@ -310,17 +312,17 @@ inline bool PrepareFollowerGain(Preparation& p, FollowerGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 bool PreparedFollowerGainStep(const FollowerGainPlan& plan, const double* v, double* outputs,
                               unsigned char* written) {
     Put(outputs, written, plan.output,
         FollowerGain(Truncate(At(v, plan.ph)), At(v, plan.in0), plan.cout1, plan.cout1a,
-                     plan.cout1b, plan.outp, Limit));
+                     plan.cout1b, plan.outp, LimitHundredths / 100.0));
     return true;
 }
-template <double Limit>
+template <int LimitHundredths>
 inline constexpr PreparedModel kPreparedFollowerGain =
-    MakePreparedModel<FollowerGainPlan, PrepareFollowerGain, PreparedFollowerGainStep<Limit>>();
+    MakePreparedModel<FollowerGainPlan, PrepareFollowerGain, PreparedFollowerGainStep<LimitHundredths>>();
 
 // The four selectable inputs of the summing stages and integrators, by input 1 to 4: In[0],
 // In[1], the input capacitor and the option ("Input1_CLOCKA_0", "Input1_CLOCKA_1", "CinA",
