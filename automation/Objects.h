@@ -67,8 +67,7 @@ protected:
     // The objects of the probes in their order, made for new probes; the
     // objects of deleted probes leave the bus.
     template <class Object, class Probe>
-    std::vector<AutoObject*> SyncItems(const std::vector<std::unique_ptr<Probe>>* probes,
-                                       const char* name);
+    std::vector<AutoObject*> SyncItems(const std::vector<Probe*>& probes, const char* name);
 
 private:
     std::vector<std::pair<const void*, AutoObject*>> m_map;

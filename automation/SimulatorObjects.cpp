@@ -140,8 +140,8 @@ public:
     ObjectPath ParentRef() const override { return Server().Root().simulator->Ref(); }
     // The probe; refuses once the view has deleted it.
     oProbe& Probe() const {
-        for (const auto& p : Probes(Server()).Scopes())
-            if (p.get() == m_probe)
+        for (oProbe* p : Probes(Server()).Scopes())
+            if (p == m_probe)
                 return *m_probe;
         Fail("The probe has been deleted.");
     }
@@ -188,9 +188,9 @@ const InterfaceSpec& ProbeObject::Spec() {
                 CheckNoDialog(o.Server(), "You cannot move the probe");
                 oProbe& probe = o.Probe();
                 Contact& target = ResolveContactArgument(o.Server(), v).Resolve();
-                for (const auto& p : Probes(o.Server()).Scopes())
+                for (oProbe* p : Probes(o.Server()).Scopes())
                     if (p->FindProbedDrawable() == &target) {
-                        if (p.get() == &probe)
+                        if (p == &probe)
                             return;
                         Fail(AlreadyProbed(target));
                     }
@@ -227,22 +227,21 @@ AutoObject* ProbeListObject::ObjectOfProbe(const void* probe) {
 
 template <class Object, class Probe>
 std::vector<AutoObject*>
-ProbeListObject::SyncItems(const std::vector<std::unique_ptr<Probe>>* probes, const char* name) {
+ProbeListObject::SyncItems(const std::vector<Probe*>& probes, const char* name) {
     std::vector<AutoObject*> items;
     std::vector<std::pair<const void*, AutoObject*>> kept;
-    if (probes)
-        for (const auto& p : *probes) {
-            AutoObject* object = nullptr;
-            for (auto& [key, o] : m_map)
-                if (key == p.get())
-                    object = o;
-            if (!object) {
-                object = Server().Make<Object>(name, p.get());
-                Own(object);
-            }
-            kept.emplace_back(p.get(), object);
-            items.push_back(object);
+    for (Probe* p : probes) {
+        AutoObject* object = nullptr;
+        for (auto& [key, o] : m_map)
+            if (key == p)
+                object = o;
+        if (!object) {
+            object = Server().Make<Object>(name, p);
+            Own(object);
         }
+        kept.emplace_back(p, object);
+        items.push_back(object);
+    }
     for (auto& [key, o] : m_map)
         if (std::none_of(kept.begin(), kept.end(), [&](const auto& k) { return k.second == o; }))
             Server().Disconnect(o);
@@ -252,7 +251,7 @@ ProbeListObject::SyncItems(const std::vector<std::unique_ptr<Probe>>* probes, co
 
 std::vector<AutoObject*> ProbesObject::Items() {
     ProbeSet* set = ProbesOf(Server().Host().Sheet());
-    return SyncItems<ProbeObject>(set ? &set->Scopes() : nullptr, "Probe");
+    return SyncItems<ProbeObject>(set ? set->Scopes() : std::vector<oProbe*>(), "Probe");
 }
 
 const InterfaceSpec& ProbesObject::Spec() {
@@ -268,7 +267,7 @@ const InterfaceSpec& ProbesObject::Spec() {
             // Four channels: a full oscilloscope refuses before the contact is looked at.
             if (set.GetScopeCount() >= 4)
                 Fail("The maximum number of probes has been reached.");
-            for (const auto& p : set.Scopes())
+            for (oProbe* p : set.Scopes())
                 if (p->FindProbedDrawable() == &target)
                     Fail(AlreadyProbed(target));
             oProbe* probe = set.AddOscilloscopeProbe(&target);
@@ -284,7 +283,7 @@ const InterfaceSpec& ProbesObject::Spec() {
         b.Method("DeleteAll", {}, "", [](ProbesObject& o, const CallArgs&) {
             ProbeSet& set = Probes(o.Server());
             while (set.GetScopeCount() > 0)
-                set.Remove(set.Scopes().front().get());
+                set.Remove(set.Scopes().front());
             o.Items();
             o.Server().Host().RefreshTraces();
             o.Server().Changed();
@@ -306,8 +305,8 @@ public:
     static const InterfaceSpec& Spec();
     ObjectPath ParentRef() const override { return Server().Root().simulator->Ref(); }
     sProbe& Probe() const {
-        for (const auto& p : Probes(Server()).Generators())
-            if (p.get() == m_probe)
+        for (sProbe* p : Probes(Server()).Generators())
+            if (p == m_probe)
                 return *m_probe;
         Fail("The signal generator has been deleted.");
     }
@@ -569,7 +568,8 @@ ObjectPath SignalGeneratorsObject::ParentRef() const {
 
 std::vector<AutoObject*> SignalGeneratorsObject::Items() {
     ProbeSet* set = ProbesOf(Server().Host().Sheet());
-    return SyncItems<SignalGeneratorObject>(set ? &set->Generators() : nullptr, "SignalGenerator");
+    return SyncItems<SignalGeneratorObject>(set ? set->Generators() : std::vector<sProbe*>(),
+                                            "SignalGenerator");
 }
 
 const InterfaceSpec& SignalGeneratorsObject::Spec() {
@@ -618,7 +618,7 @@ const InterfaceSpec& SignalGeneratorsObject::Spec() {
         b.Method("DeleteAll", {}, "", [](SignalGeneratorsObject& o, const CallArgs&) {
             ProbeSet& set = Probes(o.Server());
             while (set.GetGeneratorCount() > 0)
-                set.Remove(set.Generators().front().get());
+                set.Remove(set.Generators().front());
             o.Items();
             o.Server().Changed();
             return Value();

@@ -106,13 +106,18 @@ void WriteViewBlock(SchematicSheet& sheet, LineArray& lines) {
     ip_parse parser;
     lines.push_back(parser.GetKeywordText(kw::BEGIN_KD20_VIEWSAVE) + std::string("\n"));
     lines.push_back(kDashLine);
+    // The live probes write their own blocks; the records no live probe views,
+    // their blocks as read.
     if (SheetProbes* live = sheet.GetLiveProbes())
         live->Write(lines);
-    for (const ProbePlaceholder& probe : sheet.ScopeProbes())
-        probe.variables.Write(lines, ProbePlaceholder::BlockName(ProbePlaceholder::Scope));
-    for (const ProbePlaceholder& probe : sheet.GeneratorProbes()) {
+    for (const ProbeRecord& probe : sheet.ScopeProbes())
+        if (!probe.live)
+            probe.variables.Write(lines, ProbeRecord::BlockName(ProbeRecord::Scope));
+    for (const ProbeRecord& probe : sheet.GeneratorProbes()) {
+        if (probe.live)
+            continue;
         lines.push_back("\n");
-        probe.variables.Write(lines, ProbePlaceholder::BlockName(ProbePlaceholder::Generator));
+        probe.variables.Write(lines, ProbeRecord::BlockName(ProbeRecord::Generator));
     }
     const SimulationSettings& s = sheet.Simulation();
     GenericVariableList v;
@@ -159,15 +164,23 @@ void ReadScopeProbe(SchematicSheet& sheet, const GenericVariableList& v) {
     if (!sheet.IsScopeChannelFree(channel))
         return; // a second probe for a taken channel is dropped
     sheet.TakeScopeChannelAt(channel);
-    if (SheetProbes* live = sheet.GetLiveProbes()) {
-        live->ReadScope(channel, v);
-        return;
-    }
-    ProbePlaceholder probe;
-    probe.kind = ProbePlaceholder::Scope;
-    probe.variables = v;
-    probe.channel = channel;
-    sheet.ScopeProbes().push_back(std::move(probe));
+    auto record = std::make_unique<ProbeRecord>(ProbeRecord::Scope);
+    record->variables = v;
+    record->channel = channel;
+    ProbeRecord& read = sheet.ScopeProbes().Insert(sheet.ScopeProbes().size(), std::move(record));
+    if (SheetProbes* live = sheet.GetLiveProbes())
+        live->ViewScope(read);
+}
+
+// A live generator goes to the head of its list, a record kept as read to the end.
+void ReadGeneratorProbe(SchematicSheet& sheet, const GenericVariableList& v) {
+    auto record = std::make_unique<ProbeRecord>(ProbeRecord::Generator);
+    record->variables = v;
+    SheetProbes* live = sheet.GetLiveProbes();
+    ProbeRecord& read =
+        sheet.GeneratorProbes().Insert(live ? 0 : sheet.GeneratorProbes().size(), std::move(record));
+    if (live)
+        live->ViewGenerator(read);
 }
 
 // The view block's lines first..end-1: its variable blocks, up to the line of
@@ -197,15 +210,9 @@ void ReadViewVariables(SchematicSheet& sheet, const LineArray& lines, int first,
                                kw::ENDSAVED_VARIABLES;
         if (!v.Read(lines, i, closed ? close + 1 : close) || !closed)
             sheet.SetViewCorrupted(true);
-        if (name == ProbePlaceholder::BlockName(ProbePlaceholder::Generator) &&
-            sheet.GetLiveProbes()) {
-            sheet.GetLiveProbes()->ReadGenerator(v);
-        } else if (name == ProbePlaceholder::BlockName(ProbePlaceholder::Generator)) {
-            ProbePlaceholder probe;
-            probe.kind = ProbePlaceholder::Generator;
-            probe.variables = v;
-            sheet.GeneratorProbes().push_back(std::move(probe));
-        } else if (name == ProbePlaceholder::BlockName(ProbePlaceholder::Scope)) {
+        if (name == ProbeRecord::BlockName(ProbeRecord::Generator)) {
+            ReadGeneratorProbe(sheet, v);
+        } else if (name == ProbeRecord::BlockName(ProbeRecord::Scope)) {
             ReadScopeProbe(sheet, v);
         } else if (name == kViewVariablesName) {
             ReadViewSettings(sheet, v);

@@ -111,7 +111,10 @@ int DeleteState::RemoveGeneratorProbe(int index) {
     auto& probes = m_sheet.GeneratorProbes();
     if (index < 0 || index >= static_cast<int>(probes.size()))
         return 0;
-    probes.erase(probes.begin() + index);
+    const auto at = static_cast<std::size_t>(index);
+    if (SheetProbes* live = m_sheet.GetLiveProbes(); live && probes[at].live)
+        return live->Remove(probes[at].live.get()) ? 1 : 0;
+    probes.Erase(at);
     m_sheet.InvalidateDeviceRect(IRect{}, true);
     return 1;
 }
@@ -120,27 +123,32 @@ int DeleteState::RemoveOscilloscopeProbe(int index) {
     auto& probes = m_sheet.ScopeProbes();
     if (index < 0 || index >= static_cast<int>(probes.size()))
         return 0;
-    m_sheet.FreeScopeChannel(probes[static_cast<std::size_t>(index)].channel);
-    probes.erase(probes.begin() + index);
+    const auto at = static_cast<std::size_t>(index);
+    if (SheetProbes* live = m_sheet.GetLiveProbes(); live && probes[at].live)
+        return live->Remove(probes[at].live.get()) ? 1 : 0;
+    m_sheet.FreeScopeChannel(probes[at].channel);
+    probes.Erase(at);
     m_sheet.InvalidateDeviceRect(IRect{}, true);
     return 1;
 }
 
+// The live probes look for their contacts themselves (they repair stored ids);
+// a record kept as read goes when the object its block names is gone.
 void DeleteState::RemoveDanglingProbes() {
     if (SheetProbes* live = m_sheet.GetLiveProbes())
         live->RemoveDangling();
-    auto gone = [](const ProbePlaceholder& p, const char* idName) {
-        int id = 0;
-        return p.variables.GetInt(idName, id) && id > 0 && !GetObjectById(id);
+    auto gone = [](const ProbeRecord& p) {
+        const int id = p.ContactId();
+        return !p.live && id > 0 && !GetObjectById(id);
     };
     for (std::size_t i = 0; i < m_sheet.ScopeProbes().size();) {
-        if (gone(m_sheet.ScopeProbes()[i], "saved_drawable_id"))
+        if (gone(m_sheet.ScopeProbes()[i]))
             RemoveOscilloscopeProbe(static_cast<int>(i));
         else
             ++i;
     }
     for (std::size_t i = 0; i < m_sheet.GeneratorProbes().size();) {
-        if (gone(m_sheet.GeneratorProbes()[i], "SG_ConnectionObject"))
+        if (gone(m_sheet.GeneratorProbes()[i]))
             RemoveGeneratorProbe(static_cast<int>(i));
         else
             ++i;

@@ -3,7 +3,7 @@
 // A caller makes one on the stack for the sheet whose lists it edits, calls
 // one or more operations and lets it go; it holds nothing of its own and
 // changes nothing on screen by itself. It keeps wires, wire nodes, nets, probe
-// place holders and resource meters consistent:
+// records and resource meters consistent:
 //
 //   RemoveWire          one wire of the sheet (clearing the source links of its
 //                       in-chip input ends; the net's label is laid out again)
@@ -22,7 +22,6 @@ class CompoundWire;
 class SchematicSheet;
 class WireNode;
 class chip;
-struct ProbePlaceholder;
 
 class DeleteState {
 public:
@@ -38,8 +37,8 @@ public:
     void DeleteNode(WireNode* node);
     void DeleteCam(CAMg* cam);
     void DeleteChip(chip* c);
-    // Probe place holders by index in the sheet's lists (a scope probe frees
-    // its channel). 1 when found, else 0.
+    // Probe records by index in the sheet's lists, with their live probes (a
+    // scope probe frees its channel). 1 when found, else 0.
     int RemoveGeneratorProbe(int index);
     int RemoveOscilloscopeProbe(int index);
     // Scope probes whose object is gone, generator probes whose contact is gone.

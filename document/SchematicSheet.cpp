@@ -52,17 +52,63 @@ struct SheetHookState {
 
 } // namespace
 
-// ---- probe place holders ---------------------------------------------------------
+// ---- probe records ----------------------------------------------------------------
 
-const std::vector<std::string>& ProbePlaceholder::IdVariables(Kind kind) {
+ProbeRecord::ProbeRecord(const ProbeRecord& other)
+    : kind(other.kind), channel(other.channel), contactId(other.contactId),
+      positiveId(other.positiveId), negativeId(other.negativeId), variables(other.variables) {}
+
+ProbeRecord& ProbeRecord::operator=(const ProbeRecord& other) {
+    if (this != &other) {
+        live.reset();
+        kind = other.kind;
+        channel = other.channel;
+        contactId = other.contactId;
+        positiveId = other.positiveId;
+        negativeId = other.negativeId;
+        variables = other.variables;
+    }
+    return *this;
+}
+
+ProbeRecord::~ProbeRecord() {
+    live.reset(); // before the facts it lets go of
+}
+
+int ProbeRecord::ContactId() const {
+    if (live)
+        return contactId;
+    int id = 0;
+    return variables.GetInt(IdVariables(kind).front(), id) ? id : 0;
+}
+
+const std::vector<std::string>& ProbeRecord::IdVariables(Kind kind) {
     static const std::vector<std::string> generator = {"SG_ConnectionObject", "SG_PosDrawableID",
                                                        "SG_NegDrawableID"};
     static const std::vector<std::string> scope = {"saved_drawable_id"};
     return kind == Generator ? generator : scope;
 }
 
-const char* ProbePlaceholder::BlockName(Kind kind) {
+const char* ProbeRecord::BlockName(Kind kind) {
     return kind == Generator ? "KV20_Saved_Sprobe" : "KV20_Saved_Oprobe";
+}
+
+ProbeRecord& ProbeRecordList::Insert(std::size_t at, std::unique_ptr<ProbeRecord> record) {
+    at = std::min(at, m_records.size());
+    return **m_records.insert(m_records.begin() + static_cast<std::ptrdiff_t>(at),
+                              std::move(record));
+}
+
+void ProbeRecordList::Erase(std::size_t index) {
+    if (index < m_records.size())
+        m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::size_t ProbeRecordList::IndexOf(const Drawable* probe) const {
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (probe && m_records[i]->live.get() == probe)
+            return i;
+    return m_records.size();
 }
 
 // ---- construction ----------------------------------------------------------------
@@ -113,12 +159,15 @@ void SchematicSheet::MapProbeIds() {
     if (m_liveProbes)
         m_liveProbes->MapIdsAfterRead();
     for (auto* list : {&m_generatorProbes, &m_scopeProbes})
-        for (ProbePlaceholder& probe : *list)
-            for (const std::string& name : ProbePlaceholder::IdVariables(probe.kind)) {
+        for (ProbeRecord& probe : *list) {
+            if (probe.live)
+                continue;
+            for (const std::string& name : ProbeRecord::IdVariables(probe.kind)) {
                 int id = 0;
                 if (probe.variables.GetInt(name, id) && id >= 1)
                     probe.variables.SetInt(name, TranslateObjectId(id));
             }
+        }
 }
 
 SchematicSheet::~SchematicSheet() {
@@ -485,12 +534,11 @@ void SchematicSheet::ClearCircuit() {
 }
 
 int SchematicSheet::GetGeneratorProbeCount() const {
-    return m_liveProbes ? m_liveProbes->GetGeneratorCount()
-                        : static_cast<int>(m_generatorProbes.size());
+    return static_cast<int>(m_generatorProbes.size());
 }
 
 int SchematicSheet::GetScopeProbeCount() const {
-    return m_liveProbes ? m_liveProbes->GetScopeCount() : static_cast<int>(m_scopeProbes.size());
+    return static_cast<int>(m_scopeProbes.size());
 }
 
 void SchematicSheet::ResetForNewCircuit() {

@@ -3,7 +3,7 @@
 // The sheet is everything of the view that is not a window: the drawing layer
 // (the world/device mapping, zoom and scroll origin; drawing goes to a target
 // that the window supplies, or nowhere when headless), the drawn wires, the
-// obstacle list of the wire routers, the probe place holders with the four
+// obstacle list of the wire routers, the probe records with the four
 // oscilloscope channel slots, the simulation settings and file versions that
 // the view block of the circuit file holds, the wire, contact and CAM under a
 // point, the active chip, the zoom steps, and the paint pass that lays out chips and CAMs,
@@ -20,7 +20,8 @@
 // obstacles) and the CamView of its CAMs.
 //
 // Ownership: the sheet owns the wires in its list (a wire unlinks itself when
-// deleted), the obstacle list and the probe place holders; the layer is owned.
+// deleted), the obstacle list and the probe records (with their live probes);
+// the layer is owned.
 // There is one circuit (the managers are process-wide): the sheet that is
 // active shows it, and a sheet that is destroyed clears it, as the view does.
 // Units: world (sheet) units unless a name says device (pixels, with the
@@ -44,21 +45,6 @@
 class CAMg;
 class CompoundWire;
 class MeshLabel;
-
-// A probe of the view block, kept until the simulator's probes read it: the
-// saved variable block as read (or as made), and the ids of the objects it
-// refers to, which a load maps to the objects' new ids.
-struct ProbePlaceholder {
-    enum Kind { Generator, Scope };
-    Kind kind = Scope;
-    GenericVariableList variables;
-    int channel = 0; // scope probes: 1..4
-
-    // The names of the variables that hold object ids.
-    static const std::vector<std::string>& IdVariables(Kind kind);
-    // The block name: "KV20_Saved_Sprobe" or "KV20_Saved_Oprobe".
-    static const char* BlockName(Kind kind);
-};
 
 // The simulation settings that the view block saves (the defaults of a new view).
 struct SimulationSettings {
@@ -218,8 +204,8 @@ public:
     void OnChipRemoved(chip& c) override;
 
     // ---- the circuit ---------------------------------------------------------------
-    // Deletes every chip, wire node, CAM, wire, obstacle and probe place holder
-    // and frees the channel slots.
+    // Deletes every chip, wire node, CAM, wire, obstacle and probe record and
+    // frees the channel slots.
     void ClearCircuit();
     // A fresh circuit: ClearCircuit, the object registry reset, the nets
     // emptied, the simulation settings and file versions of a new view.
@@ -279,10 +265,13 @@ public:
     // ---- view state kept in the circuit file ---------------------------------------
     SimulationSettings& Simulation() { return m_simulation; }
     const SimulationSettings& Simulation() const { return m_simulation; }
-    // The probe blocks kept as read while no live probes are installed.
-    std::vector<ProbePlaceholder>& GeneratorProbes() { return m_generatorProbes; }
-    std::vector<ProbePlaceholder>& ScopeProbes() { return m_scopeProbes; }
-    // The live probes of the simulator (SheetProbes.h); null: place holders.
+    // The probes of the circuit, one record each (SheetProbes.h).
+    ProbeRecordList& GeneratorProbes() { return m_generatorProbes; }
+    ProbeRecordList& ScopeProbes() { return m_scopeProbes; }
+    const ProbeRecordList& GeneratorProbes() const { return m_generatorProbes; }
+    const ProbeRecordList& ScopeProbes() const { return m_scopeProbes; }
+    // The live probes of the simulator (SheetProbes.h); null: the records are
+    // kept as read.
     SheetProbes* GetLiveProbes() const { return m_liveProbes.get(); }
     int GetGeneratorProbeCount() const;
     int GetScopeProbeCount() const;
@@ -295,8 +284,9 @@ public:
     bool IsViewCorrupted() const { return m_viewCorrupted; }
     void SetViewCorrupted(bool c) { m_viewCorrupted = c; }
     const std::string& GetFileFormatVersion() const { return m_fileFormatVersion; }
-    // The probe place holders read by a load name objects by their stored ids:
-    // at the end of the load's id translation they are mapped to the new ids.
+    // The probe records read by a load name objects by their stored ids: at the
+    // end of the load's id translation those no live probe views are mapped to
+    // the new ids (a live probe maps its own).
     void MapProbeIdsAtTranslationEnd() { m_mapProbeIds = true; }
     // Notices collected by a load or a move (shown by the window, then cleared).
     std::string& NoticeText() { return m_noticeText; }
@@ -339,8 +329,8 @@ private:
     GrafUtil m_layer;
     std::vector<CompoundWire*> m_wires;
     AvoidanceList m_avoidanceObjects;
-    std::vector<ProbePlaceholder> m_generatorProbes;
-    std::vector<ProbePlaceholder> m_scopeProbes;
+    ProbeRecordList m_generatorProbes;
+    ProbeRecordList m_scopeProbes;
     std::unique_ptr<SheetProbes> m_liveProbes;
     SimulationResults m_simulationResults;
     std::array<int, 5> m_scopeChannels{-1, -1, -1, -1, -1}; // index 1..4

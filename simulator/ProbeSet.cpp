@@ -16,49 +16,98 @@ ProbeSet::~ProbeSet() {
     Clear();
 }
 
+// The sheet's records own the live probes: a record is a generator's or a
+// scope probe's by its kind, and its live probe is of that class.
+namespace {
+
+sProbe* GeneratorView(const ProbeRecord& record) {
+    return static_cast<sProbe*>(record.live.get());
+}
+
+oProbe* ScopeView(const ProbeRecord& record) {
+    return static_cast<oProbe*>(record.live.get());
+}
+
+} // namespace
+
+std::vector<sProbe*> ProbeSet::Generators() const {
+    std::vector<sProbe*> probes;
+    for (const ProbeRecord& record : sheet.GeneratorProbes())
+        if (record.live)
+            probes.push_back(GeneratorView(record));
+    return probes;
+}
+
+std::vector<oProbe*> ProbeSet::Scopes() const {
+    std::vector<oProbe*> probes;
+    for (const ProbeRecord& record : sheet.ScopeProbes())
+        if (record.live)
+            probes.push_back(ScopeView(record));
+    return probes;
+}
+
 void ProbeSet::Clear() {
-    generators.clear(); // each lets go of its contacts
-    while (!scopes.empty())
-        DeleteScope(scopes.size() - 1);
+    ProbeRecordList& generators = sheet.GeneratorProbes();
+    for (std::size_t i = generators.size(); i-- > 0;)
+        if (generators[i].live)
+            generators.Erase(i); // each lets go of its contacts
+    ProbeRecordList& scopes = sheet.ScopeProbes();
+    for (std::size_t i = scopes.size(); i-- > 0;)
+        if (scopes[i].live)
+            DeleteScope(i);
 }
 
 void ProbeSet::DeleteScope(std::size_t index) {
-    const int channel = scopes[index]->GetChannel();
-    scopes[index]->Detach();
-    scopes[index]->Invalidate();
-    scopes.erase(scopes.begin() + static_cast<std::ptrdiff_t>(index));
+    ProbeRecordList& scopes = sheet.ScopeProbes();
+    oProbe* probe = ScopeView(scopes[index]);
+    const int channel = probe->GetChannel();
+    probe->Detach();
+    probe->Invalidate();
+    scopes.Erase(index);
     sheet.FreeScopeChannel(channel);
     Singleton<oScope>::Instance().DisableChannel(channel);
 }
 
 void ProbeSet::DeleteGenerator(std::size_t index) {
-    generators[index]->Disconnect();
-    generators[index]->Invalidate();
-    generators.erase(generators.begin() + static_cast<std::ptrdiff_t>(index));
+    ProbeRecordList& generators = sheet.GeneratorProbes();
+    sProbe* probe = GeneratorView(generators[index]);
+    probe->Disconnect();
+    probe->Invalidate();
+    generators.Erase(index);
 }
 
-void ProbeSet::ReadGenerator(const GenericVariableList& block) {
-    auto probe = std::make_unique<sProbe>(&sheet.GetLayer(), &sheet);
-    probe->RestoreFromSaved(block, 0);
-    generators.insert(generators.begin(), std::move(probe));
+void ProbeSet::ViewGenerator(ProbeRecord& record) {
+    auto probe = std::make_unique<sProbe>(&sheet.GetLayer(), &sheet, record);
+    probe->RestoreFromSaved(record.variables, 0);
+    record.variables = GenericVariableList(); // the probe holds the facts now
+    record.live = std::move(probe);
+}
+
+sProbe* ProbeSet::ReadGenerator(const GenericVariableList& block) {
+    auto record = std::make_unique<ProbeRecord>(ProbeRecord::Generator);
+    record->variables = block;
+    ProbeRecord& read = sheet.GeneratorProbes().Insert(0, std::move(record));
+    ViewGenerator(read);
+    return GeneratorView(read);
 }
 
 std::string ProbeSet::SignalFileNotice(const std::string& circuitPath) {
     return SignalFiles::OutsideFolderNotice(sheet, circuitPath);
 }
 
-void ProbeSet::ReadScope(int channel, const GenericVariableList& block) {
-    auto probe = std::make_unique<oProbe>(&sheet.GetLayer(), &sheet, channel,
+void ProbeSet::ViewScope(ProbeRecord& record) {
+    auto probe = std::make_unique<oProbe>(&sheet.GetLayer(), &sheet, record,
                                           &Singleton<oScope>::Instance());
-    probe->Load(block);
-    Singleton<oScope>::Instance().EnableChannel(channel);
-    scopes.push_back(std::move(probe));
+    probe->Load(record.variables);
+    record.variables = GenericVariableList(); // the probe holds the facts now
+    Singleton<oScope>::Instance().EnableChannel(record.channel);
+    record.live = std::move(probe);
 }
 
 void ProbeSet::Write(LineArray& lines) {
-    for (const auto& probe : scopes)
+    for (oProbe* probe : Scopes())
         probe->saveCircuitVariables(lines);
-    for (const auto& probe : generators)
+    for (sProbe* probe : Generators())
         probe->saveCircuitVariables(lines);
 }
 
@@ -68,23 +117,25 @@ void ProbeSet::Write(LineArray& lines) {
 void ProbeSet::MapIdsAfterRead() {}
 
 void ProbeSet::ConnectAll() {
-    for (const auto& probe : generators)
+    for (sProbe* probe : Generators())
         if (Contact* c = probe->GetConnectedDrawable())
             probe->ConnectTo(c, true);
-    for (const auto& probe : scopes)
+    for (oProbe* probe : Scopes())
         if (Contact* c = probe->GetProbedDrawable())
             probe->AttachToDrawable(c);
 }
 
 void ProbeSet::RemoveDangling() {
+    ProbeRecordList& scopes = sheet.ScopeProbes();
     for (std::size_t i = 0; i < scopes.size();) {
-        if (!scopes[i]->GetProbedDrawable())
+        if (scopes[i].live && !ScopeView(scopes[i])->GetProbedDrawable())
             DeleteScope(i);
         else
             ++i;
     }
+    ProbeRecordList& generators = sheet.GeneratorProbes();
     for (std::size_t i = 0; i < generators.size();) {
-        if (!generators[i]->GetConnectedDrawable())
+        if (generators[i].live && !GeneratorView(generators[i])->GetConnectedDrawable())
             DeleteGenerator(i);
         else
             ++i;
@@ -92,16 +143,15 @@ void ProbeSet::RemoveDangling() {
 }
 
 bool ProbeSet::Remove(Drawable* probe) {
-    for (std::size_t i = 0; i < generators.size(); ++i)
-        if (generators[i].get() == probe) {
-            DeleteGenerator(i);
-            return true;
-        }
-    for (std::size_t i = 0; i < scopes.size(); ++i)
-        if (scopes[i].get() == probe) {
-            DeleteScope(i);
-            return true;
-        }
+    if (const std::size_t i = sheet.GeneratorProbes().IndexOf(probe);
+        i < sheet.GeneratorProbes().size()) {
+        DeleteGenerator(i);
+        return true;
+    }
+    if (const std::size_t i = sheet.ScopeProbes().IndexOf(probe); i < sheet.ScopeProbes().size()) {
+        DeleteScope(i);
+        return true;
+    }
     return false;
 }
 
@@ -109,9 +159,11 @@ std::unique_ptr<sProbe> ProbeSet::MakeGenerator() {
     return std::make_unique<sProbe>(&sheet.GetLayer(), &sheet);
 }
 
+// The probe hands its record to the sheet's list, which from then on owns both.
 sProbe* ProbeSet::AddGenerator(std::unique_ptr<sProbe> probe) {
-    generators.insert(generators.begin(), std::move(probe));
-    return generators.front().get();
+    std::unique_ptr<ProbeRecord> record = probe->ReleaseRecord();
+    record->live = std::move(probe);
+    return GeneratorView(sheet.GeneratorProbes().Insert(0, std::move(record)));
 }
 
 sProbe* ProbeSet::AddGeneratorAt(Contact* contact, bool differential) {
@@ -138,8 +190,10 @@ std::unique_ptr<oProbe> ProbeSet::MakeScope() {
 }
 
 oProbe* ProbeSet::AddScope(std::unique_ptr<oProbe> probe) {
-    scopes.push_back(std::move(probe));
-    return scopes.back().get();
+    std::unique_ptr<ProbeRecord> record = probe->ReleaseRecord();
+    record->live = std::move(probe);
+    ProbeRecordList& scopes = sheet.ScopeProbes();
+    return ScopeView(scopes.Insert(scopes.size(), std::move(record)));
 }
 
 oProbe* ProbeSet::AddOscilloscopeProbe(Contact* contact) {
@@ -147,47 +201,47 @@ oProbe* ProbeSet::AddOscilloscopeProbe(Contact* contact) {
     if (!probe)
         return nullptr;
     probe->AttachToDrawable(contact);
-    scopes.insert(scopes.begin(), std::move(probe));
+    std::unique_ptr<ProbeRecord> record = probe->ReleaseRecord();
+    record->live = std::move(probe);
+    oProbe* added = ScopeView(sheet.ScopeProbes().Insert(0, std::move(record)));
     sheet.SetModified();
     Singleton<oScope>::Instance().SetTracesStale(true);
-    return scopes.front().get();
+    return added;
 }
 
 sProbe* ProbeSet::FindGeneratorOwner(const sigGen& generator) const {
-    for (const auto& probe : generators)
+    for (sProbe* probe : Generators())
         if (&probe->GetGenerator() == &generator)
-            return probe.get();
+            return probe;
     return nullptr;
 }
 
 Drawable* ProbeSet::GeneratorAt(long x, long y) const {
-    for (const auto& probe : generators)
+    for (sProbe* probe : Generators())
         if (probe->ContainsDevicePoint(x, y))
-            return probe.get();
+            return probe;
     return nullptr;
 }
 
 Drawable* ProbeSet::ScopeAt(long x, long y) const {
-    for (const auto& probe : scopes)
+    for (oProbe* probe : Scopes())
         if (probe->HitTest(x, y))
-            return probe.get();
+            return probe;
     return nullptr;
 }
 
 // ---- dragging a placed probe -----------------------------------------------------------
 
 sProbe* ProbeSet::GeneratorOf(Drawable& probe) const {
-    for (const auto& p : generators)
-        if (p.get() == &probe)
-            return p.get();
-    return nullptr;
+    const ProbeRecordList& generators = sheet.GeneratorProbes();
+    const std::size_t i = generators.IndexOf(&probe);
+    return i < generators.size() ? GeneratorView(generators[i]) : nullptr;
 }
 
 oProbe* ProbeSet::ScopeOf(Drawable& probe) const {
-    for (const auto& p : scopes)
-        if (p.get() == &probe)
-            return p.get();
-    return nullptr;
+    const ProbeRecordList& scopes = sheet.ScopeProbes();
+    const std::size_t i = scopes.IndexOf(&probe);
+    return i < scopes.size() ? ScopeView(scopes[i]) : nullptr;
 }
 
 void ProbeSet::BeginProbeDrag(Drawable& probe, long x, long y) {
@@ -281,19 +335,17 @@ void ProbeSet::SetProbeHover(Drawable& probe, bool on) {
 }
 
 void ProbeSet::DrawAll() {
-    for (const auto& probe : generators)
+    for (sProbe* probe : Generators())
         DrawGenerator(*probe);
-    for (const auto& probe : scopes)
-        probe->Draw(sheet.IsSelected(probe.get()));
+    for (oProbe* probe : Scopes())
+        probe->Draw(sheet.IsSelected(probe));
 }
 
 void ProbeSet::DrawProbe(Drawable& probe) {
-    for (const auto& p : generators)
-        if (p.get() == &probe)
-            DrawGenerator(*p);
-    for (const auto& p : scopes)
-        if (p.get() == &probe)
-            p->Draw(sheet.IsSelected(p.get()));
+    if (sProbe* g = GeneratorOf(probe))
+        DrawGenerator(*g);
+    if (oProbe* s = ScopeOf(probe))
+        s->Draw(sheet.IsSelected(s));
 }
 
 // A selected generator is framed in the selection colour (its pictures have no

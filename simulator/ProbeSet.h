@@ -1,5 +1,7 @@
 // ProbeSet: the live probes of one sheet (SheetProbes of document/SheetProbes.h):
-// its signal-source probes and its oscilloscope probes, owned here.
+// its signal-source probes and its oscilloscope probes, each the view of one
+// record of the sheet's lists, which owns it. The set keeps no list of its
+// own: it walks the sheet's records.
 //
 // InstallProbeSets makes every sheet made afterwards hold one; ProbesOf finds
 // it. The view's commands create probes here (a scope probe takes the first
@@ -26,14 +28,14 @@ public:
 
     // ---- SheetProbes -------------------------------------------------------
     void Clear() override;
-    void ReadGenerator(const GenericVariableList& block) override;
-    void ReadScope(int channel, const GenericVariableList& block) override;
+    void ViewGenerator(ProbeRecord& record) override;
+    void ViewScope(ProbeRecord& record) override;
     void Write(LineArray& lines) override;
     void MapIdsAfterRead() override;
     void RemoveDangling() override;
     bool Remove(Drawable* probe) override;
-    int GetGeneratorCount() const override { return static_cast<int>(generators.size()); }
-    int GetScopeCount() const override { return static_cast<int>(scopes.size()); }
+    int GetGeneratorCount() const { return static_cast<int>(Generators().size()); }
+    int GetScopeCount() const { return static_cast<int>(Scopes().size()); }
     void DrawAll() override;
     void DrawProbe(Drawable& probe) override;
     Drawable* GeneratorAt(long x, long y) const override;
@@ -46,10 +48,14 @@ public:
     // The window's picture of a dragged placed probe (null: none shown).
     void SetDragFeedback(ProbeDragFeedback* feedback) { dragFeedback = feedback; }
 
-    // ---- the lists (generators newest first, scope probes in creation order) ----
-    const std::vector<std::unique_ptr<sProbe>>& Generators() const { return generators; }
+    // ---- the live probes of the sheet's lists, in list order (generators newest
+    // first, scope probes in creation order) ----
+    std::vector<sProbe*> Generators() const;
     std::string SignalFileNotice(const std::string& circuitPath) override;
-    const std::vector<std::unique_ptr<oProbe>>& Scopes() const { return scopes; }
+    std::vector<oProbe*> Scopes() const;
+    // One generator's block as the circuit file reads it: its record at the
+    // head of the sheet's list, viewed by a new live probe.
+    sProbe* ReadGenerator(const GenericVariableList& block);
 
     // ---- creating probes ---------------------------------------------------
     // A new unconnected generator probe (not yet in the list: the drop adds it).
@@ -81,8 +87,6 @@ private:
     oProbe* ScopeOf(Drawable& probe) const;
 
     SchematicSheet& sheet;
-    std::vector<std::unique_ptr<sProbe>> generators;
-    std::vector<std::unique_ptr<oProbe>> scopes;
     ProbeDragFeedback* dragFeedback = nullptr;
 };
 

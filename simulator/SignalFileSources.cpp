@@ -46,7 +46,7 @@ std::vector<sProbe*> DataFileGenerators(SchematicSheet& sheet) {
         for (const auto& probe : probes->Generators())
             if (probe->GetGenerator().waveformType == sigGen::kDataFile &&
                 !probe->GetGenerator().dataFilePath.empty())
-                list.push_back(probe.get());
+                list.push_back(probe);
     return list;
 }
 

@@ -417,7 +417,7 @@ bool SimulationDriver::Prepare() {
         for (const auto& probe : probes->Scopes()) {
             probe->SetEnabled(!probe->IsDetached());
             if (probe->IsEnabled()) {
-                enabledProbes.push_back(probe.get());
+                enabledProbes.push_back(probe);
                 probedContacts.push_back(probe->GetProbedDrawable());
             }
         }

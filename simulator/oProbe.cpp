@@ -23,9 +23,27 @@ int oProbe::SelectedBitmapOf(int channel) {
     return channel >= 1 && channel <= 4 ? 1142 + channel : 0;
 }
 
+namespace {
+
+std::unique_ptr<ProbeRecord> ScopeRecord(int channel) {
+    auto record = std::make_unique<ProbeRecord>(ProbeRecord::Scope);
+    record->channel = channel;
+    return record;
+}
+
+} // namespace
+
 oProbe::oProbe(GrafUtil* layer, SchematicSheet* owner, int c, oScope* s)
-    : channel(c), drawingLayer(layer), sheet(owner), scope(s), bitmapId(NormalBitmapOf(c)),
-      savedBitmapId(NormalBitmapOf(c)) {
+    : ownRecord(ScopeRecord(c)), record(ownRecord.get()), drawingLayer(layer), sheet(owner),
+      scope(s), bitmapId(NormalBitmapOf(c)), savedBitmapId(NormalBitmapOf(c)) {
+    SetObjectType(kObjectScopeProbe);
+    SetName("Oscilloscope Probe");
+    SetCaption();
+}
+
+oProbe::oProbe(GrafUtil* layer, SchematicSheet* owner, ProbeRecord& r, oScope* s)
+    : record(&r), drawingLayer(layer), sheet(owner), scope(s),
+      bitmapId(NormalBitmapOf(r.channel)), savedBitmapId(NormalBitmapOf(r.channel)) {
     SetObjectType(kObjectScopeProbe);
     SetName("Oscilloscope Probe");
     SetCaption();
@@ -38,8 +56,8 @@ oProbe::~oProbe() {
 
 void oProbe::SetCaption() {
     char text[128];
-    if (channel >= 1 && channel <= 4)
-        std::snprintf(text, sizeof text, "%s - Channel %d", m_name.c_str(), channel);
+    if (record->channel >= 1 && record->channel <= 4)
+        std::snprintf(text, sizeof text, "%s - Channel %d", m_name.c_str(), record->channel);
     else
         std::snprintf(text, sizeof text, "%s - Channel Unknown", m_name.c_str());
     caption = text;
@@ -84,19 +102,19 @@ int oProbe::AttachToDrawable(Contact* contact) {
     if (!contact)
         return 0;
     contact->SetScopeProbeId(GetObjectId());
-    probedId = contact->GetObjectId();
+    record->contactId = contact->GetObjectId();
     return 1;
 }
 
 int oProbe::Detach() {
     if (Contact* c = FindProbedDrawable(); c && c->GetScopeProbeId() == GetObjectId())
         c->SetScopeProbeId(0);
-    probedId = 0;
+    record->contactId = 0;
     return 1;
 }
 
 Contact* oProbe::FindProbedDrawable() const {
-    return probedId > 0 ? dynamic_cast<Contact*>(GetObjectById(probedId)) : nullptr;
+    return record->contactId > 0 ? dynamic_cast<Contact*>(GetObjectById(record->contactId)) : nullptr;
 }
 
 Contact* oProbe::GetProbedDrawable() {
@@ -112,39 +130,39 @@ bool oProbe::IsDetached() {
 }
 
 int oProbe::AddSample(double value) {
-    if (channel < 1 || channel > 4 || !scope)
+    if (record->channel < 1 || record->channel > 4 || !scope)
         return 0;
-    return scope->AddChannelSample(channel, value);
+    return scope->AddChannelSample(record->channel, value);
 }
 
 // ---- the saved block ---------------------------------------------------------------
 
 void oProbe::saveCircuitVariables(LineArray& lines) {
     GenericVariableList v;
-    v.SetInt("saved_drawable_id", probedId);
-    v.SetInt("myProbeChannelNumber", channel);
+    v.SetInt("saved_drawable_id", record->contactId);
+    v.SetInt("myProbeChannelNumber", record->channel);
     v.Write(lines, kBlockName);
 }
 
 bool oProbe::Load(const GenericVariableList& block) {
-    block.GetInt("saved_drawable_id", probedId);
+    block.GetInt("saved_drawable_id", record->contactId);
     int c = 0;
     return block.GetInt("myProbeChannelNumber", c);
 }
 
 void oProbe::UpdateReferenceIds() {
     if (WasCreatedDuringRead() && !idsTranslated) {
-        probedId = TranslateObjectId(probedId);
+        record->contactId = TranslateObjectId(record->contactId);
         idsTranslated = true;
         return;
     }
     if (idsTranslated)
         return; // translated once: a second translation would take it for another id
-    for (int i = 0; i < 10 && probedId > 0 && !GetObjectById(probedId); ++i) {
-        const int translated = TranslateObjectId(probedId);
-        if (translated == probedId)
+    for (int i = 0; i < 10 && record->contactId > 0 && !GetObjectById(record->contactId); ++i) {
+        const int translated = TranslateObjectId(record->contactId);
+        if (translated == record->contactId)
             break;
-        probedId = translated;
+        record->contactId = translated;
     }
 }
 
@@ -171,7 +189,7 @@ void oProbe::RebuildScaledBitmap(bool force) {
 }
 
 int oProbe::Draw(bool inSelection) {
-    if (probedId <= 0)
+    if (record->contactId <= 0)
         return 0;
     Contact* c = GetProbedDrawable();
     if (!c)
@@ -185,7 +203,7 @@ int oProbe::Draw(bool inSelection) {
         const DPoint offset = drawingLayer->DeviceToWorld(-16, -16, false);
         const DPoint topLeft(GetPosition().x + zoom * offset.x, GetPosition().y + zoom * offset.y);
         deviceTopLeft = drawingLayer->WorldToDevice(topLeft, true);
-        const int shown = inSelection ? SelectedBitmapOf(channel) : bitmapId;
+        const int shown = inSelection ? SelectedBitmapOf(record->channel) : bitmapId;
         const IRect drawn = drawingLayer->DrawBitmapResource(shown, topLeft, DPoint(1, 1),
                                                              drawingLayer->GetDrawMode() != 5, 4);
         const long size = drawn.Width() > 0 ? drawn.Width() : std::lround(kPictureSize * zoom);
@@ -201,7 +219,7 @@ void oProbe::SetSelected(bool on) {
         return;
     if (on) {
         savedBitmapId = bitmapId;
-        SetBitmap(SelectedBitmapOf(channel));
+        SetBitmap(SelectedBitmapOf(record->channel));
     } else {
         SetBitmap(savedBitmapId);
     }
@@ -225,7 +243,7 @@ bool oProbe::HitTest(long x, long y) const {
 void oProbe::BeginDragImage(long x, long y) {
     highlightedId = 0;
     RebuildScaledBitmap(false);
-    if (probedId > 0) {
+    if (record->contactId > 0) {
         hotSpotX = static_cast<int>(x - deviceTopLeft.x);
         hotSpotY = static_cast<int>(y - deviceTopLeft.y);
     } else {

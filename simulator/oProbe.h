@@ -3,17 +3,22 @@
 //
 // During a run the simulation driver asks each enabled probe to pass its
 // contact's value to its channel (AddSample); the circuit file saves it as
-// "KV20_Saved_Oprobe" (the probed contact's id and the channel). The probe
-// refers to its contact by id only and repairs the id after a read or paste;
-// the contact holds the probe's id in its attached-probe field.
+// "KV20_Saved_Oprobe" (the probed contact's id and the channel). The probe is a
+// view of its record (ProbeRecord, document/SheetProbes.h): the channel and the
+// contact's id are the record's, which the sheet's list holds once the probe is
+// placed (a probe not yet placed keeps its record itself). It refers to its
+// contact by id only and repairs the id after a read or paste; the contact
+// holds the probe's id in its attached-probe field.
 //
 // Positions are sheet units except where a name says device. Drag images are
 // the window's (ProbeDragFeedback of sProbe.h).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "circuit/Drawable.h"
+#include "document/SheetProbes.h"
 #include "foundation/GenericVariable.h"
 #include "simulator/ProbeMenu.h"
 
@@ -33,7 +38,10 @@ public:
     static int NormalBitmapOf(int channel);
     static int SelectedBitmapOf(int channel);
 
+    // A probe of the channel with a record of its own until it is placed.
     oProbe(GrafUtil* layer, SchematicSheet* sheet, int channel, oScope* scope);
+    // The live probe of a record of the sheet's list (its channel the record's).
+    oProbe(GrafUtil* layer, SchematicSheet* sheet, ProbeRecord& record, oScope* scope);
     ~oProbe() override;
 
     const char* GetRuntimeClass() const override { return "oProbe"; }
@@ -46,7 +54,11 @@ public:
     void UpdateReferenceIds() override;
     std::string GetCaption() override { return caption; }
 
-    int GetChannel() const { return channel; }
+    int GetChannel() const { return record->channel; }
+    ProbeRecord& Record() const { return *record; }
+    // The record of a probe not yet placed, for the sheet's list (null once
+    // the list holds it).
+    std::unique_ptr<ProbeRecord> ReleaseRecord() { return std::move(ownRecord); }
     // The popup "OScope Context Menu".
     ProbeMenu GetContextMenu() const;
 
@@ -58,7 +70,7 @@ public:
     Contact* GetProbedDrawable();
     // No contact under the id, or nothing drives its net.
     bool IsDetached();
-    int GetProbedId() const { return probedId; }
+    int GetProbedId() const { return record->contactId; }
 
     // ---- samples -------------------------------------------------------------------
     // Channels 1..4: the scope's AddChannelSample; 0 for another channel.
@@ -99,12 +111,12 @@ public:
 private:
     void SetCaption();
 
-    int channel;
+    std::unique_ptr<ProbeRecord> ownRecord;
+    ProbeRecord* record;
     std::string caption;
     bool selected = false;
     GrafUtil* drawingLayer;
     SchematicSheet* sheet;
-    int probedId = 0;
     oScope* scope;
     int bitmapId;
     int savedBitmapId;

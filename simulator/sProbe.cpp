@@ -76,13 +76,24 @@ int TypeOfCommand(int id) {
 } // namespace
 
 sProbe::sProbe(GrafUtil* layer, SchematicSheet* owner)
-    : generator(std::make_unique<sigGen>()), drawingLayer(layer), sheet(owner) {
+    : generator(std::make_unique<sigGen>()),
+      ownRecord(std::make_unique<ProbeRecord>(ProbeRecord::Generator)), record(ownRecord.get()),
+      drawingLayer(layer), sheet(owner) {
+    Initialise();
+}
+
+sProbe::sProbe(GrafUtil* layer, SchematicSheet* owner, ProbeRecord& r)
+    : generator(std::make_unique<sigGen>()), record(&r), drawingLayer(layer), sheet(owner) {
+    Initialise();
+}
+
+void sProbe::Initialise() {
     SetObjectType(kObjectGeneratorProbe);
     generator->owner = this;
     modeCopy = generator->differential;
     typeCopy = generator->waveformType;
     pictureId = generator->GetPictureId();
-    bitmapZoom = layer ? layer->GetZoom() : 1.0;
+    bitmapZoom = drawingLayer ? drawingLayer->GetZoom() : 1.0;
     SetPosition(DPoint(-100, -100));
     UpdateName();
 }
@@ -193,10 +204,10 @@ bool sProbe::ConnectDifferential(Contact* contact) {
         return false;
     positive->SetSourceProbe(this);
     positive->SetLinkedObject(this);
-    positiveId = connectedId = positive->GetObjectId();
+    record->positiveId = record->contactId = positive->GetObjectId();
     negative->SetSourceProbe(this);
     negative->SetLinkedObject(this);
-    negativeId = negative->GetObjectId();
+    record->negativeId = negative->GetObjectId();
     return true;
 }
 
@@ -212,8 +223,8 @@ bool sProbe::ConnectTo(Contact* contact, bool withoutRedraw) {
     } else {
         contact->SetSourceProbe(this);
         contact->SetLinkedObject(this);
-        connectedId = contact->GetObjectId();
-        positiveId = negativeId = 0;
+        record->contactId = contact->GetObjectId();
+        record->positiveId = record->negativeId = 0;
         connected = true;
     }
     highlightedId = 0;
@@ -234,25 +245,25 @@ bool sProbe::ConnectTo(Contact* contact, bool withoutRedraw) {
 
 bool sProbe::DisconnectDifferential() {
     bool any = false;
-    connectedId = 0;
+    record->contactId = 0;
     // Each terminal by its own id, so that neither keeps pointing at the probe.
-    if (Contact* positive = FindById(positiveId)) {
+    if (Contact* positive = FindById(record->positiveId)) {
         LetGo(positive, this);
         any = true;
     }
-    positiveId = 0;
-    if (Contact* negative = FindById(negativeId)) {
+    record->positiveId = 0;
+    if (Contact* negative = FindById(record->negativeId)) {
         LetGo(negative, this);
         any = true;
     }
-    negativeId = 0;
+    record->negativeId = 0;
     return any;
 }
 
 bool sProbe::DisconnectSingleEnded() {
-    Contact* c = FindById(connectedId);
+    Contact* c = FindById(record->contactId);
     LetGo(c, this);
-    connectedId = 0;
+    record->contactId = 0;
     return c != nullptr;
 }
 
@@ -264,7 +275,7 @@ bool sProbe::Disconnect() {
 }
 
 Contact* sProbe::GetConnectedDrawable() {
-    return FindById(connectedId);
+    return FindById(record->contactId);
 }
 
 chip* sProbe::GetConnectedChip() {
@@ -432,9 +443,9 @@ void sProbe::saveCircuitVariables(LineArray& lines) {
     lines.push_back("\n");
     GenericVariableList v;
     const sigGen& g = *generator;
-    v.SetInt("SG_ConnectionObject", connectedId);
-    v.SetInt("SG_PosDrawableID", positiveId);
-    v.SetInt("SG_NegDrawableID", negativeId);
+    v.SetInt("SG_ConnectionObject", record->contactId);
+    v.SetInt("SG_PosDrawableID", record->positiveId);
+    v.SetInt("SG_NegDrawableID", record->negativeId);
     v.SetText("SG_name", m_name);
     v.SetInt("SG_signalType", g.waveformType);
     v.SetInt("SG_differentialSignal", g.differential ? 1 : 0);
@@ -454,20 +465,20 @@ void sProbe::saveCircuitVariables(LineArray& lines) {
 
 void sProbe::RestoreFromSaved(const GenericVariableList& v, int fallbackType) {
     sigGen& g = *generator;
-    connectedId = 0;
-    if (!v.GetInt("SG_ConnectionObject", connectedId)) {
-        connectedId = 0;
-        if (v.GetInt("ConnectionObject", connectedId)) {
+    record->contactId = 0;
+    if (!v.GetInt("SG_ConnectionObject", record->contactId)) {
+        record->contactId = 0;
+        if (v.GetInt("ConnectionObject", record->contactId)) {
             modeCopy = false;
             g.SetDifferential(false);
         } else {
-            connectedId = 0;
+            record->contactId = 0;
         }
     }
-    positiveId = negativeId = 0;
-    v.GetInt("SG_PosDrawableID", positiveId);
-    v.GetInt("SG_NegDrawableID", negativeId);
-    if (connectedId == 0)
+    record->positiveId = record->negativeId = 0;
+    v.GetInt("SG_PosDrawableID", record->positiveId);
+    v.GetInt("SG_NegDrawableID", record->negativeId);
+    if (record->contactId == 0)
         return;
     std::string name;
     if (v.GetText("SG_name", name))
@@ -496,13 +507,13 @@ void sProbe::RestoreFromSaved(const GenericVariableList& v, int fallbackType) {
 }
 
 void sProbe::UpdateReferenceIds() {
-    if (connectedId == 0)
+    if (record->contactId == 0)
         return;
     if (WasCreatedDuringRead() && !idsTranslated) {
-        connectedId = TranslateObjectId(connectedId);
+        record->contactId = TranslateObjectId(record->contactId);
         if (modeCopy) {
-            positiveId = connectedId;
-            negativeId = TranslateObjectId(negativeId);
+            record->positiveId = record->contactId;
+            record->negativeId = TranslateObjectId(record->negativeId);
         }
         idsTranslated = true;
         return;
@@ -511,14 +522,14 @@ void sProbe::UpdateReferenceIds() {
     // second translation would take it for another stored id).
     if (idsTranslated)
         return;
-    for (int i = 0; i < 10 && !GetObjectById(connectedId); ++i) {
-        const int translated = TranslateObjectId(connectedId);
-        if (translated == connectedId)
+    for (int i = 0; i < 10 && !GetObjectById(record->contactId); ++i) {
+        const int translated = TranslateObjectId(record->contactId);
+        if (translated == record->contactId)
             break;
-        connectedId = translated;
+        record->contactId = translated;
         if (modeCopy) {
-            positiveId = connectedId;
-            negativeId = TranslateObjectId(negativeId);
+            record->positiveId = record->contactId;
+            record->negativeId = TranslateObjectId(record->negativeId);
         }
     }
 }
@@ -526,7 +537,7 @@ void sProbe::UpdateReferenceIds() {
 // ---- position and picture -----------------------------------------------------------------
 
 void sProbe::UpdatePosition() {
-    if (connectedId == 0)
+    if (record->contactId == 0)
         return;
     if (Contact* c = GetConnectedDrawable())
         SetPosition(CentreOf(*c));
@@ -579,7 +590,7 @@ void sProbe::Draw() {
                                                          drawingLayer->GetDrawMode() != 5, 4);
     if (drawn.Width() > 0)
         deviceRect = drawn;
-    if (connectedId != 0)
+    if (record->contactId != 0)
         if (Contact* c = GetConnectedDrawable()) {
             // A drag in progress keeps the contact it would take.
             const int target = highlightedId;
@@ -616,7 +627,7 @@ bool sProbe::ContainsDevicePoint(long x, long y) const {
 
 void sProbe::BeginDragImage(long x, long y) {
     highlightedId = 0;
-    if (connectedId != 0) {
+    if (record->contactId != 0) {
         hotSpotX = static_cast<int>(x - deviceRect.left);
         hotSpotY = static_cast<int>(y - deviceRect.top);
     } else {

@@ -2,16 +2,19 @@
 // a test signal into a chip pin during a simulation.
 //
 // It drives one contact of type 20 or 21 (single-ended) or a differential pair
-// whose names end in "pos" and "neg" (connectedId and positiveId then name the
-// positive terminal, negativeId the negative one); the driven contacts name
+// whose names end in "pos" and "neg" (the record's contactId and positiveId then
+// name the positive terminal, negativeId the negative one); the driven contacts name
 // the probe as their source, so that their simulated value asks GetValueAt and
 // so the probe's generator (sigGen). It owns the generator, draws itself as a
 // 32 x 32 picture whose arrow points at its contact, offers a context menu for
 // its settings and output mode, and saves itself with every generator setting
 // in the circuit file ("KV20_Saved_Sprobe").
 //
-// The probe refers to its contacts by object id only; a stored id that names
-// nothing after a read is repaired through UpdateReferenceIds. Positions are
+// The probe is a view of its record (ProbeRecord, document/SheetProbes.h): the
+// contact ids are the record's, which the sheet's list holds once the probe is
+// placed (a probe not yet placed keeps its record itself). It refers to its
+// contacts by object id only; a stored id that names nothing after a read is
+// repaired through UpdateReferenceIds. Positions are
 // sheet units except where a name says device (pixels with the scroll origin).
 // Drag images are the window's (ProbeDragFeedback); the rules of the drag are
 // here.
@@ -22,6 +25,7 @@
 
 #include "circuit/Contact.h"
 #include "circuit/Drawable.h"
+#include "document/SheetProbes.h"
 #include "foundation/GenericVariable.h"
 #include "simulator/ProbeMenu.h"
 #include "simulator/sigGen.h"
@@ -61,8 +65,11 @@ public:
     };
     static constexpr const char* kBlockName = "KV20_Saved_Sprobe";
 
-    // A probe on the sheet's drawing layer (both may be null headless).
+    // A probe on the sheet's drawing layer (both may be null headless), with a
+    // record of its own until it is placed.
     explicit sProbe(GrafUtil* layer, SchematicSheet* sheet = nullptr);
+    // The live probe of a record of the sheet's list.
+    sProbe(GrafUtil* layer, SchematicSheet* sheet, ProbeRecord& record);
     ~sProbe() override;
 
     const char* GetRuntimeClass() const override { return "sProbe"; }
@@ -74,6 +81,12 @@ public:
     void saveCircuitVariables(LineArray& lines) override;
     void UpdateReferenceIds() override;
     std::string GetInfoText() override;
+
+    // ---- the record --------------------------------------------------------------
+    ProbeRecord& Record() const { return *record; }
+    // The record of a probe not yet placed, for the sheet's list (null once
+    // the list holds it).
+    std::unique_ptr<ProbeRecord> ReleaseRecord() { return std::move(ownRecord); }
 
     // ---- the generator ---------------------------------------------------------
     sigGen& GetGenerator() { return *generator; }
@@ -107,11 +120,11 @@ public:
     bool DisconnectDifferential();
     Contact* GetConnectedDrawable();
     chip* GetConnectedChip();
-    bool IsConnected() const { return connectedId != 0; }
+    bool IsConnected() const { return record->contactId != 0; }
     bool IsDifferential() const { return modeCopy; }
-    int GetConnectedId() const { return connectedId; }
-    int GetPositiveId() const { return positiveId; }
-    int GetNegativeId() const { return negativeId; }
+    int GetConnectedId() const { return record->contactId; }
+    int GetPositiveId() const { return record->positiveId; }
+    int GetNegativeId() const { return record->negativeId; }
 
     // After the dialog, a menu command or automation changed the generator:
     // the mode, picture and name follow; the circuit is modified and the
@@ -169,6 +182,7 @@ public:
     bool IsFirstConnection() const { return firstConnection; }
 
 private:
+    void Initialise();
     Contact* FindById(int& id);
     void SetHighlightOf(Contact* contact, bool on);
     bool ConnectDifferential(Contact* contact);
@@ -176,9 +190,8 @@ private:
     void MarkModified();
 
     std::unique_ptr<sigGen> generator;
-    int connectedId = 0;
-    int positiveId = 0;
-    int negativeId = 0;
+    std::unique_ptr<ProbeRecord> ownRecord;
+    ProbeRecord* record;
     bool modeCopy = true;
     int typeCopy = sigGen::kSine;
     GrafUtil* drawingLayer = nullptr;

@@ -55,8 +55,8 @@ protected:
         Connect(PinOf(*second, "Vout"), PinOf(*out, "Vin"));
         AddScopeProbe(2, PinOf(*second, "Vout")->GetObjectId());
         AddScopeProbe(4, PinOf(*gain, "Vout")->GetObjectId());
-        ProbePlaceholder g;
-        g.kind = ProbePlaceholder::Generator;
+        ProbeRecord g;
+        g.kind = ProbeRecord::Generator;
         g.variables.SetInt("SG_ConnectionObject", PinOf(*in, "Vpin")->GetObjectId());
         g.variables.SetInt("SG_PosDrawableID", 0);
         g.variables.SetInt("SG_NegDrawableID", 0);
@@ -64,7 +64,7 @@ protected:
         sheet->GeneratorProbes().push_back(g);
     }
     void AddScopeProbe(int channel, int objectId) {
-        ProbePlaceholder p;
+        ProbeRecord p;
         p.variables.SetInt("saved_drawable_id", objectId);
         p.variables.SetInt("myProbeChannelNumber", channel);
         p.channel = channel;

@@ -86,15 +86,15 @@ TEST_F(CircuitSaveTest, ViewBlockRoundTrip) {
     s.realTimeOscopeDisplay = 0;
     s.simDataSaveMode = 2;
     for (int channel : {1, 3}) {
-        ProbePlaceholder p;
+        ProbeRecord p;
         p.variables.SetInt("saved_drawable_id", 40 + channel);
         p.variables.SetInt("myProbeChannelNumber", channel);
         p.channel = channel;
         sheet->TakeScopeChannelAt(channel);
         sheet->ScopeProbes().push_back(p);
     }
-    ProbePlaceholder g;
-    g.kind = ProbePlaceholder::Generator;
+    ProbeRecord g;
+    g.kind = ProbeRecord::Generator;
     g.variables.SetInt("SG_ConnectionObject", 12);
     g.variables.SetText("SG_name", "gen 1");
     sheet->GeneratorProbes().push_back(g);

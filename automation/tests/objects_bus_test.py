@@ -307,6 +307,54 @@ class ProbesAndGenerators(Errors):
         self.assertRefused("A probe is already connect to contact 'LowPass1\\Out'.", kd20.call,
                            self.probes, "IProbes", "Add", text("Filter\\LowPass1\\Out"))
 
+    def probed(self):
+        """Where the oscilloscope probes are, in the list's order ("CAM\\contact")."""
+        places = []
+        for probe in kd20.call(self.probes, "IProbes", "Items"):
+            contact = kd20.get(probe, "IProbe", "Contact")
+            parent = kd20.get(contact, "IContact", "Parent")
+            owner = kd20.get(parent, "IIOCell" if "IOCell" in str(parent) else "ICam", "Name")
+            places.append("%s\\%s" % (owner, kd20.get(contact, "IContact", "Name")))
+        return places
+
+    def test_the_bus_s_probe_changes_are_what_the_saved_circuit_keeps(self):
+        # Each change (or refusal) leaves the list that a save writes: saved and opened
+        # again, the probes are on the same contacts in the same order.
+        path = os.path.join(WORK, "probes_by_bus.kd2")
+        first = lambda: item(self.probes, "IProbes", dbus.Int32(0))  # noqa: E731
+        edits = (
+            ("added", lambda: kd20.call(self.probes, "IProbes", "Add",
+                                        text("Filter\\LowPass1\\In"))),
+            ("moved", lambda: kd20.set(first(), "IProbe", "Contact",
+                                       text("Filter\\InputCell1\\Vpin"))),
+            ("moved onto its own contact", lambda: kd20.set(first(), "IProbe", "Contact",
+                                                            text("Filter\\InputCell1\\Vpin"))),
+            ("deleted", lambda: kd20.call(first(), "IProbe", "Delete")),
+            ("all deleted", lambda: kd20.call(self.probes, "IProbes", "DeleteAll")),
+        )
+        start = self.probed()
+        self.assertEqual(len(start), 2, start)
+        expected = {
+            "added": ["LowPass1\\In"] + start,
+            "moved": ["InputCell1\\Vpin"] + start,
+            "moved onto its own contact": ["InputCell1\\Vpin"] + start,
+            "deleted": start,
+            "all deleted": [],
+        }
+        for name, edit in edits:
+            edit()
+            self.assertEqual(self.probed(), expected[name], name)
+            if name == "moved":
+                # Onto a contact that carries another probe: refused, nothing changes.
+                self.assertRefused("A probe is already connect to contact '%s'." % start[0],
+                                   kd20.set, first(), "IProbe", "Contact",
+                                   text("Filter\\" + start[0]))
+                self.assertEqual(self.probed(), expected[name], "refused")
+            kd20.call(DOC, "IDocument", "SaveAs", path, {"addToRecentFiles": False})
+            new_circuit()
+            kd20.call(DOC, "IDocument", "Open", path, {"addToRecentFiles": False})
+            self.assertEqual(self.probed(), expected[name], name + ", saved and opened")
+
     def test_generator_settings_mark_the_document_and_keep_their_offsets(self):
         gen = item(self.gens, "ISignalGenerators", dbus.Int32(0))
         self.assertEqual(kd20.get(gen, "ISignalGenerator", "Type"), 1)

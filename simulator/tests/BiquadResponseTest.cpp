@@ -258,11 +258,11 @@ protected:
         for (const auto& probe : Probes().Scopes()) {
             const Contact* contact = probe->GetProbedDrawable();
             if (contact && contact->GetName() == "In")
-                inProbe = probe.get();
+                inProbe = probe;
             if (contact && contact->GetName() == "Out")
-                outProbe = probe.get();
+                outProbe = probe;
         }
-        generator = Probes().Generators().empty() ? nullptr : Probes().Generators().front().get();
+        generator = Probes().Generators().empty() ? nullptr : Probes().Generators().front();
         EXPECT_TRUE(cam && inProbe && outProbe && generator);
         sheet->Simulation().realTimeOscopeDisplay = 1;
         return cam;

@@ -1,11 +1,19 @@
 // The probes on a sheet: connecting and disconnecting a signal-source probe
 // (single-ended and differential, with the pair's terminals), the contacts
 // they may take, their menus, their saved blocks through the circuit file,
-// and the scope probes with their channels.
+// the scope probes with their channels, and the sheet's probe records that the
+// live probes view (whichever side changes a probe, the other reads the same).
 #include "simulator/tests/SimulatorFixture.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/SelectionManager.h"
 #include "document/CircuitFile.h"
+#include "document/DeleteState.h"
 #include "simulator/oScope.h"
 #include "wiring/WireSheet.h"
 
@@ -23,13 +31,48 @@ protected:
         pos->SetContactType(20);
         neg->SetContactType(20);
         in = FindIOCell(*c, "InputCell1");
-        ASSERT_TRUE(in);
+        in2 = FindIOCell(*c, "InputCell2");
+        ASSERT_TRUE(in && in2);
         pin = PinOf(*in, "Vpin");
+    }
+
+    // A contact as "owner.contact" (it survives a read, which makes new objects).
+    static std::string NameOf(int id) {
+        auto* contact = dynamic_cast<Contact*>(GetObjectById(id));
+        if (!contact)
+            return id == 0 ? "" : "missing " + std::to_string(id);
+        const auto* cam = dynamic_cast<const CAMg*>(contact->GetOwner());
+        return (cam ? cam->GetUserVisibleInstanceName() : std::string("?")) + "." +
+               contact->GetName();
+    }
+
+    // The values of the blocks of one kind in the file's lines, in file order.
+    static std::vector<std::vector<int>> Blocks(const LineArray& lines, const char* blockName,
+                                                const std::vector<std::string>& names) {
+        std::vector<std::vector<int>> blocks;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find(std::string("\"") + blockName + "\"") == std::string::npos)
+                continue;
+            std::size_t end = i;
+            while (end < lines.size() && lines[end].rfind("ENDSAVED_VARIABLES:", 0) != 0)
+                ++end;
+            GenericVariableList v;
+            EXPECT_TRUE(v.Read(lines, static_cast<int>(i), static_cast<int>(end + 1)));
+            std::vector<int> values;
+            for (const std::string& name : names) {
+                int value = -1;
+                v.GetInt(name, value);
+                values.push_back(value);
+            }
+            blocks.push_back(values);
+        }
+        return blocks;
     }
 
     chip* c = nullptr;
     CAMg* diff = nullptr;
     CAMg* in = nullptr;
+    CAMg* in2 = nullptr;
     Contact *pos = nullptr, *neg = nullptr, *pin = nullptr;
 };
 
@@ -186,8 +229,8 @@ TEST_F(ProbeTest, ProbesRoundTripThroughTheCircuitFile) {
     ASSERT_EQ(read.GetGeneratorCount(), 2);
     ASSERT_EQ(read.GetScopeCount(), 1);
     // The list is newest first; a read puts each block at the head again.
-    const sProbe* pulse = read.Generators()[0].get();
-    const sProbe* differential = read.Generators()[1].get();
+    const sProbe* pulse = read.Generators()[0];
+    const sProbe* differential = read.Generators()[1];
     ASSERT_FALSE(pulse->IsDifferential());
     EXPECT_EQ(pulse->GetName(), "Pulse Generator");
     EXPECT_EQ(pulse->GetGenerator().amplitude, 0.75);
@@ -200,7 +243,7 @@ TEST_F(ProbeTest, ProbesRoundTripThroughTheCircuitFile) {
     EXPECT_EQ(const_cast<sProbe*>(pulse)->GetConnectedDrawable(), PinOf(*cell, "Vpin"));
     read.ConnectAll(); // as a paint or a run does
     EXPECT_EQ(PinOf(*cell, "Vpin")->GetSourceProbe(), pulse) << "the contact is driven again";
-    oProbe* probe = read.Scopes()[0].get();
+    oProbe* probe = read.Scopes()[0];
     EXPECT_EQ(probe->GetChannel(), 1);
     ASSERT_TRUE(probe->GetProbedDrawable());
     EXPECT_EQ(probe->GetProbedDrawable()->GetName(), "Vout");
@@ -390,4 +433,266 @@ TEST_F(ProbeTest, SelectedProbesDrawHighlighted) {
     EXPECT_TRUE(has(calls, "rect")) << "the generator's frame";
     EXPECT_EQ(scope->GetBitmapId(), oProbe::NormalBitmapOf(1)) << "the probe keeps its own";
     selection.Clear();
+}
+
+namespace {
+
+// A scope probe as the sheet's list holds it: the contact and the channel.
+using ScopeFacts = std::pair<std::string, int>;
+
+struct ScopeEdit {
+    const char* edit;
+    std::function<void(oProbe&)> apply; // the probe: the first one placed
+    std::vector<ScopeFacts> expected;                     // the list afterwards, in order
+};
+
+} // namespace
+
+// Every edit starts from one scope probe on Diff1's output (channel 1).
+TEST_F(ProbeTest, ScopeProbesEditedOnEitherSideReadTheSameOnTheOther) {
+    const std::vector<ScopeEdit> edits = {
+        {"placed by the view's command (at the head)",
+         [this](oProbe&) {
+             ASSERT_TRUE(Probes().AddOscilloscopeProbe(PinOf(*in, "Vout")));
+         },
+         {{"InputCell1.Vout", 2}, {"Diff1.Vout", 1}}},
+        {"dropped by the place state (at the end)",
+         [this](oProbe&) {
+             std::unique_ptr<oProbe> probe = Probes().MakeScope();
+             ASSERT_TRUE(probe);
+             probe->AttachToDrawable(PinOf(*in, "Vpin"));
+             Probes().AddScope(std::move(probe));
+         },
+         {{"Diff1.Vout", 1}, {"InputCell1.Vpin", 2}}},
+        {"moved by the live probe (a drag's drop, the bus's Contact)",
+         [this](oProbe& probe) {
+             probe.Detach();
+             probe.AttachToDrawable(PinOf(*in, "Vout"));
+         },
+         {{"InputCell1.Vout", 1}}},
+        {"deleted through its menu",
+         [](oProbe& probe) { probe.OnContextCommand(sProbe::kDelete); },
+         {}},
+        {"deleted by the sheet's delete state",
+         [this](oProbe&) {
+             EXPECT_EQ(DeleteState(*sheet).RemoveOscilloscopeProbe(0), 1);
+             EXPECT_EQ(DeleteState(*sheet).RemoveOscilloscopeProbe(0), 0) << "none left";
+         },
+         {}},
+        {"gone with the CAM it watched",
+         [this](oProbe&) {
+             DeleteState deletion(*sheet);
+             deletion.DeleteCam(diff);
+             deletion.RemoveDanglingProbes();
+         },
+         {}},
+        {"read back from the circuit file",
+         [this](oProbe&) {
+             ASSERT_TRUE(Probes().AddOscilloscopeProbe(PinOf(*in, "Vout")));
+             const std::string path = Scratch("scopes.kd2");
+             ASSERT_TRUE(SaveCircuitFile(path, *sheet));
+             const OpenResult opened = OpenCircuit(*sheet, path);
+             ASSERT_TRUE(opened.Ok()) << opened.report;
+             Probes().ConnectAll();
+         },
+         {{"InputCell1.Vout", 2}, {"Diff1.Vout", 1}}},
+        {"a new circuit", [this](oProbe&) { sheet->ResetForNewCircuit(); }, {}},
+    };
+    for (const ScopeEdit& e : edits) {
+        SCOPED_TRACE(e.edit);
+        TearDown();
+        SetUp();
+        oProbe* first = Probes().AddOscilloscopeProbe(PinOf(*diff, "Vout"));
+        ASSERT_TRUE(first);
+        e.apply(*first);
+
+        const ProbeRecordList& records = sheet->ScopeProbes();
+        std::vector<ScopeFacts> listed;
+        for (const ProbeRecord& r : records)
+            listed.emplace_back(NameOf(r.contactId), r.channel);
+        EXPECT_EQ(listed, e.expected);
+        // The live probes are the records' views, in the list's order.
+        const std::vector<oProbe*> live = Probes().Scopes();
+        ASSERT_EQ(live.size(), records.size());
+        EXPECT_EQ(sheet->GetScopeProbeCount(), static_cast<int>(records.size()));
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            EXPECT_EQ(records[i].live.get(), live[i]) << i;
+            EXPECT_EQ(&live[i]->Record(), &records[i]) << i;
+            EXPECT_EQ(live[i]->GetProbedId(), records[i].contactId) << i;
+            EXPECT_EQ(live[i]->GetChannel(), records[i].channel) << i;
+            ASSERT_TRUE(live[i]->FindProbedDrawable()) << i;
+            EXPECT_EQ(live[i]->FindProbedDrawable()->GetScopeProbeId(), live[i]->GetObjectId());
+        }
+        // The channel table and the oscilloscope's channels follow the records.
+        for (int channel = 0; channel <= 5; ++channel) {
+            bool taken = false;
+            for (const ScopeFacts& f : e.expected)
+                taken = taken || f.second == channel;
+            EXPECT_EQ(sheet->IsScopeChannelFree(channel), !taken && channel >= 1 && channel <= 4)
+                << "channel " << channel;
+            if (channel >= 1 && channel <= 4)
+                EXPECT_EQ(Singleton<oScope>::Instance().IsChannelEnabled(channel), taken)
+                    << "channel " << channel;
+        }
+        // The file's blocks are the records', in the list's order.
+        std::vector<std::vector<int>> expectedBlocks;
+        for (const ProbeRecord& r : records)
+            expectedBlocks.push_back({r.contactId, r.channel});
+        EXPECT_EQ(Blocks(BuildCircuitLines(*sheet), "KV20_Saved_Oprobe",
+                         {"saved_drawable_id", "myProbeChannelNumber"}),
+                  expectedBlocks);
+    }
+}
+
+namespace {
+
+// A generator as the sheet's list holds it: the contact it drives and, for a
+// differential one, the pair's two terminals ("" for none).
+struct GeneratorFacts {
+    std::string contact, positive, negative;
+    bool operator==(const GeneratorFacts& o) const {
+        return contact == o.contact && positive == o.positive && negative == o.negative;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const GeneratorFacts& f) {
+    return out << "{" << f.contact << ", " << f.positive << ", " << f.negative << "}";
+}
+
+struct GeneratorEdit {
+    const char* edit;
+    std::function<void(sProbe&)> apply; // the probe: the first one placed
+    std::vector<GeneratorFacts> expected;
+};
+
+} // namespace
+
+// Every edit starts from one single-ended generator on input cell 1's pin.
+TEST_F(ProbeTest, GeneratorsEditedOnEitherSideReadTheSameOnTheOther) {
+    const GeneratorFacts onPin{"InputCell1.Vpin", "", ""};
+    const GeneratorFacts onPair{"Diff1.In_pos", "Diff1.In_pos", "Diff1.In_neg"};
+    const std::vector<GeneratorEdit> edits = {
+        {"placed differentially on a pair (at the head)",
+         [this](sProbe&) { ASSERT_TRUE(Probes().AddGeneratorAt(neg, true)); },
+         {onPair, onPin}},
+        {"placed by the place state's drop",
+         [this](sProbe&) {
+             std::unique_ptr<sProbe> probe = Probes().MakeGenerator();
+             probe->GetGenerator().SetDifferential(false);
+             probe->ApplyGeneratorSettings();
+             ASSERT_TRUE(probe->ConnectTo(PinOf(*in2, "Vpin"), false));
+             Probes().AddGenerator(std::move(probe));
+         },
+         {{"InputCell2.Vpin", "", ""}, onPin}},
+        {"made differential through its menu",
+         [this](sProbe& probe) {
+             probe.Disconnect();
+             ASSERT_TRUE(probe.ConnectTo(pos, false));
+             probe.OnContextCommand(sProbe::kToggleMode);
+         },
+         {onPair}},
+        {"moved by the live probe (a drag's drop, the bus's PrimaryContact)",
+         [this](sProbe& probe) {
+             probe.Disconnect();
+             ASSERT_TRUE(probe.ConnectTo(PinOf(*in2, "Vpin"), false));
+         },
+         {{"InputCell2.Vpin", "", ""}}},
+        {"deleted through its menu",
+         [](sProbe& probe) { probe.OnContextCommand(sProbe::kDelete); },
+         {}},
+        {"deleted by the sheet's delete state",
+         [this](sProbe&) {
+             EXPECT_EQ(DeleteState(*sheet).RemoveGeneratorProbe(0), 1);
+             EXPECT_EQ(DeleteState(*sheet).RemoveGeneratorProbe(0), 0) << "none left";
+         },
+         {}},
+        {"read back from the circuit file (a read puts each at the head)",
+         [this](sProbe&) {
+             ASSERT_TRUE(Probes().AddGeneratorAt(neg, true));
+             const std::string path = Scratch("generators.kd2");
+             ASSERT_TRUE(SaveCircuitFile(path, *sheet));
+             const OpenResult opened = OpenCircuit(*sheet, path);
+             ASSERT_TRUE(opened.Ok()) << opened.report;
+             Probes().ConnectAll();
+         },
+         {onPin, onPair}},
+        {"a new circuit", [this](sProbe&) { sheet->ResetForNewCircuit(); }, {}},
+    };
+    for (const GeneratorEdit& e : edits) {
+        SCOPED_TRACE(e.edit);
+        TearDown();
+        SetUp();
+        sProbe* first = Probes().AddGeneratorAt(PinOf(*in, "Vpin"), false);
+        ASSERT_TRUE(first);
+        e.apply(*first);
+
+        const ProbeRecordList& records = sheet->GeneratorProbes();
+        std::vector<GeneratorFacts> listed;
+        for (const ProbeRecord& r : records)
+            listed.push_back({NameOf(r.contactId), NameOf(r.positiveId), NameOf(r.negativeId)});
+        EXPECT_EQ(listed, e.expected);
+        const std::vector<sProbe*> live = Probes().Generators();
+        ASSERT_EQ(live.size(), records.size());
+        EXPECT_EQ(sheet->GetGeneratorProbeCount(), static_cast<int>(records.size()));
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            EXPECT_EQ(records[i].live.get(), live[i]) << i;
+            EXPECT_EQ(&live[i]->Record(), &records[i]) << i;
+            EXPECT_EQ(live[i]->GetConnectedId(), records[i].contactId) << i;
+            EXPECT_EQ(live[i]->GetPositiveId(), records[i].positiveId) << i;
+            EXPECT_EQ(live[i]->GetNegativeId(), records[i].negativeId) << i;
+            EXPECT_EQ(live[i]->IsDifferential(), records[i].negativeId != 0) << i;
+            // The contacts it drives name i
+            for (int id : {records[i].contactId, records[i].negativeId})
+                if (auto* driven = dynamic_cast<Contact*>(GetObjectById(id)))
+                    EXPECT_EQ(driven->GetSourceProbe(), live[i]) << NameOf(id);
+        }
+        std::vector<std::vector<int>> expectedBlocks;
+        for (const ProbeRecord& r : records)
+            expectedBlocks.push_back({r.contactId, r.positiveId, r.negativeId});
+        EXPECT_EQ(Blocks(BuildCircuitLines(*sheet), "KV20_Saved_Sprobe",
+                         {"SG_ConnectionObject", "SG_PosDrawableID", "SG_NegDrawableID"}),
+                  expectedBlocks);
+    }
+}
+
+// Without the simulator's probes a record keeps its block as read: the contact
+// it names is the block's; a live probe takes the facts out of the block. A copy
+// of a record has the same facts and no live probe.
+TEST_F(ProbeTest, ARecordNamesItsContactByItsBlockUntilALiveProbeTakesIt) {
+    struct Row {
+        ProbeRecord::Kind kind;
+        const char* variable; // the id variable the block holds (null: none)
+        int value;
+        int contactId;
+    };
+    const Row rows[] = {
+        {ProbeRecord::Scope, "saved_drawable_id", 12, 12},
+        {ProbeRecord::Scope, "saved_drawable_id", 0, 0},
+        {ProbeRecord::Scope, "SG_ConnectionObject", 12, 0}, // a generator's name
+        {ProbeRecord::Scope, nullptr, 0, 0},
+        {ProbeRecord::Generator, "SG_ConnectionObject", 7, 7},
+        {ProbeRecord::Generator, "SG_PosDrawableID", 7, 0}, // a terminal, not the contact
+        {ProbeRecord::Generator, "saved_drawable_id", 7, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.variable ? row.variable : "no id") + " " +
+                     std::to_string(row.kind));
+        ProbeRecord record(row.kind);
+        if (row.variable)
+            record.variables.SetInt(row.variable, row.value);
+        record.contactId = 99; // no live probe: the field is not read
+        EXPECT_EQ(record.ContactId(), row.contactId);
+        const ProbeRecord copy = record;
+        EXPECT_EQ(copy.ContactId(), row.contactId);
+        EXPECT_EQ(copy.kind, row.kind);
+    }
+    sProbe* generator = Probes().AddGeneratorAt(PinOf(*in, "Vpin"), false);
+    ASSERT_TRUE(generator);
+    ProbeRecord& viewed = sheet->GeneratorProbes()[0];
+    EXPECT_EQ(viewed.ContactId(), PinOf(*in, "Vpin")->GetObjectId());
+    EXPECT_EQ(viewed.variables.GetCount(), 0) << "the live probe holds the facts";
+    const ProbeRecord copy = viewed;
+    EXPECT_FALSE(copy.live);
+    EXPECT_EQ(copy.contactId, viewed.contactId);
+    EXPECT_EQ(sheet->GetGeneratorProbeCount(), 1) << "the copy is in no list";
 }

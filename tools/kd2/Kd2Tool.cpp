@@ -334,8 +334,7 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
     ProbeSet* probes = ProbesOf(session.sheet);
     const std::string stem = std::filesystem::path(args[1]).stem().string();
     const oScope& scope = Singleton<oScope>::Instance();
-    static const std::vector<std::unique_ptr<oProbe>> none;
-    for (const auto& probe : probes ? probes->Scopes() : none) {
+    for (oProbe* probe : probes ? probes->Scopes() : std::vector<oProbe*>()) {
         const int channel = probe->GetChannel();
         Contact* c = probe->GetProbedDrawable();
         const std::string path =

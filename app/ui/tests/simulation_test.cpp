@@ -199,7 +199,7 @@ TEST_F(SimulationTest, ASignalGeneratorDroppedOnAPinAndItsMenu) {
     QTest::mouseRelease(View().viewport(), Qt::LeftButton, {}, at);
     QApplication::processEvents();
     ASSERT_EQ(Probes().GetGeneratorCount(), 2);
-    sProbe* placed = Probes().Generators().front().get();
+    sProbe* placed = Probes().Generators().front();
     EXPECT_EQ(pin->GetSourceProbe(), placed);
     EXPECT_FALSE(pin->IsHighlighted());
     // Its context menu changes it to a square wave.
@@ -243,7 +243,7 @@ TEST_F(SimulationTest, TheNewDifferentialGeneratorDroppedOnAPinOfOneTakesItSingl
     QTest::mouseRelease(View().viewport(), Qt::LeftButton, {}, at);
     QApplication::processEvents();
     ASSERT_EQ(Probes().GetGeneratorCount(), 2);
-    sProbe* placed = Probes().Generators().front().get();
+    sProbe* placed = Probes().Generators().front();
     EXPECT_EQ(pin->GetSourceProbe(), placed);
     EXPECT_FALSE(placed->IsDifferential());
     EXPECT_FALSE(placed->GetGenerator().differential);

@@ -473,7 +473,7 @@ protected:
 TEST_F(ProbeDragTest, AGeneratorDraggedToAnotherPinDrivesItAndTheFileKeepsIt) {
     Open("lowpass_filter.kd2");
     ASSERT_EQ(Probes().GetGeneratorCount(), 1);
-    sProbe* probe = Probes().Generators().front().get();
+    sProbe* probe = Probes().Generators().front();
     Contact* from = probe->GetConnectedDrawable();
     ASSERT_NE(from, nullptr);
     CAMg* other = CamNamed("InputCell2");
@@ -524,7 +524,7 @@ TEST_F(ProbeDragTest, AGeneratorDraggedToAnotherPinDrivesItAndTheFileKeepsIt) {
 TEST_F(ProbeDragTest, AScopeProbeDraggedToAnotherContactWatchesIt) {
     Open("lowpass_filter.kd2");
     ASSERT_EQ(Probes().GetScopeCount(), 2);
-    oProbe* probe = Probes().Scopes().front().get();
+    oProbe* probe = Probes().Scopes().front();
     Contact* from = probe->GetProbedDrawable();
     ASSERT_NE(from, nullptr);
     // A contact of a CAM on a chip that carries no probe.
@@ -574,7 +574,7 @@ TEST_F(ProbeDragTest, AScopeProbeDraggedToAnotherContactWatchesIt) {
 TEST_F(ProbeDragTest, TheMenuOfAGeneratorAndAnotherObjectChangesItsWaveform) {
     Open("lowpass_filter.kd2");
     ASSERT_EQ(Probes().GetGeneratorCount(), 1);
-    sProbe* probe = Probes().Generators().front().get();
+    sProbe* probe = Probes().Generators().front();
     CAMg* cell = CamNamed("InputCell2");
     ASSERT_NE(cell, nullptr);
     Selection().Clear();
