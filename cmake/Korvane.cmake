@@ -153,6 +153,25 @@ function(kv_add_layout_check name)
         ENVIRONMENT_MODIFICATION "TMPDIR=set:${KV_TEST_TMPDIR}")
 endfunction()
 
+# kv_add_desktop_test(NAME SCRIPT [NO_BUS] [TIMEOUT SECONDS] ARGS ...)
+#   A test of a program as a user meets it: the folder's tests/SCRIPT, a Python unittest that
+#   starts its own X server (app/ui/tests/desktop_session.py), run with the words ARGS inside a
+#   D-Bus session of its own (dbus-run-session; NO_BUS: a test that starts its own). Labelled
+#   with the folder's name and gui (ctest -L gui); TIMEOUT is 300 seconds unless given.
+function(kv_add_desktop_test name script)
+    cmake_parse_arguments(A "NO_BUS" "TIMEOUT" "ARGS" ${ARGN})
+    kv_folder_label(label)
+    if(NOT A_TIMEOUT)
+        set(A_TIMEOUT 300)
+    endif()
+    set(command /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/tests/${script} ${A_ARGS})
+    if(NOT A_NO_BUS)
+        list(PREPEND command dbus-run-session --)
+    endif()
+    add_test(NAME ${name} COMMAND ${command})
+    set_tests_properties(${name} PROPERTIES LABELS "${label};gui" TIMEOUT ${A_TIMEOUT})
+endfunction()
+
 # kv_install_launcher(SOURCE DESTINATION PROGRAM)
 #   Installs a desktop entry or D-Bus service file (SOURCE, whose line
 #   "Exec=PROGRAM ..." names the program by its bare name) into DESTINATION below

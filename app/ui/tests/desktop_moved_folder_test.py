@@ -17,11 +17,8 @@ moved circuit whose signal file was left behind (named where it is now looked fo
 """
 import os
 import shutil
-import subprocess
 import sys
-import time
 import unittest
-import zlib
 
 import dbus
 
@@ -35,75 +32,28 @@ WINDOW = (0, 0, 1200, 800)
 SIM, DOC = "/Application/Simulator", "/Application/Document"
 
 
-def checksum(lines):
-    """A block's checksum: CRC-32 of its variable lines, each trimmed and ended by \\n."""
-    crc = 0
-    for line in lines:
-        t = line.strip()
-        if t:
-            crc = zlib.crc32((t + "\n").encode(), crc)
-    return "%08X" % crc
-
-
-def encoded(text):
-    """A text as a saved-variable block stores it (blank-free, percent-encoded)."""
-    out = ""
-    for i, c in enumerate(text):
-        if c in '% "' or ord(c) < 0x20 or ord(c) == 0x7F or \
-                (c == "/" and text[i + 1:i + 2] == "/"):
-            out += "%%%02X" % ord(c)
-        else:
-            out += c
-    return out
-
-
-def unpacked(path):
-    return subprocess.run([KD2, "unpack", path], check=True, capture_output=True,
-                          text=True).stdout
-
-
-def change_block(lines, heading, changed):
-    """The lines with the first block of that heading's variables changed, its checksum made
-    again."""
-    begin = lines.index(heading)
-    end = lines.index("ENDSAVED_VARIABLES:\n", begin)
-    body = [line for line in lines[begin + 1:end] if "VARIABLES_CHECKSUM:" not in line]
-    body = [(line.split(" ", 1)[0] + " " + changed[line.split(" ", 1)[0]] + "\n")
-            if line.split(" ", 1)[0] in changed else line for line in body]
-    block = [heading] + body + ['"checksum" VARIABLES_CHECKSUM: %s\n' % checksum(body),
-                                "ENDSAVED_VARIABLES:\n"]
-    return lines[:begin] + block + lines[end + 1:]
-
-
 def make_folder(folder):
     """Folder A: the circuit in the older absolute form, its signal file and its code folder."""
     os.makedirs(os.path.join(folder, "signals"))
     os.makedirs(os.path.join(folder, "code"))
     with open(os.path.join(folder, "signals", "sine.txt"), "w") as f:
         f.write("0 0\n0.0005 1\n0.001 0\n0.0015 -1\n0.002 0\n")
-    circuit = os.path.join(folder, "circuit.kd2")
-    subprocess.run([KD2, "example", "lowpass", circuit], check=True, stdout=subprocess.DEVNULL)
-    lines = unpacked(circuit).splitlines(keepends=True)
-    lines = change_block(lines, 'SAVED_VARIABLES: "KV20_Saved_Sprobe"\n', {
-        '"SG_signalType"': 'INTEGER_VARIABLE: 1',
-        '"SG_signalFileName"': 'STRING_VARIABLE: ' +
-                               encoded(os.path.join(folder, "signals", "sine.txt"))})
-    code = encoded(os.path.join(folder, "code") + "/")
-    lines = change_block(lines, 'SAVED_VARIABLES: "MCU_File_Code_Information"\n', {
-        '"UseCircuitDir"': 'INTEGER_VARIABLE: 0',
-        '"Specified"': 'STRING_VARIABLE: ' + code,
-        '"Directory"': 'STRING_VARIABLE: ' + code})
-    with open(circuit + ".txt", "w") as f:
-        f.writelines(lines)
-    subprocess.run([KD2, "pack", circuit + ".txt", circuit], check=True,
-                   stdout=subprocess.DEVNULL)
-    os.remove(circuit + ".txt")
+    code = ds.saved_text(os.path.join(folder, "code") + "/")
+    ds.changed_example(KD2, "lowpass", os.path.join(folder, "circuit.kd2"), {
+        'SAVED_VARIABLES: "KV20_Saved_Sprobe"\n': {
+            '"SG_signalType"': 'INTEGER_VARIABLE: 1',
+            '"SG_signalFileName"': 'STRING_VARIABLE: ' +
+                                   ds.saved_text(os.path.join(folder, "signals", "sine.txt"))},
+        'SAVED_VARIABLES: "MCU_File_Code_Information"\n': {
+            '"UseCircuitDir"': 'INTEGER_VARIABLE: 0',
+            '"Specified"': 'STRING_VARIABLE: ' + code,
+            '"Directory"': 'STRING_VARIABLE: ' + code}})
 
 
 def stored(circuit):
     """The stored texts of the signal file and the two C code folders."""
     found = {}
-    for line in unpacked(circuit).splitlines():
+    for line in ds.unpacked(KD2, circuit).splitlines():
         name = line.split(" ", 1)[0]
         if name in ('"SG_signalFileName"', '"Specified"', '"Directory"'):
             found.setdefault(name.strip('"'), line.split(": ", 1)[1])
@@ -116,13 +66,11 @@ RELATIVE = {"SG_signalFileName": "./signals/sine.txt", "Specified": "./code/",
 
 def setUpModule():
     global server, env
-    server, display = ds.start_x_server()
-    env = ds.session_environment(WORK, display)
+    server, env = ds.open_x_server(WORK)
 
 
 def tearDownModule():
-    server.terminate()
-    server.wait()
+    ds.stop_x_server(server)
 
 
 def copy_of_a(name):
@@ -139,39 +87,14 @@ def run_completes(kd20):
                        int(kd20.get(SIM, "ISimulator", "Iterations")), 30)
 
 
-class HiddenKd20(ds.Kd20):
-    """A KD20 -Automation whose window stays hidden (nobody answers its boxes)."""
-
-    def __init__(self, bus, env, program):
-        self.bus, self.env = bus, env
-        self.process = subprocess.Popen([program, "-Automation"], env=env)
-        self.name = ds.PREFIX + "Pid%d" % self.process.pid
-        for _ in range(400):
-            try:
-                self.obj("/Application").Introspect(
-                    dbus_interface="org.freedesktop.DBus.Introspectable")
-                return
-            except dbus.DBusException:
-                time.sleep(0.05)
-        raise RuntimeError("KD20 did not come onto the bus")
-
-    def open(self, path):
-        self.call(DOC, "IDocument", "Open", path, {"saveChanges": dbus.Int32(0)})
-        self.set(SIM, "ISimulator", "EndTime", 0.2)
-
-    def start_fails(self):
-        start = time.monotonic()
-        try:
-            self.call(SIM, "ISimulator", "Start", timeout=10)
-        except dbus.DBusException as e:
-            assert time.monotonic() - start < 10
-            return e.get_dbus_message()
-        return None
+def open_circuit(kd20, path):
+    kd20.call(DOC, "IDocument", "Open", path, {"saveChanges": dbus.Int32(0)})
+    kd20.set(SIM, "ISimulator", "EndTime", 0.2)
 
 
 class OverTheBus(unittest.TestCase):
     def setUp(self):
-        self.kd20 = HiddenKd20(dbus.SessionBus(), env, KD20)
+        self.kd20 = ds.Kd20(dbus.SessionBus(), env, None, KD20)  # its window stays hidden
 
     def tearDown(self):
         self.kd20.quit()
@@ -179,23 +102,23 @@ class OverTheBus(unittest.TestCase):
     def test_a_circuit_saved_moved_and_reopened_finds_its_signal_file(self):
         kd20, base = self.kd20, copy_of_a("bus")
         a = os.path.join(base, "A", "circuit.kd2")
-        kd20.open(a)
+        open_circuit(kd20, a)
         kd20.call(DOC, "IDocument", "SaveAs", a, {"addToRecentFiles": False})
         self.assertEqual(stored(a), RELATIVE)
         os.rename(os.path.join(base, "A"), os.path.join(base, "B"))
         b = os.path.join(base, "B", "circuit.kd2")
-        kd20.open(b)
+        open_circuit(kd20, b)
         self.assertEqual(kd20.get(DOC, "IDocument", "FullName"), b)
-        self.assertIsNone(self.kd20.start_fails())
+        self.assertIsNone(ds.simulation_start_error(kd20))
         self.assertTrue(run_completes(kd20), "the run reads the moved file and ends")
         self.assertTrue(kd20.answers(), "no box waits")
 
     def test_the_older_absolute_form_still_names_the_old_folder(self):
         kd20, base = self.kd20, copy_of_a("bus-old")
         os.rename(os.path.join(base, "A"), os.path.join(base, "B"))
-        kd20.open(os.path.join(base, "B", "circuit.kd2"))
+        open_circuit(kd20, os.path.join(base, "B", "circuit.kd2"))
         old = os.path.join(base, "A", "signals", "sine.txt")
-        self.assertEqual(kd20.start_fails(),
+        self.assertEqual(ds.simulation_start_error(kd20),
                          "The signal file outside the circuit's folder was not read: " + old +
                          "\n\nThe simulation cannot run.")
         self.assertEqual(int(kd20.get(SIM, "ISimulator", "CurrentIteration")), 0)
@@ -204,12 +127,12 @@ class OverTheBus(unittest.TestCase):
     def test_a_signal_file_left_behind_is_named_where_it_is_looked_for(self):
         kd20, base = self.kd20, copy_of_a("bus-left")
         a = os.path.join(base, "A", "circuit.kd2")
-        kd20.open(a)
+        open_circuit(kd20, a)
         kd20.call(DOC, "IDocument", "SaveAs", a, {"addToRecentFiles": False})
         os.rename(os.path.join(base, "A"), os.path.join(base, "B"))
         shutil.rmtree(os.path.join(base, "B", "signals"))
-        kd20.open(os.path.join(base, "B", "circuit.kd2"))
-        self.assertEqual(kd20.start_fails(),
+        open_circuit(kd20, os.path.join(base, "B", "circuit.kd2"))
+        self.assertEqual(ds.simulation_start_error(kd20),
                          "The signal data file did not load: " +
                          os.path.join(base, "B", "signals", "sine.txt") +
                          "\n\nThe simulation cannot run.")

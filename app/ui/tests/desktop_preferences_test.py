@@ -26,6 +26,7 @@ del sys.argv[1:3]
 
 WINDOW = (0, 0, 1200, 900)
 SETTINGS_MENU = (481, 8)  # "Settings" on the menu bar
+SETTINGS_ITEMS, PREFERENCES = 2, 0
 CAPTION = "Preferences"
 SWATCH_FRAME = (0xC0, 0xC0, 0xC0)
 # The wire colours as the screen shows them (red, green, blue).
@@ -80,15 +81,7 @@ class Sheet:
     """The shown Preferences sheet: its window and its tabs' screen points."""
 
     def __init__(self):
-        before = set(kd20.windows())
-        kd20.click(*SETTINGS_MENU)
-        menu = kd20.wait_menu(before, 2)
-        if not menu:
-            raise AssertionError("the Settings menu opens")
-        kd20.choose(menu, 0)
-        self.window = kd20.wait_window(CAPTION)
-        if not self.window:
-            raise AssertionError("the sheet shows")
+        self.window = kd20.menu_window(SETTINGS_MENU, SETTINGS_ITEMS, PREFERENCES, CAPTION)
         ds.settle(1.0)
         self.box = kd20.geometry(self.window)
         picture = self.picture()

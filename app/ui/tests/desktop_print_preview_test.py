@@ -46,13 +46,7 @@ def red_pixels(box):
 class PrintPreview(unittest.TestCase):
     def test_the_preview_shows_the_chip_picture(self):
         kd20.call("/Application/Document", "IDocument", "Open", EXAMPLE, {})
-        before = set(kd20.windows())
-        kd20.click(*FILE_MENU)
-        menu = kd20.wait_menu(before, FILE_ITEMS)
-        self.assertIsNotNone(menu, "the File menu opens")
-        kd20.choose(menu, PRINT_PREVIEW)
-        preview = kd20.wait_window(CAPTION, 60)
-        self.assertIsNotNone(preview, "the preview shows")
+        preview = kd20.menu_window(FILE_MENU, FILE_ITEMS, PRINT_PREVIEW, CAPTION, 60)
         box = kd20.geometry(preview)
         # The preview lies over the main window: the grab of its box is its own pixels.
         found = ds.wait_for(lambda: red_pixels(box) > 500, 30, 0.5)

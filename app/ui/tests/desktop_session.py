@@ -161,6 +161,22 @@ class Kd20:
     def wait_window_gone(self, name, seconds=20.0):
         return wait_for(lambda: not self.windows(name), seconds) is not None
 
+    def menu_window(self, menu, items, index, caption, seconds=20.0):
+        """A command of the menu bar as a user chooses it: a click on the menu's title at a
+        point of the main window, then on the item of that index in the menu that opens
+        (one of that many items); the X id of the window with that caption that it shows.
+        The test fails when the menu or the window does not show."""
+        before = set(self.windows())
+        self.click(*menu)
+        opened = self.wait_menu(before, items)
+        if opened is None:
+            raise AssertionError("the menu at %s opens with %d items" % (menu, items))
+        self.choose(opened, index)
+        window = self.wait_window(caption, seconds)
+        if window is None:
+            raise AssertionError('"%s" shows' % caption)
+        return window
+
     def geometry(self, window_id):
         """(left, top, width, height) of a window on the screen."""
         out = xdotool(self.env, "getwindowgeometry", "--shell", window_id)
@@ -306,8 +322,95 @@ def close_session(server, kd20):
     """Quits the KD20 of open_session (when it started) and ends its server."""
     if kd20:
         kd20.quit()
+    stop_x_server(server)
+
+
+def open_x_server(work):
+    """An X server of the test's own for a test that starts its KD20s itself, and the
+    environment of the programs it starts there (session_environment): (server, env)."""
+    server, display = start_x_server()
+    try:
+        return server, session_environment(work, display)
+    except BaseException:
+        stop_x_server(server)
+        raise
+
+
+def stop_x_server(server):
     server.terminate()
     server.wait()
+
+
+def simulation_start_error(kd20, seconds=10):
+    """The error text with which the KD20's ISimulator.Start fails, None when it starts.
+    The call must be answered within the seconds (no box may wait for a user)."""
+    start = time.monotonic()
+    try:
+        kd20.call("/Application/Simulator", "ISimulator", "Start", timeout=seconds)
+    except dbus.DBusException as e:
+        if time.monotonic() - start >= seconds:
+            raise AssertionError("ISimulator.Start is not answered: " + str(e))
+        return e.get_dbus_message()
+    return None
+
+
+# ---- circuits made by kd2 -------------------------------------------------------------------
+
+def unpacked(kd2, path):
+    """The text of a circuit file as kd2 unpacks it."""
+    return subprocess.run([kd2, "unpack", path], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def saved_block_checksum(lines):
+    """A saved-variable block's checksum: CRC-32 of its variable lines, each trimmed and
+    ended by \\n."""
+    crc = 0
+    for line in lines:
+        t = line.strip()
+        if t:
+            crc = zlib.crc32((t + "\n").encode(), crc)
+    return "%08X" % crc
+
+
+def saved_text(text):
+    """A text as a saved-variable block stores it (blank-free, percent-encoded)."""
+    out = ""
+    for i, c in enumerate(text):
+        if c in '% "' or ord(c) < 0x20 or ord(c) == 0x7F or \
+                (c == "/" and text[i + 1:i + 2] == "/"):
+            out += "%%%02X" % ord(c)
+        else:
+            out += c
+    return out
+
+
+def with_saved_variables(lines, heading, changed):
+    """The lines of an unpacked circuit with the first block of that heading's variables
+    changed ({'"name"': 'TYPE: value'}), its checksum made again."""
+    begin = lines.index(heading)
+    end = lines.index("ENDSAVED_VARIABLES:\n", begin)
+    body = [line for line in lines[begin + 1:end] if "VARIABLES_CHECKSUM:" not in line]
+    body = [(line.split(" ", 1)[0] + " " + changed[line.split(" ", 1)[0]] + "\n")
+            if line.split(" ", 1)[0] in changed else line for line in body]
+    block = [heading] + body + [
+        '"checksum" VARIABLES_CHECKSUM: %s\n' % saved_block_checksum(body),
+        "ENDSAVED_VARIABLES:\n"]
+    return lines[:begin] + block + lines[end + 1:]
+
+
+def changed_example(kd2, example, path, blocks):
+    """kd2's example circuit written to path with saved-variable blocks changed
+    ({heading: changed}, as with_saved_variables takes them): unpacked, changed and packed
+    again by kd2."""
+    subprocess.run([kd2, "example", example, path], check=True, stdout=subprocess.DEVNULL)
+    lines = unpacked(kd2, path).splitlines(keepends=True)
+    for heading, changed in blocks.items():
+        lines = with_saved_variables(lines, heading, changed)
+    with open(path + ".txt", "w") as f:
+        f.writelines(lines)
+    subprocess.run([kd2, "pack", path + ".txt", path], check=True, stdout=subprocess.DEVNULL)
+    os.remove(path + ".txt")
 
 
 # ---- what the screen shows ------------------------------------------------------------------

@@ -11,11 +11,8 @@ the file (unpacked, changed and packed again by kd2). KD20 on an X server of the
     desktop_signal_file_test.py KD20 KD2 WORK_FOLDER
 """
 import os
-import subprocess
 import sys
-import time
 import unittest
-import zlib
 
 import dbus
 
@@ -30,53 +27,16 @@ SIM, DOC = "/Application/Simulator", "/Application/Document"
 BLOCK = 'SAVED_VARIABLES: "KV20_Saved_Sprobe"\n'
 
 
-def checksum(lines):
-    """The block's checksum: CRC-32 of its variable lines, each trimmed and ended by \\n."""
-    crc = 0
-    for line in lines:
-        t = line.strip()
-        if t:
-            crc = zlib.crc32((t + "\n").encode(), crc)
-    return "%08X" % crc
-
-
-def encoded(text):
-    """A text as a saved-variable block stores it (blank-free, percent-encoded)."""
-    out = ""
-    for i, c in enumerate(text):
-        if c in '% "' or ord(c) < 0x20 or ord(c) == 0x7F or \
-                (c == "/" and text[i + 1:i + 2] == "/"):
-            out += "%%%02X" % ord(c)
-        else:
-            out += c
-    return out
-
-
 def data_file_circuit(kd2_path, data_path):
-    subprocess.run([KD2, "example", "lowpass", kd2_path], check=True, stdout=subprocess.DEVNULL)
-    text = kd2_path + ".txt"
-    subprocess.run([KD2, "unpack", kd2_path, text], check=True, stdout=subprocess.DEVNULL)
-    with open(text) as f:
-        lines = f.readlines()
-    begin = lines.index(BLOCK)
-    end = lines.index("ENDSAVED_VARIABLES:\n", begin)
-    body = [line for line in lines[begin + 1:end] if "VARIABLES_CHECKSUM:" not in line]
-    changed = {'"SG_signalType"': 'INTEGER_VARIABLE: 1',
-               '"SG_name"': 'STRING_VARIABLE: Data%20File%20Generator',
-               '"SG_signalFileName"': 'STRING_VARIABLE: ' + encoded(data_path)}
-    body = [(line.split(" ", 1)[0] + " " + changed[line.split(" ", 1)[0]] + "\n")
-            if line.split(" ", 1)[0] in changed else line for line in body]
-    block = [BLOCK] + body + ['"checksum" VARIABLES_CHECKSUM: %s\n' % checksum(body),
-                              "ENDSAVED_VARIABLES:\n"]
-    with open(text, "w") as f:
-        f.writelines(lines[:begin] + block + lines[end + 1:])
-    subprocess.run([KD2, "pack", text, kd2_path], check=True, stdout=subprocess.DEVNULL)
+    ds.changed_example(KD2, "lowpass", kd2_path, {BLOCK: {
+        '"SG_signalType"': 'INTEGER_VARIABLE: 1',
+        '"SG_name"': 'STRING_VARIABLE: Data%20File%20Generator',
+        '"SG_signalFileName"': 'STRING_VARIABLE: ' + ds.saved_text(data_path)}})
 
 
 def setUpModule():
     global server, env, circuit, data
-    server, display = ds.start_x_server()
-    env = ds.session_environment(WORK, display)
+    server, env = ds.open_x_server(WORK)
     for sub in ("circuit", "mail"):
         os.makedirs(os.path.join(WORK, sub))
     data = os.path.join(WORK, "mail", "from the mail.txt")
@@ -87,8 +47,7 @@ def setUpModule():
 
 
 def tearDownModule():
-    server.terminate()
-    server.wait()
+    ds.stop_x_server(server)
 
 
 def open_circuit(kd20):
@@ -106,11 +65,7 @@ class OverTheBus(unittest.TestCase):
         kd20 = ds.Kd20(dbus.SessionBus(), env, None, KD20)  # its window stays hidden
         try:
             open_circuit(kd20)
-            start = time.monotonic()
-            with self.assertRaises(dbus.DBusException) as caught:
-                kd20.call(SIM, "ISimulator", "Start", timeout=10)
-            self.assertLess(time.monotonic() - start, 10)
-            self.assertEqual(caught.exception.get_dbus_message(), refusal())
+            self.assertEqual(ds.simulation_start_error(kd20), refusal())
             self.assertFalse(kd20.get(SIM, "ISimulator", "IsRunning"))
             self.assertEqual(int(kd20.get(SIM, "ISimulator", "CurrentIteration")), 0)
             self.assertTrue(kd20.answers(), "no box waits")

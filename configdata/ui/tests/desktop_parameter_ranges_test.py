@@ -85,13 +85,7 @@ def page_box(picture):
 class ParameterRanges(unittest.TestCase):
     def test_a_range_typed_with_tab_and_the_page_whole(self):
         kd20.call("/Application/Document", "IDocument", "Open", EXAMPLE, {})
-        before = set(kd20.windows())
-        kd20.click(*DYNAMIC_MENU)
-        menu = kd20.wait_menu(before, DYNAMIC_ITEMS)
-        self.assertIsNotNone(menu, "the Dynamic Config. menu opens")
-        kd20.choose(menu, STATE_DRIVEN)
-        sheet = kd20.wait_window(SHEET, 30)
-        self.assertIsNotNone(sheet, "the state-driven sheet shows")
+        sheet = kd20.menu_window(DYNAMIC_MENU, DYNAMIC_ITEMS, STATE_DRIVEN, SHEET, 30)
         ds.settle(1.0)
         # The rows of text at the sheet's left: the tabs, "Active Chip Address:", the
         # address, "Add States From" and the buttons "Parameter Ranges...", ...
