@@ -512,13 +512,18 @@ DataType::Bool SetCapValue(DataType::CAM cam, DataType::Component capID, DataTyp
 //BEGINFUNCTION
 //ApiOutputCondition[RequiredByCAM]
 //ApiProperty[CAMInstanceFunction]
-/* Sets the bits of the mask of a comparator of the CAM on a chip of the first family to the given values; the other bits keep their state. */
+/* Sets the bits of the mask of a comparator of the CAM on a chip of the first family to the given values; the other bits keep their state. Returns 0, and leaves the stream unchanged, also when the routed CAM has no such comparator (its component is invalid). */
 DataType::Bool SetComparator(DataType::CAM cam, DataType::Component compID, EnumType::ComparatorMask compMask, EnumType::Comparator values)
 {
-   ApiData::apiComparator* pComp = (ApiData::apiComparator*) ApiData::apiCAMComponentData[cam][compID];
-   long value = ((long) pComp->currentValue & ~(long) compMask) | (long) values;
+   ApiData::apiComparator* pComp;
+   long value;
    DataType::Byte bytes[2];
 
+   if (ApiData::apiCAMComponentData[cam] == (void**) ApiData::apiInvalid ||
+       ApiData::apiCAMComponentData[cam][compID] == (void*) ApiData::apiInvalid)
+      return 0;
+   pComp = (ApiData::apiComparator*) ApiData::apiCAMComponentData[cam][compID];
+   value = ((long) pComp->currentValue & ~(long) compMask) | (long) values;
    bytes[0] = (DataType::Byte) (value & 0xFF);
    bytes[1] = (DataType::Byte) ((value >> 8) & 0xFF);
    if (!ApiCall::BuildReconfigDataBlock(ApiData::apiChipFromCAM[cam], pComp->bank, pComp->byteNum, bytes, 2))
@@ -531,13 +536,18 @@ DataType::Bool SetComparator(DataType::CAM cam, DataType::Component compID, Enum
 //BEGINFUNCTION
 //ApiOutputCondition[RequiredByCAM]
 //ApiProperty[CAMInstanceFunction]
-/* Sets the bits of the mask of a comparator of the CAM on a chip of the second family to the given values; the other bits keep their state. */
+/* Sets the bits of the mask of a comparator of the CAM on a chip of the second family to the given values; the other bits keep their state. Returns 0, and leaves the stream unchanged, also when the routed CAM has no such comparator (its component is invalid). */
 DataType::Bool SetNimbComparator(DataType::CAM cam, DataType::Component compID, EnumType::ComparatorMask compMask, EnumType::Comparator values)
 {
-   ApiData::apiComparator* pComp = (ApiData::apiComparator*) ApiData::apiCAMComponentData[cam][compID];
-   long value = ((long) pComp->currentValue & ~(long) compMask) | (long) values;
+   ApiData::apiComparator* pComp;
+   long value;
    DataType::Byte bytes[3];
 
+   if (ApiData::apiCAMComponentData[cam] == (void**) ApiData::apiInvalid ||
+       ApiData::apiCAMComponentData[cam][compID] == (void*) ApiData::apiInvalid)
+      return 0;
+   pComp = (ApiData::apiComparator*) ApiData::apiCAMComponentData[cam][compID];
+   value = ((long) pComp->currentValue & ~(long) compMask) | (long) values;
    bytes[0] = (DataType::Byte) (value & 0xFF);
    bytes[1] = (DataType::Byte) ((value >> 8) & 0xFF);
    bytes[2] = (DataType::Byte) ((value >> 16) & 0xFF);
@@ -551,14 +561,19 @@ DataType::Bool SetNimbComparator(DataType::CAM cam, DataType::Component compID, 
 //BEGINFUNCTION
 //ApiOutputCondition[RequiredByCAM]
 //ApiProperty[CAMInstanceFunction]
-/* Sets a switch of the CAM to a new state. A state that needs a clock changes nothing on a switch without a clock selection. When the state puts the primary connection on the other channel, the switch's channels are swapped first. */
+/* Sets a switch of the CAM to a new state. A state that needs a clock changes nothing on a switch without a clock selection. When the state puts the primary connection on the other channel, the switch's channels are swapped first. Returns 0, and leaves the stream unchanged, also when the routed CAM has no such switch (its component is invalid). */
 DataType::Bool SetSwitchState(DataType::CAM cam, DataType::Component switchID, EnumType::SwitchState switchState)
 {
-   ApiData::apiSwitch* pSwitch = (ApiData::apiSwitch*) ApiData::apiCAMComponentData[cam][switchID];
-   short data = pSwitch->switchData;
+   ApiData::apiSwitch* pSwitch;
+   short data;
    int state = (int) switchState;
    DataType::Byte bytes[2];
 
+   if (ApiData::apiCAMComponentData[cam] == (void**) ApiData::apiInvalid ||
+       ApiData::apiCAMComponentData[cam][switchID] == (void*) ApiData::apiInvalid)
+      return 0;
+   pSwitch = (ApiData::apiSwitch*) ApiData::apiCAMComponentData[cam][switchID];
+   data = pSwitch->switchData;
    if (!(state & SwitchStateMask::NoClock) && !(data & SwitchDataMask::ClockSelect))
       return 1;
    bytes[0] = (state & SwitchStateMask::NoClock) ? 0 : (DataType::Byte) (data & SwitchDataMask::ClockSelect);
@@ -746,12 +761,17 @@ DataType::Bool SetActiveIOMuxPad(DataType::CAM cam, EnumType::IOMuxPad muxPad)
 //BEGINFUNCTION
 //ApiOutputCondition[RequiredByCAM]
 //ApiProperty[CAMInstanceFunction]
-/* Sets the corner frequency code (0 to 63) of the filter of an IO cell of the CAM. */
+/* Sets the corner frequency code (0 to 63) of the filter of an IO cell of the CAM. Returns 0, and leaves the stream unchanged, also when the routed CAM has no such IO cell (its component is invalid). */
 DataType::Bool SetIOFilterFrequency(DataType::CAM cam, DataType::Component iocellID, DataType::Byte frequency)
 {
-   ApiData::apiIOCell* pCell = (ApiData::apiIOCell*) ApiData::apiCAMComponentData[cam][iocellID];
-   DataType::Byte value = (DataType::Byte) ((pCell->value1 & 0xC0) | (frequency & 0x3F));
+   ApiData::apiIOCell* pCell;
+   DataType::Byte value;
 
+   if (ApiData::apiCAMComponentData[cam] == (void**) ApiData::apiInvalid ||
+       ApiData::apiCAMComponentData[cam][iocellID] == (void*) ApiData::apiInvalid)
+      return 0;
+   pCell = (ApiData::apiIOCell*) ApiData::apiCAMComponentData[cam][iocellID];
+   value = (DataType::Byte) ((pCell->value1 & 0xC0) | (frequency & 0x3F));
    if (!ApiCall::BuildReconfigDataBlock(ApiData::apiChipFromCAM[cam], 1, pCell->baseAddress, &value, 1))
       return 0;
    pCell->value1 = value;
@@ -762,12 +782,17 @@ DataType::Bool SetIOFilterFrequency(DataType::CAM cam, DataType::Component iocel
 //BEGINFUNCTION
 //ApiOutputCondition[RequiredByCAM]
 //ApiProperty[CAMInstanceFunction]
-/* Sets the gain code (0 to 7) of an input cell of the CAM. */
+/* Sets the gain code (0 to 7) of an input cell of the CAM. Returns 0, and leaves the stream unchanged, also when the routed CAM has no such input cell (its component is invalid). */
 DataType::Bool SetInputGain(DataType::CAM cam, DataType::Component iocellID, DataType::Byte gain)
 {
-   ApiData::apiIOCell* pCell = (ApiData::apiIOCell*) ApiData::apiCAMComponentData[cam][iocellID];
-   DataType::Byte value = (DataType::Byte) ((pCell->value2 & 0xF8) | (gain & 0x07));
+   ApiData::apiIOCell* pCell;
+   DataType::Byte value;
 
+   if (ApiData::apiCAMComponentData[cam] == (void**) ApiData::apiInvalid ||
+       ApiData::apiCAMComponentData[cam][iocellID] == (void*) ApiData::apiInvalid)
+      return 0;
+   pCell = (ApiData::apiIOCell*) ApiData::apiCAMComponentData[cam][iocellID];
+   value = (DataType::Byte) ((pCell->value2 & 0xF8) | (gain & 0x07));
    if (!ApiCall::BuildReconfigDataBlock(ApiData::apiChipFromCAM[cam], 1, (DataType::Byte) (pCell->baseAddress - 1), &value, 1))
       return 0;
    pCell->value2 = value;
@@ -778,12 +803,16 @@ DataType::Bool SetInputGain(DataType::CAM cam, DataType::Component iocellID, Dat
 //BEGINFUNCTION
 //ApiOutputCondition[RequiredByCAM]
 //ApiProperty[CAMInstanceFunction]
-/* Switches an input cell of the CAM off or on. */
+/* Switches an input cell of the CAM off or on. Returns 0, and leaves the stream unchanged, also when the routed CAM has no such input cell (its component is invalid). */
 DataType::Bool SetInputCellState(DataType::CAM cam, DataType::Component iocellID, EnumType::InputCellState state)
 {
-   ApiData::apiIOCell* pCell = (ApiData::apiIOCell*) ApiData::apiCAMComponentData[cam][iocellID];
+   ApiData::apiIOCell* pCell;
    DataType::Byte value = (state == InputCellState::Off) ? 0x40 : 0x48;
 
+   if (ApiData::apiCAMComponentData[cam] == (void**) ApiData::apiInvalid ||
+       ApiData::apiCAMComponentData[cam][iocellID] == (void*) ApiData::apiInvalid)
+      return 0;
+   pCell = (ApiData::apiIOCell*) ApiData::apiCAMComponentData[cam][iocellID];
    if (!ApiCall::BuildReconfigDataBlock(ApiData::apiChipFromCAM[cam], 1, (DataType::Byte) (pCell->baseAddress - 1), &value, 1))
       return 0;
    pCell->value2 = value;
@@ -794,12 +823,17 @@ DataType::Bool SetInputCellState(DataType::CAM cam, DataType::Component iocellID
 //BEGINFUNCTION
 //ApiOutputCondition[RequiredByCAM]
 //ApiProperty[CAMInstanceFunction]
-/* Sets the mode of an output cell of the CAM: off, bypass, voltage or digital output. */
+/* Sets the mode of an output cell of the CAM: off, bypass, voltage or digital output. Returns 0, and leaves the stream unchanged, also when the routed CAM has no such output cell (its component is invalid). */
 DataType::Bool SetOutputCellState(DataType::CAM cam, DataType::Component iocellID, EnumType::OutputCellState state)
 {
-   ApiData::apiIOCell* pCell = (ApiData::apiIOCell*) ApiData::apiCAMComponentData[cam][iocellID];
-   DataType::Byte value = (DataType::Byte) (pCell->value2 & 0x80);
+   ApiData::apiIOCell* pCell;
+   DataType::Byte value;
 
+   if (ApiData::apiCAMComponentData[cam] == (void**) ApiData::apiInvalid ||
+       ApiData::apiCAMComponentData[cam][iocellID] == (void*) ApiData::apiInvalid)
+      return 0;
+   pCell = (ApiData::apiIOCell*) ApiData::apiCAMComponentData[cam][iocellID];
+   value = (DataType::Byte) (pCell->value2 & 0x80);
    switch (state)
    {
    case OutputCellState::Digital: value |= 0x10; break;

@@ -203,6 +203,107 @@ int main(void)
     EXPECT_EQ(run.output, "set 0\nlength 0\n"); // an empty stream has no length yet
 }
 
+// The library's setters of a component (a comparator of either family, a switch, an IO cell)
+// called by a host for a component the routed CAM does not have: Switched1's switch and Gain2's
+// Cf were not located (their entries are invalid), Comp1 has no component table at all. Each
+// call returns 0 and leaves both chips' streams as they are; a located comparator and an
+// output cell are still written.
+TEST_F(McuExampleTest, SettersRefuseAComponentTheRoutedCamDoesNotHave) {
+    if (!HaveGcc())
+        GTEST_SKIP() << "no gcc";
+    BuildExample();
+    AddCam("CCodeSwitchedComparator.cam", "Switched1", chipA);
+    AddCam("CCodeOutputCell.cam", "OutputCell1", chipA, "Basic", kObjectIOCell);
+    resources[{"Switched1", "K"}] = {26, 3, 96, 16, ""};
+    resources.erase({"Comp1", "Comp"});
+    ConfigRamImage& a = images[chipA->GetObjectId()];
+    a.At(3, 12) = 0x30; // K: polarity inverted
+    a.At(3, 13) = 0x01; // K: hysteresis 10 mV
+    a.At(1, 20) = 0x81; // the output cell's mode byte
+    // Each call in a host process of its own: what it returns, the lengths of both chips'
+    // streams and the bytes of the first chip's (an empty stream has no length yet).
+    struct Row {
+        const char* call;
+        const char* want;
+    } const rows[] = {
+        {"kv_SetSwitchState(kv_ChipA_Switched1, s, kv_SwitchState_Closed)", "0 0 0"},
+        {"kv_SetSwitchState(kv_ChipB_Comp1, comp, kv_SwitchState_Open)", "0 0 0"},
+        {"kv_SetComparator(kv_ChipA_Gain2, cf, kv_ComparatorMask_Hysteresis, kv_Comparator_Hyst_20)",
+         "0 0 0"},
+        {"kv_SetComparator(kv_ChipB_Comp1, comp, kv_ComparatorMask_Hysteresis, "
+         "kv_Comparator_Hyst_20)",
+         "0 0 0"},
+        {"kv_SetNimbComparator(kv_ChipA_Switched1, s, kv_ComparatorMask_NimbHysteresis, "
+         "kv_Comparator_Hyst_On)",
+         "0 0 0"},
+        {"kv_SetNimbComparator(kv_ChipB_Comp1, comp, kv_ComparatorMask_NimbHysteresis, "
+         "kv_Comparator_Hyst_On)",
+         "0 0 0"},
+        {"kv_SetIOFilterFrequency(kv_ChipA_Gain2, cf, 5)", "0 0 0"},
+        {"kv_SetIOFilterFrequency(kv_ChipB_Comp1, comp, 5)", "0 0 0"},
+        {"kv_SetInputGain(kv_ChipA_Switched1, s, 3)", "0 0 0"},
+        {"kv_SetInputGain(kv_ChipB_Comp1, comp, 3)", "0 0 0"},
+        {"kv_SetInputCellState(kv_ChipA_Gain2, cf, kv_InputCellState_Off)", "0 0 0"},
+        {"kv_SetInputCellState(kv_ChipB_Comp1, comp, kv_InputCellState_Off)", "0 0 0"},
+        {"kv_SetOutputCellState(kv_ChipA_Switched1, s, kv_OutputCellState_Voltage)", "0 0 0"},
+        {"kv_SetOutputCellState(kv_ChipB_Comp1, comp, kv_OutputCellState_Voltage)", "0 0 0"},
+        // K's two bytes at bank 3, byte 12: its polarity kept, 20 mV.
+        {"kv_SetComparator(kv_ChipA_Switched1, k, kv_ComparatorMask_Hysteresis, "
+         "kv_Comparator_Hyst_20)",
+         "1 9 0 D5 01 04 8C 03 02 30 02 2A"},
+        // The output cell's mode at bank 1, byte 20 (its top bit kept); its off state at byte 21.
+        {"kv_SetOutputCellState(kv_ChipA_OutputCell1, cell, kv_OutputCellState_Voltage)",
+         "1 8 0 D5 01 04 94 01 01 8E 2A"},
+        {"kv_SetInputCellState(kv_ChipA_OutputCell1, cell, kv_InputCellState_Off)",
+         "1 8 0 D5 01 04 95 01 01 40 2A"},
+    };
+    std::string calls;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        calls += "   case " + std::to_string(i) + ": set = " + rows[i].call + "; break;\n";
+    const std::string folder = ScratchFolder("setters_refuse");
+    WriteTexts(McuFileWriter().Generate(), folder);
+    std::ofstream(folder + "host.c") << R"(#include <stdio.h>
+#include <stdlib.h>
+#include "ApiCode.h"
+#include "CAMCode.h"
+
+int main(int argc, char** argv)
+{
+   const kv_Component k = kv_TestLibrary_TestCCodeSwitchedComparator_K;
+   const kv_Component s = kv_TestLibrary_TestCCodeSwitchedComparator_S;
+   const kv_Component cf = kv_TestLibrary_TestCCodeGain_Cf;
+   const kv_Component comp = kv_TestLibrary_TestCCodeComparator_Comp;
+   const kv_Component cell = kv_TestLibrary_TestCCodeOutputCell_IOCell;
+   const kv_Byte* p;
+   kv_Bool set = 0;
+   int i, a = 0, b = 0;
+
+   if (argc != 2 || !kv_InitializeZephanReconfigData(kv_ChipA) ||
+       !kv_InitializeNimbReconfigData(kv_ChipB))
+      return 2;
+   switch (atoi(argv[1]))
+   {
+)" + calls + R"(   default: return 3;
+   }
+   p = kv_GetZephanReconfigData(kv_ChipA, &a);
+   kv_GetNimbReconfigData(kv_ChipB, &b);
+   printf("%d %d %d", set, a, b);
+   for (i = 0; i < a; ++i)
+      printf(" %02X", p[i]);
+   printf("\n");
+   return 0;
+}
+)";
+    RunResult build = CompileGenerated(folder, Q(folder + "host.c"), folder + "host");
+    ASSERT_EQ(build.status, 0) << build.output;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].call);
+        RunResult run = RunCommand(Q(folder + "host") + " " + std::to_string(i));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, std::string(rows[i].want) + "\n");
+    }
+}
+
 // The fixed-point functions and the clock functions of the generated library.
 TEST_F(McuExampleTest, LibraryArithmeticAndClocks) {
     if (!HaveGcc())

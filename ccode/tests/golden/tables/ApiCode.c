@@ -1073,16 +1073,23 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock)
   |  ------------------------------                                |
   |  Sets the bits of the mask of a comparator of the CAM on a     |
   |  chip of the second family to the given values; the other bits |
-  |  keep their state.                                             |
+  |  keep their state. Returns 0, and leaves the stream unchanged, |
+  |  also when the routed CAM has no such comparator (its          |
+  |  component is invalid).                                        |
   |                                                                |
   \*--------------------------------------------------------------*/
 
      kv_Bool kv_SetNimbComparator(kv_CAM cam, kv_Component compID, kv_ComparatorMask compMask, kv_Comparator values)
 {
-   kv_apiComparator* pComp = (kv_apiComparator*) kv_apiCAMComponentData[cam][compID];
-   long value = ((long) pComp->currentValue & ~(long) compMask) | (long) values;
+   kv_apiComparator* pComp;
+   long value;
    kv_Byte bytes[3];
    
+   if (kv_apiCAMComponentData[cam] == (void**) kv_apiInvalid ||
+       kv_apiCAMComponentData[cam][compID] == (void*) kv_apiInvalid)
+      return 0;
+   pComp = (kv_apiComparator*) kv_apiCAMComponentData[cam][compID];
+   value = ((long) pComp->currentValue & ~(long) compMask) | (long) values;
    bytes[0] = (kv_Byte) (value & 0xFF);
    bytes[1] = (kv_Byte) ((value >> 8) & 0xFF);
    bytes[2] = (kv_Byte) ((value >> 16) & 0xFF);
@@ -1099,15 +1106,22 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock)
   |  Description                                                   |
   |  ------------------------------                                |
   |  Sets the corner frequency code (0 to 63) of the filter of an  |
-  |  IO cell of the CAM.                                           |
+  |  IO cell of the CAM. Returns 0, and leaves the stream          |
+  |  unchanged, also when the routed CAM has no such IO cell (its  |
+  |  component is invalid).                                        |
   |                                                                |
   \*--------------------------------------------------------------*/
 
      kv_Bool kv_SetIOFilterFrequency(kv_CAM cam, kv_Component iocellID, kv_Byte frequency)
 {
-   kv_apiIOCell* pCell = (kv_apiIOCell*) kv_apiCAMComponentData[cam][iocellID];
-   kv_Byte value = (kv_Byte) ((pCell->value1 & 0xC0) | (frequency & 0x3F));
+   kv_apiIOCell* pCell;
+   kv_Byte value;
    
+   if (kv_apiCAMComponentData[cam] == (void**) kv_apiInvalid ||
+       kv_apiCAMComponentData[cam][iocellID] == (void*) kv_apiInvalid)
+      return 0;
+   pCell = (kv_apiIOCell*) kv_apiCAMComponentData[cam][iocellID];
+   value = (kv_Byte) ((pCell->value1 & 0xC0) | (frequency & 0x3F));
    if (!kv_BuildReconfigDataBlock(kv_apiChipFromCAM[cam], 1, pCell->baseAddress, &value, 1))
       return 0;
    pCell->value1 = value;
@@ -1121,14 +1135,21 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock)
   |  Description                                                   |
   |  ------------------------------                                |
   |  Sets the gain code (0 to 7) of an input cell of the CAM.      |
+  |  Returns 0, and leaves the stream unchanged, also when the     |
+  |  routed CAM has no such input cell (its component is invalid). |
   |                                                                |
   \*--------------------------------------------------------------*/
 
      kv_Bool kv_SetInputGain(kv_CAM cam, kv_Component iocellID, kv_Byte gain)
 {
-   kv_apiIOCell* pCell = (kv_apiIOCell*) kv_apiCAMComponentData[cam][iocellID];
-   kv_Byte value = (kv_Byte) ((pCell->value2 & 0xF8) | (gain & 0x07));
+   kv_apiIOCell* pCell;
+   kv_Byte value;
    
+   if (kv_apiCAMComponentData[cam] == (void**) kv_apiInvalid ||
+       kv_apiCAMComponentData[cam][iocellID] == (void*) kv_apiInvalid)
+      return 0;
+   pCell = (kv_apiIOCell*) kv_apiCAMComponentData[cam][iocellID];
+   value = (kv_Byte) ((pCell->value2 & 0xF8) | (gain & 0x07));
    if (!kv_BuildReconfigDataBlock(kv_apiChipFromCAM[cam], 1, (kv_Byte) (pCell->baseAddress - 1), &value, 1))
       return 0;
    pCell->value2 = value;

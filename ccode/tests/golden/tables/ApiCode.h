@@ -815,7 +815,9 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock);
   |  ------------------------------                                |
   |  Sets the bits of the mask of a comparator of the CAM on a     |
   |  chip of the second family to the given values; the other bits |
-  |  keep their state.                                             |
+  |  keep their state. Returns 0, and leaves the stream unchanged, |
+  |  also when the routed CAM has no such comparator (its          |
+  |  component is invalid).                                        |
   |                                                                |
   \*--------------------------------------------------------------*/
 
@@ -831,7 +833,9 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock);
   |  Description                                                   |
   |  ------------------------------                                |
   |  Sets the corner frequency code (0 to 63) of the filter of an  |
-  |  IO cell of the CAM.                                           |
+  |  IO cell of the CAM. Returns 0, and leaves the stream          |
+  |  unchanged, also when the routed CAM has no such IO cell (its  |
+  |  component is invalid).                                        |
   |                                                                |
   \*--------------------------------------------------------------*/
 
@@ -847,6 +851,8 @@ kv_Frequency kv_GetNimbClockFrequency(kv_CAM cam, kv_CAMClock camClock);
   |  Description                                                   |
   |  ------------------------------                                |
   |  Sets the gain code (0 to 7) of an input cell of the CAM.      |
+  |  Returns 0, and leaves the stream unchanged, also when the     |
+  |  routed CAM has no such input cell (its component is invalid). |
   |                                                                |
   \*--------------------------------------------------------------*/
 
