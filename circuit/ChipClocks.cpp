@@ -121,6 +121,7 @@ public:
         m_chip.SetNimbMasterClockFrequency(f);
         m_chip.SetNimbSys1ClockFrequency(f / m_chip.GetNimbSys1Divisor());
         m_chip.SetNimbSys2ClockFrequency(f / m_chip.GetNimbSys2Divisor());
+        m_chip.SetNimbChopperClockFrequency(f / m_chip.GetNimbChopperDivisor());
     }
     void SetSystemDivisor(int system, double d) override {
         const double f = m_chip.GetNimbMasterClockFrequency() / d;

@@ -132,8 +132,8 @@ public:
     virtual double SimulationFrequency() const = 0;
 
     // ---- changes ----
-    // Sets the master clock and the kept frequencies of the system clocks from it
-    // (and, in the first family, the chopper clock's).
+    // Sets the master clock and the kept frequencies of the system clocks and the
+    // chopper clock from it, as the chip settings sheets do.
     virtual void SetMasterFrequency(double f) = 0;
     // Sets a system clock's divisor and its kept frequency (master / d); nothing
     // for a system clock the family lacks.

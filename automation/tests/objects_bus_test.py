@@ -8,6 +8,7 @@ the bus as a client starts it, serves every case of this file.
     objects_bus_test.py KD20 WORK_FOLDER
 """
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -464,6 +465,42 @@ class ChipsClocksAndCams(Errors):
         self.assertEqual(self.realised(self.fb), before_b, "F on B is untouched")
         kd20.set(clock0, "IChipClock", "Divider", dbus.Int32(divider))
         self.assertEqual(self.realised(self.fa), before_a)
+
+    def test_a_new_master_clock_is_saved_with_the_clocks_it_divides(self):
+        """The master clock's put on a chip of each family: the saved circuit keeps the new
+        master clock and every kept frequency that divides it (system and chopper clocks) over
+        its unchanged divisor."""
+        n = kd20.call(CHIPS, "IChips", "Add", dbus.Int32(9), {"Name": "N"})
+        derived = {
+            "Zephan": {"ZephanSystemClockFrequency": "ZephanSystemDivisor",
+                       "ZephanChopperClockFrequency": "ZephanChopperDivisor"},
+            "Nimb": {"NimbSys1ClockFrequency": "NimbSys1Divisor",
+                     "NimbSys2ClockFrequency": "NimbSys2Divisor",
+                     "NimbChopperClockFrequency": "NimbChopperDivisor"}}
+        for chip in (self.a, n):
+            master = item(kd20.get(chip, "IChip", "Clocks"), "IChipClocks", text("master"))
+            kd20.set(master, "IChipClock", "Frequency", dbus.Double(3000.0))
+            self.assertEqual(kd20.get(master, "IChipClock", "Frequency"), 3000.0)
+        path = os.path.join(WORK, "master-clock.kd2")
+        kd20.call(DOC, "IDocument", "SaveAs", path, {"addToRecentFiles": False})
+        unpacked = subprocess.run([os.path.join(os.path.dirname(KD20), "kd2"), "unpack", path],
+                                  check=True, capture_output=True, text=True).stdout
+        # The chips' clock settings, a group from each master clock's line on.
+        chips = []
+        for line in unpacked.splitlines():
+            name, _, value = line.partition(" DOUBLE_VARIABLE: ")
+            if not value:
+                continue
+            name = name.strip('"')
+            if name.endswith("MasterClockFrequency"):
+                chips.append({})
+            if chips:
+                chips[-1][name] = float(value)
+        for family, clocks in derived.items():
+            kept = [c for c in chips if c.get(family + "MasterClockFrequency") == 3000.0]
+            self.assertEqual(len(kept), 1, family)
+            for frequency, divisor in clocks.items():
+                self.assertAlmostEqual(kept[0][frequency], 3000.0 / kept[0][divisor], 9, frequency)
 
     def test_chip_moves(self):
         self.assertEqual((kd20.get(self.a, "IChip", "Left"), kd20.get(self.a, "IChip", "Top")),

@@ -261,7 +261,7 @@ TEST_F(ChipClocksTest, ChangesSetTheFamilysOwnSettings) {
     EXPECT_EQ(n.GetNimbMasterClockFrequency(), 16000);
     EXPECT_EQ(n.GetNimbSys1ClockFrequency(), 4000);
     EXPECT_EQ(n.GetNimbSys2ClockFrequency(), 2000);
-    EXPECT_EQ(n.GetNimbChopperClockFrequency(), 123); // the sheet's to set
+    EXPECT_EQ(n.GetNimbChopperClockFrequency(), 8000); // not left at what it was
     n.Clocks().SetSystemDivisor(1, 2);
     n.Clocks().SetSystemDivisor(2, 16);
     n.Clocks().SetSystemDivisor(3, 32);
