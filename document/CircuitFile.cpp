@@ -177,8 +177,8 @@ void ReadGeneratorProbe(SchematicSheet& sheet, const GenericVariableList& v) {
     auto record = std::make_unique<ProbeRecord>(ProbeRecord::Generator);
     record->variables = v;
     SheetProbes* live = sheet.GetLiveProbes();
-    ProbeRecord& read =
-        sheet.GeneratorProbes().Insert(live ? 0 : sheet.GeneratorProbes().size(), std::move(record));
+    ProbeRecord& read = sheet.GeneratorProbes().Insert(live ? 0 : sheet.GeneratorProbes().size(),
+                                                       std::move(record));
     if (live)
         live->ViewGenerator(read);
 }

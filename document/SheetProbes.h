@@ -107,7 +107,9 @@ public:
     const_iterator end() const { return const_iterator(m_records.end()); }
 
     // A copy of the record at the end (no live probe).
-    void push_back(const ProbeRecord& record) { Insert(size(), std::make_unique<ProbeRecord>(record)); }
+    void push_back(const ProbeRecord& record) {
+        Insert(size(), std::make_unique<ProbeRecord>(record));
+    }
     // The record at index at (0: the head); returns it.
     ProbeRecord& Insert(std::size_t at, std::unique_ptr<ProbeRecord> record);
     // Deletes the record at the index, with its live probe.

@@ -114,7 +114,8 @@ int oProbe::Detach() {
 }
 
 Contact* oProbe::FindProbedDrawable() const {
-    return record->contactId > 0 ? dynamic_cast<Contact*>(GetObjectById(record->contactId)) : nullptr;
+    return record->contactId > 0 ? dynamic_cast<Contact*>(GetObjectById(record->contactId))
+                                 : nullptr;
 }
 
 Contact* oProbe::GetProbedDrawable() {
