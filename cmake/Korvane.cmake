@@ -35,9 +35,10 @@ endfunction()
 
 # The unit tests that the fuzz preset's build (clang, sanitizers) builds and runs too, labelled
 # "<folder>-sanitized" there (fuzz/CMakeLists.txt, ctest --preset fuzz-units): the interpreter's,
-# the readers' and the models'. (One label: a list does not reach the discovered tests whole.)
+# the readers', the models' (KD20.sim's, TrackHold.sim's) and the simulator's. (One label: a
+# list does not reach the discovered tests whole.)
 set(KV_SANITIZED_TESTS interpreter_tests foundation_tests circuit_tests cam_tests configdata_tests
-    filtertool_tests pidtool_tests)
+    filtertool_tests pidtool_tests simmodels_tests trackholdsim_tests simulator_tests)
 
 function(kv_add_test name)
     cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
