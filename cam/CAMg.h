@@ -69,6 +69,27 @@
 class CamView;
 class Contact;
 class chip;
+struct CamDefinition;
+class CamDefinitionCache;
+
+// While one lives, the dialog-equation runs keep the reply of each program text they
+// evaluated: the same text again gives that reply without being compiled and run (a program
+// has no input but its text: its declarations carry every value). The set-up of the CAMs of
+// a circuit being read holds one, for the many CAMs of one type and the same settings.
+// Failed runs are not kept. Nested ones share the outermost one's replies.
+class DialogReplyMemo {
+public:
+    DialogReplyMemo();
+    ~DialogReplyMemo();
+    DialogReplyMemo(const DialogReplyMemo&) = delete;
+    DialogReplyMemo& operator=(const DialogReplyMemo&) = delete;
+    // The reply kept for the text, or null (also when none lives).
+    static const std::string* Find(const std::string& programText);
+    static void Keep(const std::string& programText, const std::string& reply);
+
+private:
+    bool owner = false;
+};
 
 class CAMg : public Drawable, public CamVariableStore, public RoutableModule {
 public:
@@ -138,6 +159,12 @@ public:
     // "reload_circuit.kd2", read from line on. On success line becomes the
     // number of the line after the module; on failure it is unchanged. 0 or -1.
     int loadCAMfromCStringArray(const LineArray& lines, int& line, int end);
+    // The same with the CAM types read before (cam/CamDefinitionCache.h): instanceLine is
+    // the first line of the module's instance blocks (0: none). When the cache holds the
+    // definition of the lines before it, the CAM takes a copy and reads only the rest; else
+    // it reads them all and gives the cache what its definition lines left in it.
+    int loadCAMfromCStringArray(const LineArray& lines, int& line, int end,
+                                CamDefinitionCache* definitions, int instanceLine);
     std::string GetReadErrorText() const;
     // Writes the numbered error report to the Log folder under the name;
     // returns the full path ("" when the folder cannot be made or written).
@@ -748,6 +775,12 @@ private:
     int CAMParseSimStep(const std::string& line);
     int CAMParseSimVariables();
     int ReadSavedVariablesSection();
+    // The definition as this CAM holds it now, and taking one (the owners of its
+    // netlists, dialog items and drawings made this CAM).
+    std::unique_ptr<CamDefinition> MakeDefinition() const;
+    void TakeDefinition(const CamDefinition& definition);
+    // Before each section of a read that may give its definition to the cache.
+    void OfferDefinition(int sectionsRead);
     std::string JoinLines(int first, int endExclusive) const;
     void WriteNotesAndHistory(LineArray& out, bool notes) const;
     // The required version as its KDVERSION: line writes it (quoted when it is no plain word).
@@ -764,6 +797,14 @@ private:
     std::string myLibrary;
     std::string messageText;
     std::string lastRawToken; // last token of the raw-section reader
+    // A read sharing the definitions of a circuit (loadCAMfromCStringArray): the cache, the
+    // definition taken from it, the relative line where the instance blocks begin, whether
+    // the read so far can be shared (no instance block, no second C code section).
+    CamDefinitionCache* definitionCache = nullptr;
+    const CamDefinition* sharedDefinition = nullptr;
+    int instanceBlocksLine = 0;
+    bool definitionShareable = false;
+    int cCodeSectionsRead = 0;
     bool opampChoppingRequested = false;
     bool simulationDisabled = false;
     int acceptParametersSilently = 0;

@@ -5,6 +5,7 @@
 
 #include "cam/CAMg.h"
 
+#include "cam/CamDefinitionCache.h"
 #include "cam/CamText.h"
 #include "cam/CamView.h"
 #include "cam/LutText.h"
@@ -135,10 +136,27 @@ int CAMg::CheckRequiredProgramVersion(const std::string& path, std::string& vers
 }
 
 int CAMg::loadCAMfromCStringArray(const LineArray& lines, int& line, int end) {
+    return loadCAMfromCStringArray(lines, line, end, nullptr, 0);
+}
+
+int CAMg::loadCAMfromCStringArray(const LineArray& lines, int& line, int end,
+                                  CamDefinitionCache* definitions, int instanceLine) {
     camReader = std::make_unique<cStdioFileArray>();
     camReader->LoadFromLines("reload_circuit.kd2", lines, line, end);
     camReader->SetLineNumber(line - 1);
-    if (LoadCAMFromCStringSubArray() != 0)
+    // The instance blocks' first line counted from the module's first line (1).
+    const int relative = definitions && instanceLine > line ? instanceLine - line + 1 : 0;
+    sharedDefinition =
+        relative ? definitions->Find(GetRuntimeClass(), lines, line, instanceLine) : nullptr;
+    definitionCache = relative && !sharedDefinition ? definitions : nullptr;
+    instanceBlocksLine = relative;
+    definitionShareable = true;
+    cCodeSectionsRead = 0;
+    const int status = LoadCAMFromCStringSubArray();
+    definitionCache = nullptr;
+    sharedDefinition = nullptr;
+    instanceBlocksLine = 0;
+    if (status != 0)
         return -1;
     line = camReader->GetLineNumber() + 1;
     return 0;
@@ -184,10 +202,21 @@ int CAMg::LoadCAMFromCStringSubArray() {
         return -1;
     }
     const int moduleLine = camReader->GetRelativeLineNumber();
-    if (FindNulLine() < 0)
-        return -1;
-    camType.ReadHeaderFields(camReader->JoinLinesFrom(moduleLine));
-    int result = LoadCAMHeader();
+    int result = 0;
+    if (sharedDefinition) {
+        // The lines before the instance blocks are those of a definition read before (with
+        // no NUL byte in them): the CAM takes what they made and reads the rest.
+        camReader->SetLineNumber(camReader->GetOffset() + instanceBlocksLine - 1);
+        if (FindNulLine() < 0)
+            return -1;
+        TakeDefinition(*sharedDefinition);
+        result = LoadCAMSections();
+    } else {
+        if (FindNulLine() < 0)
+            return -1;
+        camType.ReadHeaderFields(camReader->JoinLinesFrom(moduleLine));
+        result = LoadCAMHeader();
+    }
     // The approval mark covers the module's own lines, MODULE: to the ENDMODULE: that ended
     // it, whatever a script inside holds (of a module that did not load, the text from its
     // MODULE: line). One test a load: it hashes the whole module.
@@ -300,7 +329,12 @@ int CAMg::LoadCAMHeader() {
 
 int CAMg::LoadCAMSections() {
     std::string line;
-    while (ReadNextLine(line)) {
+    int sectionsRead = 0;
+    for (;;) {
+        if (definitionCache)
+            OfferDefinition(sectionsRead);
+        if (!ReadNextLine(line))
+            break;
         std::vector<std::string> tokens = camParser->Tokenize(line);
         if (tokens.empty())
             continue;
@@ -363,6 +397,7 @@ int CAMg::LoadCAMSections() {
         }
         if (result < 0)
             return -1;
+        ++sectionsRead;
     }
     RecordError(CFormat("Premature end of file reached, line %d. \n", camReader->GetLineNumber()));
     return -1;
@@ -588,6 +623,7 @@ int CAMg::CAMParseSimEquations(ip_parse& parser) {
 int CAMg::CAMParseMcuProgrammable(ip_parse& parser) {
     Kv_timer_Object timer("int\tCAMg::CAMParseMcuProgrammable(ip_parse & MyParser) {");
     parser.ResetStream();
+    ++cCodeSectionsRead;
     const bool ok = mcuProgrammable.ReadCCode(*camReader, parser);
     parser.ResetStream();
     if (!ok) {
@@ -609,6 +645,7 @@ int CAMg::CAMParseMcuState(ip_parse& parser) {
     const bool found =
         ReadRawSectionReporting("ENDMCUSTATE:", RawReport::KeywordOnly, first, endLine);
     hasMcuState = true;
+    definitionShareable = false; // the instance's own state
     McuMethodState state;
     if (found)
         state.Load(JoinLines(opening + 1, endLine));
@@ -707,6 +744,8 @@ int CAMg::ReadSavedVariablesSection() {
     const std::string heading = camReader->GetCurrentLine();
     std::vector<std::string> tokens = camParser->Tokenize(heading);
     const std::string blockName = tokens.size() > 1 ? tokens[1] : std::string();
+    if (blockName != "library")
+        definitionShareable = false; // the instance's own variables
     LineArray block{heading};
     std::string line;
     bool closed = false;

@@ -9,6 +9,7 @@
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
+#include "cam/CamDefinitionCache.h"
 #include "cam/CamLibraryIndex.h"
 #include "cam/CamView.h"
 #include "cam/IOCellFactory.h"
@@ -262,7 +263,8 @@ enum class BlockClass { Cam, IoCell, AuxCell, NimbCell };
 
 } // namespace
 
-CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* view) {
+CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* view,
+                                 CamDefinitionCache* definitions) {
     ip_parse parser;
     const int count = static_cast<int>(lines.size());
     auto firstToken = [&](int n, std::size_t size) {
@@ -326,7 +328,8 @@ CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* vie
         break;
     }
     int from = start;
-    const int status = cam->loadCAMfromCStringArray(lines, from, end + 2);
+    const int status = cam->loadCAMfromCStringArray(
+        lines, from, end + 2, definitions, definitions ? FindInstanceBlocks(lines, start, end) : 0);
     cam->SetLoadStatus(status);
     if (status == 0) {
         line = from;
@@ -335,7 +338,8 @@ CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* vie
     return cam;
 }
 
-CAMg* GetFirstCAMFromStringArray(const LineArray& lines, int& line, CamView* view) {
+CAMg* GetFirstCAMFromStringArray(const LineArray& lines, int& line, CamView* view,
+                                 CamDefinitionCache* definitions) {
     line = 1;
-    return GetNextCAMaFromStringArray(lines, line, view);
+    return GetNextCAMaFromStringArray(lines, line, view, definitions);
 }

@@ -19,8 +19,14 @@
 #include "foundation/cStdioFileArray.h"
 
 class CAMg;
+class CamDefinitionCache;
 class CamView;
 
-CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* view);
+// With a cache, the CAMs of one read share the definitions of their types
+// (cam/CamDefinitionCache.h): a block whose lines up to its instance blocks are those of one
+// read before takes a copy of that definition and reads only the rest.
+CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* view,
+                                 CamDefinitionCache* definitions = nullptr);
 // The same from line 1.
-CAMg* GetFirstCAMFromStringArray(const LineArray& lines, int& line, CamView* view);
+CAMg* GetFirstCAMFromStringArray(const LineArray& lines, int& line, CamView* view,
+                                 CamDefinitionCache* definitions = nullptr);

@@ -4,6 +4,7 @@
 // current dialog into their limits.
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 #include "cam/CAMg.h"
 #include "cam/CamEquations.h"
@@ -35,7 +36,36 @@ double ExcessOf(double a, double b) {
     return e > 2147483647.0 ? 2147483647.0 : e;
 }
 
+// The replies kept while a DialogReplyMemo lives (the outermost one owns them).
+std::unordered_map<std::string, std::string>* g_replies = nullptr;
+
 } // namespace
+
+DialogReplyMemo::DialogReplyMemo() {
+    if (!g_replies) {
+        g_replies = new std::unordered_map<std::string, std::string>();
+        owner = true;
+    }
+}
+
+DialogReplyMemo::~DialogReplyMemo() {
+    if (owner) {
+        delete g_replies;
+        g_replies = nullptr;
+    }
+}
+
+const std::string* DialogReplyMemo::Find(const std::string& programText) {
+    if (!g_replies)
+        return nullptr;
+    auto it = g_replies->find(programText);
+    return it == g_replies->end() ? nullptr : &it->second;
+}
+
+void DialogReplyMemo::Keep(const std::string& programText, const std::string& reply) {
+    if (g_replies)
+        g_replies->emplace(programText, reply);
+}
 
 bool CAMg::HoldInLimits(const std::string& name, double& v) const {
     double limit = 0.0;
@@ -104,7 +134,14 @@ int CAMg::SetupAndExecuteDialogEquations(const GenericVariableList& requested) {
         ownerView->DisplayText(dialogProgramText, false);
 
     Interpret interpret;
-    std::string reply = interpret.Evaluate(dialogProgramText);
+    std::string reply;
+    if (const std::string* known = DialogReplyMemo::Find(dialogProgramText)) {
+        reply = *known;
+    } else {
+        reply = interpret.Evaluate(dialogProgramText);
+        if (reply != "ERROR")
+            DialogReplyMemo::Keep(dialogProgramText, reply);
+    }
     int result = 0;
     if (reply == "ERROR") {
         SetIntVariable("RunTimeErrors_detected", 1);

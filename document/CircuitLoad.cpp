@@ -10,6 +10,7 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamBlock.h"
+#include "cam/CamDefinitionCache.h"
 #include "cam/CamLibraryCompare.h"
 #include "cam/IOCellFactory.h"
 #include "cam/io_cells.h"
@@ -230,7 +231,8 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
     // ---- CAMs and IO cells (the CAM readers count lines from 1) ----
     int line = 1;
     std::vector<io_cells*> readCells;
-    CAMg* cam = GetFirstCAMFromStringArray(lines, line, &sheet);
+    CamDefinitionCache definitions; // the CAM types read once each
+    CAMg* cam = GetFirstCAMFromStringArray(lines, line, &sheet, &definitions);
     if (!cam || cam->GetLoadStatus() == -1) {
         delete cam;
         EndIdTranslation();
@@ -250,7 +252,7 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
         Singleton<CAMManager>::Instance().AddCam(cam);
         if (auto* cell = dynamic_cast<io_cells*>(cam))
             readCells.push_back(cell);
-        cam = GetNextCAMaFromStringArray(lines, line, &sheet);
+        cam = GetNextCAMaFromStringArray(lines, line, &sheet, &definitions);
     }
     int position = std::max(line - 1, 0);
 
@@ -308,6 +310,7 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
 
     // ---- every CAM sets itself up after reading and recomputes its netlists ----
     auto& registry = Singleton<CAMManager>::Instance();
+    const DialogReplyMemo replies; // CAMs of one type and settings run one program
     for (CAMg* each : std::vector<CAMg*>(registry.Begin(), registry.End())) {
         each->SetOwnerView(&sheet);
         each->SetGrafUtil(&layer);

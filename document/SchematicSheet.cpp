@@ -631,8 +631,10 @@ void SchematicSheet::LayOut() {
 void SchematicSheet::RedisplayWires(bool reroute) {
     bool anyRerouted = false;
     // Routing a wire moves no CAM and no chip: their rectangles are found once for the
-    // pass, and only the wires' squares again before each wire is routed.
+    // pass, and the wires' squares again only after a wire was routed anew (a wire whose
+    // route is still valid keeps it and changes no square).
     std::optional<AvoidanceList> fixed;
+    bool listCurrent = false;
     for (CompoundWire* w : std::vector<CompoundWire*>(m_wires)) {
         bool mine = m_objects.empty() ||
                     std::find(m_objects.begin(), m_objects.end(), w->GetOwner()) != m_objects.end();
@@ -640,7 +642,9 @@ void SchematicSheet::RedisplayWires(bool reroute) {
         if (now) {
             if (!fixed)
                 fixed = FixedObjectRects();
-            BuildObjectRectList(*fixed);
+            if (!listCurrent)
+                BuildObjectRectList(*fixed);
+            listCurrent = true;
             anyRerouted = true;
         }
         w->SetOwnerView(&m_avoidanceObjects);
@@ -651,7 +655,11 @@ void SchematicSheet::RedisplayWires(bool reroute) {
             w->SetEditFlag(true);
             continue;
         }
-        w->Display(now, false);
+        if (now && !w->IsRoutedPathValid()) {
+            w->Reroute();
+            listCurrent = false;
+        }
+        w->Display(false, false);
     }
     if (m_rerouteOnDraw && !anyRerouted) {
         BuildObjectRectList();

@@ -91,14 +91,45 @@ const ip_parse& Parser() {
     return parser;
 }
 
-std::string Trimmed(const std::string& line) {
+std::string_view TrimmedView(const std::string& line) {
     std::size_t b = 0, e = line.size();
     while (b < e && (line[b] == ' ' || line[b] == '\t'))
         ++b;
     while (e > b && (line[e - 1] == ' ' || line[e - 1] == '\t' || line[e - 1] == '\n' ||
                      line[e - 1] == '\r'))
         --e;
-    return line.substr(b, e - b);
+    return std::string_view(line).substr(b, e - b);
+}
+
+// The text of an encoded one ("%XX" escapes replaced), into out.
+void DecodeInto(const std::string& enc, std::string& out) {
+    if (enc.find('%') == std::string::npos) {
+        out.assign(enc);
+        return;
+    }
+    out.clear();
+    out.reserve(enc.size());
+    for (std::size_t i = 0; i < enc.size(); ++i) {
+        if (enc[i] == '%' && i + 2 < enc.size()) {
+            int h = HexDigitValue(enc[i + 1]), l = HexDigitValue(enc[i + 2]);
+            if (h >= 0 && l >= 0) {
+                out += static_cast<char>((h << 4) | l);
+                i += 2;
+                continue;
+            }
+        }
+        out += enc[i];
+    }
+}
+
+std::string ChecksumText(uLong crc) {
+    char buf[16];
+    std::snprintf(buf, sizeof(buf), "%08lX", static_cast<unsigned long>(crc & 0xFFFFFFFFul));
+    return buf;
+}
+
+std::string Trimmed(const std::string& line) {
+    return std::string(TrimmedView(line));
 }
 
 void AppendEscape(std::string& out, unsigned char c) {
@@ -189,18 +220,7 @@ std::string GenericVariableList::EncodeText(const std::string& text) {
 
 std::string GenericVariableList::DecodeText(const std::string& enc) {
     std::string out;
-    out.reserve(enc.size());
-    for (std::size_t i = 0; i < enc.size(); ++i) {
-        if (enc[i] == '%' && i + 2 < enc.size()) {
-            int h = HexDigitValue(enc[i + 1]), l = HexDigitValue(enc[i + 2]);
-            if (h >= 0 && l >= 0) {
-                out += static_cast<char>((h << 4) | l);
-                i += 2;
-                continue;
-            }
-        }
-        out += enc[i];
-    }
+    DecodeInto(enc, out);
     return out;
 }
 
@@ -228,9 +248,7 @@ std::string GenericVariableList::ComputeChecksum(const std::vector<std::string>&
         t += '\n';
         crc = crc32(crc, reinterpret_cast<const Bytef*>(t.data()), static_cast<uInt>(t.size()));
     }
-    char buf[16];
-    std::snprintf(buf, sizeof(buf), "%08lX", static_cast<unsigned long>(crc & 0xFFFFFFFFul));
-    return buf;
+    return ChecksumText(crc);
 }
 
 // ---------------------------------------------------------------- list
@@ -432,29 +450,29 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
     if (endIndex > static_cast<int>(lines.size()))
         endIndex = static_cast<int>(lines.size());
 
-    std::vector<std::string> covered; // lines the checksum covers
+    // The checksum of the lines it covers (ComputeChecksum), taken as they are read.
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::size_t covered = 0;
     std::string storedChecksum;
     bool haveChecksum = false, extraAfterChecksum = false, sawHeading = false;
+    std::string first, typeToken, value, name; // kept from line to line
 
     for (int i = firstIndex; i < endIndex; ++i) {
         const std::string& line = lines[static_cast<std::size_t>(i)];
         int pos = 0;
-        std::string first;
         if (!p.NextToken(line, pos, first))
             continue; // blank or comment line
         int firstId = p.GetKeywordId(first);
         if (firstId == kw::ENDSAVED_VARIABLES)
             break;
         if (firstId == kw::SAVED_VARIABLES) {
-            if (sawHeading || !covered.empty() || haveChecksum)
+            if (sawHeading || covered > 0 || haveChecksum)
                 break; // the next block
             sawHeading = true;
-            std::string name;
             if (p.NextToken(line, pos, name))
                 m_blockName = DecodeText(name);
             continue;
         }
-        std::string typeToken, value;
         bool hasType = p.NextToken(line, pos, typeToken);
         bool hasValue = p.NextToken(line, pos, value);
         int typeId = hasType ? p.GetKeywordId(typeToken) : kw::None;
@@ -469,9 +487,12 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
             m_diagnostics += "Variable line after the checksum line: " + Trimmed(line) + "\n";
             extraAfterChecksum = true;
         } else {
-            covered.push_back(line);
+            const std::string_view t = TrimmedView(line); // never empty: it holds a token
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(t.data()), static_cast<uInt>(t.size()));
+            crc = crc32(crc, reinterpret_cast<const Bytef*>("\n"), 1);
+            ++covered;
         }
-        std::string name = DecodeText(first);
+        DecodeInto(first, name);
         switch (typeId) {
         case kw::INTEGER_VARIABLE: {
             long v = 0;
@@ -516,7 +537,7 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
             break;
         }
     }
-    bool valid = haveChecksum && !extraAfterChecksum && storedChecksum == ComputeChecksum(covered);
+    bool valid = haveChecksum && !extraAfterChecksum && storedChecksum == ChecksumText(crc);
     if (!haveChecksum)
         m_diagnostics += "Saved-variable block without checksum line.\n";
     else if (!valid)

@@ -178,6 +178,10 @@ std::string ComputeModuleApprovalMark(const std::string& moduleText, int variant
 }
 
 std::string FindModuleApprovalMark(const std::string& moduleText) {
+    // A mark line begins with one of the two keywords: a text without either has none.
+    if (moduleText.find("IPCHECKSUM:") == std::string::npos &&
+        moduleText.find("MODULE_APPROVAL:") == std::string::npos)
+        return std::string();
     std::vector<std::string> lines = SplitText(moduleText);
     std::size_t begin = 0, end = 0;
     bool endFirst = false;

@@ -461,6 +461,59 @@ TEST_F(DialogEquationsTest, FailedScriptIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(CountOf(LogFile("equation_error.txt"), "Equation Run Results"), 2);
 }
 
+// While a memo lives, a program text run before gives its reply again: CAMs of one type
+// and settings end as each one's own run leaves it, one of other settings gets its own, and a
+// failed run is not kept (it fails and is reported again).
+TEST_F(DialogEquationsTest, TheMemoGivesEachProgramTextItsOwnReply) {
+    auto alone = Load("SwitchedCapGain.cam");
+    alone->runDialogEquations();
+    const DialogReplyMemo memo;
+    auto first = Load("SwitchedCapGain.cam");
+    auto second = Load("SwitchedCapGain.cam");
+    auto other = Load("SwitchedCapGain.cam");
+    for (CAMg* cam : {first.get(), second.get(), other.get()})
+        cam->runDialogEquations();
+    other->GetCurrentDialogItemList().SetRadioSelection("Polarity", 1);
+    other->GetCurrentDialogItemList().SetRequestedValue("Gain", 3.14);
+    other->SetDoubleVariable("Gain", 3.14);
+    other->runDialogEquations();
+    ASSERT_NE(DialogReplyMemo::Find(first->GetDialogProgramText()), nullptr);
+    for (CAMg* cam : {first.get(), second.get()}) {
+        EXPECT_EQ(cam->GetDialogProgramText(), alone->GetDialogProgramText());
+        EXPECT_EQ(cam->GetCurrentNetlistName(), "noninverting");
+        EXPECT_EQ(DoubleVar(*cam, "Cin"), 20);
+        EXPECT_EQ(TextVar(*cam, "Gain_realizedString"), "2.000");
+    }
+    EXPECT_EQ(other->GetCurrentNetlistName(), "inverting");
+    EXPECT_EQ(DoubleVar(*other, "Cin"), 31);
+    EXPECT_EQ(TextVar(*other, "Gain_realizedString"), "3.100");
+
+    auto failing =
+        LoadText("CIRCUIT:\nNETLIST: \"n\"\nINPUT: Vin 1 0 left 0 20\nENDNETLIST:\n"
+                 "ENDCIRCUIT:\nDIALOGEQUATIONS:\nreturn undeclared;\nENDDIALOGEQUATIONS:\n");
+    EXPECT_EQ(failing->SetupAndExecuteDialogEquations({}), 1);
+    EXPECT_EQ(DialogReplyMemo::Find(failing->GetDialogProgramText()), nullptr);
+    EXPECT_EQ(failing->SetupAndExecuteDialogEquations({}), 1);
+    EXPECT_EQ(CountOf(LogFile("equation_error.txt"), "Equation Run Results"), 2);
+    EXPECT_EQ(IntVar(*failing, "RunTimeErrors_detected"), 1);
+}
+
+TEST_F(DialogEquationsTest, NoMemoKeepsNoReply) {
+    auto cam = Load("SwitchedCapGain.cam");
+    {
+        const DialogReplyMemo outer;
+        {
+            const DialogReplyMemo inner; // shares the outer one's replies
+            cam->runDialogEquations();
+        }
+        EXPECT_NE(DialogReplyMemo::Find(cam->GetDialogProgramText()), nullptr);
+    }
+    EXPECT_EQ(DialogReplyMemo::Find(cam->GetDialogProgramText()), nullptr);
+    cam->runDialogEquations();
+    EXPECT_EQ(DialogReplyMemo::Find(cam->GetDialogProgramText()), nullptr);
+    EXPECT_EQ(cam->GetCurrentNetlistName(), "noninverting");
+}
+
 TEST_F(DialogEquationsTest, LimitLoopCountsItsEvaluations) {
     struct Row {
         const char* items;
