@@ -782,6 +782,8 @@ private:
     // Before each section of a read that may give its definition to the cache.
     void OfferDefinition(int sectionsRead);
     std::string JoinLines(int first, int endExclusive) const;
+    // Whether a line of the range holds a keyword of the module's approval mark.
+    bool HoldsApprovalKeyword(int first, int endExclusive) const;
     void WriteNotesAndHistory(LineArray& out, bool notes) const;
     // The required version as its KDVERSION: line writes it (quoted when it is no plain word).
     std::string VersionToken() const;

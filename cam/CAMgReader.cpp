@@ -1,6 +1,7 @@
 // The .cam definition reader of CAMg: module frame, header, section dispatcher
 // and section readers. Every error is appended to messageText and recorded in
 // camReader's error list at its current line (RecordError).
+#include <algorithm>
 #include <cstdlib>
 
 #include "cam/CAMg.h"
@@ -47,6 +48,17 @@ void CAMg::RecordError(const std::string& message) {
 
 bool CAMg::ReadNextLine(std::string& line) {
     return camReader->NextLine(line);
+}
+
+bool CAMg::HoldsApprovalKeyword(int first, int endExclusive) const {
+    const LineArray& lines = camReader->GetLines();
+    for (int n = std::max(first, 1); n < endExclusive && n <= static_cast<int>(lines.size()); ++n) {
+        const std::string& line = lines[static_cast<std::size_t>(n - 1)];
+        if (line.find("IPCHECKSUM:") != std::string::npos ||
+            line.find("MODULE_APPROVAL:") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 std::string CAMg::JoinLines(int first, int endExclusive) const {
@@ -220,9 +232,13 @@ int CAMg::LoadCAMFromCStringSubArray() {
     // The approval mark covers the module's own lines, MODULE: to the ENDMODULE: that ended
     // it, whatever a script inside holds (of a module that did not load, the text from its
     // MODULE: line). One test a load: it hashes the whole module.
-    camType.CheckApproval(result == 0
-                              ? JoinLines(moduleLine, camReader->GetRelativeLineNumber() + 1)
-                              : camReader->JoinLinesFrom(moduleLine));
+    const int moduleEnd =
+        result == 0 ? camReader->GetRelativeLineNumber() + 1 : camReader->GetLineCount() + 1;
+    if (!HoldsApprovalKeyword(moduleLine, moduleEnd))
+        camType.CheckApproval(std::string()); // no mark line: the text has no mark
+    else
+        camType.CheckApproval(result == 0 ? JoinLines(moduleLine, moduleEnd)
+                                          : camReader->JoinLinesFrom(moduleLine));
     if (currentDialogItemList.GetName().empty())
         SelectDialogItemList("default");
     if (result == 0)
@@ -741,21 +757,25 @@ int CAMg::CAMParseSimVariables() {
 
 // A SAVED_VARIABLES: "name" block of the CAM's own variables.
 int CAMg::ReadSavedVariablesSection() {
-    const std::string heading = camReader->GetCurrentLine();
-    std::vector<std::string> tokens = camParser->Tokenize(heading);
+    // The block is read where the reader holds it: from the heading (the current line) to
+    // the closing line, after which the reader stands (at the end without one).
+    const LineArray& lines = camReader->GetLines();
+    const int heading = camReader->GetRelativeLineNumber() - 1;
+    if (heading < 0)
+        return 0;
+    std::vector<std::string> tokens = camParser->Tokenize(lines[static_cast<std::size_t>(heading)]);
     const std::string blockName = tokens.size() > 1 ? tokens[1] : std::string();
     if (blockName != "library")
         definitionShareable = false; // the instance's own variables
-    LineArray block{heading};
-    std::string line;
+    const int count = static_cast<int>(lines.size());
+    int end = heading + 1;
     bool closed = false;
-    while (ReadNextLine(line)) {
-        block.push_back(line);
-        if (camParser->GetFirstToken(line) == "ENDSAVED_VARIABLES:") {
-            closed = true;
-            break;
-        }
+    for (; end < count && !closed; ++end) {
+        const std::string& line = lines[static_cast<std::size_t>(end)];
+        closed = line.find("ENDSAVED_VARIABLES:") != std::string::npos &&
+                 camParser->GetFirstToken(line) == "ENDSAVED_VARIABLES:";
     }
+    camReader->SetLineNumber(camReader->GetOffset() + end);
     if (!closed) {
         RecordError(CFormat("Premature end of file reached, line %d.  Was expecting %s\n",
                             camReader->GetLineNumber(),
@@ -774,7 +794,7 @@ int CAMg::ReadSavedVariablesSection() {
         return 0; // blocks of other kinds are passed over
     // A checksum that does not match, or lines that do not read, mark the CAM;
     // the values read are used.
-    if (!target->Read(block) || !target->GetReadDiagnostics().empty())
+    if (!target->Read(lines, heading, end) || !target->GetReadDiagnostics().empty())
         CamVariablesCorrupted = 1;
     if (target == &CAMg_generic_variables) {
         CAMg_generic_variables.Remove("RestoredOwnerChipObjectid");

@@ -372,8 +372,11 @@ bool GenericVariableList::Remove(const std::string& name) {
     auto it = m_index.find(name);
     if (it == m_index.end())
         return false;
-    m_vars.erase(m_vars.begin() + it->second);
-    RebuildIndex();
+    const auto position = static_cast<std::size_t>(it->second);
+    m_index.erase(it);
+    m_vars.erase(m_vars.begin() + static_cast<std::ptrdiff_t>(position));
+    for (std::size_t i = position; i < m_vars.size(); ++i) // those after it move up one
+        m_index[m_vars[i].m_name] = static_cast<int>(i);
     return true;
 }
 

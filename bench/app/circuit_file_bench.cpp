@@ -6,6 +6,8 @@
 //   BM_LoadBlocks      the load alone (LoadCircuitFile), without the paint pass
 //   BM_InflateOnly     the raw zlib inflate of the same file, the floor of a load
 //                      (aim: a load within 2x of it)
+//   BM_OpenOverInflate both in one run, alternating: open_ratio is the open's time over
+//                      the raw inflate's (thread CPU time; the aim is at most 10)
 //   BM_SaveCircuit     saving the same circuit
 //   BM_Route1000Wires  routing 1,000 wires on a sheet with 50 CAMs
 //
@@ -13,6 +15,8 @@
 // PATH (for timing KD20 itself on it, bench/app/kd20_window_bench.py).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -91,6 +95,34 @@ void BM_InflateOnly(benchmark::State& state) {
                             static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_InflateOnly)->Unit(benchmark::kMillisecond);
+
+std::chrono::nanoseconds ThreadTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+void BM_OpenOverInflate(benchmark::State& state) {
+    BigCircuit& circuit = Circuit();
+    const std::string bytes = ReadBytes(circuit.path);
+    SchematicSheet sheet;
+    std::chrono::nanoseconds open{}, inflate{};
+    for (auto _ : state) {
+        auto start = ThreadTime();
+        OpenResult r = OpenCircuit(sheet, circuit.path);
+        benchmark::DoNotOptimize(r.report);
+        auto opened = ThreadTime();
+        std::string text;
+        UnpackText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text);
+        benchmark::DoNotOptimize(text);
+        inflate += ThreadTime() - opened;
+        open += opened - start;
+    }
+    if (inflate.count() > 0)
+        state.counters["open_ratio"] =
+            std::chrono::duration<double>(open) / std::chrono::duration<double>(inflate);
+}
+BENCHMARK(BM_OpenOverInflate)->Unit(benchmark::kMillisecond);
 
 void BM_SaveCircuit(benchmark::State& state) {
     BigCircuit& circuit = Circuit();
