@@ -3,11 +3,13 @@
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
 #include "cam/CamDialog.h"
+#include "circuit/ChipClocks.h"
 #include "circuit/chip.h"
 #include "document/SchematicSheet.h"
 #include "foundation/CFormat.h"
 #include "foundation/Singleton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,36 @@ double Divided(double f, int divisor) {
 }
 
 } // namespace
+
+const char* FirstInvalidDivisor(const ZephanChipSettings& s) {
+    const FamilyConstants& family = FamilyConstantsOf(ChipFamily::Zephan);
+    if (!IsClockDivisor(family, s.systemDivisor))
+        return kSystemDivisorField;
+    for (int i = 0; i < 4; ++i)
+        if (!IsClockDivisor(family, s.clockDivisor[i]))
+            return kClockDivisorFields[i];
+    return nullptr;
+}
+
+const char* FirstInvalidDivisor(const NimbChipSettings& s) {
+    const FamilyConstants& family = FamilyConstantsOf(ChipFamily::Nimb);
+    if (!IsClockDivisor(family, s.sys1Divisor))
+        return kSys1DivisorField;
+    if (!IsClockDivisor(family, s.sys2Divisor))
+        return kSys2DivisorField;
+    for (int i = 0; i < 6; ++i)
+        if (!IsClockDivisor(family, s.clockDivisor[i]))
+            return kClockDivisorFields[i];
+    return nullptr;
+}
+
+int StepClockDivisor(int d, int steps, int largest) {
+    for (; steps > 0 && d < largest; --steps)
+        d = d < 1 ? 1 : d == 1 ? 2 : (d / 2 + 1) * 2;
+    for (; steps < 0 && d > 1; ++steps)
+        d = d <= 2 ? 1 : (d - 1) / 2 * 2;
+    return std::clamp(d, 1, std::max(1, largest));
+}
 
 bool UsesZephanSettingsSheet(int chipType) {
     return chipType >= 0 && chipType <= 8;

@@ -55,6 +55,28 @@ struct NimbChipSettings {
     bool UseOffsetNulling = false;
 };
 
+// ---- the divisors a sheet accepts ----
+// The chip's register of a system or chip clock divider holds the divisor
+// halved, so the chip divides by 1 or by an even number only (IsClockDivisor);
+// the sheets' fields of those divisors take no other on OK. The chopper divisor
+// (a choice of the chip's table) and the delays (kept whole) take what they
+// offer. The field names are the sheets' object names.
+inline constexpr const char kSystemDivisorField[] = "systemDivisor"; // first family
+inline constexpr const char kSys1DivisorField[] = "sys1Divisor";     // second family
+inline constexpr const char kSys2DivisorField[] = "sys2Divisor";
+inline constexpr const char* kClockDivisorFields[6] = {"clockDivisor0", "clockDivisor1",
+                                                       "clockDivisor2", "clockDivisor3",
+                                                       "clockDivisor4", "clockDivisor5"};
+
+// The field of the first halved divisor that the chip cannot divide by (in the
+// order the sheet shows them); null when the chip takes all of them.
+const char* FirstInvalidDivisor(const ZephanChipSettings& s);
+const char* FirstInvalidDivisor(const NimbChipSettings& s);
+// The divisor that a divisor field's arrows reach from d in that many steps
+// (negative: down): through 1, 2, 4, 6 ... and no further than 1 and largest.
+// An odd d from a file steps to its even neighbour.
+int StepClockDivisor(int d, int steps, int largest);
+
 // Whether the part index uses the first family's sheet (0 to 8).
 bool UsesZephanSettingsSheet(int chipType);
 

@@ -447,12 +447,12 @@ void SetDivider(chip& c, int type, int d) {
         if (!clocks.Constants().userChopperClock)
             Fail("KorvaneNimb does not support the Chopper Clock.");
         if (c.FindChopperDivisor(d) < 0)
-            Fail("Invalid clock divider.");
+            Fail(kInvalidClockDividerText);
         clocks.SetChopperDivisor(d);
         return;
     }
     if (!IsClockDivisor(clocks.Constants(), d))
-        Fail("Invalid clock divider.");
+        Fail(kInvalidClockDividerText);
     if (type <= 5) {
         if (!clocks.HasClock(type))
             NoClock4Or5();

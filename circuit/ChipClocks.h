@@ -66,6 +66,8 @@ const FamilyConstants& FamilyConstantsOfType(int chipType);
 // Whether d is a divisor that a system or chip clock divider takes (1, or even up
 // to the family's maxClockDivisor).
 bool IsClockDivisor(const FamilyConstants& family, int d);
+// What the user is told of a divisor that a divider does not take.
+inline constexpr const char kInvalidClockDividerText[] = "Invalid clock divider.";
 
 class ChipClocks {
 public:

@@ -202,3 +202,82 @@ TEST_F(ChipSettingsTest, WithoutAChipNothingHappens) {
     EXPECT_EQ(outcome.target, nullptr);
     EXPECT_TRUE(sheets.captions.empty());
 }
+
+// The divisors whose register holds them halved take 1 and the even numbers up
+// to 510 only; the chopper divisor, the delays and the other whole numbers of a
+// sheet are no divisors of that kind and take any value.
+TEST(ChipSettingsDivisors, OnlyTheHalvedDivisorsRefuseOddValues) {
+    struct Field {
+        const char* name; // the sheet's field; null: a field OK never refuses
+        std::function<void(ZephanChipSettings&, int)> zephan;
+        std::function<void(NimbChipSettings&, int)> nimb;
+    };
+    using Z = ZephanChipSettings;
+    using N = NimbChipSettings;
+    const std::vector<Field> zephanFields = {
+        {"systemDivisor", [](Z& s, int d) { s.systemDivisor = d; }, {}},
+        {"clockDivisor0", [](Z& s, int d) { s.clockDivisor[0] = d; }, {}},
+        {"clockDivisor1", [](Z& s, int d) { s.clockDivisor[1] = d; }, {}},
+        {"clockDivisor2", [](Z& s, int d) { s.clockDivisor[2] = d; }, {}},
+        {"clockDivisor3", [](Z& s, int d) { s.clockDivisor[3] = d; }, {}},
+        {nullptr, [](Z& s, int d) { s.chopperDivisor = d; }, {}},
+        {nullptr, [](Z& s, int d) { s.ProgrammingMode = d; }, {}},
+    };
+    const std::vector<Field> nimbFields = {
+        {"sys1Divisor", {}, [](N& s, int d) { s.sys1Divisor = d; }},
+        {"sys2Divisor", {}, [](N& s, int d) { s.sys2Divisor = d; }},
+        {"clockDivisor0", {}, [](N& s, int d) { s.clockDivisor[0] = d; }},
+        {"clockDivisor1", {}, [](N& s, int d) { s.clockDivisor[1] = d; }},
+        {"clockDivisor2", {}, [](N& s, int d) { s.clockDivisor[2] = d; }},
+        {"clockDivisor3", {}, [](N& s, int d) { s.clockDivisor[3] = d; }},
+        {"clockDivisor4", {}, [](N& s, int d) { s.clockDivisor[4] = d; }},
+        {"clockDivisor5", {}, [](N& s, int d) { s.clockDivisor[5] = d; }},
+        {nullptr, {}, [](N& s, int d) { s.chopperDivisor = d; }},
+        {nullptr, {}, [](N& s, int d) { s.clock4DelayPeriods = d; }},
+        {nullptr, {}, [](N& s, int d) { s.clock5DelayPeriods = d; }},
+        {nullptr, {}, [](N& s, int d) { s.clockSetting = d; }},
+        {nullptr, {}, [](N& s, int d) { s.ProgrammingMode = d; }},
+    };
+    const struct {
+        int divisor;
+        bool taken;
+    } values[] = {{0, false},   {1, true},   {2, true},   {3, false},
+                  {509, false}, {510, true}, {511, false}};
+    auto shown = [](const char* field) { return std::string(field ? field : "(none)"); };
+    EXPECT_EQ(FirstInvalidDivisor(ZephanChipSettings{}), nullptr);
+    EXPECT_EQ(FirstInvalidDivisor(NimbChipSettings{}), nullptr);
+    for (const auto& v : values) {
+        for (const Field& f : zephanFields) {
+            ZephanChipSettings s;
+            f.zephan(s, v.divisor);
+            const char* expected = v.taken ? nullptr : f.name;
+            EXPECT_EQ(shown(FirstInvalidDivisor(s)), shown(expected))
+                << "first family " << shown(f.name) << " " << v.divisor;
+        }
+        for (const Field& f : nimbFields) {
+            NimbChipSettings s;
+            f.nimb(s, v.divisor);
+            const char* expected = v.taken ? nullptr : f.name;
+            EXPECT_EQ(shown(FirstInvalidDivisor(s)), shown(expected))
+                << "second family " << shown(f.name) << " " << v.divisor;
+        }
+    }
+    // Several refused: the first in the sheet's order is named.
+    NimbChipSettings two;
+    two.clockDivisor[5] = 7;
+    two.sys2Divisor = 3;
+    EXPECT_EQ(shown(FirstInvalidDivisor(two)), "sys2Divisor");
+}
+
+// The arrows of a divisor field: 1, 2, 4, 6 ... 510, from an odd value to its
+// even neighbour, never past 1 or the largest.
+TEST(ChipSettingsDivisors, TheArrowsStepThroughTheDivisorsTheChipTakes) {
+    const struct {
+        int from, steps, to;
+    } rows[] = {{1, 1, 2},     {2, 1, 4},     {4, 1, 6},      {3, 1, 4},      {2, -1, 1},
+                {4, -1, 2},    {3, -1, 2},    {1, -1, 1},     {0, 1, 1},      {0, -1, 1},
+                {508, 1, 510}, {509, 1, 510}, {510, 1, 510},  {511, 1, 510},  {510, -1, 508},
+                {1, 10, 20},   {20, -10, 1},  {1, 1000, 510}, {510, -1000, 1}};
+    for (const auto& r : rows)
+        EXPECT_EQ(StepClockDivisor(r.from, r.steps, 510), r.to) << r.from << " " << r.steps;
+}

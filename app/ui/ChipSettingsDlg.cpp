@@ -1,6 +1,7 @@
 #include "app/ui/ChipSettingsDlg.h"
 
 #include "circuit/chip.h"
+#include "foundation/RtfMessage.h"
 #include "foundation/ui/UiFeedback.h"
 
 #include <QCheckBox>
@@ -31,9 +32,37 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, int min, int max) {
     return spin;
 }
 
-// A divider's divisor, from 1 to the family's largest.
-QSpinBox* NewDivisor(QWidget* parent, const std::string& name, const FamilyConstants& family) {
-    return NewSpin(parent, name.c_str(), 1, family.maxClockDivisor);
+// A halved divisor's field: any whole number from 1 to the family's largest
+// can be typed (OK refuses the odd ones), the arrows and Page Up/Down step
+// through the divisors the chip takes: 1, 2, 4, 6 ...
+class DivisorSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+    void stepBy(int steps) override {
+        setValue(StepClockDivisor(value(), steps, maximum()));
+        selectAll();
+    }
+};
+
+QSpinBox* NewDivisor(QWidget* parent, const char* name, const FamilyConstants& family) {
+    auto* spin = new DivisorSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(1, family.maxClockDivisor);
+    return spin;
+}
+
+// Whether the sheet refuses OK for the divisor field (null: none to refuse):
+// the user is told so and the field is selected for a new value.
+bool RefusesDivisor(QDialog* sheet, const char* field) {
+    if (!field)
+        return false;
+    ShowMessageBox(kInvalidClockDividerText, nullptr, kMbOk | kMbIconExclamation,
+                   static_cast<QWidget*>(sheet));
+    if (auto* spin = sheet->findChild<QSpinBox*>(field)) {
+        spin->setFocus(Qt::OtherFocusReason);
+        spin->selectAll();
+    }
+    return true;
 }
 
 QLineEdit* NewMasterField(QDialog* dialog) {
@@ -169,10 +198,10 @@ ChipSettingsDlg::ChipSettingsDlg(const std::string& caption,
     auto* form = new QFormLayout(clocks);
     m_master = NewMasterField(this);
     form->addRow(tr("Master clock frequency (kHz):"), m_master);
-    m_system = NewDivisor(this, "systemDivisor", family);
+    m_system = NewDivisor(this, kSystemDivisorField, family);
     form->addRow(tr("System clock divisor:"), m_system);
     for (int i = 0; i < 4; ++i) {
-        m_clock[i] = NewDivisor(this, "clockDivisor" + std::to_string(i), family);
+        m_clock[i] = NewDivisor(this, kClockDivisorFields[i], family);
         form->addRow(tr("Clock %1 divisor:").arg(i), m_clock[i]);
     }
     m_chopper = NewChopper(this, chopperDivisors);
@@ -191,6 +220,11 @@ void ChipSettingsDlg::SetValues(const ZephanChipSettings& s) {
     m_system->setValue(s.systemDivisor);
     ShowOptions(kZephanOptions, s, m_options);
     m_programmingMode->setValue(s.ProgrammingMode);
+}
+
+void ChipSettingsDlg::accept() {
+    if (!RefusesDivisor(this, FirstInvalidDivisor(GetValues())))
+        QDialog::accept();
 }
 
 ZephanChipSettings ChipSettingsDlg::GetValues() const {
@@ -219,9 +253,9 @@ ChipSettingsDlgNimb::ChipSettingsDlgNimb(const std::string& caption,
     auto* form = new QFormLayout(system);
     m_master = NewMasterField(this);
     form->addRow(tr("Master clock frequency (kHz):"), m_master);
-    m_sys1 = NewDivisor(this, "sys1Divisor", family);
+    m_sys1 = NewDivisor(this, kSys1DivisorField, family);
     form->addRow(tr("System clock 1 divisor:"), m_sys1);
-    m_sys2 = NewDivisor(this, "sys2Divisor", family);
+    m_sys2 = NewDivisor(this, kSys2DivisorField, family);
     form->addRow(tr("System clock 2 divisor:"), m_sys2);
     m_chopper = NewChopper(this, chopperDivisors);
     form->addRow(tr("Chopper clock divisor:"), m_chopper);
@@ -238,7 +272,7 @@ ChipSettingsDlgNimb::ChipSettingsDlgNimb(const std::string& caption,
         m_base[i]->addItem(tr("System clock 1"));
         m_base[i]->addItem(tr("System clock 2"));
         grid->addWidget(m_base[i], i + 1, 1);
-        m_clock[i] = NewDivisor(this, "clockDivisor" + std::to_string(i), family);
+        m_clock[i] = NewDivisor(this, kClockDivisorFields[i], family);
         grid->addWidget(m_clock[i], i + 1, 2);
     }
     auto* delays = new QFormLayout();
@@ -269,6 +303,11 @@ void ChipSettingsDlgNimb::SetValues(const NimbChipSettings& s) {
     m_clockSetting->setValue(s.clockSetting);
     m_programmingMode->setValue(s.ProgrammingMode);
     ShowOptions(kNimbOptions, s, m_options);
+}
+
+void ChipSettingsDlgNimb::accept() {
+    if (!RefusesDivisor(this, FirstInvalidDivisor(GetValues())))
+        QDialog::accept();
 }
 
 NimbChipSettings ChipSettingsDlgNimb::GetValues() const {

@@ -3,7 +3,10 @@
 // chip's name; the caller fills its values (app/ChipSettings.h) before the
 // modal run and reads them after OK. The master frequency field accepts only
 // numbers (kHz); divisors are whole numbers from 1 to the dividers' 510, the
-// chopper divisor one of the chip's offered divisors.
+// chopper divisor one of the chip's offered divisors. OK refuses a system or
+// chip clock divisor that the chip cannot divide by (odd, above 1: see
+// FirstInvalidDivisor) with "Invalid clock divider.", the sheet staying open
+// with that field selected; the fields' arrows step through 1, 2, 4, 6 ...
 //
 // Child object names (the test mode fills them): "masterFrequency",
 // "clockDivisor0".."clockDivisor3" (or .."clockDivisor5"), "chopperDivisor",
@@ -35,6 +38,7 @@ public:
                     QWidget* parent = nullptr);
     void SetValues(const ZephanChipSettings& s);
     ZephanChipSettings GetValues() const;
+    void accept() override;
 
 private:
     QLineEdit* m_master = nullptr;
@@ -52,6 +56,7 @@ public:
                         QWidget* parent = nullptr);
     void SetValues(const NimbChipSettings& s);
     NimbChipSettings GetValues() const;
+    void accept() override;
 
 private:
     QLineEdit* m_master = nullptr;

@@ -36,7 +36,7 @@ TEST_F(ChipCommandsTest, ADoubleClickOnAChipOpensItsSettings) {
     m_app->Document()->SetModifiedFlag(false);
     Records().ClearRecords();
     Records().SetScript({"fill masterFrequency 16000", "fill systemDivisor 4",
-                         "fill clockDivisor2 5", "fill LowPower 1", "fill ProgrammingMode 1",
+                         "fill clockDivisor2 6", "fill LowPower 1", "fill ProgrammingMode 1",
                          "dialog OK"});
     QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, on);
     ASSERT_TRUE(WaitUntil([&] { return !Records().RecordsStartingWith("dialog ").empty(); }));
@@ -47,7 +47,7 @@ TEST_F(ChipCommandsTest, ADoubleClickOnAChipOpensItsSettings) {
     EXPECT_FALSE(Contains(Records().RecordsStartingWith("fill "), "no such field"));
     EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), 16000);
     EXPECT_DOUBLE_EQ(c->GetZephanSystemClockFrequency(), 4000);
-    EXPECT_DOUBLE_EQ(c->GetZephanClockDivisor(2), 5);
+    EXPECT_DOUBLE_EQ(c->GetZephanClockDivisor(2), 6);
     EXPECT_EQ(c->LowPower, 1);
     EXPECT_EQ(c->ProgrammingMode, 1);
     EXPECT_TRUE(m_app->Document()->IsModified());
@@ -85,7 +85,7 @@ TEST_F(ChipCommandsTest, AMasterFrequencyThatIsNoNumberCannotBeAccepted) {
     m_app->Document()->SetModifiedFlag(false);
     for (const char* text : {"abc", "", "50000"}) {
         Records().SetScript(
-            {std::string("fill masterFrequency ") + text, "fill systemDivisor 3", "dialog OK"});
+            {std::string("fill masterFrequency ") + text, "fill systemDivisor 4", "dialog OK"});
         ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
         EXPECT_DOUBLE_EQ(c->GetZephanMasterClockFrequency(), master) << text;
         EXPECT_DOUBLE_EQ(c->GetZephanSystemDivisor(), 1) << text;
@@ -98,13 +98,13 @@ TEST_F(ChipCommandsTest, ASecondFamilyChipGetsItsOwnSheet) {
     chip* c = Singleton<ChipManager>::Instance().GetChips().front();
     ASSERT_TRUE(c->IsNimb());
     Records().ClearRecords();
-    Records().SetScript({"fill masterFrequency 24000", "fill sys2Divisor 3",
+    Records().SetScript({"fill masterFrequency 24000", "fill sys2Divisor 4",
                          "fill clockSystemBase1 System clock 2", "fill clockDivisor5 6",
                          "fill WatchdogEnable 1", "dialog OK"});
     ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
     EXPECT_FALSE(Contains(Records().RecordsStartingWith("fill "), "no such field"));
     EXPECT_DOUBLE_EQ(c->GetNimbMasterClockFrequency(), 24000);
-    EXPECT_DOUBLE_EQ(c->GetNimbSys2ClockFrequency(), 8000);
+    EXPECT_DOUBLE_EQ(c->GetNimbSys2ClockFrequency(), 6000);
     EXPECT_EQ(c->GetNimbClockSystemBase(1), 0);
     EXPECT_DOUBLE_EQ(c->GetNimbClockDivisor(5), 6);
     EXPECT_EQ(c->WatchdogEnable, 1);
@@ -112,6 +112,42 @@ TEST_F(ChipCommandsTest, ASecondFamilyChipGetsItsOwnSheet) {
     Records().SetScript({"fill masterFrequency 1000", "dialog Cancel"});
     ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
     EXPECT_DOUBLE_EQ(c->GetNimbMasterClockFrequency(), 24000);
+}
+
+// A divisor the chip cannot divide by (odd, above 1) is refused on OK in the
+// sheets of both families: the box says so, the sheet stays open, and closed
+// it has stored nothing, the other fields' changes neither.
+TEST_F(ChipCommandsTest, AnOddDivisorIsRefusedOnOk) {
+    Open("two_families.kd2");
+    const struct {
+        bool nimb;
+        const char* field;
+    } rows[] = {{false, "systemDivisor"}, {false, "clockDivisor3"}, {true, "sys1Divisor"},
+                {true, "sys2Divisor"},    {true, "clockDivisor0"},  {true, "clockDivisor5"}};
+    for (const auto& r : rows) {
+        chip* c = nullptr;
+        for (chip* each : Singleton<ChipManager>::Instance().GetChips())
+            if (each->IsNimb() == r.nimb)
+                c = each;
+        ASSERT_NE(c, nullptr);
+        c->SetActive(true);
+        const double master = c->Clocks().MasterFrequency();
+        m_app->Document()->SetModifiedFlag(false);
+        Records().ClearRecords();
+        Records().SetScript({"fill masterFrequency 1234", std::string("fill ") + r.field + " 3",
+                             "dialog OK", "ok"});
+        ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
+        EXPECT_FALSE(Contains(Records().RecordsStartingWith("fill "), "no such field"));
+        EXPECT_EQ(Boxes(),
+                  std::vector<std::string>{"box KorvaneDesigner2|30|Invalid clock divider. -> ok"})
+            << r.field;
+        EXPECT_DOUBLE_EQ(c->Clocks().MasterFrequency(), master) << r.field;
+        for (int i = 0; i < c->Clocks().ClockCount(); ++i)
+            EXPECT_NE(c->Clocks().ClockDivisor(i), 3) << r.field << " " << i;
+        for (int i = 1; i <= c->Clocks().SystemClockCount(); ++i)
+            EXPECT_NE(c->Clocks().SystemDivisor(i), 3) << r.field << " " << i;
+        EXPECT_FALSE(m_app->Document()->IsModified()) << r.field;
+    }
 }
 
 // The chip's open resource meter recounts after OK, routing the chip: a
