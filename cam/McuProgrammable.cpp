@@ -24,6 +24,13 @@ std::string Trim(const std::string& text) {
     return text.substr(b, e - b);
 }
 
+// The part of a line that the tokenizer reads: a carriage return (or a NUL) ends the line for
+// it, and nothing after one is read as a word. A name or signature taken from the line's text
+// stops there too, so that what the save writes on its own line reads back the same.
+std::string TokenizedPart(const std::string& line) {
+    return line.substr(0, line.find_first_of(std::string("\r\0", 2)));
+}
+
 } // namespace
 
 // The state of one ReadCCode: the reader, the tokenizer and the description's
@@ -72,7 +79,7 @@ struct McuProgrammable::Reading {
 
     // "FUNCTIONSET:" rest-of-line block "ENDFUNCTIONSET:"
     bool ReadFunctionSet(FunctionSet& set) {
-        const std::string line = lines.GetCurrentLine();
+        const std::string line = TokenizedPart(lines.GetCurrentLine());
         const std::string key = kw(kw::FUNCTIONSET);
         const std::size_t at = line.find(key);
         set.name = at == std::string::npos ? std::string() : Trim(line.substr(at + key.size()));
@@ -124,7 +131,7 @@ struct McuProgrammable::Reading {
 
     // "FUNCTION:" signature-line { DESCRIPTION: block | BODY: block } "ENDFUNCTION:"
     bool ReadFunction(Function& function) {
-        const std::string line = lines.GetCurrentLine();
+        const std::string line = TokenizedPart(lines.GetCurrentLine());
         const std::size_t colon = line.find(':');
         function.signature = colon == std::string::npos ? std::string() : Signature(line, colon);
         std::string token;

@@ -197,8 +197,39 @@ TEST(McuProgrammable, AGroupNameThatIsNoPlainWordIsWrittenQuoted) {
     }
 }
 
+// A function set's name is its line's text after the keyword up to a carriage return, which
+// ends the line for the tokenizer: the set reads back from its save with the same lines.
+TEST(McuProgrammable, ASetNameEndsAtACarriageReturn) {
+    struct Row {
+        const char* line;
+        const char* name;
+    } rows[] = {
+        {"FUNCTIONSET: A set", "A set"},
+        {"FUNCTIONSET: A set\r junk", "A set"},
+        {"FUNCTIONSET:\rENDFUNCTIONSET: x", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        Read r = ReadSection(std::string("CODEGROUP: G\n") + row.line +
+                             "\nf\nENDFUNCTIONSET:\nENDCODEGROUP:\nENDCCODE:\n");
+        ASSERT_TRUE(r.ok) << r.errors;
+        ASSERT_EQ(r.code.GetCodeGroupCount(), 1);
+        ASSERT_EQ(r.code.GetCodeGroups()[0].sets.size(), 1u);
+        EXPECT_EQ(r.code.GetCodeGroups()[0].sets[0].name, row.name);
+        EXPECT_EQ(r.code.GetCodeGroups()[0].sets[0].text, "f\n");
+        cStdioFileArray reader = ReaderOver(r.code.GetCCodeText());
+        reader.ReadNextLine();
+        reader.ReadNextLine(); // separator, CCODE:
+        ip_parse parser;
+        McuProgrammable back;
+        ASSERT_TRUE(back.ReadCCode(reader, parser)) << back.GetErrorText();
+        EXPECT_TRUE(back == r.code) << r.code.GetCCodeText();
+    }
+}
+
 // A block keyword on the signature's line opens its block there (its text starts on the next
-// line) and is no part of the signature, which the save writes on a line of its own.
+// line) and is no part of the signature, which the save writes on a line of its own; nor is
+// what follows a carriage return inside the line, which the tokenizer never reads.
 TEST(McuProgrammable, ASignatureEndsAtABlockOnItsLine) {
     struct Row {
         const char* line;
@@ -207,6 +238,9 @@ TEST(McuProgrammable, ASignatureEndsAtABlockOnItsLine) {
         {"FUNCTION: int f(void) DESCRIPTION: d", "int f(void)"},
         {"FUNCTION: f(DataType::Byte v) : void DESCRIPTION:", "f(DataType::Byte v) : void"},
         {"FUNCTION: g // BODY: in a comment", "g // BODY: in a comment"},
+        {"FUNCTION:\rd v : w o s D", ""},
+        {"FUNCTION: int f\r(void) a b c d e f DESCRIPTION: d", "int f"},
+        {"FUNCTION: f(DataType::Byte v) : void\r", "f(DataType::Byte v) : void"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
