@@ -3,12 +3,24 @@
 #include "platform/ReadableMemory.h"
 
 #include <cxxabi.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <typeinfo>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -22,6 +34,29 @@ std::string Demangle(const char* name) {
     return status == 0 && d ? std::string(d.get()) : std::string(name);
 }
 
+#ifdef KV_ADDRESS_SANITIZER
+// Mesa's DRI drivers (.../dri/swrast_dri.so and the like) and the GL dispatch library they
+// bring (libglapi) keep what they allocate (the names of the GL functions a driver adds, the
+// screen's tables) in their own data until they are unloaded, which libGL does when Qt closes
+// its X connection. LeakSanitizer, looking at exit, then finds that memory referenced by
+// nobody, in a module it can no longer name, so no suppression can single it out. One more
+// reference to each loaded driver, never given back, keeps the driver and its data until the
+// process ends, and the memory stays referenced.
+void KeepGlDriversLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string_view::npos && name.ends_with("_dri.so"))
+                static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD);
+}
+#endif
+
 } // namespace
 
 // QApplication takes the C library's locale from the environment. The numbers of the suite's
@@ -31,6 +66,13 @@ std::string Demangle(const char* name) {
 // numbers with a point as before: Qt's own number texts do not follow the C library's locale.
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
     std::setlocale(LC_NUMERIC, "C");
+}
+
+// Runs before QApplication's destructor closes the X connection and with it the GL drivers.
+GuardedApplication::~GuardedApplication() {
+#ifdef KV_ADDRESS_SANITIZER
+    KeepGlDriversLoaded();
+#endif
 }
 
 void GuardedApplication::SetCatching(bool on) {

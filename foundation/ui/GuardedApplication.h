@@ -11,6 +11,9 @@
 // "Unknown C++ Exception Memory Dump:\n" followed by the first 511 bytes at
 // the pointer, each zero byte shown as "_" (the dump ends early where the
 // memory cannot be read); anything else gives "Unknown C++ Exception".
+//
+// Built with AddressSanitizer, it keeps the system's GL drivers loaded until
+// the process ends (see the destructor).
 #pragma once
 
 #include <QApplication>
@@ -23,6 +26,7 @@ public:
     static constexpr int kEscapedExceptionCode = 3;
 
     GuardedApplication(int& argc, char** argv);
+    ~GuardedApplication() override;
     bool notify(QObject* receiver, QEvent* event) override;
 
     static void SetCatching(bool on);
