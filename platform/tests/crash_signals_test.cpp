@@ -79,6 +79,20 @@ protected:
     std::string dir, reporter;
 };
 
+// The faults a child makes on purpose, left to the processor: a sanitized build's checks of
+// undefined behaviour would end the child before the signal under test.
+__attribute__((no_sanitize("undefined"))) void DivideByZero() {
+    volatile int zero = 0;
+    volatile int one = 1;
+    volatile int result = one / zero;
+    (void)result;
+}
+
+__attribute__((no_sanitize("undefined"))) void WriteThroughNull() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 } // namespace
 
 TEST(SignalNames, TheExceptionTableOfEachSignal) {
@@ -113,12 +127,7 @@ TEST(SignalNames, TheExceptionTableOfEachSignal) {
 }
 
 TEST_F(CrashSignals, AnIntegerDivisionByZeroLeavesItsReportAndRecovery) {
-    const int status = RunChild([] {
-        volatile int zero = 0;
-        volatile int one = 1;
-        volatile int result = one / zero;
-        (void)result;
-    });
+    const int status = RunChild(DivideByZero);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGFPE);
     const std::string report = Read(dir + "Crash.txt");
@@ -138,10 +147,7 @@ TEST_F(CrashSignals, AnIntegerDivisionByZeroLeavesItsReportAndRecovery) {
 }
 
 TEST_F(CrashSignals, ANullPointerAndAnAbortEndTheProcessWithTheirSignal) {
-    int status = RunChild([] {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    });
+    int status = RunChild(WriteThroughNull);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
     EXPECT_NE(Read(dir + "Crash.txt").find("0xC0000005 ( Access Violation )"), std::string::npos);
