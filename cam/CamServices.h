@@ -92,6 +92,15 @@ public:
                          const unsigned char* /*fixed*/) {
         return false;
     }
+    // After a Prepare that held, the prepared step as a plain function and its state (null when
+    // there is none: Step serves): step(state, numeric, outputs, written) computes what Step
+    // computes (kDone or kNothing) once the caller has cleared the written flags.
+    using PreparedStep = int (*)(const void* state, const double* numeric, double* outputs,
+                                 unsigned char* written);
+    virtual PreparedStep GetPreparedStep(const void*& state) const {
+        state = nullptr;
+        return nullptr;
+    }
 };
 
 // The named values of one model step as a CAM hands them over: the names

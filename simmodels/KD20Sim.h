@@ -8,7 +8,7 @@
  *
  * These two are the text contract that other programs (and any CAM's own ".sim" library) share.
  * Beside them the numeric entry (SimBindModel, SimStepModel, SimUnknownOutputName,
- * SimReleaseBinding, SimPrepareModel, below) runs the same models without text, for a caller that
+ * SimReleaseBinding, SimPrepareModel, SimPreparedStep, below) runs the same models without text, for a caller that
  * steps a model many times: its names are resolved once, then every step exchanges arrays of
  * doubles. A library without the numeric entry is called through the text contract.
  *
@@ -134,6 +134,17 @@ void SimReleaseBinding(SimModelBinding* binding);
 int SimPrepareModel(SimModelBinding* binding, const double* numeric, const char* const* texts,
                     const unsigned char* fixed);
 
+/* A prepared binding's step as a plain function over the binding's prepared state, for a caller
+ * that calls it directly at every step: step(state, numeric, outputs, written) computes what
+ * SimStepModel computes on the binding (SIM_STEP_DONE or SIM_STEP_NOTHING, the same outputs to
+ * the bit) but leaves the written flags of the outputs it does not write as they were: the caller
+ * clears them before each call. NULL, and *state NULL, when the last SimPrepareModel of the binding
+ * did not prepare it (or binding is NULL). Both stay valid until the binding is prepared again or
+ * released; numeric and outputs must not be NULL (but for no inputs or no outputs). */
+typedef int (*SimPreparedStepProc)(const void* state, const double* numeric, double* outputs,
+                                   unsigned char* written);
+SimPreparedStepProc SimPreparedStep(const SimModelBinding* binding, const void** state);
+
 /* The export names and their types, for dlsym. */
 #define KD20SIM_EXECUTE_FUNCTION "ExecuteFunction"
 #define KD20SIM_FIND_FUNCTION_ID "FindFunctionID"
@@ -142,6 +153,7 @@ int SimPrepareModel(SimModelBinding* binding, const double* numeric, const char*
 #define KD20SIM_UNKNOWN_OUTPUT_NAME "SimUnknownOutputName"
 #define KD20SIM_RELEASE_BINDING "SimReleaseBinding"
 #define KD20SIM_PREPARE_MODEL "SimPrepareModel"
+#define KD20SIM_PREPARED_STEP "SimPreparedStep"
 typedef SimResultText (*SimExecuteFunctionProc)(SimModelId, const SimNumericInputs*,
                                                 const SimTextInputs*);
 typedef SimModelId (*SimFindFunctionIdProc)(const char*);
@@ -154,6 +166,7 @@ typedef const char* (*SimUnknownOutputNameProc)(const SimModelBinding*);
 typedef void (*SimReleaseBindingProc)(SimModelBinding*);
 typedef int (*SimPrepareModelProc)(SimModelBinding*, const double*, const char* const*,
                                    const unsigned char*);
+typedef SimPreparedStepProc (*SimPreparedStepLookupProc)(const SimModelBinding*, const void**);
 
 /* Releases a result text and leaves it empty; safe on an empty result. */
 static inline void SimFreeResultText(SimResultText* result) {

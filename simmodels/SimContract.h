@@ -406,10 +406,10 @@ inline constexpr std::size_t kPreparedStateBytes = 320;
 
 // A model's prepared form: prepare fills the state (false: the model steps the ordinary way),
 // step runs one step from it (the written flags were cleared before) and tells whether the
-// model gave a result.
+// model gave a result (SIM_STEP_DONE or SIM_STEP_NOTHING).
 struct PreparedModel {
     bool (*prepare)(Preparation& preparation, void* state);
-    bool (*step)(const void* state, const double* values, double* outputs, unsigned char* written);
+    SimPreparedStepProc step;
 };
 
 // A prepared form over a state type of its own.
@@ -421,7 +421,9 @@ constexpr PreparedModel MakePreparedModel() {
     return {
         [](Preparation& p, void* state) { return Prepare(p, *::new (state) State{}) && p.Ok(); },
         [](const void* state, const double* values, double* outputs, unsigned char* written) {
-            return Step(*static_cast<const State*>(state), values, outputs, written);
+            return Step(*static_cast<const State*>(state), values, outputs, written)
+                       ? int{SIM_STEP_DONE}
+                       : int{SIM_STEP_NOTHING};
         }};
 }
 

@@ -92,8 +92,7 @@ SimStepModel(SimModelBinding* binding, const double* numeric, const char* const*
         if ((!numeric && step.NumericCount() != 0) || (outputCount != 0 && (!outputs || !written)))
             return SIM_STEP_NOTHING;
         std::memset(written, 0, outputCount);
-        return prepared->step(binding->state, numeric, outputs, written) ? SIM_STEP_DONE
-                                                                         : SIM_STEP_NOTHING;
+        return prepared->step(binding->state, numeric, outputs, written);
     }
     if (!step.Begin(numeric, texts, outputs, written))
         return SIM_STEP_NOTHING;
@@ -135,4 +134,12 @@ extern "C" __attribute__((visibility("default"))) int SimPrepareModel(SimModelBi
         return 0;
     binding->prepared = form;
     return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) SimPreparedStepProc
+SimPreparedStep(const SimModelBinding* binding, const void** state) {
+    const kd20sim::PreparedModel* prepared = binding ? binding->prepared : nullptr;
+    if (state)
+        *state = prepared ? binding->state : nullptr;
+    return prepared ? prepared->step : nullptr;
 }

@@ -81,7 +81,9 @@ CompiledSimCode::Binding CompiledSimCode::Bind(const std::string& path) {
                 loader->Symbol(library, KD20SIM_UNKNOWN_OUTPUT_NAME)),
             reinterpret_cast<SimReleaseBindingProc>(
                 loader->Symbol(library, KD20SIM_RELEASE_BINDING)),
-            reinterpret_cast<SimPrepareModelProc>(loader->Symbol(library, KD20SIM_PREPARE_MODEL))};
+            reinterpret_cast<SimPrepareModelProc>(loader->Symbol(library, KD20SIM_PREPARE_MODEL)),
+            reinterpret_cast<SimPreparedStepLookupProc>(
+                loader->Symbol(library, KD20SIM_PREPARED_STEP))};
         if (numeric.IsBound())
             binding.numeric = &numericEntries.emplace(path, numeric).first->second;
     }
@@ -122,9 +124,8 @@ SimCodeEquation CompiledSimCode::Lookup(const SimModelRequest& request) {
     if (const auto found = cache.find(key); found != cache.end())
         return found->second;
 
-    const std::string folder = Folder();
     if (!findFunctionId) {
-        const Binding binding = Bind(folder + kLibraryFileName);
+        const Binding binding = Bind(Folder() + kLibraryFileName);
         executeFunction = binding.execute;
         findFunctionId = binding.find;
         numericEntry = binding.numeric;
@@ -137,7 +138,7 @@ SimCodeEquation CompiledSimCode::Lookup(const SimModelRequest& request) {
             result = {executeFunction, id, numericEntry};
     }
     if (!result.IsCompiled() && IsSafeLibraryName(request.moduleId)) {
-        const Binding own = Bind(folder + request.moduleId + kLibraryExtension);
+        const Binding own = Bind(Folder() + request.moduleId + kLibraryExtension);
         if (own.find) {
             const int id = own.find(request.simEquations.c_str());
             if (id >= 0)

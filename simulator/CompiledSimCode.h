@@ -45,6 +45,7 @@ struct SimNumericEntry {
     SimUnknownOutputNameProc unknownOutput = nullptr;
     SimReleaseBindingProc release = nullptr;
     SimPrepareModelProc prepare = nullptr; // optional: null when the library has none
+    SimPreparedStepLookupProc preparedStep = nullptr; // optional, as prepare
 
     bool IsBound() const { return bind && step && unknownOutput && release; }
 };

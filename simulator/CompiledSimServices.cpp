@@ -43,6 +43,10 @@ public:
                  const unsigned char* fixed) override {
         return entry_.prepare && entry_.prepare(binding_, numeric, texts, fixed) == 1;
     }
+    PreparedStep GetPreparedStep(const void*& state) const override {
+        state = nullptr;
+        return entry_.preparedStep ? entry_.preparedStep(binding_, &state) : nullptr;
+    }
     std::string UnknownOutput() const override {
         const char* name = entry_.unknownOutput(binding_);
         return name ? name : "";

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <set>
 #include <sstream>
@@ -137,11 +138,33 @@ public:
         return Lib().step(binding_, in.values.data(), textValues_.data(), values_.data(),
                           written_.data());
     }
+    // After a step of status `status`: a prepared binding's step called directly on the same
+    // inputs computes the same, to the bit; an unprepared binding has no such step.
+    void ExpectTheDirectStepSame(const Inputs& in, int status, bool prepared) {
+        const void* state = &state;
+        const SimPreparedStepProc direct = Lib().preparedStep(binding_, &state);
+        ASSERT_EQ(direct != nullptr, prepared);
+        ASSERT_EQ(state != nullptr, prepared);
+        if (!direct)
+            return;
+        std::vector<double> values(values_.size(), -7.5);
+        std::vector<unsigned char> written(written_.size(), 0);
+        EXPECT_EQ(direct(state, in.values.data(), values.data(), written.data()), status);
+        EXPECT_EQ(written, written_);
+        for (std::size_t j = 0; j < values.size(); ++j)
+            if (written_[j])
+                EXPECT_EQ(std::memcmp(&values[j], &values_[j], sizeof(double)), 0)
+                    << "output " << j << ": " << values[j] << " against " << values_[j];
+    }
     // Says that the inputs `fixed` marks keep the values of `in` (and its texts).
     int Prepare(const Inputs& in, const std::vector<unsigned char>& fixed) {
         SetTexts(in);
-        return Lib().prepare(binding_, in.values.data(), textValues_.data(), fixed.data());
+        const int prepared = Lib().prepare(binding_, in.values.data(), textValues_.data(),
+                                           fixed.data());
+        prepared_ = prepared == 1;
+        return prepared;
     }
+    bool Prepared() const { return prepared_; }
     double Value(std::size_t j) const { return values_[j]; }
     bool Written(std::size_t j) const { return written_[j] != 0; }
     std::string Unknown() const { return Lib().unknownOutput(binding_); }
@@ -152,6 +175,7 @@ private:
     std::vector<double> values_;
     std::vector<unsigned char> written_;
     SimModelBinding* binding_ = nullptr;
+    bool prepared_ = false; // by its last Prepare
 };
 
 // The numeric step of `in` against the text entry's result of the same inputs; adds what the
@@ -166,6 +190,7 @@ void ExpectSameAsText(int id, Binding& binding, const std::vector<std::string>& 
         *allocations += gAllocations.load() - before;
     ASSERT_EQ(status, text.empty() ? SIM_STEP_NOTHING : SIM_STEP_DONE)
         << "id " << id << " " << what << ": " << text << " / " << binding.Unknown();
+    binding.ExpectTheDirectStepSame(in, status, binding.Prepared());
     std::set<std::string> labels;
     for (const auto& [label, value] : Pairs(text)) {
         labels.insert(label);

@@ -25,9 +25,10 @@ const Library& Lib() {
             reinterpret_cast<SimStepModelProc>(dlsym(handle, KD20SIM_STEP_MODEL)),
             reinterpret_cast<SimUnknownOutputNameProc>(dlsym(handle, KD20SIM_UNKNOWN_OUTPUT_NAME)),
             reinterpret_cast<SimReleaseBindingProc>(dlsym(handle, KD20SIM_RELEASE_BINDING)),
-            reinterpret_cast<SimPrepareModelProc>(dlsym(handle, KD20SIM_PREPARE_MODEL))};
+            reinterpret_cast<SimPrepareModelProc>(dlsym(handle, KD20SIM_PREPARE_MODEL)),
+            reinterpret_cast<SimPreparedStepLookupProc>(dlsym(handle, KD20SIM_PREPARED_STEP))};
         if (!l.execute || !l.find || !l.bind || !l.step || !l.unknownOutput || !l.release ||
-            !l.prepare)
+            !l.prepare || !l.preparedStep)
             std::abort();
         return l;
     }();

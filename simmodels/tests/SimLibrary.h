@@ -19,6 +19,7 @@ struct Library {
     SimUnknownOutputNameProc unknownOutput;
     SimReleaseBindingProc release;
     SimPrepareModelProc prepare;
+    SimPreparedStepLookupProc preparedStep;
 };
 
 // The loaded library; a test fails (and aborts) when it cannot be loaded.
