@@ -42,6 +42,7 @@
 // owns everything in its lists; the view is borrowed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -608,6 +609,9 @@ public:
     int CheckInputsDrivenForSimulation();
     // Sets the run count to 0 (the Begin Simulation command).
     void ResetRunCount() { simulationRunCount = 0; }
+    // The run the CAM is prepared for (its own count of preparations), 0 outside a run: what
+    // its netlists and equations give stays as it is until the run ends.
+    std::uint64_t GetPreparedRun() const { return simulationContext ? preparedRuns : 0; }
     // The name under which a pin's values enter a step and its results come back: the
     // contact's own name for a CAM. An IO cell gives its single pins the names of the pins of
     // its cell model (io_cells.h). contactType is the type the pin's keyword gives.
@@ -872,6 +876,7 @@ private:
     int clockTickedThisStep[6] = {0, 0, 0, 0, 0, 0};
     CamCompiledModel compiledModel;
     void* simulationContext = nullptr;
+    std::uint64_t preparedRuns = 0; // the runs this CAM was prepared for
     std::unique_ptr<CamStepPlan> stepPlan; // the names of a run's steps, from its first step
     void BuildStepPlan();
     double StepValue(const CamStepPlan::Value& value) const;

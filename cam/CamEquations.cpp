@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <string_view>
 
 #include "cam/CAMg.h"
 #include "circuit/ClockedVariableSet.h"
@@ -304,11 +305,21 @@ std::string StripLineComment(const std::string& line) {
 // most 99 characters) is taken, in order, duplicates included.
 std::vector<std::string> NamesAfterWord(const std::string& netlistText, const std::string& word) {
     std::vector<std::string> names;
-    LineArray lines;
-    Netlist::SplitLines(netlistText, lines);
     ip_parse parser;
-    for (const std::string& raw : lines) {
-        std::string line = StripLineComment(raw);
+    // The lines as Netlist::SplitLines gives them (without their carriage returns, the empty
+    // ones left out, each ended by its line break); only a line that holds the word is copied.
+    const std::string_view text(netlistText);
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view fragment = text.substr(start, end - start);
+        start = end + 1;
+        while (!fragment.empty() && fragment.back() == '\r')
+            fragment.remove_suffix(1);
+        if (fragment.empty() || fragment.find(word) == std::string_view::npos)
+            continue;
+        std::string line = StripLineComment(std::string(fragment) + "\n");
         for (std::size_t p = line.find(word); p != std::string::npos; p = line.find(word)) {
             line.erase(p, word.size());
             int position = static_cast<int>(p);

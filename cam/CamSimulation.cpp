@@ -148,6 +148,7 @@ int CAMg::UpdateDirectPathFlag() {
 
 int CAMg::PrepareSimulation(chip* c, void* simulator, double rate) {
     simulationContext = simulator;
+    ++preparedRuns;
     simulationRate = rate;
     AssignClocks(rate);
     simulationRunCount = 0;

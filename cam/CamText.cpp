@@ -50,6 +50,33 @@ double CamTenDecimalValueExact(double v) {
     return negative ? -value : value;
 }
 
+double CamTenDecimalValueNear(double v) {
+    if (!(v < 900719.0 && v > -900719.0))
+        return CamTenDecimalValueExact(v);
+    constexpr double kScale = 1e10;
+    const double p = v * kScale;
+    const double split = 134217729.0 * v; // 2^27 + 1
+    const double high = split - (split - v);
+    const double low = v - high;
+    const double e = (high * kScale - p) + low * kScale;
+    // The nearest whole number, ties to even: below 2^52 adding and taking away 2^52 rounds
+    // the fraction off; above it p is whole already.
+    constexpr double kWhole = 4503599627370496.0; // 2^52
+    const double a = std::fabs(p);
+    double r = std::copysign(a < kWhole ? (a + kWhole) - kWhole : a, p);
+    if (e != 0) {
+        const double d = p - r;
+        if (d == 0.5 || d == -0.5) {
+            if ((d > 0) == (e > 0))
+                r += d + d;
+        } else if (d == 0 && (e == 0.5 || e == -0.5)) {
+            if (std::fmod(r, 2.0) != 0)
+                r += e + e;
+        }
+    }
+    return r / kScale;
+}
+
 int SplitLinesAtBreaks(LineArray& lines, int firstIndex) {
     if (firstIndex < 0)
         firstIndex = 0;

@@ -27,29 +27,25 @@ std::string CamRealText(double value);
 // decides (ties to even, as printf rounds). That number divided by 10^10 is
 // what strtod makes of the decimal text. Other values take the long way.
 double CamTenDecimalValueExact(double value);
+// The same below 2^53 / 10^10 in magnitude, the way described above for any product.
+double CamTenDecimalValueNear(double value);
 inline double CamTenDecimalValue(double v) {
-    if (!(v < 900719.0 && v > -900719.0))
-        return CamTenDecimalValueExact(v);
     constexpr double kScale = 1e10;
     const double p = v * kScale;
-    const double split = 134217729.0 * v; // 2^27 + 1
-    const double high = split - (split - v);
-    const double low = v - high;
-    const double e = (high * kScale - p) + low * kScale;
-    // The nearest whole number, ties to even: below 2^52 adding and taking away 2^52 rounds
-    // the fraction off; above it p is whole already.
-    constexpr double kWhole = 4503599627370496.0; // 2^52
-    const double a = __builtin_fabs(p);
-    double r = __builtin_copysign(a < kWhole ? (a + kWhole) - kWhole : a, p);
-    if (e != 0) {
-        const double d = p - r;
-        if (d == 0.5 || d == -0.5) {
-            if ((d > 0) == (e > 0))
-                r += d + d;
-        } else if (d == 0 && (e == 0.5 || e == -0.5)) {
-            if (__builtin_fmod(r, 2.0) != 0)
-                r += e + e;
-        }
+    // Below 2^51 adding and taking away 1.5 x 2^52 rounds p to the nearest whole number, ties
+    // to even; only a product halfway between two needs its error to decide.
+    if (!(__builtin_fabs(p) < 2251799813685248.0)) // 2^51
+        return CamTenDecimalValueNear(v);
+    constexpr double kRound = 6755399441055744.0; // 1.5 x 2^52
+    double r = __builtin_copysign((p + kRound) - kRound, p);
+    const double d = p - r;
+    if (d == 0.5 || d == -0.5) {
+        const double split = 134217729.0 * v; // 2^27 + 1
+        const double high = split - (split - v);
+        const double low = v - high;
+        const double e = (high * kScale - p) + low * kScale;
+        if (e != 0 && (d > 0) == (e > 0))
+            r += d + d;
     }
     return r / kScale;
 }

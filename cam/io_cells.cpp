@@ -243,7 +243,11 @@ bool io_cells::ReadsModelPins() const {
     // were written for the contacts (a cell saved in a circuit before its module selected a
     // cell model); they keep them. A run asks for every pin of the cell as it prepares, so
     // the answer is kept with the pins' names and the equations it was found for, and the
-    // text is searched again only when one of them has changed.
+    // text is searched again only when one of them has changed; within a run, whose CAMs do
+    // not change, the answer holds once found.
+    const std::uint64_t run = GetPreparedRun();
+    if (run != 0 && readsModelPinsKnown && readsModelPinsRun == run)
+        return readsModelPins;
     std::string& names = pinNamesScratch;
     names.clear();
     for (const auto& net : GetNetlists()) {
@@ -266,6 +270,7 @@ bool io_cells::ReadsModelPins() const {
         readsModelPinsEquations = equations;
         readsModelPinsKnown = true;
     }
+    readsModelPinsRun = run;
     return readsModelPins;
 }
 

@@ -109,6 +109,7 @@ private:
     int simulationMark = 0;
     // ReadsModelPins' last answer, the pins' names and the equations it holds for.
     mutable bool readsModelPinsKnown = false, readsModelPins = true;
+    mutable std::uint64_t readsModelPinsRun = 0; // the run it was found in (GetPreparedRun)
     mutable std::string readsModelPinsNames, readsModelPinsEquations, pinNamesScratch;
 };
 

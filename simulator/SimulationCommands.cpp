@@ -115,13 +115,12 @@ void RefreshScopeTraces(SchematicSheet& sheet) {
         const long long steps = sheet.SimulationResult().completedSteps;
         for (const auto& probe : probes->Scopes()) {
             Contact* c = probe->GetProbedDrawable();
-            const std::vector<double>* samples = c ? store.Find(c->GetObjectId()) : nullptr;
+            const SimulationSampleStore::Samples* samples =
+                c ? store.Find(c->GetObjectId()) : nullptr;
             if (!samples || steps <= 0 || samples->size() < static_cast<std::size_t>(steps))
                 continue; // nothing stored for it: the channel keeps what it has
-            oScopeChannel& channel = scope.Channel(probe->GetChannel());
-            channel.ClearSamples();
-            for (long long i = 0; i < steps; ++i)
-                channel.AddSample(static_cast<float>((*samples)[static_cast<std::size_t>(i)]));
+            scope.Channel(probe->GetChannel())
+                .SetSamples(samples->data(), static_cast<std::size_t>(steps));
         }
     }
     scope.RefreshTraces();

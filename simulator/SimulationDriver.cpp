@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <sstream>
 
 #include "cam/CAMManager.h"
@@ -57,17 +57,18 @@ bool IsInUse(const CAMg& cell) {
 } // namespace
 
 long long SimulationHost::AvailableMemoryBytes() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
+    std::FILE* meminfo = std::fopen("/proc/meminfo", "r");
+    if (!meminfo)
+        return -1;
     long long available = -1, swap = 0, value = 0;
-    std::string unit;
-    while (meminfo >> key >> value) {
-        std::getline(meminfo, unit);
-        if (key == "MemAvailable:")
+    char line[256];
+    while (std::fgets(line, sizeof line, meminfo)) {
+        if (std::sscanf(line, "MemAvailable: %lld", &value) == 1)
             available = value * 1024;
-        else if (key == "SwapFree:")
+        else if (std::sscanf(line, "SwapFree: %lld", &value) == 1)
             swap = value * 1024;
     }
+    std::fclose(meminfo);
     return available < 0 ? -1 : available + swap;
 }
 
@@ -232,9 +233,11 @@ bool SimulationDriver::PrepareIOCells(double frequency) {
             continue;
         cell->ResetSimulationState();
         cell->SetSimulationMark(1);
-        const int ok = cell->PrepareSimulation(nullptr, this, frequency);
-        // A cell that nothing uses takes no part (its chip pin has no source).
-        if (ok && cell->IsSimulated() && IsInUse(*cell))
+        // A cell that nothing uses takes no part (its chip pin has no source), and is not
+        // prepared.
+        if (!cell->IsSimulated() || !IsInUse(*cell))
+            continue;
+        if (cell->PrepareSimulation(nullptr, this, frequency))
             simulated.push_back(cell);
         else
             cell->ResetSimulationState();
@@ -248,23 +251,31 @@ void SimulationDriver::ResetNodeStore() {
     nodeCount = 0;
     storedNodes.clear();
     storedArrays.clear();
+    unwrittenArrays.clear();
     auto& cams = Singleton<CAMManager>::Instance();
     for (auto it = cams.Begin(); it != cams.End(); ++it)
         for (const auto& c : (*it)->GetContacts()) {
             if (!IsStoredNode(*c, false))
                 continue;
             // (The map keeps its values in place as it grows.)
-            std::vector<double>& values = store.GetOrCreate(c->GetObjectId());
+            SimulationSampleStore::Samples& values = store.GetOrCreate(c->GetObjectId());
             ++nodeCount;
             if (IsStoredNode(*c, true)) {
                 storedNodes.push_back(c.get());
                 storedArrays.push_back(&values);
+            } else {
+                unwrittenArrays.push_back(&values);
             }
         }
 }
 
 void SimulationDriver::SizeNodeStore(long long entries) {
-    Singleton<SimulationSampleStore>::Instance().SetSize(static_cast<std::size_t>(entries));
+    const auto n = static_cast<std::size_t>(entries);
+    // A node that no step writes holds 0 at every step.
+    for (SimulationSampleStore::Samples* values : unwrittenArrays)
+        if (values->size() < n)
+            values->resize(n, 0.0);
+    Singleton<SimulationSampleStore>::Instance().SetSize(n);
 }
 
 void SimulationDriver::ResetCams() {
@@ -304,14 +315,15 @@ void SimulationDriver::BuildDependencies() {
     notOffered = simulated.size();
     orders.clear();
     nextOrder = 0;
+    lastOrder = 0;
 }
 
-// Between two steps: every CAM that has made its first step is offered to the flat layout
-// once (a CAM shown in the step text dialog keeps its own step while it is shown).
+// Between two steps (the first included): every CAM is offered to the flat layout once (a CAM
+// shown in the step text dialog keeps its own step while it is shown).
 void SimulationDriver::OfferToLayout() {
     CamSimulationServices& services = CamServices::Simulation();
     for (std::size_t c = 0; c < simulated.size(); ++c) {
-        if (offered[c] || simulated[c]->GetSimulationRunCount() < 1)
+        if (offered[c])
             continue;
         offered[c] = 1;
         --notOffered;
@@ -493,9 +505,10 @@ bool SimulationDriver::Bind(StepPlan& plan) {
     drawingLayer.SetCursorResource(kWaitCursor);
     if (!MemoryWillDo(plan.n) || !ReserveSamples(plan))
         return false;
-    storedSlots.clear();
-    for (Contact* c : storedNodes)
-        storedSlots.push_back(c->RunValueSlot());
+    storedMoves.clear();
+    for (std::size_t c = 0; c < storedNodes.size(); ++c)
+        storedMoves.push_back(
+            {storedNodes[c]->RunValueSlot(), storedArrays[c]->data(), storedNodes[c]});
     probedSlots.clear();
     for (Contact* c : probedContacts)
         probedSlots.push_back(c ? c->RunValueSlot() : nullptr);
@@ -619,6 +632,9 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
     }
     if (!stopped)
         reached = n;
+    // The arrays hold the steps that ran, each value written by its step.
+    if (plan.storeNodes)
+        SizeNodeStore(reached);
     layout->WriteBackAll();
     return !loopFailed;
 }
@@ -664,11 +680,20 @@ bool SimulationDriver::StepOne(std::size_t c, int tzero, double t) {
 // a set of due CAMs is replayed when the same set is due again. A pass that
 // steps nothing is a loop, which ends the run.
 void SimulationDriver::StepDueCams(int tzero, double t) {
+    // The same CAMs as at the last step are due, as a rule.
+    const auto sameDue = [this](const StepOrder& o) {
+        for (std::size_t c = 0; c < due.size(); ++c)
+            if (o.due[c] != due[c])
+                return false;
+        return true;
+    };
     const StepOrder* known = nullptr;
-    for (const StepOrder& o : orders)
-        if (o.due == due) {
-            known = &o;
-            break;
+    if (lastOrder < orders.size() && sameDue(orders[lastOrder]))
+        known = &orders[lastOrder];
+    for (std::size_t o = 0; o < orders.size() && !known; ++o)
+        if (sameDue(orders[o])) {
+            known = &orders[o];
+            lastOrder = o;
         }
     if (known) {
         for (std::size_t c : known->order)
@@ -722,14 +747,10 @@ void SimulationDriver::SampleProbes(double t) {
     }
 }
 
-// Every stored node's value of step i.
+// Every stored node's value of step i (the arrays have grown past it: StepLoop).
 void SimulationDriver::StoreNodes(std::size_t i, double t) {
-    for (std::size_t c = 0; c < storedNodes.size(); ++c) {
-        std::vector<double>& values = *storedArrays[c];
-        const double v = storedSlots[c] ? *storedSlots[c] : storedNodes[c]->GetValueAt(t);
-        if (i < values.size())
-            values[i] = v;
-    }
+    for (const StoredMove& m : storedMoves)
+        m.to[i] = m.from ? *m.from : m.node->GetValueAt(t);
 }
 
 // The end of a run that was prepared: the cursors back, the completed steps

@@ -34,6 +34,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "simulator/SimulationSampleStore.h"
+
 class CAMg;
 class Contact;
 class GrafUtil;
@@ -157,10 +159,10 @@ private:
     bool StepOne(std::size_t c, int tzero, double t);
     void SampleProbes(double t);
     void StoreNodes(std::size_t i, double t);
+    void SizeNodeStore(long long entries);
     bool PrepareCams(double frequency);
     bool PrepareIOCells(double frequency);
     void ResetNodeStore();
-    void SizeNodeStore(long long entries);
     void ResetCams();
     void BuildDependencies();
     bool InputsReady(std::size_t cam) const;
@@ -195,14 +197,22 @@ private:
     std::vector<char> due, stepped;
     std::vector<std::size_t> dueList, latchList;
     std::vector<Contact*> storedNodes;
-    std::vector<std::vector<double>*> storedArrays; // each stored node's array
+    std::vector<SimulationSampleStore::Samples*> storedArrays; // each stored node's array
+    std::vector<SimulationSampleStore::Samples*> unwrittenArrays; // the other nodes' (all 0)
     std::vector<oProbe*> enabledProbes;
     std::vector<Contact*> probedContacts; // each enabled probe's contact
     // Where the stored nodes' and probed contacts' values are read during the run (a driving
     // contact's value; null: Contact::GetValueAt), found before its first step.
-    std::vector<const double*> storedSlots, probedSlots;
+    std::vector<const double*> probedSlots;
+    // Each stored node's value and its array.
+    struct StoredMove {
+        const double* from; // null: Contact::GetValueAt
+        double* to; // the array's start (reserved for the run: it never moves)
+        Contact* node;
+    };
+    std::vector<StoredMove> storedMoves;
     // The compiled CAMs laid out flat: each simulated CAM's index in the layout (-1: the CAM
-    // steps itself), whether it was offered to it yet (after its first step).
+    // steps itself), whether it was offered to it yet (before its first step, as a rule).
     std::unique_ptr<SimulationLayout> layout;
     std::vector<int> flatOf;
     std::vector<char> offered;
@@ -216,6 +226,7 @@ private:
     static constexpr std::size_t kKeptOrders = 8;
     std::vector<StepOrder> orders;
     std::size_t nextOrder = 0;
+    std::size_t lastOrder = 0; // the one the last step replayed
     std::vector<std::size_t> order; // the step's, while the passes find it
 };
 

@@ -1,7 +1,10 @@
 #include "simulator/SimulationLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -52,6 +55,10 @@ struct SimulationLayout::Flat {
         Contact* contact;
         int set = -1, output = -1; // bases, -1 for none
         bool setInt = false, outputInt = false;
+        // A double written to no int set, and the values it is written to in the clocks in use.
+        bool plain = false;
+        int destCount = 0;
+        std::array<double*, 2 * kClocks> dest{};
     };
     struct Pin {
         Contact* contact;
@@ -66,6 +73,9 @@ struct SimulationLayout::Flat {
     std::vector<Counter> counters;                               // copies of the CAM's
     std::vector<int> counterClock; // each counter's clock 0..5, -1 for none
     std::vector<int> ticked;       // the bases of the sets a tick moves on
+    // The same per counter as the values of its clock, [first, second) of shifts.
+    std::vector<double*> shifts;
+    std::vector<std::pair<int, int>> counterShifts;
     std::vector<Copy> copies, intCopies;
     // The same as addresses, once the arrays are complete.
     struct Move {
@@ -74,6 +84,10 @@ struct SimulationLayout::Flat {
     };
     std::vector<Move> moves, intMoves;
     const double* modelInputs = nullptr; // the model's numeric array: values, or the CAM's own
+    // The prepared model's step called directly (null: through the CAM's numeric model).
+    CamNumericModel::PreparedStep direct = nullptr;
+    const void* directState = nullptr;
+    std::size_t writtenWords = 0; // the written flags cleared before it, 8 at a time
     std::vector<Input> inputs;
     std::vector<Output> outputs;
     std::vector<double> variables; // each output's variable
@@ -97,13 +111,29 @@ SimulationLayout::SimulationLayout() = default;
 SimulationLayout::~SimulationLayout() = default;
 
 int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
-    CamStepPlan* plan = cam.stepPlan.get();
-    if (!plan || cam.simulationRunCount < 1 || !cam.compiledModel.IsCompiled() ||
-        services.RunOnlyInterpreted() || plan->traceVariable != 0 || !cam.definedSimVariables)
+    if (services.RunOnlyInterpreted() || !cam.definedSimVariables)
         return -1;
     // A CAM whose results feed anything but its pins and variables keeps its own step.
     io_cells* cell = dynamic_cast<io_cells*>(&cam);
     if (!cell && typeid(cam) != typeid(CAMg))
+        return -1;
+    // Before its first step the CAM's model, its plan and its trace switch are found here, as
+    // its own first step finds them: a model that runs through the numeric entry then steps
+    // flat from the run's first step on.
+    if (cam.simulationRunCount == 0) {
+        cam.compiledModel = services.LookupModel(cam);
+        if (!cam.compiledModel.IsCompiled())
+            return -1;
+        if (!cam.stepPlan)
+            cam.BuildStepPlan();
+        if (cam.stepPlan->traceVariable < 0) {
+            int traceVariable = 0;
+            cam.GetIntVariable("m_simulation_trace", traceVariable);
+            cam.stepPlan->traceVariable = traceVariable != 0 ? 1 : 0;
+        }
+    }
+    CamStepPlan* plan = cam.stepPlan.get();
+    if (!plan || !cam.compiledModel.IsCompiled() || plan->traceVariable != 0)
         return -1;
     // The model is bound once the layout knows where its inputs are (BindToSlots); a CAM
     // that has stepped compiled already keeps its binding.
@@ -230,6 +260,29 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
         modelInputs = f->values.data();
     }
     f->modelInputs = modelInputs;
+    if (f->direct) {
+        // The flags in whole words (the entries past the outputs are never read).
+        f->writtenWords = (plan->outputWritten.size() + 7) / 8;
+        plan->outputWritten.resize(8 * f->writtenWords, 0);
+    }
+    for (const int k : f->counterClock) {
+        const int first = static_cast<int>(f->shifts.size());
+        if (k >= 0)
+            for (const int b : f->ticked)
+                f->shifts.push_back(f->values.data() + b + kPerClock * k);
+        f->counterShifts.emplace_back(first, static_cast<int>(f->shifts.size()));
+    }
+    for (Flat::Output& out : f->outputs) {
+        out.plain = out.kind == Flat::Kind::Double && !(out.set >= 0 && out.setInt) &&
+                    !(out.output >= 0 && out.outputInt);
+        if (out.plain)
+            for (const int k : f->inUse) {
+                if (out.set >= 0)
+                    out.dest[out.destCount++] = f->values.data() + out.set + kPerClock * k;
+                if (out.output >= 0)
+                    out.dest[out.destCount++] = f->values.data() + out.output + kPerClock * k;
+            }
+    }
     for (const auto& [copies, moves] :
          {std::pair{&f->copies, &f->moves}, std::pair{&f->intCopies, &f->intMoves}})
         for (const Flat::Copy& copy : *copies)
@@ -294,7 +347,8 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     }
     // The constants stay as written for the whole run, and so do the texts: the model works
     // out what depends on them once.
-    model->Prepare(f.values.data(), plan.textValues.data(), fixed.data());
+    if (model->Prepare(f.values.data(), plan.textValues.data(), fixed.data()))
+        f.direct = model->GetPreparedStep(f.directState);
     f.copies = std::move(copies);
     f.intCopies = std::move(intCopies);
     plan.numericModel = std::move(model);
@@ -317,9 +371,9 @@ bool SimulationLayout::Tick(int cam) {
         if (clock < 0)
             continue;
         mask |= 1u << clock;
-        const int offset = kPerClock * clock;
-        for (const int b : f.ticked) {
-            double* x = v + b + offset;
+        double* const* shift = f.shifts.data();
+        for (int s = f.counterShifts[c].first, end = f.counterShifts[c].second; s < end; ++s) {
+            double* x = shift[s];
             x[2] = x[1];
             x[1] = x[0];
         }
@@ -367,17 +421,36 @@ int SimulationLayout::Step(int cam, int tzero, double t) {
         *move.to = *move.from;
     for (const Flat::Move& move : f.intMoves)
         *move.to = static_cast<double>(static_cast<int>(*move.from));
-    const CamNumericModel::Status status = plan.numericModel->Step(
-        f.modelInputs, plan.textValues.data(), plan.outputValues.data(), plan.outputWritten.data());
+    unsigned char* written = plan.outputWritten.data();
+    CamNumericModel::Status status;
+    if (f.direct) {
+        constexpr std::uint64_t kNone = 0;
+        for (std::size_t w = 0; w < f.writtenWords; ++w)
+            std::memcpy(written + 8 * w, &kNone, 8);
+        status = static_cast<CamNumericModel::Status>(
+            f.direct(f.directState, f.modelInputs, plan.outputValues.data(), written));
+    } else {
+        status = plan.numericModel->Step(f.modelInputs, plan.textValues.data(),
+                                         plan.outputValues.data(), written);
+    }
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(cam, status);
     const double* results = plan.outputValues.data();
-    const unsigned char* written = plan.outputWritten.data();
     for (std::size_t j = 0; j < f.outputs.size(); ++j) {
         if (!written[j])
             continue;
         const Flat::Output& out = f.outputs[j];
         const double carried = CamTenDecimalValue(results[j]);
+        if (out.plain) {
+            if (!std::isfinite(carried))
+                return Fail(cam, status); // the CAM's own step reports it
+            if (out.contact)
+                out.contact->SetSimulatedValue(carried);
+            f.variables[j] = carried;
+            for (int d = 0; d < out.destCount; ++d)
+                *out.dest[static_cast<std::size_t>(d)] = carried;
+            continue;
+        }
         if (out.kind == Flat::Kind::Double) {
             if (!std::isfinite(carried))
                 return Fail(cam, status); // the CAM's own step reports it

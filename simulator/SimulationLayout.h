@@ -1,11 +1,11 @@
 // SimulationLayout: the compiled CAMs of a run laid out flat, so that a step of one costs its
 // model and a few array moves.
 //
-// A CAM whose model runs through its library's numeric entry is taken over after its first
-// step (which the CAM interprets itself): its clock down-counters become plain integers, every
-// clocked value it keeps (its inputs' samples, its outputs' and simulation variables' earlier
-// values, per clock and index) one slot of an array of its own, each input of its model the
-// slot it is copied from, and each input contact the driving contact's simulated value it
+// A CAM whose model runs through its library's numeric entry is taken over before its first
+// step (its model, plan and trace switch found then, as its own first step finds them): its
+// clock down-counters become plain integers, every clocked value it keeps (its inputs'
+// samples, its outputs' and simulation variables' earlier values, per clock and index) one
+// slot of an array of its own, each input of its model the slot it is copied from, and each input contact the driving contact's simulated value it
 // reads (a pointer, found once; a signal source or another kind of driver is still asked
 // through Contact::GetValueAt). A step then ticks, samples, copies, calls the model and writes
 // its outputs to the slots, the variables and the output contacts without a name, a text, a
@@ -35,7 +35,7 @@ public:
     SimulationLayout(const SimulationLayout&) = delete;
     SimulationLayout& operator=(const SimulationLayout&) = delete;
 
-    // Takes the CAM over between two steps when its model can run flat: its first step done,
+    // Takes the CAM over between two steps (or before the first) when its model can run flat:
     // a compiled model bound through the numeric entry, no step trace. Its index in the
     // layout, or -1 (the CAM goes on with its own step).
     int Adopt(CAMg& cam, CamSimulationServices& services);

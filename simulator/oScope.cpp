@@ -86,7 +86,7 @@ oScopeChannel::oScopeChannel() {
     dirty = false;
 }
 
-int oScopeChannel::AddSample(float value) {
+int oScopeChannel::AddSampleGrowing(float value) {
     try {
         if (samples.size() == samples.capacity())
             samples.reserve(samples.size() + std::max(kSampleBlock, samples.size() / 4));
@@ -118,6 +118,18 @@ float oScopeChannel::GetSample(std::size_t i) const {
 void oScopeChannel::ClearSamples() {
     samples.clear();
     samples.shrink_to_fit();
+}
+
+int oScopeChannel::SetSamples(const double* values, std::size_t count) {
+    ClearSamples();
+    try {
+        samples.assign(values, values + count); // each value as a float
+    } catch (const std::bad_alloc&) {
+        ClearSamples();
+        ShowMessageBox("Out of memory!\n", nullptr, kMbOk | kMbIconStop);
+        return 0;
+    }
+    return 1;
 }
 
 void oScopeChannel::SetWidth(int w) {

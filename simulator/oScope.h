@@ -37,13 +37,22 @@ public:
     oScopeChannel();
 
     // Appends the value; "Out of memory!\n" and 0 when it cannot be stored.
-    int AddSample(float value);
+    int AddSample(float value) {
+        if (samples.size() < samples.capacity()) {
+            samples.push_back(value); // within the run's reservation, as a rule
+            return 1;
+        }
+        return AddSampleGrowing(value);
+    }
     // Room for that many samples, so that adding them never moves the array;
     // false (nothing changed) when the memory cannot be had.
     bool Reserve(std::size_t count);
     // The sample at min(i, count - 1); 0 without samples.
     float GetSample(std::size_t i) const;
     void ClearSamples();
+    // The samples, as many AddSample calls of the values would make them (0 when memory ran
+    // out: the channel is then empty).
+    int SetSamples(const double* values, std::size_t count);
     std::size_t GetSampleCount() const { return samples.size(); }
     const std::vector<float>& GetSamples() const { return samples; }
     double GetDuration() const { return msPerSample * static_cast<double>(samples.size()); }
@@ -96,6 +105,7 @@ private:
 
     std::uint32_t colour = 0xFFFFFF; // 0x00BBGGRR
     std::vector<float> samples;
+    int AddSampleGrowing(float value);
     double msPerSample = 0.0005;
     double msPerPixel = 0.0005;
     double startMs = 0;

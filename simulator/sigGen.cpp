@@ -87,12 +87,16 @@ double sigGen::WaveformValue(double t) {
 }
 
 double sigGen::GetPhaseTime(double t) const {
-    double f = std::fmod(phase, 360.0) / 360.0;
-    if (f < 0)
-        f += 1.0;
     if (frequency == 0)
         return t;
-    return std::fmod(t + f / frequency, 1.0 / frequency);
+    // The phase's advance and the period, worked out again only when a setting changes.
+    if (!(phase == phaseTime.phase && frequency == phaseTime.frequency)) {
+        double f = std::fmod(phase, 360.0) / 360.0;
+        if (f < 0)
+            f += 1.0;
+        phaseTime = {phase, frequency, f / frequency, 1.0 / frequency};
+    }
+    return std::fmod(t + phaseTime.advance, phaseTime.period);
 }
 
 double sigGen::SineValue(double ts) const {

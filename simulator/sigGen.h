@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -228,6 +229,12 @@ private:
     std::size_t readPosition = 0; // next pair to read; 0: at the start
     double prevTime = 0, prevValue = 0, nextTime = 0, nextValue = 0;
     double lastDataTime = 0;
+    // GetPhaseTime's advance (s) and period (s) for the phase and frequency they were
+    // worked out for.
+    struct PhaseTime {
+        double phase = std::nan(""), frequency = std::nan(""), advance = 0, period = 0;
+    };
+    mutable PhaseTime phaseTime;
 
     struct Copies {
         int waveformType;

@@ -423,7 +423,8 @@ TEST_F(IoCellSimulationTest, CompiledAndInterpretedRunsOfTheCellsAgree) {
     const auto stored = [](Contact* contact) {
         const auto* samples =
             Singleton<SimulationSampleStore>::Instance().Find(contact->GetObjectId());
-        return samples ? *samples : std::vector<double>{};
+        return samples ? std::vector<double>(samples->begin(), samples->end())
+                       : std::vector<double>{};
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.from << " into " << k.to << " of " << k.part);
@@ -527,6 +528,6 @@ TEST_F(IoCellSimulationTest, TheSecondFamilysChopperAmplifiesByItsRealisedGain) 
         const std::vector<double> trace = Trace(*probe);
         ASSERT_FALSE(trace.empty());
         EXPECT_FLOAT_EQ(trace.back(), k.inside);
-        EXPECT_FLOAT_EQ(trace.front(), k.inside) << "interpreted on the first step";
+        EXPECT_FLOAT_EQ(trace.front(), k.inside) << "the first step too";
     }
 }

@@ -101,7 +101,8 @@ protected:
     std::vector<double> StoredTrace(Contact* contact) const {
         const auto* samples =
             Singleton<SimulationSampleStore>::Instance().Find(contact->GetObjectId());
-        return samples ? *samples : std::vector<double>{};
+        return samples ? std::vector<double>(samples->begin(), samples->end())
+                       : std::vector<double>{};
     }
     // A run as the commands make it: the driver's run, then its result shown.
     SimulationRunResult Run(SimulationHost* host = nullptr) {
@@ -608,7 +609,8 @@ TEST_F(SimulationDriverTest, TheSamplesMemoryIsTakenBeforeTheFirstStep) {
     ASSERT_EQ(r.status, SimulationStatus::Completed) << r.message;
     ASSERT_EQ(r.steps, 400);
     const auto& store = Singleton<SimulationSampleStore>::Instance();
-    const std::vector<double>& node = *store.Find(PinOf(*biquad, "Vout")->GetObjectId());
+    const SimulationSampleStore::Samples& node =
+        *store.Find(PinOf(*biquad, "Vout")->GetObjectId());
     const std::vector<float>& samples =
         Singleton<oScope>::Instance().Channel(probe->GetChannel()).GetSamples();
     ASSERT_NE(host.nodeData, nullptr);

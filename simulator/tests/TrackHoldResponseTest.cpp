@@ -46,7 +46,7 @@ TEST_F(TrackHoldResponseTest, EachFamilysHoldSaturatesAtItsChipsLimit) {
             const auto* samples = Singleton<SimulationSampleStore>::Instance().Find(
                 PinOf(*hold, "Out")->GetObjectId());
             ASSERT_TRUE(samples);
-            traces[interpreted] = *samples;
+            traces[interpreted].assign(samples->begin(), samples->end());
             EXPECT_TRUE(hold->GetCompiledModel().IsCompiled());
             EXPECT_EQ(hold->GetCompiledModel().id, k.model);
         }
