@@ -6,15 +6,16 @@
 // input pin and a scope probe on the last gain's output. The CAM clocks run at 1 MHz, the
 // run's step comes out at 0.125 us from all the clocks, and every CAM and IO cell is evaluated at
 // every step: 24 model steps per step. Each iteration runs the simulator over 1 ms (8000
-// steps, its preparation and first, interpreted, steps included) and then a hand-written loop
-// of the same difference equations on plain doubles over as many steps (the arithmetic limit:
-// the parameters' ratios worked out once, no names, no text, no simulator around them).
+// steps, its preparation included) and then a hand-written loop of the same difference
+// equations on plain doubles over as many steps (the arithmetic limit: the parameters' ratios
+// worked out once, no names, no text, no simulator around them).
 //   arithmetic_ratio  the simulator's time over the loop's (1 would be the arithmetic limit)
 //   real_time_ratio   simulated seconds per wall second (1 is real time)
 //
 // BM_Example: 2 ms of each one-chip example as `kd2 simulate` opens and runs it
-// (examples/lowpass_filter.kd2; examples/zephan_antialias_gain.kd2 with a 2 kHz sine
-// generator on its input pin and a scope probe on its output pin, which it does not have).
+// (examples/lowpass_filter.kd2 and examples/zephan_antialias_gain.kd2, each with a 2 kHz sine
+// generator on its input pin and two scope probes; a circuit without a generator gets one on
+// its input pin and a probe on its output pin).
 //   real_time_ratio   simulated seconds per wall second
 #include <benchmark/benchmark.h>
 

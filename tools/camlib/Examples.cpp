@@ -13,6 +13,8 @@
 #include "document/SchematicSheet.h"
 #include "foundation/KvError.h"
 #include "foundation/Singleton.h"
+#include "simulator/ProbeSet.h"
+#include "simulator/sProbe.h"
 #include "wiring/WireMeshManager.h"
 
 namespace camlib {
@@ -73,6 +75,24 @@ public:
         Connect(from, to);
         NameNet(from, net);
     }
+    // What the simulator shows of it: a 2 kHz sine of 0.5 V peak on the chip's input pin
+    // (about the chip's mid-level, the generator's default), scope probes on the CAM's pin
+    // (channel 1) and on the input cell's output (channel 2), 2 ms of simulation.
+    void DriveWithSine(const std::string& chipPin, CAMg& probed, const std::string& pin) {
+        ProbeSet* probes = ProbesOf(sheet);
+        sProbe* generator =
+            probes ? probes->AddGeneratorAt(PinOf(*input, chipPin), false) : nullptr;
+        if (!generator)
+            throw KvError("The generator cannot drive the input pin.");
+        generator->GetGenerator().frequency = 2000;
+        generator->GetGenerator().amplitude = 0.5;
+        generator->ApplyGeneratorSettings();
+        probes->AddOscilloscopeProbe(PinOf(probed, pin));
+        probes->AddOscilloscopeProbe(PinOf(*input, family.inputPin));
+        SimulationSettings& settings = sheet.Simulation();
+        settings.simulationStartTime = 0;
+        settings.simulationEndTime = 0.002;
+    }
     chip& Chip() { return *c; }
 
 private:
@@ -93,7 +113,8 @@ void AntialiasGain(Builder& b, bool first) {
     b.FromInput(filter, "In", "Vin");
     b.Wire(PinOf(filter, "Out"), PinOf(gain, "In"), "Vfiltered");
     b.ToOutput(gain, "Out", "Vout");
-    (void)first;
+    if (first)
+        b.DriveWithSine("Vpin", gain, "Out");
 }
 
 void RectifierPeak(Builder& b, bool first) {

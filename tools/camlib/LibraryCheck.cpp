@@ -38,11 +38,12 @@ std::string Describe(const MessageRequest& request) {
 
 } // namespace
 
-// The routers, the chips' services, the CAMs' C code and the compiled models.
+// The routers, the chips' services, the CAMs' C code, the sheet's probes and the compiled
+// models.
 ModelServiceOptions Session::Services(std::unique_ptr<CompiledSimServices> models) {
     ModelServiceOptions options;
     options.parts = ModelPart::Routing | ModelPart::ChipServices | ModelPart::CCode |
-                    ModelPart::SimulatorModels;
+                    ModelPart::Probes | ModelPart::SimulatorModels;
     options.routerNotifier = &routerMessages;
     options.simulatorModels = std::move(models);
     return options;
