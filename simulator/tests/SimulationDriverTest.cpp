@@ -437,6 +437,71 @@ TEST_F(SimulationDriverTest, EscAnsweredNoGoesOnAndYesStops) {
     EXPECT_EQ(messages.shown.size(), boxes) << "the automation's Stop asks nothing";
 }
 
+// A CAM whose model runs through the numeric entry steps flat from the run's first step: its
+// equations are never compiled for the interpreter; a CAM whose library has only the text
+// contract interprets its first step. A stopped run leaves every stored node with exactly the
+// values of the steps that ran, 0 for a node that no step writes.
+TEST_F(SimulationDriverTest, NumericModelsStepFlatFromTheFirstStepAndTheStoreHoldsTheStepsRun) {
+    // The program's model library: the input cell's model has the numeric entry, the test
+    // biquad's module none at all.
+    services = &InstallCompiledSimServices(std::make_unique<CompiledSimServices>(
+        std::make_unique<CompiledSimCode>(std::string(KV_BINARY_DIR) + "/bin", nullptr)));
+    BuildLowPass();
+    class FirstStepHost : public ScriptedHost {
+    public:
+        Pump PumpMessages() override {
+            if (pumps == 1) // the first step has run
+                for (CAMg* cam : {in, biquad}) {
+                    runs.push_back(cam->GetSimulationRunCount());
+                    interpreted.push_back(!cam->GetStepProgramText().empty());
+                    numeric.push_back(cam->GetCompiledModel().numericEntry != 0);
+                }
+            return ScriptedHost::PumpMessages();
+        }
+        CAMg* in = nullptr;
+        CAMg* biquad = nullptr;
+        std::vector<unsigned> runs;
+        std::vector<bool> interpreted, numeric;
+    } host;
+    host.in = in;
+    host.biquad = biquad;
+    host.stopAt = 51;
+    const SimulationRunResult r = Run(&host);
+    ASSERT_EQ(r.status, SimulationStatus::Stopped);
+    ASSERT_EQ(r.completedSteps, 50);
+    ASSERT_EQ(host.runs.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(host.runs[k], 1u) << k;
+        EXPECT_EQ(host.interpreted[k], !host.numeric[k]) << k;
+    }
+    EXPECT_TRUE(host.numeric[0]) << "the input cell's model is KD20.sim's";
+    EXPECT_FALSE(host.numeric[1]);
+    EXPECT_TRUE(in->IsSimulatedWithCompiledCode());
+
+    const auto& store = Singleton<SimulationSampleStore>::Instance();
+    std::size_t unwritten = 0;
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it)
+        for (const auto& contact : (*it)->GetContacts()) {
+            const SimulationSampleStore::Samples* values = store.Find(contact->GetObjectId());
+            if (!values)
+                continue;
+            EXPECT_EQ(values->size(), 50u) << contact->GetName();
+            const int type = contact->GetContactType();
+            if ((type == 20 || type == 21) && !contact->GetLinkedObject()) {
+                ++unwritten;
+                for (const double v : *values)
+                    EXPECT_EQ(v, 0.0) << contact->GetName();
+            }
+        }
+    EXPECT_GT(unwritten, 0u);
+    const SimulationSampleStore::Samples& node = *store.Find(PinOf(*biquad, "Vout")->GetObjectId());
+    const std::vector<float>& channel = Singleton<oScope>::Instance().Channel(1).GetSamples();
+    ASSERT_EQ(channel.size(), 50u);
+    for (std::size_t k = 0; k < 50; ++k)
+        EXPECT_EQ(channel[k], static_cast<float>(node[k])) << k;
+}
+
 TEST_F(SimulationDriverTest, ProbesWithoutLiveTracesGetTheirSamplesAfterTheRun) {
     BuildLowPass();
     sheet->Simulation().realTimeOscopeDisplay = 0;
