@@ -163,6 +163,15 @@ bool WireRouter::IsRouteStillValid(CompoundWire* wire, const std::vector<DPoint>
     }
     if (n < 4 || wire->GetRouteMethod() == 0)
         return false;
+    // Routing again would give these four points (to the ten decimals a saved circuit
+    // keeps): the anchors as they are now, the exits joined directly.
+    auto same = [](const DPoint& a, const DPoint& b) {
+        return std::fabs(a.x - b.x) <= 1e-9 && std::fabs(a.y - b.y) <= 1e-9;
+    };
+    if (n == 4 && JoinsCoincidingExits() && same(points[0], m_startContactPoint) &&
+        same(points[1], m_startExitPoint) && same(points[2], m_endExitPoint) &&
+        same(points[3], m_endContactPoint) && PointsCoincide(points[1], points[2]))
+        return true;
     for (std::size_t i = 1; i + 2 < n; ++i)
         if (FreeLength(wire, points[i], points[i + 1]) < PointDistance(points[i], points[i + 1]))
             return false;
@@ -577,8 +586,7 @@ bool HorizVertRouter::ChannelRoute(const DPoint& s, const DPoint& e, std::vector
         }
         for (int nd = 0; nd < 4; ++nd) {
             const int ni = i + di[nd], nj = j + dj[nd];
-            if (ni < 0 || nj < 0 || ni >= nx || nj >= ny || (nd + 2) % 4 == d ||
-                !runFree(i, j, nd))
+            if (ni < 0 || nj < 0 || ni >= nx || nj >= ny || (nd + 2) % 4 == d || !runFree(i, j, nd))
                 continue;
             const double step = PointDistance(at(i, j), at(ni, nj)) + (nd == d ? 0 : kTurnCost);
             const std::size_t k = key(ni, nj, nd);

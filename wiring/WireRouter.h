@@ -40,15 +40,19 @@ public:
     // Route still yields the four anchor points.
     bool RouteWire(CompoundWire* wire, std::vector<DPoint>& points);
     // Whether the points are still a good route: the exits match the contacts'
-    // current positions and no interior segment runs into an obstacle. Always
-    // false for a straight-routed wire and below 4 points. On an exit mismatch
-    // the router keeps the exits of the existing route.
+    // current positions and no interior segment runs into an obstacle, or (a router
+    // that joins coinciding exits directly) the route is only the two exits and they
+    // coincide, as routing them again would give. Always false for a straight-routed
+    // wire and below 4 points. On an exit mismatch the router keeps the exits of the
+    // existing route.
     bool IsRouteStillValid(CompoundWire* wire, const std::vector<DPoint>& points);
     // The distance that can be travelled from p1 toward p2 before the first
     // obstacle of the wire's obstacle list (the whole length when none is in
     // the way; 0 from inside an obstacle, and 0 for a diagonal segment as soon
     // as one obstacle counts).
     double FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint& p2);
+    // Whether Route adds no corner between two exits that coincide (PointsCoincide).
+    virtual bool JoinsCoincidingExits() const { return false; }
 
     // Fill the contact and exit points of end 0 / end 1 (and record the end
     // contact's attach result in the wire).
@@ -75,6 +79,8 @@ class HorizVertRouter : public WireRouter {
 public:
     explicit HorizVertRouter(int horizontalFirst) : m_horizontalFirst(horizontalFirst) {}
     bool Route(const DPoint& start, const DPoint& end, std::vector<DPoint>& points) override;
+    // Its staircase ends at once when its start coincides with its end.
+    bool JoinsCoincidingExits() const override { return true; }
 
     int m_horizontalFirst; // 1: the first leg is horizontal
 

@@ -268,6 +268,44 @@ TEST_F(CircuitLoadTest, CamsAndChipsAtNegativePositionsAreRemovedAndReported) {
     EXPECT_EQ(CountObjects().cams, before.cams);
 }
 
+// A wire from an input cell to the CAM beside it has exits that coincide: its saved route
+// (the two exits joined directly) is what routing gives, and the opened circuit keeps it;
+// in a file whose CAM moved after the route was saved, the wire is routed anew.
+TEST_F(CircuitLoadTest, ASavedRouteThatRoutingWouldGiveIsKeptAndAMovedEndIsRoutedAnew) {
+    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 150, 4);
+    CAMg* cam = AddCamFromFile(*sheet, *c, kTestModules + "GainStage.cam", 154, 7, "Near");
+    Connect(PinOf(*FindIOCell(*c, "InputCell1"), "Vout"), PinOf(*cam, "Vin"));
+    sheet->Paint();
+    auto wireOf = [&]() -> CompoundWire* {
+        for (auto it = Singleton<CAMManager>::Instance().Begin();
+             it != Singleton<CAMManager>::Instance().End(); ++it)
+            if ((*it)->GetUserVisibleInstanceName() == "Near")
+                for (CompoundWire* w : sheet->GetWires())
+                    if (w->GetEndContact(0) == PinOf(**it, "Vin") ||
+                        w->GetEndContact(1) == PinOf(**it, "Vin"))
+                        return w;
+        return nullptr;
+    };
+    ASSERT_NE(wireOf(), nullptr);
+    const std::vector<DPoint> saved = wireOf()->GetPoints();
+    ASSERT_EQ(saved.size(), 4u);
+    ASSERT_TRUE(saved[1].x != saved[2].x && saved[1].y != saved[2].y) << "exits joined directly";
+    const LineArray lines = cStdioFileArray::SplitIntoLines(Join(BuildCircuitLines(*sheet)));
+    cam->MoveTo(cam->GetPosition() + DPoint(0, 6)); // the route is not made again
+    const LineArray moved = cStdioFileArray::SplitIntoLines(Join(BuildCircuitLines(*sheet)));
+
+    OpenResult r = Open(lines);
+    ASSERT_TRUE(r.Ok()) << r.report;
+    ASSERT_NE(wireOf(), nullptr);
+    EXPECT_EQ(wireOf()->GetPoints(), saved);
+
+    r = Open(moved, "moved.kd2");
+    ASSERT_TRUE(r.Ok()) << r.report;
+    ASSERT_NE(wireOf(), nullptr);
+    EXPECT_NE(wireOf()->GetPoints(), saved);
+    EXPECT_EQ(wireOf()->GetPoints().back().y, saved.back().y + 6) << "to the moved contact";
+}
+
 TEST_F(CircuitLoadTest, AChipWithoutIOCellsInTheFileMakesItsOwn) {
     LineArray lines;
     for (std::size_t i = 0; i < good.size(); ++i) {
