@@ -332,6 +332,10 @@ IRect SelectionManager::GetSelectionBounds(bool useNetBounds, bool skipProbes) c
             type == kObjectVoltageSource || type == kObjectResourceMeter)
             continue;
         const IRect r = Normalized(DeviceRectOf(obj, true, useNetBounds));
+        // A probe not drawn yet has no rectangle; it does not stretch the
+        // bounds to the sheet's corner.
+        if (r.IsRectEmpty() && (type == kObjectGeneratorProbe || type == kObjectScopeProbe))
+            continue;
         bounds = first ? r : Union(bounds, r);
         first = false;
     }

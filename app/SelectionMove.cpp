@@ -429,6 +429,12 @@ bool SelectionManager::Drop(int flags, int x, int y) {
     std::vector<chip*> changed;
     {
         Kv_timer_Object placeOthers("PlaceAllOtherObjects (excluding Wires)");
+        // The probes come after the objects they are on, whatever the order
+        // they were selected in: a scope probe asks where its contact went.
+        std::stable_partition(others.begin(), others.end(), [](const Drawable* obj) {
+            const int type = obj->GetObjectType();
+            return type != kObjectGeneratorProbe && type != kObjectScopeProbe;
+        });
         for (Drawable* obj : others) {
             if (!ContainsAny(obj)) // gone with an object moved before it
                 continue;

@@ -104,6 +104,12 @@ void ProbeRecordList::Erase(std::size_t index) {
         m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void ProbeRecordList::MoveToBack(std::size_t index) {
+    if (index < m_records.size())
+        std::rotate(m_records.begin() + static_cast<std::ptrdiff_t>(index),
+                    m_records.begin() + static_cast<std::ptrdiff_t>(index) + 1, m_records.end());
+}
+
 std::size_t ProbeRecordList::IndexOf(const Drawable* probe) const {
     for (std::size_t i = 0; i < m_records.size(); ++i)
         if (probe && m_records[i]->live.get() == probe)

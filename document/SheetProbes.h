@@ -114,6 +114,8 @@ public:
     ProbeRecord& Insert(std::size_t at, std::unique_ptr<ProbeRecord> record);
     // Deletes the record at the index, with its live probe.
     void Erase(std::size_t index);
+    // Moves the record at the index to the end (it keeps its place in memory).
+    void MoveToBack(std::size_t index);
     void clear() { m_records.clear(); }
     // The index of the record that the live probe views; size() when none does.
     std::size_t IndexOf(const Drawable* live) const;

@@ -334,6 +334,65 @@ void ProbeSet::SetProbeHover(Drawable& probe, bool on) {
     }
 }
 
+// ---- what the selection asks ----------------------------------------------------------
+
+std::vector<Drawable*> ProbeSet::GetGeneratorProbes() const {
+    const std::vector<sProbe*> probes = Generators();
+    return std::vector<Drawable*>(probes.begin(), probes.end());
+}
+
+std::vector<Drawable*> ProbeSet::GetScopeProbes() const {
+    const std::vector<oProbe*> probes = Scopes();
+    return std::vector<Drawable*>(probes.begin(), probes.end());
+}
+
+// A generator counts by the contact it drives (a pair's positive terminal), a
+// scope probe by the contact it watches; the contact's owner is the object.
+std::vector<Drawable*> ProbeSet::ProbesOn(const Drawable& object) const {
+    std::vector<Drawable*> on;
+    for (sProbe* probe : Generators())
+        if (Contact* c = probe->GetConnectedDrawable(); c && c->GetOwnerObject() == &object)
+            on.push_back(probe);
+    for (oProbe* probe : Scopes())
+        if (Contact* c = probe->GetProbedDrawable(); c && c->GetOwnerObject() == &object)
+            on.push_back(probe);
+    return on;
+}
+
+IRect ProbeSet::ProbeRect(const Drawable& probe) const {
+    Drawable& p = const_cast<Drawable&>(probe);
+    if (sProbe* g = GeneratorOf(p))
+        return g->GetBoundingRect();
+    if (oProbe* s = ScopeOf(p))
+        return s->GetBoundingRect();
+    return {};
+}
+
+void ProbeSet::MoveToEnd(Drawable& probe) {
+    for (ProbeRecordList* list : {&sheet.GeneratorProbes(), &sheet.ScopeProbes()})
+        if (const std::size_t i = list->IndexOf(&probe); i < list->size())
+            list->MoveToBack(i);
+}
+
+// A generator stays where it was drawn until it is moved: it goes along when
+// the object it drives moved with the selection. A scope probe is drawn beside
+// its contact wherever that went; when the contact left every chip, the probe
+// goes (with its channel).
+void ProbeSet::ProbeDropped(Drawable& probe, long dx, long dy) {
+    if (sProbe* g = GeneratorOf(probe)) {
+        Contact* c = g->GetConnectedDrawable();
+        if (!c || !sheet.IsSelected(c->GetOwnerObject()))
+            return;
+        g->Invalidate();
+        g->MoveByDeviceOffset(dx, dy);
+        g->Invalidate();
+    } else if (oProbe* s = ScopeOf(probe)) {
+        Contact* c = s->GetProbedDrawable();
+        if (!c || !c->GetOwnerChip())
+            Remove(s);
+    }
+}
+
 void ProbeSet::DrawAll() {
     for (sProbe* probe : Generators())
         DrawGenerator(*probe);

@@ -45,6 +45,15 @@ public:
     bool DropProbe(Drawable& probe, long x, long y) override;
     void CancelProbeDrag(Drawable& probe) override;
     void SetProbeHover(Drawable& probe, bool on) override;
+    // What the selection asks: the probes in list order, the probes on the
+    // contacts of an object, a probe's device rectangle, a probe moved to the
+    // end of its list (it draws last), a selected probe at the drop of a move.
+    std::vector<Drawable*> GetGeneratorProbes() const override;
+    std::vector<Drawable*> GetScopeProbes() const override;
+    std::vector<Drawable*> ProbesOn(const Drawable& object) const override;
+    IRect ProbeRect(const Drawable& probe) const override;
+    void MoveToEnd(Drawable& probe) override;
+    void ProbeDropped(Drawable& probe, long dx, long dy) override;
     // The window's picture of a dragged placed probe (null: none shown).
     void SetDragFeedback(ProbeDragFeedback* feedback) { dragFeedback = feedback; }
 

@@ -356,6 +356,39 @@ class ProbesAndGenerators(Errors):
             kd20.call(DOC, "IDocument", "Open", path, {"addToRecentFiles": False})
             self.assertEqual(self.probed(), expected[name], name + ", saved and opened")
 
+    def test_a_selected_object_brings_its_probes_which_go_to_the_end_of_the_list(self):
+        # The example's probes watch input cell 1's output and LowPass1's; a new one on the
+        # cell's pin goes to the head of the list.
+        start = self.probed()
+        self.assertEqual(sorted(start), ["InputCell1\\Vout", "LowPass1\\Out"])
+        kd20.call(self.probes, "IProbes", "Add", text("Filter\\InputCell1\\Vpin"))
+        self.assertEqual(self.probed(), ["InputCell1\\Vpin"] + start)
+        chip = item(CHIPS, "IChips", dbus.Int32(0))
+        cell = item(kd20.get(chip, "IChip", "IOCells"), "IIOCells", "InputCell1")
+        lowpass = item(cams_of(chip), "ICams", "LowPass1")
+        # Selected, an object brings the probes on its contacts, each moved to the end of
+        # the list in list order (so it draws last); selected again, nothing moves.
+        on_cell = ["InputCell1\\Vpin", "InputCell1\\Vout"]
+        steps = (
+            (cell, "IIOCell", ["LowPass1\\Out"] + on_cell),
+            (cell, "IIOCell", ["LowPass1\\Out"] + on_cell),
+            (lowpass, "ICam", on_cell + ["LowPass1\\Out"]),
+        )
+        for obj, iface, expected in steps:
+            kd20.set(obj, iface, "Selected", True)
+            self.assertEqual(self.probed(), expected, obj)
+        # Selected probes deleted leave the selection: the CAM selected again and the
+        # workspace cleared (which clears the selection) find none of them.
+        kd20.call(item(self.probes, "IProbes", dbus.Int32(2)), "IProbe", "Delete")
+        kd20.set(lowpass, "ICam", "Selected", False)
+        kd20.set(lowpass, "ICam", "Selected", True)
+        self.assertEqual(self.probed(), on_cell)
+        kd20.call(self.probes, "IProbes", "DeleteAll")
+        kd20.set(chip, "IChip", "Selected", True)
+        kd20.call(APP + "/Workspace", "IWorkspace", "Clear")
+        self.assertEqual(kd20.get(CHIPS, "IChips", "Count"), 0)
+        self.assertEqual(self.probed(), [])
+
     def test_generator_settings_mark_the_document_and_keep_their_offsets(self):
         gen = item(self.gens, "ISignalGenerators", dbus.Int32(0))
         self.assertEqual(kd20.get(gen, "ISignalGenerator", "Type"), 1)
