@@ -332,3 +332,18 @@ TEST_F(ProbeSelectionTest, AScopeProbeWhoseCamLeftEveryChipGoes) {
     EXPECT_EQ(Rect(*onCam), Moved(generator, d.x, d.y));
     EXPECT_EQ(ListedGenerators().size(), 2u);
 }
+
+// Delete of a CAM selected with its probes: the CAM goes with them (the scope
+// probe's channel freed), the generator elsewhere stays, nothing is left
+// selected.
+TEST_F(ProbeSelectionTest, DeletingACamSelectedWithItsProbes) {
+    const int channel = scope->GetChannel();
+    Selection().Select(diff);
+    ASSERT_EQ(Selection().GetCount(), 3);
+    EXPECT_TRUE(Selection().HandleCommand(SelectionManager::kCmdDelete));
+    EXPECT_TRUE(Selection().IsEmpty());
+    EXPECT_EQ(ListedGenerators(), std::vector<Drawable*>{elsewhere});
+    EXPECT_TRUE(ListedScopes().empty());
+    EXPECT_TRUE(sheet->IsScopeChannelFree(channel));
+    EXPECT_EQ(CamsOfType(kObjectCam).size(), 0u);
+}
