@@ -156,6 +156,13 @@ void CheckNoDialog(AutomationServer& server, const std::string& action) {
         Fail(action + " because a dialog is active.");
 }
 
+// A running simulation reads its probes and generators between its steps (the bus is served
+// there): none of them may be added, moved or deleted under it.
+void CheckNotRunning(AutomationServer& server, const std::string& action) {
+    if (server.Host().IsSimulationRunning())
+        Fail(action + " because a simulation is running.");
+}
+
 std::string CamNameOf(const Contact& c) {
     if (const auto* cam = dynamic_cast<const CAMg*>(c.GetOwner()))
         return cam->GetUserVisibleInstanceName();
@@ -186,6 +193,7 @@ const InterfaceSpec& ProbeObject::Spec() {
             },
             [](ProbeObject& o, const Value& v) {
                 CheckNoDialog(o.Server(), "You cannot move the probe");
+                CheckNotRunning(o.Server(), "You cannot move the probe");
                 oProbe& probe = o.Probe();
                 Contact& target = ResolveContactArgument(o.Server(), v).Resolve();
                 for (oProbe* p : Probes(o.Server()).Scopes())
@@ -201,6 +209,7 @@ const InterfaceSpec& ProbeObject::Spec() {
             });
         b.Method("Delete", {}, "", [](ProbeObject& o, const CallArgs&) {
             CheckNoDialog(o.Server(), "You cannot move the probe");
+            CheckNotRunning(o.Server(), "You cannot delete the probe");
             DeleteScope(o.Server(), o.Probe());
             return Value();
         });
@@ -262,6 +271,7 @@ const InterfaceSpec& ProbesObject::Spec() {
         b.Method("Add", {{"varContact", "v"}}, "o", [](ProbesObject& o, const CallArgs& a) {
             AutomationServer& server = o.Server();
             CheckNoDialog(server, "You cannot add a probe");
+            CheckNotRunning(server, "You cannot add a probe");
             Contact& target = ResolveContactArgument(server, a[0]).Resolve();
             ProbeSet& set = Probes(server);
             // Four channels: a full oscilloscope refuses before the contact is looked at.
@@ -281,6 +291,7 @@ const InterfaceSpec& ProbesObject::Spec() {
             return Value(object->Ref());
         });
         b.Method("DeleteAll", {}, "", [](ProbesObject& o, const CallArgs&) {
+            CheckNotRunning(o.Server(), "You cannot delete the probes");
             ProbeSet& set = Probes(o.Server());
             while (set.GetScopeCount() > 0)
                 set.Remove(set.Scopes().front());
@@ -412,6 +423,7 @@ const InterfaceSpec& SignalGeneratorObject::Spec() {
         b.Method("Delete", {}, "", [](SignalGeneratorObject& o, const CallArgs&) {
             sProbe& probe = o.Probe();
             AutomationServer& server = o.Server();
+            CheckNotRunning(server, "You cannot delete the signal generator");
             Probes(server).Remove(&probe);
             server.Changed();
             return Value();
@@ -616,6 +628,7 @@ const InterfaceSpec& SignalGeneratorsObject::Spec() {
             },
             {"genType"});
         b.Method("DeleteAll", {}, "", [](SignalGeneratorsObject& o, const CallArgs&) {
+            CheckNotRunning(o.Server(), "You cannot delete the signal generators");
             ProbeSet& set = Probes(o.Server());
             while (set.GetGeneratorCount() > 0)
                 set.Remove(set.Generators().front());

@@ -202,6 +202,10 @@ class Failures(Errors):
         cam_clock = kd20.call(kd20.get(cam, "ICam", "Clocks"), "ICamClocks", "Item", dbus.Int32(0))
         gens = kd20.get(SIM, "ISimulator", "SignalGenerators")
         gen = kd20.call(gens, "ISignalGenerators", "Item", dbus.Int32(0))
+        probes = kd20.get(SIM, "ISimulator", "Probes")
+        probe = kd20.call(probes, "IProbes", "Item", dbus.Int32(0))
+        scope_count = kd20.get(probes, "IProbes", "Count")
+        gen_count = kd20.get(gens, "ISignalGenerators", "Count")
         kd20.set(SIM, "ISimulator", "StartTime", dbus.Double(0))
         kd20.set(SIM, "ISimulator", "Iterations", dbus.Int32(2000000))
         # Start answers once the run has begun.
@@ -254,6 +258,17 @@ class Failures(Errors):
              "Amplitude", dbus.Double(1)),
             ("You cannot move the signal generator", kd20.set, gen, "ISignalGenerator",
              "PrimaryContact", text("Filter\\InputCell2\\Vpin")),
+            # The run reads its probes and generators between its steps: none goes under it.
+            ("You cannot delete the signal generator", kd20.call, gen, "ISignalGenerator",
+             "Delete"),
+            ("You cannot delete the signal generators", kd20.call, gens, "ISignalGenerators",
+             "DeleteAll"),
+            ("You cannot add a probe", kd20.call, probes, "IProbes", "Add",
+             text("Filter\\InputCell2\\Vpin")),
+            ("You cannot move the probe", kd20.set, probe, "IProbe", "Contact",
+             text("Filter\\InputCell2\\Vpin")),
+            ("You cannot delete the probe", kd20.call, probe, "IProbe", "Delete"),
+            ("You cannot delete the probes", kd20.call, probes, "IProbes", "DeleteAll"),
         ]
         try:
             self.assertRefused("The simulator is already running.", kd20.call, SIM, "ISimulator",
@@ -267,6 +282,8 @@ class Failures(Errors):
         self.assertTrue(wait_until(lambda: not kd20.get(SIM, "ISimulator", "IsRunning")))
         self.assertEqual(kd20.get(CHIPS, "IChips", "Count"), 1)
         self.assertEqual(kd20.get(chip, "IChip", "Name"), "Filter")
+        self.assertEqual(kd20.get(probes, "IProbes", "Count"), scope_count)
+        self.assertEqual(kd20.get(gens, "ISignalGenerators", "Count"), gen_count)
         self.assertEqual(log()[before:], [], "the run showed no box")
         self.assertAnswersAfterwards()
 
