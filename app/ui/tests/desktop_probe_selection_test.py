@@ -25,7 +25,8 @@ import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import (SCREEN, Picture, band, changed_box, close_session,  # noqa: E402
-                             grab, open_session, settle, wait_for, xdotool)
+                             grab, open_session, scope_probes, settle, stable, wait_for,
+                             xdotool)
 
 KD20, EXAMPLE, WORK = sys.argv[1:4]
 del sys.argv[1:4]
@@ -38,12 +39,6 @@ PIXELS_PER_UNIT = 10.0  # at zoom 1; a symbol's drawing is in pixels at zoom 1
 PIN_Y = 10              # an input cell's pin below its symbol's top, at zoom 1
 
 
-def stable(display, box):
-    """The picture of the box once two grabs in a row agree."""
-    return wait_for(lambda: (lambda a, b: a.rgb == b.rgb and a)(grab(display, box),
-                                                               grab(display, box)))
-
-
 class ProbesMoveWithTheirObjects(unittest.TestCase):
     def setUp(self):
         server, self.kd20 = open_session(WORK, WINDOW, KD20)
@@ -54,15 +49,7 @@ class ProbesMoveWithTheirObjects(unittest.TestCase):
         self.kd20.call("/Application/Document", "IDocument", "Open", circuit, {})
 
     def probes(self):
-        """The oscilloscope probes on the bus: {probe: "owner\\contact"}."""
-        kd20 = self.kd20
-        listed = {}
-        for probe in kd20.items(kd20.get(SIMULATOR, "ISimulator", "Probes"), "IProbes"):
-            contact = kd20.get(probe, "IProbe", "Contact")
-            owner = kd20.get(contact, "IContact", "Parent")
-            name = kd20.get(owner, "IIOCell" if "IOCell" in str(owner) else "ICam", "Name")
-            listed[probe] = "%s\\%s" % (name, kd20.get(contact, "IContact", "Name"))
-        return listed
+        return scope_probes(self.kd20)
 
     def generators(self):
         kd20 = self.kd20

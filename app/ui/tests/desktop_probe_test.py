@@ -20,14 +20,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import (SCREEN, band, changed_box, close_session, grab,  # noqa: E402
-                             open_session, settle, wait_for, xdotool)
+                             open_session, scope_probes, settle, stable, wait_for, xdotool)
 
 KD20, EXAMPLE, WORK = sys.argv[1:4]
 del sys.argv[1:4]
 
 WINDOW = (0, 0, 1300, 700)
 ABOVE_STATUS = (0, 0, 1300, 660)  # the main window without its status bar
-SIMULATOR = "/Application/Simulator"
 BASE_OFFSET = 0.2       # a symbol's automation position lies 0.2 inside its corner
 PIXELS_PER_UNIT = 10.0  # at zoom 1; a symbol's drawing is in pixels at zoom 1
 PIN = (0, 10)           # an input cell's pin in its symbol's drawing
@@ -35,12 +34,6 @@ PICTURE = 32            # a probe's picture at zoom 1
 # A new scope probe hangs from the pointer by its picture's lower left corner: its tip lies
 # 2 pixels left of and 3 above the pointer.
 TIP = (-2, -3)
-
-
-def stable(display, box):
-    """The picture of the box once two grabs in a row agree."""
-    return wait_for(lambda: (lambda a, b: a.rgb == b.rgb and a)(grab(display, box),
-                                                               grab(display, box)))
 
 
 class ProbeByMouse(unittest.TestCase):
@@ -53,15 +46,7 @@ class ProbeByMouse(unittest.TestCase):
         self.kd20.call("/Application/Document", "IDocument", "Open", circuit, {})
 
     def probes(self):
-        """The oscilloscope probes on the bus: {probe: "cell\\contact"}."""
-        kd20 = self.kd20
-        listed = {}
-        for probe in kd20.items(kd20.get(SIMULATOR, "ISimulator", "Probes"), "IProbes"):
-            contact = kd20.get(probe, "IProbe", "Contact")
-            owner = kd20.get(contact, "IContact", "Parent")
-            name = kd20.get(owner, "IIOCell" if "IOCell" in str(owner) else "ICam", "Name")
-            listed[probe] = "%s\\%s" % (name, kd20.get(contact, "IContact", "Name"))
-        return listed
+        return scope_probes(self.kd20)
 
     def pin_of(self, chip, cell_name, left, top, scale, zoom):
         kd20 = self.kd20

@@ -726,3 +726,21 @@ def band(picture):
         if best:
             return best[0], best[1], y
     raise AssertionError("no active chip's band on the screen")
+
+
+def stable(display, box):
+    """The picture of the box once two grabs in a row agree."""
+    return wait_for(lambda: (lambda a, b: a.rgb == b.rgb and a)(grab(display, box),
+                                                               grab(display, box)))
+
+
+def scope_probes(kd20):
+    """The oscilloscope probes on the bus: {probe: "owner\\contact"}."""
+    listed = {}
+    for probe in kd20.items(kd20.get("/Application/Simulator", "ISimulator", "Probes"),
+                            "IProbes"):
+        contact = kd20.get(probe, "IProbe", "Contact")
+        owner = kd20.get(contact, "IContact", "Parent")
+        name = kd20.get(owner, "IIOCell" if "IOCell" in str(owner) else "ICam", "Name")
+        listed[probe] = "%s\\%s" % (name, kd20.get(contact, "IContact", "Name"))
+    return listed
