@@ -161,12 +161,20 @@ TEST_F(Khf, EveryMessageOfTheReader) {
 
 TEST_F(Khf, FilesThatCannotBeRead) {
     EXPECT_THROW(ReadKhfConfigurationFile((scratch / "missing.khf").string()), KvError);
-    try {
-        ReadKhfConfigurationFile(scratch.string());
-        ADD_FAILURE();
-    } catch (const KvError& e) {
-        EXPECT_EQ(e.Text(), kKhfCannotOpen);
+    // A file one byte beyond the bound (sparse: it costs no disk space) is
+    // refused before a byte of it is read, as a folder is.
+    const std::filesystem::path huge = scratch / "huge.khf";
+    std::ofstream(huge) << "D5";
+    std::filesystem::resize_file(huge, kMaxKhfFileBytes + 1);
+    for (const std::filesystem::path& path : {scratch, huge}) {
+        try {
+            ReadKhfConfigurationFile(path.string());
+            ADD_FAILURE() << path;
+        } catch (const KvError& e) {
+            EXPECT_EQ(e.Text(), kKhfCannotOpen) << path;
+        }
     }
+    std::filesystem::remove(huge);
 }
 
 TEST_F(Khf, WordsAsBytesForTheDownloadOfAKhfFile) {

@@ -7,6 +7,7 @@
 
 #include "f1_test_util.h"
 #include "foundation/Compression.h"
+#include "foundation/FileRead.h"
 #include "foundation/cStdioFileArray.h"
 
 using f1test::WriteFile;
@@ -129,6 +130,43 @@ TEST(LineReader, FoldersPipesAndHugeFilesAreRefusedWithoutReading) {
         EXPECT_EQ(f.GetLineCount(), 0);
     }
     fs::remove(huge);
+}
+
+TEST(ReadRegularFile, TheBoundAndWhatIsNoFile) {
+    namespace fs = std::filesystem;
+    using Status = FileReadResult::Status;
+    const std::uintmax_t bound = 4096;
+    const std::string at = WriteFile("bound_at.khf", std::string(bound, 'D'));
+    const std::string below = WriteFile("bound_below.khf", std::string(bound - 1, 'D'));
+    const std::string above = WriteFile("bound_above.khf", std::string(bound + 1, 'D'));
+    const std::string empty = WriteFile("bound_empty.khf", "");
+    const fs::path folder = f1test::ScratchDir() / "bound_folder.khf";
+    fs::create_directories(folder);
+    const fs::path pipe = f1test::ScratchDir() / "bound_pipe.khf";
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0); // opening it to read would wait for a writer
+    const struct {
+        std::string path;
+        Status status;
+        std::size_t size;
+    } rows[] = {
+        {at, Status::Ok, bound},
+        {below, Status::Ok, bound - 1},
+        {empty, Status::Ok, 0},
+        {above, Status::TooLarge, 0},
+        {folder.string(), Status::NotAFile, 0},
+        {pipe.string(), Status::NotAFile, 0},
+        {(f1test::ScratchDir() / "bound_missing.khf").string(), Status::CannotOpen, 0},
+    };
+    for (const auto& r : rows) {
+        const FileReadResult read = ReadRegularFile(r.path, bound);
+        EXPECT_EQ(read.status, r.status) << r.path;
+        EXPECT_EQ(read.data.size(), r.size) << r.path;
+    }
+    EXPECT_TRUE(IsRegularFileAt(at));
+    EXPECT_FALSE(IsRegularFileAt(pipe.string()));
+    EXPECT_TRUE(SomethingLiesAt(pipe.string()));
+    EXPECT_FALSE(SomethingLiesAt((f1test::ScratchDir() / "bound_missing.khf").string()));
 }
 
 TEST(LineReader, NextLineUngetAndNumbers) {

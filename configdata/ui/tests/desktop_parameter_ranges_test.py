@@ -10,7 +10,9 @@ Minimum, and its range is typed field by field with Tab, as a user does: the
 Maximum and the steps that leaving the Minimum filled in are replaced by what
 is typed. The page shows whole (a blank margin at its right and bottom edges,
 no scroll bar). OK adds the state; the circuit saved over the bus and read by
-kdstate holds the sweep's five sub-states.
+kdstate holds the sweep's five sub-states. A sweep of more steps than a parameter takes is
+refused by OK with a box that a Return closes; the dialog stays, and the circuit gets no
+such sweep.
 
     desktop_parameter_ranges_test.py KD20 KDSTATE EXAMPLE WORK_FOLDER
 """
@@ -155,6 +157,52 @@ class ParameterRanges(unittest.TestCase):
         self.assertEqual(len(subs), 5, listing.stdout)
         for k, line in enumerate(subs, 1):
             self.assertTrue(line.endswith("[%d]" % k), listing.stdout)
+
+    def test_b_a_sweep_beyond_the_steps_a_parameter_takes_is_refused(self):
+        # A circuit without state-driven states: the refused sweep leaves none.
+        kd20.call("/Application/Document", "IDocument", "Open", EXAMPLE, {})
+        sheet = kd20.menu_window(DYNAMIC_MENU, DYNAMIC_ITEMS, STATE_DRIVEN, SHEET, 30)
+        ds.settle(1.0)
+        picture = ds.grab(kd20.env["DISPLAY"], kd20.geometry(sheet))
+        rows = text_rows(picture, 16, 150)
+        kd20.click_in(sheet, 60, (rows[4][0] + rows[4][1]) // 2)
+        ranges = kd20.wait_window(RANGES, 30)
+        self.assertIsNotNone(ranges, "the ranges dialog shows")
+        ds.settle(2.0)
+        kd20.type_text("wide")
+        box = kd20.geometry(ranges)
+        left, top, _, _ = page_box(ds.grab(kd20.env["DISPLAY"], box))
+        kd20.click_in(ranges, left + 6, top + 4)
+        for text in ("1", "5", "1001", None):
+            ds.xdotool(kd20.env, "key", "Tab")
+            ds.settle(kd20.pause)
+            if text:
+                kd20.type_text(text)
+        ds.settle(1.5)
+
+        # OK: the box tells why ("The sweep 'wide' has 1001 steps for Gain; a parameter
+        # takes at most 1000 steps."), a Return closes it and the dialog stays.
+        ok = ds.bottom_row(kd20.env["DISPLAY"], box)[0]
+        kd20.click_screen(*ok)
+        refusal = kd20.wait_window("KorvaneDesigner2", 10)
+        self.assertIsNotNone(refusal, "the refusal's box shows")
+        ds.grab(kd20.env["DISPLAY"], kd20.geometry(refusal)).save_png(
+            os.path.join(WORK, "sweep-refused.png"))
+        kd20.keys("Return", window_id=refusal, clear=False)
+        self.assertTrue(kd20.wait_window_gone("KorvaneDesigner2", 10), "a Return closes it")
+        self.assertEqual(kd20.windows(RANGES), [ranges], "the ranges dialog stays open")
+        kd20.keys("Escape", window_id=ranges, clear=False)
+        self.assertTrue(kd20.wait_window_gone(RANGES, 10), "Escape leaves the ranges")
+        close = ds.bottom_row(kd20.env["DISPLAY"], kd20.geometry(sheet))[-1]
+        kd20.click_screen(*close)
+        self.assertTrue(kd20.wait_window_gone(SHEET, 10), "Close ends the sheet")
+
+        saved = os.path.join(WORK, "refused.kd2")
+        kd20.call("/Application/Document", "IDocument", "SaveAs", saved, {})
+        listing = subprocess.run([KDSTATE, "list", saved], capture_output=True, text=True,
+                                 timeout=60)
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        self.assertNotIn("wide", listing.stdout)
 
 
 if __name__ == "__main__":
