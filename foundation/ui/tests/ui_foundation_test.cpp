@@ -43,7 +43,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -405,6 +407,51 @@ TEST(HtmlDlgBase, BlankPageThenDocumentAndPageEvents) {
     EXPECT_EQ(cls, "selected");
     ASSERT_TRUE(WaitUntil([&] { return !d.events.isEmpty(); }));
     EXPECT_EQ(d.events.front(), "dblclick=KV642R4");
+}
+
+// Chromium's sandbox is switched off only where it cannot start: for root, and
+// for another user only where the kernel gives no user namespaces. The flag is
+// added to the flags already set, once.
+TEST(HtmlDlgBase, TheSandboxIsSwitchedOffOnlyWhereItCannotStart) {
+    const auto zero = [](const char* path) {
+        std::ifstream in(path);
+        std::string value;
+        return in >> value && value == "0";
+    };
+    const bool namespaces = !zero("/proc/sys/kernel/unprivileged_userns_clone") &&
+                            !zero("/proc/sys/user/max_user_namespaces");
+    const char* kept = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const std::string before = kept ? kept : "";
+    const auto flagsAfter = [](const char* flags) {
+        if (flags)
+            setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags, 1);
+        else
+            unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        PrepareWebEngine();
+        const char* now = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        return std::string(now ? now : "(none)");
+    };
+    const auto rows = [&](bool cannotStart) {
+        const std::string who = cannotStart ? "cannot start" : "can start";
+        EXPECT_EQ(flagsAfter(nullptr), cannotStart ? "--no-sandbox" : "(none)") << who;
+        EXPECT_EQ(flagsAfter(""), cannotStart ? "--no-sandbox" : "") << who;
+        EXPECT_EQ(flagsAfter("--disable-gpu"),
+                  cannotStart ? "--disable-gpu --no-sandbox" : "--disable-gpu")
+            << who;
+        EXPECT_EQ(flagsAfter("--no-sandbox --disable-gpu"), "--no-sandbox --disable-gpu") << who;
+    };
+    if (geteuid() == 0) {
+        rows(true);
+        // Another user (the effective id of nobody, taken back after).
+        ASSERT_EQ(seteuid(65534), 0);
+        rows(!namespaces);
+        ASSERT_EQ(seteuid(0), 0);
+    } else {
+        rows(!namespaces);
+    }
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", before.c_str(), 1);
+    if (!kept)
+        unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
 }
 
 // A page built from circuit data (which may come from anyone) loads nothing
