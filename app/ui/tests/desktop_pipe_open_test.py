@@ -4,7 +4,8 @@
 A circuit that is a pipe: the box says it is not a regular file, a Return closes it and the
 program answers afterwards (opening a pipe for reading waits for a writer, which held the
 window for ever). A circuit whose CAM carries code its library's module does not: the load
-notice names it, and Generate C Code shows the same notice above its fields.
+notice names it, and Generate C Code and the host project export (Visual C++ Prototype...)
+show the same notice above their fields.
 
 KD20 on an X server of the test's own (desktop_session.py); the file dialog, the boxes and
 the dialog are the real ones, answered with the keys a user types.
@@ -45,22 +46,31 @@ def open_with_the_dialog(path):
     kd20.keys("Return", window_id=dialog, clear=False)
 
 
-def generate_c_code_height():
-    """The height of Generate C Code opened from Dynamic Config. > Algorithmic Method...,
-    closed again with Escape."""
+def dialog_height(index, title):
+    """The height of the dialog of the Dynamic Config. menu's item (0 Algorithmic Method...,
+    2 Visual C++ Prototype...) of that title, closed again with Escape."""
     before = set(kd20.windows())
     kd20.keys("alt+d", clear=False)
     menu = kd20.wait_menu(before, 3)
     assert menu, "the Dynamic Config. menu"
-    kd20.choose(menu, 0)
-    dialog = kd20.wait_window("Generate C Code")
-    assert dialog, "Generate C Code shows"
+    kd20.choose(menu, index)
+    caption = title.replace("+", "\\+")  # the caption is matched as a pattern
+    dialog = kd20.wait_window(caption)
+    assert dialog, title + " shows"
     height = kd20.geometry(dialog)[3]
     ds.grab(kd20.env["DISPLAY"], kd20.geometry(dialog)).save_png(
-        os.path.join(WORK, "generate-c-code-%d.png" % height))
+        os.path.join(WORK, "%s-%d.png" % (title.replace(" ", "-").replace("+", "p"), height)))
     kd20.keys("Escape", window_id=dialog, clear=False)
-    assert kd20.wait_window_gone("Generate C Code", 10), "Escape closes it"
+    assert kd20.wait_window_gone(caption, 10), "Escape closes it"
     return height
+
+
+def generate_c_code_height():
+    return dialog_height(0, "Generate C Code")
+
+
+def host_project_height():
+    return dialog_height(2, "Visual C++ Prototype")
 
 
 class PipeOpen(unittest.TestCase):
@@ -79,13 +89,14 @@ class PipeOpen(unittest.TestCase):
         self.assertTrue(kd20.answers(), "the program answers after the box")
         self.assertEqual(kd20.get("/Application/Document", "IDocument", "FullName"), "")
 
-    def test_code_that_is_not_the_librarys_is_named_on_open_and_in_generate_c_code(self):
+    def test_code_that_is_not_the_librarys_is_named_on_open_and_in_both_code_dialogs(self):
         # The example as the library made it: no notice.
         open_with_the_dialog(EXAMPLE)
         self.assertTrue(ds.wait_for(lambda: kd20.get("/Application/Document", "IDocument",
                                                      "FullName") == EXAMPLE, 20))
         self.assertEqual(kd20.windows("KorvaneDesigner2"), [], "no notice for the library's code")
         plain = generate_c_code_height()
+        plain_host = host_project_height()
         # A call slipped into the first gain's simulation equations.
         text = subprocess.run([KD2, "unpack", EXAMPLE], capture_output=True, text=True,
                               check=True).stdout
@@ -105,6 +116,8 @@ class PipeOpen(unittest.TestCase):
         self.assertTrue(kd20.wait_window_gone("KorvaneDesigner2", 10), "a Return closes it")
         self.assertGreater(generate_c_code_height(), plain,
                            "Generate C Code shows the notice above its fields")
+        self.assertGreater(host_project_height(), plain_host,
+                           "the host project export shows the notice above its fields")
 
 
 if __name__ == "__main__":
