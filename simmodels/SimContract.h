@@ -3,6 +3,7 @@
 #pragma once
 
 #include "simmodels/KD20Sim.h"
+#include "simmodels/SimTable.h"
 
 #include "foundation/KvAssert.h"
 
@@ -348,9 +349,11 @@ using SimModel = std::string (*)(const SimCall& call);
 // gives but does not keep fixed, or write an output that the caller did not name.
 class Preparation {
 public:
+    // `room` is the binding's storage for what does not fit a state (a decoded table), kept
+    // until the binding is prepared again or released; null: there is none.
     Preparation(const NumericStep& names, const double* values, const char* const* texts,
-                const unsigned char* fixed)
-        : names_(names), values_(values), texts_(texts), fixed_(fixed) {}
+                const unsigned char* fixed, std::vector<double>* room = nullptr)
+        : names_(names), values_(values), texts_(texts), fixed_(fixed), room_(room) {}
 
     // A fixed input's value; a name the caller does not give reads as 0, as at a step.
     double Fixed(const SimName& name) {
@@ -374,6 +377,15 @@ public:
             return {};
         return texts_[i];
     }
+    // The entries of a table text, decoded into the binding's room (one table per model); it
+    // refuses when there is no room or the text is longer than any table.
+    SimTableEntries Table(std::string_view text) {
+        SimTableEntries entries{nullptr, 0, 0, 0.0};
+        if (!room_ || roomTaken_ || !DecodeSimTable(text, *room_, entries))
+            ok_ = false;
+        roomTaken_ = true;
+        return entries;
+    }
     // The caller's index of an output the model writes.
     int32_t Output(std::string_view label) {
         const int32_t j = names_.OutputIndex(label);
@@ -388,6 +400,8 @@ private:
     const double* values_;
     const char* const* texts_;
     const unsigned char* fixed_;
+    std::vector<double>* room_;
+    bool roomTaken_ = false;
     bool ok_ = true;
 };
 

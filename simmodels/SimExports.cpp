@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -57,6 +58,7 @@ struct SimModelBinding {
     kd20sim::NumericStep step;
     const kd20sim::PreparedModel* prepared = nullptr; // set once prepared
     alignas(double) unsigned char state[kd20sim::kPreparedStateBytes] = {};
+    std::vector<double> room{}; // what the prepared state points to (a decoded table)
 };
 
 extern "C" __attribute__((visibility("default"))) SimModelBinding*
@@ -129,9 +131,13 @@ extern "C" __attribute__((visibility("default"))) int SimPrepareModel(SimModelBi
     kd20sim::NumericStep& step = binding->step;
     if (!form || (!numeric && step.NumericCount() != 0))
         return 0;
-    kd20sim::Preparation preparation(step, numeric, texts, fixed);
-    if (!form->prepare(preparation, binding->state))
-        return 0;
+    kd20sim::Preparation preparation(step, numeric, texts, fixed, &binding->room);
+    try {
+        if (!form->prepare(preparation, binding->state))
+            return 0;
+    } catch (const std::bad_alloc&) {
+        return 0; // no room for a table: the ordinary steps
+    }
     binding->prepared = form;
     return 1;
 }

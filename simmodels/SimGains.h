@@ -384,6 +384,14 @@ inline double ConstantLevel(const SimCall& call, double level) {
 
 // Half-wave rectifying inverting gain: 0 when In[2] is on the blocked side (below 0 for
 // rect 1, above 0 otherwise); in the phase of isp it holds its output, limited too (61, 113).
+inline double HalfWave(int ph, double in0, double in2, double out1, double cin, double cout,
+                       int rect, int isp, double limit) {
+    const int hp = isp == 2 ? 1 : 0;
+    if (ph == hp)
+        return Clamp(out1, limit);
+    const bool blocked = rect == 1 ? in2 < 0 : in2 > 0;
+    return Clamp(blocked ? 0.0 : -in0 * cin / cout, limit);
+}
 inline double HalfWave(const SimCall& call, double limit) {
     int ph, rect, isp;
     double in0, in2, out1, cin, cout;
@@ -397,12 +405,36 @@ inline double HalfWave(const SimCall& call, double limit) {
         .Flag("rect", rect)
         .Flag("isp", isp)
         .Run();
-    const int hp = isp == 2 ? 1 : 0;
-    if (ph == hp)
-        return Clamp(out1, limit);
-    const bool blocked = rect == 1 ? in2 < 0 : in2 > 0;
-    return Clamp(blocked ? 0.0 : -in0 * cin / cout, limit);
+    return HalfWave(ph, in0, in2, out1, cin, cout, rect, isp, limit);
 }
+struct HalfWavePlan {
+    int32_t ph, in0, in2, out1, output;
+    double cin, cout;
+    int rect, isp;
+};
+inline bool PrepareHalfWave(Preparation& p, HalfWavePlan& plan) {
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.in2 = p.Varying("In_CLOCKA_2");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.cin = p.Fixed("Cin");
+    plan.cout = p.Fixed("Cout");
+    plan.rect = p.FixedFlag("rect");
+    plan.isp = p.FixedFlag("isp");
+    plan.output = p.Output("Out");
+    return true;
+}
+template <int LimitHundredths>
+bool PreparedHalfWaveStep(const HalfWavePlan& plan, const double* v, double* outputs,
+                          unsigned char* written) {
+    Put(outputs, written, plan.output,
+        HalfWave(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in2), At(v, plan.out1),
+                 plan.cin, plan.cout, plan.rect, plan.isp, LimitHundredths / 100.0));
+    return true;
+}
+template <int LimitHundredths>
+inline constexpr PreparedModel kPreparedHalfWave =
+    MakePreparedModel<HalfWavePlan, PrepareHalfWave, PreparedHalfWaveStep<LimitHundredths>>();
 
 // Lossy integrator with an external capacitor: each unit of extC adds 32000 to Cint. It holds
 // its output in the phase where isp equals pol (73, 95).

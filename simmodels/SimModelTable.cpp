@@ -2,6 +2,9 @@
 
 #include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
+#include "simmodels/SimPreparedForms.h"
+#include "simmodels/SimRectifiers.h"
+#include "simmodels/SimTableStages.h"
 
 #include <array>
 
@@ -205,6 +208,44 @@ const std::array<const PreparedModel*, kModelCount> kPrepared = [] {
     prepared[98] = &kPreparedInvertingGain<300>;
     prepared[54] = &kPreparedTrackHold<400>;
     prepared[103] = &kPreparedTrackHold<300>;
+    // The comparators, peak detectors and rectifiers, table stages and generators.
+    prepared[43] = &kPreparedComparator43;
+    prepared[72] = &kPreparedPulseComparator72;
+    prepared[90] = &kPreparedComparator90;
+    prepared[13] = &kPreparedModulator13;
+    prepared[34] = &kPreparedModulator34;
+    prepared[105] = &kPreparedComparatorIntegrator105;
+    prepared[11] = &kPreparedPeakReset11;
+    prepared[30] = &kPreparedPeakReset30;
+    prepared[12] = &kPreparedPeak12;
+    prepared[32] = &kPreparedPeak32;
+    prepared[31] = &kPreparedTrackingPeak31;
+    prepared[59] = &kPreparedSmoothingRectifier<400>;
+    prepared[60] = &kPreparedRectifierGain<400>;
+    prepared[111] = &kPreparedSmoothingRectifier<300>;
+    prepared[112] = &kPreparedRectifierGain<300>;
+    prepared[61] = &kPreparedHalfWave<400>;
+    prepared[113] = &kPreparedHalfWave<300>;
+    for (const int id : {109, 134})
+        prepared[id] = &kPreparedPeakDetector109;
+    for (const int id : {23, 75})
+        prepared[id] = &kPreparedTableGain<kFirstShareTableScale>;
+    prepared[131] = &kPreparedTableGain<kSarOptionTableScale>;
+    for (const int id : {33, 65})
+        prepared[id] = &kPreparedTableTransfer<kFirstShareTableScale>;
+    prepared[120] = &kPreparedTableTransfer<kTwoVoltTableScale>;
+    prepared[136] = &kPreparedTableTransfer<kSarOptionTableScale>;
+    prepared[58] = &kPreparedTableWave58;
+    prepared[110] = &kPreparedCounterGenerator110;
+    prepared[87] = &kPreparedSteppedTableGain87;
+    prepared[71] = &kPreparedTriggeredWave<false>;
+    prepared[135] = &kPreparedTriggeredWave<true>;
+    prepared[9] = &kPreparedSawtooth9;
+    prepared[27] = &kPreparedSawtooth27;
+    prepared[10] = &kPreparedRelaxation10;
+    prepared[29] = &kPreparedRelaxation29;
+    prepared[69] = &kPreparedTriangleSquare69;
+    prepared[38] = &kPreparedVco38;
     return prepared;
 }();
 

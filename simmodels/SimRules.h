@@ -91,14 +91,20 @@ inline double HysteresisBand(int hyst) {
 
 // The restart comparator of the table waveform generators (71, 87, 135): +5 when Control[2]
 // is above the second-form threshold (internal reference C2 * (+-3) / C1) by more than the
-// band of `hyst`, -5 when below it by more, else the previous state.
-inline double TriggerState(int ctrl, int hyst, double control2, double reference2, double c1,
-                           double c2, double vref, double state1) {
-    const double band = HysteresisBand(hyst);
-    const double threshold = ThresholdSecond(ctrl, reference2, InternalReference(c2, c1, vref));
-    if (control2 - threshold > band)
+// band of `hyst`, -5 when below it by more, else the previous state. What its options fix:
+struct TriggerRule {
+    int ctrl;
+    double band, internal;
+};
+inline TriggerRule TriggerRuleOf(int ctrl, int hyst, double c1, double c2, double vref) {
+    return {ctrl, HysteresisBand(hyst), InternalReference(c2, c1, vref)};
+}
+inline double TriggerState(const TriggerRule& k, double control2, double reference2,
+                           double state1) {
+    const double threshold = ThresholdSecond(k.ctrl, reference2, k.internal);
+    if (control2 - threshold > k.band)
         return 5.0;
-    if (threshold - control2 > band)
+    if (threshold - control2 > k.band)
         return -5.0;
     return state1;
 }

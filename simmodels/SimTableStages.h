@@ -8,6 +8,8 @@
 #include "simmodels/SimRules.h"
 #include "simmodels/SimTable.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kd20sim {
@@ -32,7 +34,34 @@ inline double TableFullScale(const TableScale& scale, int sar) {
     return sar == 2 ? 4.0 : 3.0;
 }
 
+// A table text read at each step (the ordinary step) as a look-up of an index; a prepared
+// step reads the decoded entries (SimTableEntries) instead, which give the same values.
+struct TableText {
+    std::string_view text;
+    double operator()(int index) const { return SimTableLookup(index, text); }
+};
+
+// What the options and capacitors of a table transfer stage fix.
+struct TableTransferRule {
+    int hold;
+    double fullScale, level, levelBias, cout, limit;
+};
+
+inline TableTransferRule RuleOfTableTransfer(const TableScale& scale, int hold, int sar,
+                                             double cbias, double cout) {
+    return {hold, TableFullScale(scale, sar), scale.level, scale.level * cbias, cout, scale.limit};
+}
+
 // Table transfer function of In[2]; outside phase 1 it holds its output, or gives 0 with hold 1.
+template <typename Lookup>
+double TableTransfer(const TableTransferRule& k, const Lookup& table, int ph, double in2,
+                     double out1) {
+    if (ph == 0)
+        return k.hold == 1 ? 0.0 : out1;
+    const double t = table(TableIndexOf(in2, in2, k.fullScale));
+    return Clamp((k.level * t - k.levelBias) / k.cout, k.limit);
+}
+
 inline double TableTransferStage(const SimCall& call, const TableScale& scale) {
     int ph, hold, sar = 0;
     double in2, out1, cbias, cout;
@@ -48,14 +77,65 @@ inline double TableTransferStage(const SimCall& call, const TableScale& scale) {
     if (scale.sarOption)
         scan.Flag("sarVoltage", sar);
     scan.Run();
-    if (ph == 0)
-        return hold == 1 ? 0.0 : out1;
-    const double t = SimTableLookup(TableIndexOf(in2, in2, TableFullScale(scale, sar)), table);
-    return Clamp((scale.level * t - scale.level * cbias) / cout, scale.limit);
+    return TableTransfer(RuleOfTableTransfer(scale, hold, sar, cbias, cout), TableText{table}, ph,
+                         in2, out1);
 }
+
+struct TableTransferPlan {
+    TableTransferRule rule;
+    SimTableEntries table;
+    int32_t ph, in2, out1, out;
+};
+
+template <const TableScale& Scale>
+bool PrepareTableTransfer(Preparation& p, TableTransferPlan& plan) {
+    const int hold = p.FixedFlag("hold");
+    const int sar = Scale.sarOption ? p.FixedFlag("sarVoltage") : 0;
+    const double cbias = p.Fixed("Cbias"), cout = p.Fixed("Cout");
+    plan.rule = RuleOfTableTransfer(Scale, hold, sar, cbias, cout);
+    plan.table = p.Table(p.Text("vtable_load"));
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.in2 = p.Varying("In_CLOCKA_2");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.out = p.Output("Out");
+    return true;
+}
+
+inline bool TableTransferStep(const TableTransferPlan& plan, const double* v, double* outputs,
+                              unsigned char* written) {
+    Put(outputs, written, plan.out,
+        TableTransfer(plan.rule, plan.table, Truncate(At(v, plan.ph)), At(v, plan.in2),
+                      At(v, plan.out1)));
+    return true;
+}
+
+template <const TableScale& Scale>
+inline constexpr PreparedModel kPreparedTableTransfer =
+    MakePreparedModel<TableTransferPlan, PrepareTableTransfer<Scale>, TableTransferStep>();
+
+// What the options of a table-controlled gain fix.
+struct TableGainRule {
+    int pol, hold, stage;
+    double fullScale, cout, limit;
+};
 
 // Gain by the table entry of Control[2] (the sign from In[2]); the entries are capacitor
 // ratios, used as whole numbers. `stage` 1 is one stage, else two stages of the same gain.
+template <typename Lookup>
+double TableGain(const TableGainRule& k, const Lookup& table, int ph, double in0, double in1,
+                 double in2, double control2, double out1) {
+    if (ph == 0)
+        return k.hold == 1 ? 0.0 : out1;
+    const int index = TableIndexOf(control2, in2, k.fullScale);
+    const double g = Truncate(table(index));
+    double out;
+    if (k.pol == 1)
+        out = k.stage == 1 ? g * in1 / k.cout : g * in0 * g / k.cout / k.cout;
+    else
+        out = k.stage == 1 ? -g * in0 / k.cout : -g * in1 * g / k.cout / k.cout;
+    return Clamp(out, k.limit);
+}
+
 inline double TableGainStage(const SimCall& call, const TableScale& scale) {
     int ph, pol, hold, stage, sar = 0;
     double in0, in1, in2, control2, out1, cout;
@@ -75,25 +155,134 @@ inline double TableGainStage(const SimCall& call, const TableScale& scale) {
     if (scale.sarOption)
         scan.Flag("sarVoltage", sar);
     scan.Run();
-    if (ph == 0)
-        return hold == 1 ? 0.0 : out1;
-    const int index = TableIndexOf(control2, in2, TableFullScale(scale, sar));
-    const double g = Truncate(SimTableLookup(index, table));
-    double out;
-    if (pol == 1)
-        out = stage == 1 ? g * in1 / cout : g * in0 * g / cout / cout;
-    else
-        out = stage == 1 ? -g * in0 / cout : -g * in1 * g / cout / cout;
-    return Clamp(out, scale.limit);
+    const TableGainRule k{pol, hold, stage, TableFullScale(scale, sar), cout, scale.limit};
+    return TableGain(k, TableText{table}, ph, in0, in1, in2, control2, out1);
 }
 
-// The result of the triggered table waveform generators (71, 135): Out, count and
-// whichOutput; Out2 with dual 2; OutState and Reset unless ctrl is 1 (no restart comparator).
+struct TableGainPlan {
+    TableGainRule rule;
+    SimTableEntries table;
+    int32_t ph, in0, in1, in2, control2, out1, out;
+};
+
+template <const TableScale& Scale> bool PrepareTableGain(Preparation& p, TableGainPlan& plan) {
+    const int pol = p.FixedFlag("pol"), hold = p.FixedFlag("hold"), stage = p.FixedFlag("stage");
+    const int sar = Scale.sarOption ? p.FixedFlag("sarVoltage") : 0;
+    plan.rule = {pol, hold, stage, TableFullScale(Scale, sar), p.Fixed("Cout"), Scale.limit};
+    plan.table = p.Table(p.Text("vtable_load"));
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.in1 = p.Varying("In_CLOCKA_1");
+    plan.in2 = p.Varying("In_CLOCKA_2");
+    plan.control2 = p.Varying("Control_CLOCKA_2");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.out = p.Output("Out");
+    return true;
+}
+
+inline bool TableGainStep(const TableGainPlan& plan, const double* v, double* outputs,
+                          unsigned char* written) {
+    Put(outputs, written, plan.out,
+        TableGain(plan.rule, plan.table, Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in1),
+                  At(v, plan.in2), At(v, plan.control2), At(v, plan.out1)));
+    return true;
+}
+
+template <const TableScale& Scale>
+inline constexpr PreparedModel
+    kPreparedTableGain = MakePreparedModel<TableGainPlan, PrepareTableGain<Scale>, TableGainStep>();
+
+// The scales of the table stages: the first share's 3 V (23, 33), the second share's 2 V levels
+// at a 2.994 V full scale (120) and its 3 V with the sarVoltage option (131, 136).
+inline constexpr TableScale kFirstShareTableScale{3.0, false, 3.0, 4.0};
+inline constexpr TableScale kTwoVoltTableScale{2.994, false, 2.0, 3.0};
+inline constexpr TableScale kSarOptionTableScale{3.0, true, 3.0, 4.0};
+
+// The triggered table waveform generators (71, 135): one table entry per period from a
+// counter that a restart comparator sets back. What their options fix:
+struct TriggeredWaveRule {
+    int hp, hold, dual, ctrl, cnt1;
+    int32_t restartCount, restartWhich; // the counter and output after a restart
+    TriggerRule trigger;
+    double threeBias, cout;
+};
+
+inline TriggeredWaveRule RuleOfTriggeredWave(int outp, int hold, int dual, int ctrl, int hyst,
+                                             int cnt1, double cbias, double cout, double c1,
+                                             double c2, double vref, int32_t restartCount,
+                                             int32_t restartWhich) {
+    return {outp == 2 ? 1 : 0,
+            hold,
+            dual,
+            ctrl,
+            cnt1,
+            restartCount,
+            restartWhich,
+            TriggerRuleOf(ctrl, hyst, c1, c2, vref),
+            3 * cbias,
+            cout};
+}
+
+struct TriggeredWaveInputs {
+    int ph, count1, which1;
+    double control2, reference2, out1, out2, out21, out22, reset1, state1, state2;
+};
+
+// The result of the triggered table waveform generators: Out, count and whichOutput; Out2
+// with dual 2; OutState and Reset unless ctrl is 1 (no restart comparator).
 struct TriggeredWaveStep {
     double out, out2;
     int32_t count, which;
     double state, reset;
 };
+
+// The next position of a sequence of cnt1 + 1 positions: back to 0 after the last one.
+inline int32_t NextTableCount(int32_t count, int32_t last) {
+    if (count == last)
+        return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
+}
+
+template <typename Lookup>
+TriggeredWaveStep TriggeredWave(const TriggeredWaveRule& k, const Lookup& table,
+                                const TriggeredWaveInputs& x) {
+    double rst = -5, st = x.state1, out, outB;
+    int32_t count, which;
+    if (x.ph == k.hp) {
+        out = k.hold == 1 ? 0 : x.out1;
+        outB = k.hold == 1 ? 0 : x.out21;
+        count = x.count1;
+        which = x.which1;
+        if (k.ctrl != 1) {
+            // The restart comparator with hysteresis; Reset pulses on its rising edge.
+            st = TriggerState(k.trigger, x.control2, x.reference2, x.state1);
+            if (st > 0 && x.state2 < 0)
+                rst = 5;
+        }
+    } else {
+        count = NextTableCount(x.count1, k.cnt1);
+        which = x.which1 >= 2 ? 1 : 2;
+        if (count < 0) {
+            // Counting up to entry 0 after a restart: hold the outputs two instants back.
+            out = x.out2;
+            outB = x.out22;
+        } else if (k.dual == 2 && which == 2) {
+            out = x.out2;
+            outB = (3 * table(count) - k.threeBias) / k.cout;
+        } else {
+            out = (3 * table(count) - k.threeBias) / k.cout;
+            outB = x.out22;
+        }
+        if (k.ctrl != 1 && x.reset1 > 0) {
+            count = k.restartCount;
+            which = k.restartWhich;
+        }
+        out = Clamp(out, 4);
+        outB = Clamp(outB, 4);
+    }
+    return {out, outB, count, which, st, rst};
+}
+
 inline std::string TriggeredWaveText(const SimCall& call, const TriggeredWaveStep& step, int dual,
                                      int ctrl) {
     ResultText text(call);
@@ -104,5 +293,76 @@ inline std::string TriggeredWaveText(const SimCall& call, const TriggeredWaveSte
         text.Value("OutState", step.state).Value("Reset", step.reset);
     return text.Take();
 }
+
+struct TriggeredWavePlan {
+    TriggeredWaveRule rule;
+    SimTableEntries table;
+    int32_t ph, count1, which1, control2, reference2, out1, out2, out21, out22, reset1, state1,
+        state2;
+    int32_t out, count, which, outB, state, reset;
+};
+
+// Its preparation; `Restart` true for id 135 (counter -2 and output 1 after a restart), false
+// for id 71 (counter -1 - outp and output outp).
+template <bool Restart> bool PrepareTriggeredWave(Preparation& p, TriggeredWavePlan& plan) {
+    const int outp = p.FixedFlag("outp"), hold = p.FixedFlag("hold"), dual = p.FixedFlag("dual");
+    const int ctrl = p.FixedFlag("ctrl"), hyst = p.FixedFlag("hyst"), cnt1 = p.FixedFlag("cnt1");
+    const double cbias = p.Fixed("Cbias"), cout = p.Fixed("Cout");
+    const double c1 = p.Fixed("C1"), c2 = p.Fixed("C2"), vref = p.Fixed("vref");
+    plan.rule = RuleOfTriggeredWave(outp, hold, dual, ctrl, hyst, cnt1, cbias, cout, c1, c2, vref,
+                                    Restart ? -2 : -1 - outp, Restart ? 1 : outp);
+    plan.table = p.Table(p.Text("vtable_load"));
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.count1 = p.Varying("count_CLOCKA_1");
+    plan.which1 = p.Varying("whichOutput_CLOCKA_1");
+    plan.control2 = p.Varying("Control_CLOCKA_2");
+    plan.reference2 = p.Varying("Reference_CLOCKA_2");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.out2 = p.Varying("Out_CLOCKA_2");
+    plan.out21 = p.Varying("Out2_CLOCKA_1");
+    plan.out22 = p.Varying("Out2_CLOCKA_2");
+    plan.reset1 = p.Varying("Reset_CLOCKA_1");
+    plan.state1 = p.Varying("OutState_CLOCKA_1");
+    plan.state2 = p.Varying("OutState_CLOCKA_2");
+    plan.out = p.Output("Out");
+    plan.count = p.Output("count");
+    plan.which = p.Output("whichOutput");
+    plan.outB = dual == 2 ? p.Output("Out2") : -1;
+    plan.state = ctrl != 1 ? p.Output("OutState") : -1;
+    plan.reset = ctrl != 1 ? p.Output("Reset") : -1;
+    return true;
+}
+
+inline bool TriggeredWavePreparedStep(const TriggeredWavePlan& plan, const double* v,
+                                      double* outputs, unsigned char* written) {
+    const TriggeredWaveInputs x{Truncate(At(v, plan.ph)),
+                                Truncate(At(v, plan.count1)),
+                                Truncate(At(v, plan.which1)),
+                                At(v, plan.control2),
+                                At(v, plan.reference2),
+                                At(v, plan.out1),
+                                At(v, plan.out2),
+                                At(v, plan.out21),
+                                At(v, plan.out22),
+                                At(v, plan.reset1),
+                                At(v, plan.state1),
+                                At(v, plan.state2)};
+    const TriggeredWaveStep r = TriggeredWave(plan.rule, plan.table, x);
+    Put(outputs, written, plan.out, r.out);
+    Put(outputs, written, plan.count, r.count);
+    Put(outputs, written, plan.which, r.which);
+    if (plan.outB >= 0)
+        Put(outputs, written, plan.outB, r.out2);
+    if (plan.state >= 0) {
+        Put(outputs, written, plan.state, r.state);
+        Put(outputs, written, plan.reset, r.reset);
+    }
+    return true;
+}
+
+template <bool Restart>
+inline constexpr PreparedModel
+    kPreparedTriggeredWave = MakePreparedModel<TriggeredWavePlan, PrepareTriggeredWave<Restart>,
+                                               TriggeredWavePreparedStep>();
 
 } // namespace kd20sim

@@ -2,6 +2,8 @@
 // 109, 111 to 113, 134).
 #include "simmodels/SimGains.h"
 #include "simmodels/SimModels.h"
+#include "simmodels/SimPreparedForms.h"
+#include "simmodels/SimRectifiers.h"
 #include "simmodels/SimRules.h"
 
 #include <cstdint>
@@ -14,57 +16,88 @@ std::string Out(const SimCall& call, double value) {
     return ResultText(call).Value("Out", value).Take();
 }
 
-// The rectified value of the sampled input's sign: "rect" 1 full wave, 2 half wave passing
-// while In[2] is not negative, any other value half wave passing while it is not positive.
-double Rectified(int rect, int pol, double in0, double in1, double in2) {
-    const double pass = pol == 1 ? in1 : -in0;
-    if (rect == 1)
-        return (pol == 1 && in2 > 0) || (pol == 2 && in2 < 0) ? in1 : -in0;
-    if (rect == 2)
-        return in2 < 0 ? 0.0 : pass;
-    return in2 > 0 ? 0.0 : pass;
+// Ids 109 and 134: the peak detector with a clocked decay. What its options and capacitors fix.
+struct PeakDetectorRule {
+    int p, pol, gaindelay;
+    double margin, decayCharge, divisor, chold;
+};
+
+PeakDetectorRule RuleOf109(int pol, int decaystop, int isp, int gaindelay, double cinB,
+                           double coutAB, double chold, double cdecay) {
+    // The decay level in the settings' integer arithmetic (wrapping like 32-bit ints).
+    const uint32_t level =
+        (6u - 4u * static_cast<uint32_t>(pol)) * (static_cast<uint32_t>(decaystop) - 1u);
+    const double l = static_cast<int32_t>(level);
+    return {isp == 2 ? 0 : 1, pol, gaindelay, 2 * cinB / coutAB, l * cdecay, chold + cdecay, chold};
 }
 
-struct RectifierInputs {
-    int ph, rect, pol, option;
-    double in0, in1, in2, out1, cin, cout, cint;
+struct PeakDetectorResult {
+    double out, decay;
 };
-RectifierInputs ReadRectifier(const SimCall& call, const SimName& option, bool integrator) {
-    RectifierInputs r{};
-    InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", r.ph)
-        .Num("In_CLOCKA_0", r.in0)
-        .Num("In_CLOCKA_1", r.in1)
-        .Num("In_CLOCKA_2", r.in2)
-        .Num("Cin", r.cin)
-        .Num("Cout", r.cout)
-        .Flag("rect", r.rect)
-        .Flag("pol", r.pol)
-        .Flag(option, r.option);
-    if (integrator)
-        scan.Num("Out_CLOCKA_1", r.out1).Num("Cint", r.cint);
-    scan.Run();
-    return r;
+
+PeakDetectorResult Detect109(const PeakDetectorRule& k, int ph, int phB, double in1, double out1,
+                             int clkB1, double decay1) {
+    double decay = decay1;
+    if (ph != k.p) {
+        const bool peak = k.pol == 1 ? in1 - k.margin > out1 : in1 + k.margin < out1;
+        decay = peak ? -3.3 : 3.3;
+    }
+    double out;
+    if (decay > 0) {
+        if (phB != 0 && (clkB1 == 0 || decay1 < 0))
+            out = (out1 * k.chold - k.decayCharge) / k.divisor;
+        else
+            out = out1;
+    } else {
+        const bool wait = (k.gaindelay == 1 && ph != k.p) || (k.gaindelay == 2 && ph == k.p);
+        out = wait ? out1 : Clamp(in1, 3);
+    }
+    return {out, decay};
+}
+
+struct PeakDetectorPlan {
+    PeakDetectorRule rule;
+    int32_t ph, phB, in1, out1, clkB1, decay1, out, decay, clkB;
+};
+
+bool PreparePeakDetector(Preparation& p, PeakDetectorPlan& plan) {
+    const int pol = p.FixedFlag("pol"), decaystop = p.FixedFlag("decaystop");
+    const int isp = p.FixedFlag("isp"), gaindelay = p.FixedFlag("gaindelay");
+    const double cinB = p.Fixed("CinB"), coutAB = p.Fixed("CoutAB");
+    const double chold = p.Fixed("Chold"), cdecay = p.Fixed("Cdecay");
+    plan.rule = RuleOf109(pol, decaystop, isp, gaindelay, cinB, coutAB, chold, cdecay);
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.phB = p.Varying("CLOCKBPHASE1");
+    plan.in1 = p.Varying("In_CLOCKA_1");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.clkB1 = p.Varying("ClkB_CLOCKA_1");
+    plan.decay1 = p.Varying("Decay_CLOCKA_1");
+    plan.out = p.Output("Out");
+    plan.decay = p.Output("Decay");
+    plan.clkB = p.Output("ClkB");
+    return true;
+}
+
+bool PeakDetectorStep(const PeakDetectorPlan& plan, const double* v, double* outputs,
+                      unsigned char* written) {
+    const int phB = AtFlag(v, plan.phB);
+    const PeakDetectorResult r =
+        Detect109(plan.rule, AtFlag(v, plan.ph), phB, At(v, plan.in1), At(v, plan.out1),
+                  AtFlag(v, plan.clkB1), At(v, plan.decay1));
+    Put(outputs, written, plan.out, r.out);
+    Put(outputs, written, plan.decay, r.decay);
+    Put(outputs, written, plan.clkB, static_cast<double>(phB));
+    return true;
 }
 
 } // namespace
 
 std::string Rectifier112(const SimCall& call) {
-    const RectifierInputs r = ReadRectifier(call, "outp", false);
-    const int off = r.option == 2 ? 1 : 0;
-    if (r.ph == off)
-        return Out(call, 0.0);
-    const double u = Rectified(r.rect, r.pol, r.in0, r.in1, r.in2);
-    return Out(call, Clamp(u * r.cin / r.cout, 3));
+    return Out(call, RectifierGain(call, 3));
 }
 
 std::string SmoothingRectifier111(const SimCall& call) {
-    const RectifierInputs r = ReadRectifier(call, "isp", true);
-    const int off = r.rect != 1 && r.pol == r.option ? 1 : 0;
-    if (r.ph == off)
-        return Out(call, Clamp(r.out1, 3));
-    const double u = Rectified(r.rect, r.pol, r.in0, r.in1, r.in2);
-    return Out(call, Clamp((r.out1 + r.cin / r.cint * u) / (1 + r.cout / r.cint), 3));
+    return Out(call, SmoothingRectifier(call, 3));
 }
 
 std::string HalfWave113(const SimCall& call) {
@@ -92,29 +125,13 @@ std::string PeakDetector109(const SimCall& call) {
         .Num("Cin", cin)
         .Num("Cout", cout)
         .Run();
-    const int p = isp == 2 ? 0 : 1;
-    const double margin = 2 * cinB / coutAB;
-    double decay = decay1;
-    if (ph != p) {
-        const bool peak = pol == 1 ? in1 - margin > out1 : in1 + margin < out1;
-        decay = peak ? -3.3 : 3.3;
-    }
-    double out;
-    if (decay > 0) {
-        if (phB != 0 && (clkB1 == 0 || decay1 < 0)) {
-            // The decay level in the settings' integer arithmetic (wrapping like 32-bit ints).
-            const uint32_t level =
-                (6u - 4u * static_cast<uint32_t>(pol)) * (static_cast<uint32_t>(decaystop) - 1u);
-            const double l = static_cast<int32_t>(level);
-            out = (out1 * chold - l * cdecay) / (chold + cdecay);
-        } else {
-            out = out1;
-        }
-    } else {
-        const bool wait = (gaindelay == 1 && ph != p) || (gaindelay == 2 && ph == p);
-        out = wait ? out1 : Clamp(in1, 3);
-    }
-    return ResultText(call).Value("Out", out).Value("Decay", decay).Integer("ClkB", phB).Take();
+    const PeakDetectorResult r =
+        Detect109(RuleOf109(pol, decaystop, isp, gaindelay, cinB, coutAB, chold, cdecay), ph, phB,
+                  in1, out1, clkB1, decay1);
+    return ResultText(call).Value("Out", r.out).Value("Decay", r.decay).Integer("ClkB", phB).Take();
 }
+
+const PreparedModel kPreparedPeakDetector109 =
+    MakePreparedModel<PeakDetectorPlan, PreparePeakDetector, PeakDetectorStep>();
 
 } // namespace kd20sim

@@ -1,6 +1,7 @@
 // Models that read a number table passed as the text "vtable_load": the table gain stage,
 // the table transfer function and the two table waveform generators.
 #include "simmodels/SimModels.h"
+#include "simmodels/SimPreparedForms.h"
 #include "simmodels/SimRules.h"
 #include "simmodels/SimTable.h"
 #include "simmodels/SimTableStages.h"
@@ -12,18 +13,65 @@ namespace kd20sim {
 namespace {
 
 // The table stages of this share: 3 V full scale and level, outputs limited to 4 V.
-constexpr TableScale kTableScale{3.0, false, 3.0, 4.0};
+constexpr const TableScale& kTableScale = kFirstShareTableScale;
 
-// A table entry as an output level: 3 * (T - Cbias) / Cout in volts.
-double TableLevel(std::string_view table, int index, double cbias, double cout) {
-    return (3 * SimTableLookup(index, table) - 3 * cbias) / cout;
+// A table entry as an output level: 3 * (T - Cbias) / Cout in volts (threeBias is 3 * Cbias).
+template <typename Lookup>
+double TableLevel(const Lookup& table, int index, double threeBias, double cout) {
+    return (3 * table(index) - threeBias) / cout;
 }
 
-// The next counter value: back to 0 after the last one.
 int32_t NextCount(int32_t count, int32_t last) {
-    if (count == last)
-        return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(count) + 1u);
+    return NextTableCount(count, last);
+}
+
+// Id 58: the waveform of the table's entries 0 to cnt1, one entry per period. What its options
+// fix, and its step.
+struct TableWaveRule {
+    int hp, hold, cnt1;
+    double threeBias, cout;
+};
+
+struct TableWaveResult {
+    double out;
+    int32_t count;
+};
+
+template <typename Lookup>
+TableWaveResult TableWave(const TableWaveRule& k, const Lookup& table, int ph, double out1,
+                          int count1) {
+    if (ph == k.hp)
+        return {k.hold == 1 ? 0 : out1, count1};
+    const int32_t count = NextCount(count1, k.cnt1);
+    return {Clamp(TableLevel(table, count, k.threeBias, k.cout), 4), count};
+}
+
+struct TableWavePlan {
+    TableWaveRule rule;
+    SimTableEntries table;
+    int32_t ph, out1, count1, out, count;
+};
+
+bool PrepareTableWave(Preparation& p, TableWavePlan& plan) {
+    const int outp = p.FixedFlag("outp"), hold = p.FixedFlag("hold"), cnt1 = p.FixedFlag("cnt1");
+    const double cbias = p.Fixed("Cbias"), cout = p.Fixed("Cout");
+    plan.rule = {outp == 2 ? 1 : 0, hold, cnt1, 3 * cbias, cout};
+    plan.table = p.Table(p.Text("vtable_load"));
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.count1 = p.Varying("count_CLOCKA_1");
+    plan.out = p.Output("Out");
+    plan.count = p.Output("count");
+    return true;
+}
+
+bool TableWaveStep(const TableWavePlan& plan, const double* v, double* outputs,
+                   unsigned char* written) {
+    const TableWaveResult r = TableWave(plan.rule, plan.table, AtFlag(v, plan.ph), At(v, plan.out1),
+                                        AtFlag(v, plan.count1));
+    Put(outputs, written, plan.out, r.out);
+    Put(outputs, written, plan.count, r.count);
+    return true;
 }
 
 } // namespace
@@ -51,17 +99,9 @@ std::string TableWave58(const SimCall& call) {
         .Flag("cnt1", cnt1)
         .Text("vtable_load", table)
         .Run();
-    const int hp = outp == 2 ? 1 : 0;
-    double out;
-    int32_t count;
-    if (ph == hp) {
-        out = hold == 1 ? 0 : out1;
-        count = count1;
-    } else {
-        count = NextCount(count1, cnt1);
-        out = Clamp(TableLevel(table, count, cbias, cout), 4);
-    }
-    return ResultText(call).Value("Out", out).Value("count", count).Take();
+    const TableWaveRule k{outp == 2 ? 1 : 0, hold, cnt1, 3 * cbias, cout};
+    const TableWaveResult r = TableWave(k, TableText{table}, ph, out1, count1);
+    return ResultText(call).Value("Out", r.out).Value("count", r.count).Take();
 }
 
 std::string TableWave71(const SimCall& call) {
@@ -95,42 +135,14 @@ std::string TableWave71(const SimCall& call) {
         .Flag("cnt1", cnt1)
         .Text("vtable_load", table)
         .Run();
-    double rst = -5, st = state1, out, outB;
-    int32_t count, which;
-    const int hp = outp == 2 ? 1 : 0;
-    if (ph == hp) {
-        out = hold == 1 ? 0 : out1;
-        outB = hold == 1 ? 0 : out21;
-        count = count1;
-        which = which1;
-        if (ctrl != 1) {
-            // The restart comparator with hysteresis; Reset pulses on its rising edge.
-            st = TriggerState(ctrl, hyst, control2, reference2, c1, c2, vref, state1);
-            if (st > 0 && state2 < 0)
-                rst = 5;
-        }
-    } else {
-        count = NextCount(count1, cnt1);
-        which = which1 >= 2 ? 1 : 2;
-        if (count < 0) {
-            // Counting up to entry 0 after a restart: hold the outputs two instants back.
-            out = out2;
-            outB = out22;
-        } else if (dual == 2 && which == 2) {
-            out = out2;
-            outB = TableLevel(table, count, cbias, cout);
-        } else {
-            out = TableLevel(table, count, cbias, cout);
-            outB = out22;
-        }
-        if (ctrl != 1 && reset1 > 0) {
-            count = -1 - outp;
-            which = outp;
-        }
-        out = Clamp(out, 4);
-        outB = Clamp(outB, 4);
-    }
-    return TriggeredWaveText(call, {out, outB, count, which, st, rst}, dual, ctrl);
+    const TriggeredWaveRule k = RuleOfTriggeredWave(outp, hold, dual, ctrl, hyst, cnt1, cbias, cout,
+                                                    c1, c2, vref, -1 - outp, outp);
+    const TriggeredWaveInputs x{ph,   count1, which1, control2, reference2, out1,
+                                out2, out21,  out22,  reset1,   state1,     state2};
+    return TriggeredWaveText(call, TriggeredWave(k, TableText{table}, x), dual, ctrl);
 }
+
+const PreparedModel kPreparedTableWave58 =
+    MakePreparedModel<TableWavePlan, PrepareTableWave, TableWaveStep>();
 
 } // namespace kd20sim

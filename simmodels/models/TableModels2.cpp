@@ -2,6 +2,7 @@
 // stepped table gain and the counter and triggered waveform generators (ids 87, 110, 120, 131,
 // 135, 136).
 #include "simmodels/SimModels.h"
+#include "simmodels/SimPreparedForms.h"
 #include "simmodels/SimRules.h"
 #include "simmodels/SimTable.h"
 #include "simmodels/SimTableStages.h"
@@ -25,19 +26,237 @@ int32_t NextCount(int32_t count, int32_t cnt1) {
     return count == cnt1 ? 0 : Wrap(int64_t{count} + 1);
 }
 
+// Id 110: the counter over the table's entries 0 to cnt1 (a second output from entry 128 on with
+// dual 2), restarted by its reset inputs. What its options fix, and its step.
+struct CounterRule {
+    int off, hold, dual, rst, cnt1;
+    double twoBias, cout, twoBiasB, coutb;
+};
+
+struct CounterInputs {
+    int ph, countA1, countB1, detectedA2, detectedB1;
+    double resetA2, resetB0, out1, out2a;
+};
+
+struct CounterResult {
+    double out, out2;
+    int32_t count;
+    int flag;
+};
+
+template <typename Lookup>
+CounterResult Count110(const CounterRule& k, const Lookup& table, const CounterInputs& x) {
+    int flag = k.rst == 2 && (x.detectedB1 == 1 || x.resetB0 > 1.5) ? 1 : 0;
+    int32_t count;
+    double out, out2;
+    if (x.ph == k.off) {
+        out = k.hold == 1 ? 0.0 : x.out1;
+        out2 = k.hold == 1 ? 0.0 : x.out2a;
+        count = x.countA1;
+    } else {
+        if (x.detectedA2 == 1 && x.resetA2 < 1.5) {
+            // A reset seen before has been released.
+            count = 0;
+            flag = 0;
+        } else {
+            count = NextCount(x.countA1, k.cnt1);
+        }
+        if (flag == 1 && x.countB1 == x.countA1)
+            count = x.countA1;
+        out = Clamp((2 * table(count) - k.twoBias) / k.cout, 3);
+        out2 = 0;
+        if (k.dual == 2)
+            out2 = Clamp((2 * table(Wrap(int64_t{count} + 128)) - k.twoBiasB) / k.coutb, 3);
+    }
+    return {out, out2, count, flag};
+}
+
+CounterRule RuleOf110(int outp, int hold, int dual, int rst, int cnt1, double cbias, double cout,
+                      double cbiasb, double coutb) {
+    return {outp == 2 ? 1 : 0, hold, dual, rst, cnt1, 2 * cbias, cout, 2 * cbiasb, coutb};
+}
+
+struct CounterPlan {
+    CounterRule rule;
+    SimTableEntries table;
+    int32_t ph, countA1, countB1, detectedA2, detectedB1, resetA2, resetB0, out1, out2a;
+    int32_t out, count, flag, out2;
+};
+
+bool PrepareCounter(Preparation& p, CounterPlan& plan) {
+    const int outp = p.FixedFlag("outp"), hold = p.FixedFlag("hold"), dual = p.FixedFlag("dual");
+    const int rst = p.FixedFlag("rst"), cnt1 = p.FixedFlag("cnt1");
+    const double cbias = p.Fixed("Cbias"), cout = p.Fixed("Cout");
+    const double cbiasb = p.Fixed("Cbiasb"), coutb = p.Fixed("Coutb");
+    plan.rule = RuleOf110(outp, hold, dual, rst, cnt1, cbias, cout, cbiasb, coutb);
+    plan.table = p.Table(p.Text("vtable_load"));
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.countA1 = p.Varying("count_CLOCKA_1");
+    plan.countB1 = p.Varying("count_CLOCKB_1");
+    plan.detectedA2 = p.Varying("resetdetected_CLOCKA_2");
+    plan.detectedB1 = p.Varying("resetdetected_CLOCKB_1");
+    plan.resetA2 = p.Varying("Reset_CLOCKA_2");
+    plan.resetB0 = p.Varying("Reset_CLOCKB_0");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.out2a = p.Varying("Out2_CLOCKA_1");
+    plan.out = p.Output("Out");
+    plan.count = p.Output("count");
+    plan.flag = p.Output("resetdetected");
+    plan.out2 = dual == 2 ? p.Output("Out2") : -1;
+    return true;
+}
+
+bool CounterStep(const CounterPlan& plan, const double* v, double* outputs,
+                 unsigned char* written) {
+    const CounterInputs x{
+        AtFlag(v, plan.ph),         AtFlag(v, plan.countA1),    AtFlag(v, plan.countB1),
+        AtFlag(v, plan.detectedA2), AtFlag(v, plan.detectedB1), At(v, plan.resetA2),
+        At(v, plan.resetB0),        At(v, plan.out1),           At(v, plan.out2a)};
+    const CounterResult r = Count110(plan.rule, plan.table, x);
+    Put(outputs, written, plan.out, r.out);
+    Put(outputs, written, plan.count, r.count);
+    Put(outputs, written, plan.flag, r.flag);
+    if (plan.out2 >= 0)
+        Put(outputs, written, plan.out2, r.out2);
+    return true;
+}
+
+// Id 87: the gain stepped through the table's entries, one position per period (two outputs
+// in turn with dual 2), restarted by a comparator. What its options fix, and its step.
+struct SteppedRule {
+    int p, hold, dual, ctrl, cnt1;
+    TriggerRule trigger;
+    double cbias, cout;
+};
+
+struct SteppedInputs {
+    int ph, count1, last1, last2, which1;
+    double in0, in1, in20, in21, control2, reference2, out1, out2a1, reset1, state1, state2;
+};
+
+struct SteppedResult {
+    double out, outB, state, trigger;
+    int32_t count, lastcount1, lastcount2, which;
+};
+
+template <typename Lookup>
+SteppedResult Stepped87(const SteppedRule& k, const Lookup& table, const SteppedInputs& x) {
+    double trigger = -5, state = x.state1, out, outB;
+    int32_t count = x.count1, lastcount1 = x.last1, lastcount2 = x.last2, which = x.which1;
+    if (x.ph == k.p) {
+        out = k.hold == 1 ? 0.0 : x.out1;
+        outB = k.hold == 1 ? 0.0 : x.out2a1;
+        if (k.ctrl != 1) {
+            state = TriggerState(k.trigger, x.control2, x.reference2, x.state1);
+            if (state > 0 && x.state2 < 0)
+                trigger = 5;
+        }
+    } else {
+        count = NextCount(x.count1, k.cnt1);
+        which = x.which1 >= 2 ? 1 : 2;
+        if (count >= 0) {
+            if (k.dual == 2 && which == 2)
+                lastcount2 = count;
+            else
+                lastcount1 = count;
+        }
+        out = Clamp((table(lastcount1) * x.in1 - x.in0 * k.cbias) / k.cout, 4);
+        outB = Clamp((table(lastcount2) * x.in21 - x.in20 * k.cbias) / k.cout, 4);
+        if (k.ctrl != 1 && x.reset1 > 0) {
+            // Restart: two more step phases reach position 0.
+            count = -2;
+            which = 1;
+        }
+    }
+    return {out, outB, state, trigger, count, lastcount1, lastcount2, which};
+}
+
+struct SteppedPlan {
+    SteppedRule rule;
+    SimTableEntries table;
+    int32_t ph, count1, last1, last2, which1, in0, in1, in20, in21, control2, reference2, out1,
+        out2a1, reset1, state1, state2;
+    int32_t out, count, lastcount1, which, outB, lastcount2, state, trigger;
+};
+
+bool PrepareStepped(Preparation& p, SteppedPlan& plan) {
+    const int outp = p.FixedFlag("outp"), hold = p.FixedFlag("hold"), dual = p.FixedFlag("dual");
+    const int ctrl = p.FixedFlag("ctrl"), hyst = p.FixedFlag("hyst"), cnt1 = p.FixedFlag("cnt1");
+    const double cbias = p.Fixed("Cbias"), cout = p.Fixed("Cout");
+    const double c1 = p.Fixed("C1"), c2 = p.Fixed("C2"), vref = p.Fixed("vref");
+    plan.rule = {outp == 2 ? 1 : 0,
+                 hold,
+                 dual,
+                 ctrl,
+                 cnt1,
+                 TriggerRuleOf(ctrl, hyst, c1, c2, vref),
+                 cbias,
+                 cout};
+    plan.table = p.Table(p.Text("vtable_load"));
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.count1 = p.Varying("count_CLOCKA_1");
+    plan.last1 = p.Varying("lastcount1_CLOCKA_1");
+    plan.last2 = p.Varying("lastcount2_CLOCKA_1");
+    plan.which1 = p.Varying("whichOutput_CLOCKA_1");
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.in1 = p.Varying("In_CLOCKA_1");
+    plan.in20 = p.Varying("In2_CLOCKA_0");
+    plan.in21 = p.Varying("In2_CLOCKA_1");
+    plan.control2 = p.Varying("Control_CLOCKA_2");
+    plan.reference2 = p.Varying("Reference_CLOCKA_2");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.out2a1 = p.Varying("Out2_CLOCKA_1");
+    plan.reset1 = p.Varying("Reset_CLOCKA_1");
+    plan.state1 = p.Varying("OutState_CLOCKA_1");
+    plan.state2 = p.Varying("OutState_CLOCKA_2");
+    plan.out = p.Output("Out");
+    plan.count = p.Output("count");
+    plan.lastcount1 = p.Output("lastcount1");
+    plan.which = p.Output("whichOutput");
+    plan.outB = dual == 2 ? p.Output("Out2") : -1;
+    plan.lastcount2 = dual == 2 ? p.Output("lastcount2") : -1;
+    plan.state = ctrl != 1 ? p.Output("OutState") : -1;
+    plan.trigger = ctrl != 1 ? p.Output("Reset") : -1;
+    return true;
+}
+
+bool SteppedStep(const SteppedPlan& plan, const double* v, double* outputs,
+                 unsigned char* written) {
+    const SteppedInputs x{AtFlag(v, plan.ph),    AtFlag(v, plan.count1), AtFlag(v, plan.last1),
+                          AtFlag(v, plan.last2), AtFlag(v, plan.which1), At(v, plan.in0),
+                          At(v, plan.in1),       At(v, plan.in20),       At(v, plan.in21),
+                          At(v, plan.control2),  At(v, plan.reference2), At(v, plan.out1),
+                          At(v, plan.out2a1),    At(v, plan.reset1),     At(v, plan.state1),
+                          At(v, plan.state2)};
+    const SteppedResult r = Stepped87(plan.rule, plan.table, x);
+    Put(outputs, written, plan.out, r.out);
+    Put(outputs, written, plan.count, r.count);
+    Put(outputs, written, plan.lastcount1, r.lastcount1);
+    Put(outputs, written, plan.which, r.which);
+    if (plan.outB >= 0) {
+        Put(outputs, written, plan.outB, r.outB);
+        Put(outputs, written, plan.lastcount2, r.lastcount2);
+    }
+    if (plan.state >= 0) {
+        Put(outputs, written, plan.state, r.state);
+        Put(outputs, written, plan.trigger, r.trigger);
+    }
+    return true;
+}
+
 } // namespace
 
 std::string TableTransfer120(const SimCall& call) {
     // 2 V levels at a 2.994 V full scale, limited to 3 V.
-    return Out(call, TableTransferStage(call, {2.994, false, 2.0, 3.0}));
+    return Out(call, TableTransferStage(call, kTwoVoltTableScale));
 }
 
 std::string TableTransfer136(const SimCall& call) {
-    return Out(call, TableTransferStage(call, {3.0, true, 3.0, 4.0}));
+    return Out(call, TableTransferStage(call, kSarOptionTableScale));
 }
 
 std::string TableGain131(const SimCall& call) {
-    return Out(call, TableGainStage(call, {3.0, true, 3.0, 4.0}));
+    return Out(call, TableGainStage(call, kSarOptionTableScale));
 }
 
 std::string CounterGenerator110(const SimCall& call) {
@@ -67,34 +286,14 @@ std::string CounterGenerator110(const SimCall& call) {
         .Num("reset", reset)
         .Text("vtable_load", table)
         .Run();
-    int flag = rst == 2 && (detectedB1 == 1 || resetB0 > 1.5) ? 1 : 0;
-    const int off = outp == 2 ? 1 : 0;
-    int32_t count;
-    double out, out2;
-    if (ph == off) {
-        out = hold == 1 ? 0.0 : out1;
-        out2 = hold == 1 ? 0.0 : out2a;
-        count = countA1;
-    } else {
-        if (detectedA2 == 1 && resetA2 < 1.5) {
-            // A reset seen before has been released.
-            count = 0;
-            flag = 0;
-        } else {
-            count = NextCount(countA1, cnt1);
-        }
-        if (flag == 1 && countB1 == countA1)
-            count = countA1;
-        out = Clamp((2 * SimTableLookup(count, table) - 2 * cbias) / cout, 3);
-        out2 = 0;
-        if (dual == 2)
-            out2 = Clamp(
-                (2 * SimTableLookup(Wrap(int64_t{count} + 128), table) - 2 * cbiasb) / coutb, 3);
-    }
+    const CounterInputs x{ph,      countA1, countB1, detectedA2, detectedB1,
+                          resetA2, resetB0, out1,    out2a};
+    const CounterResult r = Count110(
+        RuleOf110(outp, hold, dual, rst, cnt1, cbias, cout, cbiasb, coutb), TableText{table}, x);
     ResultText text(call);
-    text.Value("Out", out).Integer("count", count).Integer("resetdetected", flag);
+    text.Value("Out", r.out).Integer("count", r.count).Integer("resetdetected", r.flag);
     if (dual == 2)
-        text.Value("Out2", out2);
+        text.Value("Out2", r.out2);
     return text.Take();
 }
 
@@ -131,41 +330,11 @@ std::string TriggeredGenerator135(const SimCall& call) {
         .Num("reset", reset)
         .Text("vtable_load", table)
         .Run();
-    const int off = outp == 2 ? 1 : 0;
-    double trigger = -5, state = state1, out, outB;
-    int32_t count, which;
-    if (ph == off) {
-        out = hold == 1 ? 0.0 : out1;
-        outB = hold == 1 ? 0.0 : out2a1;
-        count = count1;
-        which = which1;
-        if (ctrl != 1) {
-            state = TriggerState(ctrl, hyst, control2, reference2, c1, c2, vref, state1);
-            if (state > 0 && state2 < 0)
-                trigger = 5; // a rising crossing since the previous comparator step
-        }
-    } else {
-        count = NextCount(count1, cnt1);
-        which = which1 < 2 ? 2 : 1;
-        const double entry = (3 * SimTableLookup(count, table) - 3 * cbias) / cout;
-        if (count < 0) {
-            out = out2;
-            outB = out2a2;
-        } else if (dual == 2 && which == 2) {
-            out = out2;
-            outB = entry;
-        } else {
-            out = entry;
-            outB = out2a2;
-        }
-        if (ctrl != 1 && reset1 > 0) {
-            count = -2;
-            which = 1;
-        }
-        out = Clamp(out, 4);
-        outB = Clamp(outB, 4);
-    }
-    return TriggeredWaveText(call, {out, outB, count, which, state, trigger}, dual, ctrl);
+    const TriggeredWaveRule k =
+        RuleOfTriggeredWave(outp, hold, dual, ctrl, hyst, cnt1, cbias, cout, c1, c2, vref, -2, 1);
+    const TriggeredWaveInputs x{ph,   count1, which1, control2, reference2, out1,
+                                out2, out2a1, out2a2, reset1,   state1,     state2};
+    return TriggeredWaveText(call, TriggeredWave(k, TableText{table}, x), dual, ctrl);
 }
 
 std::string SteppedTableGain87(const SimCall& call) {
@@ -205,44 +374,32 @@ std::string SteppedTableGain87(const SimCall& call) {
         .Flag("reset", reset)
         .Text("vtable_load", table)
         .Run();
-    const int p = outp == 2 ? 1 : 0;
-    double trigger = -5, state = state1, out, outB;
-    int32_t count = count1, lastcount1 = last1, lastcount2 = last2, which = which1;
-    if (ph == p) {
-        out = hold == 1 ? 0.0 : out1;
-        outB = hold == 1 ? 0.0 : out2a1;
-        if (ctrl != 1) {
-            state = TriggerState(ctrl, hyst, control2, reference2, c1, c2, vref, state1);
-            if (state > 0 && state2 < 0)
-                trigger = 5;
-        }
-    } else {
-        count = NextCount(count1, cnt1);
-        which = which1 >= 2 ? 1 : 2;
-        if (count >= 0) {
-            if (dual == 2 && which == 2)
-                lastcount2 = count;
-            else
-                lastcount1 = count;
-        }
-        out = Clamp((SimTableLookup(lastcount1, table) * in1 - in0 * cbias) / cout, 4);
-        outB = Clamp((SimTableLookup(lastcount2, table) * in21 - in20 * cbias) / cout, 4);
-        if (ctrl != 1 && reset1 > 0) {
-            // Restart: two more step phases reach position 0.
-            count = -2;
-            which = 1;
-        }
-    }
+    const SteppedRule k{outp == 2 ? 1 : 0,
+                        hold,
+                        dual,
+                        ctrl,
+                        cnt1,
+                        TriggerRuleOf(ctrl, hyst, c1, c2, vref),
+                        cbias,
+                        cout};
+    const SteppedInputs x{ph,   count1,   last1,      last2, which1, in0,    in1,    in20,
+                          in21, control2, reference2, out1,  out2a1, reset1, state1, state2};
+    const SteppedResult r = Stepped87(k, TableText{table}, x);
     ResultText text(call);
-    text.Value("Out", out)
-        .Integer("count", count)
-        .Integer("lastcount1", lastcount1)
-        .Integer("whichOutput", which);
+    text.Value("Out", r.out)
+        .Integer("count", r.count)
+        .Integer("lastcount1", r.lastcount1)
+        .Integer("whichOutput", r.which);
     if (dual == 2)
-        text.Value("Out2", outB).Integer("lastcount2", lastcount2);
+        text.Value("Out2", r.outB).Integer("lastcount2", r.lastcount2);
     if (ctrl != 1)
-        text.Value("OutState", state).Value("Reset", trigger);
+        text.Value("OutState", r.state).Value("Reset", r.trigger);
     return text.Take();
 }
+
+const PreparedModel kPreparedSteppedTableGain87 =
+    MakePreparedModel<SteppedPlan, PrepareStepped, SteppedStep>();
+const PreparedModel kPreparedCounterGenerator110 =
+    MakePreparedModel<CounterPlan, PrepareCounter, CounterStep>();
 
 } // namespace kd20sim

@@ -212,6 +212,18 @@ void ExpectSameAsText(int id, Binding& binding, const std::vector<std::string>& 
 // A small number table for the table models.
 const std::string kTable = ";004;2;08;, 0.50000 -1.2500 2.00000 1.75000";
 
+// A table of 256 entries as a CAM makes it, each entry of its own: entries 0 and 255 are the
+// ends that the codes of -3 V and +3 V reach.
+std::string FullTable() {
+    std::string table = ";256;2;10;,";
+    for (int k = 0; k < 256; ++k) {
+        char entry[16];
+        std::snprintf(entry, sizeof entry, " %9.5f", 0.0625 * ((k * 37) % 97) - 3 + k / 256.0);
+        table += entry;
+    }
+    return table;
+}
+
 } // namespace
 
 // Every id through both entries on the same inputs: every name the models read, a name given
@@ -304,8 +316,12 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
     }
     // The options that the models decode, with values around those they tell apart.
     const std::vector<std::pair<std::string, unsigned>> options = {
-        {"filt", 7}, {"isp", 4},   {"pol", 4},  {"mode", 4}, {"diff", 3}, {"chop", 5},
-        {"pin", 3},  {"filt1", 6}, {"pol2", 4}, {"hold", 3}, {"outp", 3}};
+        {"filt", 7},      {"isp", 4},    {"pol", 4},        {"mode", 4},     {"diff", 3},
+        {"chop", 5},      {"pin", 3},    {"filt1", 6},      {"pol2", 4},     {"hold", 3},
+        {"outp", 3},      {"inputs", 4}, {"hyst", 5},       {"synch", 4},    {"edge", 3},
+        {"ctrl", 4},      {"res", 3},    {"decay", 3},      {"rect", 4},     {"decaystop", 4},
+        {"gaindelay", 3}, {"cnt1", 5},   {"dual", 3},       {"levelOut", 3}, {"extref", 3},
+        {"sqr", 3},       {"stage", 3},  {"sarVoltage", 3}, {"rst", 3}};
     // Two sets of every input the models read, then the options, G, Faa and sample_rate, whose
     // values each case draws anew (the varying inputs go on from the last case's).
     std::vector<Inputs> sets;
@@ -357,6 +373,107 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
                                      what + " step " + std::to_string(k));
             }
         }
+    }
+}
+
+// A prepared table model reads every index as the text entry reads the table's text: the
+// positions inside the text, those before it (which read the piece at the text's start) and
+// those after it (0), for tables of every odd shape. Id 58 reads entry count + 1 of its count
+// input, so the counts from -8 on walk every index around each text.
+TEST(NumericEntry, APreparedTableReadsAsItsTextAtEveryIndex) {
+    struct Row {
+        const char* what;
+        std::string table;
+        int prepared;
+    };
+    const std::vector<Row> rows = {
+        {"the small table", kTable, 1},
+        {"a table of 256 entries", FullTable(), 1},
+        {"no table", "", 1},
+        {"a number before the header", "2.5;004;2;08;, 0.50000 -1.2500", 1},
+        {"no comma", ";004;2;08; 0.50000 -1.2500 2.00000 7", 1},
+        {"a comma first", ", 0.5;004;2;04;, 1.5 2.5", 1},
+        {"an entry width of 0", ";004;2;00;, 0.5 1.5", 1},
+        {"a negative entry width", ";004;2;-3;, 0.5 1.5", 1},
+        {"an entry width of one digit", ";004;2;3;, 1 2 3 4 5", 1},
+        {"a last entry cut short", ";003;2;08;, 0.50000 -1.2500 2.0", 1},
+        {"an entry wider than the text", ";001;2;99;, 1.5", 1},
+        {"entries that are no numbers", ";004;2;05;, abcd 1e400 -inf  nan", 1},
+        // More positions than any table a CAM keeps (with entries of one character, every
+        // character of the text is one), and a text longer than any: read from the text at
+        // each step.
+        {"4097 positions", ";999;2;01;," + std::string(4097 - 11, '7'), 0},
+        {"4096 positions", ";999;2;01;," + std::string(4096 - 11, '7'), 1},
+        {"a text too long to decode", ";999;2;10;," + std::string(500000, '7'), 0},
+    };
+    // One binding prepared anew for each table: each preparation holds the table it was given.
+    Inputs in = Inputs::Parse("CLOCKAPHASE1=1 Out_CLOCKA_1=0.5 count_CLOCKA_1=0 Cbias=0.25 "
+                              "Cout=2 outp=1 hold=0 cnt1=100000",
+                              {{"vtable_load", ""}});
+    const std::vector<std::string> outputs = {"Out", "count"};
+    Binding binding(58, in, outputs);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        in.textValues[0] = row.table;
+        ASSERT_EQ(binding.Prepare(in, FixedMarks(in)), row.prepared);
+        for (int count = -9; count < 300; ++count) {
+            in.values[2] = count;
+            ExpectSameAsText(58, binding, outputs, in, TextOf(58, in),
+                             "count " + std::to_string(count));
+        }
+        // Far before and after the text.
+        for (const double count : {-2147483648.0, -70000.0, 70000.0, 2147483646.0}) {
+            in.values[2] = count;
+            ExpectSameAsText(58, binding, outputs, in, TextOf(58, in), "count " + V(count));
+        }
+    }
+}
+
+// The prepared table stages read the entry of every code as the text entry does: the inputs at,
+// below and above each full scale's last code, on both sides of 0 V, and those that are no
+// number.
+TEST(NumericEntry, APreparedTableStageReadsTheEntryOfEveryCode) {
+    struct Row {
+        int id;
+        const char* parameters;
+    };
+    const Row rows[] = {
+        {33, "Cbias=0.25 Cout=2 hold=0"},
+        {65, "Cbias=0 Cout=1 hold=1"},
+        {120, "Cbias=0.5 Cout=1 hold=0"},
+        {136, "Cbias=0 Cout=1 hold=0 sarVoltage=2"},
+        {136, "Cbias=0 Cout=1 hold=0 sarVoltage=1"},
+        {23, "Cout=2 pol=1 hold=0 stage=1"},
+        {75, "Cout=2 pol=2 hold=0 stage=2"},
+        {131, "Cout=1 pol=1 hold=0 stage=2 sarVoltage=2"},
+        {131, "Cout=3 pol=2 hold=0 stage=1 sarVoltage=0"},
+    };
+    std::vector<double> volts = {0.0, -0.0, 1e-300, -1e-300, NAN, INFINITY, -INFINITY, 99.5};
+    for (const double scale : {3.0, 2.994, 4.0})
+        for (const double code : {126.0, 127.0, 128.0}) {
+            const double v = code * scale / 128;
+            for (const double u : {v, std::nextafter(v, 0.0), std::nextafter(v, 10.0)}) {
+                volts.push_back(u);
+                volts.push_back(-u);
+            }
+        }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        SCOPED_TRACE(row.parameters);
+        Inputs in = Inputs::Parse(std::string(row.parameters) +
+                                      " CLOCKAPHASE1=1 In_CLOCKA_0=0.5 In_CLOCKA_1=-0.75 "
+                                      "In_CLOCKA_2=0 Control_CLOCKA_2=0 Out_CLOCKA_1=0.125",
+                                  {{"vtable_load", FullTable()}});
+        const std::vector<std::string> outputs = {"Out"};
+        Binding binding(row.id, in, outputs);
+        ASSERT_EQ(binding.Prepare(in, FixedMarks(in)), 1);
+        const std::size_t in2 = in.names.size() - 3, control2 = in.names.size() - 2;
+        for (const double v : volts)
+            for (const double sign : {1.0, -1.0}) {
+                in.values[in2] = sign * v;
+                in.values[control2] = v;
+                ExpectSameAsText(row.id, binding, outputs, in, TextOf(row.id, in), "at " + V(v));
+            }
     }
 }
 
@@ -450,25 +567,117 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
         int id;
         const char* fixed;
         const char* netlist;
+        std::vector<std::string> outputs; // each fed back as its _CLOCKA_1, _CLOCKA_2, _CLOCKB_1
+        double amplitude = 0.8;           // of the input sine
     };
+    const std::vector<std::string> filter = {"Out", "A1out"};
+    const std::vector<std::string> comparator = {"Out", "OutState"};
     const Loop loops[] = {
         {19, "C1=30 C2=10 C3=12 C4=9 CA1=40 CA2=20 CB1=30 CB2=15 Cp=0 Cpp=0 filt=1 isp=1 pol=1",
-         "hq_lp_p1"},
-        {51, "Cin=2 Cout=3", ""},
-        {1, "sample_rate=1000000 diff=1 pin=1 chop=1 filt=1 G=20 Faa=100", ""},
-        {23, "Cout=2 pol=1 hold=1 stage=1", ""},
+         "hq_lp_p1", filter},
+        {51, "Cin=2 Cout=3", "", filter},
+        {1, "sample_rate=1000000 diff=1 pin=1 chop=1 filt=1 G=20 Faa=100", "", filter},
+        {23, "Cout=2 pol=1 hold=1 stage=1", "", filter},
+        // The comparators pass through their hysteresis band where the input crosses 0 V.
+        {43, "C1=1 C2=1 vref=1 inputs=1 hyst=4 isp=1 pol=1 synch=2 edge=1", "", comparator},
+        {72, "C1=1 C2=1 vref=1 inputs=1 hyst=3 isp=2 pol=2", "", comparator},
+        {90, "C1=1 C2=1 vref=1 inputs=1 hyst=2 isp=1 pol=1 synch=1 edge=1", "", comparator},
+        {90, "C1=2 C2=1 vref=-1 inputs=0 hyst=1 isp=2 pol=2 synch=3 edge=2", "", comparator},
+        // Rectifiers, and the peak detectors charging and decaying.
+        {60, "Cin=1 Cout=2 rect=1 pol=1 outp=1", "", {"Out"}},
+        {112, "Cin=1 Cout=2 rect=2 pol=2 outp=2", "", {"Out"}},
+        {59, "Cin=1 Cout=1 Cint=8 rect=1 pol=1 isp=1", "", {"Out"}},
+        {111, "Cin=1 Cout=1 Cint=8 rect=3 pol=2 isp=2", "", {"Out"}},
+        {32, "Cin1=1 Cin1a=1 Cin2=1 Cint=20 extC=0 decay=1 pol=1 isp=1", "", {"Out"}},
+        {12, "Cin1=1 Cin1a=0 Cin2=2 Cint=10 extC=0 decay=2 pol=2 isp=2", "", {"Out"}},
+        {109,
+         "CinB=1 CoutAB=100 Chold=10 Cdecay=1 pol=1 decaystop=1 isp=1 gaindelay=1",
+         "",
+         {"Out", "Decay", "ClkB"}},
+        {134,
+         "CinB=1 CoutAB=50 Chold=10 Cdecay=2 pol=2 decaystop=2 isp=2 gaindelay=2",
+         "",
+         {"Out", "Decay", "ClkB"}},
+        // The table stages over the whole table and past its ends, the generators across their
+        // wrap.
+        {33, "Cbias=0.25 Cout=1 hold=0", "", filter, 4.5},
+        {120, "Cbias=0 Cout=2 hold=1", "", filter, 4.5},
+        {136, "Cbias=0 Cout=1 hold=0 sarVoltage=2", "", filter, 4.5},
+        {131, "Cout=2 pol=2 hold=0 stage=2 sarVoltage=1", "", filter, 4.5},
+        {58, "Cbias=0.5 Cout=1 outp=1 hold=0 cnt1=3", "", {"Out", "count"}},
+        {110,
+         "Cbias=0 Cout=1 Cbiasb=0 Coutb=1 outp=2 hold=0 dual=2 rst=2 cnt1=5",
+         "",
+         {"Out", "count", "resetdetected", "Out2"}},
+        // The triggered generators restart where their comparator's input rises through 0 V.
+        {71,
+         "Cbias=0 Cout=1 C1=1 C2=1 vref=1 outp=1 hold=0 dual=2 ctrl=2 hyst=4 cnt1=7",
+         "",
+         {"Out", "count", "whichOutput", "Out2", "OutState", "Reset"}},
+        {135,
+         "Cbias=0.5 Cout=2 C1=1 C2=1 vref=1 outp=2 hold=1 dual=2 ctrl=2 hyst=2 cnt1=9",
+         "",
+         {"Out", "count", "whichOutput", "Out2", "OutState", "Reset"}},
+        {87,
+         "Cbias=0.5 Cout=2 C1=1 C2=1 vref=1 outp=1 hold=0 dual=2 ctrl=2 hyst=3 cnt1=6",
+         "",
+         {"Out", "count", "lastcount1", "whichOutput", "Out2", "lastcount2", "OutState", "Reset"}},
+        // The detectors that a comparator resets, and the one that tracks.
+        {11,
+         "Cin1=1 Cin2=1 Cout=1 C0=1 Cint=20 C1=4 C2=1 vref=1 decay=2 pol=1 isp=1 ctrl=0 "
+         "res=1 levelOut=2",
+         "",
+         {"Out", "ResetA"}},
+        {30,
+         "Cin1=1 Cin2=1 Cout=1 C0=1 Cint=20 C1=4 C2=1 vref=1 decay=1 pol=2 isp=2 ctrl=2 res=2",
+         "",
+         {"Out", "Reset"}},
+        {31,
+         "CinB=1 CoutAB=100 Chold=10 Cdecay=1 pol=1 isp=1 gaindelay=1",
+         "",
+         {"Out", "Decay", "ClkB"}},
+        {61, "Cin=1 Cout=2 rect=1 isp=1", "", {"Out"}},
+        {113, "Cin=1 Cout=2 rect=2 isp=2", "", {"Out"}},
+        {105, "Cin=1 Cint=10 C1=1 C2=1 vref=1 pol=1 isp=1 ctrl=2 res=1", "", {"Out", "Reset"}},
+        // The modulators and the generators that run on their own outputs.
+        {13,
+         "C1=1 C2=1 C3=8 C4=1 C5=1 C6=8 pol=1 isp=1 extref=0 levelOut=1",
+         "",
+         {"Out", "OP1out", "OP2out"}},
+        {34, "C1=1 C2=1 C3=8 C4=1 C5=1 C6=8", "phase1", {"Out", "OP1out", "OP2out"}},
+        {9,
+         "C1=2 C2=1 C1a=1 C2a=1 Cin=1 Cint=10 Cint2=0 sqr=2 pol=1 levelOut=2",
+         "",
+         {"Sawtooth", "PulseA", "SquareA"}},
+        {27,
+         "C1=2 C2=1 C1a=1 C2a=1 Cin=1 Cint=10 Cint2=0 sqr=2 pol=2",
+         "",
+         {"Sawtooth", "Pulse", "Square"}},
+        {10,
+         "CinP=1 CinN=1 Cint=10 Cint2=0 ClevelP=1 ClevelN=1 Cout=2 pol=1",
+         "low",
+         {"Triangle", "Square", "Digital"}},
+        {29,
+         "CinP=1 CinN=2 Cint=10 Cint2=5 ClevelP=1 ClevelN=1 Cout=2 pol=2",
+         "high_inv",
+         {"Triangle", "Square", "Digital"}},
+        {69, "Cg1=1 Cg2=2 Ci1=1 Ci2=4 Ci3=1 Ci4=1 Ci5=1 Ci6=1", "", {"TriOut", "SqOut", "Vin"}},
+        {38, "Cin=1 Cadd=1 Cfb=4 Cint=1 Cout=4", "", {"COMPout", "A2out"}},
     };
     for (const Loop& loop : loops) {
         SCOPED_TRACE(loop.id);
-        // The fixed parameters, the phase, the input and both histories of every output the
+        SCOPED_TRACE(loop.fixed);
+        const std::vector<std::string>& outputs = loop.outputs;
+        // The fixed parameters, the phases, the inputs and the histories of every output the
         // model has (names that it does not read are ignored by both entries).
         std::string names = std::string(loop.fixed) +
-                            " CLOCKAPHASE1=0 TZERO=1 In_CLOCKA_0=0 In_CLOCKA_1=0 In_CLOCKA_2=0 "
-                            "In_pos_CLOCKA_0=0 In_neg_CLOCKA_0=0 Control_CLOCKA_2=0";
-        const std::vector<std::string> outputs = {"Out", "A1out"};
+                            " CLOCKAPHASE1=0 CLOCKBPHASE1=0 TZERO=1 In_CLOCKA_0=0 In_CLOCKA_1=0 "
+                            "In_CLOCKA_2=0 In2_CLOCKA_1=0 In2_CLOCKA_2=0 In_pos_CLOCKA_0=0 "
+                            "In_neg_CLOCKA_0=0 Control_CLOCKA_1=0 Control_CLOCKA_2=0 "
+                            "Control_CLOCKB_2=0 Reset_CLOCKA_2=0 Reset_CLOCKB_0=0";
         for (const std::string& o : outputs)
-            names += " " + o + "_CLOCKA_1=0 " + o + "_CLOCKA_2=0";
-        Inputs in = Inputs::Parse(names, {{"netlist", loop.netlist}, {"vtable_load", kTable}});
+            names += " " + o + "_CLOCKA_1=0 " + o + "_CLOCKA_2=0 " + o + "_CLOCKB_1=0";
+        Inputs in = Inputs::Parse(names, {{"netlist", loop.netlist}, {"vtable_load", FullTable()}});
         auto slot = [&](const std::string& name) -> double& {
             for (std::size_t i = in.names.size(); i-- > 0;)
                 if (in.names[i] == name)
@@ -479,18 +688,25 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
         ASSERT_TRUE(binding.Bound());
         // The same model prepared with its parameters fixed.
         Binding prepared(loop.id, in, outputs);
-        prepared.Prepare(in, FixedMarks(in));
+        EXPECT_EQ(prepared.Prepare(in, FixedMarks(in)), 1);
         long allocations = 0;
         for (int k = 0; k < 200; ++k) {
             slot("CLOCKAPHASE1") = k % 2 == 0 ? 1 : 0;
+            slot("CLOCKBPHASE1") = k % 4 < 2 ? 1 : 0;
             slot("TZERO") = k == 0 ? 1 : 0;
-            const double x = 0.8 * std::sin(0.05 * k);
+            const double x = loop.amplitude * std::sin(0.05 * k);
             slot("In_CLOCKA_2") = slot("In_CLOCKA_1");
             slot("In_CLOCKA_1") = slot("In_CLOCKA_0");
             slot("In_CLOCKA_0") = x;
+            slot("In2_CLOCKA_2") = slot("In2_CLOCKA_1");
+            slot("In2_CLOCKA_1") = 0.25 * std::cos(0.03 * k);
             slot("In_pos_CLOCKA_0") = 2 + x;
             slot("In_neg_CLOCKA_0") = 2 - x;
+            slot("Control_CLOCKA_1") = x;
             slot("Control_CLOCKA_2") = x;
+            slot("Control_CLOCKB_2") = x;
+            slot("Reset_CLOCKA_2") = 2.5 * x;
+            slot("Reset_CLOCKB_0") = -2.5 * x;
             const std::string text = TextOf(loop.id, in);
             ExpectSameAsText(loop.id, binding, outputs, in, text, "step " + std::to_string(k),
                              k > 0 ? &allocations : nullptr);
@@ -507,6 +723,7 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
             }
             for (std::size_t j = 0; j < outputs.size(); ++j)
                 if (binding.Written(j)) {
+                    slot(outputs[j] + "_CLOCKB_1") = slot(outputs[j] + "_CLOCKA_2");
                     slot(outputs[j] + "_CLOCKA_2") = slot(outputs[j] + "_CLOCKA_1");
                     slot(outputs[j] + "_CLOCKA_1") = binding.Value(j);
                 }
