@@ -148,7 +148,8 @@ public:
     Loop(const Loop&) = delete;
     Loop& operator=(const Loop&) = delete;
 
-    void Step(long k) {
+    // Kept out of line, so that a profiler can count one step.
+    [[gnu::noinline]] void Step(long k) {
         *slots_[kPhaseA] = k % 2 == 0 ? 1 : 0;
         *slots_[kPhaseB] = k % 4 < 2 ? 1 : 0;
         const double x = 0.8 * std::sin(0.01 * static_cast<double>(k));
