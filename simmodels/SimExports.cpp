@@ -93,7 +93,8 @@ SimStepModel(SimModelBinding* binding, const double* numeric, const char* const*
         const std::size_t outputCount = step.OutputCount();
         if ((!numeric && step.NumericCount() != 0) || (outputCount != 0 && (!outputs || !written)))
             return SIM_STEP_NOTHING;
-        std::memset(written, 0, outputCount);
+        if (outputCount != 0) // a model that writes nothing may have no arrays at all
+            std::memset(written, 0, outputCount);
         return prepared->step(binding->state, numeric, outputs, written);
     }
     if (!step.Begin(numeric, texts, outputs, written))
