@@ -313,6 +313,7 @@ void SimulationDriver::BuildDependencies() {
     flatOf.assign(simulated.size(), -1);
     offered.assign(simulated.size(), 0);
     notOffered = simulated.size();
+    allFlat = false;
     orders.clear();
     nextOrder = 0;
     lastOrder = 0;
@@ -329,6 +330,9 @@ void SimulationDriver::OfferToLayout() {
         --notOffered;
         flatOf[c] = layout->Adopt(*simulated[c], services);
     }
+    allFlat = notOffered == 0;
+    for (std::size_t c = 0; c < simulated.size() && allFlat; ++c)
+        allFlat = flatOf[c] == static_cast<int>(c);
 }
 
 // Every input has a value in this step: its driver is not due, or has stepped.
@@ -612,15 +616,21 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
         }
         if (notOffered > 0 && showEquations == 0)
             OfferToLayout();
-        MarkDueCams();
-        StepDueCams(tzero, t);
-        if (stopped)
-            break;
-        for (std::size_t c = 0; c < simulated.size(); ++c)
-            flatOf[c] >= 0 ? layout->Reload(flatOf[c]) : simulated[c]->ReloadClockDownCounters();
-        for (std::size_t c : latchList)
-            flatOf[c] >= 0 ? layout->Latch(flatOf[c], t)
-                           : static_cast<void>(simulated[c]->ResampleInputs(t));
+        if (allFlat) {
+            if (!StepAllFlat(tzero, t))
+                break;
+        } else {
+            MarkDueCams();
+            StepDueCams(tzero, t);
+            if (stopped)
+                break;
+            for (std::size_t c = 0; c < simulated.size(); ++c)
+                flatOf[c] >= 0 ? layout->Reload(flatOf[c])
+                               : simulated[c]->ReloadClockDownCounters();
+            for (std::size_t c : latchList)
+                flatOf[c] >= 0 ? layout->Latch(flatOf[c], t)
+                               : static_cast<void>(simulated[c]->ResampleInputs(t));
+        }
         tzero = 0;
         if (plan.sampleProbes)
             SampleProbes(t);
@@ -679,24 +689,57 @@ bool SimulationDriver::StepOne(std::size_t c, int tzero, double t) {
 // Which CAM steps when follows from which are due alone, so the order found for
 // a set of due CAMs is replayed when the same set is due again. A pass that
 // steps nothing is a loop, which ends the run.
-void SimulationDriver::StepDueCams(int tzero, double t) {
+// The order of the passes for the CAMs due now, when a step found it already (null when
+// none did).
+const std::vector<std::size_t>* SimulationDriver::KnownOrder() {
     // The same CAMs as at the last step are due, as a rule.
     const auto sameDue = [this](const StepOrder& o) {
-        for (std::size_t c = 0; c < due.size(); ++c)
-            if (o.due[c] != due[c])
-                return false;
-        return true;
+        return std::equal(due.begin(), due.end(), o.due.begin(), o.due.end());
     };
-    const StepOrder* known = nullptr;
     if (lastOrder < orders.size() && sameDue(orders[lastOrder]))
-        known = &orders[lastOrder];
-    for (std::size_t o = 0; o < orders.size() && !known; ++o)
+        return &orders[lastOrder].order;
+    for (std::size_t o = 0; o < orders.size(); ++o)
         if (sameDue(orders[o])) {
-            known = &orders[o];
             lastOrder = o;
+            return &orders[o].order;
         }
-    if (known) {
-        for (std::size_t c : known->order)
+    return nullptr;
+}
+
+// A step of a run whose CAMs are all the layout's: the same as MarkDueCams, StepDueCams and
+// the reloads and latches after them, each over the whole layout at once. False when the
+// run stops.
+bool SimulationDriver::StepAllFlat(int tzero, double t) {
+    layout->TickAll(due.data());
+    if (const std::vector<std::size_t>* known = KnownOrder()) {
+        if (!layout->StepAll(*known, tzero, t)) {
+            result.status = SimulationStatus::StepFailed;
+            result.message = "Simulation terminated.";
+            stopped = true;
+            return false;
+        }
+    } else {
+        // The passes find the order, as for any run.
+        dueList.clear();
+        for (std::size_t c = 0; c < simulated.size(); ++c) {
+            stepped[c] = 0;
+            if (!due[c])
+                continue;
+            simulated[c]->stepDone = 0;
+            dueList.push_back(c);
+        }
+        StepDueCams(tzero, t);
+        if (stopped)
+            return false;
+    }
+    layout->ReloadAll();
+    layout->LatchAll(due.data(), t);
+    return true;
+}
+
+void SimulationDriver::StepDueCams(int tzero, double t) {
+    if (const std::vector<std::size_t>* known = KnownOrder()) {
+        for (std::size_t c : *known)
             if (!StepOne(c, tzero, t))
                 break;
         return;

@@ -217,7 +217,12 @@ private:
     std::vector<int> flatOf;
     std::vector<char> offered;
     std::size_t notOffered = 0;
+    // Every CAM of the run is the layout's, at its own index: the steps go through the
+    // layout's whole-run operations.
+    bool allFlat = false;
     void OfferToLayout();
+    const std::vector<std::size_t>* KnownOrder();
+    bool StepAllFlat(int tzero, double t);
     // The order in which the passes stepped the CAMs, for the last few sets of due CAMs.
     struct StepOrder {
         std::vector<char> due;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +57,8 @@ struct SimulationLayout::Flat {
         int set = -1, output = -1; // bases, -1 for none
         bool setInt = false, outputInt = false;
         // A double written to no int set, and the values it is written to in the clocks in use.
+        // The first two are always written (the layout's scratch value stands in for one it
+        // lacks), the others only when there are more.
         bool plain = false;
         int destCount = 0;
         std::array<double*, 2 * kClocks> dest{};
@@ -100,6 +103,13 @@ struct SimulationLayout::Flat {
     double top = 0;
     std::vector<Pin> pins;
     std::vector<int> counterClocks;
+    bool everyStep = false; // the CAM steps at every step, due or not
+    bool latches = false;   // its inputs are resampled after its step
+    // The plan's arrays of the model's results and written flags (their size is fixed once the
+    // model is bound), and a value written where an output has no second place.
+    double* results = nullptr;
+    unsigned char* written = nullptr;
+    double scratch = 0;
 
     void Write(int base, int clock, double value, bool isInt) {
         values[static_cast<std::size_t>(base + kPerClock * clock)] =
@@ -282,7 +292,13 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
                 if (out.output >= 0)
                     out.dest[out.destCount++] = f->values.data() + out.output + kPerClock * k;
             }
+        for (int d = out.destCount; d < 2; ++d)
+            out.dest[static_cast<std::size_t>(d)] = &f->scratch;
     }
+    f->everyStep = cam.GetMinimumStepRequested() != 0;
+    f->latches = !cam.directPathFlag;
+    f->results = plan->outputValues.data();
+    f->written = plan->outputWritten.data();
     for (const auto& [copies, moves] :
          {std::pair{&f->copies, &f->moves}, std::pair{&f->intCopies, &f->intMoves}})
         for (const Flat::Copy& copy : *copies)
@@ -356,26 +372,34 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
 }
 
 bool SimulationLayout::Tick(int cam) {
-    Flat& f = *cams[static_cast<std::size_t>(cam)];
+    return TickFlat(*cams[static_cast<std::size_t>(cam)]);
+}
+
+bool SimulationLayout::TickFlat(Flat& f) {
     double* v = f.values.data();
+    Flat::Counter* counters = f.counters.data();
+    const int* clocks = f.counterClock.data();
+    const std::pair<int, int>* ranges = f.counterShifts.data();
+    double* const* shift = f.shifts.data();
     bool evaluate = false;
     unsigned mask = 0;
-    for (std::size_t c = 0; c < f.counters.size(); ++c) {
-        Flat::Counter& counter = f.counters[c];
+    for (std::size_t c = 0, n = f.counters.size(); c < n; ++c) {
+        Flat::Counter& counter = counters[c];
         counter.CountDown();
         v[kFirstPhaseSlot + c] = counter.phase1;
         if (!counter.due)
             continue;
         evaluate = evaluate || counter.listedByNetlist != 0;
-        const int clock = f.counterClock[c];
+        const int clock = clocks[c];
         if (clock < 0)
             continue;
         mask |= 1u << clock;
-        double* const* shift = f.shifts.data();
-        for (int s = f.counterShifts[c].first, end = f.counterShifts[c].second; s < end; ++s) {
+        // Each value moves one place older, both read before either is written.
+        for (int s = ranges[c].first, end = ranges[c].second; s < end; ++s) {
             double* x = shift[s];
-            x[2] = x[1];
-            x[1] = x[0];
+            double pair[2];
+            std::memcpy(pair, x, sizeof pair);
+            std::memcpy(x + 1, pair, sizeof pair);
         }
     }
     f.dueMask = mask;
@@ -383,21 +407,54 @@ bool SimulationLayout::Tick(int cam) {
 }
 
 void SimulationLayout::Reload(int cam) {
-    for (Flat::Counter& c : cams[static_cast<std::size_t>(cam)]->counters)
+    ReloadFlat(*cams[static_cast<std::size_t>(cam)]);
+}
+
+void SimulationLayout::ReloadFlat(Flat& f) {
+    for (Flat::Counter& c : f.counters)
         c.Reload();
+}
+
+void SimulationLayout::TickAll(char* due) {
+    for (std::size_t i = 0, n = cams.size(); i < n; ++i) {
+        Flat& f = *cams[i];
+        const bool edge = TickFlat(f);
+        due[i] = f.everyStep || edge;
+    }
+}
+
+bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero, double t) {
+    for (const std::size_t i : order) {
+        Flat& f = *cams[i];
+        if (!StepFlat(static_cast<int>(i), f, tzero, t))
+            return false;
+        f.cam->stepDone = 1;
+    }
+    return true;
+}
+
+void SimulationLayout::ReloadAll() {
+    for (const auto& f : cams)
+        ReloadFlat(*f);
+}
+
+void SimulationLayout::LatchAll(const char* due, double t) {
+    for (std::size_t i = 0, n = cams.size(); i < n; ++i)
+        if (due[i] && cams[i]->latches)
+            Sample(*cams[i], t);
 }
 
 // Each input's value at the time becomes the newest sample of its own set on every clock
 // that ticked in the step.
 void SimulationLayout::Sample(Flat& f, double t) {
     double* v = f.values.data();
+    const unsigned mask = f.mask;
     for (const Flat::Input& in : f.inputs) {
         double value = in.value ? *in.value : in.contact->GetValueAt(t);
         if (in.isInt)
             value = IntSetValue(value);
-        for (unsigned m = f.mask, k = 0; m != 0; m >>= 1, ++k)
-            if (m & 1)
-                v[in.base + kPerClock * static_cast<int>(k)] = value;
+        for (unsigned m = mask; m != 0; m &= m - 1)
+            v[in.base + kPerClock * std::countr_zero(m)] = value;
     }
 }
 
@@ -406,7 +463,10 @@ void SimulationLayout::Latch(int cam, double t) {
 }
 
 int SimulationLayout::Step(int cam, int tzero, double t) {
-    Flat& f = *cams[static_cast<std::size_t>(cam)];
+    return StepFlat(cam, *cams[static_cast<std::size_t>(cam)], tzero, t);
+}
+
+int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
     CAMg& c = *f.cam;
     CamStepPlan& plan = *f.plan;
     ++c.simulationRunCount;
@@ -421,33 +481,36 @@ int SimulationLayout::Step(int cam, int tzero, double t) {
         *move.to = *move.from;
     for (const Flat::Move& move : f.intMoves)
         *move.to = static_cast<double>(static_cast<int>(*move.from));
-    unsigned char* written = plan.outputWritten.data();
+    unsigned char* written = f.written;
+    double* results = f.results;
     CamNumericModel::Status status;
     if (f.direct) {
         constexpr std::uint64_t kNone = 0;
         for (std::size_t w = 0; w < f.writtenWords; ++w)
             std::memcpy(written + 8 * w, &kNone, 8);
         status = static_cast<CamNumericModel::Status>(
-            f.direct(f.directState, f.modelInputs, plan.outputValues.data(), written));
+            f.direct(f.directState, f.modelInputs, results, written));
     } else {
-        status = plan.numericModel->Step(f.modelInputs, plan.textValues.data(),
-                                         plan.outputValues.data(), written);
+        status = plan.numericModel->Step(f.modelInputs, plan.textValues.data(), results, written);
     }
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(cam, status);
-    const double* results = plan.outputValues.data();
-    for (std::size_t j = 0; j < f.outputs.size(); ++j) {
+    const Flat::Output* outputs = f.outputs.data();
+    double* variables = f.variables.data();
+    for (std::size_t j = 0, n = f.outputs.size(); j < n; ++j) {
         if (!written[j])
             continue;
-        const Flat::Output& out = f.outputs[j];
+        const Flat::Output& out = outputs[j];
         const double carried = CamTenDecimalValue(results[j]);
         if (out.plain) {
             if (!std::isfinite(carried))
                 return Fail(cam, status); // the CAM's own step reports it
             if (out.contact)
                 out.contact->SetSimulatedValue(carried);
-            f.variables[j] = carried;
-            for (int d = 0; d < out.destCount; ++d)
+            variables[j] = carried;
+            *out.dest[0] = carried;
+            *out.dest[1] = carried;
+            for (int d = 2; d < out.destCount; ++d)
                 *out.dest[static_cast<std::size_t>(d)] = carried;
             continue;
         }

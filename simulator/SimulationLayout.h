@@ -49,6 +49,16 @@ public:
     void Reload(int cam);
     void Latch(int cam, double t);
 
+    // The same for every CAM of the layout at once, when the run's CAMs are the layout's in
+    // its own order (CAM i of the run is index i here): TickAll tells in due[i] whether CAM i
+    // steps (a clock's edge, or a CAM that steps at every step); StepAll steps the CAMs of
+    // the order, false at the first that fails (the run stops); LatchAll resamples the
+    // inputs of the due CAMs that take them after their step.
+    void TickAll(char* due);
+    bool StepAll(const std::vector<std::size_t>& order, int tzero, double t);
+    void ReloadAll();
+    void LatchAll(const char* due, double t);
+
     // The CAMs' clocks and values back into their own objects.
     void WriteBack(int cam);
     void WriteBackAll();
@@ -56,6 +66,9 @@ public:
 private:
     struct Flat;
     void Sample(Flat& f, double t);
+    static bool TickFlat(Flat& f);
+    int StepFlat(int cam, Flat& f, int tzero, double t);
+    static void ReloadFlat(Flat& f);
     static bool BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services);
     int Fail(int cam, int status);
 
