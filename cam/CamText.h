@@ -32,22 +32,17 @@ double CamTenDecimalValueNear(double value);
 inline double CamTenDecimalValue(double v) {
     constexpr double kScale = 1e10;
     const double p = v * kScale;
-    // Below 2^51 adding and taking away 1.5 x 2^52 rounds p to the nearest whole number, ties
-    // to even; only a product halfway between two needs its error to decide.
-    if (!(__builtin_fabs(p) < 2251799813685248.0)) // 2^51
+    const double a = __builtin_fabs(p);
+    // Below 2^51 adding and taking away 1.5 x 2^52 rounds |p| to the nearest whole number, ties
+    // to even (as it rounds p: the rounding is the same either side of 0); only a product
+    // halfway between two needs its error to decide, which the way above works out.
+    if (!(a < 2251799813685248.0)) // 2^51
         return CamTenDecimalValueNear(v);
     constexpr double kRound = 6755399441055744.0; // 1.5 x 2^52
-    double r = __builtin_copysign((p + kRound) - kRound, p);
-    const double d = p - r;
-    if (d == 0.5 || d == -0.5) {
-        const double split = 134217729.0 * v; // 2^27 + 1
-        const double high = split - (split - v);
-        const double low = v - high;
-        const double e = (high * kScale - p) + low * kScale;
-        if (e != 0 && (d > 0) == (e > 0))
-            r += d + d;
-    }
-    return r / kScale;
+    const double r = (a + kRound) - kRound;
+    if (__builtin_fabs(a - r) == 0.5)
+        return CamTenDecimalValueNear(v);
+    return __builtin_copysign(r, p) / kScale;
 }
 
 // From the first index to the end of the array, cuts every element after

@@ -415,35 +415,6 @@ void SimulationLayout::ReloadFlat(Flat& f) {
         c.Reload();
 }
 
-void SimulationLayout::TickAll(char* due) {
-    for (std::size_t i = 0, n = cams.size(); i < n; ++i) {
-        Flat& f = *cams[i];
-        const bool edge = TickFlat(f);
-        due[i] = f.everyStep || edge;
-    }
-}
-
-bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero, double t) {
-    for (const std::size_t i : order) {
-        Flat& f = *cams[i];
-        if (!StepFlat(static_cast<int>(i), f, tzero, t))
-            return false;
-        f.cam->stepDone = 1;
-    }
-    return true;
-}
-
-void SimulationLayout::ReloadAll() {
-    for (const auto& f : cams)
-        ReloadFlat(*f);
-}
-
-void SimulationLayout::LatchAll(const char* due, double t) {
-    for (std::size_t i = 0, n = cams.size(); i < n; ++i)
-        if (due[i] && cams[i]->latches)
-            Sample(*cams[i], t);
-}
-
 // Each input's value at the time becomes the newest sample of its own set on every clock
 // that ticked in the step.
 void SimulationLayout::Sample(Flat& f, double t) {
@@ -549,6 +520,35 @@ int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
         }
     }
     return 1;
+}
+
+void SimulationLayout::TickAll(char* due) {
+    for (std::size_t i = 0, n = cams.size(); i < n; ++i) {
+        Flat& f = *cams[i];
+        const bool edge = TickFlat(f);
+        due[i] = f.everyStep || edge;
+    }
+}
+
+bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero, double t) {
+    for (const std::size_t i : order) {
+        Flat& f = *cams[i];
+        if (!StepFlat(static_cast<int>(i), f, tzero, t))
+            return false;
+        f.cam->stepDone = 1;
+    }
+    return true;
+}
+
+void SimulationLayout::ReloadAll() {
+    for (const auto& f : cams)
+        ReloadFlat(*f);
+}
+
+void SimulationLayout::LatchAll(const char* due, double t) {
+    for (std::size_t i = 0, n = cams.size(); i < n; ++i)
+        if (due[i] && cams[i]->latches)
+            Sample(*cams[i], t);
 }
 
 // The CAM's own step takes the results that the layout cannot: it tells the user what went

@@ -66,9 +66,10 @@ public:
 private:
     struct Flat;
     void Sample(Flat& f, double t);
-    static bool TickFlat(Flat& f);
-    int StepFlat(int cam, Flat& f, int tzero, double t);
-    static void ReloadFlat(Flat& f);
+    // The bodies of Tick, Step and Reload, which the whole-run operations take in.
+    [[gnu::always_inline]] static inline bool TickFlat(Flat& f);
+    [[gnu::always_inline]] inline int StepFlat(int cam, Flat& f, int tzero, double t);
+    [[gnu::always_inline]] static inline void ReloadFlat(Flat& f);
     static bool BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services);
     int Fail(int cam, int status);
 
