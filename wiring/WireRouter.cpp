@@ -173,9 +173,36 @@ bool WireRouter::IsRouteStillValid(CompoundWire* wire, const std::vector<DPoint>
         same(points[3], m_endContactPoint) && PointsCoincide(points[1], points[2]))
         return true;
     for (std::size_t i = 1; i + 2 < n; ++i)
-        if (FreeLength(wire, points[i], points[i + 1]) < PointDistance(points[i], points[i + 1]))
+        if (!SegmentStillFree(wire, points[i], points[i + 1]))
             return false;
     return true;
+}
+
+// The staircase snaps its corners to the pixel grid, but a fallback's moved exit (moved by
+// two pixels and half its owner's size) may lie between pixels: the leg from the snapped
+// corner to it leans by less than half a pixel. Routing probed that leg along the line
+// of the point off the grid, and so does this check; any other slanting segment is not free.
+bool WireRouter::SegmentStillFree(CompoundWire* wire, const DPoint& a, const DPoint& b) {
+    if (a.x == b.x || a.y == b.y)
+        return FreeLength(wire, a, b) >= PointDistance(a, b);
+    GrafUtil& layer = WiringLayer();
+    const DPoint half = layer.GetPixelSize() * 0.5;
+    const double dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y);
+    const bool level = dy <= half.y + 1e-9 && dx > dy;
+    const bool upright = dx <= half.x + 1e-9 && dy > dx;
+    auto onGrid = [&layer](const DPoint& p) {
+        const DPoint snapped = layer.SnapToPixel(p);
+        return std::fabs(snapped.x - p.x) <= 1e-9 && std::fabs(snapped.y - p.y) <= 1e-9;
+    };
+    // Two points on the grid lean only by the rounding of their sums (they would differ
+    // by a whole pixel otherwise); two points off it were not both moved by one fallback.
+    const bool aOn = onGrid(a), bOn = onGrid(b);
+    if ((!level && !upright) || (!aOn && !bOn))
+        return false;
+    const DPoint& off = aOn ? b : a;
+    const DPoint from = level ? DPoint(a.x, off.y) : DPoint(off.x, a.y);
+    const DPoint to = level ? DPoint(b.x, off.y) : DPoint(off.x, b.y);
+    return FreeLength(wire, from, to) >= PointDistance(from, to);
 }
 
 double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint& p2) {

@@ -40,7 +40,9 @@ public:
     // Route still yields the four anchor points.
     bool RouteWire(CompoundWire* wire, std::vector<DPoint>& points);
     // Whether the points are still a good route: the exits match the contacts'
-    // current positions and no interior segment runs into an obstacle, or (a router
+    // current positions and no interior segment runs into an obstacle (a leg that leans by
+    // half a pixel at most to a point off the pixel grid, as a fallback's moved exit gives,
+    // probed along that point's line), or (a router
     // that joins coinciding exits directly) the route is only the two exits and they
     // coincide, as routing them again would give. Always false for a straight-routed
     // wire and below 4 points. On an exit mismatch the router keeps the exits of the
@@ -68,6 +70,8 @@ public:
 
 protected:
     void ComputeEndAnchors(int end, DPoint& contactPoint, DPoint& exitPoint);
+    // Whether the interior segment a-b of a route is still free of obstacles.
+    bool SegmentStillFree(CompoundWire* wire, const DPoint& a, const DPoint& b);
 };
 
 class StraightLineRouter : public WireRouter {

@@ -2,6 +2,7 @@
 // report or is refused with the system's message, never a crash.
 #include "app/tests/CircuitFixture.h"
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 
@@ -304,6 +305,44 @@ TEST_F(CircuitLoadTest, ASavedRouteThatRoutingWouldGiveIsKeptAndAMovedEndIsRoute
     ASSERT_NE(wireOf(), nullptr);
     EXPECT_NE(wireOf()->GetPoints(), saved);
     EXPECT_EQ(wireOf()->GetPoints().back().y, saved.back().y + 6) << "to the moved contact";
+}
+
+// A wire routed around its CAMs through a fallback that moved its end exit by half a CAM's
+// height: the exit lies between pixels, the staircase's corner on one, and the leg between
+// them leans. Its saved route is what routing gives, and the opened circuit keeps it.
+TEST_F(CircuitLoadTest, ARouteWithALegLeaningToItsMovedExitIsKept) {
+    chip* c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 150, 4);
+    CAMg* from = AddCamFromFile(*sheet, *c, kTestModules + "GainStage.cam", 165.9, 17.1, "From");
+    CAMg* to = AddCamFromFile(*sheet, *c, kTestModules + "GainStage.cam", 154, 13.4, "To");
+    Connect(PinOf(*from, "Vout"), PinOf(*to, "Vin"));
+    sheet->Paint();
+    auto wireOf = [&]() -> CompoundWire* {
+        for (auto it = Singleton<CAMManager>::Instance().Begin();
+             it != Singleton<CAMManager>::Instance().End(); ++it)
+            if ((*it)->GetUserVisibleInstanceName() == "To")
+                for (CompoundWire* w : sheet->GetWires())
+                    if (w->GetEndContact(1) == PinOf(**it, "Vin"))
+                        return w;
+        return nullptr;
+    };
+    ASSERT_NE(wireOf(), nullptr);
+    const std::vector<DPoint> routed = wireOf()->GetPoints();
+    ASSERT_EQ(routed.size(), 6u);
+    EXPECT_NE(routed[2].y, routed[3].y);
+    EXPECT_LE(std::fabs(routed[2].y - routed[3].y), 0.5 * sheet->GetLayer().GetPixelSize().y + 1e-9)
+        << "the leg to the moved exit leans by half a pixel at most";
+    sheet->BuildObjectRectList();
+    EXPECT_TRUE(wireOf()->IsRoutedPathValid());
+
+    OpenResult r = Open(cStdioFileArray::SplitIntoLines(Join(BuildCircuitLines(*sheet))));
+    ASSERT_TRUE(r.Ok()) << r.report;
+    ASSERT_NE(wireOf(), nullptr);
+    ASSERT_EQ(wireOf()->GetPoints().size(), routed.size());
+    for (std::size_t i = 0; i < routed.size(); ++i) {
+        EXPECT_NEAR(wireOf()->GetPoints()[i].x, routed[i].x, 1e-9) << "point " << i;
+        EXPECT_NEAR(wireOf()->GetPoints()[i].y, routed[i].y, 1e-9) << "point " << i;
+    }
+    EXPECT_TRUE(wireOf()->IsRoutedPathValid()) << "the next open keeps it too";
 }
 
 TEST_F(CircuitLoadTest, AChipWithoutIOCellsInTheFileMakesItsOwn) {

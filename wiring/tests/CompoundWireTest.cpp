@@ -124,6 +124,45 @@ TEST_F(CompoundWireTest, RouteGoesAroundACamBetweenTheEnds) {
     EXPECT_TRUE(w->IsRoutedPathValid());
 }
 
+// A fallback moves an exit by two pixels and half its CAM's size, which may end between
+// pixels, while the staircase's corners lie on them: the leg between them leans by at most
+// half a pixel and stays a valid route, probed along the line of the point off the grid.
+TEST_F(CompoundWireTest, ALegLeaningByHalfAPixelAtMostToAMovedExitStaysValid) {
+    CAMg* middle = MakeCam(20, 10, 4, 4, chipA.get());
+    AddObstacle(*middle, DRect(20, 10, 24, 14));
+    CompoundWire* w = MakeWire(out, in, chipA.get());
+    const std::vector<DPoint> routed = w->GetPoints();
+    ASSERT_EQ(routed.size(), 7u);
+    const struct {
+        std::size_t index; // the point moved
+        DPoint to;
+        bool valid;
+    } rows[] = {
+        {4, {29.3, 9.8}, true},    {4, {29.3, 9.75}, true},  {4, {29.3, 9.85}, true},
+        {4, {29.3, 9.74}, false},  {4, {29.3, 9.86}, false}, {4, {29.3, 9.7}, false},
+        {3, {19.95, 9.8}, true},   {3, {19.94, 9.8}, false}, {3, {19.9, 9.8}, false},
+    };
+    for (const auto& row : rows) {
+        std::vector<DPoint> points = routed;
+        points[row.index] = row.to;
+        EXPECT_EQ(w->GetRouter()->IsRouteStillValid(w, points), row.valid)
+            << "point " << row.index << " at " << row.to.x << ", " << row.to.y;
+    }
+    // Both ends of the leaning leg off the grid: no fallback makes that.
+    std::vector<DPoint> points = routed;
+    points[3] = DPoint(20, 9.77);
+    points[4] = DPoint(29.3, 9.75);
+    EXPECT_FALSE(w->GetRouter()->IsRouteStillValid(w, points));
+    // An obstacle on the line of the point off the grid, clear of the corner's line (the
+    // wire's own squares stay out of the list, as when it was routed).
+    CAMg* thin = MakeCam(25, 9, 1, 1, chipA.get());
+    sheet->obstacles.push_back(AvoidanceObject{DRect(25, 9.72, 26, 9.78), thin->GetObjectId()});
+    points = routed;
+    EXPECT_TRUE(w->GetRouter()->IsRouteStillValid(w, points));
+    points[4] = DPoint(29.3, 9.75);
+    EXPECT_FALSE(w->GetRouter()->IsRouteStillValid(w, points));
+}
+
 TEST_F(CompoundWireTest, EnclosedContactKeepsItsFourAnchorPoints) {
     CAMg* cage = MakeCam(25, 0, 20, 30, chipA.get());
     AddObstacle(*cage, DRect(25, 0, 45, 30));
