@@ -221,9 +221,15 @@ const Dialog_LookupTable* CAMg::GetFirstLookupTable() const {
 std::string CAMg::GetLookupTableDeclarations() const {
     if (LookUpTableName.empty())
         return {};
-    std::string requested, load;
-    GetStringVariable(LookUpTableName, requested);
+    std::string load;
     GetStringVariable(LookUpTableName + "_load", load);
+    return DeclareString(LookUpTableName, GetClampedLookupTableText()) +
+           DeclareString(LookUpTableName + "_load", load);
+}
+
+std::string CAMg::GetClampedLookupTableText() const {
+    std::string requested;
+    GetStringVariable(LookUpTableName, requested);
     double lower = -10000.0, upper = 10000.0;
     if (const Dialog_LookupTable* first = GetFirstLookupTable()) {
         if (!first->lowerLimits.empty())
@@ -236,8 +242,7 @@ std::string CAMg::GetLookupTableDeclarations() const {
         const double value = LutTextGetValue(i, requested);
         LutTextSetValue(i, requested, std::min(std::max(value, lower), upper));
     }
-    return DeclareString(LookUpTableName, requested) +
-           DeclareString(LookUpTableName + "_load", load);
+    return requested;
 }
 
 namespace {

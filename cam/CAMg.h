@@ -54,6 +54,7 @@
 #include "cam/CamType.h"
 #include "cam/CamVariableStore.h"
 #include "cam/DialogItems.h"
+#include "cam/DialogProgram.h"
 #include "cam/LineDrawing.h"
 #include "cam/McuProgrammable.h"
 #include "cam/Netlist.h"
@@ -235,6 +236,8 @@ public:
     // same for N_load with that variable's text. The variables stay as they
     // are. Empty when the CAM has no look-up table.
     std::string GetLookupTableDeclarations() const;
+    // The requested table of those declarations (clamped as they write it).
+    std::string GetClampedLookupTableText() const;
     void InsertRevisionEntry(const ipRevisionHistoryEntry& entry);
 
     const std::vector<std::unique_ptr<kvbitmap>>& GetBitmaps() const { return bitmapList; }
@@ -704,6 +707,8 @@ public:
     std::string AppendToLogFile(const std::string& fileName, const std::string& text) const;
     const std::string& GetDialogDeclarationsText() const { return dialogDeclarationsText; }
     const std::string& GetDialogProgramText() const { return dialogProgramText; }
+    // What each declaration of the last run's program text declares, for its compiled form.
+    const DialogProgramInputs& GetDialogProgramInputs() const { return dialogInputs; }
 
     // ---- Dialog-equation reply (CamDialogReply.cpp) -----------------------------------
     // Applies the reply: dialog item list, values, limits, capacitors,
@@ -864,6 +869,7 @@ private:
     CamType camType;
     std::string dialogDeclarationsText;        // of the last dialog-equation run
     std::string dialogProgramText;             // declarations + script of that run
+    DialogProgramInputs dialogInputs;          // its declarations as values
     std::vector<std::string> substitutionList; // SUBSTITUTE: pairs (from, to)
     std::string parameterDeclarations;
     int parameterDeclarationCount = 0;

@@ -4,11 +4,13 @@
 // current dialog into their limits.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "cam/CAMg.h"
 #include "cam/CamEquations.h"
 #include "cam/CamView.h"
+#include "cam/DialogProgram.h"
 #include "circuit/chip.h"
 #include "foundation/RtfMessage.h"
 #include "interpreter/client/Interpret.h"
@@ -133,12 +135,17 @@ int CAMg::SetupAndExecuteDialogEquations(const GenericVariableList& requested) {
     if (ownerView && ownerView->IsEquationDisplayOn())
         ownerView->DisplayText(dialogProgramText, false);
 
+    // The type's program compiled once, run with this CAM's values; the text itself where
+    // that cannot give what the text gives, and for every failure, so that its error text
+    // and line are the text's.
     Interpret interpret;
     std::string reply;
     if (const std::string* known = DialogReplyMemo::Find(dialogProgramText)) {
         reply = *known;
     } else {
-        reply = interpret.Evaluate(dialogProgramText);
+        std::optional<std::string> compiled =
+            RunCompiledDialogProgram(dialogInputs, dialogEquationsText);
+        reply = compiled ? std::move(*compiled) : interpret.Evaluate(dialogProgramText);
         if (reply != "ERROR")
             DialogReplyMemo::Keep(dialogProgramText, reply);
     }

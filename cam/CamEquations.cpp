@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cam/CAMg.h"
+#include "cam/DialogProgram.h"
 #include "circuit/ClockedVariableSet.h"
 #include "circuit/Contact.h"
 #include "circuit/chip.h"
@@ -85,7 +86,11 @@ bool AppendTextToFile(const std::string& path, const std::string& text) {
 
 // ---------------------------------------------------------------- declaration forms
 
-std::string CAMg::DeclareDouble(double value, const std::string& name) {
+namespace {
+
+// The value as DeclareDouble writes it: "%0.<d>f", d = 6 - trunc(log10 v) (not below 0)
+// for v > 0, else 6.
+std::string DoubleLiteral(double value) {
     int decimals = 6;
     if (value > 0.0) {
         const double l = std::log10(value);
@@ -95,7 +100,13 @@ std::string CAMg::DeclareDouble(double value, const std::string& name) {
                 decimals = 0;
         }
     }
-    return "double " + name + " = " + CFormat("%0.*f", decimals, value) + ";\n";
+    return CFormat("%0.*f", decimals, value);
+}
+
+} // namespace
+
+std::string CAMg::DeclareDouble(double value, const std::string& name) {
+    return "double " + name + " = " + DoubleLiteral(value) + ";\n";
 }
 
 std::string CAMg::DeclareInt(int value, const std::string& name) {
@@ -175,30 +186,60 @@ bool HasVariable(const CAMg& cam, const std::string& name) {
 // current list, the look-up table, the netlist flags; the count of them heads
 // the text. "declared" keeps the names already written, so an item that
 // several lists share is declared once.
+namespace {
+
+// The declaration text of a dialog program and, beside it, what each line declares.
+struct DeclarationWriter {
+    std::string& text;
+    DialogProgramInputs& inputs;
+
+    void Int(const std::string& name, int value, const char* lead = "") {
+        text += lead;
+        text += CAMg::DeclareInt(value, name);
+        inputs.AddInt(name, value);
+    }
+    void Double(const std::string& name, double value) {
+        Double(name, DoubleLiteral(value), "");
+    }
+    void Double(const std::string& name, const std::string& literal, const char* lead) {
+        text += lead;
+        text += "double " + name + " = " + literal + ";\n";
+        inputs.AddDouble(name, literal);
+    }
+    void String(const std::string& name, const std::string& value) {
+        text += CAMg::DeclareString(name, value);
+        inputs.AddString(name, value);
+    }
+};
+
+} // namespace
+
 std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) {
     dialogProgramText.clear();
+    dialogInputs.Clear();
     std::string text;
+    DeclarationWriter out{text, dialogInputs};
     int count = 0;
     GenericVariableList declared;
     if (GetObjectType() == kObjectCam) {
         static const char* const names[] = {"clocka", "clockb", "clockc", "clockd"};
         for (int k = 0; k < 4; ++k)
-            text += DeclareDouble(clockFrequencies[k], names[k]);
+            out.Double(names[k], clockFrequencies[k]);
         count = 4;
     }
     double gbw = 0.0;
     GetDoubleVariable("GBW_MHz", gbw);
-    text += CFormat("double GBW_MHz = %f;\n", gbw);
+    out.Double("GBW_MHz", CFormat("%f", gbw), "");
     ++count;
     if (GetObjectType() == kIoCellObjectType) {
-        text += "string Orientation = \"" + EscapeScriptString(GetOrientationText()) + "\";\n";
+        out.String("Orientation", GetOrientationText());
         ++count;
     }
     int firstTime = 0;
     if (GetIntVariable("firstTime", firstTime)) {
-        text += " int firstTime = 0;\n";
+        out.Int("firstTime", 0, " ");
     } else {
-        text += " int firstTime = 1;\n";
+        out.Int("firstTime", 1, " ");
         SetIntVariable("firstTime", 0);
     }
     ++count;
@@ -206,7 +247,7 @@ std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) 
 
     std::string reason;
     const int chopping = CanChopFromChipClock(reason) && opampChoppingRequested ? 1 : 0;
-    text += CFormat(" int coreChoppingOn = %d;\n", chopping);
+    out.Int("coreChoppingOn", chopping, " ");
     SetIntVariable("coreChoppingOn", chopping);
     declared.SetInt("coreChoppingOn", chopping);
 
@@ -221,13 +262,13 @@ std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) 
                 GetIntVariable(radio.name, value);
             if (!declared.GetInt(radio.name, known)) {
                 ++count;
-                text += DeclareInt(value + 1, radio.name);
+                out.Int(radio.name, value + 1);
                 declared.SetInt(radio.name, radio.selectedIndex);
             }
         }
     for (const Dialog_Radio& radio : currentDialogItemList.radios) {
         ++count;
-        text += DeclareInt(radio.selectedIndex + 1, radio.name);
+        out.Int(radio.name, radio.selectedIndex + 1);
         declared.SetInt(radio.name, radio.selectedIndex);
         SetIntVariable(radio.name, radio.selectedIndex);
         SetIntVariable(radio.name + ".used_at_least_once", 1);
@@ -251,7 +292,7 @@ std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) 
             }
             if (!declared.GetDouble(item.name, knownDouble)) {
                 ++count;
-                text += DeclareDouble(v, item.name);
+                out.Double(item.name, v);
                 declared.SetDouble(item.name, item.value);
             }
         }
@@ -269,24 +310,28 @@ std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) 
         }
         if (!declared.GetDouble(item.name, knownDouble)) {
             ++count;
-            text += DeclareDouble(v, item.name);
+            out.Double(item.name, v);
             declared.SetDouble(item.name, item.value);
             SetDoubleVariable(item.name, item.value);
             SetIntVariable(item.name + ".used_at_least_once", 1);
         }
     }
     if (!LookUpTableName.empty()) {
-        text += GetLookupTableDeclarations();
+        std::string load;
+        GetStringVariable(LookUpTableName + "_load", load);
+        out.String(LookUpTableName, GetClampedLookupTableText());
+        out.String(LookUpTableName + "_load", load);
         count += 2;
         declared.SetInt(LookUpTableName, 1);
     }
     for (const auto& net : netlistList) {
         int available = 0;
         GetIntVariable(net->GetName() + "_available", available);
-        text += DeclareInt(available, net->GetName() + "_available");
+        out.Int(net->GetName() + "_available", available);
         ++count;
     }
     dialogDeclarationsText = CFormat("int NumberOfParameters = %d; \n", count) + text;
+    dialogInputs.PrependInt("NumberOfParameters", count);
     return dialogDeclarationsText;
 }
 
