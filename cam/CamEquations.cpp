@@ -178,16 +178,6 @@ bool HasVariable(const CAMg& cam, const std::string& name) {
     return cam.GetVariables().IndexOf(name) != 0;
 }
 
-} // namespace
-
-// Declarations of the dialog-equation program, in this order: clocks, GBW,
-// (IO cells) orientation, firstTime, coreChoppingOn, radios of the other lists,
-// radios of the current list, values of the other lists, values of the
-// current list, the look-up table, the netlist flags; the count of them heads
-// the text. "declared" keeps the names already written, so an item that
-// several lists share is declared once.
-namespace {
-
 // The declaration text of a dialog program and, beside it, what each line declares.
 struct DeclarationWriter {
     std::string& text;
@@ -198,9 +188,7 @@ struct DeclarationWriter {
         text += CAMg::DeclareInt(value, name);
         inputs.AddInt(name, value);
     }
-    void Double(const std::string& name, double value) {
-        Double(name, DoubleLiteral(value), "");
-    }
+    void Double(const std::string& name, double value) { Double(name, DoubleLiteral(value), ""); }
     void Double(const std::string& name, const std::string& literal, const char* lead) {
         text += lead;
         text += "double " + name + " = " + literal + ";\n";
@@ -214,6 +202,12 @@ struct DeclarationWriter {
 
 } // namespace
 
+// Declarations of the dialog-equation program, in this order: clocks, GBW,
+// (IO cells) orientation, firstTime, coreChoppingOn, radios of the other lists,
+// radios of the current list, values of the other lists, values of the
+// current list, the look-up table, the netlist flags; the count of them heads
+// the text. "declared" keeps the names already written, so an item that
+// several lists share is declared once.
 std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) {
     dialogProgramText.clear();
     dialogInputs.Clear();

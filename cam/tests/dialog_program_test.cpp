@@ -89,9 +89,9 @@ protected:
     void SetUp() override {
         KvComSetServerFolder(std::string(KV_BINARY_DIR) + "/bin");
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        scratch = fs::path(testing::TempDir()) /
-                  ("dialog_program_test_" + std::string(test->name()) + "_" +
-                   std::to_string(::getpid()));
+        scratch =
+            fs::path(testing::TempDir()) /
+            ("dialog_program_test_" + std::string(test->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(scratch);
         fs::create_directories(scratch);
         const char* old = std::getenv("XDG_DATA_HOME");
@@ -166,21 +166,32 @@ void ApplyValueSet(CAMg& cam, int set, std::mt19937& random) {
         cam.GetDoubleVariable(item.name + "_upper_limit", upper);
         double v = item.value;
         switch ((set + static_cast<int>(item.name.size())) % 6) {
-        case 0: v = lower; break;
-        case 1: v = upper; break;
-        case 2: v = lower + (upper - lower) * unit(random); break;
-        case 3: v = upper + std::fabs(upper) * 0.1 + 1.0; break;
-        case 4: v = lower - std::fabs(lower) * 0.1 - 1.0; break;
-        default: v = kOdd[(set + item.name.size()) % std::size(kOdd)]; break;
+        case 0:
+            v = lower;
+            break;
+        case 1:
+            v = upper;
+            break;
+        case 2:
+            v = lower + (upper - lower) * unit(random);
+            break;
+        case 3:
+            v = upper + std::fabs(upper) * 0.1 + 1.0;
+            break;
+        case 4:
+            v = lower - std::fabs(lower) * 0.1 - 1.0;
+            break;
+        default:
+            v = kOdd[(set + item.name.size()) % std::size(kOdd)];
+            break;
         }
         list.SetRequestedValue(item.name, v);
         cam.SetDoubleVariable(item.name, v);
     }
     for (const Dialog_Radio& radio : list.radios)
         if (!radio.choices.empty())
-            list.SetRadioSelection(radio.name,
-                                   (set + static_cast<int>(radio.name.size())) %
-                                       static_cast<int>(radio.choices.size()));
+            list.SetRadioSelection(radio.name, (set + static_cast<int>(radio.name.size())) %
+                                                   static_cast<int>(radio.choices.size()));
     static const double kClocks[] = {1000000.0, 250000.0, 31250.5, 2000000.0, 62.5};
     for (int k = 0; k < 4; ++k)
         cam.clockFrequencies[k] = kClocks[(set + k) % std::size(kClocks)];
@@ -212,8 +223,8 @@ std::string RunValueSets(CAMg& cam, RecordingView& view, RecordingMessageSink& s
 TEST_F(DialogProgramTest, EveryLibraryModuleGivesWhatItsTextGives) {
     std::vector<fs::path> modules;
     for (const char* family : {"KorvaneZephan", "KorvaneNimb", "KorvaneNimbSE"})
-        for (const auto& entry : fs::directory_iterator(fs::path(KV_SOURCE_DIR) / "Libraries" /
-                                                         family))
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(KV_SOURCE_DIR) / "Libraries" / family))
             if (entry.path().extension() == ".cam")
                 modules.push_back(entry.path());
     std::sort(modules.begin(), modules.end());
@@ -291,8 +302,7 @@ TEST_F(DialogProgramTest, EachWrittenValueReachesTheEquationsAsTheTextGivesIt) {
         cam->SetDoubleVariable("GBW_MHz", row.value);
         cam->SetStringVariable("Table_load", row.load);
         cam->BuildDialogDeclarations({});
-        const std::string text =
-            cam->GetDialogDeclarationsText() + cam->GetDialogEquationsText();
+        const std::string text = cam->GetDialogDeclarationsText() + cam->GetDialogEquationsText();
         const std::optional<std::string> compiled =
             RunCompiledDialogProgram(cam->GetDialogProgramInputs(), cam->GetDialogEquationsText());
         ASSERT_TRUE(compiled.has_value());
@@ -319,19 +329,22 @@ TEST_F(DialogProgramTest, WhatOnlyTheTextCarriesIsRunAsText) {
          [](CAMg& cam) { cam.SetIntVariable("n_available", INT_MAX); }, true, true},
         {"an int at its lowest", plain,
          [](CAMg& cam) { cam.SetIntVariable("n_available", INT_MIN); }, false, false},
-        {"infinity", plain, [](CAMg& cam) { cam.SetDoubleVariable("GBW_MHz", HUGE_VAL); }, false, false},
-        {"minus infinity", plain, [](CAMg& cam) { cam.SetDoubleVariable("GBW_MHz", -HUGE_VAL); }, false, false},
+        {"infinity", plain, [](CAMg& cam) { cam.SetDoubleVariable("GBW_MHz", HUGE_VAL); }, false,
+         false},
+        {"minus infinity", plain, [](CAMg& cam) { cam.SetDoubleVariable("GBW_MHz", -HUGE_VAL); },
+         false, false},
         {"not a number", plain,
          [](CAMg& cam) {
              cam.SetDoubleVariable("GBW_MHz", std::numeric_limits<double>::quiet_NaN());
          },
          false, false},
         {"a NUL in the table's text", plain,
-         [](CAMg& cam) { cam.SetStringVariable("Table_load", std::string("a\0b", 3)); }, false, false},
-        {"a name that is no identifier", "VALUE: \"G-1\" \"Gain\" 1 \"0 to 100\"\n",
-         [](CAMg&) {}, false, false},
-        {"a name that is a keyword", "VALUE: \"return\" \"Gain\" 1 \"0 to 100\"\n",
-         [](CAMg&) {}, true, false},
+         [](CAMg& cam) { cam.SetStringVariable("Table_load", std::string("a\0b", 3)); }, false,
+         false},
+        {"a name that is no identifier", "VALUE: \"G-1\" \"Gain\" 1 \"0 to 100\"\n", [](CAMg&) {},
+         false, false},
+        {"a name that is a keyword", "VALUE: \"return\" \"Gain\" 1 \"0 to 100\"\n", [](CAMg&) {},
+         true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -340,8 +353,7 @@ TEST_F(DialogProgramTest, WhatOnlyTheTextCarriesIsRunAsText) {
             SetCompiledDialogPrograms(form == 0);
             sink.shown.clear();
             RecordingView view;
-            auto cam = LoadText(std::string("DIALOGITEMS:\nDIALOGITEMLIST: \"a\"\n") +
-                                    row.item +
+            auto cam = LoadText(std::string("DIALOGITEMS:\nDIALOGITEMLIST: \"a\"\n") + row.item +
                                     "LUT: \"Table\" \"Table\" \"-1 to 1\" 2 1 \"Tab\"\n"
                                     "ENDDIALOGITEMLIST:\nENDDIALOGITEMS:\n"
                                     "CIRCUIT:\nNETLIST: \"n\"\nINPUT: Vin 1 0 left 0 20\n"
@@ -474,9 +486,9 @@ TEST_F(DialogProgramTest, AFailureIsReportedWithTheTextsErrorAndLine) {
             // The line the interpreter names is the fault's line of the whole text.
             Interpret interpret;
             EXPECT_EQ(interpret.Evaluate(cam->GetDialogProgramText()), "ERROR");
-            const int declarationLines = static_cast<int>(
-                std::count(cam->GetDialogDeclarationsText().begin(),
-                           cam->GetDialogDeclarationsText().end(), '\n'));
+            const int declarationLines =
+                static_cast<int>(std::count(cam->GetDialogDeclarationsText().begin(),
+                                            cam->GetDialogDeclarationsText().end(), '\n'));
             EXPECT_NE(interpret.GetErrorDescription().find(
                           "line " + std::to_string(declarationLines + row.line)),
                       std::string::npos)
