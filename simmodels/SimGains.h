@@ -5,6 +5,7 @@
 #pragma once
 
 #include "simmodels/SimContract.h"
+#include "simmodels/SimInputTables.h"
 #include "simmodels/SimRules.h"
 
 namespace kd20sim {
@@ -324,63 +325,88 @@ template <int LimitHundredths>
 inline constexpr PreparedModel kPreparedFollowerGain =
     MakePreparedModel<FollowerGainPlan, PrepareFollowerGain, PreparedFollowerGainStep<LimitHundredths>>();
 
-// The four selectable inputs of the summing stages and integrators, by input 1 to 4: In[0],
-// In[1], the input capacitor and the option ("Input1_CLOCKA_0", "Input1_CLOCKA_1", "CinA",
-// "in1", ...).
-struct SumInputs {
-    double in0[4], in1[4], c[4];
-    int option[4];
+// The four selectable inputs as the tables read them: In[0], In[1], the input capacitor and
+// the option of each of A to D. A model's input struct takes them as a base.
+struct SumTerms {
+    double in0A, in1A, capA, in0B, in1B, capB, in0C, in1C, capC, in0D, in1D, capD;
+    int optA, optB, optC, optD;
 };
 
-// Term n (0 based) of a summing input: A and B by SumTermAB, C and D by SumTermCD.
-inline double Term(const SumInputs& s, int n) {
-    return n < 2 ? SumTermAB(s.option[n], s.c[n], s.in0[n], s.in1[n])
-                 : SumTermCD(s.option[n], s.c[n], s.in0[n], s.in1[n]);
+// The fields of the first `N` (1 to 4) summing inputs, input by input.
+template <typename In, std::size_t N>
+constexpr std::array<InputField<In>, 4 * N> SumInputFields() {
+    constexpr SimName kIn0[] = {"Input1_CLOCKA_0", "Input2_CLOCKA_0", "Input3_CLOCKA_0",
+                                "Input4_CLOCKA_0"};
+    constexpr SimName kIn1[] = {"Input1_CLOCKA_1", "Input2_CLOCKA_1", "Input3_CLOCKA_1",
+                                "Input4_CLOCKA_1"};
+    constexpr SimName kCap[] = {"CinA", "CinB", "CinC", "CinD"};
+    constexpr SimName kOption[] = {"in1", "in2", "in3", "in4"};
+    double In::*const in0[] = {&In::in0A, &In::in0B, &In::in0C, &In::in0D};
+    double In::*const in1[] = {&In::in1A, &In::in1B, &In::in1C, &In::in1D};
+    double In::*const cap[] = {&In::capA, &In::capB, &In::capC, &In::capD};
+    int In::*const option[] = {&In::optA, &In::optB, &In::optC, &In::optD};
+    std::array<InputField<In>, 4 * N> fields{};
+    for (std::size_t n = 0; n < N; ++n) {
+        fields[4 * n] = NumberInput<In>(kIn0[n], in0[n]);
+        fields[4 * n + 1] = NumberInput<In>(kIn1[n], in1[n]);
+        fields[4 * n + 2] = NumberInput<In>(kCap[n], cap[n]);
+        fields[4 * n + 3] = FlagInput<In>(kOption[n], option[n]);
+    }
+    return fields;
 }
 
-// Binds the first `inputs` (1 to 4) summing inputs to s; the others stay 0.
-inline InputScan& BindSum(InputScan& scan, SumInputs& s, int inputs) {
-    static constexpr SimName kIn0[] = {"Input1_CLOCKA_0", "Input2_CLOCKA_0", "Input3_CLOCKA_0",
-                                       "Input4_CLOCKA_0"};
-    static constexpr SimName kIn1[] = {"Input1_CLOCKA_1", "Input2_CLOCKA_1", "Input3_CLOCKA_1",
-                                       "Input4_CLOCKA_1"};
-    static constexpr SimName kCap[] = {"CinA", "CinB", "CinC", "CinD"};
-    static constexpr SimName kOption[] = {"in1", "in2", "in3", "in4"};
-    s = {};
-    for (int n = 0; n < inputs; ++n)
-        scan.Num(kIn0[n], s.in0[n])
-            .Num(kIn1[n], s.in1[n])
-            .Num(kCap[n], s.c[n])
-            .Flag(kOption[n], s.option[n]);
-    return scan;
+// Term n (0 based) of a summing input: A and B by SumTermAB, C and D by SumTermCD.
+inline double Term(const SumTerms& s, int n) {
+    switch (n) {
+    case 0:
+        return SumTermAB(s.optA, s.capA, s.in0A, s.in1A);
+    case 1:
+        return SumTermAB(s.optB, s.capB, s.in0B, s.in1B);
+    case 2:
+        return SumTermCD(s.optC, s.capC, s.in0C, s.in1C);
+    default:
+        return SumTermCD(s.optD, s.capD, s.in0D, s.in1D);
+    }
 }
 
 // Continuous inverting sum of inputs 1 and 2, and of input 3 when in3 is 2 (64, 119).
-inline double InvertingSum(const SimCall& call, double limit) {
-    int in3;
-    double i1, i2, i3, c1, c2, c3, cout;
-    InputScan(call)
-        .Num("Input1_CLOCKA_0", i1)
-        .Num("Input2_CLOCKA_0", i2)
-        .Num("Input3_CLOCKA_0", i3)
-        .Num("C1", c1)
-        .Num("C2", c2)
-        .Num("C3", c3)
-        .Num("Cout", cout)
-        .Flag("in3", in3)
-        .Run();
-    double out = -(i1 * c1 + i2 * c2) / cout;
-    if (in3 == 2)
-        out -= i3 * c3 / cout;
-    return Clamp(out, limit);
-}
+template <int LimitHundredths>
+struct InvertingSumModel {
+    struct In {
+        int in3;
+        double i1, i2, i3, c1, c2, c3, cout;
+    };
+    static constexpr auto kInputs = std::array{
+        NumberInput("Input1_CLOCKA_0", &In::i1), NumberInput("Input2_CLOCKA_0", &In::i2),
+        NumberInput("Input3_CLOCKA_0", &In::i3), NumberInput("C1", &In::c1),
+        NumberInput("C2", &In::c2),              NumberInput("C3", &In::c3),
+        NumberInput("Cout", &In::cout),          FlagInput("in3", &In::in3)};
+    static constexpr OutputField kOutputs[] = {{"Out"}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        double out = -(s.i1 * s.c1 + s.i2 * s.c2) / s.cout;
+        if (s.in3 == 2)
+            out -= s.i3 * s.c3 / s.cout;
+        result[0] = Clamp(out, LimitHundredths / 100.0);
+        return 1;
+    }
+};
 
 // Constant source of +level for pol 1, else -level (66, 122, 128).
-inline double ConstantLevel(const SimCall& call, double level) {
-    int pol;
-    InputScan(call).Flag("pol", pol).Run();
-    return pol == 1 ? level : -level;
-}
+template <int LevelHundredths>
+struct ConstantLevelModel {
+    struct In {
+        int pol;
+    };
+    static constexpr auto kInputs = std::array{FlagInput("pol", &In::pol)};
+    static constexpr OutputField kOutputs[] = {{"Out"}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        constexpr double kLevel = LevelHundredths / 100.0;
+        result[0] = s.pol == 1 ? kLevel : -kLevel;
+        return 1;
+    }
+};
 
 // Half-wave rectifying inverting gain: 0 when In[2] is on the blocked side (below 0 for
 // rect 1, above 0 otherwise); in the phase of isp it holds its output, limited too (61, 113).
@@ -438,28 +464,37 @@ inline constexpr PreparedModel kPreparedHalfWave =
 
 // Lossy integrator with an external capacitor: each unit of extC adds 32000 to Cint. It holds
 // its output in the phase where isp equals pol (73, 95).
-inline double ExternalIntegrator(const SimCall& call, double limit) {
+struct ExternalIntegratorIn {
     int ph, pol, isp;
     double in0, in1, out1, cin, cout, cint, extC;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cin", cin)
-        .Num("Cout", cout)
-        .Num("Cint", cint)
-        .Num("extC", extC)
-        .Flag("pol", pol)
-        .Flag("isp", isp)
-        .Run();
-    const int hp = isp == pol ? 1 : 0;
-    if (ph == hp)
-        return out1; // held unlimited
-    const double c = cint + extC * 32000;
-    const double ki = cin / c, ko = cout / c;
-    const double out = pol == 1 ? (out1 + ki * in1) / (ko + 1) : (out1 - ki * in0) / (ko + 1);
-    return Clamp(out, limit);
-}
+    double ki, ko; // Cin and Cout over the whole integrating capacitor
+};
+template <int LimitHundredths>
+struct ExternalIntegratorModel {
+    using In = ExternalIntegratorIn;
+    static constexpr auto kInputs = std::array{
+        FlagInput("CLOCKAPHASE1", &In::ph), NumberInput("In_CLOCKA_0", &In::in0),
+        NumberInput("In_CLOCKA_1", &In::in1), NumberInput("Out_CLOCKA_1", &In::out1),
+        NumberInput("Cin", &In::cin),         NumberInput("Cout", &In::cout),
+        NumberInput("Cint", &In::cint),       NumberInput("extC", &In::extC),
+        FlagInput("pol", &In::pol),           FlagInput("isp", &In::isp)};
+    static constexpr OutputField kOutputs[] = {{"Out"}};
+    static void Derive(In& s) {
+        const double c = s.cint + s.extC * 32000;
+        s.ki = s.cin / c;
+        s.ko = s.cout / c;
+    }
+    static unsigned Step(const In& s, double* out) {
+        const int hp = s.isp == s.pol ? 1 : 0;
+        if (s.ph == hp) {
+            out[0] = s.out1; // held unlimited
+            return 1;
+        }
+        const double v =
+            s.pol == 1 ? (s.out1 + s.ki * s.in1) / (s.ko + 1) : (s.out1 - s.ki * s.in0) / (s.ko + 1);
+        out[0] = Clamp(v, LimitHundredths / 100.0);
+        return 1;
+    }
+};
 
 } // namespace kd20sim

@@ -7,6 +7,7 @@
 #include "simmodels/SimTableStages.h"
 
 #include <array>
+#include <utility>
 
 namespace kd20sim {
 
@@ -176,6 +177,79 @@ constexpr std::array<SimModelEntry, kModelCount> Entries() {
 }
 constexpr std::array<SimModelEntry, kModelCount> kModels = Entries();
 
+// The prepared forms of the stages, integrators, filters, sources, coded stages, converters and
+// the second family's I/O cells (models of input tables, SimInputTables.h, but for 102).
+constexpr std::pair<int, const PreparedModel*> kTablePreparedForms[] = {
+    {16, &kPreparedSar16},
+    {17, &kPreparedDivider17},
+    {18, &kPreparedFirstOrder18},
+    {21, &kPreparedHighPass21},
+    {22, &kPreparedControlledStage22},
+    {24, &kPreparedIntegrateDump24},
+    {25, &kPreparedMultiplier25},
+    {26, &kPreparedMultiplierIntegrator26},
+    {40, &kPreparedThreeInputIntegrator40},
+    {45, &kPreparedFirstOrder45},
+    {46, &kPreparedFirstOrder46},
+    {55, &kPreparedResetIntegrator55},
+    {56, &kPreparedComparatorIntegrator56},
+    {62, &kPreparedSum62},
+    {63, &kPreparedSummingIntegrator63},
+    {64, &kPreparedInvertingSum64},
+    {66, &kPreparedConstantSource66},
+    {70, &kPreparedFirstOrder70},
+    {73, &kPreparedLossyIntegrator73},
+    {76, &kPreparedFeedbackIntegrator76},
+    {77, &kPreparedSar77},
+    {80, &kPreparedConstantSource80},
+    {81, &kPreparedLag81},
+    {82, &kPreparedWire82},
+    {83, &kPreparedStep83},
+    {84, &kPreparedThresholdSwitch84},
+    {85, &kPreparedIntegrator85},
+    {86, &kPreparedTwoNodeStage86},
+    {88, &kPreparedFirstOrder88},
+    {89, &kPreparedSar89},
+    {92, &kPreparedDivider92},
+    {93, &kPreparedFirstOrder93},
+    {94, &kPreparedBiquad94},
+    {95, &kPreparedExternalIntegrator95},
+    {102, &kPreparedTableGain<kTwoVoltTableScale>},
+    {106, &kPreparedMultiplier106},
+    {107, &kPreparedMultiplierIntegrator107},
+    {108, &kPreparedOscillator108},
+    {114, &kPreparedCodedFeedbackIntegrator114},
+    {115, &kPreparedTwoInputBiquad115},
+    {116, &kPreparedSum116},
+    {117, &kPreparedLossyIntegrator117},
+    {118, &kPreparedResetIntegrator118},
+    {119, &kPreparedContinuousSum119},
+    {122, &kPreparedConstantSource122},
+    {123, &kPreparedCrossingComparator123},
+    {124, &kPreparedFirstOrder124},
+    {125, &kPreparedBiquad125},
+    {128, &kPreparedConstantSource128},
+    {129, &kPreparedSar129},
+    {130, &kPreparedDivider130},
+    {132, &kPreparedMultiplier132},
+    {133, &kPreparedMultiplierIntegrator133},
+    {137, &kPreparedClockOutput137},
+    {138, &kPreparedOutputCell138},
+    {139, &kPreparedMuxCell139},
+    {140, &kPreparedInputOutputCell140},
+    {141, &kPreparedMuxCell141},
+    {142, &kPreparedInputOutputCell142},
+    {143, &kPreparedOutputCell143},
+    {144, &kPreparedDigitalOutputs144},
+    {145, &kPreparedTwoWayCell145},
+    {146, &kPreparedTwoWayCell146},
+    {147, &kPreparedPinPairCell147},
+    {148, &kPreparedPinPairCell148},
+    {149, &kPreparedSinglePinCell149},
+    {150, &kPreparedSinglePinPair150},
+    {151, &kPreparedEmptyModel151},
+};
+
 // The models with a prepared form.
 const std::array<const PreparedModel*, kModelCount> kPrepared = [] {
     std::array<const PreparedModel*, kModelCount> prepared{};
@@ -246,6 +320,9 @@ const std::array<const PreparedModel*, kModelCount> kPrepared = [] {
     prepared[29] = &kPreparedRelaxation29;
     prepared[69] = &kPreparedTriangleSquare69;
     prepared[38] = &kPreparedVco38;
+    // The models described by input tables.
+    for (const auto& [id, form] : kTablePreparedForms)
+        prepared[id] = form;
     return prepared;
 }();
 

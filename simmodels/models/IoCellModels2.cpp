@@ -1,6 +1,7 @@
 // The I/O cells of the second share of models: output, input and two-way cells of the 5 V
 // and 3.3 V pin ranges, digital output pins, and the empty model (ids 138 to 151). The cells
 // compute at every call; phase flags only serve as signals.
+#include "simmodels/SimInputTables.h"
 #include "simmodels/SimIoCells.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
@@ -45,50 +46,11 @@ double DecadeGain(double v, int chopgain) {
     return Clamp(v * factor, 3);
 }
 
-std::string PinText(const SimCall& call, const Pins& pins) {
-    return ResultText(call).Value("Out_pos", pins.p).Value("Out_neg", pins.n).Take();
+// The labels of the four channels of the multiplexed cells, by "mux": outputs 2k and 2k + 1
+// of their tables.
+int ChannelOf(int mux) {
+    return (mux >= 1 && mux <= 3) ? mux - 1 : 3;
 }
-
-// The labels of the four channels of the multiplexed cells, by "mux".
-struct Channel {
-    int index; // 0 .. 3
-    const char* pos;
-    const char* neg;
-};
-Channel ChannelOf(int mux) {
-    static constexpr Channel kChannels[] = {{0, "Out_A_pos", "Out_A_neg"},
-                                            {1, "Out_B_pos", "Out_B_neg"},
-                                            {2, "Out_C_pos", "Out_C_neg"},
-                                            {3, "Out_D_pos", "Out_D_neg"}};
-    return kChannels[(mux >= 1 && mux <= 3) ? mux - 1 : 3];
-}
-
-struct EightPins {
-    double pos[4], neg[4];
-};
-InputScan& BindEightPins(InputScan& scan, EightPins& pins) {
-    static constexpr SimName kPos[] = {"In_A_pos_CLOCKA_0", "In_B_pos_CLOCKA_0",
-                                       "In_C_pos_CLOCKA_0", "In_D_pos_CLOCKA_0"};
-    static constexpr SimName kNeg[] = {"In_A_neg_CLOCKA_0", "In_B_neg_CLOCKA_0",
-                                       "In_C_neg_CLOCKA_0", "In_D_neg_CLOCKA_0"};
-    for (int c = 0; c < 4; ++c)
-        scan.Num(kPos[c], pins.pos[c]).Num(kNeg[c], pins.neg[c]);
-    return scan;
-}
-
-// The input cells with pick-up, gain and filter (139 with four channels, 140 with one).
-struct PickUp {
-    double pos, neg;
-    int diff, pin, chop, filt;
-    double g, faa, sampleRate, a1Previous, outPrevious;
-};
-std::string InputPath(const SimCall& call, const PickUp& u) {
-    const double pos = PinRange(u.pos, 5), neg = PinRange(u.neg, 5);
-    const double v = u.diff == 1 ? pos - neg : (u.pin == 1 ? pos : neg) - 2;
-    return InputPathText(call, v, u.chop, u.g, u.filt, u.faa, u.sampleRate, u.a1Previous,
-                         u.outPrevious);
-}
-
 // The single-ended digital level of one pin of the 3.3 V cells.
 double SingleEndedLevel(int source, int polarity, double signal, int phase, double source3) {
     double level = 0;
@@ -101,141 +63,6 @@ double SingleEndedLevel(int source, int polarity, double signal, int phase, doub
     if (polarity == 2)
         level = std::fabs(level - 3.3);
     return level;
-}
-
-// The two-way cells of the 3.3 V range (145, 146 with the decade gain in mode 5).
-std::string TwoWayCell(const SimCall& call, bool decade) {
-    int ph, mode, type, isp, wires, chopgain = 0;
-    double pos0, pos1, neg0, neg1, in0, in1, outPos1, outNeg1, out1;
-    InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", ph)
-        .Num("In_pos_CLOCKA_0", pos0)
-        .Num("In_pos_CLOCKA_1", pos1)
-        .Num("In_neg_CLOCKA_0", neg0)
-        .Num("In_neg_CLOCKA_1", neg1)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_CLOCKA_1", in1)
-        .Num("Out_pos_CLOCKA_1", outPos1)
-        .Num("Out_neg_CLOCKA_1", outNeg1)
-        .Num("Out_CLOCKA_1", out1)
-        .Flag("mode", mode)
-        .Flag("type", type)
-        .Flag("isp", isp)
-        .Flag("wires", wires);
-    if (decade)
-        scan.Flag("chopgain", chopgain);
-    scan.Run();
-    pos0 = PinRange(pos0, 3.3);
-    neg0 = PinRange(neg0, 3.3);
-    const bool sampling = ph == isp - 1;
-    Pins pins;
-    double o = 0;
-    switch (mode) {
-    case 1:
-        return ResultText(call)
-            .Literal("Out_pos 0", "Out_pos", 0)
-            .Literal(" Out_neg 0", "Out_neg", 0)
-            .Take();
-    case 2:
-        if (type == 1) {
-            o = pos0 - neg0;
-        } else {
-            if (type != 2)
-                o = pos0 - neg0;
-            else if (!sampling)
-                o = out1;
-            else if (wires == 1)
-                o = pos1 - neg1;
-            else if (wires == 2)
-                o = neg1 - pos1;
-            else if (wires == 3)
-                o = pos1 - 1.5;
-            else
-                o = neg1 - 1.5;
-            pins = Split(o);
-        }
-        return ResultText(call)
-            .Value("Out_pos", pins.p)
-            .Value("Out_neg", pins.n)
-            .Value("Out", o)
-            .Take();
-    case 4:
-        o = pos0 - neg0;
-        return PinText(call, Split(o));
-    case 3:
-        if (type == 1) {
-            pins = AnalogDrive33(in0);
-        } else if (type == 2) {
-            double d = sampling ? (in1 > 99 ? 0.0 : in1) : outPos1 - outNeg1;
-            pins = Split(d);
-        } else if (type == 3) {
-            pins = {1.5, 1.5};
-        } else {
-            pins = DigitalDrive(in0, 3.3);
-        }
-        return PinText(call, pins);
-    case 5:
-        if (decade) {
-            o = DecadeGain(pos0 - neg0, chopgain);
-            return ResultText(call).Value("Out_pos", 0).Value("Out_neg", 0).Value("Out", o).Take();
-        }
-        return {};
-    default:
-        return {};
-    }
-}
-
-// The cells with two digital or one differential pin pair of the 3.3 V range (147, 148 with
-// the decade gain in mode 4).
-std::string PinPairCell(const SimCall& call, bool decade) {
-    int ph, phB, mode, type, seTop, polTop, seBottom, polBottom, chopgain = 0;
-    double pos, neg, in0, in1, in2;
-    InputScan scan(call);
-    scan.Flag("CLOCKAPHASE1", ph)
-        .Flag("CLOCKBPHASE1", phB)
-        .Num("In_pos_CLOCKA_0", pos)
-        .Num("In_neg_CLOCKA_0", neg)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In1_CLOCKA_0", in1)
-        .Num("In2_CLOCKA_0", in2)
-        .Flag("mode", mode)
-        .Flag("type", type)
-        .Flag("se_top", seTop)
-        .Flag("pol_top", polTop)
-        .Flag("se_bottom", seBottom)
-        .Flag("pol_bottom", polBottom);
-    if (decade)
-        scan.Flag("chopgain", chopgain);
-    scan.Run();
-    pos = PinRange(pos, 3.3);
-    neg = PinRange(neg, 3.3);
-    switch (mode) {
-    case 1:
-        return ResultText(call)
-            .Literal("Out_pos 0", "Out_pos", 0)
-            .Literal(" Out_neg 0", "Out_neg", 0)
-            .Take();
-    case 2:
-        if (type == 1)
-            return ResultText(call).Value("Out", pos - neg).Take();
-        return ResultText(call)
-            .Value("Out1", pos > 1.5 ? 3.3 : 0.0)
-            .Value("Out2", neg > 1.5 ? 3.3 : 0.0)
-            .Take();
-    case 3:
-        if (type == 1)
-            return PinText(call, AnalogDrive33(in0));
-        if (type == 2)
-            return PinText(call, {SingleEndedLevel(seTop, polTop, in1, ph, 0),
-                                  SingleEndedLevel(seBottom, polBottom, in2, phB, 0)});
-        return PinText(call, {1.5, 1.5});
-    case 4:
-        if (decade)
-            return ResultText(call).Value("Out", DecadeGain(pos - neg, chopgain)).Take();
-        return {};
-    default:
-        return {};
-    }
 }
 
 // The output level of the single-pin cells, "type" 1.
@@ -254,130 +81,233 @@ double DigitalInput(double v) {
     return v > 1.5 ? 1.8 : -1.5;
 }
 
-} // namespace
-
-std::string OutputCell138(const SimCall& call) {
-    int status, mode;
-    double sampleRate, in0, faa, a1Previous, a2Previous;
-    InputScan(call)
-        .Num("sample_rate", sampleRate)
-        .Num("In_CLOCKA_0", in0)
-        .Num("Faa", faa)
-        .Num("A1out_CLOCKA_1", a1Previous)
-        .Num("A2out_CLOCKA_1", a2Previous)
-        .Flag("status", status)
-        .Flag("mode", mode)
-        .Run();
-    return OutputDriveText(
-        call, status == 1 ? DriveOutputCell(in0, mode, a1Previous, a2Previous, faa, sampleRate)
-                          : OutputDrive{});
+// The eight pins of the multiplexed cells, as a base of their inputs.
+struct EightPins {
+    double posA, negA, posB, negB, posC, negC, posD, negD;
+};
+template <typename In>
+constexpr auto EightPinInputs() {
+    return std::array{NumberInput<In>("In_A_pos_CLOCKA_0", &In::posA),
+                      NumberInput<In>("In_A_neg_CLOCKA_0", &In::negA),
+                      NumberInput<In>("In_B_pos_CLOCKA_0", &In::posB),
+                      NumberInput<In>("In_B_neg_CLOCKA_0", &In::negB),
+                      NumberInput<In>("In_C_pos_CLOCKA_0", &In::posC),
+                      NumberInput<In>("In_C_neg_CLOCKA_0", &In::negC),
+                      NumberInput<In>("In_D_pos_CLOCKA_0", &In::posD),
+                      NumberInput<In>("In_D_neg_CLOCKA_0", &In::negD)};
 }
-
-std::string MuxCell139(const SimCall& call) {
-    int mode, status, mux, diff, pin, chop, filt;
-    double sampleRate, in0, out1, faa, g, a1Previous;
-    EightPins eight{};
-    InputScan scan(call);
-    scan.Num("sample_rate", sampleRate)
-        .Num("In_CLOCKA_0", in0)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Faa", faa)
-        .Num("G", g)
-        .Num("A1out_CLOCKA_1", a1Previous)
-        .Flag("mode", mode)
-        .Flag("status", status)
-        .Flag("mux", mux)
-        .Flag("diff", diff)
-        .Flag("pin", pin)
-        .Flag("chop", chop)
-        .Flag("filt", filt);
-    BindEightPins(scan, eight).Run();
-    const Channel channel = ChannelOf(mux);
-    if (mode == 2) {
-        const Pins pins = status == 2 ? Pins{} : AnalogDrive5(in0);
-        return ResultText(call).Value(channel.pos, pins.p).Value(channel.neg, pins.n).Take();
+// The pins of channel k (0 .. 3).
+Pins ChannelPins(const EightPins& e, int k) {
+    switch (k) {
+    case 0:
+        return {e.posA, e.negA};
+    case 1:
+        return {e.posB, e.negB};
+    case 2:
+        return {e.posC, e.negC};
+    default:
+        return {e.posD, e.negD};
     }
-    return InputPath(call, {eight.pos[channel.index], eight.neg[channel.index], diff, pin, chop,
-                            filt, g, faa, sampleRate, a1Previous, out1});
+}
+// The outputs of a channel's pins, then the cell's further outputs.
+constexpr OutputField kChannelOutputs[] = {{"Out_A_pos"}, {"Out_A_neg"}, {"Out_B_pos"},
+                                           {"Out_B_neg"}, {"Out_C_pos"}, {"Out_C_neg"},
+                                           {"Out_D_pos"}, {"Out_D_neg"}};
+unsigned ChannelBits(int mux) {
+    return 3u << (2 * ChannelOf(mux));
 }
 
-std::string InputOutputCell140(const SimCall& call) {
-    int mode, status, diff, chop, filt;
-    double sampleRate, in0, pos, neg, out1, faa, g, a1Previous;
-    InputScan(call)
-        .Num("sample_rate", sampleRate)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_pos_CLOCKA_0", pos)
-        .Num("In_neg_CLOCKA_0", neg)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Faa", faa)
-        .Num("G", g)
-        .Num("A1out_CLOCKA_1", a1Previous)
-        .Flag("mode", mode)
-        .Flag("status", status)
-        .Flag("diff", diff)
-        .Flag("chop", chop)
-        .Flag("filt", filt)
-        .Run();
-    if (mode == 2)
-        return PinText(call, status == 2 ? Pins{} : AnalogDrive5(in0));
-    // Single-ended pick-up always takes the positive pin.
-    return InputPath(call, {pos, neg, diff, 1, chop, filt, g, faa, sampleRate, a1Previous, out1});
+// The input path of the input cells with pick-up, gain and filter (139 with four channels,
+// 140 with one): Out and A1out.
+unsigned RunPickUp(double pos, double neg, int diff, int pin, int chop, double g, int filt,
+                   AntiAliasCoefficients filter, double a1Previous, double outPrevious,
+                   double* out) {
+    pos = PinRange(pos, 5);
+    neg = PinRange(neg, 5);
+    const double v = diff == 1 ? pos - neg : (pin == 1 ? pos : neg) - 2;
+    const InputPathStep r = RunInputPathOn(v, chop, g, filt, filter, a1Previous, outPrevious);
+    out[0] = r.out;
+    out[1] = r.a1;
+    return 3;
+}
+// The coefficients only where the filter runs.
+AntiAliasCoefficients PickUpFilter(int filt, double faa, double sampleRate) {
+    return filt == 2 ? AntiAliasFilterCoefficients(faa, sampleRate) : AntiAliasCoefficients{};
 }
 
-std::string MuxCell141(const SimCall& call) {
-    int mode, mux;
-    double in0;
-    EightPins eight{};
-    InputScan scan(call);
-    scan.Num("In_CLOCKA_0", in0).Flag("mode", mode).Flag("mux", mux);
-    BindEightPins(scan, eight).Run();
-    const Channel channel = ChannelOf(mux);
-    if (mode == 2) {
-        const Pins pins = AnalogDrive5(in0);
-        return ResultText(call).Value(channel.pos, pins.p).Value(channel.neg, pins.n).Take();
+unsigned PutPins(const Pins& pins, double* out) {
+    out[0] = pins.p;
+    out[1] = pins.n;
+    return 3;
+}
+
+struct OutputCell138Model {
+    struct In {
+        int status, mode;
+        double sampleRate, in0, faa, a1Previous, a2Previous;
+        AntiAliasCoefficients filter;
+    };
+    static constexpr auto kInputs = std::array{
+        NumberInput("sample_rate", &In::sampleRate), NumberInput("In_CLOCKA_0", &In::in0),
+        NumberInput("Faa", &In::faa),                NumberInput("A1out_CLOCKA_1", &In::a1Previous),
+        NumberInput("A2out_CLOCKA_1", &In::a2Previous), FlagInput("status", &In::status),
+        FlagInput("mode", &In::mode)};
+    static constexpr OutputField kOutputs[] = {{"Out_pos"}, {"Out_neg"}, {"A1out"}, {"A2out"}};
+    static void Derive(In& s) {
+        // The coefficients are worked out only where the filter runs.
+        if (s.status == 1 && s.mode == 2)
+            s.filter = AntiAliasFilterCoefficients(s.faa, s.sampleRate);
     }
-    const double o = PinRange(eight.pos[channel.index], 5) - PinRange(eight.neg[channel.index], 5);
-    return ResultText(call).Value("Out", Clamp(o, 4)).Take();
-}
+    static unsigned Step(const In& s, double* out) {
+        const OutputDrive d =
+            s.status == 1 ? DriveOutputCell(s.in0, s.mode, s.a1Previous, s.a2Previous, s.filter)
+                          : OutputDrive{};
+        out[0] = d.pins.p;
+        out[1] = d.pins.n;
+        out[2] = d.a1;
+        out[3] = d.a2;
+        return 15;
+    }
+};
 
-std::string InputOutputCell142(const SimCall& call) {
-    int mode;
-    double in0, pos, neg;
-    InputScan(call)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In_pos_CLOCKA_0", pos)
-        .Num("In_neg_CLOCKA_0", neg)
-        .Flag("mode", mode)
-        .Run();
-    if (mode == 2)
-        return PinText(call, AnalogDrive5(in0));
-    return ResultText(call).Value("Out", Clamp(PinRange(pos, 5) - PinRange(neg, 5), 4)).Take();
-}
+struct MuxCell139Model {
+    struct In : EightPins {
+        int mode, status, mux, diff, pin, chop, filt;
+        double sampleRate, in0, out1, faa, g, a1Previous;
+        AntiAliasCoefficients filter;
+    };
+    static constexpr auto kInputs = Concat(
+        std::array{NumberInput("sample_rate", &In::sampleRate), NumberInput("In_CLOCKA_0", &In::in0),
+                   NumberInput("Out_CLOCKA_1", &In::out1), NumberInput("Faa", &In::faa),
+                   NumberInput("G", &In::g), NumberInput("A1out_CLOCKA_1", &In::a1Previous),
+                   FlagInput("mode", &In::mode), FlagInput("status", &In::status),
+                   FlagInput("mux", &In::mux), FlagInput("diff", &In::diff),
+                   FlagInput("pin", &In::pin), FlagInput("chop", &In::chop),
+                   FlagInput("filt", &In::filt)},
+        EightPinInputs<In>());
+    static constexpr auto kOutputs = [] {
+        std::array<OutputField, 10> o{};
+        for (std::size_t j = 0; j < 8; ++j)
+            o[j] = kChannelOutputs[j];
+        o[8] = {"Out"};
+        o[9] = {"A1out"};
+        return o;
+    }();
+    static void Derive(In& s) { s.filter = PickUpFilter(s.filt, s.faa, s.sampleRate); }
+    static unsigned Possible(const In& s) { return s.mode == 2 ? ChannelBits(s.mux) : 3u << 8; }
+    static unsigned Step(const In& s, double* out) {
+        const int k = ChannelOf(s.mux);
+        if (s.mode == 2)
+            return PutPins(s.status == 2 ? Pins{} : AnalogDrive5(s.in0), out + 2 * k) << (2 * k);
+        const Pins pins = ChannelPins(s, k);
+        return RunPickUp(pins.p, pins.n, s.diff, s.pin, s.chop, s.g, s.filt, s.filter,
+                         s.a1Previous, s.out1, out + 8)
+               << 8;
+    }
+};
 
-std::string OutputCell143(const SimCall& call) {
-    int mode;
-    double in0;
-    InputScan(call).Num("In_CLOCKA_0", in0).Flag("mode", mode).Run();
-    return PinText(call, mode == 1 ? AnalogDrive5(in0) : DigitalDrive(in0, 5));
-}
+struct InputOutputCell140Model {
+    struct In {
+        int mode, status, diff, chop, filt;
+        double sampleRate, in0, pos, neg, out1, faa, g, a1Previous;
+        AntiAliasCoefficients filter;
+    };
+    static constexpr auto kInputs = std::array{
+        NumberInput("sample_rate", &In::sampleRate), NumberInput("In_CLOCKA_0", &In::in0),
+        NumberInput("In_pos_CLOCKA_0", &In::pos),   NumberInput("In_neg_CLOCKA_0", &In::neg),
+        NumberInput("Out_CLOCKA_1", &In::out1),     NumberInput("Faa", &In::faa),
+        NumberInput("G", &In::g),                   NumberInput("A1out_CLOCKA_1", &In::a1Previous),
+        FlagInput("mode", &In::mode),               FlagInput("status", &In::status),
+        FlagInput("diff", &In::diff),               FlagInput("chop", &In::chop),
+        FlagInput("filt", &In::filt)};
+    static constexpr OutputField kOutputs[] = {{"Out_pos"}, {"Out_neg"}, {"Out"}, {"A1out"}};
+    static void Derive(In& s) { s.filter = PickUpFilter(s.filt, s.faa, s.sampleRate); }
+    static unsigned Possible(const In& s) { return s.mode == 2 ? 3u : 12u; }
+    static unsigned Step(const In& s, double* out) {
+        if (s.mode == 2)
+            return PutPins(s.status == 2 ? Pins{} : AnalogDrive5(s.in0), out);
+        // Single-ended pick-up always takes the positive pin.
+        return RunPickUp(s.pos, s.neg, s.diff, 1, s.chop, s.g, s.filt, s.filter, s.a1Previous,
+                         s.out1, out + 2)
+               << 2;
+    }
+};
 
-std::string DigitalOutputs144(const SimCall& call) {
-    int ph, phB, phC, dout1, pol1, dout2, pol2;
-    double in1, in2, in3;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Flag("CLOCKBPHASE1", phB)
-        .Flag("CLOCKCPHASE1", phC)
-        .Num("In1_CLOCKA_0", in1)
-        .Num("In2_CLOCKB_0", in2)
-        .Num("In3_CLOCKC_0", in3)
-        .Flag("dout1", dout1)
-        .Flag("pol_dout1", pol1)
-        .Flag("dout2", dout2)
-        .Flag("pol_dout2", pol2)
-        .Run();
-    const auto level = [](int source, int polarity, double signal, int phase) {
+struct MuxCell141Model {
+    struct In : EightPins {
+        int mode, mux;
+        double in0;
+    };
+    static constexpr auto kInputs =
+        Concat(std::array{NumberInput("In_CLOCKA_0", &In::in0), FlagInput("mode", &In::mode),
+                          FlagInput("mux", &In::mux)},
+               EightPinInputs<In>());
+    static constexpr auto kOutputs = [] {
+        std::array<OutputField, 9> o{};
+        for (std::size_t j = 0; j < 8; ++j)
+            o[j] = kChannelOutputs[j];
+        o[8] = {"Out"};
+        return o;
+    }();
+    static void Derive(In&) {}
+    static unsigned Possible(const In& s) { return s.mode == 2 ? ChannelBits(s.mux) : 1u << 8; }
+    static unsigned Step(const In& s, double* out) {
+        const int k = ChannelOf(s.mux);
+        if (s.mode == 2)
+            return PutPins(AnalogDrive5(s.in0), out + 2 * k) << (2 * k);
+        const Pins pins = ChannelPins(s, k);
+        out[8] = Clamp(PinRange(pins.p, 5) - PinRange(pins.n, 5), 4);
+        return 1u << 8;
+    }
+};
+
+struct InputOutputCell142Model {
+    struct In {
+        int mode;
+        double in0, pos, neg;
+    };
+    static constexpr auto kInputs = std::array{
+        NumberInput("In_CLOCKA_0", &In::in0), NumberInput("In_pos_CLOCKA_0", &In::pos),
+        NumberInput("In_neg_CLOCKA_0", &In::neg), FlagInput("mode", &In::mode)};
+    static constexpr OutputField kOutputs[] = {{"Out_pos"}, {"Out_neg"}, {"Out"}};
+    static void Derive(In&) {}
+    static unsigned Possible(const In& s) { return s.mode == 2 ? 3u : 4u; }
+    static unsigned Step(const In& s, double* out) {
+        if (s.mode == 2)
+            return PutPins(AnalogDrive5(s.in0), out);
+        out[2] = Clamp(PinRange(s.pos, 5) - PinRange(s.neg, 5), 4);
+        return 4;
+    }
+};
+
+struct OutputCell143Model {
+    struct In {
+        int mode;
+        double in0;
+    };
+    static constexpr auto kInputs =
+        std::array{NumberInput("In_CLOCKA_0", &In::in0), FlagInput("mode", &In::mode)};
+    static constexpr OutputField kOutputs[] = {{"Out_pos"}, {"Out_neg"}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* out) {
+        return PutPins(s.mode == 1 ? AnalogDrive5(s.in0) : DigitalDrive(s.in0, 5), out);
+    }
+};
+
+struct DigitalOutputs144Model {
+    struct In {
+        int ph, phB, phC, dout1, pol1, dout2, pol2;
+        double in1, in2, in3;
+    };
+    static constexpr auto kInputs = std::array{
+        FlagInput("CLOCKAPHASE1", &In::ph),   FlagInput("CLOCKBPHASE1", &In::phB),
+        FlagInput("CLOCKCPHASE1", &In::phC),  NumberInput("In1_CLOCKA_0", &In::in1),
+        NumberInput("In2_CLOCKB_0", &In::in2), NumberInput("In3_CLOCKC_0", &In::in3),
+        FlagInput("dout1", &In::dout1),       FlagInput("pol_dout1", &In::pol1),
+        FlagInput("dout2", &In::dout2),       FlagInput("pol_dout2", &In::pol2)};
+    static constexpr OutputField kOutputs[] = {{"Dout1"}, {"Dout2"}};
+    static void Derive(In&) {}
+    static double Level(int source, int polarity, double signal, int phase) {
         double l = 0;
         if (source == 2)
             l = signal > 0 ? 3.3 : 0;
@@ -388,97 +318,356 @@ std::string DigitalOutputs144(const SimCall& call) {
         if (polarity == 2 && source != 1)
             l = std::fabs(l - 3.3);
         return l;
+    }
+    static unsigned Step(const In& s, double* out) {
+        out[0] = Level(s.dout1, s.pol1, s.in1, s.ph);
+        out[1] = Level(s.dout2, s.pol2, s.in2, s.phB);
+        return 3;
+    }
+};
+
+// Mode 1 of the 3.3 V cells writes its two pins as "Out_pos 0 Out_neg 0".
+constexpr OutputField kZeroPins[] = {{"Out_pos", OutputForm::kText, "Out_pos 0"},
+                                     {"Out_neg", OutputForm::kText, " Out_neg 0"}};
+
+// The two-way cells of the 3.3 V range (145, 146 with the decade gain in mode 5).
+template <bool Decade>
+struct TwoWayCellModel {
+    struct In {
+        int ph, mode, type, isp, wires, chopgain;
+        double pos0, pos1, neg0, neg1, in0, in1, outPos1, outNeg1, out1;
     };
-    return ResultText(call)
-        .Value("Dout1", level(dout1, pol1, in1, ph))
-        .Value("Dout2", level(dout2, pol2, in2, phB))
-        .Take();
-}
+    static constexpr auto kInputs = [] {
+        constexpr auto common = std::array{
+            FlagInput("CLOCKAPHASE1", &In::ph),        NumberInput("In_pos_CLOCKA_0", &In::pos0),
+            NumberInput("In_pos_CLOCKA_1", &In::pos1), NumberInput("In_neg_CLOCKA_0", &In::neg0),
+            NumberInput("In_neg_CLOCKA_1", &In::neg1), NumberInput("In_CLOCKA_0", &In::in0),
+            NumberInput("In_CLOCKA_1", &In::in1),      NumberInput("Out_pos_CLOCKA_1", &In::outPos1),
+            NumberInput("Out_neg_CLOCKA_1", &In::outNeg1), NumberInput("Out_CLOCKA_1", &In::out1),
+            FlagInput("mode", &In::mode),              FlagInput("type", &In::type),
+            FlagInput("isp", &In::isp),                FlagInput("wires", &In::wires)};
+        if constexpr (Decade)
+            return Concat(common, std::array{FlagInput("chopgain", &In::chopgain)});
+        else
+            return common;
+    }();
+    // The zero pins of mode 1, then the pins and Out.
+    static constexpr OutputField kOutputs[] = {kZeroPins[0], kZeroPins[1], {"Out_pos"},
+                                               {"Out_neg"}, {"Out"}};
+    static void Derive(In&) {}
+    static unsigned Possible(const In& s) {
+        switch (s.mode) {
+        case 1:
+            return 3;
+        case 2:
+            return 28;
+        case 3:
+        case 4:
+            return 12;
+        case 5:
+            return Decade ? 28 : 0;
+        default:
+            return 0;
+        }
+    }
+    static unsigned Step(const In& s, double* out) {
+        const double pos0 = PinRange(s.pos0, 3.3), neg0 = PinRange(s.neg0, 3.3);
+        const bool sampling = s.ph == s.isp - 1;
+        Pins pins;
+        double o = 0;
+        switch (s.mode) {
+        case 1:
+            out[0] = 0;
+            out[1] = 0;
+            return 3;
+        case 2:
+            if (s.type == 1) {
+                o = pos0 - neg0;
+            } else {
+                if (s.type != 2)
+                    o = pos0 - neg0;
+                else if (!sampling)
+                    o = s.out1;
+                else if (s.wires == 1)
+                    o = s.pos1 - s.neg1;
+                else if (s.wires == 2)
+                    o = s.neg1 - s.pos1;
+                else if (s.wires == 3)
+                    o = s.pos1 - 1.5;
+                else
+                    o = s.neg1 - 1.5;
+                pins = Split(o);
+            }
+            out[2] = pins.p;
+            out[3] = pins.n;
+            out[4] = o;
+            return 28;
+        case 4:
+            o = pos0 - neg0;
+            return PutPins(Split(o), out + 2) << 2;
+        case 3:
+            if (s.type == 1) {
+                pins = AnalogDrive33(s.in0);
+            } else if (s.type == 2) {
+                double d = sampling ? (s.in1 > 99 ? 0.0 : s.in1) : s.outPos1 - s.outNeg1;
+                pins = Split(d);
+            } else if (s.type == 3) {
+                pins = {1.5, 1.5};
+            } else {
+                pins = DigitalDrive(s.in0, 3.3);
+            }
+            return PutPins(pins, out + 2) << 2;
+        case 5:
+            if (Decade) {
+                out[2] = 0;
+                out[3] = 0;
+                out[4] = DecadeGain(pos0 - neg0, s.chopgain);
+                return 28;
+            }
+            return 0;
+        default:
+            return 0;
+        }
+    }
+};
 
+// The cells with two digital or one differential pin pair of the 3.3 V range (147, 148 with
+// the decade gain in mode 4).
+template <bool Decade>
+struct PinPairCellModel {
+    struct In {
+        int ph, phB, mode, type, seTop, polTop, seBottom, polBottom, chopgain;
+        double pos, neg, in0, in1, in2;
+    };
+    static constexpr auto kInputs = [] {
+        constexpr auto common = std::array{
+            FlagInput("CLOCKAPHASE1", &In::ph),     FlagInput("CLOCKBPHASE1", &In::phB),
+            NumberInput("In_pos_CLOCKA_0", &In::pos), NumberInput("In_neg_CLOCKA_0", &In::neg),
+            NumberInput("In_CLOCKA_0", &In::in0),   NumberInput("In1_CLOCKA_0", &In::in1),
+            NumberInput("In2_CLOCKA_0", &In::in2),  FlagInput("mode", &In::mode),
+            FlagInput("type", &In::type),           FlagInput("se_top", &In::seTop),
+            FlagInput("pol_top", &In::polTop),      FlagInput("se_bottom", &In::seBottom),
+            FlagInput("pol_bottom", &In::polBottom)};
+        if constexpr (Decade)
+            return Concat(common, std::array{FlagInput("chopgain", &In::chopgain)});
+        else
+            return common;
+    }();
+    // The zero pins of mode 1, the pins, Out, and the two digital inputs.
+    static constexpr OutputField kOutputs[] = {kZeroPins[0], kZeroPins[1], {"Out_pos"},
+                                               {"Out_neg"}, {"Out"}, {"Out1"}, {"Out2"}};
+    static void Derive(In&) {}
+    static unsigned Possible(const In& s) {
+        switch (s.mode) {
+        case 1:
+            return 3;
+        case 2:
+            return s.type == 1 ? 16 : 96;
+        case 3:
+            return 12;
+        case 4:
+            return Decade ? 16 : 0;
+        default:
+            return 0;
+        }
+    }
+    static unsigned Step(const In& s, double* out) {
+        const double pos = PinRange(s.pos, 3.3), neg = PinRange(s.neg, 3.3);
+        switch (s.mode) {
+        case 1:
+            out[0] = 0;
+            out[1] = 0;
+            return 3;
+        case 2:
+            if (s.type == 1) {
+                out[4] = pos - neg;
+                return 16;
+            }
+            out[5] = pos > 1.5 ? 3.3 : 0.0;
+            out[6] = neg > 1.5 ? 3.3 : 0.0;
+            return 96;
+        case 3: {
+            Pins pins{1.5, 1.5};
+            if (s.type == 1)
+                pins = AnalogDrive33(s.in0);
+            else if (s.type == 2)
+                pins = {SingleEndedLevel(s.seTop, s.polTop, s.in1, s.ph, 0),
+                        SingleEndedLevel(s.seBottom, s.polBottom, s.in2, s.phB, 0)};
+            return PutPins(pins, out + 2) << 2;
+        }
+        case 4:
+            if (Decade) {
+                out[4] = DecadeGain(pos - neg, s.chopgain);
+                return 16;
+            }
+            return 0;
+        default:
+            return 0;
+        }
+    }
+};
+
+struct SinglePinCell149Model {
+    struct In {
+        int mode, type;
+        double input, in0;
+    };
+    static constexpr auto kInputs = std::array{
+        NumberInput("Input_CLOCKA_0", &In::input), NumberInput("In_CLOCKA_0", &In::in0),
+        FlagInput("mode", &In::mode), FlagInput("type", &In::type)};
+    static constexpr OutputField kOutputs[] = {{"", OutputForm::kBare, "  "},
+                                               {" Out ", OutputForm::kLiteral},
+                                               {" Output ", OutputForm::kLiteral}};
+    static void Derive(In&) {}
+    static unsigned Possible(const In& s) { return s.mode == 1 ? 1 : s.mode == 2 ? 2 : 4; }
+    static unsigned Step(const In& s, double* out) {
+        if (s.mode == 1)
+            return 1;
+        if (s.mode == 2) {
+            const double v = PinRange(s.input, 3.3);
+            out[1] = s.type == 1 ? v - 1.5 : DigitalInput(v);
+            return 2;
+        }
+        double level = 1.5;
+        if (s.type == 1)
+            level = SinglePinLevel(s.in0);
+        else if (s.type == 3)
+            level = s.in0 > 99 ? s.in0 - 100 : (s.in0 > 1.5 ? 3.3 : 0.0);
+        out[2] = level;
+        return 4;
+    }
+};
+
+struct SinglePinPair150Model {
+    struct In {
+        int ph, phB, mode, type, seTop, polTop, seBottom, polBottom;
+        double input, input1, input2, in0, in1, in2;
+    };
+    static constexpr auto kInputs = std::array{
+        FlagInput("CLOCKAPHASE1", &In::ph),       FlagInput("CLOCKBPHASE1", &In::phB),
+        NumberInput("Input_CLOCKA_0", &In::input), NumberInput("Input1_CLOCKA_0", &In::input1),
+        NumberInput("Input2_CLOCKA_0", &In::input2), NumberInput("In_CLOCKA_0", &In::in0),
+        NumberInput("In1_CLOCKA_0", &In::in1),    NumberInput("In2_CLOCKA_0", &In::in2),
+        FlagInput("mode", &In::mode),             FlagInput("type", &In::type),
+        FlagInput("se_top", &In::seTop),          FlagInput("pol_top", &In::polTop),
+        FlagInput("se_bottom", &In::seBottom),    FlagInput("pol_bottom", &In::polBottom)};
+    static constexpr OutputField kOutputs[] = {{"", OutputForm::kBare, "  "},
+                                               {"Out"},
+                                               {"Out1"},
+                                               {"Out2"},
+                                               {" Output ", OutputForm::kLiteral},
+                                               {"Output1"},
+                                               {"Output2"},
+                                               {"Output", OutputForm::kText, "Output 1.5"}};
+    static void Derive(In&) {}
+    static unsigned Possible(const In& s) {
+        switch (s.mode) {
+        case 1:
+            return 1;
+        case 2:
+            return s.type == 1 ? 2 : 12;
+        case 3:
+            return s.type == 1 ? 16 : s.type == 2 ? 96 : 128;
+        default:
+            return 0;
+        }
+    }
+    static unsigned Step(const In& s, double* out) {
+        switch (s.mode) {
+        case 1:
+            return 1;
+        case 2:
+            if (s.type == 1) {
+                out[1] = PinRange(s.input, 3.3) - 1.5;
+                return 2;
+            }
+            out[2] = DigitalInput(s.input1);
+            out[3] = DigitalInput(s.input2);
+            return 12;
+        case 3:
+            if (s.type == 1) {
+                out[4] = SinglePinLevel(s.in0);
+                return 16;
+            }
+            if (s.type == 2) {
+                out[5] = SingleEndedLevel(s.seTop, s.polTop, s.in1, s.ph, 3.3);
+                out[6] = SingleEndedLevel(s.seBottom, s.polBottom, s.in2, s.phB, 3.3);
+                return 96;
+            }
+            out[7] = 1.5;
+            return 128;
+        default:
+            return 0;
+        }
+    }
+};
+
+struct EmptyModel151Model {
+    struct In {};
+    static constexpr std::array<InputField<In>, 0> kInputs{};
+    static constexpr OutputField kOutputs[] = {{"", OutputForm::kBare, " "}};
+    static void Derive(In&) {}
+    static unsigned Step(const In&, double*) { return 1; }
+};
+
+} // namespace
+
+std::string OutputCell138(const SimCall& call) {
+    return TableStep<OutputCell138Model>(call);
+}
+std::string MuxCell139(const SimCall& call) {
+    return TableStep<MuxCell139Model>(call);
+}
+std::string InputOutputCell140(const SimCall& call) {
+    return TableStep<InputOutputCell140Model>(call);
+}
+std::string MuxCell141(const SimCall& call) {
+    return TableStep<MuxCell141Model>(call);
+}
+std::string InputOutputCell142(const SimCall& call) {
+    return TableStep<InputOutputCell142Model>(call);
+}
+std::string OutputCell143(const SimCall& call) {
+    return TableStep<OutputCell143Model>(call);
+}
+std::string DigitalOutputs144(const SimCall& call) {
+    return TableStep<DigitalOutputs144Model>(call);
+}
 std::string TwoWayCell145(const SimCall& call) {
-    return TwoWayCell(call, false);
+    return TableStep<TwoWayCellModel<false>>(call);
 }
-
 std::string TwoWayCell146(const SimCall& call) {
-    return TwoWayCell(call, true);
+    return TableStep<TwoWayCellModel<true>>(call);
 }
-
 std::string PinPairCell147(const SimCall& call) {
-    return PinPairCell(call, false);
+    return TableStep<PinPairCellModel<false>>(call);
 }
-
 std::string PinPairCell148(const SimCall& call) {
-    return PinPairCell(call, true);
+    return TableStep<PinPairCellModel<true>>(call);
 }
-
 std::string SinglePinCell149(const SimCall& call) {
-    int mode, type;
-    double input, in0;
-    InputScan(call)
-        .Num("Input_CLOCKA_0", input)
-        .Num("In_CLOCKA_0", in0)
-        .Flag("mode", mode)
-        .Flag("type", type)
-        .Run();
-    if (mode == 1)
-        return ResultText(call).Literal("  ").Take();
-    if (mode == 2) {
-        const double v = PinRange(input, 3.3);
-        return ResultText(call).LiteralValue(" Out ", type == 1 ? v - 1.5 : DigitalInput(v)).Take();
-    }
-    double level = 1.5;
-    if (type == 1)
-        level = SinglePinLevel(in0);
-    else if (type == 3)
-        level = in0 > 99 ? in0 - 100 : (in0 > 1.5 ? 3.3 : 0.0);
-    return ResultText(call).LiteralValue(" Output ", level).Take();
+    return TableStep<SinglePinCell149Model>(call);
 }
-
 std::string SinglePinPair150(const SimCall& call) {
-    int ph, phB, mode, type, seTop, polTop, seBottom, polBottom;
-    double input, input1, input2, in0, in1, in2;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Flag("CLOCKBPHASE1", phB)
-        .Num("Input_CLOCKA_0", input)
-        .Num("Input1_CLOCKA_0", input1)
-        .Num("Input2_CLOCKA_0", input2)
-        .Num("In_CLOCKA_0", in0)
-        .Num("In1_CLOCKA_0", in1)
-        .Num("In2_CLOCKA_0", in2)
-        .Flag("mode", mode)
-        .Flag("type", type)
-        .Flag("se_top", seTop)
-        .Flag("pol_top", polTop)
-        .Flag("se_bottom", seBottom)
-        .Flag("pol_bottom", polBottom)
-        .Run();
-    switch (mode) {
-    case 1:
-        return ResultText(call).Literal("  ").Take();
-    case 2:
-        if (type == 1)
-            return ResultText(call).Value("Out", PinRange(input, 3.3) - 1.5).Take();
-        return ResultText(call)
-            .Value("Out1", DigitalInput(input1))
-            .Value("Out2", DigitalInput(input2))
-            .Take();
-    case 3:
-        if (type == 1)
-            return ResultText(call).LiteralValue(" Output ", SinglePinLevel(in0)).Take();
-        if (type == 2)
-            return ResultText(call)
-                .Value("Output1", SingleEndedLevel(seTop, polTop, in1, ph, 3.3))
-                .Value("Output2", SingleEndedLevel(seBottom, polBottom, in2, phB, 3.3))
-                .Take();
-        return ResultText(call).Literal("Output 1.5", "Output", 1.5).Take();
-    default:
-        return {};
-    }
+    return TableStep<SinglePinPair150Model>(call);
+}
+std::string EmptyModel151(const SimCall& call) {
+    return TableStep<EmptyModel151Model>(call);
 }
 
-std::string EmptyModel151(const SimCall& call) {
-    return ResultText(call).Literal(" ").Take();
-}
+const PreparedModel kPreparedOutputCell138 = kTablePrepared<OutputCell138Model>;
+const PreparedModel kPreparedMuxCell139 = kTablePrepared<MuxCell139Model>;
+const PreparedModel kPreparedInputOutputCell140 = kTablePrepared<InputOutputCell140Model>;
+const PreparedModel kPreparedMuxCell141 = kTablePrepared<MuxCell141Model>;
+const PreparedModel kPreparedInputOutputCell142 = kTablePrepared<InputOutputCell142Model>;
+const PreparedModel kPreparedOutputCell143 = kTablePrepared<OutputCell143Model>;
+const PreparedModel kPreparedDigitalOutputs144 = kTablePrepared<DigitalOutputs144Model>;
+const PreparedModel kPreparedTwoWayCell145 = kTablePrepared<TwoWayCellModel<false>>;
+const PreparedModel kPreparedTwoWayCell146 = kTablePrepared<TwoWayCellModel<true>>;
+const PreparedModel kPreparedPinPairCell147 = kTablePrepared<PinPairCellModel<false>>;
+const PreparedModel kPreparedPinPairCell148 = kTablePrepared<PinPairCellModel<true>>;
+const PreparedModel kPreparedSinglePinCell149 = kTablePrepared<SinglePinCell149Model>;
+const PreparedModel kPreparedSinglePinPair150 = kTablePrepared<SinglePinPair150Model>;
+const PreparedModel kPreparedEmptyModel151 = kTablePrepared<EmptyModel151Model>;
 
 } // namespace kd20sim

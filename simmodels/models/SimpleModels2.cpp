@@ -2,8 +2,11 @@
 // second share of models (ids 79 to 84, 91, 96 to 99, 103, 116 to 119, 121 to 123, 126 to 128,
 // 137). Members that differ only in their output limit share one function.
 #include "simmodels/SimGains.h"
+#include "simmodels/SimInputTables.h"
 #include "simmodels/SimModels.h"
 #include "simmodels/SimRules.h"
+
+#include <array>
 
 namespace kd20sim {
 
@@ -13,68 +16,257 @@ std::string Out(const SimCall& call, double value) {
     return ResultText(call).Value("Out", value).Take();
 }
 
-// "Out" written with two blanks after it.
-std::string OutTwoBlanks(const SimCall& call, double value) {
-    return ResultText(call).Value("Out ", value).Take();
-}
+// A constant C, written "Out" with two blanks after it.
+struct ConstantSource80Model {
+    struct In {
+        double c;
+    };
+    static constexpr auto kInputs = std::array{NumberInput("C", &In::c)};
+    static constexpr OutputField kOutputs[] = {{"Out "}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        result[0] = s.c;
+        return 1;
+    }
+};
+
+struct Lag81Model {
+    struct In {
+        double time, in0, out1, g, tau, last;
+    };
+    static constexpr auto kInputs = std::array{
+        NumberInput("currentSimulationTime", &In::time), NumberInput("In_CLOCKA_0", &In::in0),
+        NumberInput("Out_CLOCKA_1", &In::out1),          NumberInput("G", &In::g),
+        NumberInput("Tau", &In::tau),                    NumberInput("LastTime_CLOCKA_1", &In::last)};
+    // The only labels that begin with a blank: the text starts " LastTime ".
+    static constexpr OutputField kOutputs[] = {{" LastTime ", OutputForm::kLiteral},
+                                               {" Out ", OutputForm::kLiteral}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        const double dt = s.time - s.last;
+        double out = s.out1;
+        if (dt > 0)
+            out = s.out1 + (s.in0 * s.g - s.out1) * dt / (dt + s.tau);
+        result[0] = s.time;
+        result[1] = Clamp(out, 4);
+        return 3;
+    }
+};
+
+struct Wire82Model {
+    struct In {
+        double x, b, m;
+    };
+    static constexpr auto kInputs = std::array{
+        NumberInput("In_X_CLOCKA_0", &In::x), NumberInput("B", &In::b), NumberInput("M", &In::m)};
+    static constexpr OutputField kOutputs[] = {{"Out_Y "}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        result[0] = Clamp(s.x * s.m + s.b, 4);
+        return 1;
+    }
+};
+
+struct Step83Model {
+    struct In {
+        double time, initial, delay, final;
+    };
+    static constexpr auto kInputs = std::array{
+        NumberInput("currentSimulationTime", &In::time), NumberInput("InitialValue", &In::initial),
+        NumberInput("TimeDelay", &In::delay), NumberInput("FinalValue", &In::final)};
+    static constexpr OutputField kOutputs[] = {{"Out "}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        result[0] = s.time < s.delay ? s.initial : s.final;
+        return 1;
+    }
+};
+
+struct ThresholdSwitch84Model {
+    struct In {
+        double in1, in2, thresholdInput, g1, g2, threshold;
+    };
+    static constexpr auto kInputs = std::array{
+        NumberInput("Input1_CLOCKA_0", &In::in1),
+        NumberInput("Input2_CLOCKA_0", &In::in2),
+        NumberInput("Threshhold_Input_CLOCKA_0", &In::thresholdInput),
+        NumberInput("G1", &In::g1),
+        NumberInput("G2", &In::g2),
+        NumberInput("Threshhold", &In::threshold)};
+    static constexpr OutputField kOutputs[] = {{"Out"}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        result[0] =
+            Clamp(s.thresholdInput >= s.threshold ? s.in1 * s.g1 : s.in2 * s.g2, 4);
+        return 1;
+    }
+};
+
+struct Sum116Model {
+    struct In : SumTerms {
+        int ph, outp;
+        double cout;
+    };
+    static constexpr auto kInputs =
+        Concat(SumInputFields<In, 4>(),
+               std::array{FlagInput("CLOCKAPHASE1", &In::ph), NumberInput("Cout", &In::cout),
+                          FlagInput("outp", &In::outp)});
+    static constexpr OutputField kOutputs[] = {{"Out"}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        const int off = s.outp == 2 ? 1 : 0;
+        if (s.ph == off) {
+            result[0] = 0.0;
+            return 1;
+        }
+        double sum = 0;
+        for (int n = 0; n < 4; ++n)
+            sum += Term(s, n);
+        result[0] = Clamp(sum / s.cout, 3);
+        return 1;
+    }
+};
+
+struct LossyIntegrator117Model {
+    struct In : SumTerms {
+        int ph, outp;
+        double out1, cint, cout;
+        double ko; // Cout over Cint
+    };
+    static constexpr auto kInputs = Concat(
+        SumInputFields<In, 3>(),
+        std::array{FlagInput("CLOCKAPHASE1", &In::ph), NumberInput("Out_CLOCKA_1", &In::out1),
+                   NumberInput("Cint", &In::cint), NumberInput("Cout", &In::cout),
+                   FlagInput("outp", &In::outp)});
+    static constexpr OutputField kOutputs[] = {{"Out"}};
+    static void Derive(In& s) { s.ko = s.cout / s.cint; }
+    static unsigned Step(const In& s, double* result) {
+        const bool active = (s.outp == 1 && s.ph != 0) || (s.outp == 2 && s.ph == 0);
+        if (!active) {
+            result[0] = Clamp(s.out1, 3);
+            return 1;
+        }
+        double sum = 0;
+        for (int n = 0; n < 3; ++n)
+            sum += Term(s, n);
+        result[0] = Clamp((s.out1 + sum / s.cint) / (1 + s.ko), 3);
+        return 1;
+    }
+};
+
+struct ResetIntegrator118Model {
+    struct In : SumTerms {
+        int ph, phB, outp, ctrl, res;
+        double out1, control2, reference2, reset1, cint, c1, c2, vref;
+    };
+    static constexpr auto kInputs =
+        Concat(SumInputFields<In, 3>(),
+               std::array{FlagInput("CLOCKAPHASE1", &In::ph),
+                          FlagInput("CLOCKBPHASE1", &In::phB),
+                          NumberInput("Out_CLOCKA_1", &In::out1),
+                          NumberInput("Control_CLOCKB_2", &In::control2),
+                          NumberInput("Reference_CLOCKB_2", &In::reference2),
+                          NumberInput("Reset_CLOCKB_1", &In::reset1),
+                          NumberInput("Cint", &In::cint),
+                          NumberInput("C1", &In::c1),
+                          NumberInput("C2", &In::c2),
+                          FlagInput("outp", &In::outp),
+                          FlagInput("ctrl", &In::ctrl),
+                          FlagInput("res", &In::res),
+                          NumberInput("vref", &In::vref)});
+    static constexpr OutputField kOutputs[] = {{"Out"}, {"Reset"}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        const int off = s.outp == 2 ? 1 : 0;
+        double out = s.out1, reset = s.reset1;
+        if (s.ph != off) {
+            if (s.phB != 0) {
+                const double r = Reference2V(s.ctrl, 2, s.reference2, s.c1, s.c2, s.vref);
+                reset = ComparatorLevel(s.control2 > r, s.res, 2.0);
+            }
+            if (s.ctrl != 1 && reset > 0) {
+                out = 0;
+            } else {
+                for (int n = 0; n < 3; ++n)
+                    out += Term(s, n) / s.cint;
+            }
+            out = Clamp(out, 3);
+        }
+        result[0] = out;
+        result[1] = reset;
+        return 3;
+    }
+};
+
+struct CrossingComparator123Model {
+    struct In {
+        int ph, inputs, isp, pol, hyst;
+        double in2, in2b, c1, c2, vref, state1, state2;
+    };
+    static constexpr auto kInputs = std::array{
+        FlagInput("CLOCKAPHASE1", &In::ph),          NumberInput("In_CLOCKA_2", &In::in2),
+        NumberInput("In2_CLOCKA_2", &In::in2b),      NumberInput("C1", &In::c1),
+        NumberInput("C2", &In::c2),                  FlagInput("inputs", &In::inputs),
+        FlagInput("isp", &In::isp),                  FlagInput("pol", &In::pol),
+        FlagInput("hyst", &In::hyst),                NumberInput("vref", &In::vref),
+        NumberInput("OutState_CLOCKA_1", &In::state1), NumberInput("OutState_CLOCKA_2", &In::state2)};
+    static constexpr OutputField kOutputs[] = {{"Out"}, {"OutState"}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        const int compareAt = s.isp == 2 ? 0 : 1;
+        double state = s.state1, out;
+        if (s.ph == compareAt) {
+            const double h = (s.hyst == 1 || s.inputs == 3) ? 0.0 : 0.01;
+            const double r = Reference2V(s.inputs, 1, s.in2b, s.c1, s.c2, s.vref);
+            if (s.in2 - r > h)
+                state = 3.3;
+            else if (r - s.in2 > h)
+                state = -3.3;
+            const bool rising = state > 0 && s.state2 < 0;
+            out = rising == (s.pol == 1) ? 2.0 : -2.0;
+        } else {
+            out = s.pol == 1 ? -2.0 : 2.0;
+        }
+        result[0] = out;
+        result[1] = state;
+        return 3;
+    }
+};
+
+struct ClockOutput137Model {
+    struct In {
+        int ph, use;
+    };
+    static constexpr auto kInputs =
+        std::array{FlagInput("CLOCKAPHASE1", &In::ph), FlagInput("use", &In::use)};
+    static constexpr OutputField kOutputs[] = {{"OUTCLK", OutputForm::kInteger}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* result) {
+        result[0] = s.use == 2 && s.ph != 0 ? 5 : 0;
+        return 1;
+    }
+};
 
 } // namespace
 
 std::string ConstantSource80(const SimCall& call) {
-    double c;
-    InputScan(call).Num("C", c).Run();
-    return OutTwoBlanks(call, c);
+    return TableStep<ConstantSource80Model>(call);
 }
 
 std::string Lag81(const SimCall& call) {
-    double time, in0, out1, g, tau, last;
-    InputScan(call)
-        .Num("currentSimulationTime", time)
-        .Num("In_CLOCKA_0", in0)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("G", g)
-        .Num("Tau", tau)
-        .Num("LastTime_CLOCKA_1", last)
-        .Run();
-    const double dt = time - last;
-    double out = out1;
-    if (dt > 0)
-        out = out1 + (in0 * g - out1) * dt / (dt + tau);
-    // The only label that begins with a blank: the text starts " LastTime ".
-    return ResultText(call)
-        .LiteralValue(" LastTime ", time)
-        .LiteralValue(" Out ", Clamp(out, 4))
-        .Take();
+    return TableStep<Lag81Model>(call);
 }
 
 std::string Wire82(const SimCall& call) {
-    double x, b, m;
-    InputScan(call).Num("In_X_CLOCKA_0", x).Num("B", b).Num("M", m).Run();
-    return ResultText(call).Value("Out_Y ", Clamp(x * m + b, 4)).Take();
+    return TableStep<Wire82Model>(call);
 }
 
 std::string Step83(const SimCall& call) {
-    double time, initial, delay, final;
-    InputScan(call)
-        .Num("currentSimulationTime", time)
-        .Num("InitialValue", initial)
-        .Num("TimeDelay", delay)
-        .Num("FinalValue", final)
-        .Run();
-    return OutTwoBlanks(call, time < delay ? initial : final);
+    return TableStep<Step83Model>(call);
 }
 
 std::string ThresholdSwitch84(const SimCall& call) {
-    double in1, in2, thresholdInput, g1, g2, threshold;
-    InputScan(call)
-        .Num("Input1_CLOCKA_0", in1)
-        .Num("Input2_CLOCKA_0", in2)
-        .Num("Threshhold_Input_CLOCKA_0", thresholdInput)
-        .Num("G1", g1)
-        .Num("G2", g2)
-        .Num("Threshhold", threshold)
-        .Run();
-    return Out(call, Clamp(thresholdInput >= threshold ? in1 * g1 : in2 * g2, 4));
+    return TableStep<ThresholdSwitch84Model>(call);
 }
 
 std::string TwoStage79(const SimCall& call) {
@@ -114,81 +306,19 @@ std::string TrackHold103(const SimCall& call) {
 }
 
 std::string Sum116(const SimCall& call) {
-    int ph, outp;
-    double cout;
-    SumInputs s;
-    InputScan scan(call);
-    BindSum(scan, s, 4).Flag("CLOCKAPHASE1", ph).Num("Cout", cout).Flag("outp", outp).Run();
-    const int off = outp == 2 ? 1 : 0;
-    if (ph == off)
-        return Out(call, 0.0);
-    double sum = 0;
-    for (int n = 0; n < 4; ++n)
-        sum += Term(s, n);
-    return Out(call, Clamp(sum / cout, 3));
+    return TableStep<Sum116Model>(call);
 }
 
 std::string LossyIntegrator117(const SimCall& call) {
-    int ph, outp;
-    double out1, cint, cout;
-    SumInputs s;
-    InputScan scan(call);
-    BindSum(scan, s, 3)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Cint", cint)
-        .Num("Cout", cout)
-        .Flag("outp", outp)
-        .Run();
-    const bool active = (outp == 1 && ph != 0) || (outp == 2 && ph == 0);
-    if (!active)
-        return Out(call, Clamp(out1, 3));
-    double sum = 0;
-    for (int n = 0; n < 3; ++n)
-        sum += Term(s, n);
-    return Out(call, Clamp((out1 + sum / cint) / (1 + cout / cint), 3));
+    return TableStep<LossyIntegrator117Model>(call);
 }
 
 std::string ResetIntegrator118(const SimCall& call) {
-    int ph, phB, outp, ctrl, res;
-    double out1, control2, reference2, reset1, cint, c1, c2, vref;
-    SumInputs s;
-    InputScan scan(call);
-    BindSum(scan, s, 3)
-        .Flag("CLOCKAPHASE1", ph)
-        .Flag("CLOCKBPHASE1", phB)
-        .Num("Out_CLOCKA_1", out1)
-        .Num("Control_CLOCKB_2", control2)
-        .Num("Reference_CLOCKB_2", reference2)
-        .Num("Reset_CLOCKB_1", reset1)
-        .Num("Cint", cint)
-        .Num("C1", c1)
-        .Num("C2", c2)
-        .Flag("outp", outp)
-        .Flag("ctrl", ctrl)
-        .Flag("res", res)
-        .Num("vref", vref)
-        .Run();
-    const int off = outp == 2 ? 1 : 0;
-    double out = out1, reset = reset1;
-    if (ph != off) {
-        if (phB != 0) {
-            const double r = Reference2V(ctrl, 2, reference2, c1, c2, vref);
-            reset = ComparatorLevel(control2 > r, res, 2.0);
-        }
-        if (ctrl != 1 && reset > 0) {
-            out = 0;
-        } else {
-            for (int n = 0; n < 3; ++n)
-                out += Term(s, n) / cint;
-        }
-        out = Clamp(out, 3);
-    }
-    return ResultText(call).Value("Out", out).Value("Reset", reset).Take();
+    return TableStep<ResetIntegrator118Model>(call);
 }
 
 std::string ContinuousSum119(const SimCall& call) {
-    return Out(call, InvertingSum(call, 3));
+    return TableStep<InvertingSumModel<300>>(call);
 }
 
 std::string Gain121(const SimCall& call) {
@@ -196,51 +326,33 @@ std::string Gain121(const SimCall& call) {
 }
 
 std::string ConstantSource122(const SimCall& call) {
-    return Out(call, ConstantLevel(call, 2.0));
+    return TableStep<ConstantLevelModel<200>>(call);
 }
 
 std::string ConstantSource128(const SimCall& call) {
-    return Out(call, ConstantLevel(call, 1.0));
+    return TableStep<ConstantLevelModel<100>>(call);
 }
 
 std::string CrossingComparator123(const SimCall& call) {
-    int ph, inputs, isp, pol, hyst;
-    double in2, in2b, c1, c2, vref, state1, state2;
-    InputScan(call)
-        .Flag("CLOCKAPHASE1", ph)
-        .Num("In_CLOCKA_2", in2)
-        .Num("In2_CLOCKA_2", in2b)
-        .Num("C1", c1)
-        .Num("C2", c2)
-        .Flag("inputs", inputs)
-        .Flag("isp", isp)
-        .Flag("pol", pol)
-        .Flag("hyst", hyst)
-        .Num("vref", vref)
-        .Num("OutState_CLOCKA_1", state1)
-        .Num("OutState_CLOCKA_2", state2)
-        .Run();
-    const int compareAt = isp == 2 ? 0 : 1;
-    double state = state1, out;
-    if (ph == compareAt) {
-        const double h = (hyst == 1 || inputs == 3) ? 0.0 : 0.01;
-        const double r = Reference2V(inputs, 1, in2b, c1, c2, vref);
-        if (in2 - r > h)
-            state = 3.3;
-        else if (r - in2 > h)
-            state = -3.3;
-        const bool rising = state > 0 && state2 < 0;
-        out = rising == (pol == 1) ? 2.0 : -2.0;
-    } else {
-        out = pol == 1 ? -2.0 : 2.0;
-    }
-    return ResultText(call).Value("Out", out).Value("OutState", state).Take();
+    return TableStep<CrossingComparator123Model>(call);
 }
 
 std::string ClockOutput137(const SimCall& call) {
-    int ph, use;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Flag("use", use).Run();
-    return ResultText(call).Integer("OUTCLK", use == 2 && ph != 0 ? 5 : 0).Take();
+    return TableStep<ClockOutput137Model>(call);
 }
+
+const PreparedModel kPreparedConstantSource80 = kTablePrepared<ConstantSource80Model>;
+const PreparedModel kPreparedLag81 = kTablePrepared<Lag81Model>;
+const PreparedModel kPreparedWire82 = kTablePrepared<Wire82Model>;
+const PreparedModel kPreparedStep83 = kTablePrepared<Step83Model>;
+const PreparedModel kPreparedThresholdSwitch84 = kTablePrepared<ThresholdSwitch84Model>;
+const PreparedModel kPreparedSum116 = kTablePrepared<Sum116Model>;
+const PreparedModel kPreparedLossyIntegrator117 = kTablePrepared<LossyIntegrator117Model>;
+const PreparedModel kPreparedResetIntegrator118 = kTablePrepared<ResetIntegrator118Model>;
+const PreparedModel kPreparedContinuousSum119 = kTablePrepared<InvertingSumModel<300>>;
+const PreparedModel kPreparedConstantSource122 = kTablePrepared<ConstantLevelModel<200>>;
+const PreparedModel kPreparedConstantSource128 = kTablePrepared<ConstantLevelModel<100>>;
+const PreparedModel kPreparedCrossingComparator123 = kTablePrepared<CrossingComparator123Model>;
+const PreparedModel kPreparedClockOutput137 = kTablePrepared<ClockOutput137Model>;
 
 } // namespace kd20sim

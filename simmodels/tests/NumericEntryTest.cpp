@@ -316,12 +316,19 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
     }
     // The options that the models decode, with values around those they tell apart.
     const std::vector<std::pair<std::string, unsigned>> options = {
-        {"filt", 7},      {"isp", 4},    {"pol", 4},        {"mode", 4},     {"diff", 3},
+        {"filt", 7},      {"isp", 4},    {"pol", 4},        {"mode", 6},     {"diff", 3},
         {"chop", 5},      {"pin", 3},    {"filt1", 6},      {"pol2", 4},     {"hold", 3},
         {"outp", 3},      {"inputs", 4}, {"hyst", 5},       {"synch", 4},    {"edge", 3},
         {"ctrl", 4},      {"res", 3},    {"decay", 3},      {"rect", 4},     {"decaystop", 4},
         {"gaindelay", 3}, {"cnt1", 5},   {"dual", 3},       {"levelOut", 3}, {"extref", 3},
-        {"sqr", 3},       {"stage", 3},  {"sarVoltage", 3}, {"rst", 3}};
+        {"sqr", 3},       {"stage", 3},  {"sarVoltage", 3}, {"rst", 3},
+        // the stages' orders, low-pass options, resets, summing inputs and the clock output
+        {"order", 3}, {"lpOpt", 3}, {"reset", 5}, {"xlow", 4}, {"in1", 3}, {"in2", 3},
+        {"in3", 5}, {"in4", 5}, {"use", 4},
+        // the I/O cells' pin types, wiring, channels and digital sources
+        {"type", 5}, {"wires", 5}, {"chopgain", 8}, {"status", 3}, {"mux", 5}, {"se_top", 4},
+        {"pol_top", 3}, {"se_bottom", 4}, {"pol_bottom", 3}, {"dout1", 6}, {"pol_dout1", 3},
+        {"dout2", 6}, {"pol_dout2", 3}};
     // Two sets of every input the models read, then the options, G, Faa and sample_rate, whose
     // values each case draws anew (the varying inputs go on from the last case's).
     std::vector<Inputs> sets;
@@ -333,10 +340,61 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
         sets.push_back(Inputs::Parse(numeric, {{"netlist", ""}, {"vtable_load", kTable}}));
     }
     const std::size_t drawn = sets[0].names.size() - options.size() - 3;
-    constexpr int kCases = 48;
+    constexpr int kCases = 128;
+    // Combinations that the draws may miss: an id, option values and its netlist.
+    struct Row {
+        int id;
+        const char* options;
+        const char* netlist;
+    };
+    const Row rows[] = {
+        {125, "filt=3", "hq_bp"},
+        {125, "filt=1 pol=2", "hq_bp"},
+        {145, "mode=2 type=2 wires=1 isp=1", ""},
+        {145, "mode=2 type=2 wires=2 isp=2", ""},
+        {145, "mode=2 type=2 wires=3 isp=1", ""},
+        {145, "mode=2 type=2 wires=4 isp=2", ""},
+        {146, "mode=2 type=2 wires=2 isp=1", ""},
+        {146, "mode=3 type=2 isp=2", ""},
+        {147, "mode=2 type=1", ""},
+    };
     for (int id = 0; id < 152; ++id) {
         SCOPED_TRACE(id);
         Draw draw(static_cast<unsigned>(id));
+        // One case: the first step from `in` as it stands, then three with the varying inputs
+        // drawn anew.
+        const auto check = [&](Inputs& in, const std::string& what) {
+            const std::string first = TextOf(id, in);
+            std::vector<std::string> outputs;
+            for (const auto& [label, value] : Pairs(first))
+                outputs.push_back(label);
+            Binding binding(id, in, outputs);
+            ASSERT_TRUE(binding.Bound());
+            binding.Prepare(in, FixedMarks(in));
+            ExpectSameAsText(id, binding, outputs, in, first, what + " first step");
+            for (int k = 0; k < 3; ++k) {
+                for (std::size_t i = 0; i < in.names.size(); ++i) {
+                    const std::string& name = in.names[i];
+                    if (!Varies(name) || name == "TZERO")
+                        continue;
+                    if (name.find("PHASE1") != std::string::npos)
+                        in.values[i] = draw.Below(2);
+                    else if (name.rfind("count_", 0) == 0)
+                        in.values[i] = draw.Below(11); // a converter's bit counter
+                    else
+                        in.values[i] = draw.Node();
+                }
+                const std::string text = TextOf(id, in);
+                // A step whose outputs the first did not name is the unknown output's case.
+                bool named = true;
+                for (const auto& [label, value] : Pairs(text))
+                    named =
+                        named && std::find(outputs.begin(), outputs.end(), label) != outputs.end();
+                if (named)
+                    ExpectSameAsText(id, binding, outputs, in, text,
+                                     what + " step " + std::to_string(k));
+            }
+        };
         for (int c = 0; c < kCases; ++c) {
             Inputs& in = sets[static_cast<std::size_t>(c % 2)];
             for (std::size_t o = 0; o < options.size(); ++o)
@@ -347,30 +405,25 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
             const std::string netlist =
                 netlists[draw.Below(static_cast<unsigned>(netlists.size()))];
             in.textValues[0] = netlist;
-            const std::string first = TextOf(id, in);
-            std::vector<std::string> outputs;
-            for (const auto& [label, value] : Pairs(first))
-                outputs.push_back(label);
-            Binding binding(id, in, outputs);
-            ASSERT_TRUE(binding.Bound());
-            binding.Prepare(in, FixedMarks(in));
-            const std::string what = "case " + std::to_string(c) + " netlist '" + netlist + "'";
-            ExpectSameAsText(id, binding, outputs, in, first, what + " first step");
-            for (int k = 0; k < 3; ++k) {
-                for (std::size_t i = 0; i < in.names.size(); ++i)
-                    if (Varies(in.names[i]) && in.names[i] != "TZERO")
-                        in.values[i] = in.names[i].find("PHASE1") != std::string::npos
-                                           ? draw.Below(2)
-                                           : draw.Node();
-                const std::string text = TextOf(id, in);
-                // A step whose outputs the first did not name is the unknown output's case.
-                bool named = true;
-                for (const auto& [label, value] : Pairs(text))
-                    named =
-                        named && std::find(outputs.begin(), outputs.end(), label) != outputs.end();
-                if (named)
-                    ExpectSameAsText(id, binding, outputs, in, text,
-                                     what + " step " + std::to_string(k));
+            check(in, "case " + std::to_string(c) + " netlist '" + netlist + "'");
+        }
+        for (const Row& row : rows) {
+            if (row.id != id)
+                continue;
+            for (Inputs& in : sets) {
+                // The options' own entries come last, so they are the ones read.
+                std::istringstream words(row.options);
+                for (std::string w; words >> w;) {
+                    const auto eq = w.find('=');
+                    const std::string name = w.substr(0, eq);
+                    for (std::size_t i = in.names.size(); i-- > 0;)
+                        if (in.names[i] == name) {
+                            in.values[i] = std::strtod(w.c_str() + eq + 1, nullptr);
+                            break;
+                        }
+                }
+                in.textValues[0] = row.netlist;
+                check(in, std::string(row.options) + " netlist '" + row.netlist + "'");
             }
         }
     }
