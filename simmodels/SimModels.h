@@ -260,5 +260,11 @@ extern const PreparedModel kPreparedPinPairCell148;         // 148
 extern const PreparedModel kPreparedSinglePinCell149;       // 149
 extern const PreparedModel kPreparedSinglePinPair150;       // 150
 extern const PreparedModel kPreparedEmptyModel151;          // 151
+extern const PreparedModel kPreparedPolarityStage52;        // 52
+extern const PreparedModel kPreparedInputSelector53;        // 53
+extern const PreparedModel kPreparedSampleHold67;           // 67
+extern const PreparedModel kPreparedPolarityStage100;       // 100
+extern const PreparedModel kPreparedInputSelector101;       // 101
+extern const PreparedModel kPreparedSampleHold104;          // 104
 
 } // namespace kd20sim

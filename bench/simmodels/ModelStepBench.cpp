@@ -101,6 +101,10 @@ const std::vector<Kind>& Kinds() {
          "sample_rate=1000000 Faa=100 G=20 mode=1 status=1 diff=1 chop=1 filt=2", "",
          {"Out", "A1out"}},
         {"two-way cell 145", 145, "mode=2 type=2 isp=1 wires=1", "", {"Out_pos", "Out_neg", "Out"}},
+        {"sample-and-hold 67", 67, "C1=1 C2=1 vref=1 ctrl=1 inv=1 mode=1 isp=1", "",
+         {"Out", "Sample", "lastSample"}},
+        {"polarity stage 100", 100, "C1=1 C2=1 vref=1 ctrl=1 inv=1 Cin=1 Cout=2 Cint=8 outp=1 type=2",
+         "", {"Invert", "Out"}},
     };
     return kinds;
 }
@@ -113,7 +117,8 @@ const char* const kVarying[] = {
     "Input2_CLOCKA_2", "Input3_CLOCKA_0",       "Input3_CLOCKA_1",    "Control_CLOCKB_2",
     "Reference_CLOCKB_2", "Ctrl_CLOCKA_2",      "X_CLOCKA_0",         "X_CLOCKA_1",
     "X_CLOCKA_2",      "Y_CLOCKA_2",            "In_CLOCKB_2",        "In_pos_CLOCKA_0",
-    "In_pos_CLOCKA_1", "In_neg_CLOCKA_0",       "In_neg_CLOCKA_1",    "In2_CLOCKA_2"};
+    "In_pos_CLOCKA_1", "In_neg_CLOCKA_0",       "In_neg_CLOCKA_1",    "In2_CLOCKA_2",
+    "Control_CLOCKA_1", "Reference_CLOCKA_1"};
 constexpr std::size_t kFirstNode = 4; // the nodes' samples follow the time and phases
 
 class Run {

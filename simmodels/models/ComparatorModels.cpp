@@ -469,22 +469,15 @@ std::string SarConverter16(const SimCall& call) {
 }
 
 std::string PolarityStage52(const SimCall& call) {
-    const ControlledOutput r = PolarityStage(call, kControl);
-    return ResultText(call).Value("Out", r.out).Value("Invert", r.state).Take();
+    return TableStep<PolarityStageModel<kControl, false>>(call);
 }
 
 std::string InputSelector53(const SimCall& call) {
-    const ControlledOutput r = InputSelector(call, kControl);
-    return ResultText(call).Value("Out", r.out).Value("Select", r.state).Take();
+    return TableStep<InputSelectorModel<kControl, false>>(call);
 }
 
 std::string SampleHold67(const SimCall& call) {
-    const SampleHoldOutput r = SampleHold(call, kControl);
-    return ResultText(call)
-        .Value("Out", r.out)
-        .Value(r.mode == 1 ? "Sample" : "Pause", r.decision)
-        .Value("lastSample", r.lastSample)
-        .Take();
+    return TableStep<SampleHoldModel<kControl, false>>(call);
 }
 
 const PreparedModel kPreparedComparator43 =
@@ -495,5 +488,9 @@ const PreparedModel kPreparedModulator34 =
     MakePreparedModel<Modulator34Plan, PrepareModulator34, Modulator34Step>();
 const PreparedModel kPreparedPulseComparator72 =
     MakePreparedModel<PulsePlan, PreparePulseComparator, PulseComparatorStep>();
+
+const PreparedModel kPreparedPolarityStage52 = kTablePrepared<PolarityStageModel<kControl, false>>;
+const PreparedModel kPreparedInputSelector53 = kTablePrepared<InputSelectorModel<kControl, false>>;
+const PreparedModel kPreparedSampleHold67 = kTablePrepared<SampleHoldModel<kControl, false>>;
 
 } // namespace kd20sim

@@ -189,23 +189,15 @@ std::string Comparator90(const SimCall& call) {
 }
 
 std::string PolarityStage100(const SimCall& call) {
-    const ControlledOutput r = PolarityStage(call, kControl);
-    return ResultText(call).Value("Invert", r.state).Value("Out", r.out).Take();
+    return TableStep<PolarityStageModel<kControl, true>>(call);
 }
 
 std::string InputSelector101(const SimCall& call) {
-    const ControlledOutput r = InputSelector(call, kControl);
-    return ResultText(call).Value("Select", r.state).Value("Out", r.out).Take();
+    return TableStep<InputSelectorModel<kControl, true>>(call);
 }
 
 std::string SampleHold104(const SimCall& call) {
-    const SampleHoldOutput r = SampleHold(call, kControl);
-    // This model's text begins with a blank.
-    return ResultText(call)
-        .LiteralValue(r.mode == 1 ? " Sample " : " Pause ", r.decision)
-        .LiteralValue(" Out ", r.out)
-        .LiteralValue(" lastSample ", r.lastSample)
-        .Take();
+    return TableStep<SampleHoldModel<kControl, true>>(call);
 }
 
 std::string ComparatorIntegrator105(const SimCall& call) {
@@ -243,5 +235,9 @@ std::string ComparatorIntegrator105(const SimCall& call) {
 
 const PreparedModel kPreparedComparatorIntegrator105 =
     MakePreparedModel<IntegratorPlan, PrepareIntegrator, IntegratorStep>();
+
+const PreparedModel kPreparedPolarityStage100 = kTablePrepared<PolarityStageModel<kControl, true>>;
+const PreparedModel kPreparedInputSelector101 = kTablePrepared<InputSelectorModel<kControl, true>>;
+const PreparedModel kPreparedSampleHold104 = kTablePrepared<SampleHoldModel<kControl, true>>;
 
 } // namespace kd20sim

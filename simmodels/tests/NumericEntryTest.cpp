@@ -324,7 +324,7 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
         {"sqr", 3},       {"stage", 3},  {"sarVoltage", 3}, {"rst", 3},
         // the stages' orders, low-pass options, resets, summing inputs and the clock output
         {"order", 3}, {"lpOpt", 3}, {"reset", 5}, {"xlow", 4}, {"in1", 3}, {"in2", 3},
-        {"in3", 5}, {"in4", 5}, {"use", 4},
+        {"in3", 5}, {"in4", 5}, {"use", 4}, {"inv", 3},
         // the I/O cells' pin types, wiring, channels and digital sources
         {"type", 5}, {"wires", 5}, {"chopgain", 8}, {"status", 3}, {"mux", 5}, {"se_top", 4},
         {"pol_top", 3}, {"se_bottom", 4}, {"pol_bottom", 3}, {"dout1", 6}, {"pol_dout1", 3},
