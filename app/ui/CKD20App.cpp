@@ -441,8 +441,8 @@ void CKD20App::ShowPreferences() {
         ports = usb.EnumerateUsbPorts();
         for (USBPort& p : ports) {
             const int handle = usb.OpenDevice(p.linkName);
-            p.status = handle != USBsys::kInvalidHandle ? "Port is available and ready for use."
-                                                        : "Port is UNAVAILABLE.  (Unplugged?)";
+            p.status = handle != USBsys::kInvalidHandle ? kUsbPortAvailableText
+                                                        : kUsbPortUnavailableText;
             if (handle != USBsys::kInvalidHandle)
                 usb.CloseDevice(handle);
         }

@@ -547,6 +547,12 @@ void CPreferenceSheet::OnPortSelected() {
             }
         return;
     }
+    // The USB board of the settings that is not listed (not connected): its own
+    // status, not a serial port's; the pending port and kind stay.
+    if (!fromList && m_pendingKind == 1 && (text.empty() || text == m_pendingPort)) {
+        m_portStatus->setText(kUsbPortUnavailableText);
+        return;
+    }
     if (text.empty())
         text = m_pendingPort;
     const std::size_t blank = text.find(' ');

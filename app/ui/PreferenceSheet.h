@@ -43,6 +43,11 @@ inline constexpr const char* kColourHidePhraseKey = "ColourHidePhrase";
 inline constexpr const char* kDefaultColourRevealPhrase = "colorize";
 inline constexpr const char* kDefaultColourHidePhrase = "colorless";
 
+// The status texts of a USB board on the Port page: its device opens, or not (or
+// it is not connected at all).
+inline constexpr const char* kUsbPortAvailableText = "Port is available and ready for use.";
+inline constexpr const char* kUsbPortUnavailableText = "Port is UNAVAILABLE.  (Unplugged?)";
+
 struct PreferenceSheetServices {
     // The USB boards with their status texts filled in.
     std::function<std::vector<USBPort>()> usbPorts;

@@ -222,5 +222,44 @@ class PreferencesSheet(unittest.TestCase):
             self.assertTrue(os.path.exists("/dev/" + port), port)
 
 
+# KD20.ini of a user whose downloads go to a USB board.
+USB_INI = ("[Settings]\nSerialPort=NONE\nUSBPort=Korvane Board\nUSBPortSymbolic=usb:9-9\n"
+           "SerialBaudRate=115200\n")
+
+
+class UsbPortWithoutItsBoard(unittest.TestCase):
+    """KD20.ini names a USB board that is not connected: the Port page shows
+    that board's status, not a serial port's, and OK keeps the board."""
+
+    def test_the_status_is_the_usb_boards(self):
+        global kd20
+        work = os.path.join(WORK, "usb")
+        usb_server, kd20 = ds.open_session(work, WINDOW, KD20, pause=0.2, kd20_ini=USB_INI)
+        try:
+            sheet = Sheet()
+            sheet.tab("Port")
+            rows = sheet.rows()
+            sheet.picture().save_png(os.path.join(WORK, "usb-port-page.png"))
+            # Port:, the status label, the status text, ..., the baud rate.
+            self.assertGreaterEqual(len(rows), 4, rows)
+            top, bottom = rows[2]
+            kd20.click_screen(sheet.box[0] + sheet.box[2] // 3,
+                              sheet.box[1] + (top + bottom) // 2)
+            ds.xdotool(kd20.env, "key", "ctrl+a")
+            ds.xdotool(kd20.env, "key", "ctrl+c")
+            ds.settle(0.3)
+            self.assertEqual(ds.selection_text(kd20.env["DISPLAY"]),
+                             "Port is UNAVAILABLE.  (Unplugged?)")
+            kd20.click_screen(*sheet.button(0))
+            self.assertTrue(kd20.wait_window_gone(CAPTION, 10), "OK closes the sheet")
+            kd20.quit()
+            with open(os.path.join(work, "config", "Korvane", "KD20.ini")) as ini:
+                values = dict(line.strip().split("=", 1) for line in ini if "=" in line)
+            self.assertEqual((values["SerialPort"], values["USBPort"], values["USBPortSymbolic"]),
+                             ("NONE", "Korvane Board", "usb:9-9"))
+        finally:
+            ds.close_session(usb_server, globals().pop("kd20"))
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

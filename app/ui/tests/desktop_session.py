@@ -497,6 +497,67 @@ def grab(display, box=None):
         x11.XCloseDisplay(connection)
 
 
+def selection_text(display, selection="CLIPBOARD", seconds=5.0):
+    """The text that a program of the X server holds in the selection
+    ("CLIPBOARD" after ctrl+c, "PRIMARY" for selected text), asked for as
+    UTF8_STRING by a window of the test's own (libX11); None when nobody
+    answers within the seconds."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    vp, ul = ctypes.c_void_p, ctypes.c_ulong
+    x11.XOpenDisplay.restype = vp
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ul
+    x11.XDefaultRootWindow.argtypes = [vp]
+    x11.XCreateSimpleWindow.restype = ul
+    x11.XCreateSimpleWindow.argtypes = [vp, ul, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_uint, ul, ul]
+    x11.XInternAtom.restype = ul
+    x11.XInternAtom.argtypes = [vp, ctypes.c_char_p, ctypes.c_int]
+    x11.XConvertSelection.argtypes = [vp, ul, ul, ul, ul, ul]
+    x11.XFlush.argtypes = [vp]
+    x11.XCheckTypedWindowEvent.argtypes = [vp, ul, ctypes.c_int, vp]
+    x11.XGetWindowProperty.argtypes = [vp, ul, ul, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+                                       ul, ctypes.POINTER(ul), ctypes.POINTER(ctypes.c_int),
+                                       ctypes.POINTER(ul), ctypes.POINTER(ul),
+                                       ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [vp]
+    x11.XDestroyWindow.argtypes = [vp, ul]
+    x11.XCloseDisplay.argtypes = [vp]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError("cannot open the display " + display)
+    try:
+        window = x11.XCreateSimpleWindow(connection, x11.XDefaultRootWindow(connection),
+                                         0, 0, 1, 1, 0, 0, 0)
+        target = x11.XInternAtom(connection, b"UTF8_STRING", 0)
+        into = x11.XInternAtom(connection, b"KV_TEST_SELECTION", 0)
+        x11.XConvertSelection(connection, x11.XInternAtom(connection, selection.encode(), 0),
+                              target, into, window, 0)
+        x11.XFlush(connection)
+        # An XEvent: 24 longs; a SelectionNotify (31) holds its property in the eighth.
+        event = (ctypes.c_long * 24)()
+        end = time.monotonic() + seconds
+        while not x11.XCheckTypedWindowEvent(connection, window, 31, ctypes.byref(event)):
+            if time.monotonic() > end:
+                return None
+            time.sleep(0.05)
+        if event[7] == 0:
+            return None  # the owner refused the conversion
+        kind, size, items, left = ul(), ctypes.c_int(), ul(), ul()
+        data = ctypes.c_void_p()
+        x11.XGetWindowProperty(connection, window, into, 0, 1 << 20, 1, 0, ctypes.byref(kind),
+                               ctypes.byref(size), ctypes.byref(items), ctypes.byref(left),
+                               ctypes.byref(data))
+        if not data.value:
+            return ""
+        text = ctypes.string_at(data.value, items.value).decode("utf-8", "replace")
+        x11.XFree(data)
+        x11.XDestroyWindow(connection, window)
+        return text
+    finally:
+        x11.XCloseDisplay(connection)
+
+
 def menu_rows(display, box):
     """The screen rows (y) of the items of a menu shown in the box (left,
     top, width, height), top down: the middles of its lines of text, greyed
