@@ -1,5 +1,7 @@
 #include "filtertool/link/FilterBuild.h"
 
+#include "automation/client/ChipClockUse.h"
+
 #include "filtertool/CamLibraryNames.h"
 #include "filtertool/link/FilterInstances.h"
 #include "foundation/RtfMessage.h"
@@ -158,18 +160,11 @@ double FreeColumnLeft(const Kd20Object& chip, double chipWidth, double camWidth)
     return best.value_or(centre);
 }
 
-// The type of the chip clock that clocks a CAM's clock input.
-int ChipClockType(const Kd20Object& camClock) {
-    return camClock.Ref("ICamClock", "ChipClock").Get("IChipClock", "Type").toInt();
-}
-
 // The chip clocks (types) that the chip's other CAMs use.
 std::set<int> ClocksInUse(const Kd20Object& chip) {
-    std::set<int> used;
-    for (const Kd20Object& cam : OtherCams(chip))
-        for (const Kd20Object& clock : cam.Ref("ICam", "Clocks").Items("ICamClocks"))
-            used.insert(ChipClockType(clock));
-    return used;
+    return ChipClocksInUse(chip, [](const Kd20Object& cam) {
+        return Record().chainTags.count(TagOf(cam, "ICam")) > 0;
+    });
 }
 
 // Whether the clock data's dividers are the ones the chip's clock has now.
@@ -203,18 +198,13 @@ ClockData ClockForChip(const Kd20Object& chip, const ClockData& asked) {
     clock.AutoSysClock = false;
     if (!used.count(clock.ChipClock) || DividersStand(chip, clock))
         return clock;
-    const int last = ChipFamilyOfType(chip.Get("IChip", "ChipType").toInt()) == 0 ? 3 : 5;
-    for (int c = 0; c <= last; ++c)
-        if (!used.count(c)) {
-            clock.ChipClock = c;
-            return clock;
-        }
-    const std::string question =
-        "Every clock of chip " + chip.Get("IChip", "Name").toString().toStdString() +
-        " already clocks other CAMs.\n\nChange the dividers of Clock " +
-        std::to_string(clock.ChipClock) +
-        " for this filter?  The other CAMs on that clock change their frequencies with it.";
-    if (ShowMessageBox(question, "Chip Clock in Use", kMbYesNo | kMbIconQuestion) != kIdYes)
+    if (const int free = FreeChipClock(chip, used); free >= 0) {
+        clock.ChipClock = free;
+        return clock;
+    }
+    const std::string question = ClockInUseQuestion(
+        chip.Get("IChip", "Name").toString().toStdString(), clock.ChipClock, "filter");
+    if (ShowMessageBox(question, kChipClockInUseCaption, kMbYesNo | kMbIconQuestion) != kIdYes)
         clock.AutoClock = false; // the filter takes the clock as it is
     return clock;
 }

@@ -159,7 +159,7 @@ void SetProportionalGain(PidSynthesis& s, const Kd20Object& summingStage, int nP
         s.SelectChoice(summingStage, kind, "isp", "Phase 1");
     }
     const CamParameter g = s.Parameter(summingStage, kind, gain);
-    g.SetValue(ProportionalGain(d.GetControllerType(), kp, kd, d.RealizedSignalPathClock()));
+    g.SetValue(ProportionalGain(d.GetControllerType(), kp, kd, s.SignalPathClock()));
     RealizedValues& v = s.Values();
     v.ProportionalSumGLow = g.LowerLimit();
     v.ProportionalSumGHigh = g.UpperLimit();

@@ -1,5 +1,7 @@
 #include "pidtool/synthesis/PidPrimitives.h"
 
+#include "automation/client/ChipClockUse.h"
+
 #include "foundation/CFormat.h"
 #include "foundation/Guid.h"
 #include "foundation/RtfMessage.h"
@@ -193,8 +195,10 @@ Kd20Object PidPrimitives::FindOrCreateCam(const Kd20Object& cams, std::string& g
                                           double posY, bool create) {
     if (!guid.empty()) {
         const Kd20Object chip = cams.Ref("ICams", "Parent");
-        if (Kd20Object cam = FindCamByGuid(chip, guid); !cam.IsNull())
+        if (Kd20Object cam = FindCamByGuid(chip, guid); !cam.IsNull()) {
+            ClockOwnCam(cam);
             return cam;
+        }
         guid.clear();
     }
     if (!create)
@@ -208,6 +212,7 @@ Kd20Object PidPrimitives::FindOrCreateCam(const Kd20Object& cams, std::string& g
                       {"findClosest", QVariant::fromValue<qint16>(-1)}},
                      true);
     guid = GetOrCreateTag(cam.Ref("ICam", "CustomProperties"));
+    ClockOwnCam(cam);
     return cam;
 }
 
@@ -326,6 +331,38 @@ void PidPrimitives::SetOutputCellMode(const Kd20Object& outputCell) {
 
 // --- clocks and gains ----------------------------------------------------------------------
 
+bool PidPrimitives::IsOwnCam(const Kd20Object& cam) {
+    const Kd20Object properties = cam.Ref("ICam", "CustomProperties");
+    if (!properties.Call("ICustomProperties", "Contains", {QString(kTag)}).toBool())
+        return false;
+    const std::string tag =
+        properties.Call("ICustomProperties", "Item", {QString(kTag)}).toString().toStdString();
+    const PidSavedGuids& g = Guids();
+    for (const std::string* own :
+         {&g.OutputCell, &g.SummingStage, &g.ErrorStage, &g.Integrator, &g.DerivativeStage,
+          &g.OutputFilter, &g.Hold, &g.SetPointSource, &g.OffsetSource, &g.PvInputCell,
+          &g.FirstLevelShift, &g.SecondLevelShift})
+        if (!own->empty() && *own == tag)
+            return true;
+    return false;
+}
+
+static int SingleClockDivider(double source, double requested) {
+    // As FindClockDividers with one divider: the slowest clock above the request
+    // less a thousandth of a kHz (1, 2, 4, ... 510).
+    const double target = requested - 0.001;
+    int divider = 1;
+    double best = -1;
+    for (int d = 1; d <= 510; d = d == 1 ? 2 : d + 2) {
+        const double e = source / d - target;
+        if (e > 0 && (best < 0 || e < best)) {
+            best = e;
+            divider = d;
+        }
+    }
+    return divider;
+}
+
 void PidPrimitives::SetChipClocks(const Kd20Object& chip) {
     double requested = Doc().GetSignalPathClock();
     int larger = 1, smaller = 1;
@@ -337,10 +374,60 @@ void PidPrimitives::SetChipClocks(const Kd20Object& chip) {
         cache_.SystemClock = clocks.CallRef("IChipClocks", "Item", {Variant(7)});
     if (!IsChipClockAlive(cache_.Clock0))
         cache_.Clock0 = clocks.CallRef("IChipClocks", "Item", {Variant(0)});
-    cache_.MasterClock.Set("IChipClock", "Frequency", Doc().GetMasterClock());
-    cache_.SystemClock.Set("IChipClock", "Divider", larger);
-    cache_.Clock0.Set("IChipClock", "Divider", smaller);
-    Values().RealizedClock = Doc().RealizedSignalPathClock();
+    const std::set<int> used =
+        ChipClocksInUse(chip, [this](const Kd20Object& cam) { return IsOwnCam(cam); });
+    if (used.empty()) {
+        controllerClock_ = 0;
+        sharedClock_.reset();
+        cache_.MasterClock.Set("IChipClock", "Frequency", Doc().GetMasterClock());
+        cache_.SystemClock.Set("IChipClock", "Divider", larger);
+        cache_.Clock0.Set("IChipClock", "Divider", smaller);
+        Values().RealizedClock = Doc().RealizedSignalPathClock();
+        return;
+    }
+    // Other CAMs on the chip follow the master and the system clock: both stay as
+    // they are, and the controller's clock is divided from the system clock. A
+    // divided clock that other CAMs use is re-divided only when the user agrees
+    // (asked once for each divider the controller would want of it).
+    const double system = cache_.SystemClock.Get("IChipClock", "Frequency").toDouble();
+    const int divider = SingleClockDivider(system, Doc().GetSignalPathClock());
+    int clock = controllerClock_;
+    const auto dividerOf = [&clocks](int c) {
+        return clocks.CallRef("IChipClocks", "Item", {Variant(c)})
+            .Get("IChipClock", "Divider")
+            .toInt();
+    };
+    bool divide = true;
+    if (used.count(clock) && dividerOf(clock) != divider) {
+        if (const int free = FreeChipClock(chip, used); free >= 0) {
+            clock = free;
+        } else if (declined_ == std::make_pair(clock, divider)) {
+            divide = false;
+        } else {
+            const std::string question = ClockInUseQuestion(
+                chip.Get("IChip", "Name").toString().toStdString(), clock, "controller");
+            divide = ShowMessageBox(question, kChipClockInUseCaption,
+                                    kMbYesNo | kMbIconQuestion) == kIdYes;
+            declined_ = divide ? std::make_pair(-1, 0) : std::make_pair(clock, divider);
+        }
+    }
+    controllerClock_ = clock;
+    const Kd20Object chosen = clocks.CallRef("IChipClocks", "Item", {Variant(clock)});
+    if (divide)
+        chosen.Set("IChipClock", "Divider", divider);
+    sharedClock_ = chosen.Get("IChipClock", "Frequency").toDouble();
+    Values().RealizedClock = *sharedClock_;
+}
+
+double PidPrimitives::SignalPathClock() {
+    return sharedClock_ ? *sharedClock_ : Doc().RealizedSignalPathClock();
+}
+
+void PidPrimitives::ClockOwnCam(const Kd20Object& cam) {
+    for (const Kd20Object& clock : cam.Ref("ICam", "Clocks").Items("ICamClocks"))
+        if (clock.Ref("ICamClock", "ChipClock").Get("IChipClock", "Type").toInt() !=
+            controllerClock_)
+            clock.Set("ICamClock", "ChipClock", controllerClock_);
 }
 
 std::string PidPrimitives::IntegralGainRefusal() {
@@ -378,7 +465,7 @@ void PidPrimitives::SetIntegralGain(const Kd20Object& integrator, const Kd20Obje
 void PidPrimitives::SetDerivativeGain(const Kd20Object& derivativeStage, const Kd20Object& summer,
                                       int n, double kd) {
     SelectChoice(summer, CamKind::SumDiff, CFormat("in%d", n), "Non-inverting");
-    const double b = Doc().RealizedSignalPathClock() * kd;
+    const double b = SignalPathClock() * kd;
     const CamParameter s = Parameter(summer, CamKind::SumDiff, CFormat("G%d", n));
     SelectChoice(derivativeStage, CamKind::GainHalf, "isp", "Phase 1");
     const CamParameter d = Parameter(derivativeStage, CamKind::GainHalf, "G");

@@ -32,7 +32,9 @@
 #include "automation/client/Kd20Client.h"
 #include "pidtool/PidCircuitBuilder.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 // What the synthesis needs of the program: its link to KD20 and its windows.
 // The program implements it over DesignerLink and the main frame; tests may
@@ -200,8 +202,16 @@ public:
     // "mode" "Voltage Output" and "Faa" 76 on the output cell, unless the
     // document leaves the output cell alone.
     void SetOutputCellMode(const Kd20Object& outputCell);
-    // Master clock, system clock and clock 0 from the document; RealizedClock.
+    // The controller's clock. On a chip that holds no other CAMs: master clock,
+    // system clock and clock 0 from the document. Beside other CAMs the master and
+    // system clocks are kept, the controller's clock is divided from the system
+    // clock, and a divided clock that other CAMs use is not re-divided: a free one
+    // is taken, or (none free) the user is asked "Chip Clock in Use". Sets
+    // RealizedClock; the CAMs found or made afterwards are put on that clock.
     void SetChipClocks(const Kd20Object& chip);
+    // The signal path clock (kHz) the controller's CAMs run at: the document's
+    // realised clock, or the one taken beside other CAMs.
+    double SignalPathClock();
     // The integral gain ki (1/us): the integrator's "K" takes it within its
     // limits, the summer's input n the remainder; records both in the realised
     // values. A remainder that cannot be formed (a limit of 0) is refused:
@@ -219,10 +229,18 @@ public:
     static std::string DerivativeGainRefusal(int n);
 
 protected:
+    // Whether the CAM is one of the controller's (its tag among the builder's).
+    bool IsOwnCam(const Kd20Object& cam);
+    // Puts every clock of the controller's CAM on the controller's chip clock.
+    void ClockOwnCam(const Kd20Object& cam);
+
     SynthesisHost& host_;
     PidCircuitBuilder& builder_;
     InterfaceCache cache_;
     CPIDDoc* doc_ = nullptr;
+    int controllerClock_ = 0; // the chip clock (0 ... 5) of the controller's CAMs
+    std::optional<double> sharedClock_; // kHz, while other CAMs share the chip
+    std::pair<int, int> declined_{-1, 0}; // clock and divider the user kept as they were
 };
 
 // The one message box of the tool (caption "KorvanePID").

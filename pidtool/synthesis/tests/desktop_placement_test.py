@@ -166,6 +166,52 @@ class BesideTheUsersCams(unittest.TestCase):
         self.assertEqual([f for f in faults if "chip Chip1" in f], [])
         self.assertEqual([f for f in faults if " overlaps " in f or " leaves " in f], [])
 
+    def test_b_a_users_filter_keeps_its_corner(self):
+        """A chip whose Clock 0 (1 MHz) clocks the user's 15 kHz biquad: KorvanePID, told Yes
+        about the CAMs already there, builds its controller on a free clock, and the biquad's
+        realised corner and the chip's clocks stay exactly as they were."""
+        kd20.call("/Application/Document", "IDocument", "OpenNew",
+                  {"saveChanges": dbus.Int32(0)})
+        chip = kd20.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(0),
+                         {"Name": "Chip1"})
+        clocks = kd20.get(chip, "IChip", "Clocks")
+
+        def clock(kind):
+            return kd20.call(clocks, "IChipClocks", "Item", dbus.Int32(kind))
+
+        kd20.set(clock(0), "IChipClock", "Divider", dbus.Int32(16))
+        theirs = kd20.call(kd20.get(chip, "IChip", "Cams"), "ICams", "Add",
+                           "KorvaneZephan\\FilterBiquad", {"Name": "Theirs"})
+        corner = kd20.call(kd20.get(theirs, "ICam", "Parameters"), "ICamParameters", "Item",
+                           "F0")
+        kd20.set(corner, "ICamParameter", "Value", 15.0)
+
+        def clocks_now():
+            return [float(kd20.get(clock(10), "IChipClock", "Frequency"))] + [
+                int(kd20.get(clock(k), "IChipClock", "Divider")) for k in (7, 0)]
+
+        realised = float(kd20.get(corner, "ICamParameter", "Realized"))
+        before = clocks_now()
+        self.assertEqual(before[2], 16)
+
+        tool = subprocess.Popen([PID, "/processid:%d" % kd20.process.pid, "/kd2"], env=ENV)
+        try:
+            window_of(tool)
+            time.sleep(3)
+            keys(tool, "Tab", "Down", "Return", "Return")
+            self.assertTrue(wait_until(lambda: kd20.cam_count(chip) >= 6),
+                            "the controller was built")
+            time.sleep(1)
+            ds.grab(ENV["DISPLAY"]).save_png(os.path.join(WORK, "beside-a-filter.png"))
+            self.assertEqual(xdotool("search", "--all", "--onlyvisible", "--pid", str(tool.pid),
+                                     "--name", "Chip Clock in Use").split(), [],
+                             "a free clock is taken without a question")
+        finally:
+            tool.kill()
+            tool.wait()
+        self.assertEqual(float(kd20.get(corner, "ICamParameter", "Realized")), realised)
+        self.assertEqual(clocks_now(), before)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -9,6 +9,7 @@
 // unity-gain frequency "Fu" (kHz); a "GainHalf" is a "GainHalfCycle" with its
 // gain "Gain"; the filters' "Fo" is "Fc" (first order) or "F0" (biquad).
 #include "configdata/testing/BoardEmulator.h"
+#include "pidtool/CamDialect.h"
 #include "pidtool/synthesis/PidSynthesis.h"
 #include "pidtool/synthesis/tests/Kd20ReadBack.h"
 #include "pidtool/ui/DesignPages.h"
@@ -736,4 +737,150 @@ TEST_F(ContinuousDownloadTest, EveryCompletedBuildDownloadsTheTargetChip) {
               BoxLine(std::string(PidSynthesis::NotEnoughResourcesText()) + kRestore, "10"));
     EXPECT_FALSE(board.WaitForDownloads(3, 1000));
     EXPECT_EQ(board.Downloads().size(), 2u);
+}
+
+namespace {
+
+// A chip that already holds CAMs of the user's: their clocks, and the corner of a filter of
+// theirs, before and after the controller is built beside them.
+class SharedChipTest : public ControllerBuildTest {
+protected:
+    Kd20Object ChipClock(int type) {
+        return chip.Ref("IChip", "Clocks").CallRef("IChipClocks", "Item", {Variant(type)});
+    }
+    int Divider(int type) { return ChipClock(type).Get("IChipClock", "Divider").toInt(); }
+    double Frequency(int type) { return ChipClock(type).Get("IChipClock", "Frequency").toDouble(); }
+    static int ClockOf(const Kd20Object& clock) {
+        return clock.Ref("ICamClock", "ChipClock").Get("IChipClock", "Type").toInt();
+    }
+    // The chip clock of every clock input of the controller's CAMs.
+    std::set<int> ControllerClocks() {
+        std::set<int> used;
+        for (const Kd20Object& cam : cams.Items("ICams"))
+            if (!PropertyOf(cam, "KorvanePID_Guid").isEmpty())
+                for (const Kd20Object& clock : cam.Ref("ICam", "Clocks").Items("ICamClocks"))
+                    used.insert(ClockOf(clock));
+        return used;
+    }
+    // The master frequency, the system clock's divider and the dividers of Clocks 0 to 3.
+    std::vector<double> Clocks() {
+        return {Frequency(10), double(Divider(7)), double(Divider(0)), double(Divider(1)),
+                double(Divider(2)), double(Divider(3))};
+    }
+    // A biquad of the user's on Clock 0 with its corner asked at 15 kHz; its realised corner.
+    double UsersFilter() {
+        theirs = cams.CallRef("ICams", "Add", {Variant(Q(LibraryCamPath("FilterBiquad")))},
+                              {{"Name", "Theirs"}}, true);
+        theirs.Ref("ICam", "Parameters")
+            .CallRef("ICamParameters", "Item", {Variant(QString("F0"))})
+            .Set("ICamParameter", "Value", 15.0);
+        return Value(theirs, "F0", "Realized");
+    }
+    static QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+    Kd20Object theirs;
+};
+
+} // namespace
+
+// Clock 0 divided to 1 MHz clocks the user's 15 kHz filter. The controller leaves the master
+// and system clocks and Clock 0 as they are (the filter's realised corner does not move by a
+// bit), takes the free Clock 1 divided from the system clock to its 100 kHz, and realises its
+// gains for that clock; a new signal path clock re-divides only Clock 1.
+TEST_F(SharedChipTest, AUsersFilterKeepsItsCornerAndTheControllerTakesAFreeClock) {
+    ChipClock(0).Set("IChipClock", "Divider", 16);
+    ASSERT_DOUBLE_EQ(Frequency(0), 1000);
+    const double corner = UsersFilter();
+    ASSERT_NEAR(corner, 15, 0.5);
+    const std::vector<double> before = Clocks();
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(Value(theirs, "F0", "Realized"), corner);
+    std::vector<double> after = Clocks();
+    EXPECT_EQ(after[3], 160); // Clock 1: 16 MHz / 160
+    after[3] = before[3];
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ControllerClocks(), std::set<int>{1});
+    EXPECT_EQ(ClockOf(theirs.Ref("ICam", "Clocks").CallRef("ICamClocks", "Item",
+                                                            {Variant(QString("A"))})),
+              0);
+    const RealizedValues& v = PidCircuitBuilder::Instance().Values();
+    EXPECT_DOUBLE_EQ(v.RealizedClock, 100);
+    const Kd20Object sum = Cam("PID Component 1");
+    EXPECT_DOUBLE_EQ(Value(sum, "G1"), 26); // 1 + 100 kHz x 0.25 ms
+    EXPECT_DOUBLE_EQ(Value(sum, "G3"), 25);
+
+    // 50 kHz: Clock 1 at 16 MHz / 320, everything else as it was.
+    Doc().SetSignalPathClock(50);
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(Value(theirs, "F0", "Realized"), corner);
+    after = Clocks();
+    EXPECT_EQ(after[3], 320);
+    after[3] = before[3];
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ControllerClocks(), std::set<int>{1});
+    EXPECT_DOUBLE_EQ(v.RealizedClock, 50);
+    EXPECT_DOUBLE_EQ(Value(sum, "G1"), 13.5); // 1 + 50 kHz x 0.25 ms
+}
+
+// Clock 0 already at the controller's 100 kHz clocks the user's filter: the controller shares
+// it, nothing is re-divided and nothing asked.
+TEST_F(SharedChipTest, AClockInUseThatAlreadyRunsAtTheControllersClockIsShared) {
+    ChipClock(0).Set("IChipClock", "Divider", 160);
+    const double corner = UsersFilter();
+    const std::vector<double> before = Clocks();
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(Clocks(), before);
+    EXPECT_EQ(Value(theirs, "F0", "Realized"), corner);
+    EXPECT_EQ(ControllerClocks(), std::set<int>{0});
+    EXPECT_DOUBLE_EQ(PidCircuitBuilder::Instance().Values().RealizedClock, 100);
+}
+
+// Every clock of the chip follows a CAM of the user's (two integrators on Clocks 0 and 1, 2 and
+// 3): the build asks before it re-divides Clock 0. No builds the controller on Clock 0 as it is
+// (4 MHz) and is not asked again on the next rebuild; a new signal path clock asks again, and
+// Yes re-divides Clock 0.
+TEST_F(SharedChipTest, WhenEveryClockIsInUseTheBuildAsksBeforeItReDividesOne) {
+    Doc().SetControllerType(1); // a PI controller fits beside the user's integrators
+    ChipClock(0).Set("IChipClock", "Divider", 4);
+    for (int k = 0; k < 2; ++k) {
+        const Kd20Object integrator =
+            cams.CallRef("ICams", "Add", {Variant(Q(LibraryCamPath("Integrator")))}, {}, true);
+        const Kd20Object clocks = integrator.Ref("ICam", "Clocks");
+        clocks.CallRef("ICamClocks", "Item", {Variant(QString("A"))})
+            .Set("ICamClock", "ChipClock", 2 * k);
+        clocks.CallRef("ICamClocks", "Item", {Variant(QString("B"))})
+            .Set("ICamClock", "ChipClock", 2 * k + 1);
+    }
+    const std::vector<double> before = Clocks();
+    const std::string question = "box Chip Clock in Use|24|Every clock of chip Target already "
+                                 "clocks other CAMs.  Change the dividers of Clock 0 for this "
+                                 "controller?  The other CAMs on that clock change their "
+                                 "frequencies with it. -> ";
+    const RealizedValues& v = PidCircuitBuilder::Instance().Values();
+
+    feedback.AddAnswer("no");
+    Build();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{question + "no"});
+    EXPECT_EQ(Clocks(), before);
+    EXPECT_EQ(ControllerClocks(), std::set<int>{0});
+    EXPECT_DOUBLE_EQ(v.RealizedClock, 4000);
+
+    feedback.ClearRecords();
+    Build();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(Clocks(), before);
+
+    Doc().SetSignalPathClock(50);
+    feedback.AddAnswer("yes");
+    Build();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{question + "yes"});
+    std::vector<double> after = Clocks();
+    EXPECT_EQ(after[2], 320); // Clock 0: the 16 MHz system clock / 320
+    after[2] = before[2];
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ControllerClocks(), std::set<int>{0});
+    EXPECT_DOUBLE_EQ(v.RealizedClock, 50);
 }
