@@ -212,6 +212,58 @@ class BesideTheUsersCams(unittest.TestCase):
         self.assertEqual(float(kd20.get(corner, "ICamParameter", "Realized")), realised)
         self.assertEqual(clocks_now(), before)
 
+    def test_c_every_clock_in_use_asks(self):
+        """Every clock of the chip clocks a CAM of the user's (two integrators on Clocks 0 and 1,
+        2 and 3): KorvanePID asks "Chip Clock in Use" before it re-divides Clock 0; Alt+N keeps
+        every divider as it was and the controller is built on Clock 0 as it is."""
+        kd20.call("/Application/Document", "IDocument", "OpenNew",
+                  {"saveChanges": dbus.Int32(0)})
+        chip = kd20.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(2),
+                         {"Name": "Chip1"})
+        clocks = kd20.get(chip, "IChip", "Clocks")
+
+        def clock(kind):
+            return kd20.call(clocks, "IChipClocks", "Item", dbus.Int32(kind))
+
+        kd20.set(clock(0), "IChipClock", "Divider", dbus.Int32(4))
+        for k in range(2):
+            integrator = kd20.call(kd20.get(chip, "IChip", "Cams"), "ICams", "Add",
+                                   "KorvaneZephan\\Integrator", {"Name": "Theirs %d" % k})
+            inputs = kd20.get(integrator, "ICam", "Clocks")
+            for letter, kind in (("A", 2 * k), ("B", 2 * k + 1)):
+                kd20.set(kd20.call(inputs, "ICamClocks", "Item", letter), "ICamClock",
+                         "ChipClock", dbus.Int32(kind))
+
+        def dividers():
+            return [float(kd20.get(clock(10), "IChipClock", "Frequency"))] + [
+                int(kd20.get(clock(k), "IChipClock", "Divider")) for k in (7, 0, 1, 2, 3)]
+
+        before = dividers()
+        tool = subprocess.Popen([PID, "/processid:%d" % kd20.process.pid, "/kd2"], env=ENV)
+        try:
+            window_of(tool)
+            time.sleep(3)
+            keys(tool, "Tab", "Down", "Return", "Return")
+
+            def question():
+                return xdotool("search", "--all", "--onlyvisible", "--pid", str(tool.pid),
+                               "--name", "^Chip Clock in Use$").split()
+
+            self.assertTrue(wait_until(question, 30), "the question is asked")
+            ds.grab(ENV["DISPLAY"]).save_png(os.path.join(WORK, "clock-in-use.png"))
+            box = question()[0]
+            xdotool("windowfocus", "--sync", box)
+            time.sleep(0.3)
+            xdotool("key", "--clearmodifiers", "alt+n")
+            self.assertTrue(wait_until(lambda: not question(), 10), "No closes the box")
+            self.assertTrue(wait_until(lambda: kd20.cam_count(chip) >= 5),
+                            "the controller was built")
+            time.sleep(1)
+        finally:
+            tool.kill()
+            tool.wait()
+        self.assertEqual(dividers(), before)
+
 
 if __name__ == "__main__":
     unittest.main()
