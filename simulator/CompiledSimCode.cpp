@@ -115,6 +115,16 @@ SimModelRequest CompiledSimCode::MakeRequest(const CAMg& cam) {
     return request;
 }
 
+bool CompiledSimCode::BindLibrary() {
+    if (!findFunctionId) {
+        const Binding binding = Bind(Folder() + kLibraryFileName);
+        executeFunction = binding.execute;
+        findFunctionId = binding.find;
+        numericEntry = binding.numeric;
+    }
+    return IsLibraryBound();
+}
+
 SimCodeEquation CompiledSimCode::Lookup(const CAMg& cam) {
     return Lookup(MakeRequest(cam));
 }
@@ -124,13 +134,7 @@ SimCodeEquation CompiledSimCode::Lookup(const SimModelRequest& request) {
     if (const auto found = cache.find(key); found != cache.end())
         return found->second;
 
-    if (!findFunctionId) {
-        const Binding binding = Bind(Folder() + kLibraryFileName);
-        executeFunction = binding.execute;
-        findFunctionId = binding.find;
-        numericEntry = binding.numeric;
-    }
-
+    BindLibrary();
     SimCodeEquation result;
     if (findFunctionId) {
         const int id = findFunctionId(request.simEquations.c_str());

@@ -130,6 +130,9 @@ public:
     // Whether a module id may name a library file in the program folder.
     static bool IsSafeLibraryName(const std::string& name);
 
+    // Binds KD20.sim now, as the first look-up would (a program that times its runs binds it
+    // before the first, so that the time is the run's own); whether it is bound.
+    bool BindLibrary();
     // Whether KD20.sim is bound (for the run statistics and tests).
     bool IsLibraryBound() const { return findFunctionId != nullptr; }
     std::size_t GetCacheSize() const { return cache.size(); }

@@ -65,8 +65,8 @@ public:
 
 private:
     struct Flat;
-    void Sample(Flat& f, double t);
-    // The bodies of Tick, Step and Reload, which the whole-run operations take in.
+    [[gnu::always_inline]] static inline void Sample(Flat& f, double t);
+    // The bodies of Latch, Tick, Step and Reload, which the whole-run operations take in.
     [[gnu::always_inline]] static inline bool TickFlat(Flat& f);
     [[gnu::always_inline]] inline int StepFlat(int cam, Flat& f, int tzero, double t);
     [[gnu::always_inline]] static inline void ReloadFlat(Flat& f);

@@ -187,6 +187,22 @@ TEST(CompiledSimCodeLookup, MissingLibraryIsTriedAgainAtTheNextMiss) {
     EXPECT_EQ(b.code.Lookup(Request(text, "Second")).id, kModel66);
 }
 
+// Binding the library ahead of the first look-up: it is opened then and never again; a folder
+// without it answers false and is tried again, by the next bind or look-up.
+TEST(CompiledSimCodeLookup, TheLibraryBoundAheadServesTheLookUps) {
+    Binding b;
+    const std::string kd20 = b.folder.Bin() + "KD20.sim";
+    EXPECT_FALSE(b.code.BindLibrary());
+    EXPECT_EQ(b.opened, std::vector<std::string>{kd20});
+    b.folder.Link(kBuiltLibrary, "KD20.sim");
+    EXPECT_TRUE(b.code.BindLibrary());
+    EXPECT_TRUE(b.code.IsLibraryBound());
+    EXPECT_EQ(b.code.GetCacheSize(), 0u); // nothing looked up yet
+    EXPECT_TRUE(b.code.BindLibrary());
+    EXPECT_EQ(b.code.Lookup(Request(TextWithHash(kModel66Hash))).id, kModel66);
+    EXPECT_EQ(b.opened, (std::vector<std::string>{kd20, kd20}));
+}
+
 TEST(CompiledSimCodeLookup, CamOwnLibraryAfterKD20Sim) {
     struct Row {
         const char* what;

@@ -311,6 +311,10 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
     options.showEquations = 0;
     options.showStatistics = false;
     SimulationHost host;
+    // The model library is bound before the run (as KD20's first run binds it for the later
+    // ones): the time printed below is the run's own, its preparation included.
+    if (auto* models = dynamic_cast<CompiledSimServices*>(&CamServices::Simulation()))
+        models->GetCode().BindLibrary();
     // Nobody answers a question here: a signal file outside the circuit's folder
     // (and not chosen on this machine) is read only when the caller allows it.
     SignalFiles::RunSources sources;
@@ -330,7 +334,8 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const double simulated = static_cast<double>(r.completedSteps) * r.timeStep;
     if (run.elapsedMs > 0 && r.completedSteps > 0)
         out << "time: " << run.elapsedMs << " ms for " << simulated * 1000 << " ms simulated ("
-            << simulated * 1000 / run.elapsedMs << " x real time)\n";
+            << simulated * 1000 / run.elapsedMs
+            << " x real time: the run with its preparation, the model library bound before)\n";
     ProbeSet* probes = ProbesOf(session.sheet);
     const std::string stem = std::filesystem::path(args[1]).stem().string();
     const oScope& scope = Singleton<oScope>::Instance();

@@ -354,6 +354,12 @@ TEST_F(Kd2ToolTest, SimulateWritesEachProbesTrace) {
                              "completed\n"),
               std::string::npos)
         << out.str();
+    // The time is the run's own: the model library is bound before it.
+    EXPECT_NE(out.str().find(" ms for 0.5 ms simulated ("), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(" x real time: the run with its preparation, the model library bound "
+                             "before)\n"),
+              std::string::npos)
+        << out.str();
     EXPECT_NE(out.str().find("channel 1 (LowPass1/Out): 1000 samples -> "), std::string::npos);
     EXPECT_NE(out.str().find("CAM LowPass1 (id = "), std::string::npos);
     EXPECT_NE(out.str().find("COMPILED code and ran 1000 times"), std::string::npos);
