@@ -35,14 +35,21 @@ inline double CamTenDecimalValue(double v) {
     const double a = __builtin_fabs(p);
     // Below 2^51 adding and taking away 1.5 x 2^52 rounds |p| to the nearest whole number, ties
     // to even (as it rounds p: the rounding is the same either side of 0); only a product
-    // halfway between two needs its error to decide, which the way above works out.
+    // halfway between two needs its error to decide.
     if (!(a < 2251799813685248.0)) // 2^51
         return CamTenDecimalValueNear(v);
     constexpr double kRound = 6755399441055744.0; // 1.5 x 2^52
-    const double r = (a + kRound) - kRound;
-    if (__builtin_fabs(a - r) == 0.5)
-        return CamTenDecimalValueNear(v);
-    return __builtin_copysign(r, p) / kScale;
+    double r = __builtin_copysign((a + kRound) - kRound, p);
+    const double d = p - r;
+    if (__builtin_fabs(d) == 0.5) {
+        const double split = 134217729.0 * v; // 2^27 + 1
+        const double high = split - (split - v);
+        const double low = v - high;
+        const double e = (high * kScale - p) + low * kScale;
+        if (e != 0 && (d > 0) == (e > 0))
+            r += d + d;
+    }
+    return r / kScale;
 }
 
 // From the first index to the end of the array, cuts every element after
