@@ -46,12 +46,17 @@ int FindInstanceBlocks(const LineArray& lines, int first, int endModule) {
                                                              : nullptr;
         if (!opening)
             break;
-        // The block's opening line: no other keyword of the two blocks stands between.
+        // The block's opening line: no other keyword of the two blocks stands between (a
+        // line without the text of either block's keywords holds none of them).
         int k = n - 1;
         while (k > first) {
-            const std::string t = firstToken(k);
-            if (t == opening || t == "ENDSAVED_VARIABLES:" || t == "ENDMCUSTATE:")
-                break;
+            const std::string& text = lines[static_cast<std::size_t>(k - 1)];
+            if (text.find("SAVED_VARIABLES:") != std::string::npos ||
+                text.find("MCUSTATE:") != std::string::npos) {
+                const std::string t = firstToken(k);
+                if (t == opening || t == "ENDSAVED_VARIABLES:" || t == "ENDMCUSTATE:")
+                    break;
+            }
             --k;
         }
         if (k <= first || firstToken(k) != opening)

@@ -65,39 +65,35 @@ std::vector<std::string> WithoutEmptyCCode(std::vector<std::string> lines) {
 
 using PartsOfModule = std::vector<std::vector<std::string>>;
 
-PartsOfModule PartsOfCam(const CAMg& cam) {
-    LineArray code;
-    cam.GetMcuProgrammable().WriteCCode(code);
-    std::string codeText;
-    for (const std::string& line : code)
-        codeText += line;
-    return {WithoutEmptyCCode(PartLines(codeText, kCodeParts[0])),
-            NormalLines(cam.GetDialogEquationsText()), NormalLines(cam.GetSimEquationsText())};
-}
-
 PartsOfModule PartsOfLibraryText(const std::string& text) {
     return {WithoutEmptyCCode(PartLines(text, kCodeParts[0])), PartLines(text, kCodeParts[1]),
             PartLines(text, kCodeParts[2])};
 }
 
 // What one comparison has read of the library: the folder of each module version (its
-// file's header read once) and the parts of each file.
+// file's header read once), the parts of each file, and the answer for each file and
+// CAM texts met (the CAMs of one type and code compare alike).
 struct LibraryReading {
     std::map<std::tuple<std::string, std::string, std::string>, std::string> folders;
     std::map<std::string, PartsOfModule> parts;
+    std::map<std::tuple<std::string, std::string, std::string, std::string>,
+             std::vector<std::string>>
+        answers;
 };
 
-// The library's module of the CAM, its parts read once per file and call.
-const PartsOfModule* LibraryPartsOf(const CAMg& cam, LibraryReading& read) {
+// The library's module file of the CAM, or "" when there is none.
+std::string LibraryPathOf(const CAMg& cam, LibraryReading& read) {
     auto key = std::make_tuple(cam.GetLibraryName(), cam.GetModuleId(),
                                cam.GetCamType().GetModuleVersion());
     auto known = read.folders.find(key);
     if (known == read.folders.end())
         known = read.folders.emplace(std::move(key), cam.GetSameVersionFolder()).first;
     const std::string& folder = known->second;
-    if (folder.empty())
-        return nullptr;
-    const std::string path = folder + cam.GetModuleId() + ".cam";
+    return folder.empty() ? std::string() : folder + cam.GetModuleId() + ".cam";
+}
+
+// The library's module of the CAM, its parts read once per file and call.
+const PartsOfModule* LibraryPartsOf(const std::string& path, LibraryReading& read) {
     auto it = read.parts.find(path);
     if (it == read.parts.end()) {
         const std::string text = CamType::ReadWholeFile(path);
@@ -107,15 +103,32 @@ const PartsOfModule* LibraryPartsOf(const CAMg& cam, LibraryReading& read) {
     return it->second.empty() ? nullptr : &it->second;
 }
 
+std::string CCodeText(const CAMg& cam) {
+    LineArray code;
+    cam.GetMcuProgrammable().WriteCCode(code);
+    std::string codeText;
+    for (const std::string& line : code)
+        codeText += line;
+    return codeText;
+}
+
 std::vector<std::string> Differing(const CAMg& cam, LibraryReading& read) {
-    const PartsOfModule* library = LibraryPartsOf(cam, read);
-    if (!library)
+    std::string path = LibraryPathOf(cam, read);
+    if (path.empty())
         return {};
-    const PartsOfModule own = PartsOfCam(cam);
+    auto key = std::make_tuple(std::move(path), CCodeText(cam), cam.GetDialogEquationsText(),
+                               cam.GetSimEquationsText());
+    if (auto known = read.answers.find(key); known != read.answers.end())
+        return known->second;
     std::vector<std::string> differing;
-    for (std::size_t i = 0; i < own.size(); ++i)
-        if (own[i] != (*library)[i])
-            differing.push_back(kCodeParts[i].name);
+    if (const PartsOfModule* library = LibraryPartsOf(std::get<0>(key), read)) {
+        const PartsOfModule own = {WithoutEmptyCCode(PartLines(std::get<1>(key), kCodeParts[0])),
+                                   NormalLines(std::get<2>(key)), NormalLines(std::get<3>(key))};
+        for (std::size_t i = 0; i < own.size(); ++i)
+            if (own[i] != (*library)[i])
+                differing.push_back(kCodeParts[i].name);
+    }
+    read.answers.emplace(std::move(key), differing);
     return differing;
 }
 

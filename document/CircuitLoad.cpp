@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -121,6 +122,16 @@ std::string CamReadErrorReport(CAMg& cam, const std::string& path) {
            EscapeRtfText(cam.TakeMessageText()) + " " + "\\par\nSee file" + " " +
            DoubleBackslashes(logBase) + ".err " + "for further details\\par\n";
 }
+
+// The wires take their end contacts once, when the CAMs read have all set up their
+// contacts, not after each CAM's (a walk of CAMs times wires).
+struct WiresAttachedOnce {
+    explicit WiresAttachedOnce(SchematicSheet& s) : sheet(s) { sheet.HoldWireAttachment(true); }
+    ~WiresAttachedOnce() { sheet.HoldWireAttachment(false); }
+    WiresAttachedOnce(const WiresAttachedOnce&) = delete;
+    WiresAttachedOnce& operator=(const WiresAttachedOnce&) = delete;
+    SchematicSheet& sheet;
+};
 
 } // namespace
 
@@ -311,6 +322,7 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
     // ---- every CAM sets itself up after reading and recomputes its netlists ----
     auto& registry = Singleton<CAMManager>::Instance();
     const DialogReplyMemo replies; // CAMs of one type and settings run one program
+    std::optional<WiresAttachedOnce> attachOnce(std::in_place, sheet);
     for (CAMg* each : std::vector<CAMg*>(registry.Begin(), registry.End())) {
         each->SetOwnerView(&sheet);
         each->SetGrafUtil(&layer);
@@ -322,6 +334,7 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
         each->SetAcceptParametersSilently(1);
         each->DoModal();
     }
+    attachOnce.reset();
 
     nets.RefreshDrivers();
     std::string text;

@@ -441,9 +441,22 @@ chip* SchematicSheet::GetChipForDialogEquations() const {
 }
 
 void SchematicSheet::OnContactsRebuilt() {
+    m_rerouteOnDraw = true;
+    if (m_holdAttachment) {
+        m_attachmentPending = true;
+        return;
+    }
     for (CompoundWire* w : m_wires)
         w->AttachToEndContacts();
-    m_rerouteOnDraw = true;
+}
+
+void SchematicSheet::HoldWireAttachment(bool hold) {
+    m_holdAttachment = hold;
+    if (hold || !m_attachmentPending)
+        return;
+    m_attachmentPending = false;
+    for (CompoundWire* w : m_wires)
+        w->AttachToEndContacts();
 }
 
 // ---- chips -----------------------------------------------------------------------

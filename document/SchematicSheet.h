@@ -176,6 +176,10 @@ public:
     // A CAM made its contacts anew (under their old ids): every wire attaches
     // to its end contacts again and is rerouted at the next paint.
     void OnContactsRebuilt() override;
+    // While held (the CAMs of a circuit read setting themselves up one after the other),
+    // the wires attach to their end contacts once, when the hold ends, instead of after
+    // each CAM's contacts: a contact still takes the first wire of the list that ends on it.
+    void HoldWireAttachment(bool hold);
     // The entry of the chip's power table (its device resource file).
     bool GetChipGbw(const chip& c, const std::string& key, double& gbwMHz) const override;
     // After a CAM's settings command (document/CamSettingsClose.cpp): the wires and
@@ -342,6 +346,8 @@ private:
     std::string m_noticeText;
     bool m_modified = false;
     bool m_clearing = false;
+    bool m_holdAttachment = false;
+    bool m_attachmentPending = false;
     bool m_mapProbeIds = false;
     int m_chipOutlineOption = 0;
     std::function<void()> m_onModified;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -452,6 +453,13 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
         firstIndex = 0;
     if (endIndex > static_cast<int>(lines.size()))
         endIndex = static_cast<int>(lines.size());
+    // Room for a block of the lines (a range that runs on past the block is not taken whole).
+    constexpr int kReservedAtMost = 64;
+    const int room = std::min(endIndex - firstIndex, kReservedAtMost);
+    if (room > 0) {
+        m_vars.reserve(static_cast<std::size_t>(room));
+        m_index.reserve(static_cast<std::size_t>(room));
+    }
 
     // The checksum of the lines it covers (ComputeChecksum), taken as they are read.
     uLong crc = crc32(0L, Z_NULL, 0);

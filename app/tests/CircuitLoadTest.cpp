@@ -345,6 +345,28 @@ TEST_F(CircuitLoadTest, ARouteWithALegLeaningToItsMovedExitIsKept) {
     EXPECT_TRUE(wireOf()->IsRoutedPathValid()) << "the next open keeps it too";
 }
 
+// The CAMs read set up their contacts one after the other; each contact of the opened
+// circuit holds the first wire of the sheet's list that ends on it, a contact without a
+// wire holds none.
+TEST_F(CircuitLoadTest, EveryContactOfTheOpenedCircuitHoldsTheFirstWireEndingOnIt) {
+    OpenResult r = Open(good);
+    ASSERT_TRUE(r.Ok()) << r.report;
+    int held = 0;
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it)
+        for (const auto& contact : (*it)->GetContacts()) {
+            CompoundWire* first = nullptr;
+            for (CompoundWire* w : sheet->GetWires())
+                if (!first && (w->GetEndContact(0) == contact.get() ||
+                               w->GetEndContact(1) == contact.get()))
+                    first = w;
+            EXPECT_EQ(contact->GetCachedConnection(), first)
+                << (*it)->GetUserVisibleInstanceName() << "." << contact->GetName();
+            held += first ? 1 : 0;
+        }
+    EXPECT_GT(held, 0) << "the circuit has wired contacts";
+}
+
 TEST_F(CircuitLoadTest, AChipWithoutIOCellsInTheFileMakesItsOwn) {
     LineArray lines;
     for (std::size_t i = 0; i < good.size(); ++i) {
