@@ -326,6 +326,9 @@ const std::array<const PreparedModel*, kModelCount> kPrepared = [] {
     prepared[29] = &kPreparedRelaxation29;
     prepared[69] = &kPreparedTriangleSquare69;
     prepared[38] = &kPreparedVco38;
+    prepared[15] = &kPreparedResonator15;
+    prepared[37] = &kPreparedResonator37;
+    prepared[57] = &kPreparedResonator57;
     // The models described by input tables.
     for (const auto& [id, form] : kTablePreparedForms)
         prepared[id] = form;

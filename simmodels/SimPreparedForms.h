@@ -1,6 +1,7 @@
 // The prepared forms that live beside their models: the comparators, the peak detectors and
-// rectifiers, the table stages and generators and the waveform generators (see PreparedModel
-// in SimContract.h). SimModelTable.cpp binds them to ids. Internal to the library.
+// rectifiers, the table stages and generators, the resonators and the waveform generators
+// (see PreparedModel in SimContract.h). SimModelTable.cpp binds them to ids. Internal to the
+// library.
 #pragma once
 
 #include "simmodels/SimContract.h"
@@ -32,6 +33,11 @@ extern const PreparedModel kPreparedPeakDetector109;
 extern const PreparedModel kPreparedTableWave58;
 extern const PreparedModel kPreparedCounterGenerator110;
 extern const PreparedModel kPreparedSteppedTableGain87;
+
+// BiquadModels.cpp (the biquads' own forms are declared in SimModels.h).
+extern const PreparedModel kPreparedResonator15;
+extern const PreparedModel kPreparedResonator37;
+extern const PreparedModel kPreparedResonator57;
 
 // WaveformModels.cpp.
 extern const PreparedModel kPreparedSawtooth9;

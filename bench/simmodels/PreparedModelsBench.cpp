@@ -99,6 +99,10 @@ const std::vector<Model>& Models() {
          "C1=1 C2=1 C1a=1 C2a=1 Cin=1 Cint=30 Cint2=0 sqr=2 pol=1",
          {"Sawtooth", "Pulse", "Square"}},
         {"vco", 38, "Cin=1 Cadd=1 Cfb=10 Cint=1 Cout=10", {"COMPout", "A2out"}},
+        {"sine oscillator",
+         57,
+         "C1=1 C2=1 C3=1 C4=0 CA1=20 CA2=0 CB1=20 CB2=0 A=0.5",
+         {"A1out", "Out"}},
     };
     return models;
 }

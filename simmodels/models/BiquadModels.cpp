@@ -1,6 +1,7 @@
 // Two switched-capacitor integrators in a loop: the biquad filters, the biquad with a second
 // input, the third-order filter and the resonator oscillators.
 #include "simmodels/SimModels.h"
+#include "simmodels/SimPreparedForms.h"
 #include "simmodels/SimRules.h"
 
 #include <algorithm>
@@ -152,13 +153,46 @@ std::string TwoBankBiquad(const SimCall& call, const BiquadSettings& s, bool rea
     return BiquadStep(call, s, b);
 }
 
-// Resonator oscillators 15, 37 and 57: a biquad loop without input, driven by +-drive.
+// Resonator oscillators 15, 37 and 57: a biquad loop without input, driven by +-drive. What
+// its capacitors fix: the loop's four ratios.
+struct ResonatorRule {
+    double k1, k2, k3, divisor, a;
+};
+
+// The banks' sums are taken in bank order, from 0.
+ResonatorRule RuleOfResonator(const std::array<double, 6>& caBank,
+                              const std::array<double, 6>& cbBank, int bank, double c1, double c2,
+                              double c3, double c4, double a) {
+    double ca = 0, cb = 0;
+    for (int i = 0; i < bank; ++i) {
+        ca += caBank[static_cast<std::size_t>(i)];
+        cb += cbBank[static_cast<std::size_t>(i)];
+    }
+    const double k4 = c4 / cb;
+    return {c1 / ca, c2 / ca, c3 / cb, k4 + 1, a};
+}
+
+struct ResonatorResult {
+    double a1, out;
+};
+
+ResonatorResult ResonatorStep(const ResonatorRule& k, int tzero, double out1, double a1out1,
+                              double a1out2, double drive, double limit) {
+    const double d = a1out2 < 0 ? drive : -drive;
+    // At time zero the start amplitude stands in for the first integrator's charge.
+    const double a1prev = tzero != 0 ? k.a : a1out1;
+    const double out = Clamp((a1prev * k.k3 + out1) / k.divisor, limit);
+    const double a1 = Clamp(a1prev - d * k.k1 - out * k.k2, limit);
+    return {a1, out};
+}
+
+static constexpr std::array<SimName, 6> kResonatorCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6"};
+static constexpr std::array<SimName, 6> kResonatorCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6"};
+
 std::string Resonator(const SimCall& call, int bank, double drive, double limit) {
     int ph, tzero;
     double out1, a1out1, a1out2, c1, c2, c3, c4, a;
     std::array<double, 6> caBank{}, cbBank{};
-    static constexpr std::array<SimName, 6> kCa{"CA1", "CA2", "CA3", "CA4", "CA5", "CA6"};
-    static constexpr std::array<SimName, 6> kCb{"CB1", "CB2", "CB3", "CB4", "CB5", "CB6"};
     InputScan scan(call);
     scan.Flag("CLOCKAPHASE1", ph)
         .Flag("TZERO", tzero)
@@ -170,23 +204,51 @@ std::string Resonator(const SimCall& call, int bank, double drive, double limit)
         .Num("C3", c3)
         .Num("C4", c4)
         .Num("A", a);
-    for (int i = 0; i < bank; ++i)
-        scan.Num(kCa[i], caBank[i]).Num(kCb[i], cbBank[i]);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(bank); ++i)
+        scan.Num(kResonatorCa[i], caBank[i]).Num(kResonatorCb[i], cbBank[i]);
     scan.Run();
     if (ph == 0)
         return ResultText(call).Value("A1out", a1out1).Value("Out", out1).Take();
-    double ca = 0, cb = 0;
-    for (int i = 0; i < bank; ++i) {
-        ca += caBank[i];
-        cb += cbBank[i];
+    const ResonatorRule k = RuleOfResonator(caBank, cbBank, bank, c1, c2, c3, c4, a);
+    const ResonatorResult r = ResonatorStep(k, tzero, out1, a1out1, a1out2, drive, limit);
+    return ResultText(call).Value("A1out", r.a1).Value("Out", r.out).Take();
+}
+
+struct ResonatorPlan {
+    ResonatorRule rule;
+    int32_t ph, tzero, out1, a1out1, a1out2, a1Output, outOutput;
+};
+
+template <int Bank> bool PrepareResonator(Preparation& p, ResonatorPlan& plan) {
+    std::array<double, 6> caBank{}, cbBank{};
+    for (std::size_t i = 0; i < Bank; ++i) {
+        caBank[i] = p.Fixed(kResonatorCa[i]);
+        cbBank[i] = p.Fixed(kResonatorCb[i]);
     }
-    const double k1 = c1 / ca, k2 = c2 / ca, k3 = c3 / cb, k4 = c4 / cb;
-    const double d = a1out2 < 0 ? drive : -drive;
-    // At time zero the start amplitude stands in for the first integrator's charge.
-    const double a1prev = tzero != 0 ? a : a1out1;
-    const double out = Clamp((a1prev * k3 + out1) / (k4 + 1), limit);
-    const double a1 = Clamp(a1prev - d * k1 - out * k2, limit);
-    return ResultText(call).Value("A1out", a1).Value("Out", out).Take();
+    const double c1 = p.Fixed("C1"), c2 = p.Fixed("C2"), c3 = p.Fixed("C3"), c4 = p.Fixed("C4");
+    plan.rule = RuleOfResonator(caBank, cbBank, Bank, c1, c2, c3, c4, p.Fixed("A"));
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.tzero = p.Varying("TZERO");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.a1out1 = p.Varying("A1out_CLOCKA_1");
+    plan.a1out2 = p.Varying("A1out_CLOCKA_2");
+    plan.a1Output = p.Output("A1out");
+    plan.outOutput = p.Output("Out");
+    return true;
+}
+
+// The drive and the limit in volts.
+template <int Drive, int Limit>
+bool PreparedResonatorStep(const ResonatorPlan& plan, const double* v, double* outputs,
+                           unsigned char* written) {
+    const double out1 = At(v, plan.out1), a1out1 = At(v, plan.a1out1);
+    ResonatorResult r{a1out1, out1};
+    if (Truncate(At(v, plan.ph)) != 0)
+        r = ResonatorStep(plan.rule, Truncate(At(v, plan.tzero)), out1, a1out1, At(v, plan.a1out2),
+                          Drive, Limit);
+    Put(outputs, written, plan.a1Output, r.a1);
+    Put(outputs, written, plan.outOutput, r.out);
+    return true;
 }
 
 // ---- the prepared biquads (members without a second input) ----
@@ -380,6 +442,12 @@ const PreparedModel kPreparedBiquad35 =
     MakePreparedModel<BiquadPlan, PrepareBiquad35, PlannedBiquadStep>();
 const PreparedModel kPreparedBiquad20 =
     MakePreparedModel<BiquadPlan, PrepareBiquad20, PlannedBiquadStep>();
+const PreparedModel kPreparedResonator15 =
+    MakePreparedModel<ResonatorPlan, PrepareResonator<6>, PreparedResonatorStep<2, 3>>();
+const PreparedModel kPreparedResonator37 =
+    MakePreparedModel<ResonatorPlan, PrepareResonator<6>, PreparedResonatorStep<3, 4>>();
+const PreparedModel kPreparedResonator57 =
+    MakePreparedModel<ResonatorPlan, PrepareResonator<2>, PreparedResonatorStep<3, 4>>();
 
 std::string Biquad14(const SimCall& call) {
     const BiquadSettings& s = kSettings14;

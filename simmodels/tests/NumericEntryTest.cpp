@@ -716,6 +716,10 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
          {"Triangle", "Square", "Digital"}},
         {69, "Cg1=1 Cg2=2 Ci1=1 Ci2=4 Ci3=1 Ci4=1 Ci5=1 Ci6=1", "", {"TriOut", "SqOut", "Vin"}},
         {38, "Cin=1 Cadd=1 Cfb=4 Cint=1 Cout=4", "", {"COMPout", "A2out"}},
+        // The resonators from their start amplitude at time zero.
+        {57, "C1=1 C2=1 C3=1 C4=0.5 CA1=10 CA2=6 CB1=10 CB2=6 A=0.5", "", filter},
+        {15, "C1=1 C2=2 C3=2 C4=0 CA1=4 CA2=4 CA3=4 CA4=4 CA5=4 CA6=4 CB1=8 CB2=8 A=1", "", filter},
+        {37, "C1=2 C2=1 C3=1 C4=1 CA1=8 CA3=8 CA5=8 CB2=8 CB4=8 CB6=8 A=-1", "", filter},
     };
     for (const Loop& loop : loops) {
         SCOPED_TRACE(loop.id);
