@@ -329,6 +329,9 @@ const std::array<const PreparedModel*, kModelCount> kPrepared = [] {
     prepared[15] = &kPreparedResonator15;
     prepared[37] = &kPreparedResonator37;
     prepared[57] = &kPreparedResonator57;
+    prepared[28] = &kPreparedResonator28;
+    prepared[39] = &kPreparedBiquad39;
+    prepared[68] = &kPreparedThirdOrder68;
     // The models described by input tables.
     for (const auto& [id, form] : kTablePreparedForms)
         prepared[id] = form;

@@ -1,7 +1,7 @@
 // The prepared forms that live beside their models: the comparators, the peak detectors and
-// rectifiers, the table stages and generators, the resonators and the waveform generators
-// (see PreparedModel in SimContract.h). SimModelTable.cpp binds them to ids. Internal to the
-// library.
+// rectifiers, the table stages and generators, the biquad with a second input, the third-order
+// filter, the resonators and the waveform generators (see PreparedModel in SimContract.h).
+// SimModelTable.cpp binds them to ids. Internal to the library.
 #pragma once
 
 #include "simmodels/SimContract.h"
@@ -35,6 +35,9 @@ extern const PreparedModel kPreparedCounterGenerator110;
 extern const PreparedModel kPreparedSteppedTableGain87;
 
 // BiquadModels.cpp (the biquads' own forms are declared in SimModels.h).
+extern const PreparedModel kPreparedBiquad39;
+extern const PreparedModel kPreparedThirdOrder68;
+extern const PreparedModel kPreparedResonator28;
 extern const PreparedModel kPreparedResonator15;
 extern const PreparedModel kPreparedResonator37;
 extern const PreparedModel kPreparedResonator57;

@@ -265,11 +265,11 @@ struct BiquadPlan {
 };
 
 // The loop capacitors and options that BindLoop reads, fixed; the netlist looked up once.
-void PrepareLoop(Preparation& p, BiquadPlan& plan, BiquadInputs& b) {
+void PrepareLoop(Preparation& p, BiquadPlan& plan, BiquadInputs& b, bool input1 = false) {
     plan.ph = p.Varying("CLOCKAPHASE1");
-    plan.in0 = p.Varying("In_CLOCKA_0");
-    plan.in1 = p.Varying("In_CLOCKA_1");
-    plan.in2 = p.Varying("In_CLOCKA_2");
+    plan.in0 = p.Varying(input1 ? SimName("Input1_CLOCKA_0") : SimName("In_CLOCKA_0"));
+    plan.in1 = p.Varying(input1 ? SimName("Input1_CLOCKA_1") : SimName("In_CLOCKA_1"));
+    plan.in2 = p.Varying(input1 ? SimName("Input1_CLOCKA_2") : SimName("In_CLOCKA_2"));
     plan.out1 = p.Varying("Out_CLOCKA_1");
     plan.out2 = p.Varying("Out_CLOCKA_2");
     plan.a1out1 = p.Varying("A1out_CLOCKA_1");
@@ -333,15 +333,14 @@ int PlannedTransferFlag(const BiquadPlan& plan, int ph) {
     return ph != 0 ? 1 : 0;
 }
 
-// BiquadStep on the plan: the same operations in the same order.
-bool PlannedBiquadStep(const BiquadPlan& plan, const double* v, double* outputs,
-                       unsigned char* written) {
-    const int ph = Truncate(At(v, plan.ph));
+// BiquadStep on the plan: the same operations in the same order, with k0 the second input's
+// term of this step (0 for a member without one).
+void PlannedBiquad(const BiquadPlan& plan, const double* v, const double* k, double k0,
+                   double* outputs, unsigned char* written) {
     const double in0 = At(v, plan.in0), in1 = At(v, plan.in1), in2 = At(v, plan.in2);
     const double out1 = At(v, plan.out1), out2 = At(v, plan.out2);
     const double a1out1 = At(v, plan.a1out1);
-    const double* k = plan.k[PlannedTransferFlag(plan, ph)];
-    const double k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6];
+    const double k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6];
     double a1, out;
     if (plan.hq) {
         a1 = a1out1 + k0 - (k1 + k5) * in1 + k5 * in2 - (k2 + k4) * out1 + k4 * out2;
@@ -358,6 +357,12 @@ bool PlannedBiquadStep(const BiquadPlan& plan, const double* v, double* outputs,
     }
     Put(outputs, written, plan.a1Output, a1);
     Put(outputs, written, plan.outOutput, out);
+}
+
+bool PlannedBiquadStep(const BiquadPlan& plan, const double* v, double* outputs,
+                       unsigned char* written) {
+    const double* k = plan.k[PlannedTransferFlag(plan, Truncate(At(v, plan.ph)))];
+    PlannedBiquad(plan, v, k, k[0], outputs, written);
     return true;
 }
 
@@ -428,6 +433,227 @@ bool PrepareBiquad20(Preparation& p, BiquadPlan& plan) {
     return FinishPlan(kSettings20, b, plan);
 }
 
+// Member 39: the biquad with a second input, whose charge C0 * u goes to the first
+// integrator at transfer flag 0.
+constexpr BiquadSettings kSettings39{kF1,
+                                     kF5,
+                                     kF6,
+                                     false,
+                                     {"hq_lp_lp_p1", "hq_lp_lppos_p1", "hq_hp_lp_p1",
+                                      "hq_hp_lppos_p1", "hq_bp_lp_p1", "hq_bp_lppos_pq"},
+                                     {},
+                                     TransferRule::C,
+                                     false,
+                                     4,
+                                     true};
+
+struct SecondInputPlan {
+    BiquadPlan loop;
+    int32_t in21, in22;
+    int pol2;
+    double c0, ca;
+};
+
+bool PrepareBiquad39(Preparation& p, SecondInputPlan& plan) {
+    BiquadInputs b{};
+    PrepareLoop(p, plan.loop, b, true);
+    const double ca1 = p.Fixed("CA1"), ca2 = p.Fixed("CA2");
+    b.cb = p.Fixed("CB1");
+    b.filt = p.FixedFlag("filt1");
+    b.ca = b.filt == 4 ? ca1 : ca1 + ca2;
+    plan.c0 = p.Fixed("C0");
+    plan.pol2 = p.FixedFlag("pol2");
+    plan.ca = b.ca;
+    plan.in21 = p.Varying("Input2_CLOCKA_1");
+    plan.in22 = p.Varying("Input2_CLOCKA_2");
+    return FinishPlan(kSettings39, b, plan.loop);
+}
+
+bool Biquad39Step(const SecondInputPlan& plan, const double* v, double* outputs,
+                  unsigned char* written) {
+    const int t = PlannedTransferFlag(plan.loop, Truncate(At(v, plan.loop.ph)));
+    double k0 = 0;
+    if (t != 1) {
+        const double k0Term = plan.c0 * (plan.pol2 == 1 ? At(v, plan.in22) : -At(v, plan.in21));
+        k0 = k0Term / plan.ca;
+    }
+    PlannedBiquad(plan.loop, v, plan.loop.k[t], k0, outputs, written);
+    return true;
+}
+
+// Member 68: the third-order filter, a first-order input stage before the biquad loop. Its
+// coefficients for either phase, with the sums that the step takes.
+struct ThirdOrderCapacitors {
+    double cin, cinp, cout, cint, c1, c2, c3, c4, cp, cpp, ca1, ca2, cb;
+};
+
+struct ThirdOrderCoefficients {
+    double kp, kiKp, koPlus1, k3, k6, k1k5, k5, k2k4, k4;
+};
+
+ThirdOrderCoefficients ThirdOrderCoefficientsOf(bool transfer, const ThirdOrderCapacitors& c) {
+    const double kp = c.cinp / c.cint;
+    const double ki = transfer ? c.cin / c.cint : 0;
+    const double ko = transfer ? c.cout / c.cint : 0;
+    const double ca = c.ca1 + c.ca2;
+    const double k1 = transfer ? c.c1 / ca : 0;
+    const double k2 = transfer ? c.c2 / ca : 0;
+    const double k3 = transfer ? c.c3 / c.cb : 0;
+    const double k4 = c.c4 / ca, k5 = c.cp / ca, k6 = c.cpp / c.cb;
+    return {kp, ki + kp, ko + 1, k3, k6, k1 + k5, k5, k2 + k4, k4};
+}
+
+struct ThirdOrderResult {
+    double a0, a1, out;
+};
+
+ThirdOrderResult ThirdOrderStep(const ThirdOrderCoefficients& k, double in0, double in1,
+                                double out1, double a0out1, double a1out1) {
+    const double a0 = Clamp((a0out1 - k.kiKp * in0 + k.kp * in1) / k.koPlus1, 4);
+    // The output integrator goes first here, so the first integrator sees this step's output.
+    const double out = Clamp(a1out1 * k.k3 + out1 - (a0 - a0out1) * k.k6, 4);
+    const double a1 = Clamp(a1out1 - k.k1k5 * a0 + k.k5 * a0out1 - k.k2k4 * out + k.k4 * out1, 4);
+    return {a0, a1, out};
+}
+
+struct ThirdOrderPlan {
+    ThirdOrderCoefficients k[2]; // by phase
+    int32_t ph, in0, in1, out1, a0out1, a1out1, a0, a1, out;
+};
+
+bool PrepareThirdOrder(Preparation& p, ThirdOrderPlan& plan) {
+    static constexpr SimName kNames[] = {"Cin", "Cinp", "Cout", "Cint", "C1",  "C2", "C3",
+                                         "C4",  "Cp",   "Cpp",  "CA1",  "CA2", "CB"};
+    double v[13];
+    for (std::size_t i = 0; i < 13; ++i)
+        v[i] = p.Fixed(kNames[i]);
+    const ThirdOrderCapacitors c{v[0], v[1], v[2], v[3],  v[4],  v[5], v[6],
+                                 v[7], v[8], v[9], v[10], v[11], v[12]};
+    plan.k[0] = ThirdOrderCoefficientsOf(false, c);
+    plan.k[1] = ThirdOrderCoefficientsOf(true, c);
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.in0 = p.Varying("In_CLOCKA_0");
+    plan.in1 = p.Varying("In_CLOCKA_1");
+    plan.out1 = p.Varying("Out_CLOCKA_1");
+    plan.a0out1 = p.Varying("A0out_CLOCKA_1");
+    plan.a1out1 = p.Varying("A1out_CLOCKA_1");
+    plan.a0 = p.Output("A0out");
+    plan.a1 = p.Output("A1out");
+    plan.out = p.Output("Out");
+    return true;
+}
+
+bool ThirdOrderPreparedStep(const ThirdOrderPlan& plan, const double* v, double* outputs,
+                            unsigned char* written) {
+    const ThirdOrderCoefficients& k = plan.k[Truncate(At(v, plan.ph)) != 0 ? 1 : 0];
+    const ThirdOrderResult r = ThirdOrderStep(k, At(v, plan.in0), At(v, plan.in1), At(v, plan.out1),
+                                              At(v, plan.a0out1), At(v, plan.a1out1));
+    Put(outputs, written, plan.a0, r.a0);
+    Put(outputs, written, plan.a1, r.a1);
+    Put(outputs, written, plan.out, r.out);
+    return true;
+}
+
+// Member 28: the resonator whose loop gain a comparator shifts (C3a and C4a join while Shift
+// is high), with an output gain of Chigh or Clow. What its capacitors and options fix.
+struct ShiftingCapacitors {
+    double c1, c2, c3, c4, c3a, c4a, ca1, ca2, cb1, cb2, c11, c12, chigh, clow, cout, a, vref;
+};
+
+struct ShiftingRule {
+    double k1, k2, k3[2], k4Plus1[2]; // k3 and k4 + 1 by Shift high
+    double a, internal, chigh, clow, cout;
+    int ctrl, inv, ampgain;
+};
+
+ShiftingRule RuleOf28(const ShiftingCapacitors& c, int ctrl, int inv, int ampgain) {
+    const double ca = c.ca1 + c.ca2, cb = c.cb1 + c.cb2;
+    const double k4 = c.c4 / cb, k4Shifted = (c.c4 + c.c4a) / cb;
+    return {c.c1 / ca,
+            c.c2 / ca,
+            {c.c3 / cb, (c.c3 + c.c3a) / cb},
+            {k4 + 1, k4Shifted + 1},
+            c.a,
+            InternalReference(c.c12, c.c11, c.vref),
+            c.chigh,
+            c.clow,
+            c.cout,
+            ctrl,
+            inv,
+            ampgain};
+}
+
+struct ShiftingResult {
+    double a1, a2, out, shift;
+};
+
+ShiftingResult ShiftingStep(const ShiftingRule& k, int ph, int tzero, double control1,
+                            double reference1, double shift1, double a1out1, double a1out2,
+                            double a2out1) {
+    double out = 0, shift, a1, a2;
+    if (ph != 0) {
+        shift = shift1;
+        const int s = shift1 > 0 ? 1 : 0;
+        const double d = a1out2 < 0 ? 3 : -3;
+        const double a1prev = tzero != 0 ? k.a : a1out1;
+        a2 = Clamp((a1prev * k.k3[s] + a2out1) / k.k4Plus1[s], 4);
+        a1 = Clamp(a1prev - d * k.k1 - a2 * k.k2, 4);
+    } else {
+        a1 = a1out1;
+        a2 = a2out1;
+        const double threshold = ThresholdFirst(k.ctrl, reference1, k.internal);
+        shift = ComparatorLevel(control1 > threshold, k.inv, 5);
+        out = Clamp(shift > 0 ? a2 * k.chigh / k.cout : a2 * k.clow / k.cout, 4);
+    }
+    if (k.ampgain == 1)
+        out = a2;
+    return {a1, a2, out, shift};
+}
+
+struct ShiftingPlan {
+    ShiftingRule rule;
+    int32_t ph, tzero, control1, reference1, shift1, a1out1, a1out2, a2out1;
+    int32_t a1, a2, out, shift;
+};
+
+bool PrepareShifting(Preparation& p, ShiftingPlan& plan) {
+    static constexpr SimName kNames[] = {"C1",    "C2",   "C3",   "C4",  "C3a", "C4a",
+                                         "CA1",   "CA2",  "CB1",  "CB2", "C11", "C12",
+                                         "Chigh", "Clow", "Cout", "A",   "vref"};
+    double v[17];
+    for (std::size_t i = 0; i < 17; ++i)
+        v[i] = p.Fixed(kNames[i]);
+    const ShiftingCapacitors c{v[0], v[1],  v[2],  v[3],  v[4],  v[5],  v[6],  v[7], v[8],
+                               v[9], v[10], v[11], v[12], v[13], v[14], v[15], v[16]};
+    plan.rule = RuleOf28(c, p.FixedFlag("ctrl"), p.FixedFlag("inv"), p.FixedFlag("ampgain"));
+    plan.ph = p.Varying("CLOCKAPHASE1");
+    plan.tzero = p.Varying("TZERO");
+    plan.control1 = p.Varying("Control_CLOCKA_1");
+    plan.reference1 = p.Varying("Reference_CLOCKA_1");
+    plan.shift1 = p.Varying("Shift_CLOCKA_1");
+    plan.a1out1 = p.Varying("A1out_CLOCKA_1");
+    plan.a1out2 = p.Varying("A1out_CLOCKA_2");
+    plan.a2out1 = p.Varying("A2out_CLOCKA_1");
+    plan.a1 = p.Output("A1out");
+    plan.a2 = p.Output("A2out");
+    plan.out = p.Output("Out");
+    plan.shift = p.Output("Shift");
+    return true;
+}
+
+bool ShiftingPreparedStep(const ShiftingPlan& plan, const double* v, double* outputs,
+                          unsigned char* written) {
+    const ShiftingResult r =
+        ShiftingStep(plan.rule, Truncate(At(v, plan.ph)), Truncate(At(v, plan.tzero)),
+                     At(v, plan.control1), At(v, plan.reference1), At(v, plan.shift1),
+                     At(v, plan.a1out1), At(v, plan.a1out2), At(v, plan.a2out1));
+    Put(outputs, written, plan.a1, r.a1);
+    Put(outputs, written, plan.a2, r.a2);
+    Put(outputs, written, plan.out, r.out);
+    Put(outputs, written, plan.shift, r.shift);
+    return true;
+}
+
 } // namespace
 
 const PreparedModel kPreparedBiquad14 =
@@ -442,6 +668,12 @@ const PreparedModel kPreparedBiquad35 =
     MakePreparedModel<BiquadPlan, PrepareBiquad35, PlannedBiquadStep>();
 const PreparedModel kPreparedBiquad20 =
     MakePreparedModel<BiquadPlan, PrepareBiquad20, PlannedBiquadStep>();
+const PreparedModel kPreparedBiquad39 =
+    MakePreparedModel<SecondInputPlan, PrepareBiquad39, Biquad39Step>();
+const PreparedModel kPreparedThirdOrder68 =
+    MakePreparedModel<ThirdOrderPlan, PrepareThirdOrder, ThirdOrderPreparedStep>();
+const PreparedModel kPreparedResonator28 =
+    MakePreparedModel<ShiftingPlan, PrepareShifting, ShiftingPreparedStep>();
 const PreparedModel kPreparedResonator15 =
     MakePreparedModel<ResonatorPlan, PrepareResonator<6>, PreparedResonatorStep<2, 3>>();
 const PreparedModel kPreparedResonator37 =
@@ -508,17 +740,7 @@ std::string Biquad20(const SimCall& call) {
 }
 
 std::string Biquad39(const SimCall& call) {
-    static constexpr BiquadSettings s{kF1,
-                                      kF5,
-                                      kF6,
-                                      false,
-                                      {"hq_lp_lp_p1", "hq_lp_lppos_p1", "hq_hp_lp_p1",
-                                       "hq_hp_lppos_p1", "hq_bp_lp_p1", "hq_bp_lppos_pq"},
-                                      {},
-                                      TransferRule::C,
-                                      false,
-                                      4,
-                                      true};
+    const BiquadSettings& s = kSettings39;
     BiquadInputs b{};
     double ca1, ca2, c0, in21, in22;
     int pol2;
@@ -584,35 +806,16 @@ std::string Resonator28(const SimCall& call) {
         .Flag("inv", inv)
         .Flag("ampgain", ampgain)
         .Run();
-    double out = 0, shift, a1, a2;
-    if (ph != 0) {
-        shift = shift1;
-        const double ca = ca1 + ca2, cb = cb1 + cb2;
-        const double k1 = c1 / ca, k2 = c2 / ca;
-        double k3 = c3 / cb, k4 = c4 / cb;
-        const double d = a1out2 < 0 ? 3 : -3;
-        const double a1prev = tzero != 0 ? a : a1out1;
-        if (shift1 > 0) {
-            k3 = (c3 + c3a) / cb;
-            k4 = (c4 + c4a) / cb;
-        }
-        a2 = Clamp((a1prev * k3 + a2out1) / (k4 + 1), 4);
-        a1 = Clamp(a1prev - d * k1 - a2 * k2, 4);
-    } else {
-        a1 = a1out1;
-        a2 = a2out1;
-        const double threshold =
-            ThresholdFirst(ctrl, reference1, InternalReference(c12, c11, vref));
-        shift = ComparatorLevel(control1 > threshold, inv, 5);
-        out = Clamp(shift > 0 ? a2 * chigh / cout : a2 * clow / cout, 4);
-    }
-    if (ampgain == 1)
-        out = a2;
+    const ShiftingRule k = RuleOf28(
+        {c1, c2, c3, c4, c3a, c4a, ca1, ca2, cb1, cb2, c11, c12, chigh, clow, cout, a, vref}, ctrl,
+        inv, ampgain);
+    const ShiftingResult r =
+        ShiftingStep(k, ph, tzero, control1, reference1, shift1, a1out1, a1out2, a2out1);
     return ResultText(call)
-        .Value("A1out", a1)
-        .Value("A2out", a2)
-        .Value("Out", out)
-        .Value("Shift", shift)
+        .Value("A1out", r.a1)
+        .Value("A2out", r.a2)
+        .Value("Out", r.out)
+        .Value("Shift", r.shift)
         .Take();
 }
 
@@ -641,19 +844,10 @@ std::string ThirdOrder68(const SimCall& call) {
         .Num("CA2", ca2)
         .Num("CB", cb)
         .Run();
-    const double kp = cinp / cint;
-    const double ki = ph != 0 ? cin / cint : 0;
-    const double ko = ph != 0 ? cout / cint : 0;
-    const double a0 = Clamp((a0out1 - (ki + kp) * in0 + kp * in1) / (ko + 1), 4);
-    const double ca = ca1 + ca2;
-    const double k1 = ph != 0 ? c1 / ca : 0;
-    const double k2 = ph != 0 ? c2 / ca : 0;
-    const double k3 = ph != 0 ? c3 / cb : 0;
-    const double k4 = c4 / ca, k5 = cp / ca, k6 = cpp / cb;
-    // The output integrator goes first here, so the first integrator sees this step's output.
-    const double out = Clamp(a1out1 * k3 + out1 - (a0 - a0out1) * k6, 4);
-    const double a1 = Clamp(a1out1 - (k1 + k5) * a0 + k5 * a0out1 - (k2 + k4) * out + k4 * out1, 4);
-    return ResultText(call).Value("A0out", a0).Value("A1out", a1).Value("Out", out).Take();
+    const ThirdOrderCoefficients k = ThirdOrderCoefficientsOf(
+        ph != 0, {cin, cinp, cout, cint, c1, c2, c3, c4, cp, cpp, ca1, ca2, cb});
+    const ThirdOrderResult r = ThirdOrderStep(k, in0, in1, out1, a0out1, a1out1);
+    return ResultText(call).Value("A0out", r.a0).Value("A1out", r.a1).Value("Out", r.out).Take();
 }
 
 } // namespace kd20sim

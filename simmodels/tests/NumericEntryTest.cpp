@@ -451,6 +451,8 @@ TEST(NumericEntry, APreparedTableReadsAsItsTextAtEveryIndex) {
         {"an entry width of one digit", ";004;2;3;, 1 2 3 4 5", 1},
         {"a last entry cut short", ";003;2;08;, 0.50000 -1.2500 2.0", 1},
         {"an entry wider than the text", ";001;2;99;, 1.5", 1},
+        {"a text that ends at its comma", ";004;2;99;,", 1},
+        {"a number and a comma alone", "7.5,", 1},
         {"entries that are no numbers", ";004;2;05;, abcd 1e400 -inf  nan", 1},
         // More positions than any table a CAM keeps (with entries of one character, every
         // character of the text is one), and a text longer than any: read from the text at
@@ -720,6 +722,21 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
         {57, "C1=1 C2=1 C3=1 C4=0.5 CA1=10 CA2=6 CB1=10 CB2=6 A=0.5", "", filter},
         {15, "C1=1 C2=2 C3=2 C4=0 CA1=4 CA2=4 CA3=4 CA4=4 CA5=4 CA6=4 CB1=8 CB2=8 A=1", "", filter},
         {37, "C1=2 C2=1 C3=1 C4=1 CA1=8 CA3=8 CA5=8 CB2=8 CB4=8 CB6=8 A=-1", "", filter},
+        // The resonator whose comparator shifts its loop gain where its control crosses 0 V.
+        {28,
+         "C1=1 C2=1 C3=1 C4=0.5 C3a=1 C4a=1 CA1=10 CA2=6 CB1=10 CB2=6 C11=1 C12=1 Chigh=2 "
+         "Clow=1 Cout=1 A=0.5 vref=1 ctrl=1 inv=1 ampgain=0",
+         "",
+         {"A1out", "A2out", "Out", "Shift"}},
+        // The third-order filter, and the biquad with a second input on both of its forms.
+        {68,
+         "Cin=1 Cinp=0.5 Cout=1 Cint=10 C1=1 C2=1 C3=1 C4=1 Cp=0.5 Cpp=0.5 CA1=10 CA2=5 CB=10",
+         "",
+         {"A0out", "A1out", "Out"}},
+        {39, "C1=1 C2=1 C3=1 C4=1 Cp=0.5 Cpp=0.5 CA1=10 CA2=5 CB1=10 C0=1 filt1=3 pol2=1",
+         "hq_bp_lp_p1", filter},
+        {39, "C1=1 C2=1 C3=1 C4=1 Cp=0.5 Cpp=0.5 CA1=10 CA2=5 CB1=10 C0=2 filt1=4 pol2=2", "",
+         filter},
     };
     for (const Loop& loop : loops) {
         SCOPED_TRACE(loop.id);
@@ -731,7 +748,9 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
                             " CLOCKAPHASE1=0 CLOCKBPHASE1=0 TZERO=1 In_CLOCKA_0=0 In_CLOCKA_1=0 "
                             "In_CLOCKA_2=0 In2_CLOCKA_1=0 In2_CLOCKA_2=0 In_pos_CLOCKA_0=0 "
                             "In_neg_CLOCKA_0=0 Control_CLOCKA_1=0 Control_CLOCKA_2=0 "
-                            "Control_CLOCKB_2=0 Reset_CLOCKA_2=0 Reset_CLOCKB_0=0";
+                            "Control_CLOCKB_2=0 Reset_CLOCKA_2=0 Reset_CLOCKB_0=0 "
+                            "Input1_CLOCKA_0=0 Input1_CLOCKA_1=0 Input1_CLOCKA_2=0 "
+                            "Input2_CLOCKA_1=0 Input2_CLOCKA_2=0";
         for (const std::string& o : outputs)
             names += " " + o + "_CLOCKA_1=0 " + o + "_CLOCKA_2=0 " + o + "_CLOCKB_1=0";
         Inputs in = Inputs::Parse(names, {{"netlist", loop.netlist}, {"vtable_load", FullTable()}});
@@ -759,6 +778,11 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
             slot("In2_CLOCKA_1") = 0.25 * std::cos(0.03 * k);
             slot("In_pos_CLOCKA_0") = 2 + x;
             slot("In_neg_CLOCKA_0") = 2 - x;
+            slot("Input1_CLOCKA_2") = slot("Input1_CLOCKA_1");
+            slot("Input1_CLOCKA_1") = slot("Input1_CLOCKA_0");
+            slot("Input1_CLOCKA_0") = x;
+            slot("Input2_CLOCKA_2") = slot("Input2_CLOCKA_1");
+            slot("Input2_CLOCKA_1") = 0.5 * std::cos(0.07 * k);
             slot("Control_CLOCKA_1") = x;
             slot("Control_CLOCKA_2") = x;
             slot("Control_CLOCKB_2") = x;
