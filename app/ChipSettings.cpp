@@ -73,6 +73,15 @@ const char* FirstInvalidDivisor(const NimbChipSettings& s) {
     return nullptr;
 }
 
+const char* FirstInvalidDelay(const NimbChipSettings& s) {
+    const FamilyConstants& family = FamilyConstantsOf(ChipFamily::Nimb);
+    if (!IsClockDelay(family, s.clock4DelayPeriods))
+        return kClockDelayFields[0];
+    if (!IsClockDelay(family, s.clock5DelayPeriods))
+        return kClockDelayFields[1];
+    return nullptr;
+}
+
 int StepClockDivisor(int d, int steps, int largest) {
     for (; steps > 0 && d < largest; --steps)
         d = d < 1 ? 1 : d == 1 ? 2 : (d / 2 + 1) * 2;

@@ -59,8 +59,8 @@ struct NimbChipSettings {
 // The chip's register of a system or chip clock divider holds the divisor
 // halved, so the chip divides by 1 or by an even number only (IsClockDivisor);
 // the sheets' fields of those divisors take no other on OK. The chopper divisor
-// (a choice of the chip's table) and the delays (kept whole) take what they
-// offer. The field names are the sheets' object names.
+// (a choice of the chip's table) takes what it offers. The field names are the
+// sheets' object names.
 inline constexpr const char kSystemDivisorField[] = "systemDivisor"; // first family
 inline constexpr const char kSys1DivisorField[] = "sys1Divisor";     // second family
 inline constexpr const char kSys2DivisorField[] = "sys2Divisor";
@@ -72,6 +72,14 @@ inline constexpr const char* kClockDivisorFields[6] = {"clockDivisor0", "clockDi
 // order the sheet shows them); null when the chip takes all of them.
 const char* FirstInvalidDivisor(const ZephanChipSettings& s);
 const char* FirstInvalidDivisor(const NimbChipSettings& s);
+// The chip's registers of the start delays of clocks 4 and 5 (second family)
+// hold them in one byte (IsClockDelay); the sheet's delay fields take no
+// longer delay on OK.
+inline constexpr const char* kClockDelayFields[2] = {"clock4DelayPeriods",
+                                                     "clock5DelayPeriods"};
+// The field of the first delay that the chip's register cannot hold; null when
+// it holds both.
+const char* FirstInvalidDelay(const NimbChipSettings& s);
 // The divisor that a divisor field's arrows reach from d in that many steps
 // (negative: down): through 1, 2, 4, 6 ... and no further than 1 and largest.
 // An odd d from a file steps to its even neighbour.

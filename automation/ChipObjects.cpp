@@ -602,7 +602,10 @@ const InterfaceSpec& ChipClockObject::Spec() {
                 chip& c = o.Owner().Chip();
                 CheckPhaseDelayClock(c, o.Type());
                 const double periods =
-                    static_cast<int>(c.Clocks().ClockDivisor(o.Type()) * ToDouble(v) / 360);
+                    std::trunc(c.Clocks().ClockDivisor(o.Type()) * ToDouble(v) / 360);
+                // The chip's register holds the delay in one byte.
+                if (!IsClockDelay(c.Clocks().Constants(), periods))
+                    Fail(kInvalidClockDelayText);
                 c.Clocks().SetDelayPeriods(o.Type(), periods);
                 o.Server().Changed();
             });

@@ -229,8 +229,12 @@ std::unique_ptr<chip> ChipBlockReader::Build(const ChipDefaults& defaults) {
             c->m_nClockDiv[k] = Divisor(CFormat("NimbClockDivisor%d", k), c->m_nClockDiv[k]);
             c->m_nSystemBase[k] = Flag(CFormat("NimbClockSystemBase%d", k), c->m_nSystemBase[k]);
         }
-        c->m_nDelay4 = Real("NimbClock4DelayPeriods", 0, 1e6, c->m_nDelay4);
-        c->m_nDelay5 = Real("NimbClock5DelayPeriods", 0, 1e6, c->m_nDelay5);
+        // A delay that the chip's one-byte register cannot hold is not taken
+        // (IsClockDelay: its whole part at most the family's limit).
+        const double maxDelay =
+            std::nextafter(c->Clocks().Constants().maxClockDelayPeriods + 1.0, 0.0);
+        c->m_nDelay4 = Real("NimbClock4DelayPeriods", 0, maxDelay, c->m_nDelay4);
+        c->m_nDelay5 = Real("NimbClock5DelayPeriods", 0, maxDelay, c->m_nDelay5);
         c->m_nClockSetting = Int("NimbClockSetting", 0, 255, c->m_nClockSetting);
     }
     c->cabLockCount = Int("cabLockCount", 0, 65000, 0);

@@ -9,9 +9,9 @@
 namespace {
 
 constexpr FamilyConstants kZephan{
-    ChipFamily::Zephan, "Zephan", "KorvaneZephan", 4, 1, true, false, 510, 5.0, 2.0, 127};
+    ChipFamily::Zephan, "Zephan", "KorvaneZephan", 4, 1, true, false, 510, 0, 5.0, 2.0, 127};
 constexpr FamilyConstants kNimb{
-    ChipFamily::Nimb, "Nimb", "KorvaneNimb", 6, 2, false, true, 510, 3.3, 1.5, 128};
+    ChipFamily::Nimb, "Nimb", "KorvaneNimb", 6, 2, false, true, 510, 255, 3.3, 1.5, 128};
 
 // The first family: one system clock, four chip clocks, a chopper clock of the user's.
 class ZephanClocks final : public ChipClocks {
@@ -165,6 +165,11 @@ const FamilyConstants& FamilyConstantsOfType(int chipType) {
 
 bool IsClockDivisor(const FamilyConstants& family, int d) {
     return d == 1 || (d >= 2 && d <= family.maxClockDivisor && d % 2 == 0);
+}
+
+bool IsClockDelay(const FamilyConstants& family, double periods) {
+    // Its whole part is what the chip holds (false for NaN).
+    return periods >= 0 && periods < family.maxClockDelayPeriods + 1;
 }
 
 std::unique_ptr<ChipClocks> MakeChipClocks(chip& c) {

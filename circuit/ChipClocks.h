@@ -52,6 +52,9 @@ struct FamilyConstants {
     // The highest divisor of a system or chip clock divider; a divisor is 1 or
     // an even number from 2 to it (IsClockDivisor).
     int maxClockDivisor;
+    // The longest start delay of chip clocks 4 and 5, in master periods: the
+    // chip's register holds it in one byte (0 for a family without the delay).
+    int maxClockDelayPeriods;
     double supplyVolts;   // the chip's supply, the top of its IO pins' range
     double midLevelVolts; // the analogue mid-level (ground) of its signals
     // The offset in the configuration memory image of the byte that selects
@@ -68,6 +71,12 @@ const FamilyConstants& FamilyConstantsOfType(int chipType);
 bool IsClockDivisor(const FamilyConstants& family, int d);
 // What the user is told of a divisor that a divider does not take.
 inline constexpr const char kInvalidClockDividerText[] = "Invalid clock divider.";
+// Whether a start delay of chip clocks 4 and 5 (in master periods) is one that
+// the chip's register holds: its whole part 0 to the family's
+// maxClockDelayPeriods (the register and the simulation take the whole part).
+bool IsClockDelay(const FamilyConstants& family, double periods);
+// What the user is told of a delay that the register does not hold.
+inline constexpr const char kInvalidClockDelayText[] = "Invalid clock delay.";
 
 class ChipClocks {
 public:

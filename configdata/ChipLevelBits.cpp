@@ -17,6 +17,7 @@
 #include "circuit/ChipManager.h"
 #include "circuit/ChipRouting.h"
 #include "configdata/ChipConfigData.h"
+#include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 
 namespace {
@@ -32,6 +33,14 @@ int Truncate(double d) {
 
 Byte Half(double divisor) {
     return static_cast<Byte>((Truncate(divisor) / 2) & 0xFF);
+}
+
+// A start delay of clock 4 or 5 as its register holds it, in one byte; a
+// delay the byte cannot hold is refused rather than written wrapped.
+Byte DelayByte(double periods) {
+    if (!IsClockDelay(FamilyConstantsOf(ChipFamily::Nimb), periods))
+        throw KvError(kInvalidClockDelayText);
+    return static_cast<Byte>(Truncate(periods));
 }
 
 void SetBit(Byte& b, int bit, bool on) {
@@ -150,9 +159,9 @@ void WriteSecondFamilyChipBits(ConfigRamImage& img, const ChipConfigInputs& in) 
     at(0, 10) = Half(in.nimbSys2Divisor);
     for (int j = 0; j < 5; ++j)
         at(0, 7 - j) = Half(in.nimbClockDivisor[j]);
-    at(0, 2) = static_cast<Byte>(Truncate(in.nimbClock4DelayPeriods) & 0xFF);
+    at(0, 2) = DelayByte(in.nimbClock4DelayPeriods);
     at(0, 1) = Half(in.nimbClockDivisor[5]);
-    at(0, 0) = static_cast<Byte>(Truncate(in.nimbClock5DelayPeriods) & 0xFF);
+    at(0, 0) = DelayByte(in.nimbClock5DelayPeriods);
     at(1, 0) = 0;
 
     Byte& r17 = at(0, 17);

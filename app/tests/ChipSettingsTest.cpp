@@ -205,7 +205,7 @@ TEST_F(ChipSettingsTest, WithoutAChipNothingHappens) {
 
 // The divisors whose register holds them halved take 1 and the even numbers up
 // to 510 only; the chopper divisor, the delays and the other whole numbers of a
-// sheet are no divisors of that kind and take any value.
+// sheet are no divisors of that kind (the delays have a limit of their own).
 TEST(ChipSettingsDivisors, OnlyTheHalvedDivisorsRefuseOddValues) {
     struct Field {
         const char* name; // the sheet's field; null: a field OK never refuses
@@ -267,6 +267,36 @@ TEST(ChipSettingsDivisors, OnlyTheHalvedDivisorsRefuseOddValues) {
     two.clockDivisor[5] = 7;
     two.sys2Divisor = 3;
     EXPECT_EQ(shown(FirstInvalidDivisor(two)), "sys2Divisor");
+}
+
+// The start delays of clocks 4 and 5 fill a one-byte register each: 0 to 255
+// periods; a longer or negative one is refused, the first in the sheet's order
+// named. Nothing else of the sheet has that limit.
+TEST(ChipSettingsDivisors, TheDelaysTakeWhatTheirRegisterHolds) {
+    const struct {
+        int delay;
+        bool taken;
+    } values[] = {{-1, false}, {0, true}, {1, true}, {254, true}, {255, true}, {256, false},
+                  {300, false}, {510, false}};
+    auto shown = [](const char* field) { return std::string(field ? field : "(none)"); };
+    EXPECT_EQ(FirstInvalidDelay(NimbChipSettings{}), nullptr);
+    for (const auto& v : values) {
+        NimbChipSettings four, five;
+        four.clock4DelayPeriods = v.delay;
+        five.clock5DelayPeriods = v.delay;
+        EXPECT_EQ(shown(FirstInvalidDelay(four)), shown(v.taken ? nullptr : "clock4DelayPeriods"))
+            << v.delay;
+        EXPECT_EQ(shown(FirstInvalidDelay(five)), shown(v.taken ? nullptr : "clock5DelayPeriods"))
+            << v.delay;
+        EXPECT_EQ(FirstInvalidDivisor(four), nullptr) << v.delay;
+    }
+    NimbChipSettings both;
+    both.clock4DelayPeriods = 256;
+    both.clock5DelayPeriods = 300;
+    EXPECT_EQ(shown(FirstInvalidDelay(both)), "clock4DelayPeriods");
+    both.clockSetting = 255;
+    both.clock4DelayPeriods = 255;
+    EXPECT_EQ(shown(FirstInvalidDelay(both)), "clock5DelayPeriods");
 }
 
 // The arrows of a divisor field: 1, 2, 4, 6 ... 510, from an odd value to its

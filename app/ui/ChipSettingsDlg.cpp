@@ -51,13 +51,12 @@ QSpinBox* NewDivisor(QWidget* parent, const char* name, const FamilyConstants& f
     return spin;
 }
 
-// Whether the sheet refuses OK for the divisor field (null: none to refuse):
-// the user is told so and the field is selected for a new value.
-bool RefusesDivisor(QDialog* sheet, const char* field) {
+// Whether the sheet refuses OK for the field (null: none to refuse): the user
+// is told why and the field is selected for a new value.
+bool RefusesField(QDialog* sheet, const char* field, const char* why) {
     if (!field)
         return false;
-    ShowMessageBox(kInvalidClockDividerText, nullptr, kMbOk | kMbIconExclamation,
-                   static_cast<QWidget*>(sheet));
+    ShowMessageBox(why, nullptr, kMbOk | kMbIconExclamation, static_cast<QWidget*>(sheet));
     if (auto* spin = sheet->findChild<QSpinBox*>(field)) {
         spin->setFocus(Qt::OtherFocusReason);
         spin->selectAll();
@@ -223,7 +222,7 @@ void ChipSettingsDlg::SetValues(const ZephanChipSettings& s) {
 }
 
 void ChipSettingsDlg::accept() {
-    if (!RefusesDivisor(this, FirstInvalidDivisor(GetValues())))
+    if (!RefusesField(this, FirstInvalidDivisor(GetValues()), kInvalidClockDividerText))
         QDialog::accept();
 }
 
@@ -306,7 +305,9 @@ void ChipSettingsDlgNimb::SetValues(const NimbChipSettings& s) {
 }
 
 void ChipSettingsDlgNimb::accept() {
-    if (!RefusesDivisor(this, FirstInvalidDivisor(GetValues())))
+    const NimbChipSettings s = GetValues();
+    if (!RefusesField(this, FirstInvalidDivisor(s), kInvalidClockDividerText) &&
+        !RefusesField(this, FirstInvalidDelay(s), kInvalidClockDelayText))
         QDialog::accept();
 }
 

@@ -7,6 +7,9 @@
 // chip clock divisor that the chip cannot divide by (odd, above 1: see
 // FirstInvalidDivisor) with "Invalid clock divider.", the sheet staying open
 // with that field selected; the fields' arrows step through 1, 2, 4, 6 ...
+// The second family's sheet refuses a clock 4 or 5 delay longer than the
+// chip's register holds (FirstInvalidDelay) with "Invalid clock delay." the
+// same way.
 //
 // Child object names (the test mode fills them): "masterFrequency",
 // "clockDivisor0".."clockDivisor3" (or .."clockDivisor5"), "chopperDivisor",

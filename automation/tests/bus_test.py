@@ -1012,6 +1012,22 @@ class ClocksAndTables(Errors):
         kd20.set(n4, "IChipClock", "Divider", dbus.Int32(8))
         kd20.set(n4, "IChipClock", "PhaseDelay", dbus.Double(90))
         self.assertEqual(kd20.get(n4, "IChipClock", "PhaseDelay"), 90)
+        # The delay's register holds one byte: 255 periods at most (half of a divider of 510),
+        # a longer one and a negative one refused, the delay kept; clock 5 alike.
+        n5 = kd20.call(nclocks, "IChipClocks", "Item", dbus.Int32(5))
+        for clock in (n4, n5):
+            kd20.set(clock, "IChipClock", "Divider", dbus.Int32(510))
+            kd20.set(clock, "IChipClock", "PhaseDelay", dbus.Double(180))
+            self.assertEqual(kd20.get(clock, "IChipClock", "PhaseDelay"), 180)
+            kd20.set(clock, "IChipClock", "PhaseDelay", dbus.Double(180.6))  # 255.85 periods
+            self.assertEqual(kd20.get(clock, "IChipClock", "PhaseDelay"), 180)
+            for refused in (180.8, 300, -1):  # 256.13, 425 and -1.42 periods
+                self.assertRefused("Invalid clock delay.", kd20.set, clock, "IChipClock",
+                                   "PhaseDelay", dbus.Double(refused))
+                self.assertEqual(kd20.get(clock, "IChipClock", "PhaseDelay"), 180)
+            kd20.set(clock, "IChipClock", "PhaseDelay", dbus.Double(0))
+        kd20.set(n4, "IChipClock", "Divider", dbus.Int32(8))
+        kd20.set(n4, "IChipClock", "PhaseDelay", dbus.Double(90))
         # Each system clock's divider and the master's frequency give the system clocks'
         # frequencies, and the chip clocks on them follow: 8 MHz, over 4 and over 10.
         def frequency(name):

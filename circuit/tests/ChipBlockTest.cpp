@@ -180,6 +180,38 @@ TEST_F(ChipBlockTest, OutOfRangeValuesAreCorrectedAndReported) {
         EXPECT_NE(report.find(name), std::string::npos) << name << "\n" << report;
 }
 
+// The start delays of clocks 4 and 5 fill a one-byte register: a stored delay
+// of 0 to 255 periods is read as it is, a longer or negative one is reported
+// and the chip keeps none (the stream would hold it wrapped).
+TEST_F(ChipBlockTest, ClockDelaysAreReadUpToWhatTheirRegisterHolds) {
+    const struct {
+        double stored;
+        bool taken;
+    } rows[] = {{0, true},    {1, true},     {254, true},   {255, true},
+                {255.5, true}, {256, false}, {300, false}, {-1, false}};
+    for (const char* name : {"NimbClock4DelayPeriods", "NimbClock5DelayPeriods"}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(r.stored));
+            chip original(9, 0, 0);
+            GenericVariableList v = ChipToVariables(original);
+            v.SetDouble(name, r.stored);
+            LineArray edited = {"BEGIN_KD20_CHIPSAVE:\n"};
+            v.Write(edited, kChipVariablesBlockName);
+            edited.push_back("END_KD20_CHIPSAVE:\n");
+            int position = 0;
+            std::string report;
+            std::unique_ptr<chip> c = ReadChipBlock(edited, position, &report);
+            ASSERT_TRUE(c);
+            const double read = std::string(name) == "NimbClock4DelayPeriods"
+                                    ? c->GetNimbClock4DelayPeriods()
+                                    : c->GetNimbClock5DelayPeriods();
+            EXPECT_DOUBLE_EQ(read, r.taken ? r.stored : 0.0);
+            EXPECT_EQ(c->IsCorrupted(), !r.taken);
+            EXPECT_EQ(report.find(name) != std::string::npos, !r.taken) << report;
+        }
+    }
+}
+
 TEST_F(ChipBlockTest, DamagedAndTruncatedBlocks) {
     chip original(9, 0, 0);
     LineArray lines;

@@ -137,6 +137,39 @@ TEST_F(ConfigData, HeaderIdentificationBytes) {
     }
 }
 
+// The start delays of clocks 4 and 5 are written as they are, each into its
+// one-byte register: 255 is the longest; a longer one is refused, never
+// written wrapped (300 would be 44).
+TEST_F(ConfigData, ClockDelaysFillTheirByteAndNoMore) {
+    const struct {
+        double clock4, clock5;
+        bool taken;
+    } rows[] = {{0, 0, true},     {255, 254, true}, {1, 255, true},   {256, 0, false},
+                {0, 256, false},  {300, 0, false},  {-1, 0, false},   {0, -1, false},
+                {255.5, 0, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.clock4) + " " + std::to_string(r.clock5));
+        ChipConfigInputs in = InputsB();
+        in.nimbClock4DelayPeriods = r.clock4;
+        in.nimbClock5DelayPeriods = r.clock5;
+        ChipConfigData data(Settings(0, false, false));
+        if (!r.taken) {
+            try {
+                data.BuildFromInputs(ImageB(), in);
+                ADD_FAILURE() << "a delay the register cannot hold was written";
+            } catch (const KvError& e) {
+                EXPECT_EQ(std::string(e.what()), "Invalid clock delay.");
+            }
+            continue;
+        }
+        data.BuildFromInputs(ImageB(), in);
+        const Bytes& image = data.GetRamImage();
+        ASSERT_EQ(image.size(), 24u * 32u);
+        EXPECT_EQ(image[2], static_cast<std::uint8_t>(r.clock4)) << "(0,2)";
+        EXPECT_EQ(image[0], static_cast<std::uint8_t>(r.clock5)) << "(0,0)";
+    }
+}
+
 TEST_F(ConfigData, VersionOverridesOnlyForDownloads) {
     ASSERT_TRUE(WriteIniString(iniPath, "OverrideKVx41Version", "Version", "4"));
     ASSERT_TRUE(WriteIniString(iniPath, "OverrideKVx42Version", "Version", "x"));

@@ -150,6 +150,42 @@ TEST_F(ChipCommandsTest, AnOddDivisorIsRefusedOnOk) {
     }
 }
 
+// A start delay of clock 4 or 5 longer than its one-byte register holds is
+// refused on OK the same way; 255 is taken.
+TEST_F(ChipCommandsTest, ADelayTheRegisterCannotHoldIsRefusedOnOk) {
+    Open("two_families.kd2");
+    chip* c = nullptr;
+    for (chip* each : Singleton<ChipManager>::Instance().GetChips())
+        if (each->IsNimb())
+            c = each;
+    ASSERT_NE(c, nullptr);
+    c->SetActive(true);
+    for (const char* field : {"clock4DelayPeriods", "clock5DelayPeriods"}) {
+        const double four = c->GetNimbClock4DelayPeriods(), five = c->GetNimbClock5DelayPeriods();
+        m_app->Document()->SetModifiedFlag(false);
+        Records().ClearRecords();
+        Records().SetScript({std::string("fill ") + field + " 256", "dialog OK", "ok"});
+        ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
+        EXPECT_FALSE(Contains(Records().RecordsStartingWith("fill "), "no such field"));
+        EXPECT_EQ(Boxes(),
+                  std::vector<std::string>{"box KorvaneDesigner2|30|Invalid clock delay. -> ok"})
+            << field;
+        EXPECT_DOUBLE_EQ(c->GetNimbClock4DelayPeriods(), four) << field;
+        EXPECT_DOUBLE_EQ(c->GetNimbClock5DelayPeriods(), five) << field;
+        EXPECT_FALSE(m_app->Document()->IsModified()) << field;
+
+        Records().ClearRecords();
+        Records().SetScript({std::string("fill ") + field + " 255", "dialog OK"});
+        ASSERT_TRUE(m_app->Commands().Execute(ID_ACTIVE_CHIP_SETTINGS));
+        EXPECT_TRUE(Boxes().empty()) << field;
+        EXPECT_DOUBLE_EQ(std::string(field) == "clock4DelayPeriods"
+                             ? c->GetNimbClock4DelayPeriods()
+                             : c->GetNimbClock5DelayPeriods(),
+                         255)
+            << field;
+    }
+}
+
 // The chip's open resource meter recounts after OK, routing the chip: a
 // routing that fails says so on the status bar. The circuit is a KV641R4 with the test
 // modules GainStage, SwitchedCapGain and PlacedAmp of cam/tests/data/ between its input
