@@ -348,10 +348,16 @@ std::string MakeUniqueObjectName(std::string_view name, int objectId, const Obje
             counter = INT_MAX;
     }
     const std::string stem(base.substr(0, digits));
-    for (; counter <= INT_MAX; ++counter) {
+    // Up from the name's own number; past the largest number the count goes
+    // on from 1 (there are fewer objects than numbers, so one is free).
+    const long long start = counter;
+    for (long long n = 0; n < INT_MAX; ++n) {
         std::string candidate = stem + std::to_string(counter);
         if (test(candidate, objectId))
             return candidate;
+        counter = counter < INT_MAX ? counter + 1 : 1;
+        if (counter == start)
+            break;
     }
     throw KvError("No free name found for " + stem);
 }

@@ -116,8 +116,9 @@ using ObjectNameTest = std::function<bool(const std::string& candidate, int obje
 
 // The name without blanks at either end and without its trailing digits,
 // followed by a counter ("%s%d") that starts at the value of those digits (1
-// when there were none) and counts up until the test accepts the candidate.
-// Throws KvError when no counter up to INT_MAX is accepted.
+// when there were none) and counts up until the test accepts the candidate;
+// past INT_MAX the count goes on from 1 up to where it started. Throws
+// KvError only when the test accepts no counter at all.
 std::string MakeUniqueObjectName(std::string_view name, int objectId, const ObjectNameTest& test);
 
 // The characters that an object name may not hold.

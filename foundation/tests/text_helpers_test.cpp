@@ -285,6 +285,30 @@ TEST(ObjectNames, MakeUniqueObjectName) {
               "X2147483647");
 }
 
+// The largest counter taken: the search goes on from 1 and finds the first
+// free one there, so that a name is always found while some counter is free.
+TEST(ObjectNames, MakeUniqueObjectNameGoesOnFromOnePastTheLargestCounter) {
+    const struct {
+        const char* name;
+        std::vector<std::string> taken;
+        const char* made;
+    } rows[] = {
+        {"A2147483646", {"A2147483646"}, "A2147483647"},
+        {"A2147483647", {}, "A2147483647"},
+        {"A2147483647", {"A2147483647"}, "A1"},
+        {"A2147483647", {"A2147483647", "A1", "A2"}, "A3"},
+        {"A99999999999", {"A2147483647", "A1"}, "A2"},
+        {"A2147483646", {"A2147483646", "A2147483647", "A1"}, "A2"},
+        {"A5", {"A5", "A1"}, "A6"},
+    };
+    for (const auto& r : rows) {
+        auto isFree = [&](const std::string& candidate, int) {
+            return std::find(r.taken.begin(), r.taken.end(), candidate) == r.taken.end();
+        };
+        EXPECT_EQ(MakeUniqueObjectName(r.name, 5, isFree), r.made) << r.name;
+    }
+}
+
 TEST(ObjectNames, ValidateObjectName) {
     RecordingMessageSink sink;
     auto taken = [](const std::string& name, int excluded) {
