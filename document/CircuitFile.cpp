@@ -172,13 +172,14 @@ void ReadScopeProbe(SchematicSheet& sheet, const GenericVariableList& v) {
         live->ViewScope(read);
 }
 
-// A live generator goes to the head of its list, a record kept as read to the end.
+// Each generator read goes to the end of its list, so that the list (and the
+// next save) keeps the file's order.
 void ReadGeneratorProbe(SchematicSheet& sheet, const GenericVariableList& v) {
     auto record = std::make_unique<ProbeRecord>(ProbeRecord::Generator);
     record->variables = v;
     SheetProbes* live = sheet.GetLiveProbes();
-    ProbeRecord& read = sheet.GeneratorProbes().Insert(live ? 0 : sheet.GeneratorProbes().size(),
-                                                       std::move(record));
+    ProbeRecord& read =
+        sheet.GeneratorProbes().Insert(sheet.GeneratorProbes().size(), std::move(record));
     if (live)
         live->ViewGenerator(read);
 }

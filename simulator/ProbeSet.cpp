@@ -86,7 +86,8 @@ void ProbeSet::ViewGenerator(ProbeRecord& record) {
 sProbe* ProbeSet::ReadGenerator(const GenericVariableList& block) {
     auto record = std::make_unique<ProbeRecord>(ProbeRecord::Generator);
     record->variables = block;
-    ProbeRecord& read = sheet.GeneratorProbes().Insert(0, std::move(record));
+    ProbeRecord& read =
+        sheet.GeneratorProbes().Insert(sheet.GeneratorProbes().size(), std::move(record));
     ViewGenerator(read);
     return GeneratorView(read);
 }

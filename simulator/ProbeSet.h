@@ -63,7 +63,7 @@ public:
     std::string SignalFileNotice(const std::string& circuitPath) override;
     std::vector<oProbe*> Scopes() const;
     // One generator's block as the circuit file reads it: its record at the
-    // head of the sheet's list, viewed by a new live probe.
+    // end of the sheet's list, viewed by a new live probe.
     sProbe* ReadGenerator(const GenericVariableList& block);
 
     // ---- creating probes ---------------------------------------------------

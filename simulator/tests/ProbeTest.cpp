@@ -228,9 +228,9 @@ TEST_F(ProbeTest, ProbesRoundTripThroughTheCircuitFile) {
     ProbeSet& read = Probes();
     ASSERT_EQ(read.GetGeneratorCount(), 2);
     ASSERT_EQ(read.GetScopeCount(), 1);
-    // The list is newest first; a read puts each block at the head again.
-    const sProbe* pulse = read.Generators()[0];
-    const sProbe* differential = read.Generators()[1];
+    // The list is newest first; a read keeps the file's order.
+    const sProbe* differential = read.Generators()[0];
+    const sProbe* pulse = read.Generators()[1];
     ASSERT_FALSE(pulse->IsDifferential());
     EXPECT_EQ(pulse->GetName(), "Pulse Generator");
     EXPECT_EQ(pulse->GetGenerator().amplitude, 0.75);
@@ -249,8 +249,7 @@ TEST_F(ProbeTest, ProbesRoundTripThroughTheCircuitFile) {
     EXPECT_EQ(probe->GetProbedDrawable()->GetName(), "Vout");
     EXPECT_FALSE(sheet->IsScopeChannelFree(1));
     EXPECT_TRUE(Singleton<oScope>::Instance().IsChannelEnabled(1));
-    // Saved again, the file holds the same blocks (the generators in the
-    // order the read left them).
+    // Saved again, the file holds the same blocks in the same order.
     const LineArray after = BuildCircuitLines(*sheet);
     auto count = [](const LineArray& lines, const std::string& what) {
         int n = 0;
@@ -606,7 +605,7 @@ TEST_F(ProbeTest, GeneratorsEditedOnEitherSideReadTheSameOnTheOther) {
              EXPECT_EQ(DeleteState(*sheet).RemoveGeneratorProbe(0), 0) << "none left";
          },
          {}},
-        {"read back from the circuit file (a read puts each at the head)",
+        {"read back from the circuit file (in the file's order)",
          [this](sProbe&) {
              ASSERT_TRUE(Probes().AddGeneratorAt(neg, true));
              const std::string path = Scratch("generators.kd2");
@@ -615,7 +614,7 @@ TEST_F(ProbeTest, GeneratorsEditedOnEitherSideReadTheSameOnTheOther) {
              ASSERT_TRUE(opened.Ok()) << opened.report;
              Probes().ConnectAll();
          },
-         {onPin, onPair}},
+         {onPair, onPin}},
         {"a new circuit", [this](sProbe&) { sheet->ResetForNewCircuit(); }, {}},
     };
     for (const GeneratorEdit& e : edits) {
@@ -652,6 +651,39 @@ TEST_F(ProbeTest, GeneratorsEditedOnEitherSideReadTheSameOnTheOther) {
         EXPECT_EQ(Blocks(BuildCircuitLines(*sheet), "KV20_Saved_Sprobe",
                          {"SG_ConnectionObject", "SG_PosDrawableID", "SG_NegDrawableID"}),
                   expectedBlocks);
+    }
+}
+
+// A circuit read and saved again keeps its generators in the file's order, so
+// that a load and a save leave the file as it was; three generators, so that a
+// list read back to front shows.
+TEST_F(ProbeTest, ALoadAndASaveKeepTheGeneratorsInTheFilesOrder) {
+    ASSERT_TRUE(Probes().AddGeneratorAt(PinOf(*in, "Vpin"), false));
+    ASSERT_TRUE(Probes().AddGeneratorAt(neg, true));
+    ASSERT_TRUE(Probes().AddGeneratorAt(PinOf(*in2, "Vpin"), false));
+    auto listed = [this] {
+        std::vector<GeneratorFacts> facts;
+        for (const ProbeRecord& r : sheet->GeneratorProbes())
+            facts.push_back({NameOf(r.contactId), NameOf(r.positiveId), NameOf(r.negativeId)});
+        return facts;
+    };
+    const std::vector<GeneratorFacts> placed = listed();
+    ASSERT_EQ(placed.size(), 3u);
+    std::vector<std::vector<int>> before;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::string path = Scratch("order" + std::to_string(round) + ".kd2");
+        ASSERT_TRUE(SaveCircuitFile(path, *sheet));
+        const OpenResult opened = OpenCircuit(*sheet, path);
+        ASSERT_TRUE(opened.Ok()) << opened.report;
+        Probes().ConnectAll();
+        EXPECT_EQ(listed(), placed);
+        const std::vector<std::vector<int>> blocks =
+            Blocks(BuildCircuitLines(*sheet), "KV20_Saved_Sprobe",
+                   {"SG_ConnectionObject", "SG_PosDrawableID", "SG_NegDrawableID"});
+        if (round == 2)
+            EXPECT_EQ(blocks, before) << "the second save writes what the first did";
+        before = blocks;
     }
 }
 
