@@ -108,9 +108,12 @@ double LargestChipClock(const chip* start) {
     const std::vector<chip*> chips = Singleton<ChipManager>::Instance().GetChips();
     if (chips.empty())
         return 16000.0;
-    double result = GetChipClockFrequency(start ? *start : *chips.front());
+    // Each family's own clock: a first-family chip's system clock asks nothing
+    // of its CAMs (asking them for system clocks would give their clocks an
+    // assignment they lack).
+    double result = (start ? start : chips.front())->Clocks().SimulationFrequency();
     for (chip* c : chips) {
-        const double f = GetChipClockFrequency(*c);
+        const double f = c->Clocks().SimulationFrequency();
         if (f >= result)
             result = f;
     }

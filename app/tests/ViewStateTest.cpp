@@ -7,8 +7,10 @@
 #include "app/EditState.h"
 #include "app/ViewState.h"
 #include "circuit/ChipTypes.h"
+#include "circuit/chip.h"
 #include "foundation/ContextMenu.h"
 #include "foundation/RtfMessage.h"
+#include "foundation/Singleton.h"
 
 #include <array>
 #include <map>
@@ -163,6 +165,26 @@ TEST_F(ViewStateTest, LargestChipClock) {
     EXPECT_DOUBLE_EQ(LargestChipClock(nullptr), 8000.0);
     EXPECT_DOUBLE_EQ(LargestChipClock(slow), 8000.0);
     EXPECT_DOUBLE_EQ(LargestChipClock(fast), 8000.0);
+    // A second-family chip's clock follows the system clocks its CAMs use;
+    // only that chip's CAMs are asked, a first-family chip's never.
+    chip* nimb = sheet->NewChipAt(GetChipTypeFromName("KV672R4"), 180, 0);
+    nimb->SetNimbMasterClockFrequency(24000);
+    nimb->SetNimbSys1Divisor(2);
+    std::vector<const chip*> asked;
+    auto& use = Singleton<ChipServices>::Instance().systemClockUse;
+    const auto installed = use;
+    use = [&asked](const chip& c) {
+        asked.push_back(&c);
+        return SystemClockUse{true, false};
+    };
+    EXPECT_DOUBLE_EQ(LargestChipClock(nullptr), 12000.0);
+    EXPECT_DOUBLE_EQ(LargestChipClock(slow), 12000.0);
+    nimb->SetNimbSys1Divisor(4);
+    EXPECT_DOUBLE_EQ(LargestChipClock(nimb), 8000.0);
+    use = installed;
+    EXPECT_FALSE(asked.empty());
+    for (const chip* c : asked)
+        EXPECT_EQ(c, nimb) << "a first-family chip's CAMs were asked";
 }
 
 } // namespace
