@@ -66,7 +66,9 @@ ChipPreference CurrentChipPreference() {
 } // namespace
 
 bool IsSecondFamilyStream(int chipType) {
-    return chipType == 9 || chipType == 10;
+    // Every part of the second family, the single-ended KV675R4 and KV575R4
+    // too: their router fills the second family's memory map.
+    return IsNimbChipType(chipType);
 }
 
 ChipPreference ReadChipPreference(const std::string& iniPath) {

@@ -289,7 +289,7 @@ private:
 // The chip-level bits of each family written into an image (ChipLevelBits.cpp).
 void WriteFirstFamilyChipBits(ConfigRamImage& image, const ChipConfigInputs& in);
 void WriteSecondFamilyChipBits(ConfigRamImage& image, const ChipConfigInputs& in);
-// True for the types that the stream builds as second-family chips (9 and 10).
+// True for the types that the stream builds as second-family chips (9 to 12).
 bool IsSecondFamilyStream(int chipType);
 // The chip-level inputs of a chip and the design (through ConfigDataEnvironment).
 ChipConfigInputs GatherChipConfigInputs(const chip& c, bool download, int boardChipType);

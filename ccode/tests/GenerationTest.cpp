@@ -99,6 +99,59 @@ TEST_F(McuExampleTest, GoldenFiles) {
 // A generation owns what it makes: one made after another with other options
 // gives the texts that a first generation with those options gives, and the
 // generation a writer keeps is left as it was by another writer's.
+namespace {
+
+// The lines of a chip's primary configuration array in the API source: from
+// its opening line to its closing "};".
+std::vector<std::string> PrimaryArray(const std::string& source, const std::string& chip) {
+    const std::string open = "const kv_Byte kv_" + chip + "_PrimaryConfigInfo[] = ";
+    std::vector<std::string> lines;
+    std::size_t at = source.find(open);
+    if (at == std::string::npos)
+        return lines;
+    while (at < source.size()) {
+        const std::size_t end = source.find('\n', at);
+        lines.push_back(source.substr(at, end - at));
+        if (lines.back() == "};" || end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+// A single-ended part of the second family (KV675R4) is built as its family's
+// chips are: the C code's primary stream for it is the KV672R4's (control byte,
+// chip-level bytes, blocks) but for its identification bytes (none yet) and its
+// address, and its code is the second family's.
+TEST_F(McuExampleTest, ASingleEndedPartIsGeneratedAsItsFamilysChips) {
+    BuildExample();
+    chip* single = AddChip(11, "ChipD", 0x06);
+    single->SetID2(chipB->GetID2()); // the one chip-level byte that would tell them apart
+    CAMg* comp2 = AddCam("CCodeComparator.cam", "Comp2", single);
+    images[single->GetObjectId()] = images[chipB->GetObjectId()];
+    resources[{"Comp2", "Comp"}] = resources[{"Comp1", "Comp"}];
+    lowerBanks["Comp2"] = lowerBanks["Comp1"];
+    ASSERT_TRUE(single->IsNimb());
+    ASSERT_NE(comp2, nullptr);
+    McuFileWriter writer;
+    const McuGeneratedTexts t = writer.Generate();
+    std::vector<std::string> nimb = PrimaryArray(t.apiSource, "ChipB");
+    const std::vector<std::string> d = PrimaryArray(t.apiSource, "ChipD");
+    ASSERT_GT(nimb.size(), 10u);
+    ASSERT_EQ(d.size(), nimb.size());
+    EXPECT_EQ(d[4], "   0xB7, /* JTAG0     */");
+    EXPECT_EQ(d[5], "   0x00, /* JTAG1     */");
+    EXPECT_EQ(d[6], "   0x00, /* JTAG2     */");
+    EXPECT_EQ(d[7], "   0x00, /* JTAG3     */");
+    EXPECT_EQ(d[8], "   0x06, /* Address1  */");
+    EXPECT_EQ(d[9], "   0x81, /* Control   */") << "the second family's, activate flag off";
+    EXPECT_EQ(nimb[9], d[9]);
+    for (std::size_t i = 10; i < d.size(); ++i)
+        EXPECT_EQ(d[i], nimb[i]) << i;
+}
+
 TEST_F(McuExampleTest, EveryGenerationStartsAfresh) {
     BuildExample();
     McuFileWriter first;

@@ -123,7 +123,8 @@ TEST_F(ConfigData, HeaderIdentificationBytes) {
         {8, 0, {0xD5, 0xB7, 0x12, 0x03, 0x00, 0x01, 0x05}},
         {9, 0, {0xD5, 0xB7, 0x20, 0x01, 0x00, 0x01, 0xC1}},
         {10, 0, {0xD5, 0xB7, 0x20, 0x02, 0x00, 0x01, 0xC1}},
-        {11, 0, {0xD5, 0xB7, 0x00, 0x00, 0x00, 0x01, 0x05}},
+        {11, 0, {0xD5, 0xB7, 0x00, 0x00, 0x00, 0x01, 0xC1}},
+        {12, 0, {0xD5, 0xB7, 0x00, 0x00, 0x00, 0x01, 0xC1}},
         {0, 1, {0xD5, 0x01, 0x05}},
         {9, 1, {0xD5, 0x01, 0xC1}},
     };
@@ -134,6 +135,34 @@ TEST_F(ConfigData, HeaderIdentificationBytes) {
         ChipConfigData data(s);
         data.BuildPrimaryFromImage(empty.bytes, r.chipType, 0x101, true, false);
         EXPECT_EQ(data.GetStream(), r.header);
+    }
+}
+
+// The single-ended parts of the second family (KV675R4, KV572R4's twin
+// KV575R4) are routed into the second family's memory map: their stream is the
+// KV672R4's, control byte 0xC1 (0x81 with the activate flag off), chip-level
+// bytes and blocks alike, but for their identification bytes (none yet).
+TEST_F(ConfigData, TheSingleEndedPartsStreamAsTheirFamilyDoes) {
+    for (bool activate : {true, false}) {
+        ChipConfigInputs nimb = InputsB();
+        nimb.CFGFLG_ACTIVATE_Enable = activate;
+        ChipConfigData reference(Settings(0, false, false));
+        reference.BuildFromInputs(ImageB(), nimb);
+        for (int type : {11, 12}) {
+            SCOPED_TRACE(std::to_string(type) + (activate ? " activated" : " not activated"));
+            ChipConfigInputs in = nimb;
+            in.chipType = type;
+            ChipConfigData data(Settings(0, false, false));
+            data.BuildFromInputs(ImageB(), in);
+            const Bytes header = {0xD5, 0xB7, 0x00, 0x00, 0x00, 0x05,
+                                  static_cast<std::uint8_t>(activate ? 0xC1 : 0x81)};
+            ASSERT_GE(data.GetStream().size(), header.size());
+            EXPECT_EQ(Bytes(data.GetStream().begin(), data.GetStream().begin() + 7), header);
+            Bytes expected = reference.GetStream();
+            std::fill(expected.begin() + 2, expected.begin() + 5, 0x00);
+            EXPECT_EQ(HexLines(data.GetStream()), HexLines(expected));
+            EXPECT_EQ(data.GetRamImage(), reference.GetRamImage());
+        }
     }
 }
 
@@ -269,8 +298,9 @@ TEST_F(ConfigData, BlocksWithoutZeroSkipping) {
     };
     const Row rows[] = {
         {0, {{12, 0, 20}, {14, 1, 18}, {0, 2, 256}, {0, 16, 256}}},
-        {11, {{12, 0, 20}, {14, 1, 18}, {0, 2, 256}, {0, 16, 256}}},
         {9, {{0, 0, 32}, {0, 1, 32}, {0, 2, 256}, {0, 10, 256}, {0, 18, 192}}},
+        {11, {{0, 0, 32}, {0, 1, 32}, {0, 2, 256}, {0, 10, 256}, {0, 18, 192}}},
+        {12, {{0, 0, 32}, {0, 1, 32}, {0, 2, 256}, {0, 10, 256}, {0, 18, 192}}},
     };
     for (const Row& r : rows) {
         for (bool crc : {false, true}) {
@@ -545,6 +575,17 @@ TEST_F(ConfigData, DesignClockUseFromTheCabsOfEveryChip) {
     EXPECT_EQ(data.GetStream()[2], 0xC1);
     data.BuildTransitionFromImage(img.bytes, a->GetID1(), {});
     EXPECT_EQ(data.GetStream()[2], 0x05);
+    // The single-ended parts of the second family take its control byte too.
+    for (int type : {11, 12}) {
+        chip* single = Singleton<ChipManager>::Instance().AddChip(
+            std::make_unique<chip>(type, 100.0 * type, 0));
+        data.BuildTransitionFromImage(img.bytes, single->GetID1(), {});
+        const Bytes& stream = data.GetStream();
+        ASSERT_GE(stream.size(), 3u);
+        EXPECT_EQ(Bytes(stream.begin(), stream.begin() + 3),
+                  (Bytes{0xD5, static_cast<std::uint8_t>(single->GetID1()), 0xC1}))
+            << type;
+    }
     Singleton<ChipManager>::Reset();
     Folders::SetProgramFolder("");
 }

@@ -806,13 +806,10 @@ std::string Q(const std::string& text) {
 std::string HostProgram(const Example& e) {
     const std::string family = e.nimb ? "Nimb" : "Zephan";
     const std::string chipId = std::string("kv_") + e.chip;
-    // KD20 builds the stream of a KV675R4 with the first family's control byte (end of
-    // execution and pull-ups, 0x05).
     const std::string flags =
-        PartOf(e) == "KV675R4" ? "0x05"
-        : e.nimb ? "kv_NimbControlByte_EndExecute | kv_NimbControlByte_Pullups | "
-                   "kv_NimbControlByte_UpdateClocks"
-                 : "kv_ZephanControlByte_EndExecute | kv_ZephanControlByte_Pullups";
+        e.nimb ? "kv_NimbControlByte_EndExecute | kv_NimbControlByte_Pullups | "
+                 "kv_NimbControlByte_UpdateClocks"
+               : "kv_ZephanControlByte_EndExecute | kv_ZephanControlByte_Pullups";
     std::string text = "#include <stdio.h>\n#include <stdlib.h>\n#include \"CAMCode.h\"\n\n"
                        "int main(int argc, char** argv)\n{\n"
                        "   int which = argc > 1 ? atoi(argv[1]) : -1, count = 0, i;\n"
