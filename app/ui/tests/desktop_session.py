@@ -734,13 +734,15 @@ class Circuit:
         return self.hover_finds(drawn, hints)
 
 
-def bottom_row(display, box):
+def bottom_row(display, box, picture=None):
     """The widgets of a window's lowest row (a box's buttons, the
     oscilloscope's buttons), left to right: the screen point of each one's
     middle. A widget is a run of columns that differ from the window's
     background, found from the lowest row of pixels that is not all
-    background up to the next row that is."""
-    picture = grab(display, box)
+    background up to the next row that is. picture: the window's picture
+    when it is grabbed already."""
+    if picture is None:
+        picture = grab(display, box)
     width, height = picture.width, picture.height
 
     def differs(p, q):
@@ -765,6 +767,29 @@ def bottom_row(display, box):
             runs.append([x, x])
     top, bottom = rows[-1][0], rows[0][0]
     return [(box[0] + (a + b) // 2, box[1] + (top + bottom) // 2) for a, b in runs]
+
+
+def settled_buttons(kd20, window, count, seconds=10.0):
+    """The buttons of a box's lowest row (as bottom_row finds them) once the
+    box takes the user's clicks: it has the keyboard focus, stands still and
+    is drawn (two grabs a moment apart agree) with that many buttons; None
+    when it is not within the time. A box that has just been mapped may not
+    have drawn itself yet: its picture then shows what lay there before, and a
+    click where that picture put a button misses it."""
+    display = kd20.env["DISPLAY"]
+
+    def ready():
+        if xdotool(kd20.env, "getwindowfocus").strip() != str(window):
+            return None
+        box = kd20.geometry(window)
+        first = grab(display, box)
+        settle(0.15)
+        if kd20.geometry(window) != box or grab(display, box).rgb != first.rgb:
+            return None
+        found = bottom_row(display, box, first)
+        return found if len(found) == count else None
+
+    return wait_for(ready, seconds, 0.1)
 
 
 ACTIVE_BORDER = (255, 0, 0)  # the active chip's border and top band

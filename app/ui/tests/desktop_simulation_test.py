@@ -104,9 +104,16 @@ class SimulationRun(unittest.TestCase):
         return found[0]
 
     def buttons(self, window, count):
+        """A box's buttons once it takes clicks, as a user waits for it."""
+        found = ds.settled_buttons(kd20, window, count)
+        self.assertTrue(found, "the box shows %d buttons and takes input" % count)
+        return found
+
+    def progress_buttons(self, window, count):
+        """The progress window's buttons (it changes as the run goes on)."""
         found = ds.wait_for(lambda: (lambda b: b if len(b) == count else None)(
             ds.bottom_row(kd20.env["DISPLAY"], kd20.geometry(window))), 5, 0.2)
-        self.assertTrue(found, "the box shows %d buttons" % count)
+        self.assertTrue(found, "the progress window shows %d buttons" % count)
         return found
 
     def start_long_run(self):
@@ -115,7 +122,7 @@ class SimulationRun(unittest.TestCase):
         kd20.set(SIMULATOR, "ISimulator", "EndTime", LONG_RUN_MS)
         kd20.keys("F5")
         progress = self.box("Simulation")
-        self.buttons(progress, 1)  # Stop (no question about the memory)
+        self.progress_buttons(progress, 1)  # Stop (no question about the memory)
         ds.xdotool(kd20.env, "windowmove", progress, str(PROGRESS_AT[0]), str(PROGRESS_AT[1]))
         self.assertTrue(ds.wait_for(lambda: kd20.geometry(progress)[:2] == PROGRESS_AT, 5))
         self.assertTrue(running())
@@ -237,7 +244,7 @@ class SimulationRun(unittest.TestCase):
     def test_5_the_stop_button_ends_a_long_run(self):
         progress = self.start_long_run()
         self.assertRunGoesOn()
-        (stop,) = self.buttons(progress, 1)
+        (stop,) = self.progress_buttons(progress, 1)
         kd20.click_screen(*stop)
         self.assertTrue(ds.wait_for(lambda: not running(), 5), "Stop ends the run")
         self.assertLess(iteration(), int(LONG_RUN_MS * STEPS_PER_MS), "before its end")
