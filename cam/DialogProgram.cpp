@@ -2,10 +2,12 @@
 // by their shape.
 #include "cam/DialogProgram.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "foundation/CFormat.h"
@@ -15,13 +17,14 @@
 // ---------------------------------------------------------------- inputs
 
 void DialogProgramInputs::Clear() {
+    shape.clear();
     items.clear();
     passable = true;
 }
 
 // A name the text declares as it stands only when it is a plain identifier: anything else
 // makes the text a program of another shape.
-void DialogProgramInputs::Check(const std::string& name) {
+void DialogProgramInputs::Add(const char* type, const std::string& name, DialogInput value) {
     const auto start = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
     };
@@ -29,58 +32,45 @@ void DialogProgramInputs::Check(const std::string& name) {
     for (char c : name)
         plain = plain && (start(c) || (c >= '0' && c <= '9'));
     passable = passable && plain;
+    shape += type;
+    shape += name;
+    shape += ";\n";
+    items.push_back(std::move(value));
 }
 
 void DialogProgramInputs::AddInt(const std::string& name, int value) {
-    Check(name);
     // "-2147483648" is the negation of a constant too large for an int: a double.
     passable = passable && value != INT_MIN;
-    DialogInput& in = items.emplace_back();
+    DialogInput in;
     in.type = DialogInput::Type::Int;
-    in.name = name;
     in.i = value;
+    Add("int ", name, std::move(in));
 }
 
 void DialogProgramInputs::AddDouble(const std::string& name, const std::string& literal) {
-    Check(name);
     // The language reads a written number as the correctly rounded double, its sign
     // applied after ("inf" and "nan" are its constants, kept to the text form).
-    const double value = CStrtod(literal.c_str(), nullptr);
-    passable = passable && std::isfinite(value);
-    DialogInput& in = items.emplace_back();
+    DialogInput in;
     in.type = DialogInput::Type::Double;
-    in.name = name;
-    in.d = value;
+    in.d = CStrtod(literal.c_str(), nullptr);
+    passable = passable && std::isfinite(in.d);
+    Add("double ", name, std::move(in));
 }
 
 void DialogProgramInputs::AddString(const std::string& name, const std::string& value) {
-    Check(name);
     // A NUL byte is written "\x00", which the language refuses.
     passable = passable && value.find('\0') == std::string::npos;
-    DialogInput& in = items.emplace_back();
+    DialogInput in;
     in.type = DialogInput::Type::String;
-    in.name = name;
     in.s = value;
+    Add("string ", name, std::move(in));
 }
 
 void DialogProgramInputs::PrependInt(const std::string& name, int value) {
+    const std::size_t rest = shape.size();
     AddInt(name, value);
-    DialogInput first = std::move(items.back());
-    items.pop_back();
-    items.insert(items.begin(), std::move(first));
-}
-
-std::string DialogProgramInputs::Shape() const {
-    std::string text;
-    text.reserve(items.size() * 24);
-    for (const DialogInput& in : items) {
-        text += in.type == DialogInput::Type::Int      ? "int "
-                : in.type == DialogInput::Type::Double ? "double "
-                                                       : "string ";
-        text += in.name;
-        text += ";\n";
-    }
-    return text;
+    std::rotate(shape.begin(), shape.begin() + static_cast<std::ptrdiff_t>(rest), shape.end());
+    std::rotate(items.begin(), items.end() - 1, items.end());
 }
 
 // ---------------------------------------------------------------- compiled programs
@@ -94,9 +84,40 @@ struct CompiledProgram {
     std::uint64_t lastUse = 0;
 };
 
+// A program is found by its declarations' shape and its equations, without joining them.
+struct ShapeKey {
+    std::string shape;
+    std::string equations;
+};
+struct ShapeView {
+    std::string_view shape;
+    std::string_view equations;
+};
+ShapeView ViewOf(const ShapeKey& k) {
+    return {k.shape, k.equations};
+}
+ShapeView ViewOf(const ShapeView& v) {
+    return v;
+}
+struct ShapeHash {
+    using is_transparent = void;
+    template <class K> std::size_t operator()(const K& key) const {
+        const ShapeView v = ViewOf(key);
+        const std::hash<std::string_view> h;
+        return h(v.shape) * 1000003u ^ h(v.equations);
+    }
+};
+struct ShapeEqual {
+    using is_transparent = void;
+    template <class A, class B> bool operator()(const A& a, const B& b) const {
+        const ShapeView x = ViewOf(a), y = ViewOf(b);
+        return x.shape == y.shape && x.equations == y.equations;
+    }
+};
+
 struct Programs {
     std::mutex mutex;
-    std::unordered_map<std::string, std::unique_ptr<CompiledProgram>> byShape;
+    std::unordered_map<ShapeKey, std::unique_ptr<CompiledProgram>, ShapeHash, ShapeEqual> byShape;
     std::uint64_t clock = 0;
     bool enabled = true;
     std::string folder; // of the interpreter component the programs were made by
@@ -119,14 +140,18 @@ void DropOldest(Programs& p) {
         p.byShape.erase(oldest);
 }
 
-std::unique_ptr<CompiledProgram> Compile(const std::string& text,
-                                         const DialogProgramInputs& inputs) {
+// The program of the shape, each input's global found by the name its line declares.
+std::unique_ptr<CompiledProgram> Compile(const std::string& shape, const std::string& equations) {
     auto made = std::make_unique<CompiledProgram>();
-    made->ok = made->program.Compile(text);
-    for (const DialogInput& in : inputs.Items()) {
-        const int index = made->ok ? made->program.IndexOf(in.name) : -1;
+    made->ok = made->program.Compile(shape + equations);
+    for (std::size_t start = 0; start < shape.size();) {
+        const std::size_t end = shape.find('\n', start);
+        const std::size_t blank = shape.find(' ', start);
+        const std::string name = shape.substr(blank + 1, end - 1 - (blank + 1));
+        const int index = made->ok ? made->program.IndexOf(name) : -1;
         made->ok = made->ok && index >= 0;
         made->globals.push_back(index);
+        start = end + 1;
     }
     return made;
 }
@@ -164,19 +189,18 @@ std::optional<std::string> RunCompiledDialogProgram(const DialogProgramInputs& i
         p.byShape.clear();
         p.folder = folder;
     }
-    std::string shape = inputs.Shape();
-    shape += equationsText;
-    auto it = p.byShape.find(shape);
+    auto it = p.byShape.find(ShapeView{inputs.Shape(), equationsText});
     if (it == p.byShape.end()) {
         if (p.byShape.size() >= kMaxDialogPrograms)
             DropOldest(p);
         ++p.counts.compiles;
-        auto made = Compile(shape, inputs);
-        it = p.byShape.emplace(std::move(shape), std::move(made)).first;
+        auto made = Compile(inputs.Shape(), equationsText);
+        it = p.byShape.emplace(ShapeKey{inputs.Shape(), equationsText}, std::move(made)).first;
     }
     CompiledProgram& compiled = *it->second;
     compiled.lastUse = ++p.clock;
-    if (!compiled.ok || !SetValues(compiled, inputs)) {
+    if (!compiled.ok || compiled.globals.size() != inputs.Items().size() ||
+        !SetValues(compiled, inputs)) {
         ++p.counts.textRuns;
         return std::nullopt;
     }

@@ -31,11 +31,10 @@
 #include <string>
 #include <vector>
 
-// One declaration of a dialog program.
+// The value of one declaration of a dialog program.
 struct DialogInput {
     enum class Type : std::uint8_t { Int, Double, String };
     Type type = Type::Int;
-    std::string name;
     int i = 0;
     double d = 0.0;
     std::string s;
@@ -54,15 +53,17 @@ public:
     // Puts the first declaration in front of the others (the count that heads the text).
     void PrependInt(const std::string& name, int value);
 
+    // The values, in the order of the declarations.
     const std::vector<DialogInput>& Items() const { return items; }
     // False when a declaration cannot be passed as a value (see the header comment).
     bool Passable() const { return passable; }
     // The declarations without values, "double clocka;\n" and the like, one line each.
-    std::string Shape() const;
+    const std::string& Shape() const { return shape; }
 
 private:
-    void Check(const std::string& name);
+    void Add(const char* type, const std::string& name, DialogInput value);
 
+    std::string shape;
     std::vector<DialogInput> items;
     bool passable = true;
 };
