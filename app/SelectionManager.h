@@ -166,8 +166,13 @@ public:
     std::string CheckMoveIntoChips();
     const std::string& GetMoveMessage() const { return m_moveMessage; }
     // Moves one object from (x1, y1) to (x2, y2) through a whole drag, keeping
-    // the selection.
-    void EndDrag(Drawable* obj, int x1, int y1, int x2, int y2);
+    // the selection; "" when it moved, else the drag's refusal as the pointer
+    // showed it ("Unable to perform validation." when the drag could not begin).
+    std::string EndDrag(Drawable* obj, int x1, int y1, int x2, int y2);
+    // The placement drag of a chip or CAM by a sheet offset (SetPlacementDrag,
+    // circuit/ChipManager.h): EndDrag from the object's middle, whole pixels of
+    // the view; KvError with the refusal. False without a view with a window.
+    bool DragBy(Drawable* obj, const DPoint& offset);
     // The move's offset at the client point (device pixels, scrolling included).
     IPoint DragOffset(int x, int y) const;
     // The workspace, world units: the square the chips and CAMs stay in.
@@ -207,6 +212,8 @@ private:
     std::map<int, int> m_camTargets;                // CAM id -> chip id or -1
     std::map<int, std::vector<int>> m_camsEntering; // chip id -> CAM ids
     std::string m_moveMessage;
+    std::string m_dragStatus; // what the last drag move showed
+    bool m_scriptDrag = false; // DragBy's drag: no status text, cursor or beep
     bool m_dragImageActive = false;
     bool m_dragImageHidden = false;
     int m_dragCursor = 0;

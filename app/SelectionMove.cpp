@@ -23,6 +23,7 @@
 #include "document/SchematicSheet.h"
 #include "foundation/ContextMenu.h"
 #include "foundation/DebugTimer.h"
+#include "foundation/KvError.h"
 #include "foundation/Singleton.h"
 #include "wiring/CompoundWire.h"
 #include "wiring/WireMeshManager.h"
@@ -374,11 +375,13 @@ bool SelectionManager::DragMove(int, int x, int y) {
         status = "Selection cannot be placed at this position.";
         cursor = kCursorCannotPlace;
     }
+    m_dragStatus = status;
+    // A script's drag has no pointer: the status bar and the cursor stay as they are.
     GrafUtil& layer = sheet->GetLayer();
-    if (layer.GetStatusText() != status)
+    if (!m_scriptDrag && layer.GetStatusText() != status)
         layer.SetStatusText(status);
     auto* edit = dynamic_cast<EditState*>(m_view->GetState());
-    if (cursor != m_dragCursor && !(edit && edit->IsAutoScrollArmed())) {
+    if (!m_scriptDrag && cursor != m_dragCursor && !(edit && edit->IsAutoScrollArmed())) {
         layer.SetCursorResource(cursor);
         m_dragCursor = cursor;
     }
@@ -393,7 +396,8 @@ bool SelectionManager::Drop(int flags, int x, int y) {
     DragMove(flags, x, y);
     const IPoint d = DragOffset(x, y);
     if (m_placementInvalid) {
-        if (m_view->IsErrorBeepOn())
+        // A script's refusal is the script's error.
+        if (!m_scriptDrag && m_view->IsErrorBeepOn())
             m_view->Beep();
         return false;
     }
@@ -533,17 +537,68 @@ void SelectionManager::PlaceCam(CAMg* cam, long dx, long dy, std::vector<chip*>&
     sheet.InvalidateDeviceRect(IRect{}, true);
 }
 
-void SelectionManager::EndDrag(Drawable* obj, int x1, int y1, int x2, int y2) {
-    const std::vector<Drawable*> before = m_selection;
+std::string SelectionManager::EndDrag(Drawable* obj, int x1, int y1, int x2, int y2) {
+    // The selection comes back by ids: a drop may delete a selected object (a scope probe
+    // whose contact left every chip).
+    std::vector<std::pair<Drawable*, int>> before;
+    for (Drawable* each : m_selection)
+        before.emplace_back(each, each->GetObjectId());
     Clear();
     ClickSelect(obj, 0, x1, y1);
-    BeginDragImage(0, x1, y1);
-    Drop(0, x2, y2);
+    std::string refusal = "Unable to perform validation.";
+    if (BeginDragImage(0, x1, y1)) {
+        if (Drop(0, x2, y2))
+            refusal.clear();
+        else if (const std::size_t text = m_dragStatus.find_first_not_of(' ');
+                 text != std::string::npos)
+            refusal = m_dragStatus.substr(text);
+    }
     m_placementInvalid = false;
     m_dragImageActive = false;
     if (m_view)
         m_view->EndSelectionImage();
     Clear();
-    for (Drawable* each : before)
-        ClickSelect(each, kMkControl, x1, y1);
+    for (const auto& [each, id] : before)
+        if (GetObjectById(id) == each)
+            ClickSelect(each, kMkControl, x1, y1);
+    return refusal;
 }
+
+bool SelectionManager::DragBy(Drawable* obj, const DPoint& offset) {
+    SchematicSheet* sheet = GetSheet();
+    if (!obj || !sheet || !m_view || !m_view->HasWindow())
+        return false;
+    // The drag starts in the middle of the object as the sheet shows it now.
+    sheet->LayOut();
+    sheet->BuildObjectRectList();
+    const IRect from = Normalized(DeviceRectOf(obj, false, false));
+    const long x1 = (from.left + from.right) / 2, y1 = (from.top + from.bottom) / 2;
+    const IPoint by = sheet->GetLayer().WorldToDevice(offset, false);
+    m_scriptDrag = true;
+    std::string refusal;
+    try {
+        refusal = EndDrag(obj, static_cast<int>(x1), static_cast<int>(y1),
+                          static_cast<int>(x1 + by.x), static_cast<int>(y1 + by.y));
+    } catch (...) {
+        m_scriptDrag = false;
+        throw;
+    }
+    m_scriptDrag = false;
+    if (!refusal.empty())
+        throw KvError(refusal);
+    return true;
+}
+
+namespace {
+
+bool DragPlacedObject(Drawable& object, const DPoint& offset) {
+    return Singleton<SelectionManager>::Exists() &&
+           Singleton<SelectionManager>::Instance().DragBy(&object, offset);
+}
+
+} // namespace
+
+// A chip or CAM placed at a position by a script moves as the user's drag moves it, in
+// every program that links the shell (as kv_selection_edits_the_sheets).
+extern "C" const bool kv_selection_drags_placed_objects =
+    (SetPlacementDrag(&DragPlacedObject), true);

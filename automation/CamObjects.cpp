@@ -102,29 +102,33 @@ CamPlacement PlacementOf(AutomationServer& server, CAMg& cam) {
     if (!owner)
         for (chip* c : Singleton<ChipManager>::Instance().GetChips())
             obstacles.push_back(c->GetSheetRect());
+    // The placement works on the CAM's bounds, which reach beyond its corner by its contacts.
     const DRect r = cam.GetBounds();
-    return CamPlacement(cam, r.right - r.left, r.bottom - r.top, owner, std::move(obstacles));
+    const DPoint corner = cam.GetTopLeft();
+    return CamPlacement(cam, r.right - r.left, r.bottom - r.top, owner, std::move(obstacles),
+                        DPoint(r.left - corner.x, r.top - corner.y));
 }
 
 // Places the CAM with its top-left corner at (x, y) (with findClosest, at the free spot
-// nearest to it). The placement works on the CAM's bounds, which reach beyond its corner by
-// its contacts: it is given the bounds' corner, and the CAM's corner follows from the one
-// chosen.
-void PlaceCam(AutomationServer& server, CAMg& cam, double x, double y, bool findClosest) {
+// nearest to it): a new CAM is put there, a placed one moves there as a drag moves it.
+void PlaceCam(AutomationServer& server, CAMg& cam, double x, double y, bool findClosest,
+              bool newCam = false) {
     const DRect bounds = cam.GetBounds();
     const DPoint corner = cam.GetTopLeft();
-    const double dx = bounds.left - corner.x, dy = bounds.top - corner.y;
-    PlacementOf(server, cam).PlaceAt(x + dx, y + dy, findClosest);
-    const DPoint placed = cam.GetTopLeft();
-    cam.SetPosition(DPoint(placed.x - dx, placed.y - dy));
+    CamPlacement placement = PlacementOf(server, cam);
+    x += bounds.left - corner.x;
+    y += bounds.top - corner.y;
+    if (newCam)
+        placement.PlaceNew(x, y, findClosest);
+    else
+        placement.PlaceAt(x, y, findClosest);
 }
 
-// Places the CAM on the first free spot of its chip (or of the sheet).
+// Places a new CAM on the first free spot of its chip (or of the sheet).
 void PlaceCamFreely(AutomationServer& server, CAMg& cam) {
-    const DRect bounds = cam.GetBounds();
-    const DPoint corner = cam.GetTopLeft();
-    const DPoint free = PlacementOf(server, cam).FindFreePlace();
-    cam.SetPosition(DPoint(free.x - (bounds.left - corner.x), free.y - (bounds.top - corner.y)));
+    CamPlacement placement = PlacementOf(server, cam);
+    const DPoint free = placement.FindFreePlace();
+    placement.PlaceNew(free.x, free.y, false);
 }
 
 void MoveCam(CamObject& o, double left, double top) {
@@ -315,7 +319,7 @@ const InterfaceSpec& CamsObject::Spec() {
                         }
                         const DPoint at =
                             SheetPositionOf(server, o.OwnerChip(), BaseOffset(*cam), x, y);
-                        PlaceCam(server, *cam, at.x, at.y, closest);
+                        PlaceCam(server, *cam, at.x, at.y, closest, true);
                     } else {
                         PlaceCamFreely(server, *cam);
                     }

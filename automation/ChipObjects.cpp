@@ -150,7 +150,14 @@ const InterfaceSpec& ChipsObject::Spec() {
                             }
                         }
                         const DPoint at = SheetPosition(server, x, y);
-                        ChipPlacement(*c).PlaceAt(at.x, at.y, closest);
+                        const DPoint made = c->GetPosition();
+                        ChipPlacement(*c).PlaceNew(at.x, at.y, closest);
+                        // The IO cells were made beside the chip where it was made: they go
+                        // along.
+                        const DPoint offset = c->GetPosition() - made;
+                        for (const auto& cell : c->GetIOCells())
+                            if (auto* cam = dynamic_cast<CAMg*>(cell.get()))
+                                cam->MoveTo(cam->GetPosition() + offset);
                     }
                 } catch (...) {
                     Chips().RemoveChip(c);

@@ -204,6 +204,23 @@ bool FreeAmong(const std::vector<DRect>& areas, double x, double y) {
 
 } // namespace
 
+namespace {
+PlacementDrag g_placementDrag = nullptr;
+
+// Moves the object by the offset through the drag; false without one.
+bool DragBy(Drawable& object, const DPoint& offset) {
+    return g_placementDrag && g_placementDrag(object, offset);
+}
+} // namespace
+
+void SetPlacementDrag(PlacementDrag drag) {
+    g_placementDrag = drag;
+}
+
+PlacementDrag GetPlacementDrag() {
+    return g_placementDrag;
+}
+
 bool ChipPlacement::IsFree(double x, double y) const {
     return FreeAmong(OtherChipAreas(m_chip), x, y);
 }
@@ -223,14 +240,12 @@ void ChipPlacement::Place() {
     m_chip.MoveTo(p.x, p.y);
 }
 
-void ChipPlacement::PlaceAt(double x, double y, bool findClosest) {
+DPoint ChipPlacement::ChooseSpot(double x, double y, bool findClosest) const {
     if (!std::isfinite(x) || !std::isfinite(y))
         throw KvError("The chip position is not a number.");
     const std::vector<DRect> areas = OtherChipAreas(m_chip);
-    if (FreeAmong(areas, x, y)) {
-        m_chip.MoveTo(x, y);
-        return;
-    }
+    if (FreeAmong(areas, x, y))
+        return DPoint(x, y);
     if (!findClosest)
         throw KvError("A chip cannot be placed over another chip.");
     // Nearest free spot on a grid of one sheet unit around the wanted place.
@@ -247,7 +262,23 @@ void ChipPlacement::PlaceAt(double x, double y, bool findClosest) {
         }
     if (bestD == std::numeric_limits<double>::max())
         throw KvError("No available space for chip placement.");
-    m_chip.MoveTo(bx, by);
+    return DPoint(bx, by);
+}
+
+void ChipPlacement::PlaceNew(double x, double y, bool findClosest) {
+    const DPoint spot = ChooseSpot(x, y, findClosest);
+    m_chip.MoveTo(spot.x, spot.y);
+}
+
+void ChipPlacement::PlaceAt(double x, double y, bool findClosest) {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        throw KvError("The chip position is not a number.");
+    // The drag decides where the chip may stand; only a nearest place is chosen first.
+    const DPoint spot = findClosest ? ChooseSpot(x, y, true) : DPoint(x, y);
+    const DPoint now = m_chip.GetPosition();
+    if (DragBy(m_chip, DPoint(spot.x - now.x, spot.y - now.y)))
+        return;
+    PlaceNew(spot.x, spot.y, false);
 }
 
 bool CamPlacement::IsFree(double x, double y) const {
@@ -307,27 +338,44 @@ std::optional<DPoint> CamPlacement::FindClosestPlace(double x, double y, double 
     return best;
 }
 
+DPoint CamPlacement::ChooseSpot(double x, double y, bool findClosest) const {
+    if (!std::isfinite(x) || !std::isfinite(y))
+        throw KvError("The CAM position is not a number.");
+    if (IsFree(x, y))
+        return DPoint(x, y);
+    if (!findClosest)
+        throw KvError("The CAM cannot be placed there.");
+    // The nearest place the full gap off its neighbours, unless that lies further than the
+    // CAM's size away while a place one unit off them lies within it; without either, a
+    // place that touches them.
+    const double near = std::max(m_width, m_height);
+    std::optional<DPoint> p = FindClosestPlace(x, y, kGap);
+    if (!p || std::hypot(p->x - x, p->y - y) > near)
+        if (std::optional<DPoint> closer = FindClosestPlace(x, y, 1.0);
+            closer && (!p || std::hypot(closer->x - x, closer->y - y) <= near))
+            p = closer;
+    if (!p)
+        p = FindClosestPlace(x, y, 0.0);
+    if (!p)
+        throw KvError("No available space for CAM placement.");
+    return *p;
+}
+
+void CamPlacement::PlaceNew(double x, double y, bool findClosest) {
+    const DPoint spot = ChooseSpot(x, y, findClosest);
+    m_cam.SetPosition(DPoint(spot.x - m_corner.x, spot.y - m_corner.y));
+}
+
 void CamPlacement::PlaceAt(double x, double y, bool findClosest) {
     if (!std::isfinite(x) || !std::isfinite(y))
         throw KvError("The CAM position is not a number.");
-    if (!IsFree(x, y)) {
-        if (!findClosest)
-            throw KvError("The CAM cannot be placed there.");
-        // The nearest place the full gap off its neighbours, unless that lies further than the
-        // CAM's size away while a place one unit off them lies within it; without either, a
-        // place that touches them.
-        const double near = std::max(m_width, m_height);
-        std::optional<DPoint> p = FindClosestPlace(x, y, kGap);
-        if (!p || std::hypot(p->x - x, p->y - y) > near)
-            if (std::optional<DPoint> closer = FindClosestPlace(x, y, 1.0);
-                closer && (!p || std::hypot(closer->x - x, closer->y - y) <= near))
-                p = closer;
-        if (!p)
-            p = FindClosestPlace(x, y, 0.0);
-        if (!p)
-            throw KvError("No available space for CAM placement.");
-        x = p->x;
-        y = p->y;
-    }
-    m_cam.SetPosition(DPoint(x, y));
+    const DPoint spot = findClosest ? ChooseSpot(x, y, true) : DPoint(x, y);
+    // The chip that the CAM lands in is the one under its middle, as for a drag.
+    const DPoint middle(spot.x + m_width / 2, spot.y + m_height / 2);
+    if (m_cam.GetOwner() && !Singleton<ChipManager>::Instance().FindChip(ChipFromPoint(middle)))
+        throw KvError("The CAM cannot be placed there.");
+    const DPoint now = m_cam.GetPosition();
+    if (DragBy(m_cam, DPoint(spot.x - m_corner.x - now.x, spot.y - m_corner.y - now.y)))
+        return;
+    PlaceNew(spot.x, spot.y, false);
 }

@@ -102,6 +102,15 @@ private:
     std::string m_fixUps;
 };
 
+// How a placed chip or CAM is moved by a sheet offset. The editor moves it as a drag with the
+// mouse does, with everything that stands on it (a chip's IO cells, CAMs, wires and probes; a
+// CAM re-placed in the chip it lands in, its wires rerouted), keeps the user's selection, and
+// throws KvError with the text the drag shows when it refuses the place. It answers false when
+// it has no window to drag in; the object alone is moved then (the drivers, the model tests).
+using PlacementDrag = bool (*)(Drawable& object, const DPoint& offset);
+void SetPlacementDrag(PlacementDrag drag);
+PlacementDrag GetPlacementDrag();
+
 // Places a chip on the sheet where no other chip stands.
 class ChipPlacement {
 public:
@@ -114,12 +123,20 @@ public:
     DPoint FindFreePlace() const;
     // Proposes the first free position and moves the chip there.
     void Place();
-    // Moves the chip to (x, y). When another chip stands there: with findClosest
-    // the nearest free position is taken, else KvError is thrown and the chip stays.
+    // Moves a placed chip to (x, y) through the placement drag, which takes along what stands
+    // on it and refuses a place with its own text (KvError; the chip stays). With findClosest
+    // a place where another chip stands gives the nearest free position first. Without the
+    // drag the chip moves as PlaceNew moves it.
     void PlaceAt(double x, double y, bool findClosest);
+    // Puts a chip being made at (x, y), its outline alone. When another chip stands there:
+    // with findClosest the nearest free position is taken, else KvError "A chip cannot be
+    // placed over another chip." is thrown and the chip stays.
+    void PlaceNew(double x, double y, bool findClosest);
     bool IsFree(double x, double y) const;
 
 private:
+    DPoint ChooseSpot(double x, double y, bool findClosest) const;
+
     chip& m_chip;
 };
 
@@ -132,20 +149,31 @@ class CamPlacement {
 public:
     static constexpr double kGap = 2.5; // sheet units
 
+    // The placed rectangle's top-left corner lies at the CAM's position plus corner (a CAM
+    // placed by its bounds, which reach beyond its corner by its contacts).
     CamPlacement(Drawable& cam, double width, double height, chip* target,
-                 std::vector<DRect> obstacles)
+                 std::vector<DRect> obstacles, DPoint corner = {})
         : m_cam(cam), m_width(width), m_height(height), m_chip(target),
-          m_obstacles(std::move(obstacles)) {}
+          m_obstacles(std::move(obstacles)), m_corner(corner) {}
     // A free top-left position, the first row by row from the area's top-left corner;
     // throws KvError "No available space for CAM placement.".
     DPoint FindFreePlace() const;
-    // Moves the CAM to (x, y); with findClosest a taken place gives the free one nearest
-    // to it (KvError "No available space for CAM placement." when there is none), else
-    // KvError "The CAM cannot be placed there." is thrown and the CAM stays.
+    // Moves a placed CAM's rectangle corner to (x, y) through the placement drag, which
+    // decides whether it may stand there (KvError with the drag's text), takes its wires
+    // along and puts it in the chip it lands in; a CAM in a chip is not put down outside
+    // every chip (KvError "The CAM cannot be placed there."). With findClosest a taken place
+    // gives the free one nearest to it first. Without the drag the CAM moves as PlaceNew
+    // moves it. The CAM stays on every refusal.
     void PlaceAt(double x, double y, bool findClosest);
+    // Puts a CAM being made with its rectangle corner at (x, y); with findClosest a taken
+    // place gives the free one nearest to it (KvError "No available space for CAM
+    // placement." when there is none), else KvError "The CAM cannot be placed there." is
+    // thrown and the CAM stays.
+    void PlaceNew(double x, double y, bool findClosest);
     bool IsFree(double x, double y) const;
 
 private:
+    DPoint ChooseSpot(double x, double y, bool findClosest) const;
     bool IsFreeWithGap(double x, double y, double gap) const;
     std::optional<DPoint> FindClosestPlace(double x, double y, double gap) const;
 
@@ -153,4 +181,5 @@ private:
     double m_width, m_height;
     chip* m_chip;
     std::vector<DRect> m_obstacles;
+    DPoint m_corner;
 };

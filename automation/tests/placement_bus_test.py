@@ -93,8 +93,9 @@ class Placement(Errors):
         third = self.add("Third", 25, 0, closest=True)
         self.assertAlmostEqual(kd20.get(third, "ICam", "Left"), 25)
         self.assertGreaterEqual(self.box(third)[1], self.width / 15)
-        self.assertRefused("The CAM cannot be placed there.", kd20.set, third, "ICam", "Top",
-                           dbus.Double(0))
+        # Moved there, it is refused as a drag there is.
+        self.assertRefused("Cannot place CAM 'Third' on chip border.", kd20.set, third, "ICam",
+                           "Top", dbus.Double(0))
         self.assertEqual(self.layout("nearest.kd2"), (0, ""))
 
     def test_a_wire_goes_round_the_cam_between_its_ends(self):

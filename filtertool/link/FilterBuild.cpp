@@ -216,12 +216,13 @@ bool IsChipFull(const Kd20Error& error) {
 }
 
 // A CAM placed where asked whose real size moves it along its column; KD20 refuses the move
-// when another object stands there, and the CAM stays where it is.
+// as a drag there is refused (another object stands there, or no chip), and the CAM stays
+// where it is.
 void MoveInColumn(const Kd20Object& icam, const char* edge, double to) {
     try {
         icam.Set("ICam", edge, to);
     } catch (const Kd20Error& e) {
-        if (!Contains(e, "The CAM cannot be placed there."))
+        if (!Contains(e, "The CAM cannot be placed there.") && !Contains(e, "Cannot place CAM '"))
             throw;
     }
 }
