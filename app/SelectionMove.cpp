@@ -199,8 +199,21 @@ std::string SelectionManager::ValidateChipPlacement(chip* c, long dx, long dy, b
     area.top -= DeviceHeight(layer, sheet->ChipTypeTextHeight(*c) + 1.45);
     area.bottom += DeviceHeight(layer, sheet->ChipNameLabelHeight(*c) + 1.45);
     const std::string name = c->GetName();
-    if (!skipWorkspace && !WhollyInside(area, layer.WorldToDeviceRect(Workspace(), true)))
-        return WithName("Must place chip '%s' within available workspace.", name);
+    if (!skipWorkspace) {
+        const IRect space = layer.WorldToDeviceRect(Workspace(), true);
+        bool outside = !WhollyInside(area, space);
+        if (outside && m_scriptDrag) {
+            // A script may have put the chip where its margins leave the workspace (its type
+            // text above the automation's origin): moved by a script, it goes no further out.
+            const IRect now = Offset(area, -dx, -dy);
+            outside = (area.left < space.left && area.left < now.left) ||
+                      (area.top < space.top && area.top < now.top) ||
+                      (area.right > space.right && area.right > now.right) ||
+                      (area.bottom > space.bottom && area.bottom > now.bottom);
+        }
+        if (outside)
+            return WithName("Must place chip '%s' within available workspace.", name);
+    }
     const std::optional<int> hit = FirstObstacleType(*sheet, area, [&](Drawable* obj) {
         return obj == c || (skipSelected && IsSelected(obj)) ||
                (obj->GetOwner() && obj->GetObjectType() != kObjectChip);
@@ -574,6 +587,9 @@ bool SelectionManager::DragBy(Drawable* obj, const DPoint& offset) {
     const IRect from = Normalized(DeviceRectOf(obj, false, false));
     const long x1 = (from.left + from.right) / 2, y1 = (from.top + from.bottom) / 2;
     const IPoint by = sheet->GetLayer().WorldToDevice(offset, false);
+    // Less than a pixel: the drag would not move it, only put it on the pixels of the view.
+    if (by == IPoint{})
+        return true;
     m_scriptDrag = true;
     std::string refusal;
     try {

@@ -143,6 +143,8 @@ void MoveCam(CamObject& o, double left, double top) {
         at.x = now.x;
     if (std::fabs(at.y - now.y) <= kSame * (1 + std::fabs(now.y)))
         at.y = now.y;
+    const DPoint was = cam.GetTopLeft();
+    const Drawable* owner = cam.GetOwner();
     try {
         PlaceCam(o.Server(), cam, at.x, at.y, false);
     } catch (...) {
@@ -150,7 +152,8 @@ void MoveCam(CamObject& o, double left, double top) {
         throw;
     }
     o.Server().Host().Sheet().LayOut();
-    o.Server().Changed();
+    // A place less than a pixel away leaves the CAM where it was: nothing changed.
+    o.Server().Changed(cam.GetTopLeft() != was || cam.GetOwner() != owner);
 }
 
 // True when the chip's part name is one of the CAM's CHIPVERSION: entries.

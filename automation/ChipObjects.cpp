@@ -53,6 +53,7 @@ DPoint SheetPosition(AutomationServer& server, double x, double y) {
 
 void MoveChip(ChipObject& o, double left, double top) {
     const DPoint at = SheetPosition(o.Server(), left, top);
+    const DPoint was = o.Chip().GetPosition();
     try {
         ChipPlacement(o.Chip()).PlaceAt(at.x, at.y, false);
     } catch (...) {
@@ -60,7 +61,8 @@ void MoveChip(ChipObject& o, double left, double top) {
         throw;
     }
     o.Server().Host().Sheet().LayOut();
-    o.Server().Changed();
+    // A place less than a pixel away leaves the chip where it was: nothing changed.
+    o.Server().Changed(o.Chip().GetPosition() != was);
 }
 
 void RefreshMeter(chip& c) {

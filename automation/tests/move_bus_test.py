@@ -189,6 +189,31 @@ class Moves(Errors):
         self.assertTrue(kd20.get(other, "IChip", "Selected"))
         self.assertFalse(kd20.get(self.chip, "IChip", "Selected"))
 
+    def test_a_chip_at_the_origin_moves_along_it_but_no_further_out(self):
+        kd20.call(DOC, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+        chip = kd20.call(CHIPS, "IChips", "Add", dbus.Int32(0),
+                         {"Name": "A", "posX": dbus.Double(0), "posY": dbus.Double(0)})
+        kd20.set(chip, "IChip", "Left", dbus.Double(10))
+        self.assertEqual(self.place(chip, "IChip"), (10.0, 0.0))
+        self.assertRefused("Must place chip 'A' within available workspace.", kd20.set, chip,
+                           "IChip", "Top", dbus.Double(-0.1))
+        kd20.set(chip, "IChip", "Left", dbus.Double(0))
+        for got, wanted in zip(self.place(chip, "IChip"), (0.0, 0.0)):
+            self.assertAlmostEqual(got, wanted, delta=1e-9)
+
+    def test_a_cam_written_back_where_it_is_stays_there(self):
+        kd20.call(DOC, "IDocument", "OpenNew", {"saveChanges": dbus.Int32(0)})
+        chip = kd20.call(CHIPS, "IChips", "Add", dbus.Int32(0), {})
+        cam = kd20.call(kd20.get(chip, "IChip", "Cams"), "ICams", "Add",
+                        "KorvaneZephan\\GainInv", {"posX": dbus.Double(12.345),
+                                                     "posY": dbus.Double(9.87)})
+        kd20.set(DOC, "IDocument", "Saved", True)
+        for edge in ("Left", "Top"):
+            where = kd20.get(cam, "ICam", edge)
+            kd20.set(cam, "ICam", edge, where)
+            self.assertEqual(kd20.get(cam, "ICam", edge), where, edge)
+        self.assertFalse(modified(), "nothing moved")
+
     def test_a_cam_moves_in_its_chip_with_its_wires_and_into_another_chip(self):
         other = self.other_chip()
         kd20.set(self.chip, "IChip", "Selected", True)

@@ -540,8 +540,10 @@ class ChipsClocksAndCams(Errors):
                          (0, 0))
         kd20.set(self.a, "IChip", "Left", dbus.Double(0.5))
         kd20.set(self.a, "IChip", "Top", dbus.Double(0.25))
-        self.assertEqual((kd20.get(self.a, "IChip", "Left"), kd20.get(self.a, "IChip", "Top")),
-                         (0.5, 0.25))
+        # The chip moves as a drag does, by whole pixels (a tenth of a unit at zoom 1): two
+        # and a half pixels down are three.
+        self.assertAlmostEqual(kd20.get(self.a, "IChip", "Left"), 0.5, delta=1e-9)
+        self.assertAlmostEqual(kd20.get(self.a, "IChip", "Top"), 0.3, delta=1e-9)
 
     def test_cams_fill_a_chip_move_and_leave_per_chip(self):
         cams = cams_of(self.a)
