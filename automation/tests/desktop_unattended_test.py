@@ -29,6 +29,7 @@ del sys.argv[1:3]
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 LOWPASS = os.path.join(SOURCE, "examples", "lowpass_filter.kd2")
+LONG_RUN = 40000000  # steps of the low-pass example that a test stops long before their end
 WINDOW = (0, 0, 1000, 800)
 WAIT = 5  # seconds a bus call may take
 APP, DOC, SIM = "/Application", "/Application/Document", "/Application/Simulator"
@@ -179,7 +180,9 @@ class BoxesOnTheDesktop(unittest.TestCase):
                               "box KorvaneDesigner2"])
             # A long run shows no progress window either.
             kd20.call(DOC, "IDocument", "Open", LOWPASS, {"saveChanges": dbus.Int32(0)})
-            kd20.set(SIM, "ISimulator", "Iterations", dbus.Int32(2000000))
+            # Long enough to outlast the look however fast the simulator gets (40 million steps, about
+            # 2 GB of stored nodes, far below the memory question).
+            kd20.set(SIM, "ISimulator", "Iterations", dbus.Int32(LONG_RUN))
             kd20.call(SIM, "ISimulator", "Start")
             try:
                 time.sleep(1.5)  # the progress window of a shown KD20 comes after 0.5 s

@@ -23,6 +23,7 @@ KD20, WORK = sys.argv[1], sys.argv[2]
 del sys.argv[1:3]
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+LONG_RUN = 40000000  # steps of the low-pass example: a run that a case stops long before its end
 APP, DOC, CHIPS = "/Application", "/Application/Document", "/Application/Workspace/Chips"
 
 
@@ -99,10 +100,10 @@ class SimulationRun(Errors):
         self.assertEqual(kd20.get(sim, "ISimulator", "Application"), APP)
         self.assertEqual(kd20.get(sim, "ISimulator", "Parent"), APP)
         kd20.set(sim, "ISimulator", "StartTime", dbus.Double(0))
-        # Some seconds of work (a window so long that its stored nodes would fill the memory
-        # left makes the run ask whether to go on).
-        kd20.set(sim, "ISimulator", "Iterations", dbus.Int32(600000))
-        self.assertEqual(self.get("Iterations"), 600000)
+        # A run far longer than the case however fast the simulator gets, yet short enough that
+        # its stored nodes (about 2 GB) leave the memory question out.
+        kd20.set(sim, "ISimulator", "Iterations", dbus.Int32(LONG_RUN))
+        self.assertEqual(self.get("Iterations"), LONG_RUN)
         # Start returns at once; the run begins on KD20's own time and answers between its steps.
         kd20.call(sim, "ISimulator", "Start")
         self.assertTrue(wait_until(lambda: self.get("IsRunning"), 20))
@@ -127,7 +128,7 @@ class SimulationRun(Errors):
         self.assertTrue(wait_until(lambda: not self.get("IsRunning"), 20))
         stopped = self.get("CurrentIteration")
         self.assertGreater(stopped, first)
-        self.assertLess(stopped, 600000)
+        self.assertLess(stopped, LONG_RUN)
         time.sleep(0.1)
         self.assertEqual(self.get("CurrentIteration"), stopped, "the run has ended")
         kd20.call(sim, "ISimulator", "Stop")  # nothing runs: nothing to do, no failure

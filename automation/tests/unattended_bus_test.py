@@ -207,7 +207,8 @@ class Failures(Errors):
         scope_count = kd20.get(probes, "IProbes", "Count")
         gen_count = kd20.get(gens, "ISignalGenerators", "Count")
         kd20.set(SIM, "ISimulator", "StartTime", dbus.Double(0))
-        kd20.set(SIM, "ISimulator", "Iterations", dbus.Int32(2000000))
+        # A run that outlasts every case however fast the simulator gets; stopped at the end.
+        kd20.set(SIM, "ISimulator", "Iterations", dbus.Int32(40000000))
         # Start answers once the run has begun.
         kd20.call(SIM, "ISimulator", "Start")
         self.assertTrue(kd20.get(SIM, "ISimulator", "IsRunning"))
