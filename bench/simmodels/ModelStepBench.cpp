@@ -2,7 +2,9 @@
 // bound once with the names a CAM passes, then either stepped the ordinary way (names resolved
 // by position, coefficients worked out at every step) or prepared once with the parameters
 // fixed and stepped through its prepared step. The outputs go back as the next step's
-// histories. KD20SIM_LIBRARY names another build of the library to compare with.
+// histories. The comparators, peak detectors, rectifiers, table models and waveform generators
+// are given a table of 256 entries as a CAM keeps it. KD20SIM_LIBRARY names another build of
+// the library to compare with.
 #include "simmodels/KD20Sim.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +47,17 @@ const Entry& Library() {
             reinterpret_cast<SimPreparedStepLookupProc>(dlsym(h, KD20SIM_PREPARED_STEP))};
     }();
     return entry;
+}
+
+// A table of 256 entries as a CAM keeps it (the text of its look-up table).
+std::string Table() {
+    std::string table = ";256;2;10;,";
+    for (int k = 0; k < 256; ++k) {
+        char entry[16];
+        std::snprintf(entry, sizeof entry, " %9.5f", 3 * std::sin(k * 6.283185307179586 / 256));
+        table += entry;
+    }
+    return table;
 }
 
 // A model kind: its id, its parameters ("name=value ..."), the text of its netlist and its
@@ -105,6 +118,31 @@ const std::vector<Kind>& Kinds() {
          {"Out", "Sample", "lastSample"}},
         {"polarity stage 100", 100, "C1=1 C2=1 vref=1 ctrl=1 inv=1 Cin=1 Cout=2 Cint=8 outp=1 type=2",
          "", {"Invert", "Out"}},
+        {"comparator 43", 43, "C1=1 C2=1 vref=1 inputs=1 hyst=4 isp=1 pol=1 synch=1 edge=1", "",
+         {"Out", "OutState"}},
+        {"comparator 90", 90, "C1=1 C2=1 vref=1 inputs=1 hyst=2 isp=1 pol=1 synch=1 edge=1", "",
+         {"Out", "OutState"}},
+        {"rectifier 60", 60, "Cin=1 Cout=1 rect=1 pol=1 outp=1", "", {"Out"}},
+        {"rectifier 112", 112, "Cin=1 Cout=1 rect=1 pol=1 outp=1", "", {"Out"}},
+        {"peak detector 32", 32, "Cin1=1 Cin1a=1 Cin2=1 Cint=20 extC=0 decay=1 pol=1 isp=1", "",
+         {"Out"}},
+        {"peak detector 109", 109,
+         "CinB=1 CoutAB=100 Chold=10 Cdecay=1 pol=1 decaystop=1 isp=1 gaindelay=1", "",
+         {"Out", "Decay", "ClkB"}},
+        {"waveform table 58", 58, "Cbias=0 Cout=1 outp=1 hold=0 cnt1=255", "", {"Out", "count"}},
+        {"waveform table 110", 110,
+         "Cbias=0 Cout=1 Cbiasb=0 Coutb=1 outp=1 hold=0 dual=1 rst=1 cnt1=255", "",
+         {"Out", "count", "resetdetected"}},
+        {"table transfer 33", 33, "Cbias=0 Cout=1 hold=0", "", {"Out"}},
+        {"table gain 23", 23, "Cout=2 pol=1 hold=0 stage=1", "", {"Out"}},
+        {"triggered table waveform 135", 135,
+         "Cbias=0 Cout=1 C1=1 C2=1 vref=1 outp=1 hold=0 dual=1 ctrl=2 hyst=2 cnt1=255", "",
+         {"Out", "count", "whichOutput", "OutState", "Reset"}},
+        {"sawtooth 27", 27, "C1=1 C2=1 C1a=1 C2a=1 Cin=1 Cint=30 Cint2=0 sqr=2 pol=1", "",
+         {"Sawtooth", "Pulse", "Square"}},
+        {"vco 38", 38, "Cin=1 Cadd=1 Cfb=10 Cint=1 Cout=10", "", {"COMPout", "A2out"}},
+        {"sine oscillator 57", 57, "C1=1 C2=1 C3=1 C4=0 CA1=20 CA2=0 CB1=20 CB2=0 A=0.5", "",
+         {"A1out", "Out"}},
     };
     return kinds;
 }
@@ -118,12 +156,12 @@ const char* const kVarying[] = {
     "Reference_CLOCKB_2", "Ctrl_CLOCKA_2",      "X_CLOCKA_0",         "X_CLOCKA_1",
     "X_CLOCKA_2",      "Y_CLOCKA_2",            "In_CLOCKB_2",        "In_pos_CLOCKA_0",
     "In_pos_CLOCKA_1", "In_neg_CLOCKA_0",       "In_neg_CLOCKA_1",    "In2_CLOCKA_2",
-    "Control_CLOCKA_1", "Reference_CLOCKA_1"};
+    "Control_CLOCKA_1", "Reference_CLOCKA_1", "In2_CLOCKA_1", "Control_CLOCKA_2"};
 constexpr std::size_t kFirstNode = 4; // the nodes' samples follow the time and phases
 
 class Run {
 public:
-    Run(const Kind& kind, bool prepared) : kind_(kind) {
+    Run(const Kind& kind, bool prepared) : kind_(kind), table_(Table()) {
         for (const char* name : kVarying) {
             names_.push_back(name);
             fixed_.push_back(0);
@@ -146,8 +184,8 @@ public:
             namePointers_.push_back(n.c_str());
         for (const std::string& o : kind.outputs)
             outputPointers_.push_back(o.c_str());
-        textNames_ = {"netlist"};
-        texts_ = {kind.netlist};
+        textNames_ = {"netlist", "vtable_load"};
+        texts_ = {kind.netlist, table_.c_str()};
         outputs_.assign(kind.outputs.size(), 0.0);
         written_.assign(kind.outputs.size(), 0);
         const Entry& e = Library();
@@ -189,6 +227,7 @@ public:
 
 private:
     const Kind& kind_;
+    std::string table_;
     std::vector<std::string> names_;
     std::vector<const char*> namePointers_, outputPointers_, textNames_, texts_;
     std::vector<double> values_, outputs_;
