@@ -24,13 +24,12 @@
 #include "platform/AtomicFile.h"
 #include "tools/kd2/Kd2Session.h"
 
-namespace {
+DesignChecksInstalled::DesignChecksInstalled() {
+    InstallModelServices(ModelPart::Routing | ModelPart::DesignChecks);
+}
+DesignChecksInstalled::~DesignChecksInstalled() { UninstallModelServices(ModelPart::DesignChecks); }
 
-// The design checks for the session's lifetime.
-struct ChecksInstalled {
-    ChecksInstalled() { InstallModelServices(ModelPart::Routing | ModelPart::DesignChecks); }
-    ~ChecksInstalled() { UninstallModelServices(ModelPart::DesignChecks); }
-};
+namespace {
 
 std::string RowText(const ResourceData& row) {
     std::string text = Latin1ToUtf8(row.GetLabelText());
@@ -86,7 +85,7 @@ void PrintChips(std::ostream& out) {
 } // namespace
 
 int RunCheckVerb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ChecksInstalled checks;
+    DesignChecksInstalled checks;
     return WithOpenCircuit(args[1], out, err, [&out](SchematicSheet&) {
         Singleton<DesignRuleIssues>::Instance().RunChecks();
         PrintIssues(out);
@@ -106,7 +105,7 @@ int RunReportVerb(const std::vector<std::string>& args, std::ostream& out, std::
         err << "The folder " << folder << " does not exist.\n";
         return 1;
     }
-    ChecksInstalled checks;
+    DesignChecksInstalled checks;
     return WithOpenCircuit(args[1], out, err, [&](SchematicSheet& sheet) {
         Singleton<DesignRuleIssues>::Instance().RunChecks();
         // The painter of the sheet on a white page, as the view's clipboard picture.

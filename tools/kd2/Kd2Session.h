@@ -17,6 +17,15 @@ class SchematicSheet;
 int WithOpenCircuit(const std::string& path, std::ostream& out, std::ostream& err,
                     const std::function<int(SchematicSheet&)>& work);
 
+// The design checks for a verb's lifetime: the circuit file's design-rule
+// section is read (and its damage named in the notice) as KD20's open reads it.
+struct DesignChecksInstalled {
+    DesignChecksInstalled();
+    ~DesignChecksInstalled();
+    DesignChecksInstalled(const DesignChecksInstalled&) = delete;
+    DesignChecksInstalled& operator=(const DesignChecksInstalled&) = delete;
+};
+
 // kd2 check FILE.kd2 and kd2 report FILE.kd2 OUT.htm (docs/kd2.md).
 int RunCheckVerb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunReportVerb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -164,6 +164,7 @@ bool Open(Session& session, const std::string& path, std::ostream& out, std::ost
 }
 
 int Info(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    DesignChecksInstalled checks; // its notices are those of KD20's open
     Session session(err);
     if (!Open(session, args[1], out, err))
         return 1;

@@ -78,12 +78,13 @@ struct Session {
         Singleton<McuFileHeaderEnvironment>::Instance().circuitTitle.clear();
         InstallMessageSink(nullptr);
     }
-    // The routers, the chips' services, the C code and the state-driven section
-    // over the session's file.
+    // The routers, the chips' services, the C code, the state-driven section over
+    // the session's file and the design checks (the design-rule section is read,
+    // and its damage named, as KD20's open reads it).
     ModelServiceOptions Services() {
         ModelServiceOptions options;
         options.parts = ModelPart::Routing | ModelPart::ChipServices | ModelPart::CCode |
-                        ModelPart::StateDriven;
+                        ModelPart::StateDriven | ModelPart::DesignChecks;
         options.documentPath = [this] { return path; };
         return options;
     }

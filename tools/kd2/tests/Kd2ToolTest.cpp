@@ -21,6 +21,7 @@
 #include "document/CircuitBlocks.h"
 #include "document/CircuitFile.h"
 #include "document/SchematicSheet.h"
+#include "foundation/GenericVariable.h"
 #include "foundation/Singleton.h"
 #include "foundation/testing/DecimalCommaLocale.h"
 #include "platform/com/KvCom.h"
@@ -560,4 +561,34 @@ TEST_F(Kd2ToolTest, ASignalFileOutsideTheFolderIsReadOnlyWhenAllowed) {
               0)
         << err.str();
     EXPECT_EQ(SignalFiles::LoadCount(), before + 1);
+}
+
+// The design-rule section of a file is read by info as KD20's open reads it: a count beyond the
+// block is named in the notice, a sound section gives none.
+TEST_F(Kd2ToolTest, InfoNamesADamagedDesignRuleSectionAsTheOpenDoes) {
+    const std::string example = std::string(KV_SOURCE_DIR) + "/examples/zephan_gain_chain.kd2";
+    ASSERT_EQ(Run({"unpack", example, Path("plain.txt")}), 0) << err.str();
+    const std::string plain = Read(Path("plain.txt"));
+    ASSERT_EQ(plain.find("BEGIN_DESIGNRULE_SAVE:"), std::string::npos);
+    // The block below holds one variable: its count may be 0 or 1.
+    for (const int count : {0, 1, 2, 2147483647, -1}) {
+        GenericVariableList v;
+        v.SetInt("DesignRule_IssueCount", count);
+        std::string text = plain + "BEGIN_DESIGNRULE_SAVE:\n";
+        for (const std::string& line : v.ToLines("DesignRule_IssueList"))
+            text += line;
+        text += "END_DESIGNRULE_SAVE:\n";
+        std::ofstream(Path("crafted.txt")) << text;
+        ASSERT_EQ(Run({"pack", Path("crafted.txt"), Path("crafted.kd2")}), 0) << err.str();
+        ASSERT_EQ(Run({"info", Path("crafted.kd2")}), 0) << err.str();
+        if (count == 0 || count == 1)
+            EXPECT_EQ(out.str().find("Design-rule block"), std::string::npos) << out.str();
+        else
+            EXPECT_NE(out.str().find("notice:\nDesign-rule block with an invalid "
+                                     "DesignRule_IssueCount (" +
+                                     std::to_string(count) +
+                                     "). The issues it counts were left out.\n"),
+                      std::string::npos)
+                << out.str();
+    }
 }

@@ -233,6 +233,34 @@ TEST_F(Kdstate, CraftedCountsAndSweepsEndAtOnceWithTheDamageNamed) {
     EXPECT_EQ(Run({"add-sweep", "Wide", "Zephan", "Gain1:Gain=1:3:1000"}), 0) << err.str();
 }
 
+// The design-rule section is read as KD20's open reads it: a count beyond its block is named on
+// the error stream with the other notices of the load, a sound section is not.
+TEST_F(Kdstate, ADamagedDesignRuleSectionIsNamedAsTheOpenNamesIt) {
+    cStdioFileArray reader;
+    ASSERT_GE(reader.Open(circuit), 0);
+    const LineArray plain = reader.TakeLines();
+    // The block below holds one variable: its count may be 0 or 1.
+    for (const int count : {0, 1, 2, 2147483647, -1}) {
+        GenericVariableList v;
+        v.SetInt("DesignRule_IssueCount", count);
+        LineArray lines = plain;
+        lines.push_back("BEGIN_DESIGNRULE_SAVE:\n");
+        for (const std::string& line : v.ToLines("DesignRule_IssueList"))
+            lines.push_back(line);
+        lines.push_back("END_DESIGNRULE_SAVE:\n");
+        ASSERT_TRUE(WriteCompressedLines(circuit, lines));
+        ASSERT_EQ(Run({"list"}), 0) << err.str();
+        const std::string damage = "Design-rule block with an invalid DesignRule_IssueCount (" +
+                                   std::to_string(count) +
+                                   "). The issues it counts were left out.\n";
+        if (count == 0 || count == 1)
+            EXPECT_EQ(err.str().find("Design-rule block"), std::string::npos) << err.str();
+        else
+            EXPECT_NE(err.str().find(damage), std::string::npos) << err.str();
+        EXPECT_NE(out.str().find("mode "), std::string::npos) << out.str();
+    }
+}
+
 TEST_F(Kdstate, RefusalsWithTheDialogsTexts) {
     struct Case {
         std::vector<std::string> args;
