@@ -17,6 +17,7 @@
 // Texts are read and written in the C locale.
 #pragma once
 
+#include "foundation/TextHelpers.h"
 #include "platform/com/KvCom.h"
 
 #include <cstddef>
@@ -63,8 +64,9 @@ private:
 [[noreturn]] void Fail(const std::string& text);
 
 // A chip's or CAM's name goes into file names, C identifiers and every view:
-// a client's name longer than this is refused before any other check.
-constexpr std::size_t kMaxObjectNameLength = 255;
+// a client's name longer than this is refused before any other check (a
+// circuit file's is cut to it when the file is read).
+inline constexpr std::size_t kMaxObjectNameLength = ::kMaxObjectNameLength;
 void CheckNameLength(const std::string& name);
 
 // "com.korvane.KorvaneDesigner2.Error.E80020009" for DISP_E_EXCEPTION.

@@ -8,6 +8,7 @@
 #include "foundation/GenericVariable.h"
 #include "foundation/Keywords.h"
 #include "foundation/KvError.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/ip_parse.h"
 
 namespace {
@@ -189,8 +190,19 @@ std::unique_ptr<chip> ChipBlockReader::Build(const ChipDefaults& defaults) {
         Note("objectId is not a whole number; it is not used.");
     }
     std::string name;
-    if (m_vars.GetText("ChipName", name) && !name.empty())
+    if (m_vars.GetText("ChipName", name) && !name.empty()) {
+        // A longer name is cut as the chip is kept (the name is not damage).
+        if (name.size() > kMaxObjectNameLength) {
+            const std::size_t length = name.size();
+            name = CutObjectName(name);
+            if (m_report)
+                *m_report += "Chip block at line " + std::to_string(m_line) + ": ChipName has " +
+                             std::to_string(length) + " characters, more than a name may have (" +
+                             std::to_string(kMaxObjectNameLength) + "); it is cut to \"" + name +
+                             "\".\n";
+        }
         c->SetName(name);
+    }
     x = Real("vLeftCoordinate", -1e7, 1e7, 0.0);
     y = Real("vTopCoordinate", -1e7, 1e7, 0.0);
     c->MoveTo(x, y);

@@ -133,6 +133,18 @@ struct WiresAttachedOnce {
     SchematicSheet& sheet;
 };
 
+// A CAM's name longer than a name may be is cut as the CAM is kept; the notice says so.
+std::string CutLongCamName(CAMg& cam) {
+    const std::string& name = cam.GetUserVisibleInstanceName();
+    if (name.size() <= kMaxObjectNameLength)
+        return {};
+    const std::size_t length = name.size();
+    cam.SetUserVisibleInstanceName(CutObjectName(name));
+    return "A CAM's name has " + std::to_string(length) + " characters, more than a name may have (" +
+           std::to_string(kMaxObjectNameLength) + "); it is cut to \"" +
+           cam.GetUserVisibleInstanceName() + "\".\n";
+}
+
 } // namespace
 
 IOCellsMadeLater::IOCellsMadeLater()
@@ -260,6 +272,7 @@ std::string LoadCircuitFile(SchematicSheet& sheet, const std::string& path,
             EndIdTranslation();
             return LoadReport(report);
         }
+        sheet.NoticeText() += CutLongCamName(*cam);
         Singleton<CAMManager>::Instance().AddCam(cam);
         if (auto* cell = dynamic_cast<io_cells*>(cam))
             readCells.push_back(cell);

@@ -332,6 +332,15 @@ std::uint32_t Gcd(std::uint32_t a, std::uint32_t b) {
     return a;
 }
 
+std::string CutObjectName(std::string_view name, std::size_t length) {
+    if (name.size() <= length)
+        return std::string(name);
+    // A byte 10xxxxxx continues a character: the cut goes before its first byte.
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    return std::string(name.substr(0, length));
+}
+
 std::string MakeUniqueObjectName(std::string_view name, int objectId, const ObjectNameTest& test) {
     std::string_view base = name;
     while (!base.empty() && IsBlank(base.front()))
@@ -352,7 +361,8 @@ std::string MakeUniqueObjectName(std::string_view name, int objectId, const Obje
     // on from 1 (there are fewer objects than numbers, so one is free).
     const long long start = counter;
     for (long long n = 0; n < INT_MAX; ++n) {
-        std::string candidate = stem + std::to_string(counter);
+        const std::string number = std::to_string(counter);
+        std::string candidate = CutObjectName(stem, kMaxObjectNameLength - number.size()) + number;
         if (test(candidate, objectId))
             return candidate;
         counter = counter < INT_MAX ? counter + 1 : 1;

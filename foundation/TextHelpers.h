@@ -110,6 +110,15 @@ void AppendUtf8(std::string& out, char32_t c);
 // Greatest common divisor by Euclid's rule; Gcd(a, 0) = a.
 std::uint32_t Gcd(std::uint32_t a, std::uint32_t b);
 
+// The longest name of a chip or CAM, in bytes: a name goes into file names, C
+// identifiers and every view, so a longer one from a client is refused and one
+// read from a file is cut.
+inline constexpr std::size_t kMaxObjectNameLength = 255;
+
+// The first bytes of the name, at most `length` of them, not ending within a
+// UTF-8 character.
+std::string CutObjectName(std::string_view name, std::size_t length = kMaxObjectNameLength);
+
 // The test of MakeUniqueObjectName: true when candidate is acceptable for the
 // object with that id.
 using ObjectNameTest = std::function<bool(const std::string& candidate, int objectId)>;
@@ -117,8 +126,9 @@ using ObjectNameTest = std::function<bool(const std::string& candidate, int obje
 // The name without blanks at either end and without its trailing digits,
 // followed by a counter ("%s%d") that starts at the value of those digits (1
 // when there were none) and counts up until the test accepts the candidate;
-// past INT_MAX the count goes on from 1 up to where it started. Throws
-// KvError only when the test accepts no counter at all.
+// past INT_MAX the count goes on from 1 up to where it started. A candidate
+// has at most kMaxObjectNameLength bytes (the name is cut before its counter).
+// Throws KvError only when the test accepts no counter at all.
 std::string MakeUniqueObjectName(std::string_view name, int objectId, const ObjectNameTest& test);
 
 // The characters that an object name may not hold.

@@ -12,14 +12,18 @@
 #include "foundation/GenericVariable.h"
 #include "foundation/cStdioFileArray.h"
 
-// Edits the first block of that name in the circuit; false when there is none.
-inline bool EditSavedBlock(const std::string& path, const std::string& blockName,
-                           const std::function<void(GenericVariableList&)>& edit) {
+// Edits the blocks of that name in the circuit, each with its index (0 for the
+// first): every one, or only the first; the number edited (0 when there is none
+// or the file cannot be read or written).
+inline int EditSavedBlocks(const std::string& path, const std::string& blockName,
+                           const std::function<void(GenericVariableList&, int)>& edit,
+                           bool everyBlock) {
     cStdioFileArray reader;
     if (reader.Open(path) < 0)
-        return false;
+        return 0;
     LineArray lines = reader.TakeLines();
     const std::string heading = "SAVED_VARIABLES: \"" + blockName + "\"";
+    int edited = 0;
     for (std::size_t first = 0; first < lines.size(); ++first) {
         if (lines[first].compare(0, heading.size(), heading) != 0)
             continue;
@@ -27,16 +31,25 @@ inline bool EditSavedBlock(const std::string& path, const std::string& blockName
         while (last < lines.size() && lines[last].rfind("ENDSAVED_VARIABLES:", 0) != 0)
             ++last;
         if (last == lines.size())
-            return false;
+            break;
         GenericVariableList block;
         block.Read(lines, static_cast<int>(first), static_cast<int>(last + 1));
-        edit(block);
+        edit(block, edited++);
         const LineArray written = block.ToLines(blockName);
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first),
                     lines.begin() + static_cast<std::ptrdiff_t>(last + 1));
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first), written.begin(),
                      written.end());
-        return static_cast<bool>(WriteCompressedLines(path, lines));
+        if (!everyBlock)
+            break;
+        first += written.size() - 1;
     }
-    return false;
+    return edited && WriteCompressedLines(path, lines) ? edited : 0;
+}
+
+// Edits the first block of that name in the circuit; false when there is none.
+inline bool EditSavedBlock(const std::string& path, const std::string& blockName,
+                           const std::function<void(GenericVariableList&)>& edit) {
+    return EditSavedBlocks(
+               path, blockName, [&](GenericVariableList& block, int) { edit(block); }, false) > 0;
 }

@@ -285,6 +285,56 @@ TEST(ObjectNames, MakeUniqueObjectName) {
               "X2147483647");
 }
 
+// A name has at most 255 bytes: a longer one is cut there, and never within a
+// character of two or more bytes.
+TEST(ObjectNames, CutObjectNameAtTheBound) {
+    const std::string e = "\xC3\xA9";         // é, two bytes
+    const std::string euro = "\xE2\x82\xAC"; // €, three bytes
+    const struct {
+        std::string name;
+        std::string cut;
+    } rows[] = {
+        {"", ""},
+        {std::string(254, 'a'), std::string(254, 'a')},
+        {std::string(255, 'a'), std::string(255, 'a')},
+        {std::string(256, 'a'), std::string(255, 'a')},
+        {std::string(300000, 'a'), std::string(255, 'a')},
+        {std::string(253, 'a') + e, std::string(253, 'a') + e},           // 255 bytes
+        {std::string(254, 'a') + e, std::string(254, 'a')},               // é would end at 256
+        {std::string(253, 'a') + euro, std::string(253, 'a')},            // € from 254 to 256
+        {std::string(252, 'a') + euro + "b", std::string(252, 'a') + euro}, // € ends at 255
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(CutObjectName(r.name), r.cut) << r.name.size();
+    EXPECT_EQ(CutObjectName("Gain" + e, 5), "Gain");
+    EXPECT_EQ(CutObjectName("Gain" + e, 6), "Gain" + e);
+    EXPECT_EQ(kMaxObjectNameLength, 255u);
+}
+
+// A made name has at most 255 bytes: the name is cut before its counter.
+TEST(ObjectNames, MakeUniqueObjectNameStaysWithinTheBound) {
+    const std::string a254(254, 'a'), a255(255, 'a');
+    const struct {
+        std::string name;
+        std::vector<std::string> taken;
+        std::string made;
+    } rows[] = {
+        {a254, {}, a254 + "1"},
+        {a254, {a254 + "1"}, a254 + "2"},
+        {a255, {}, a254 + "1"},
+        {a255 + "7", {}, a254 + "7"},
+        {a254 + "9", {a254 + "9"}, a254.substr(0, 253) + "10"},
+        {std::string(300000, 'a'), {}, a254 + "1"},
+        {std::string(253, 'a') + "\xC3\xA9", {}, std::string(253, 'a') + "1"},
+    };
+    for (const auto& r : rows) {
+        auto isFree = [&](const std::string& candidate, int) {
+            return std::find(r.taken.begin(), r.taken.end(), candidate) == r.taken.end();
+        };
+        EXPECT_EQ(MakeUniqueObjectName(r.name, 5, isFree), r.made) << r.name.size();
+    }
+}
+
 // The largest counter taken: the search goes on from 1 and finds the first
 // free one there, so that a name is always found while some counter is free.
 TEST(ObjectNames, MakeUniqueObjectNameGoesOnFromOnePastTheLargestCounter) {

@@ -10,11 +10,13 @@
 #include <numeric>
 #include <sstream>
 
+#include "app/tests/SavedBlockEdit.h"
 #include "cam/CamLibraryIndex.h"
 #include "cam/CamServices.h"
 #include "cam/IOCellFactory.h"
 #include "ccode/ModelServices.h"
 #include "checks/DesignRuleIssues.h"
+#include "circuit/ChipBlock.h"
 #include "circuit/ChipData.h"
 #include "circuit/ObjectRegistry.h"
 #include "circuit/chip.h"
@@ -561,6 +563,43 @@ TEST_F(Kd2ToolTest, ASignalFileOutsideTheFolderIsReadOnlyWhenAllowed) {
               0)
         << err.str();
     EXPECT_EQ(SignalFiles::LoadCount(), before + 1);
+}
+
+// A chip's name read from a file has at most 255 bytes, as the bus takes it: a longer one is cut
+// (not within a character) and the notice says so; the chip and the rest of the circuit are read.
+TEST_F(Kd2ToolTest, ALongChipNameIsCutToTheBoundAndNamedInTheNotice) {
+    const std::string example = std::string(KV_SOURCE_DIR) + "/examples/zephan_gain_chain.kd2";
+    const std::string e = "\xC3\xA9"; // é, two bytes
+    const struct {
+        std::string name;
+        std::string shown;
+    } rows[] = {
+        {std::string(254, 'N'), std::string(254, 'N')},
+        {std::string(255, 'N'), std::string(255, 'N')},
+        {std::string(256, 'N'), std::string(255, 'N')},
+        {std::string(254, 'N') + e, std::string(254, 'N')},
+        {std::string(300000, 'N'), std::string(255, 'N')},
+    };
+    for (const auto& r : rows) {
+        const std::string crafted = Path("long.kd2");
+        fs::copy_file(example, crafted, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(EditSavedBlock(crafted, kChipVariablesBlockName,
+                                   [&](GenericVariableList& v) { v.SetText("ChipName", r.name); }));
+        ASSERT_EQ(Run({"info", crafted}), 0) << err.str();
+        EXPECT_NE(out.str().find("\nchip " + r.shown + " ("), std::string::npos) << r.name.size();
+        const std::string notice = ": ChipName has " + std::to_string(r.name.size()) +
+                                   " characters, more than a name may have (255); it is cut to \"" +
+                                   r.shown + "\".\n";
+        if (r.name.size() > 255)
+            EXPECT_NE(out.str().find(notice), std::string::npos) << r.name.size();
+        else
+            EXPECT_EQ(out.str().find("ChipName has"), std::string::npos) << r.name.size();
+        // Saved again, the circuit keeps the cut name and opens without the notice.
+        ASSERT_EQ(Run({"resave", crafted, Path("again.kd2")}), 0) << err.str();
+        ASSERT_EQ(Run({"info", Path("again.kd2")}), 0) << err.str();
+        EXPECT_NE(out.str().find("\nchip " + r.shown + " ("), std::string::npos) << r.name.size();
+        EXPECT_EQ(out.str().find("ChipName has"), std::string::npos) << r.name.size();
+    }
 }
 
 // The design-rule section of a file is read by info as KD20's open reads it: a count beyond the

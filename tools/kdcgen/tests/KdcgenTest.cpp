@@ -12,6 +12,7 @@
 #include "cam/IOCellFactory.h"
 #include "ccode/McuFileCodeOptions.h"
 #include "ccode/McuFileFormatter.h"
+#include "circuit/ChipBlock.h"
 #include "circuit/ChipData.h"
 #include "circuit/ChipManager.h"
 #include "circuit/ObjectRegistry.h"
@@ -212,4 +213,40 @@ TEST_F(Kdcgen, CommittedExample) {
     while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
         output.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0) << output;
+}
+
+// Names read from a file longer than a name may be (255 bytes, as the bus takes them) are cut
+// before they reach the generated C: a chip and CAMs of 300,000 characters each give
+// identifiers of their cut names, and the notices name what was cut.
+TEST_F(Kdcgen, LongChipAndCamNamesAreCutBeforeTheyReachTheCode) {
+    const std::string crafted = folder + "long.kd2";
+    fs::copy_file(folder + "Example.kd2", crafted);
+    const std::string chip(300000, 'N');
+    ASSERT_TRUE(EditSavedBlock(crafted, kChipVariablesBlockName,
+                               [&](GenericVariableList& v) { v.SetText("ChipName", chip); }));
+    // Each CAM's name begins with its own number, so that the cut names differ.
+    const int cams = EditSavedBlocks(
+        crafted, "stateVariables",
+        [](GenericVariableList& v, int k) {
+            v.SetText("UserVisibleInstanceName", "C" + std::to_string(k) + std::string(300000, 'P'));
+        },
+        true);
+    ASSERT_GT(cams, 1);
+    ASSERT_EQ(Run({crafted, folder + "code"}), 0) << err.str();
+    EXPECT_NE(err.str().find(": ChipName has 300000 characters, more than a name may have (255); "
+                             "it is cut to \"" + std::string(255, 'N') + "\".\n"),
+              std::string::npos)
+        << err.str().substr(0, 2000);
+    const std::string cam0 = "C0" + std::string(253, 'P');
+    EXPECT_NE(err.str().find("A CAM's name has 300002 characters, more than a name may have "
+                             "(255); it is cut to \"" + cam0 + "\".\n"),
+              std::string::npos)
+        << err.str().substr(0, 2000);
+    std::string code;
+    for (const auto& entry : fs::directory_iterator(folder + "code"))
+        code += Read(entry.path().string());
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(code.find(std::string(256, 'N')), std::string::npos);
+    EXPECT_EQ(code.find(std::string(254, 'P')), std::string::npos);
+    EXPECT_LT(code.size(), 2000000u);
 }
