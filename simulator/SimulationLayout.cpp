@@ -11,6 +11,10 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cam/CAMg.h"
 #include "cam/CamServices.h"
 #include "cam/CamStepPlan.h"
@@ -30,6 +34,28 @@ constexpr int kTZeroSlot = 0;
 constexpr int kTimeSlot = 1;
 constexpr int kFirstPhaseSlot = 2;
 
+// CamTenDecimalValue of two values at once: the same operations on both lanes, so the same
+// bits; a lane that needs more than the rounding (a product past 2^51, not finite, or halfway
+// between two whole numbers) takes the one-value form for both.
+inline void CarryPair(const double* from, double* to) {
+#if defined(__SSE2__)
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d p = _mm_mul_pd(_mm_loadu_pd(from), _mm_set1_pd(1e10));
+    const __m128d a = _mm_andnot_pd(sign, p);
+    const __m128d round = _mm_set1_pd(6755399441055744.0); // 1.5 x 2^52
+    const __m128d r = _mm_or_pd(_mm_sub_pd(_mm_add_pd(a, round), round), _mm_and_pd(p, sign));
+    const __m128d d = _mm_andnot_pd(sign, _mm_sub_pd(p, r));
+    const __m128d other = _mm_or_pd(_mm_cmpnlt_pd(a, _mm_set1_pd(2251799813685248.0)), // 2^51
+                                    _mm_cmpeq_pd(d, _mm_set1_pd(0.5)));
+    if (_mm_movemask_pd(other) == 0) {
+        _mm_storeu_pd(to, _mm_div_pd(r, _mm_set1_pd(1e10)));
+        return;
+    }
+#endif
+    to[0] = CamTenDecimalValue(from[0]);
+    to[1] = CamTenDecimalValue(from[1]);
+}
+
 // What an int set makes of a value (ClockedVariableSet::SetClockValue).
 double IntSetValue(double value) {
     return std::isnan(value) ? 0.0 : std::trunc(std::clamp(value, -2147483648.0, 2147483647.0));
@@ -48,6 +74,7 @@ struct SimulationLayout::Flat {
         const double* value; // the driving contact's simulated value; null: GetValueAt
         int base;
         bool isInt;
+        unsigned need = 0; // the clocks whose newest sample anything reads
     };
     enum class Kind { Double, Int, Long };
     struct Output {
@@ -56,12 +83,13 @@ struct SimulationLayout::Flat {
         Contact* contact;
         int set = -1, output = -1; // bases, -1 for none
         bool setInt = false, outputInt = false;
-        // A double written to no int set, and the values it is written to in the clocks in use.
-        // The first two are always written (the layout's scratch value stands in for one it
-        // lacks), the others only when there are more.
+        // A double written to no int set, and every place it is written to: its output
+        // contact's simulated value, its variable and its sets' newest values in the clocks in
+        // use that anything reads. The first four are always written (the layout's scratch
+        // value stands in for one it lacks), the others only when there are more.
         bool plain = false;
         int destCount = 0;
-        std::array<double*, 2 * kClocks> dest{};
+        std::array<double*, 2 * kClocks + 2> dest{};
     };
     struct Pin {
         Contact* contact;
@@ -110,6 +138,22 @@ struct SimulationLayout::Flat {
     double* results = nullptr;
     unsigned char* written = nullptr;
     double scratch = 0;
+    // The results carried to 10 decimals, two at a time (an even count).
+    std::vector<double> carried;
+    // The values that the model reads, in place or through a move. A value nothing reads, and
+    // no older place of its own takes from, is never written: what the layout keeps is its
+    // own until WriteBack, and the CAM's sets are dropped at the end of the run.
+    std::vector<unsigned char> read;
+
+    bool Read(int slot) const { return read[static_cast<std::size_t>(slot)] != 0; }
+    // Place 1 of a set on a clock is kept when it or place 2 is read; place 0 when it is
+    // read or place 1 is kept.
+    bool KeepsOlder(int base, int clock) const {
+        return Read(base + kPerClock * clock + 1) || Read(base + kPerClock * clock + 2);
+    }
+    bool KeepsNewest(int base, int clock) const {
+        return Read(base + kPerClock * clock) || KeepsOlder(base, clock);
+    }
 
     void Write(int base, int clock, double value, bool isInt) {
         values[static_cast<std::size_t>(base + kPerClock * clock)] =
@@ -268,7 +312,16 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
             return -1; // the text contract: the CAM's own step
         }
         modelInputs = f->values.data();
+    } else {
+        f->read.assign(f->values.size(), 0);
     }
+    for (const auto* copies : {&f->copies, &f->intCopies})
+        for (const Flat::Copy& copy : *copies)
+            f->read[static_cast<std::size_t>(copy.slot)] = 1;
+    for (Flat::Input& in : f->inputs)
+        for (int k = 0; k < kClocks; ++k)
+            if (f->KeepsNewest(in.base, k))
+                in.need |= 1u << k;
     f->modelInputs = modelInputs;
     if (f->direct) {
         // The flags in whole words (the entries past the outputs are never read).
@@ -279,24 +332,34 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
         const int first = static_cast<int>(f->shifts.size());
         if (k >= 0)
             for (const int b : f->ticked)
-                f->shifts.push_back(f->values.data() + b + kPerClock * k);
+                if (f->KeepsOlder(b, k))
+                    f->shifts.push_back(f->values.data() + b + kPerClock * k);
         f->counterShifts.emplace_back(first, static_cast<int>(f->shifts.size()));
     }
-    for (Flat::Output& out : f->outputs) {
+    for (std::size_t j = 0; j < f->outputs.size(); ++j) {
+        Flat::Output& out = f->outputs[j];
         out.plain = out.kind == Flat::Kind::Double && !(out.set >= 0 && out.setInt) &&
-                    !(out.output >= 0 && out.outputInt);
+                    !(out.output >= 0 && out.outputInt) &&
+                    (!out.contact || out.contact->IsOutputType());
+        if (out.plain && out.contact) // an output contact's simulated value is its own
+            out.dest[out.destCount++] = const_cast<double*>(out.contact->RunValueSlot());
+        if (out.plain)
+            out.dest[out.destCount++] = &f->variables[j];
         if (out.plain)
             for (const int k : f->inUse) {
-                if (out.set >= 0)
+                if (out.set >= 0 && f->KeepsNewest(out.set, k))
                     out.dest[out.destCount++] = f->values.data() + out.set + kPerClock * k;
-                if (out.output >= 0)
+                if (out.output >= 0 && f->KeepsNewest(out.output, k))
                     out.dest[out.destCount++] = f->values.data() + out.output + kPerClock * k;
             }
-        for (int d = out.destCount; d < 2; ++d)
+        for (int d = out.destCount; d < 4; ++d)
             out.dest[static_cast<std::size_t>(d)] = &f->scratch;
     }
     f->everyStep = cam.GetMinimumStepRequested() != 0;
     f->latches = !cam.directPathFlag;
+    // The results in pairs (the entry past an odd count is carried for nothing).
+    plan->outputValues.resize((plan->outputs.size() + 1) / 2 * 2, 0.0);
+    f->carried.assign(plan->outputValues.size(), 0.0);
     f->results = plan->outputValues.data();
     f->written = plan->outputWritten.data();
     for (const auto& [copies, moves] :
@@ -304,6 +367,7 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
         for (const Flat::Copy& copy : *copies)
             moves->push_back({modelInputs + copy.input, f->values.data() + copy.slot});
     cams.push_back(std::move(f));
+    circuit.reset();
     return static_cast<int>(cams.size() - 1);
 }
 
@@ -356,6 +420,9 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     if (!model)
         return false;
     f.values.resize(names.size(), 0.0);
+    f.read.assign(names.size(), 0);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        f.read[i] = names[i] != nullptr;
     std::vector<unsigned char> fixed(names.size(), 0);
     for (const auto& [at, value] : constants) {
         f.values[at] = value;
@@ -424,7 +491,7 @@ void SimulationLayout::Sample(Flat& f, double t) {
         double value = in.value ? *in.value : in.contact->GetValueAt(t);
         if (in.isInt)
             value = IntSetValue(value);
-        for (unsigned m = mask; m != 0; m &= m - 1)
+        for (unsigned m = mask & in.need; m != 0; m &= m - 1)
             v[in.base + kPerClock * std::countr_zero(m)] = value;
     }
 }
@@ -467,21 +534,22 @@ int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(cam, status);
     const Flat::Output* outputs = f.outputs.data();
-    double* variables = f.variables.data();
+    double* carry = f.carried.data();
+    for (std::size_t j = 0, n = f.carried.size(); j < n; j += 2)
+        CarryPair(results + j, carry + j);
     for (std::size_t j = 0, n = f.outputs.size(); j < n; ++j) {
         if (!written[j])
             continue;
         const Flat::Output& out = outputs[j];
-        const double carried = CamTenDecimalValue(results[j]);
+        const double carried = carry[j];
         if (out.plain) {
             if (!std::isfinite(carried))
                 return Fail(cam, status); // the CAM's own step reports it
-            if (out.contact)
-                out.contact->SetSimulatedValue(carried);
-            variables[j] = carried;
             *out.dest[0] = carried;
             *out.dest[1] = carried;
-            for (int d = 2; d < out.destCount; ++d)
+            *out.dest[2] = carried;
+            *out.dest[3] = carried;
+            for (int d = 4; d < out.destCount; ++d)
                 *out.dest[static_cast<std::size_t>(d)] = carried;
             continue;
         }
@@ -522,16 +590,259 @@ int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
     return 1;
 }
 
-void SimulationLayout::TickAll(char* due) {
-    for (std::size_t i = 0, n = cams.size(); i < n; ++i) {
+// The whole run compiled once its CAMs are all the layout's: its counters in one list (in
+// the CAMs' order and each CAM's own), and each CAM's step as the addresses it reads and
+// writes, so that a step of the run is a walk over arrays. A CAM whose step needs more than
+// the common case (an input asked through GetValueAt or kept in an int set, a result for an
+// int variable or set, a model stepped through its binding) steps through StepFlat, as does
+// every CAM at the run's first step.
+struct SimulationLayout::CompiledCam {
+    struct Input {
+        const double* from; // the driving contact's simulated value
+        double* newest;     // its set's newest value on the first clock
+        unsigned need;      // the clocks whose newest sample anything reads
+    };
+    struct Output {
+        int result;
+        int count;            // places (the first four always written, see Flat::Output)
+        double* const* place; // into the circuit's places
+    };
+    Flat* flat;
+    bool general; // steps through StepFlat
+    unsigned* runCount;
+    int* stepDone;
+    double* v;
+    const double* modelInputs;
+    CamNumericModel::PreparedStep direct;
+    const void* directState;
+    double* results;
+    unsigned char* written;
+    double* carried;
+    int pairs;         // the results carried, in pairs
+    std::size_t words; // the written flags, in 8-byte words
+    const Input* input; // into the circuit's inputs
+    const Input* inputEnd;
+    const Flat::Move* move; // into the flat's moves
+    const Flat::Move* moveEnd;
+    const Output* output; // into the circuit's outputs
+    const Output* outputEnd;
+    // An IO cell driving its pins from its pair of outputs (pos null for none).
+    const double* pos;
+    const double* neg;
+    double top;
+    double* const* pin; // into places: every place of every pin
+    double* const* pinEnd;
+};
+
+struct SimulationLayout::Circuit {
+    struct Counter {
+        Flat::Counter* counter;
+        Flat* flat;
+        double* phase; // the CAM's phase value of the counter
+        double* const* shift;
+        double* const* shiftEnd;
+        unsigned bit; // its clock's, 0 for none
+        int cam;
+    };
+    std::vector<Counter> counters;
+    std::vector<char> everyStep; // by CAM
+    std::vector<int> latching;   // the CAMs whose inputs are resampled after their step
+    std::vector<CompiledCam> cams; // by CAM
+    std::vector<CompiledCam::Input> inputs;
+    std::vector<CompiledCam::Output> outputs;
+    std::vector<double*> places;
+};
+
+void SimulationLayout::Compile() {
+    circuit = std::make_unique<Circuit>();
+    Circuit& c = *circuit;
+    for (std::size_t i = 0; i < cams.size(); ++i) {
         Flat& f = *cams[i];
-        const bool edge = TickFlat(f);
-        due[i] = f.everyStep || edge;
+        c.everyStep.push_back(f.everyStep ? 1 : 0);
+        if (f.latches)
+            c.latching.push_back(static_cast<int>(i));
+        for (std::size_t k = 0; k < f.counters.size(); ++k) {
+            const int clock = f.counterClock[k];
+            double* const* shifts = f.shifts.data();
+            c.counters.push_back({&f.counters[k], &f, f.values.data() + kFirstPhaseSlot + k,
+                                  shifts + f.counterShifts[k].first,
+                                  shifts + f.counterShifts[k].second,
+                                  clock >= 0 ? 1u << clock : 0u, static_cast<int>(i)});
+        }
+    }
+    // The lists first, then the addresses into them (they do not move once complete).
+    struct Ranges {
+        std::size_t input, inputEnd, output, outputEnd, pin, pinEnd;
+    };
+    std::vector<Ranges> ranges;
+    std::vector<std::pair<std::size_t, std::size_t>> outputPlaces; // into places, per output
+    for (const auto& owned : cams) {
+        Flat& f = *owned;
+        CompiledCam cam{};
+        cam.flat = &f;
+        cam.general = !f.direct || !f.intMoves.empty();
+        Ranges r{};
+        r.input = c.inputs.size();
+        for (const Flat::Input& in : f.inputs) {
+            cam.general = cam.general || !in.value || in.isInt;
+            c.inputs.push_back({in.value, f.values.data() + in.base, in.need});
+        }
+        r.inputEnd = c.inputs.size();
+        r.output = c.outputs.size();
+        for (std::size_t j = 0; j < f.outputs.size(); ++j) {
+            const Flat::Output& out = f.outputs[j];
+            cam.general = cam.general || !out.plain;
+            outputPlaces.emplace_back(c.places.size(), 0);
+            for (int d = 0; d < std::max(out.destCount, 4); ++d)
+                c.places.push_back(out.dest[static_cast<std::size_t>(d)]);
+            outputPlaces.back().second = c.places.size();
+            c.outputs.push_back({static_cast<int>(j), out.destCount, nullptr});
+        }
+        r.outputEnd = c.outputs.size();
+        r.pin = c.places.size();
+        if (f.ioCell && f.pos >= 0 && f.neg >= 0) {
+            cam.pos = &f.variables[static_cast<std::size_t>(f.pos)];
+            cam.neg = &f.variables[static_cast<std::size_t>(f.neg)];
+            cam.top = f.top;
+            for (const Flat::Pin& pin : f.pins) {
+                cam.general = cam.general || pin.isInt || !pin.contact->IsOutputType();
+                c.places.push_back(const_cast<double*>(pin.contact->RunValueSlot()));
+                if (pin.base >= 0)
+                    for (const int k : f.counterClocks)
+                        if (f.KeepsNewest(pin.base, k))
+                            c.places.push_back(f.values.data() + pin.base + kPerClock * k);
+            }
+        }
+        r.pinEnd = c.places.size();
+        cam.runCount = &f.cam->simulationRunCount;
+        cam.stepDone = &f.cam->stepDone;
+        cam.v = f.values.data();
+        cam.modelInputs = f.modelInputs;
+        cam.direct = f.direct;
+        cam.directState = f.directState;
+        cam.results = f.results;
+        cam.written = f.written;
+        cam.carried = f.carried.data();
+        cam.pairs = static_cast<int>(f.carried.size() / 2);
+        cam.words = f.writtenWords;
+        cam.move = f.moves.data();
+        cam.moveEnd = f.moves.data() + f.moves.size();
+        c.cams.push_back(cam);
+        ranges.push_back(r);
+    }
+    for (std::size_t j = 0; j < c.outputs.size(); ++j)
+        c.outputs[j].place = c.places.data() + outputPlaces[j].first;
+    for (std::size_t i = 0; i < c.cams.size(); ++i) {
+        CompiledCam& cam = c.cams[i];
+        const Ranges& r = ranges[i];
+        cam.input = c.inputs.data() + r.input;
+        cam.inputEnd = c.inputs.data() + r.inputEnd;
+        cam.output = c.outputs.data() + r.output;
+        cam.outputEnd = c.outputs.data() + r.outputEnd;
+        cam.pin = c.places.data() + r.pin;
+        cam.pinEnd = c.places.data() + r.pinEnd;
     }
 }
 
+void SimulationLayout::TickAll(char* due) {
+    if (!circuit)
+        Compile();
+    std::memcpy(due, circuit->everyStep.data(), cams.size());
+    for (const auto& f : cams)
+        f->dueMask = 0;
+    for (const Circuit::Counter& t : circuit->counters) {
+        Flat::Counter& counter = *t.counter;
+        counter.CountDown();
+        *t.phase = counter.phase1;
+        if (!counter.due)
+            continue;
+        due[t.cam] |= static_cast<char>(counter.listedByNetlist != 0);
+        if (!t.bit)
+            continue;
+        t.flat->dueMask |= t.bit;
+        // Each value moves one place older, both read before either is written.
+        for (double* const* s = t.shift; s != t.shiftEnd; ++s) {
+            double* x = *s;
+            double pair[2];
+            std::memcpy(pair, x, sizeof pair);
+            std::memcpy(x + 1, pair, sizeof pair);
+        }
+    }
+}
+
+// StepFlat for a CAM of the common case after the run's first step: the same values written
+// in the same order.
+bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
+    // Every field read once (the stores below may alias anything, as far as the compiler
+    // knows).
+    Flat& f = *c.flat;
+    double* const v = c.v;
+    const unsigned mask = f.dueMask;
+    const CompiledCam::Input* const inputEnd = c.inputEnd;
+    const Flat::Move* const moveEnd = c.moveEnd;
+    const CompiledCam::Output* const outputEnd = c.outputEnd;
+    unsigned char* const written = c.written;
+    double* const results = c.results;
+    double* const carried = c.carried;
+    const int pairs = c.pairs;
+    const std::size_t words = c.words;
+    ++*c.runCount;
+    f.mask = mask;
+    v[kTZeroSlot] = 0;
+    v[kTimeSlot] = t;
+    for (const CompiledCam::Input* in = c.input; in != inputEnd; ++in) {
+        const double value = *in->from;
+        double* const newest = in->newest;
+        for (unsigned m = mask & in->need; m != 0; m &= m - 1)
+            newest[kPerClock * std::countr_zero(m)] = value;
+    }
+    for (const Flat::Move* move = c.move; move != moveEnd; ++move)
+        *move->to = *move->from;
+    constexpr std::uint64_t kNone = 0;
+    for (std::size_t w = 0; w < words; ++w)
+        std::memcpy(written + 8 * w, &kNone, 8);
+    const int status = c.direct(c.directState, c.modelInputs, results, written);
+    if (status == CamNumericModel::kUnknownOutput)
+        return Fail(index, status);
+    for (int p = 0; p < pairs; ++p)
+        CarryPair(results + 2 * p, carried + 2 * p);
+    for (const CompiledCam::Output* out = c.output; out != outputEnd; ++out) {
+        const int j = out->result;
+        if (!written[j])
+            continue;
+        const double value = carried[j];
+        if (!std::isfinite(value))
+            return Fail(index, status); // the CAM's own step reports it
+        double* const* place = out->place;
+        const int count = out->count;
+        *place[0] = value;
+        *place[1] = value;
+        *place[2] = value;
+        *place[3] = value;
+        for (int d = 4; d < count; ++d)
+            *place[d] = value;
+    }
+    if (c.pos) {
+        const double level = io_cells::OutputPinLevel(*c.pos, *c.neg, c.top);
+        double* const* const pinEnd = c.pinEnd;
+        for (double* const* pin = c.pin; pin != pinEnd; ++pin)
+            **pin = level;
+    }
+    *c.stepDone = 1;
+    return true;
+}
+
 bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero, double t) {
+    if (!circuit)
+        Compile();
+    const CompiledCam* compiled = circuit->cams.data();
     for (const std::size_t i : order) {
+        const CompiledCam& c = compiled[i];
+        if (tzero == 0 && !c.general) {
+            if (!StepCompiled(static_cast<int>(i), c, t))
+                return false;
+            continue;
+        }
         Flat& f = *cams[i];
         if (!StepFlat(static_cast<int>(i), f, tzero, t))
             return false;
@@ -541,14 +852,18 @@ bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero,
 }
 
 void SimulationLayout::ReloadAll() {
-    for (const auto& f : cams)
-        ReloadFlat(*f);
+    if (!circuit)
+        Compile();
+    for (const Circuit::Counter& t : circuit->counters)
+        t.counter->Reload();
 }
 
 void SimulationLayout::LatchAll(const char* due, double t) {
-    for (std::size_t i = 0, n = cams.size(); i < n; ++i)
-        if (due[i] && cams[i]->latches)
-            Sample(*cams[i], t);
+    if (!circuit)
+        Compile();
+    for (const int i : circuit->latching)
+        if (due[i])
+            Sample(*cams[static_cast<std::size_t>(i)], t);
 }
 
 // The CAM's own step takes the results that the layout cannot: it tells the user what went

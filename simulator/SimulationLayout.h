@@ -53,7 +53,10 @@ public:
     // its own order (CAM i of the run is index i here): TickAll tells in due[i] whether CAM i
     // steps (a clock's edge, or a CAM that steps at every step); StepAll steps the CAMs of
     // the order, false at the first that fails (the run stops); LatchAll resamples the
-    // inputs of the due CAMs that take them after their step.
+    // inputs of the due CAMs that take them after their step. The first of them compiles the
+    // whole run (no CAM is adopted after it): every counter in one list, each CAM's step as
+    // the addresses it reads and writes. A value that nothing reads, in place or through an
+    // older place of its own, is neither moved nor written.
     void TickAll(char* due);
     bool StepAll(const std::vector<std::size_t>& order, int tzero, double t);
     void ReloadAll();
@@ -72,6 +75,12 @@ private:
     [[gnu::always_inline]] static inline void ReloadFlat(Flat& f);
     static bool BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services);
     int Fail(int cam, int status);
+    struct CompiledCam;
+    struct Circuit;
+    void Compile();
+    [[gnu::always_inline]] inline bool StepCompiled(int index, const CompiledCam& cam, double t);
 
     std::vector<std::unique_ptr<Flat>> cams;
+    std::unique_ptr<Circuit> circuit; // the whole run compiled (by its first whole-run step)
+
 };

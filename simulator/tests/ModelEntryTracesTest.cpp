@@ -1,13 +1,18 @@
 // A run of the library's biquad into its inverting gain, driven by a sine through an input
 // cell, three ways: the compiled models through KD20.sim's numeric entry (the simulator's
 // way), through its text contract alone (as a CAM's own ".sim" library without the numeric
-// entry is called), and interpreted. The three give the same traces, value for value.
+// entry is called), and interpreted. The three give the same traces, value for value. So do
+// three chips in a chain, each chip's output pin into the next one's input pin, and the same
+// chain with one CAM that steps itself among the others.
 #include "simulator/tests/SineResponseFixture.h"
 
 #include <cmath>
 #include <cstring>
 
+#include <map>
+
 #include "app/CircuitBuilder.h"
+#include "cam/CAMManager.h"
 #include "cam/CamDialog.h"
 #include "simulator/SimulationSampleStore.h"
 
@@ -117,4 +122,82 @@ TEST_F(ModelEntryTracesTest, NumericTextAndInterpretedRunsGiveTheSameTraces) {
     EXPECT_EQ(interpreted.gain, numeric.gain);
 }
 
+// Three chips of input cell, biquad, gain and output cell, chip k's output pin driving chip
+// k + 1's input pin, a sine on the first one's; every node stored.
+class ChainTracesTest : public ModelEntryTracesTest {
+protected:
+    void BuildChain() {
+        Contact* previous = nullptr;
+        for (int k = 0; k < 3; ++k) {
+            chip* chain = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 70.0 * k, 0);
+            chain->SetZephanSystemClockFrequency(16000);
+            SetChipClockDivisor(*chain, 0, 16);
+            const double x = chain->GetPosition().x;
+            CAMg* b = AddCamFromFile(*sheet, *chain, kLibrary + "FilterBiquad.cam", x + 14, 8,
+                                     "Biquad" + std::to_string(k));
+            // A low pass, a band pass and a high-Q one: the integrators' every history read.
+            AcceptParameters(*b, {{"F0", 20.0 + 10 * k}, {"Q", 0.7 + 4 * k}, {"Gain", 1}},
+                             {{"filt", k}, {"isp", k % 2}, {"pol", 0}});
+            CAMg* g = AddCamFromFile(*sheet, *chain, kLibrary + "GainInv.cam", x + 34, 8,
+                                     "Gain" + std::to_string(k));
+            AcceptParameters(*g, {{"Gain", 1.5}}, {});
+            CAMg* in = FindIOCell(*chain, "InputCell1");
+            CAMg* out = FindIOCell(*chain, "OutputCell1");
+            ASSERT_TRUE(in && out);
+            Connect(PinOf(*in, "Vout"), PinOf(*b, "In"));
+            Connect(PinOf(*b, "Out"), PinOf(*g, "In"));
+            Connect(PinOf(*g, "Out"), PinOf(*out, "Vin"));
+            if (previous)
+                Connect(previous, PinOf(*in, "Vpin"));
+            else
+                first = in;
+            previous = PinOf(*out, "Vpin");
+            last = g;
+            biquads.push_back(b);
+        }
+        DriveWithSine(PinOf(*first, "Vpin"), *last, 0.8);
+    }
+
+    // Every stored node's values, by contact id.
+    std::map<int, std::vector<double>> Nodes(std::unique_ptr<SimLibraryLoader> loader,
+                                             bool interpreted) {
+        CountingServices* counting = nullptr;
+        const Traces t = RunWith(counting, std::move(loader), interpreted);
+        std::map<int, std::vector<double>> nodes;
+        auto& cams = Singleton<CAMManager>::Instance();
+        for (auto it = cams.Begin(); it != cams.End(); ++it)
+            for (const auto& contact : (*it)->GetContacts())
+                if (const auto* v = Singleton<SimulationSampleStore>::Instance().Find(
+                        contact->GetObjectId());
+                    v && v->size() >= 800)
+                    nodes[contact->GetObjectId()] = std::vector<double>(v->begin(), v->begin() + 800);
+        nodes[-1] = std::vector<double>(t.scope.begin(), t.scope.end());
+        return nodes;
+    }
+
+    CAMg* first = nullptr;
+    CAMg* last = nullptr;
+    std::vector<CAMg*> biquads;
+};
+
+TEST_F(ChainTracesTest, ChainedChipsGiveTheSameTracesEveryWay) {
+    BuildChain();
+    biquad = biquads.front();
+    gain = last;
+    const auto numeric = Nodes(nullptr, false);
+    ASSERT_EQ(numeric.at(-1).size(), 800u);
+    double largest = 0;
+    for (double v : numeric.at(-1))
+        largest = std::max(largest, std::fabs(v));
+    EXPECT_GT(largest, 0.05) << "the sine goes through the three chips";
+    EXPECT_GT(numeric.size(), 20u);
+    EXPECT_EQ(Nodes(std::make_unique<TextContractLoader>(), false), numeric);
+    EXPECT_EQ(Nodes(nullptr, true), numeric);
+    // The middle chip's biquad steps itself, shown at each step; the others step flat.
+    biquads[1]->SetIntVariable("m_simulation_trace", 1);
+    EXPECT_EQ(Nodes(nullptr, false), numeric);
+    biquads[1]->SetIntVariable("m_simulation_trace", 0);
+}
+
 } // namespace
+
