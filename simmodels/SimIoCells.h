@@ -1,10 +1,13 @@
 // The rules of the I/O cells that both shares of models of KD20.sim build alike: the
 // anti-alias filter and its corner ladder, the chopper gain, the pin ranges, the analog and
-// digital pin drives, the input path (gain, filter) and the 5 V output cell. Internal to the
+// digital pin drives, the input path (gain, filter) and the 5 V output cell, and the input
+// cells with a pick-up path and the multiplexed cells as models of input tables
+// (SimInputTables.h), which the shares tell apart by the options they read. Internal to the
 // library; the cells of each share bind their own inputs and call these.
 #pragma once
 
 #include "simmodels/SimContract.h"
+#include "simmodels/SimInputTables.h"
 
 #include <array>
 #include <cmath>
@@ -184,5 +187,159 @@ inline std::string OutputDriveText(const SimCall& call, const OutputDrive& d) {
         .Value("A2out", d.a2)
         .Take();
 }
+
+// ---- the cells with a pick-up path --------------------------------------------------------
+
+// The channel (0 .. 3 for A .. D) that "mux" picks; any other value is D. The multiplexed
+// cells write channel k's pins as outputs 2k and 2k + 1 of their tables.
+inline int ChannelOf(int mux) {
+    return (mux >= 1 && mux <= 3) ? mux - 1 : 3;
+}
+
+// The eight pins of the multiplexed cells, as a base of their inputs.
+struct EightPins {
+    double posA, negA, posB, negB, posC, negC, posD, negD;
+};
+template <typename In> constexpr auto EightPinInputs() {
+    return std::array{NumberInput<In>("In_A_pos_CLOCKA_0", &In::posA),
+                      NumberInput<In>("In_A_neg_CLOCKA_0", &In::negA),
+                      NumberInput<In>("In_B_pos_CLOCKA_0", &In::posB),
+                      NumberInput<In>("In_B_neg_CLOCKA_0", &In::negB),
+                      NumberInput<In>("In_C_pos_CLOCKA_0", &In::posC),
+                      NumberInput<In>("In_C_neg_CLOCKA_0", &In::negC),
+                      NumberInput<In>("In_D_pos_CLOCKA_0", &In::posD),
+                      NumberInput<In>("In_D_neg_CLOCKA_0", &In::negD)};
+}
+// The pins of channel k (0 .. 3).
+inline Pins ChannelPins(const EightPins& e, int k) {
+    switch (k) {
+    case 0:
+        return {e.posA, e.negA};
+    case 1:
+        return {e.posB, e.negB};
+    case 2:
+        return {e.posC, e.negC};
+    default:
+        return {e.posD, e.negD};
+    }
+}
+// The outputs of a channel's pins, then the cell's further outputs.
+inline constexpr OutputField kChannelOutputs[] = {{"Out_A_pos"}, {"Out_A_neg"}, {"Out_B_pos"},
+                                                  {"Out_B_neg"}, {"Out_C_pos"}, {"Out_C_neg"},
+                                                  {"Out_D_pos"}, {"Out_D_neg"}};
+inline unsigned ChannelBits(int mux) {
+    return 3u << (2 * ChannelOf(mux));
+}
+
+// The pick-up path of the input cells on the two pins (each limited to 0 .. 5 V): their
+// difference, or with diff other than 1 the pin that "pin" 1 (positive) or any other
+// (negative) picks against 2 V; then the input path. Out and A1out.
+inline unsigned RunPickUp(double pos, double neg, int diff, int pin, int chop, double g, int filt,
+                          AntiAliasCoefficients filter, double a1Previous, double outPrevious,
+                          double* out) {
+    pos = PinRange(pos, 5);
+    neg = PinRange(neg, 5);
+    const double v = diff == 1 ? pos - neg : (pin == 1 ? pos : neg) - 2;
+    const InputPathStep r = RunInputPathOn(v, chop, g, filt, filter, a1Previous, outPrevious);
+    out[0] = r.out;
+    out[1] = r.a1;
+    return 3;
+}
+// The coefficients only where the filter runs.
+inline AntiAliasCoefficients PickUpFilter(int filt, double faa, double sampleRate) {
+    return filt == 2 ? AntiAliasFilterCoefficients(faa, sampleRate) : AntiAliasCoefficients{};
+}
+
+inline unsigned PutPins(const Pins& pins, double* out) {
+    out[0] = pins.p;
+    out[1] = pins.n;
+    return 3;
+}
+
+// The options of a pick-up path and the previous outputs its filter reads.
+template <typename In> constexpr auto PickUpInputs() {
+    return std::array{NumberInput<In>("sample_rate", &In::sampleRate),
+                      NumberInput<In>("Out_CLOCKA_1", &In::out1),
+                      NumberInput<In>("Faa", &In::faa),
+                      NumberInput<In>("G", &In::g),
+                      NumberInput<In>("A1out_CLOCKA_1", &In::a1Previous),
+                      FlagInput<In>("diff", &In::diff),
+                      FlagInput<In>("chop", &In::chop),
+                      FlagInput<In>("filt", &In::filt)};
+}
+// The options that drive a cell's pins instead: "mode" 2 drives In as an analog value, and
+// "status" 2 (where a cell reads it) leaves the pins at 0 V. A cell that reads neither only
+// picks up.
+template <typename In, bool Mode, bool Status> constexpr auto DriveInputs() {
+    if constexpr (Mode && Status)
+        return std::array{NumberInput<In>("In_CLOCKA_0", &In::in0),
+                          FlagInput<In>("mode", &In::mode), FlagInput<In>("status", &In::status)};
+    else if constexpr (Mode)
+        return std::array{NumberInput<In>("In_CLOCKA_0", &In::in0),
+                          FlagInput<In>("mode", &In::mode)};
+    else
+        return std::array<InputField<In>, 0>{};
+}
+// The fields of both; a cell's options that it does not read stay 0.
+struct PickUpFields {
+    int mode, status, diff, chop, filt;
+    double sampleRate, in0, out1, faa, g, a1Previous;
+    AntiAliasCoefficients filter;
+};
+
+// An input cell on one pin pair (single-ended, it picks the positive pin), which with a mode
+// drives its pins instead.
+template <bool Mode, bool Status> struct InputOutputCellModel {
+    struct In : PickUpFields {
+        double pos, neg;
+    };
+    static constexpr auto kInputs =
+        Concat(Concat(std::array{NumberInput<In>("In_pos_CLOCKA_0", &In::pos),
+                                 NumberInput<In>("In_neg_CLOCKA_0", &In::neg)},
+                      PickUpInputs<In>()),
+               DriveInputs<In, Mode, Status>());
+    static constexpr OutputField kOutputs[] = {{"Out_pos"}, {"Out_neg"}, {"Out"}, {"A1out"}};
+    static void Derive(In& s) { s.filter = PickUpFilter(s.filt, s.faa, s.sampleRate); }
+    static unsigned Possible(const In& s) { return s.mode == 2 ? 3u : 12u; }
+    static unsigned Step(const In& s, double* out) {
+        if (s.mode == 2)
+            return PutPins(s.status == 2 ? Pins{} : AnalogDrive5(s.in0), out);
+        return RunPickUp(s.pos, s.neg, s.diff, 1, s.chop, s.g, s.filt, s.filter, s.a1Previous,
+                         s.out1, out + 2)
+               << 2;
+    }
+};
+
+// An input cell on the four channels' pins, which with a mode drives the picked channel's pins
+// instead.
+template <bool Mode, bool Status> struct MuxCellModel {
+    struct In : EightPins, PickUpFields {
+        int mux, pin;
+    };
+    static constexpr auto kInputs =
+        Concat(Concat(Concat(EightPinInputs<In>(), std::array{FlagInput<In>("mux", &In::mux),
+                                                              FlagInput<In>("pin", &In::pin)}),
+                      PickUpInputs<In>()),
+               DriveInputs<In, Mode, Status>());
+    static constexpr auto kOutputs = [] {
+        std::array<OutputField, 10> o{};
+        for (std::size_t j = 0; j < 8; ++j)
+            o[j] = kChannelOutputs[j];
+        o[8] = {"Out"};
+        o[9] = {"A1out"};
+        return o;
+    }();
+    static void Derive(In& s) { s.filter = PickUpFilter(s.filt, s.faa, s.sampleRate); }
+    static unsigned Possible(const In& s) { return s.mode == 2 ? ChannelBits(s.mux) : 3u << 8; }
+    static unsigned Step(const In& s, double* out) {
+        const int k = ChannelOf(s.mux);
+        if (s.mode == 2)
+            return PutPins(s.status == 2 ? Pins{} : AnalogDrive5(s.in0), out + 2 * k) << (2 * k);
+        const Pins pins = ChannelPins(s, k);
+        return RunPickUp(pins.p, pins.n, s.diff, s.pin, s.chop, s.g, s.filt, s.filter, s.a1Previous,
+                         s.out1, out + 8)
+               << 8;
+    }
+};
 
 } // namespace kd20sim

@@ -259,10 +259,15 @@ constexpr std::pair<int, const PreparedModel*> kTablePreparedForms[] = {
 // The models with a prepared form.
 const std::array<const PreparedModel*, kModelCount> kPrepared = [] {
     std::array<const PreparedModel*, kModelCount> prepared{};
+    prepared[0] = &kPreparedClockOutput;
     for (const int id : {1, 4})
         prepared[id] = &kPreparedInputCell;
+    for (const int id : {2, 3})
+        prepared[id] = &kPreparedMuxInputCell;
+    prepared[5] = &kPreparedInputOutputCell;
     for (const int id : {6, 7})
         prepared[id] = &kPreparedOutputCell;
+    prepared[8] = &kPreparedMuxCell;
     for (const int id : {14, 36})
         prepared[id] = &kPreparedBiquad14;
     prepared[19] = &kPreparedBiquad19;

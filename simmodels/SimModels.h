@@ -182,8 +182,12 @@ std::string SinglePinPair150(const SimCall& c);
 std::string EmptyModel151(const SimCall& c);
 
 // The prepared forms (see PreparedModel in SimContract.h), by the models they prepare.
+extern const PreparedModel kPreparedClockOutput; // 0
 extern const PreparedModel kPreparedInputCell;  // 1, 4
+extern const PreparedModel kPreparedMuxInputCell; // 2, 3
+extern const PreparedModel kPreparedInputOutputCell; // 5
 extern const PreparedModel kPreparedOutputCell; // 6, 7
+extern const PreparedModel kPreparedMuxCell;    // 8
 extern const PreparedModel kPreparedBiquad14;   // 14, 36
 extern const PreparedModel kPreparedBiquad19;   // 19
 extern const PreparedModel kPreparedBiquad20;   // 20

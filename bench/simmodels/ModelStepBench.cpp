@@ -113,6 +113,17 @@ const std::vector<Kind>& Kinds() {
         {"input cell 140", 140,
          "sample_rate=1000000 Faa=100 G=20 mode=1 status=1 diff=1 chop=1 filt=2", "",
          {"Out", "A1out"}},
+        {"clock output 0", 0, "use=3", "", {"OUTCLK"}},
+        {"mux input cell 2", 2, "sample_rate=1000000 Faa=100 G=20 mux=2 diff=1 pin=1 chop=1 filt=2",
+         "", {"Out", "A1out"}},
+        {"input-output cell 5", 5,
+         "sample_rate=1000000 Faa=100 G=20 mode=1 diff=1 chop=1 filt=2", "", {"Out", "A1out"}},
+        {"mux cell 8", 8, "sample_rate=1000000 Faa=100 G=20 mode=1 mux=2 diff=1 pin=1 chop=1 filt=2",
+         "", {"Out", "A1out"}},
+        {"input cell 1", 1, "sample_rate=1000000 Faa=100 G=20 diff=1 chop=1 filt=2", "",
+         {"Out", "A1out"}},
+        {"output cell 6", 6, "sample_rate=1000000 Faa=100 mode=2", "",
+         {"Out_pos", "Out_neg", "A1out", "A2out"}},
         {"two-way cell 145", 145, "mode=2 type=2 isp=1 wires=1", "", {"Out_pos", "Out_neg", "Out"}},
         {"sample-and-hold 67", 67, "C1=1 C2=1 vref=1 ctrl=1 inv=1 mode=1 isp=1", "",
          {"Out", "Sample", "lastSample"}},
@@ -156,7 +167,9 @@ const char* const kVarying[] = {
     "Reference_CLOCKB_2", "Ctrl_CLOCKA_2",      "X_CLOCKA_0",         "X_CLOCKA_1",
     "X_CLOCKA_2",      "Y_CLOCKA_2",            "In_CLOCKB_2",        "In_pos_CLOCKA_0",
     "In_pos_CLOCKA_1", "In_neg_CLOCKA_0",       "In_neg_CLOCKA_1",    "In2_CLOCKA_2",
-    "Control_CLOCKA_1", "Reference_CLOCKA_1", "In2_CLOCKA_1", "Control_CLOCKA_2"};
+    "Control_CLOCKA_1", "Reference_CLOCKA_1", "In2_CLOCKA_1", "Control_CLOCKA_2",
+    "In_A_pos_CLOCKA_0", "In_A_neg_CLOCKA_0", "In_B_pos_CLOCKA_0", "In_B_neg_CLOCKA_0",
+    "In_C_pos_CLOCKA_0", "In_C_neg_CLOCKA_0", "In_D_pos_CLOCKA_0", "In_D_neg_CLOCKA_0"};
 constexpr std::size_t kFirstNode = 4; // the nodes' samples follow the time and phases
 
 class Run {

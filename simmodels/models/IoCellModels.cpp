@@ -1,5 +1,6 @@
 // The clock output and the IO cells of a chip: input cells with a chopper amplifier and an
 // anti-alias filter, output cells, and the four-channel multiplexer cells.
+#include "simmodels/SimInputTables.h"
 #include "simmodels/SimIoCells.h"
 #include "simmodels/SimModels.h"
 
@@ -31,54 +32,43 @@ std::string RunInputPath(const SimCall& call, const InputPath& p, double v) {
     return InputPathText(call, v, p.chop, p.g, p.filt, p.faa, p.sampleRate, p.a1out1, p.out1);
 }
 
-// The eight channel inputs of a multiplexer cell.
-struct Channels {
-    std::array<double, 8> in; // A pos, A neg, B pos, ..., D neg
-    int pin, mux;
-};
-
-void BindChannels(InputScan& scan, Channels& ch) {
-    scan.Num("In_A_pos_CLOCKA_0", ch.in[0])
-        .Num("In_A_neg_CLOCKA_0", ch.in[1])
-        .Num("In_B_pos_CLOCKA_0", ch.in[2])
-        .Num("In_B_neg_CLOCKA_0", ch.in[3])
-        .Num("In_C_pos_CLOCKA_0", ch.in[4])
-        .Num("In_C_neg_CLOCKA_0", ch.in[5])
-        .Num("In_D_pos_CLOCKA_0", ch.in[6])
-        .Num("In_D_neg_CLOCKA_0", ch.in[7])
-        .Flag("pin", ch.pin)
-        .Flag("mux", ch.mux);
-}
-
-// 0 .. 3 for channel A .. D; any other mux value is D.
-int ChannelIndex(int mux) {
-    return (mux >= 1 && mux <= 3) ? mux - 1 : 3;
-}
-
-double ChannelInput(const Channels& ch, int diff) {
-    const int k = ChannelIndex(ch.mux);
-    const double pos = PinRange(ch.in[2 * k], 5);
-    const double neg = PinRange(ch.in[2 * k + 1], 5);
-    if (diff == 1)
-        return pos - neg;
-    return (ch.pin == 1 ? pos : neg) - 2;
-}
-
 double CellInput(double inPos, double inNeg, int diff) {
     const double pos = PinRange(inPos, 5);
     const double neg = PinRange(inNeg, 5);
     return diff == 1 ? pos - neg : pos - 2;
 }
 
+// The clock output: "use" 3 follows In (high above 0 V), 2 the phase, any other is low.
+struct ClockOutputModel {
+    struct In {
+        int ph, use;
+        double in0;
+    };
+    static constexpr auto kInputs =
+        std::array{FlagInput("CLOCKAPHASE1", &In::ph), NumberInput("In_CLOCKA_0", &In::in0),
+                   FlagInput("use", &In::use)};
+    static constexpr OutputField kOutputs[] = {{"OUTCLK", OutputForm::kInteger}};
+    static void Derive(In&) {}
+    static unsigned Step(const In& s, double* out) {
+        const bool high = (s.use == 3 && s.in0 > 0) || (s.use == 2 && s.ph != 0);
+        out[0] = high ? 5 : 0;
+        return 1;
+    }
+};
+
+// The input cells of this share read no "status": their drive always runs. The multiplexed
+// input cells (2, 3) read no "mode" either and only pick up.
+using MuxInputCellModel = MuxCellModel<false, false>;
+using InputOutputCell5Model = InputOutputCellModel<true, false>;
+using MuxCell8Model = MuxCellModel<true, false>;
+
 } // namespace
 
 std::string ClockOutput(const SimCall& call) {
-    int ph, use;
-    double in0;
-    InputScan(call).Flag("CLOCKAPHASE1", ph).Num("In_CLOCKA_0", in0).Flag("use", use).Run();
-    const bool high = (use == 3 && in0 > 0) || (use == 2 && ph != 0);
-    return ResultText(call).Integer("OUTCLK", high ? 5 : 0).Take();
+    return TableStep<ClockOutputModel>(call);
 }
+
+const PreparedModel kPreparedClockOutput = kTablePrepared<ClockOutputModel>;
 
 std::string InputCell(const SimCall& call) {
     InputPath p{};
@@ -172,31 +162,11 @@ const PreparedModel kPreparedOutputCell =
     MakePreparedModel<OutputCellPlan, PrepareOutputCell, PreparedOutputCellStep>();
 
 std::string MuxInputCell(const SimCall& call) {
-    InputPath p{};
-    Channels ch{};
-    InputScan scan(call);
-    BindChannels(scan, ch);
-    BindInputPath(scan, p);
-    scan.Run();
-    return RunInputPath(call, p, ChannelInput(ch, p.diff));
+    return TableStep<MuxInputCellModel>(call);
 }
 
 std::string InputOutputCell(const SimCall& call) {
-    InputPath p{};
-    double in0, inPos, inNeg;
-    int mode;
-    InputScan scan(call);
-    scan.Num("In_CLOCKA_0", in0)
-        .Num("In_pos_CLOCKA_0", inPos)
-        .Num("In_neg_CLOCKA_0", inNeg)
-        .Flag("mode", mode);
-    BindInputPath(scan, p);
-    scan.Run();
-    if (mode == 2) {
-        const Pins o = AnalogDrive5(in0);
-        return ResultText(call).Value("Out_pos", o.p).Value("Out_neg", o.n).Take();
-    }
-    return RunInputPath(call, p, CellInput(inPos, inNeg, p.diff));
+    return TableStep<InputOutputCell5Model>(call);
 }
 
 std::string OutputCell(const SimCall& call) {
@@ -214,24 +184,11 @@ std::string OutputCell(const SimCall& call) {
 }
 
 std::string MuxCell(const SimCall& call) {
-    InputPath p{};
-    Channels ch{};
-    double in0;
-    int mode;
-    InputScan scan(call);
-    scan.Num("In_CLOCKA_0", in0).Flag("mode", mode);
-    BindChannels(scan, ch);
-    BindInputPath(scan, p);
-    scan.Run();
-    if (mode == 2) {
-        static constexpr std::array<std::string_view, 8> kNames{
-            "Out_A_pos", "Out_A_neg", "Out_B_pos", "Out_B_neg",
-            "Out_C_pos", "Out_C_neg", "Out_D_pos", "Out_D_neg"};
-        const int k = ChannelIndex(ch.mux);
-        const Pins o = AnalogDrive5(in0);
-        return ResultText(call).Value(kNames[2 * k], o.p).Value(kNames[2 * k + 1], o.n).Take();
-    }
-    return RunInputPath(call, p, ChannelInput(ch, p.diff));
+    return TableStep<MuxCell8Model>(call);
 }
+
+const PreparedModel kPreparedMuxInputCell = kTablePrepared<MuxInputCellModel>;
+const PreparedModel kPreparedInputOutputCell = kTablePrepared<InputOutputCell5Model>;
+const PreparedModel kPreparedMuxCell = kTablePrepared<MuxCell8Model>;
 
 } // namespace kd20sim

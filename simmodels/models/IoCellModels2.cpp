@@ -46,11 +46,6 @@ double DecadeGain(double v, int chopgain) {
     return Clamp(v * factor, 3);
 }
 
-// The labels of the four channels of the multiplexed cells, by "mux": outputs 2k and 2k + 1
-// of their tables.
-int ChannelOf(int mux) {
-    return (mux >= 1 && mux <= 3) ? mux - 1 : 3;
-}
 // The single-ended digital level of one pin of the 3.3 V cells.
 double SingleEndedLevel(int source, int polarity, double signal, int phase, double source3) {
     double level = 0;
@@ -81,66 +76,6 @@ double DigitalInput(double v) {
     return v > 1.5 ? 1.8 : -1.5;
 }
 
-// The eight pins of the multiplexed cells, as a base of their inputs.
-struct EightPins {
-    double posA, negA, posB, negB, posC, negC, posD, negD;
-};
-template <typename In>
-constexpr auto EightPinInputs() {
-    return std::array{NumberInput<In>("In_A_pos_CLOCKA_0", &In::posA),
-                      NumberInput<In>("In_A_neg_CLOCKA_0", &In::negA),
-                      NumberInput<In>("In_B_pos_CLOCKA_0", &In::posB),
-                      NumberInput<In>("In_B_neg_CLOCKA_0", &In::negB),
-                      NumberInput<In>("In_C_pos_CLOCKA_0", &In::posC),
-                      NumberInput<In>("In_C_neg_CLOCKA_0", &In::negC),
-                      NumberInput<In>("In_D_pos_CLOCKA_0", &In::posD),
-                      NumberInput<In>("In_D_neg_CLOCKA_0", &In::negD)};
-}
-// The pins of channel k (0 .. 3).
-Pins ChannelPins(const EightPins& e, int k) {
-    switch (k) {
-    case 0:
-        return {e.posA, e.negA};
-    case 1:
-        return {e.posB, e.negB};
-    case 2:
-        return {e.posC, e.negC};
-    default:
-        return {e.posD, e.negD};
-    }
-}
-// The outputs of a channel's pins, then the cell's further outputs.
-constexpr OutputField kChannelOutputs[] = {{"Out_A_pos"}, {"Out_A_neg"}, {"Out_B_pos"},
-                                           {"Out_B_neg"}, {"Out_C_pos"}, {"Out_C_neg"},
-                                           {"Out_D_pos"}, {"Out_D_neg"}};
-unsigned ChannelBits(int mux) {
-    return 3u << (2 * ChannelOf(mux));
-}
-
-// The input path of the input cells with pick-up, gain and filter (139 with four channels,
-// 140 with one): Out and A1out.
-unsigned RunPickUp(double pos, double neg, int diff, int pin, int chop, double g, int filt,
-                   AntiAliasCoefficients filter, double a1Previous, double outPrevious,
-                   double* out) {
-    pos = PinRange(pos, 5);
-    neg = PinRange(neg, 5);
-    const double v = diff == 1 ? pos - neg : (pin == 1 ? pos : neg) - 2;
-    const InputPathStep r = RunInputPathOn(v, chop, g, filt, filter, a1Previous, outPrevious);
-    out[0] = r.out;
-    out[1] = r.a1;
-    return 3;
-}
-// The coefficients only where the filter runs.
-AntiAliasCoefficients PickUpFilter(int filt, double faa, double sampleRate) {
-    return filt == 2 ? AntiAliasFilterCoefficients(faa, sampleRate) : AntiAliasCoefficients{};
-}
-
-unsigned PutPins(const Pins& pins, double* out) {
-    out[0] = pins.p;
-    out[1] = pins.n;
-    return 3;
-}
-
 struct OutputCell138Model {
     struct In {
         int status, mode;
@@ -167,69 +102,6 @@ struct OutputCell138Model {
         out[2] = d.a1;
         out[3] = d.a2;
         return 15;
-    }
-};
-
-struct MuxCell139Model {
-    struct In : EightPins {
-        int mode, status, mux, diff, pin, chop, filt;
-        double sampleRate, in0, out1, faa, g, a1Previous;
-        AntiAliasCoefficients filter;
-    };
-    static constexpr auto kInputs = Concat(
-        std::array{NumberInput("sample_rate", &In::sampleRate), NumberInput("In_CLOCKA_0", &In::in0),
-                   NumberInput("Out_CLOCKA_1", &In::out1), NumberInput("Faa", &In::faa),
-                   NumberInput("G", &In::g), NumberInput("A1out_CLOCKA_1", &In::a1Previous),
-                   FlagInput("mode", &In::mode), FlagInput("status", &In::status),
-                   FlagInput("mux", &In::mux), FlagInput("diff", &In::diff),
-                   FlagInput("pin", &In::pin), FlagInput("chop", &In::chop),
-                   FlagInput("filt", &In::filt)},
-        EightPinInputs<In>());
-    static constexpr auto kOutputs = [] {
-        std::array<OutputField, 10> o{};
-        for (std::size_t j = 0; j < 8; ++j)
-            o[j] = kChannelOutputs[j];
-        o[8] = {"Out"};
-        o[9] = {"A1out"};
-        return o;
-    }();
-    static void Derive(In& s) { s.filter = PickUpFilter(s.filt, s.faa, s.sampleRate); }
-    static unsigned Possible(const In& s) { return s.mode == 2 ? ChannelBits(s.mux) : 3u << 8; }
-    static unsigned Step(const In& s, double* out) {
-        const int k = ChannelOf(s.mux);
-        if (s.mode == 2)
-            return PutPins(s.status == 2 ? Pins{} : AnalogDrive5(s.in0), out + 2 * k) << (2 * k);
-        const Pins pins = ChannelPins(s, k);
-        return RunPickUp(pins.p, pins.n, s.diff, s.pin, s.chop, s.g, s.filt, s.filter,
-                         s.a1Previous, s.out1, out + 8)
-               << 8;
-    }
-};
-
-struct InputOutputCell140Model {
-    struct In {
-        int mode, status, diff, chop, filt;
-        double sampleRate, in0, pos, neg, out1, faa, g, a1Previous;
-        AntiAliasCoefficients filter;
-    };
-    static constexpr auto kInputs = std::array{
-        NumberInput("sample_rate", &In::sampleRate), NumberInput("In_CLOCKA_0", &In::in0),
-        NumberInput("In_pos_CLOCKA_0", &In::pos),   NumberInput("In_neg_CLOCKA_0", &In::neg),
-        NumberInput("Out_CLOCKA_1", &In::out1),     NumberInput("Faa", &In::faa),
-        NumberInput("G", &In::g),                   NumberInput("A1out_CLOCKA_1", &In::a1Previous),
-        FlagInput("mode", &In::mode),               FlagInput("status", &In::status),
-        FlagInput("diff", &In::diff),               FlagInput("chop", &In::chop),
-        FlagInput("filt", &In::filt)};
-    static constexpr OutputField kOutputs[] = {{"Out_pos"}, {"Out_neg"}, {"Out"}, {"A1out"}};
-    static void Derive(In& s) { s.filter = PickUpFilter(s.filt, s.faa, s.sampleRate); }
-    static unsigned Possible(const In& s) { return s.mode == 2 ? 3u : 12u; }
-    static unsigned Step(const In& s, double* out) {
-        if (s.mode == 2)
-            return PutPins(s.status == 2 ? Pins{} : AnalogDrive5(s.in0), out);
-        // Single-ended pick-up always takes the positive pin.
-        return RunPickUp(s.pos, s.neg, s.diff, 1, s.chop, s.g, s.filt, s.filter, s.a1Previous,
-                         s.out1, out + 2)
-               << 2;
     }
 };
 
@@ -616,10 +488,10 @@ std::string OutputCell138(const SimCall& call) {
     return TableStep<OutputCell138Model>(call);
 }
 std::string MuxCell139(const SimCall& call) {
-    return TableStep<MuxCell139Model>(call);
+    return TableStep<MuxCellModel<true, true>>(call);
 }
 std::string InputOutputCell140(const SimCall& call) {
-    return TableStep<InputOutputCell140Model>(call);
+    return TableStep<InputOutputCellModel<true, true>>(call);
 }
 std::string MuxCell141(const SimCall& call) {
     return TableStep<MuxCell141Model>(call);
@@ -656,8 +528,8 @@ std::string EmptyModel151(const SimCall& call) {
 }
 
 const PreparedModel kPreparedOutputCell138 = kTablePrepared<OutputCell138Model>;
-const PreparedModel kPreparedMuxCell139 = kTablePrepared<MuxCell139Model>;
-const PreparedModel kPreparedInputOutputCell140 = kTablePrepared<InputOutputCell140Model>;
+const PreparedModel kPreparedMuxCell139 = kTablePrepared<MuxCellModel<true, true>>;
+const PreparedModel kPreparedInputOutputCell140 = kTablePrepared<InputOutputCellModel<true, true>>;
 const PreparedModel kPreparedMuxCell141 = kTablePrepared<MuxCell141Model>;
 const PreparedModel kPreparedInputOutputCell142 = kTablePrepared<InputOutputCell142Model>;
 const PreparedModel kPreparedOutputCell143 = kTablePrepared<OutputCell143Model>;

@@ -632,6 +632,17 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
          "hq_lp_p1", filter},
         {51, "Cin=2 Cout=3", "", filter},
         {1, "sample_rate=1000000 diff=1 pin=1 chop=1 filt=1 G=20 Faa=100", "", filter},
+        // The clock output on its input and on its phase; the input cells through their
+        // chopper and filter with the pins beyond 0 .. 5 V, and driving their pins.
+        {0, "use=3", "", {"OUTCLK"}},
+        {0, "use=2", "", {"OUTCLK"}},
+        {2, "sample_rate=1000000 mux=1 diff=1 pin=1 chop=2 G=30 filt=2 Faa=100", "", filter, 3.5},
+        {3, "sample_rate=250000 mux=4 diff=2 pin=2 chop=1 G=0 filt=1 Faa=0", "", filter, 3.5},
+        {5, "sample_rate=1000000 mode=1 diff=2 chop=3 G=100 filt=2 Faa=300", "", filter, 3.5},
+        {5, "mode=2", "", {"Out_pos", "Out_neg"}, 5.5},
+        {8, "sample_rate=2000000 mode=1 mux=3 diff=1 pin=1 chop=2 G=50 filt=2 Faa=200", "", filter,
+         3.5},
+        {8, "mode=2 mux=2", "", {"Out_B_pos", "Out_B_neg"}, 5.5},
         {23, "Cout=2 pol=1 hold=1 stage=1", "", filter},
         // The comparators pass through their hysteresis band where the input crosses 0 V.
         {43, "C1=1 C2=1 vref=1 inputs=1 hyst=4 isp=1 pol=1 synch=2 edge=1", "", comparator},
@@ -750,7 +761,10 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
                             "In_neg_CLOCKA_0=0 Control_CLOCKA_1=0 Control_CLOCKA_2=0 "
                             "Control_CLOCKB_2=0 Reset_CLOCKA_2=0 Reset_CLOCKB_0=0 "
                             "Input1_CLOCKA_0=0 Input1_CLOCKA_1=0 Input1_CLOCKA_2=0 "
-                            "Input2_CLOCKA_1=0 Input2_CLOCKA_2=0";
+                            "Input2_CLOCKA_1=0 Input2_CLOCKA_2=0 In_A_pos_CLOCKA_0=0 "
+                            "In_A_neg_CLOCKA_0=0 In_B_pos_CLOCKA_0=0 In_B_neg_CLOCKA_0=0 "
+                            "In_C_pos_CLOCKA_0=0 In_C_neg_CLOCKA_0=0 In_D_pos_CLOCKA_0=0 "
+                            "In_D_neg_CLOCKA_0=0";
         for (const std::string& o : outputs)
             names += " " + o + "_CLOCKA_1=0 " + o + "_CLOCKA_2=0 " + o + "_CLOCKB_1=0";
         Inputs in = Inputs::Parse(names, {{"netlist", loop.netlist}, {"vtable_load", FullTable()}});
@@ -778,6 +792,12 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
             slot("In2_CLOCKA_1") = 0.25 * std::cos(0.03 * k);
             slot("In_pos_CLOCKA_0") = 2 + x;
             slot("In_neg_CLOCKA_0") = 2 - x;
+            // Each channel of the multiplexed cells its own share of the input.
+            for (const char* channel : {"A", "B", "C", "D"}) {
+                const double share = 1.0 - 0.125 * (*channel - 'A');
+                slot(std::string("In_") + channel + "_pos_CLOCKA_0") = 2 + share * x;
+                slot(std::string("In_") + channel + "_neg_CLOCKA_0") = 2 - share * x;
+            }
             slot("Input1_CLOCKA_2") = slot("Input1_CLOCKA_1");
             slot("Input1_CLOCKA_1") = slot("Input1_CLOCKA_0");
             slot("Input1_CLOCKA_0") = x;
