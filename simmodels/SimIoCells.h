@@ -200,7 +200,8 @@ inline int ChannelOf(int mux) {
 struct EightPins {
     double posA, negA, posB, negB, posC, negC, posD, negD;
 };
-template <typename In> constexpr auto EightPinInputs() {
+template <typename In>
+constexpr auto EightPinInputs() {
     return std::array{NumberInput<In>("In_A_pos_CLOCKA_0", &In::posA),
                       NumberInput<In>("In_A_neg_CLOCKA_0", &In::negA),
                       NumberInput<In>("In_B_pos_CLOCKA_0", &In::posB),
@@ -257,7 +258,8 @@ inline unsigned PutPins(const Pins& pins, double* out) {
 }
 
 // The options of a pick-up path and the previous outputs its filter reads.
-template <typename In> constexpr auto PickUpInputs() {
+template <typename In>
+constexpr auto PickUpInputs() {
     return std::array{NumberInput<In>("sample_rate", &In::sampleRate),
                       NumberInput<In>("Out_CLOCKA_1", &In::out1),
                       NumberInput<In>("Faa", &In::faa),
@@ -270,7 +272,8 @@ template <typename In> constexpr auto PickUpInputs() {
 // The options that drive a cell's pins instead: "mode" 2 drives In as an analog value, and
 // "status" 2 (where a cell reads it) leaves the pins at 0 V. A cell that reads neither only
 // picks up.
-template <typename In, bool Mode, bool Status> constexpr auto DriveInputs() {
+template <typename In, bool Mode, bool Status>
+constexpr auto DriveInputs() {
     if constexpr (Mode && Status)
         return std::array{NumberInput<In>("In_CLOCKA_0", &In::in0),
                           FlagInput<In>("mode", &In::mode), FlagInput<In>("status", &In::status)};
@@ -289,15 +292,16 @@ struct PickUpFields {
 
 // An input cell on one pin pair (single-ended, it picks the positive pin), which with a mode
 // drives its pins instead.
-template <bool Mode, bool Status> struct InputOutputCellModel {
+template <bool Mode, bool Status>
+struct InputOutputCellModel {
     struct In : PickUpFields {
         double pos, neg;
     };
     static constexpr auto kInputs =
-        Concat(Concat(std::array{NumberInput<In>("In_pos_CLOCKA_0", &In::pos),
-                                 NumberInput<In>("In_neg_CLOCKA_0", &In::neg)},
-                      PickUpInputs<In>()),
-               DriveInputs<In, Mode, Status>());
+        Concat(Concat(DriveInputs<In, Mode, Status>(),
+                      std::array{NumberInput<In>("In_pos_CLOCKA_0", &In::pos),
+                                 NumberInput<In>("In_neg_CLOCKA_0", &In::neg)}),
+               PickUpInputs<In>());
     static constexpr OutputField kOutputs[] = {{"Out_pos"}, {"Out_neg"}, {"Out"}, {"A1out"}};
     static void Derive(In& s) { s.filter = PickUpFilter(s.filt, s.faa, s.sampleRate); }
     static unsigned Possible(const In& s) { return s.mode == 2 ? 3u : 12u; }
@@ -312,7 +316,8 @@ template <bool Mode, bool Status> struct InputOutputCellModel {
 
 // An input cell on the four channels' pins, which with a mode drives the picked channel's pins
 // instead.
-template <bool Mode, bool Status> struct MuxCellModel {
+template <bool Mode, bool Status>
+struct MuxCellModel {
     struct In : EightPins, PickUpFields {
         int mux, pin;
     };
