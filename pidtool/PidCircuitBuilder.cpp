@@ -23,6 +23,10 @@ double ProportionalPart(double sumGain, double derivativeShare, int type) {
 }
 } // namespace
 
+double ObtainedSignalPathClock(const RealizedValues& values, const CPIDDoc& doc) {
+    return values.RealizedClock > 0 ? values.RealizedClock : doc.RealizedSignalPathClock();
+}
+
 PidLimits ComputeLimits(const RealizedValues& v, int type) {
     PidLimits l;
     const double dp = v.DerivativeSumGRealized * v.DerivativeStageGRealized;

@@ -47,6 +47,12 @@ struct PidLimits {
 };
 PidLimits ComputeLimits(const RealizedValues& values, int controllerType);
 
+// The signal path clock the controller obtained (kHz): the realised clock of the
+// last build, which on a chip whose other CAMs keep its clocks is the divided
+// clock the controller shares with them; the document's realised clock before
+// the first build.
+double ObtainedSignalPathClock(const RealizedValues& values, const CPIDDoc& doc);
+
 // "%.3g": the text of a realised value or limit.
 std::string FormatConstant(double value);
 

@@ -313,7 +313,8 @@ void CGeneralDlg::OnCircuitChanged() {
     if (Control(1034)->isEnabled())
         Get<QLineEdit>(1041)->setText(Q(FormatConstant(l.D)));
     if (Control(1039)->isEnabled())
-        Get<QLineEdit>(1043)->setText(Q(FormatClock(c.RealizedSignalPathClock())));
+        Get<QLineEdit>(1043)->setText(Q(FormatClock(
+            ObtainedSignalPathClock(PidCircuitBuilder::Instance().Values(), c))));
     ShowConstantLimits(Lookup(), c, l);
 }
 

@@ -290,7 +290,8 @@ void TuneControllerDlg::UpdateFromCircuit() {
     Get<QLineEdit>(1038)->setText(Q(FormatConstant(l.P)));
     Get<QLineEdit>(1040)->setText(Q(FormatConstant(l.I)));
     Get<QLineEdit>(1041)->setText(Q(FormatConstant(l.D)));
-    Get<QLineEdit>(1043)->setText(Q(FormatClock(c.RealizedSignalPathClock())));
+    Get<QLineEdit>(1043)->setText(
+        Q(FormatClock(ObtainedSignalPathClock(PidCircuitBuilder::Instance().Values(), c))));
     exchanging_ = true; // moving the sliders here is no user's movement
     const auto set = [this](int id, int pos) {
         auto* s = Get<QSlider>(id);

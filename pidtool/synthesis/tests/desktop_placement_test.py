@@ -6,7 +6,8 @@ KD20's process id as its Tools menu starts it, sends its filter with the keys of
 Filter; KorvanePID, started the same way, takes the second chip in its target dialog and is
 told Yes when it asks about the CAMs already there. The circuit KD20 then saves is read with
 kd2 layout: nothing of the filter's chip lies on anything else, and no CAM overlaps another or
-leaves its chip's body.
+leaves its chip's body. A controller built on a clock the user's CAMs keep shows that clock as
+its realised one.
 
 Runs inside its own dbus-run-session (ctest starts it so) and starts its own Xvfb.
 
@@ -60,6 +61,56 @@ def keys(process, *sequence):
         time.sleep(0.3)
         xdotool("key", "--clearmodifiers", key)
         time.sleep(0.6)
+
+
+def geometry(window):
+    out = xdotool("getwindowgeometry", "--shell", window)
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def realised_clock_text(tool):
+    """The text of the realised clock on KorvanePID's Properties page, as a user takes it: the
+    page is the third of the four panes along the window's bottom, its realised values the
+    right-hand column of white boxes, the clock the lowest of them; a click into it and Ctrl+A
+    select its text (the X server's primary selection)."""
+    window = window_of(tool)
+    xdotool("windowactivate", "--sync", window)
+    time.sleep(0.5)
+    left, top, width, height = geometry(window)
+    picture = ds.grab(ENV["DISPLAY"], (left, top, width, height))
+    pane_left, pane_width = width // 2, width // 4
+    white = (255, 255, 255)
+    # The lowest row of a white run as wide as a box (not the tab strip below the panes).
+    lowest = None
+    start, end = pane_left + pane_width * 6 // 10, pane_left + pane_width
+    for y in range(height // 2, height):
+        x = start
+        while x < end:
+            if picture.pixel(x, y) != white:
+                x += 1
+                continue
+            first = x
+            while x < end and picture.pixel(x, y) == white:
+                x += 1
+            if first > start and x < end and 40 <= x - first <= 120:
+                lowest = ((first + x) // 2, y)
+    if lowest is None:
+        picture.save_png(os.path.join(WORK, "no-realised-column.png"))
+        raise RuntimeError("no realised values on the Properties page")
+    # The box's middle row: up from the lowest white row to the box's top.
+    x, y = lowest
+    bottom = y
+    while y > 0 and picture.pixel(x, y - 1) == white:
+        y -= 1
+    xdotool("mousemove", "--sync", str(left + x), str(top + (y + bottom) // 2))
+    xdotool("click", "1")
+    time.sleep(0.3)
+    xdotool("key", "--clearmodifiers", "ctrl+a")
+    time.sleep(0.3)
+    ds.grab(ENV["DISPLAY"], (left, top, width, height)).save_png(
+        os.path.join(WORK, "realised-clock.png"))
+    return ds.selection_text(ENV["DISPLAY"], "PRIMARY")
 
 
 class Kd20:
@@ -215,7 +266,8 @@ class BesideTheUsersCams(unittest.TestCase):
     def test_c_every_clock_in_use_asks(self):
         """Every clock of the chip clocks a CAM of the user's (two integrators on Clocks 0 and 1,
         2 and 3): KorvanePID asks "Chip Clock in Use" before it re-divides Clock 0; Alt+N keeps
-        every divider as it was and the controller is built on Clock 0 as it is."""
+        every divider as it was and the controller is built on Clock 0 as it is, the clock its
+        Properties page then shows as realised."""
         kd20.call("/Application/Document", "IDocument", "OpenNew",
                   {"saveChanges": dbus.Int32(0)})
         chip = kd20.call("/Application/Workspace/Chips", "IChips", "Add", dbus.Int32(2),
@@ -259,6 +311,11 @@ class BesideTheUsersCams(unittest.TestCase):
             self.assertTrue(wait_until(lambda: kd20.cam_count(chip) >= 5),
                             "the controller was built")
             time.sleep(1)
+            # The controller runs on Clock 0 as the user's CAMs have it, not on the clock the
+            # design asks (100 kHz): the Properties page shows the clock it obtained.
+            obtained = float(kd20.get(clock(0), "IChipClock", "Frequency"))
+            self.assertNotEqual("%.2f" % obtained, "100.00")
+            self.assertEqual(realised_clock_text(tool), "%.2f" % obtained)
         finally:
             tool.kill()
             tool.wait()

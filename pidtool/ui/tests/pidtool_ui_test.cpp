@@ -4,6 +4,7 @@
 // opened by the desktop's handler, never a shell), the help pages, and the
 // desktop entry with the .kpd MIME type.
 #include "foundation/ui/UiFeedback.h"
+#include "pidtool/DesignRules.h"
 #include "pidtool/PidCircuitBuilder.h"
 #include "pidtool/ui/CircuitOptionsSheet.h"
 #include "pidtool/ui/ContextHelp.h"
@@ -369,6 +370,36 @@ TEST_F(PidUiTest, TuningDialogSlidersLimitsAndClosing) {
     // Closing clears the page's check box.
     dlg.close();
     EXPECT_FALSE(general.Get<QCheckBox>(1042)->isChecked());
+}
+
+// On a chip whose other CAMs keep its clocks, the controller runs on the divided clock it shares
+// with them: the page and the tuning window show that clock, not the one the document asks.
+TEST_F(PidUiTest, TheRealisedClockShownIsTheOneTheControllerObtained) {
+    PidCircuitBuilder::Instance().SetSynthesis([](PidCircuitBuilder& b, CPIDDoc&) {
+        FakeBuild(b, 2);
+        b.Values().RealizedClock = 62.5; // Clock 0 as the chip's other CAMs have it
+        return 2;
+    });
+    CPIDDocHost host;
+    CGeneralDlg general(host);
+    general.show();
+    TuneControllerDlg& dlg = TuneControllerDlg::Instance(host);
+    general.Get<QCheckBox>(1042)->setChecked(true);
+    ASSERT_NE(FormatClock(host.Doc().RealizedSignalPathClock()), "62.50");
+    Rebuild(host);
+    EXPECT_EQ(general.Get<QLineEdit>(1043)->text(), "62.50");
+    EXPECT_EQ(dlg.Get<QLineEdit>(1043)->text(), "62.50");
+    // Alone on its chip the controller has the clock it asked for.
+    PidCircuitBuilder::Instance().SetSynthesis([](PidCircuitBuilder& b, CPIDDoc& doc) {
+        FakeBuild(b, 2);
+        b.Values().RealizedClock = doc.RealizedSignalPathClock();
+        return 2;
+    });
+    Rebuild(host);
+    const QString asked = QString::fromStdString(FormatClock(host.Doc().RealizedSignalPathClock()));
+    EXPECT_EQ(general.Get<QLineEdit>(1043)->text(), asked);
+    EXPECT_EQ(dlg.Get<QLineEdit>(1043)->text(), asked);
+    dlg.close();
 }
 
 // The tuning window keeps its controls by their anchors: widening it moves
