@@ -10,7 +10,7 @@
 
 ProbePlaceState::ProbePlaceState(ViewHost& view, std::unique_ptr<sProbe> generator,
                                  ProbeDragFeedback* feedback)
-    : ViewState(view), m_generator(std::move(generator)), m_feedback(feedback) {
+    : ViewState(view), m_generator(std::move(generator)) {
     m_generator->SetDragFeedback(feedback);
     m_generator->RebuildPicture(true);
     m_generator->BeginDragImage(kStartPoint, kStartPoint);
@@ -19,7 +19,7 @@ ProbePlaceState::ProbePlaceState(ViewHost& view, std::unique_ptr<sProbe> generat
 
 ProbePlaceState::ProbePlaceState(ViewHost& view, std::unique_ptr<oProbe> scope,
                                  ProbeDragFeedback* feedback)
-    : ViewState(view), m_scope(std::move(scope)), m_feedback(feedback) {
+    : ViewState(view), m_scope(std::move(scope)) {
     m_scope->SetDragFeedback(feedback);
     m_scope->SetSelected(true);
     m_scope->BeginDragImage(kStartPoint, kStartPoint);

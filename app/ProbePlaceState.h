@@ -54,6 +54,5 @@ private:
 
     std::unique_ptr<sProbe> m_generator;
     std::unique_ptr<oProbe> m_scope;
-    ProbeDragFeedback* m_feedback;
     Drawable* m_placed = nullptr;
 };

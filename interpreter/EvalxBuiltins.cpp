@@ -26,7 +26,7 @@ std::int32_t DoubleToInt(double v) {
 
 namespace {
 
-constexpr Type I = Type::Int, D = Type::Double, S = Type::String, B = Type::Bool, V = Type::Void;
+constexpr Type I = Type::Int, D = Type::Double, S = Type::String, B = Type::Bool;
 
 // Math results: a NaN from numbers that were not NaN is a domain error, an infinity from
 // finite numbers a pole or range error; both are reported rather than carried on.

@@ -73,18 +73,18 @@ struct CharClasses {
             c[i] |= kIdentStart;
         for (int i = 'A'; i <= 'Z'; ++i)
             c[i] |= kIdentStart;
-        c['_'] |= kIdentStart;
+        c[static_cast<unsigned char>('_')] |= kIdentStart;
         for (int i = '0'; i <= '9'; ++i)
             c[i] |= kDigit | kHex;
         for (int i = 'a'; i <= 'f'; ++i)
             c[i] |= kHex;
         for (int i = 'A'; i <= 'F'; ++i)
             c[i] |= kHex;
-        c[' '] |= kBlank;
-        c['\t'] |= kBlank;
-        c['\r'] |= kBlank;
-        c['\f'] |= kBlank;
-        c['\v'] |= kBlank;
+        c[static_cast<unsigned char>(' ')] |= kBlank;
+        c[static_cast<unsigned char>('\t')] |= kBlank;
+        c[static_cast<unsigned char>('\r')] |= kBlank;
+        c[static_cast<unsigned char>('\f')] |= kBlank;
+        c[static_cast<unsigned char>('\v')] |= kBlank;
     }
 };
 constexpr CharClasses kClasses;

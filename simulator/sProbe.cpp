@@ -18,18 +18,6 @@
 
 namespace {
 
-std::string Lower(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool EndsWith(const std::string& text, const char* end) {
-    const std::size_t n = std::char_traits<char>::length(end);
-    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
-}
-
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
          at = text.find(from, at + to.size()))

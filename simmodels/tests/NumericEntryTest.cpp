@@ -151,10 +151,12 @@ public:
         std::vector<unsigned char> written(written_.size(), 0);
         EXPECT_EQ(direct(state, in.values.data(), values.data(), written.data()), status);
         EXPECT_EQ(written, written_);
-        for (std::size_t j = 0; j < values.size(); ++j)
-            if (written_[j])
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            if (written_[j]) {
                 EXPECT_EQ(std::memcmp(&values[j], &values_[j], sizeof(double)), 0)
                     << "output " << j << ": " << values[j] << " against " << values_[j];
+            }
+        }
     }
     // Says that the inputs `fixed` marks keep the values of `in` (and its texts).
     int Prepare(const Inputs& in, const std::vector<unsigned char>& fixed) {

@@ -385,11 +385,12 @@ TEST_F(ClipboardWindowTest, AChipPastedBesideItselfKeepsItsCamAndNetNames) {
         for (CAMg* cam : PlainCams())
             if (cam->GetOwner() == copy)
                 for (const auto& contact : cam->GetContacts())
-                    if (auto* w = dynamic_cast<CompoundWire*>(contact->GetCachedConnection()))
+                    if (auto* w = dynamic_cast<CompoundWire*>(contact->GetCachedConnection())) {
                         EXPECT_EQ(Singleton<WireMeshManager>::Instance().GetMeshChip(
                                       w->GetMeshIndex()),
                                   copy)
                             << "the copy's nets are the copy's";
+                    }
     }
     EXPECT_EQ(describe(original), before);
 }

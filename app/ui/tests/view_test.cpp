@@ -580,9 +580,10 @@ TEST_F(ViewTest, AnOpenedCircuitIsFittedToTheWindowANewOneStartsAtZoomOne) {
             EXPECT_LE(w, page.width() + 2) << what;
             EXPECT_LE(h, page.height() + 2) << what;
         }
-        if (zoom > 1.0 / 3.0 + 1e-9 && zoom < 2.0 - 1e-9)
+        if (zoom > 1.0 / 3.0 + 1e-9 && zoom < 2.0 - 1e-9) {
             EXPECT_TRUE(std::abs(w - page.width()) < 3 || std::abs(h - page.height()) < 3)
                 << what << ": " << w << "x" << h << " in " << page.width() << "x" << page.height();
+        }
         EXPECT_GE(zoom, 1.0 / 3.0) << what;
         EXPECT_LE(zoom, 2.0) << what;
     }

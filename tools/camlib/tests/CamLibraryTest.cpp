@@ -446,8 +446,9 @@ TEST_F(LibraryModule, SineOscillatorSimulatesTheAmplitudeAndFrequencyItReports) 
             EXPECT_GE(lower, 0.1) << what;
             EXPECT_LE(upper, family == std::string("KorvaneZephan") ? 3 : 2.5) << what;
             // Where the request is reachable, it is what is realised.
-            if (row.amplitude >= lower && row.amplitude <= upper && row.f0 >= 5)
+            if (row.amplitude >= lower && row.amplitude <= upper && row.f0 >= 5) {
                 EXPECT_NEAR(amplitude, row.amplitude, 0.02 * row.amplitude) << what;
+            }
             const Swing s = SimulateOscillator(*cam, f0, 60);
             EXPECT_NEAR(s.amplitude, amplitude, 0.03 * amplitude) << what;
             EXPECT_NEAR(s.frequency, f0, 0.02 * f0) << what;
