@@ -53,3 +53,20 @@ inline bool EditSavedBlock(const std::string& path, const std::string& blockName
     return EditSavedBlocks(
                path, blockName, [&](GenericVariableList& block, int) { edit(block); }, false) > 0;
 }
+
+// Writes the circuit `from` to `to` with a design-rule section after its lines
+// whose block holds the one variable DesignRule_IssueCount = count (so a count
+// of 0 or 1 fits the block, any other does not); false when either file fails.
+inline bool WithDesignRuleCount(const std::string& from, const std::string& to, int count) {
+    cStdioFileArray reader;
+    if (reader.Open(from) < 0)
+        return false;
+    LineArray lines = reader.TakeLines();
+    GenericVariableList block;
+    block.SetInt("DesignRule_IssueCount", count);
+    lines.push_back("BEGIN_DESIGNRULE_SAVE:\n");
+    for (const std::string& line : block.ToLines("DesignRule_IssueList"))
+        lines.push_back(line);
+    lines.push_back("END_DESIGNRULE_SAVE:\n");
+    return static_cast<bool>(WriteCompressedLines(to, lines));
+}

@@ -187,6 +187,7 @@ int Resave(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 // Every place where objects of the sheet lie on each other, one line each; 3 when there is one.
 int Layout(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    DesignChecksInstalled checks; // its notices are those of KD20's open
     Session session(err);
     if (!Open(session, args[1], out, err))
         return 1;
@@ -292,6 +293,7 @@ int Simulate(const std::vector<std::string>& args, std::ostream& out, std::ostre
         else
             return Usage(err);
     }
+    DesignChecksInstalled checks; // its notices are those of KD20's open
     Session session(err);
     if (!simFolder.empty()) {
         ModelServiceOptions models;

@@ -76,6 +76,16 @@ struct Session {
     SchematicSheet sheet;
 };
 
+// The design checks while a circuit is opened for its code: the design-rule
+// section is read, and its damage named, as KD20's open reads it (the example
+// is made without them, as it always was).
+struct DesignChecksInstalled {
+    DesignChecksInstalled() { InstallModelServices(ModelPart::DesignChecks); }
+    ~DesignChecksInstalled() { UninstallModelServices(ModelPart::DesignChecks); }
+    DesignChecksInstalled(const DesignChecksInstalled&) = delete;
+    DesignChecksInstalled& operator=(const DesignChecksInstalled&) = delete;
+};
+
 struct ChipSetting {
     std::string chip;
     std::string value;
@@ -278,6 +288,7 @@ int Generate(const Arguments& a, std::ostream& out, std::ostream& err) {
     std::string folder = a.positional.size() > 1 ? a.positional[1] : FolderOf(path);
     if (folder.back() != '/')
         folder += '/';
+    DesignChecksInstalled checks;
     Session session(err);
     OpenResult opened = OpenCircuit(session.sheet, path);
     if (!opened.Ok()) {

@@ -602,8 +602,8 @@ TEST_F(Kd2ToolTest, ALongChipNameIsCutToTheBoundAndNamedInTheNotice) {
     }
 }
 
-// The design-rule section of a file is read by info as KD20's open reads it: a count beyond the
-// block is named in the notice, a sound section gives none.
+// The design-rule section of a file is read by info, layout and simulate as KD20's open reads
+// it: a count beyond the block is named in the notice, a sound section gives none.
 TEST_F(Kd2ToolTest, InfoNamesADamagedDesignRuleSectionAsTheOpenDoes) {
     const std::string example = std::string(KV_SOURCE_DIR) + "/examples/zephan_gain_chain.kd2";
     ASSERT_EQ(Run({"unpack", example, Path("plain.txt")}), 0) << err.str();
@@ -619,15 +619,21 @@ TEST_F(Kd2ToolTest, InfoNamesADamagedDesignRuleSectionAsTheOpenDoes) {
         text += "END_DESIGNRULE_SAVE:\n";
         std::ofstream(Path("crafted.txt")) << text;
         ASSERT_EQ(Run({"pack", Path("crafted.txt"), Path("crafted.kd2")}), 0) << err.str();
-        ASSERT_EQ(Run({"info", Path("crafted.kd2")}), 0) << err.str();
-        if (count == 0 || count == 1)
-            EXPECT_EQ(out.str().find("Design-rule block"), std::string::npos) << out.str();
-        else
-            EXPECT_NE(out.str().find("notice:\nDesign-rule block with an invalid "
-                                     "DesignRule_IssueCount (" +
-                                     std::to_string(count) +
-                                     "). The issues it counts were left out.\n"),
-                      std::string::npos)
-                << out.str();
+        const std::vector<std::vector<std::string>> verbs = {
+            {"info", Path("crafted.kd2")},
+            {"layout", Path("crafted.kd2")},
+            {"simulate", Path("crafted.kd2"), "--end", "0.0001", "--out", Path("traces")}};
+        for (const auto& verb : verbs) {
+            ASSERT_LE(Run(verb), 3) << verb[0] << ": " << err.str();
+            if (count == 0 || count == 1)
+                EXPECT_EQ(out.str().find("Design-rule block"), std::string::npos) << out.str();
+            else
+                EXPECT_NE(out.str().find("notice:\nDesign-rule block with an invalid "
+                                         "DesignRule_IssueCount (" +
+                                         std::to_string(count) +
+                                         "). The issues it counts were left out.\n"),
+                          std::string::npos)
+                    << verb[0] << ": " << out.str();
+        }
     }
 }

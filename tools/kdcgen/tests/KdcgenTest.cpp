@@ -250,3 +250,21 @@ TEST_F(Kdcgen, LongChipAndCamNamesAreCutBeforeTheyReachTheCode) {
     EXPECT_EQ(code.find(std::string(254, 'P')), std::string::npos);
     EXPECT_LT(code.size(), 2000000u);
 }
+
+// The design-rule section is read as KD20's open reads it: a count beyond its block is named
+// with the other notices of the load, and the code is made.
+TEST_F(Kdcgen, ADamagedDesignRuleSectionIsNamedAsTheOpenNamesIt) {
+    for (const int count : {0, 1, 2, 2147483647, -1}) {
+        const std::string crafted = folder + "rules.kd2";
+        ASSERT_TRUE(WithDesignRuleCount(folder + "Example.kd2", crafted, count));
+        ASSERT_EQ(Run({crafted, folder + "code" + std::to_string(count)}), 0) << err.str();
+        if (count == 0 || count == 1)
+            EXPECT_EQ(err.str().find("Design-rule block"), std::string::npos) << err.str();
+        else
+            EXPECT_NE(err.str().find("Design-rule block with an invalid DesignRule_IssueCount (" +
+                                     std::to_string(count) +
+                                     "). The issues it counts were left out.\n"),
+                      std::string::npos)
+                << err.str();
+    }
+}

@@ -236,19 +236,10 @@ TEST_F(Kdstate, CraftedCountsAndSweepsEndAtOnceWithTheDamageNamed) {
 // The design-rule section is read as KD20's open reads it: a count beyond its block is named on
 // the error stream with the other notices of the load, a sound section is not.
 TEST_F(Kdstate, ADamagedDesignRuleSectionIsNamedAsTheOpenNamesIt) {
-    cStdioFileArray reader;
-    ASSERT_GE(reader.Open(circuit), 0);
-    const LineArray plain = reader.TakeLines();
-    // The block below holds one variable: its count may be 0 or 1.
+    const std::string plain = folder + "plain.kd2";
+    fs::copy_file(circuit, plain);
     for (const int count : {0, 1, 2, 2147483647, -1}) {
-        GenericVariableList v;
-        v.SetInt("DesignRule_IssueCount", count);
-        LineArray lines = plain;
-        lines.push_back("BEGIN_DESIGNRULE_SAVE:\n");
-        for (const std::string& line : v.ToLines("DesignRule_IssueList"))
-            lines.push_back(line);
-        lines.push_back("END_DESIGNRULE_SAVE:\n");
-        ASSERT_TRUE(WriteCompressedLines(circuit, lines));
+        ASSERT_TRUE(WithDesignRuleCount(plain, circuit, count));
         ASSERT_EQ(Run({"list"}), 0) << err.str();
         const std::string damage = "Design-rule block with an invalid DesignRule_IssueCount (" +
                                    std::to_string(count) +
