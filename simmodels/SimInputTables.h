@@ -146,7 +146,20 @@ struct Plan {
     typename M::In in;
     int32_t input[kVaryingCount<M> == 0 ? 1 : kVaryingCount<M>];
     int32_t output[kOutputCount<M>];
+    unsigned possible; // the outputs a step may write (bit j for output j), bare ones aside
 };
+
+// The outputs that a step writes into the caller's arrays: every one but the bare texts.
+template <typename M>
+constexpr unsigned StoredOutputs() {
+    unsigned mask = 0;
+    for (std::size_t j = 0; j < kOutputCount<M>; ++j)
+        if (M::kOutputs[j].form != OutputForm::kBare)
+            mask |= 1u << j;
+    return mask;
+}
+template <typename M>
+constexpr unsigned kStoredOutputs = StoredOutputs<M>();
 
 template <typename M>
 bool Prepare(Preparation& p, Plan<M>& plan) {
@@ -162,11 +175,9 @@ bool Prepare(Preparation& p, Plan<M>& plan) {
             plan.in.*f.text = p.Text(f.name);
     }
     M::Derive(plan.in);
-    const unsigned possible = PossibleOutputs<M>(plan.in);
+    plan.possible = PossibleOutputs<M>(plan.in) & kStoredOutputs<M>;
     for (std::size_t j = 0; j < kOutputCount<M>; ++j)
-        plan.output[j] = (possible >> j) & 1u && M::kOutputs[j].form != OutputForm::kBare
-                             ? p.Output(M::kOutputs[j].label)
-                             : -1;
+        plan.output[j] = (plan.possible >> j) & 1u ? p.Output(M::kOutputs[j].label) : -1;
     return true;
 }
 
@@ -179,21 +190,42 @@ inline void Load(typename M::In& in, const double* values, int32_t index) {
         in.*f.flag = Truncate(At(values, index));
 }
 
+// Output J of a step, where the step wrote it: one test per output, none for a bare one.
+template <typename M, std::size_t J>
+inline void Store(const Plan<M>& plan, unsigned mask, const double* out, double* outputs,
+                  unsigned char* written) {
+    if constexpr (((kStoredOutputs<M> >> J) & 1u) != 0) {
+        if ((mask >> J) & 1u)
+            Put(outputs, written, plan.output[J], out[J]);
+    }
+}
+
+// The prepared step, inlined into the prepared form's entry so that a step is one call. The
+// model's step writes every output that its mask names, which the compiler cannot see through
+// the mask: it would warn of the outputs left unwritten.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template <typename M>
-bool Step(const Plan<M>& plan, const double* values, double* outputs, unsigned char* written) {
+[[gnu::always_inline]] inline bool Step(const Plan<M>& plan, const double* values, double* outputs,
+                                        unsigned char* written) {
     typename M::In in = plan.in;
     [&]<std::size_t... K>(std::index_sequence<K...>) {
         (Load<M, K>(in, values, plan.input[K]), ...);
     }(std::make_index_sequence<kVaryingCount<M>>());
     double out[kOutputCount<M>];
     const unsigned mask = M::Step(in, out);
-    for (std::size_t j = 0; j < kOutputCount<M>; ++j)
-        if ((mask >> j) & 1u && M::kOutputs[j].form != OutputForm::kBare) {
-            KV_ASSERT(plan.output[j] >= 0); // Possible() named every output a step writes
-            Put(outputs, written, plan.output[j], out[j]);
-        }
+    // Possible() named every output a step writes.
+    KV_ASSERT((mask & kStoredOutputs<M> & ~plan.possible) == 0);
+    [&]<std::size_t... J>(std::index_sequence<J...>) {
+        (Store<M, J>(plan, mask, out, outputs, written), ...);
+    }(std::make_index_sequence<kOutputCount<M>>());
     return mask != 0;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace tables
 

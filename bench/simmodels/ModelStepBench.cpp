@@ -154,6 +154,9 @@ const std::vector<Kind>& Kinds() {
         {"vco 38", 38, "Cin=1 Cadd=1 Cfb=10 Cint=1 Cout=10", "", {"COMPout", "A2out"}},
         {"sine oscillator 57", 57, "C1=1 C2=1 C3=1 C4=0 CA1=20 CA2=0 CB1=20 CB2=0 A=0.5", "",
          {"A1out", "Out"}},
+        {"cascade gain 41", 41, "Cin=1 C2=2 C3=1 Cout=1", "", {"Out"}},
+        {"difference gain 44", 44, "Cin=1 Cout1=2 hold=1 isp=1", "", {"Out"}},
+        {"polarity gain 96", 96, "Cin=1 Cout=2 pol=1 isp=1", "", {"Out"}},
     };
     return kinds;
 }
