@@ -3,6 +3,8 @@
 // routed by its real router.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GeneratedCode.h"
 #include "McuRoutedTest.h"
 #include "app/CircuitBuilder.h"
@@ -142,8 +144,11 @@ TEST_F(RoutedCircuitTest, BothFamiliesRouteIntoTheirTables) {
                                              std::uint8_t(value >> 8),
                                              std::uint8_t(value >> 16),
                                              0x2A};
-    std::vector<std::uint8_t> stream = {0xD5, std::uint8_t(dyn2->GetID1()), 0x80};
-    stream.insert(stream.end(), block.begin(), block.end());
+    std::vector<std::uint8_t> stream(3 + block.size());
+    stream[0] = 0xD5;
+    stream[1] = std::uint8_t(dyn2->GetID1());
+    stream[2] = 0x80;
+    std::copy(block.begin(), block.end(), stream.begin() + 3);
     want += "reconfig" + HexLine(stream) + "\n";
     EXPECT_EQ(run.output, want);
 }

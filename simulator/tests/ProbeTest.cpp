@@ -529,9 +529,10 @@ TEST_F(ProbeTest, ScopeProbesEditedOnEitherSideReadTheSameOnTheOther) {
                 taken = taken || f.second == channel;
             EXPECT_EQ(sheet->IsScopeChannelFree(channel), !taken && channel >= 1 && channel <= 4)
                 << "channel " << channel;
-            if (channel >= 1 && channel <= 4)
+            if (channel >= 1 && channel <= 4) {
                 EXPECT_EQ(Singleton<oScope>::Instance().IsChannelEnabled(channel), taken)
                     << "channel " << channel;
+            }
         }
         // The file's blocks are the records', in the list's order.
         std::vector<std::vector<int>> expectedBlocks;
@@ -641,9 +642,11 @@ TEST_F(ProbeTest, GeneratorsEditedOnEitherSideReadTheSameOnTheOther) {
             EXPECT_EQ(live[i]->GetNegativeId(), records[i].negativeId) << i;
             EXPECT_EQ(live[i]->IsDifferential(), records[i].negativeId != 0) << i;
             // The contacts it drives name i
-            for (int id : {records[i].contactId, records[i].negativeId})
-                if (auto* driven = dynamic_cast<Contact*>(GetObjectById(id)))
+            for (int id : {records[i].contactId, records[i].negativeId}) {
+                if (auto* driven = dynamic_cast<Contact*>(GetObjectById(id))) {
                     EXPECT_EQ(driven->GetSourceProbe(), live[i]) << NameOf(id);
+                }
+            }
         }
         std::vector<std::vector<int>> expectedBlocks;
         for (const ProbeRecord& r : records)
@@ -681,8 +684,9 @@ TEST_F(ProbeTest, ALoadAndASaveKeepTheGeneratorsInTheFilesOrder) {
         const std::vector<std::vector<int>> blocks =
             Blocks(BuildCircuitLines(*sheet), "KV20_Saved_Sprobe",
                    {"SG_ConnectionObject", "SG_PosDrawableID", "SG_NegDrawableID"});
-        if (round == 2)
+        if (round == 2) {
             EXPECT_EQ(blocks, before) << "the second save writes what the first did";
+        }
         before = blocks;
     }
 }

@@ -184,9 +184,11 @@ TEST_F(Kd20Layout, EveryWindowHoldsItsTexts) {
     auto* bar = frame->findChild<QToolBar*>("Toolbar1005");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(ButtonsWithoutPicture(bar), QStringList());
-    for (QAction* action : bar->actions())
-        if (!action->isSeparator())
+    for (QAction* action : bar->actions()) {
+        if (!action->isSeparator()) {
             EXPECT_EQ(action->toolTip(), CommandTable::PlainText(action->text()).remove("..."));
+        }
+    }
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join("\n").toStdString();
     std::cout << "windows checked: " << m_windows.join(", ").toStdString() << "\n";
 }

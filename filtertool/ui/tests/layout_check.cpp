@@ -103,9 +103,11 @@ TEST_F(FilterLayout, EveryWindowHoldsItsTexts) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), b.text);
     }
-    for (QAction* action : bar->actions())
-        if (!action->isSeparator())
+    for (QAction* action : bar->actions()) {
+        if (!action->isSeparator()) {
             EXPECT_EQ(action->toolTip(), CommandTable::PlainText(action->text()).remove("..."));
+        }
+    }
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join("\n").toStdString();
     std::cout << "windows checked: " << m_windows.join(", ").toStdString() << "\n";
 }

@@ -250,7 +250,10 @@ TEST(QtGrafTarget, LayerDrawsIntoTheBackBufferAndXorTwiceRestores) {
 
     QImage copy = img;
     XorOverlay overlay;
-    OverlayShape band{OverlayShape::Rect, IRect{5, 5, 60, 50}, kColourWhite};
+    OverlayShape band;
+    band.kind = OverlayShape::Rect;
+    band.box = IRect{5, 5, 60, 50};
+    band.colour = kColourWhite;
     overlay.Toggle(band);
     overlay.DrawInto(copy);
     EXPECT_NE(copy, img);

@@ -202,8 +202,9 @@ TEST_F(Unattended, TheLogIsMovedAsideOnceItHasGrownPastOneMebibyte) {
         Box(kMbOk);
         const bool moved = size > limit;
         EXPECT_EQ(std::filesystem::exists(log + ".old"), moved);
-        if (moved)
+        if (moved) {
             EXPECT_EQ(std::filesystem::file_size(log + ".old"), size);
+        }
         EXPECT_EQ(std::filesystem::file_size(log),
                   (moved ? 0 : size) + Pid().size() + std::string("box Caption|0|Text -> ok\n").size());
     }
