@@ -541,6 +541,11 @@ TEST(NumericEntry, APreparationHoldsOnlyWhereItsInputsAreFixed) {
         "C1=30 C2=10 C3=12 C4=9 CA1=40 CA2=20 CB1=30 CB2=15 Cp=3 Cpp=2 filt=1 isp=1 pol=2 "
         "CLOCKAPHASE1=1 In_CLOCKA_0=0.5 In_CLOCKA_1=0.25 In_CLOCKA_2=-0.5 Out_CLOCKA_1=0.125 "
         "Out_CLOCKA_2=-0.25 A1out_CLOCKA_1=0.75";
+    const std::string clock = "use=3 CLOCKAPHASE1=1 In_CLOCKA_0=0.5";
+    const std::string channel =
+        "sample_rate=1000000 mode=1 mux=2 diff=1 pin=1 chop=2 G=30 filt=2 Faa=100 "
+        "In_B_pos_CLOCKA_0=2.125 In_B_neg_CLOCKA_0=1.875 Out_CLOCKA_1=0.5 A1out_CLOCKA_1=-0.25 "
+        "In_CLOCKA_0=1";
     struct Row {
         const char* what;
         int id;
@@ -574,6 +579,11 @@ TEST(NumericEntry, APreparationHoldsOnlyWhereItsInputsAreFixed) {
         {"an option that varies", 19, biquad, "hq_lp_p1", {"A1out", "Out"}, "filt", false, 0},
         {"no marks", 51, "In_CLOCKA_0=0.5 Cin=2 Cout=4", "", {"Out"}, nullptr, true, 0},
         {"an output not named", 19, biquad, "hq_lp_p1", {"Out"}, nullptr, false, 0},
+        // The cells take their options as fixed: the clock output's use, a channel's choice.
+        {"the clock output's use fixed", 0, clock, "", {"OUTCLK"}, nullptr, false, 1},
+        {"the clock output's use varies", 0, clock, "", {"OUTCLK"}, "use", false, 0},
+        {"the channel fixed", 8, channel, "", {"Out", "A1out"}, nullptr, false, 1},
+        {"the channel varies", 8, channel, "", {"Out", "A1out"}, "mux", false, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
