@@ -155,8 +155,8 @@ Netlist* CAMg::FindNetlistByName(const std::string& name) const {
     return nullptr;
 }
 
-LineDrawing* CAMg::FindLineDrawingByName(const std::string& name) const {
-    for (const auto& drawing : lineDrawingList)
+const LineDrawing* CAMg::FindLineDrawingByName(const std::string& name) const {
+    for (const auto& drawing : *lineDrawingList)
         if (drawing->GetName() == name)
             return drawing.get();
     return nullptr;
@@ -170,7 +170,7 @@ void CAMg::SetCurrentSymbolNames(const std::string& names) {
 const LineDrawing& CAMg::GetLineDrawing() {
     if (!compositeDrawing) {
         LineDrawing merged(this, "DefaultPolyLineName");
-        for (const auto& drawing : lineDrawingList)
+        for (const auto& drawing : *lineDrawingList)
             if (!drawing->GetName().empty() &&
                 myCurrentSymbolNames.find(drawing->GetName()) != std::string::npos)
                 merged = LineDrawing::MergeDrawings(merged, *drawing);
@@ -183,7 +183,7 @@ const LineDrawing& CAMg::GetLineDrawing() {
 const CAMg::ipNote* CAMg::FindCurrentNote() const {
     if (myCurrentNotesName.empty())
         return nullptr;
-    for (const ipNote& note : noteList)
+    for (const ipNote& note : *noteList)
         if (note.name == myCurrentNotesName)
             return &note;
     return nullptr;
@@ -204,9 +204,11 @@ DialogItemList* CAMg::SelectDialogItemList(const std::string& name) {
         return s;
     };
     const std::string wanted = lower(name);
-    for (const auto& list : dialogItemLists)
+    for (const auto& list : *dialogItemLists)
         if (lower(list->GetName()) == wanted) {
+            // The type's list is shared; the current one is this CAM's own.
             currentDialogItemList = *list;
+            currentDialogItemList.SetOwner(this);
             myCurrentDialogName = list->GetName();
             return &currentDialogItemList;
         }
@@ -262,12 +264,13 @@ int CompareRevisionVersions(const std::string& a, const std::string& b) {
 } // namespace
 
 void CAMg::InsertRevisionEntry(const ipRevisionHistoryEntry& entry) {
-    for (auto it = revisionHistory.begin(); it != revisionHistory.end(); ++it)
+    std::vector<ipRevisionHistoryEntry>& history = revisionHistory.Edit();
+    for (auto it = history.begin(); it != history.end(); ++it)
         if (CompareRevisionVersions(entry.version, it->version) > 0) {
-            revisionHistory.insert(it, entry);
+            history.insert(it, entry);
             return;
         }
-    revisionHistory.push_back(entry);
+    history.push_back(entry);
 }
 
 // ---------------------------------------------------------------- geometry
@@ -482,10 +485,10 @@ bool CAMg::SameDefinition(const CAMg& o, std::string* why) const {
         return fail("simulation variables");
     if (LookUpTableName != o.LookUpTableName)
         return fail("look-up-table name");
-    if (dialogItemLists.size() != o.dialogItemLists.size())
+    if (dialogItemLists->size() != o.dialogItemLists->size())
         return fail("dialog item lists");
-    for (std::size_t k = 0; k < dialogItemLists.size(); ++k)
-        if (!dialogItemLists[k]->SameItems(*o.dialogItemLists[k]))
+    for (std::size_t k = 0; k < dialogItemLists->size(); ++k)
+        if (!(*dialogItemLists)[k]->SameItems(*(*o.dialogItemLists)[k]))
             return fail("dialog items");
     if (!currentDialogItemList.SameItems(o.currentDialogItemList))
         return fail("current dialog items");
@@ -501,21 +504,21 @@ bool CAMg::SameDefinition(const CAMg& o, std::string* why) const {
             a.outputs != b.outputs || a.cells != b.cells || a.clocks != b.clocks)
             return fail("netlist content");
     }
-    if (lineDrawingList.size() != o.lineDrawingList.size())
+    if (lineDrawingList->size() != o.lineDrawingList->size())
         return fail("line drawings");
-    for (std::size_t k = 0; k < lineDrawingList.size(); ++k)
-        if (lineDrawingList[k]->GetName() != o.lineDrawingList[k]->GetName() ||
-            !lineDrawingList[k]->SameItems(*o.lineDrawingList[k]))
+    for (std::size_t k = 0; k < lineDrawingList->size(); ++k)
+        if ((*lineDrawingList)[k]->GetName() != (*o.lineDrawingList)[k]->GetName() ||
+            !(*lineDrawingList)[k]->SameItems(*(*o.lineDrawingList)[k]))
             return fail("line drawing content");
-    if (bitmapList.size() != o.bitmapList.size())
+    if (bitmapList->size() != o.bitmapList->size())
         return fail("bitmaps");
-    for (std::size_t k = 0; k < bitmapList.size(); ++k)
-        if (bitmapList[k]->GetName() != o.bitmapList[k]->GetName() ||
-            !bitmapList[k]->SameImage(*o.bitmapList[k]))
+    for (std::size_t k = 0; k < bitmapList->size(); ++k)
+        if ((*bitmapList)[k]->GetName() != (*o.bitmapList)[k]->GetName() ||
+            !(*bitmapList)[k]->SameImage(*(*o.bitmapList)[k]))
             return fail("bitmap content");
-    if (noteList != o.noteList)
+    if (*noteList != *o.noteList)
         return fail("notes");
-    if (revisionHistory != o.revisionHistory)
+    if (*revisionHistory != *o.revisionHistory)
         return fail("revision history");
     if (dialogEquationsText != o.dialogEquationsText)
         return fail("dialog equations");

@@ -58,6 +58,7 @@
 #include "cam/LineDrawing.h"
 #include "cam/McuProgrammable.h"
 #include "cam/Netlist.h"
+#include "cam/SharedPart.h"
 #include "cam/kvbitmap.h"
 #include "circuit/ChipRouting.h"
 #include "circuit/ClockedVariableSet.h"
@@ -221,7 +222,7 @@ public:
 
     // ---- Look-ups -----------------------------------------------------------------
     Netlist* FindNetlistByName(const std::string& name) const;
-    LineDrawing* FindLineDrawingByName(const std::string& name) const;
+    const LineDrawing* FindLineDrawingByName(const std::string& name) const;
     // The line drawings named in the current symbol names merged into one.
     const LineDrawing& GetLineDrawing();
     const ipNote* FindCurrentNote() const;
@@ -240,17 +241,19 @@ public:
     std::string GetClampedLookupTableText() const;
     void InsertRevisionEntry(const ipRevisionHistoryEntry& entry);
 
-    const std::vector<std::unique_ptr<kvbitmap>>& GetBitmaps() const { return bitmapList; }
-    const std::vector<std::unique_ptr<LineDrawing>>& GetLineDrawings() const {
-        return lineDrawingList;
+    // The symbols, dialog item lists, notes and revision history are the type's: the CAMs
+    // read from one circuit's blocks of a type share them (cam/SharedPart.h).
+    const std::vector<std::shared_ptr<const kvbitmap>>& GetBitmaps() const { return *bitmapList; }
+    const std::vector<std::shared_ptr<const LineDrawing>>& GetLineDrawings() const {
+        return *lineDrawingList;
     }
     const std::vector<std::unique_ptr<Netlist>>& GetNetlists() const { return netlistList; }
-    const std::vector<std::unique_ptr<DialogItemList>>& GetDialogItemLists() const {
-        return dialogItemLists;
+    const std::vector<std::shared_ptr<const DialogItemList>>& GetDialogItemLists() const {
+        return *dialogItemLists;
     }
-    const std::vector<ipNote>& GetNotes() const { return noteList; }
+    const std::vector<ipNote>& GetNotes() const { return *noteList; }
     const std::vector<ipRevisionHistoryEntry>& GetRevisionHistory() const {
-        return revisionHistory;
+        return *revisionHistory;
     }
     const std::string& GetDialogEquationsText() const { return dialogEquationsText; }
     const std::string& GetSimEquationsText() const { return simEquationsText; }
@@ -823,12 +826,14 @@ private:
     std::unique_ptr<cStdioFileArray> camReader;
     std::string sourcePathForMessages;
     std::string OriginalCAMbPath;
-    std::vector<std::unique_ptr<kvbitmap>> bitmapList;
-    std::vector<std::unique_ptr<LineDrawing>> lineDrawingList;
+    // The type's parts, shared with the other CAMs of its type (a netlist is each CAM's own:
+    // the dialog equations' reply parses it again and the placement builds its router text).
+    SharedPart<std::vector<std::shared_ptr<const kvbitmap>>> bitmapList;
+    SharedPart<std::vector<std::shared_ptr<const LineDrawing>>> lineDrawingList;
     std::vector<std::unique_ptr<Netlist>> netlistList;
-    std::vector<std::unique_ptr<DialogItemList>> dialogItemLists;
-    std::vector<ipNote> noteList;
-    std::vector<ipRevisionHistoryEntry> revisionHistory;
+    SharedPart<std::vector<std::shared_ptr<const DialogItemList>>> dialogItemLists;
+    SharedPart<std::vector<ipNote>> noteList;
+    SharedPart<std::vector<ipRevisionHistoryEntry>> revisionHistory;
     std::vector<std::unique_ptr<Contact>> contactList;
     std::unique_ptr<LineDrawing> compositeDrawing;
     GenericVariableList mySimVariables;

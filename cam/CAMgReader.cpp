@@ -27,14 +27,15 @@ std::string RunningVersion(const CamView* view) {
 
 // Reads one block of a section with the block's own reader (`read`: < 0
 // failed) and keeps it in `list`; a failed block's error text goes to the
-// load report.
+// load report. A kept block is the type's, shared by its CAMs: it knows no CAM.
 template <class Block, class Read>
-int KeepBlock(std::unique_ptr<Block> block, Read read, std::vector<std::unique_ptr<Block>>& list,
-              std::string& report) {
+int KeepBlock(std::unique_ptr<Block> block, Read read,
+              std::vector<std::shared_ptr<const Block>>& list, std::string& report) {
     if (read(*block) < 0) {
         report += block->GetErrorText();
         return -1;
     }
+    block->SetOwner(nullptr);
     list.push_back(std::move(block));
     return 0;
 }
@@ -472,7 +473,7 @@ int CAMg::CAMParseSymbol() {
             const int read = KeepBlock(
                 std::make_unique<LineDrawing>(this, name),
                 [this](LineDrawing& d) { return d.readPolyLineTextFromASCIIFile(*camReader); },
-                lineDrawingList, messageText);
+                lineDrawingList.Edit(), messageText);
             if (read == 0)
                 compositeDrawing.reset();
             return read;
@@ -505,7 +506,7 @@ int CAMg::CAMParseBitmap(const std::string& name) {
                             camReader->GetSourceText().c_str(), token.c_str(), "ENDBITMAP:"));
         return -1;
     }
-    bitmapList.push_back(std::move(bitmap));
+    bitmapList.Edit().push_back(std::move(bitmap));
     return 0;
 }
 
@@ -547,7 +548,7 @@ int CAMg::CAMParseDialogItems() {
             return KeepBlock(
                 std::make_unique<DialogItemList>(this, name),
                 [this](DialogItemList& list) { return list.ReadItems(*camReader); },
-                dialogItemLists, messageText);
+                dialogItemLists.Edit(), messageText);
         },
         ".  Expected ENDDIALOGITEMS: or DIALOGITEMLIST:");
 }
@@ -682,7 +683,7 @@ int CAMg::CAMParseNoteText(const std::string& name) {
     int first, endLine;
     if (!ReadRawSectionReporting("ENDNOTETEXT:", RawReport::LastToken, first, endLine))
         return -1;
-    noteList.push_back(ipNote{name, LinesOf(*camReader, first, endLine)});
+    noteList.Edit().push_back(ipNote{name, LinesOf(*camReader, first, endLine)});
     return 0;
 }
 

@@ -71,10 +71,10 @@ void CAMg::WriteNotesAndHistory(LineArray& out, bool notes) const {
         out.push_back(kSeparator);
     };
     if (notes)
-        for (const ipNote& note : noteList)
+        for (const ipNote& note : *noteList)
             write(note.name, note.lines, "NOTES:", "NOTETEXT:", "ENDNOTETEXT:", "ENDNOTES:");
     else
-        for (const ipRevisionHistoryEntry& entry : revisionHistory)
+        for (const ipRevisionHistoryEntry& entry : *revisionHistory)
             write(entry.version, entry.lines, "IP_REVISION_HISTORY:", "IP_REVISION_ENTRY:",
                   "END_IP_REVISION_ENTRY:", "END_IP_REVISION_HISTORY:");
 }
@@ -109,7 +109,7 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
     out.insert(out.end(), afterHeader.begin(), afterHeader.end());
 
     WriteNotesAndHistory(out, false);
-    for (const auto& drawing : lineDrawingList)
+    for (const auto& drawing : *lineDrawingList)
         drawing->WriteSymbolText(out);
     for (const auto& net : netlistList)
         net->WriteCircuitText(out);
@@ -117,7 +117,7 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
     out.push_back(
         CFormat("\n%s  %s\n ", "SIMSTEP:", minimumStepRequested ? "MINSTEP:" : "FROMCLOCK:"));
     mcuProgrammable.WriteCCode(out);
-    for (const auto& list : dialogItemLists)
+    for (const auto& list : *dialogItemLists)
         list->WriteText(out);
 
     if (!dialogEquationsText.empty()) {
@@ -147,7 +147,7 @@ void CAMg::WriteCamText(LineArray& out, const LineArray& afterHeader, const Line
         out.push_back(simEquationsText);
         out.push_back(CFormat("\n%s\n", "ENDSIMEQUATIONS:"));
     }
-    for (const auto& bitmap : bitmapList)
+    for (const auto& bitmap : *bitmapList)
         bitmap->WriteSymbolText(out);
     WriteNotesAndHistory(out, true);
 

@@ -113,8 +113,8 @@ void CAMg::RestoreInstanceState(const GenericVariableList& state) {
         if (double hz = 0; GetDoubleVariable(frequencies[k], hz) && hz > 0 && std::isfinite(hz))
             clockFrequencies[k] = hz;
     SelectMcuGroup(myCurrentMcuGroup);
-    if (!SelectDialogItemList(myCurrentDialogName) && !dialogItemLists.empty())
-        SelectDialogItemList(dialogItemLists.front()->GetName());
+    if (!SelectDialogItemList(myCurrentDialogName) && !dialogItemLists->empty())
+        SelectDialogItemList(dialogItemLists->front()->GetName());
 }
 
 void CAMg::EnsureUniqueInstanceName() {

@@ -265,7 +265,7 @@ bool CAMg::AreAllContactsReady() const {
 
 const kvbitmap* CAMg::GetSymbolBitmap() {
     const std::vector<std::string> names = camParser->Tokenize(myCurrentSymbolNames);
-    for (const auto& bitmap : bitmapList)
+    for (const auto& bitmap : *bitmapList)
         if (std::find(names.begin(), names.end(), bitmap->GetName()) != names.end())
             return bitmap.get();
     if (!defaultBitmap->IsLoaded())

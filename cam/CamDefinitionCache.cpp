@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "cam/CamMcuCode.h"
 #include "foundation/Singleton.h"
@@ -71,18 +70,13 @@ int FindInstanceBlocks(const LineArray& lines, int first, int endModule) {
 
 namespace {
 
-// Copies of the blocks, each taking the owner (a drawing keeps its name, which its copy
-// leaves empty).
-template <class Block>
-void CopyBlocks(const std::vector<std::unique_ptr<Block>>& from,
-                std::vector<std::unique_ptr<Block>>& to, CAMg* owner) {
+// Copies of the netlists, each taking the owner.
+void CopyNetlists(const std::vector<std::unique_ptr<Netlist>>& from,
+                  std::vector<std::unique_ptr<Netlist>>& to, CAMg* owner) {
     to.clear();
-    for (const auto& block : from) {
-        to.push_back(std::make_unique<Block>(*block));
-        if constexpr (!std::is_same_v<Block, kvbitmap>)
-            to.back()->SetOwner(owner);
-        if constexpr (std::is_same_v<Block, LineDrawing>)
-            to.back()->SetName(block->GetName());
+    for (const auto& net : from) {
+        to.push_back(std::make_unique<Netlist>(*net));
+        to.back()->SetOwner(owner);
     }
 }
 
@@ -101,10 +95,10 @@ std::unique_ptr<CamDefinition> CAMg::MakeDefinition() const {
     d->simVariables = mySimVariables;
     d->library = myLibrary;
     d->variablesCorrupted = CamVariablesCorrupted;
-    CopyBlocks(bitmapList, d->bitmaps, nullptr);
-    CopyBlocks(lineDrawingList, d->lineDrawings, nullptr);
-    CopyBlocks(netlistList, d->netlists, nullptr);
-    CopyBlocks(dialogItemLists, d->dialogItemLists, nullptr);
+    d->bitmaps = bitmapList;
+    d->lineDrawings = lineDrawingList;
+    CopyNetlists(netlistList, d->netlists, nullptr);
+    d->dialogItemLists = dialogItemLists;
     d->currentDialogItemList = currentDialogItemList;
     d->currentDialogItemList.SetOwner(nullptr);
     d->currentDialogName = myCurrentDialogName;
@@ -128,11 +122,11 @@ void CAMg::TakeDefinition(const CamDefinition& d) {
     mySimVariables = d.simVariables;
     myLibrary = d.library;
     CamVariablesCorrupted = d.variablesCorrupted;
-    CopyBlocks(d.bitmaps, bitmapList, this);
-    CopyBlocks(d.lineDrawings, lineDrawingList, this);
+    bitmapList = d.bitmaps;
+    lineDrawingList = d.lineDrawings;
     compositeDrawing.reset();
-    CopyBlocks(d.netlists, netlistList, this);
-    CopyBlocks(d.dialogItemLists, dialogItemLists, this);
+    CopyNetlists(d.netlists, netlistList, this);
+    dialogItemLists = d.dialogItemLists;
     currentDialogItemList = d.currentDialogItemList;
     currentDialogItemList.SetOwner(this);
     myCurrentDialogName = d.currentDialogName;

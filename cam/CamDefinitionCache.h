@@ -8,6 +8,9 @@
 // instance blocks are the same, line for line, takes a copy of that instead of reading them
 // again: it reads only its instance blocks. A read is shared only when it met no error and
 // no message, read at least one section and no instance block of its own before that point.
+// What no CAM changes (its symbols, dialog item lists, notes and revision history) the CAMs
+// share with the definition (cam/SharedPart.h); the rest each takes a copy of (its variables,
+// netlists, current dialog item list, equation texts and C code description).
 //
 // One cache serves one read of one circuit's lines (the definitions name no file: the
 // lines themselves are the key).
@@ -34,14 +37,14 @@ struct CamDefinition {
     GenericVariableList simVariables;
     std::string library;
     int variablesCorrupted = 0;
-    std::vector<std::unique_ptr<kvbitmap>> bitmaps;
-    std::vector<std::unique_ptr<LineDrawing>> lineDrawings;
+    SharedPart<std::vector<std::shared_ptr<const kvbitmap>>> bitmaps;
+    SharedPart<std::vector<std::shared_ptr<const LineDrawing>>> lineDrawings;
     std::vector<std::unique_ptr<Netlist>> netlists;
-    std::vector<std::unique_ptr<DialogItemList>> dialogItemLists;
+    SharedPart<std::vector<std::shared_ptr<const DialogItemList>>> dialogItemLists;
     DialogItemList currentDialogItemList;
     std::string currentDialogName;
-    std::vector<CAMg::ipNote> notes;
-    std::vector<CAMg::ipRevisionHistoryEntry> revisionHistory;
+    SharedPart<std::vector<CAMg::ipNote>> notes;
+    SharedPart<std::vector<CAMg::ipRevisionHistoryEntry>> revisionHistory;
     std::string dialogEquationsText;
     std::string simEquationsText;
     McuProgrammable mcuProgrammable;

@@ -247,7 +247,7 @@ std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) 
 
     int known = 0;
     double knownDouble = 0.0;
-    for (const auto& list : dialogItemLists)
+    for (const auto& list : *dialogItemLists)
         for (const Dialog_Radio& radio : list->radios) {
             if (currentDialogItemList.HasItem(radio.name))
                 continue;
@@ -267,7 +267,7 @@ std::string CAMg::BuildDialogDeclarations(const GenericVariableList& requested) 
         SetIntVariable(radio.name, radio.selectedIndex);
         SetIntVariable(radio.name + ".used_at_least_once", 1);
     }
-    for (const auto& list : dialogItemLists)
+    for (const auto& list : *dialogItemLists)
         for (const Dialog_Value& item : list->values) {
             if (currentDialogItemList.HasItem(item.name))
                 continue;
@@ -407,7 +407,7 @@ std::string CAMg::DeclareCapacitors() {
 std::string CAMg::DeclareDialogItems() {
     std::string text;
     std::set<std::string> radios, values;
-    for (const auto& list : dialogItemLists) {
+    for (const auto& list : *dialogItemLists) {
         for (const Dialog_Radio& radio : list->radios) {
             if (radios.insert(radio.name).second)
                 text += DeclareIntParameter(radio.name, 1);

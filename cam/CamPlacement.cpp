@@ -367,8 +367,8 @@ void CAMg::RestoreFromDialogBackup() {
     RestoreInstanceState(dialogBackupState);
     SetOwnerById(GetOwnerId());
     PlaceMeInChip(dynamic_cast<chip*>(GetOwner()), false);
-    if (!SelectDialogItemList(myCurrentDialogName) && !dialogItemLists.empty())
-        SelectDialogItemList(dialogItemLists.front()->GetName());
+    if (!SelectDialogItemList(myCurrentDialogName) && !dialogItemLists->empty())
+        SelectDialogItemList(dialogItemLists->front()->GetName());
     ApplyVariablesToDialogItems();
 }
 

@@ -323,11 +323,15 @@ int kvbitmap::CopyTextForm(LineArray& lines) {
     return 15;
 }
 
-void kvbitmap::WriteSymbolText(LineArray& lines) {
+void kvbitmap::WriteSymbolText(LineArray& lines) const {
     lines.push_back("//------------------------------------------------------\n");
     lines.push_back(CFormat("\n%s \n", "SYMBOL:"));
     lines.push_back(CFormat("%s \"%s\" \n", "BITMAP:", name.c_str()));
-    CopyTextForm(lines);
+    // A picture never loaded has no text form (CopyTextForm).
+    if (loaded && textFormBuilt)
+        lines.insert(lines.end(), textForm.begin(), textForm.end());
+    else if (loaded)
+        WriteTextForm(lines);
     lines.push_back(CFormat("\n%s \n", "ENDBITMAP:"));
     lines.push_back(CFormat("\n%s \n", "ENDSYMBOL:"));
     lines.push_back("\n//------------------------------------------------------\n");

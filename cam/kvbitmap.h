@@ -47,8 +47,9 @@ public:
     void WriteTextForm(LineArray& lines) const;
     void BuildTextForm();
     int CopyTextForm(LineArray& lines); // 15, or 7 when never loaded
-    // The bitmap in a SYMBOL: section of its own.
-    void WriteSymbolText(LineArray& lines);
+    // The bitmap in a SYMBOL: section of its own (the text form built before, else made
+    // for the call; nothing between the keyword lines for a picture never loaded).
+    void WriteSymbolText(LineArray& lines) const;
 
     // The text form of the built-in 50 x 50 default picture.
     static LineArray DefaultBitmapText();

@@ -1,11 +1,18 @@
 // The CAM types of one circuit read once each: a block whose definition lines are those of
 // a block read before takes that read's definition and ends as the block read alone does;
 // a block that differs in one line, a read that met an error and the instance blocks that
-// end each block are read as always.
+// end each block are read as always. The CAMs of a type share its symbols, dialog item lists,
+// notes and revision history; what one CAM changes is its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "cam/CAMManager.h"
 #include "cam/CamBlock.h"
 #include "cam/CamDefinitionCache.h"
+#include "cam/CamLibraryCompare.h"
+#include "cam/CamLibraryIndex.h"
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
 #include "circuit/chip.h"
@@ -20,6 +27,27 @@ protected:
     // that know their CAM know it.
     std::vector<std::string> ReadAll(const LineArray& lines, CamDefinitionCache* cache) {
         NewSession();
+        std::vector<std::unique_ptr<CAMg>> cams = ReadCams(lines, cache);
+        std::vector<std::string> results;
+        for (const auto& cam : cams) {
+            // Its netlists and current dialog items are its own; the type's dialog item
+            // lists and drawings know no CAM.
+            for (const auto& n : cam->GetNetlists())
+                EXPECT_EQ(n->GetOwner(), cam.get());
+            for (const auto& l : cam->GetDialogItemLists())
+                EXPECT_EQ(l->GetOwner(), nullptr);
+            EXPECT_EQ(cam->GetCurrentDialogItemList().GetOwner(), cam.get());
+            for (const auto& d : cam->GetLineDrawings())
+                EXPECT_EQ(d->GetOwner(), nullptr);
+            results.push_back(std::to_string(cam->GetLoadStatus()) + "\n" +
+                              cam->GetMessageText() + "\n" + Saved(*cam));
+        }
+        return results;
+    }
+
+    // Every block of the lines read in turn, the object ids translated as at a load.
+    static std::vector<std::unique_ptr<CAMg>> ReadCams(const LineArray& lines,
+                                                       CamDefinitionCache* cache) {
         BeginIdTranslation();
         std::vector<std::unique_ptr<CAMg>> cams;
         int line = 1;
@@ -29,25 +57,17 @@ protected:
                 break;
         }
         EndIdTranslation();
-        std::vector<std::string> results;
-        for (const auto& cam : cams) {
-            // Its netlists, dialog items and drawings are its own.
-            for (const auto& n : cam->GetNetlists())
-                EXPECT_EQ(n->GetOwner(), cam.get());
-            for (const auto& l : cam->GetDialogItemLists())
-                EXPECT_EQ(l->GetOwner(), cam.get());
-            EXPECT_EQ(cam->GetCurrentDialogItemList().GetOwner(), cam.get());
-            for (const auto& d : cam->GetLineDrawings())
-                EXPECT_EQ(d->GetOwner(), cam.get());
-            std::string text =
-                std::to_string(cam->GetLoadStatus()) + "\n" + cam->GetMessageText() + "\n";
-            LineArray saved;
-            cam->saveCircuitVariables(saved);
-            for (const std::string& s : saved)
-                text += s;
-            results.push_back(text);
-        }
-        return results;
+        return cams;
+    }
+
+    // The block the CAM saves.
+    static std::string Saved(CAMg& cam) {
+        LineArray saved;
+        cam.saveCircuitVariables(saved);
+        std::string text;
+        for (const std::string& s : saved)
+            text += s;
+        return text;
     }
 
     // The blocks of two CAMs of each module, in turn (a, b, a, b ...), each CAM with state
@@ -163,4 +183,154 @@ TEST(FindInstanceBlocks, TheBlocksThatEndTheModule) {
     EXPECT_EQ(FindInstanceBlocks(lines, 0, 7), 0) << "line numbers from 1";
     EXPECT_EQ(FindInstanceBlocks(lines, 1, 8), 0) << "past the last line";
     EXPECT_EQ(FindInstanceBlocks(lines, 1, 1), 0);
+}
+
+// Two CAMs of each type read with one cache: the type's symbols, dialog item lists, notes and
+// revision history are the same objects in both, the netlists each CAM's own. The first CAM of
+// each type then changes its values, routes its netlist with a substitution, shows another
+// symbol and gains a revision entry: the second saves the block it saved before, also once the
+// first and the cache are gone.
+TEST_F(CamDefinitionCacheTest, TheCamsOfATypeShareWhatNoneChangesAndKeepWhatEachChanges) {
+    const LineArray lines = Circuit({"Symbols.cam", "GainStage.cam"});
+    NewSession();
+    std::vector<std::unique_ptr<CAMg>> cams;
+    {
+        CamDefinitionCache cache;
+        cams = ReadCams(lines, &cache);
+        EXPECT_EQ(cache.Size(), 2u);
+    }
+    ASSERT_EQ(cams.size(), 4u);
+    std::vector<std::string> before;
+    for (const auto& cam : cams) {
+        ASSERT_EQ(cam->GetLoadStatus(), 0) << cam->GetMessageText();
+        std::string names;
+        for (const auto& drawing : cam->GetLineDrawings())
+            names += " " + drawing->GetName();
+        cam->SetCurrentSymbolNames(names);
+        before.push_back(Saved(*cam));
+    }
+    for (int type = 0; type < 2; ++type) {
+        CAMg& a = *cams[static_cast<std::size_t>(type)];
+        CAMg& b = *cams[static_cast<std::size_t>(type + 2)];
+        ASSERT_EQ(a.GetModuleId(), b.GetModuleId());
+        ASSERT_EQ(a.GetLineDrawings().size(), b.GetLineDrawings().size());
+        ASSERT_FALSE(a.GetLineDrawings().empty());
+        for (std::size_t k = 0; k < a.GetLineDrawings().size(); ++k)
+            EXPECT_EQ(a.GetLineDrawings()[k].get(), b.GetLineDrawings()[k].get());
+        ASSERT_EQ(a.GetBitmaps().size(), b.GetBitmaps().size());
+        for (std::size_t k = 0; k < a.GetBitmaps().size(); ++k)
+            EXPECT_EQ(a.GetBitmaps()[k].get(), b.GetBitmaps()[k].get());
+        ASSERT_FALSE(a.GetDialogItemLists().empty());
+        EXPECT_EQ(a.GetDialogItemLists()[0].get(), b.GetDialogItemLists()[0].get());
+        EXPECT_EQ(&a.GetNotes(), &b.GetNotes());
+        EXPECT_EQ(&a.GetRevisionHistory(), &b.GetRevisionHistory());
+        ASSERT_EQ(a.GetNetlists().size(), 1u);
+        ASSERT_EQ(b.GetNetlists().size(), 1u);
+        EXPECT_NE(a.GetNetlists()[0].get(), b.GetNetlists()[0].get());
+        EXPECT_NE(&a.GetCurrentDialogItemList(), &b.GetCurrentDialogItemList());
+    }
+    EXPECT_EQ(cams[0]->GetBitmaps().size(), 1u) << "Symbols.cam's picture";
+    EXPECT_EQ(cams[1]->GetNotes().size(), 1u) << "GainStage.cam's note";
+
+    for (int type = 0; type < 2; ++type) {
+        CAMg& a = *cams[static_cast<std::size_t>(type)];
+        CAMg& b = *cams[static_cast<std::size_t>(type + 2)];
+        const double valueBefore = b.GetCurrentDialogItemList().values.at(0).value;
+        const std::size_t drawnBefore = b.GetLineDrawing().GetPolyLines().size();
+        ASSERT_GT(drawnBefore, 0u);
+        const std::string pinBefore = b.GetNetlists()[0]->inputs.at(0).text;
+
+        // Its values, its routing, its symbol, its history.
+        const std::string item = a.GetCurrentDialogItemList().values.at(0).name;
+        a.SetDoubleVariable(item, 3.25);
+        a.ApplyVariablesToDialogItems();
+        Netlist& net = *a.GetNetlists()[0];
+        const std::string pin = net.inputs.at(0).text.substr(0, net.inputs[0].text.find(' '));
+        ASSERT_EQ(net.Parse({pin, "Moved"}), 0);
+        a.SetCurrentSymbolNames("none of its drawings");
+        a.InsertRevisionEntry({"999", {"A change of this CAM only.\n"}});
+
+        EXPECT_DOUBLE_EQ(a.GetCurrentDialogItemList().values.at(0).value, 3.25);
+        EXPECT_EQ(a.GetNetlists()[0]->inputs.at(0).text.rfind("Moved ", 0), 0u);
+        EXPECT_EQ(a.GetLineDrawing().GetPolyLines().size(), 0u);
+        EXPECT_EQ(a.GetRevisionHistory().front().version, "999");
+
+        EXPECT_DOUBLE_EQ(b.GetCurrentDialogItemList().values.at(0).value, valueBefore);
+        EXPECT_NE(valueBefore, 3.25);
+        EXPECT_EQ(b.GetNetlists()[0]->inputs.at(0).text, pinBefore);
+        EXPECT_EQ(b.GetLineDrawing().GetPolyLines().size(), drawnBefore);
+        EXPECT_EQ(b.GetRevisionHistory().size() + 1, a.GetRevisionHistory().size());
+        for (const auto& entry : b.GetRevisionHistory())
+            EXPECT_NE(entry.version, "999");
+        EXPECT_NE(&a.GetRevisionHistory(), &b.GetRevisionHistory());
+        EXPECT_EQ(a.GetLineDrawings()[0].get(), b.GetLineDrawings()[0].get()) << "still shared";
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::string changed = Saved(*cams[k]);
+        EXPECT_NE(changed, before[k]);
+        EXPECT_NE(changed.find("A change of this CAM only."), std::string::npos);
+        EXPECT_NE(changed.find("3.25"), std::string::npos);
+        EXPECT_EQ(Saved(*cams[k + 2]), before[k + 2]) << "CAM " << k + 2;
+    }
+    cams[0].reset();
+    cams[1].reset();
+    EXPECT_EQ(Saved(*cams[2]), before[2]);
+    EXPECT_EQ(Saved(*cams[3]), before[3]);
+}
+
+// The library comparison reads the module file at each comparison: CAMs read with one cache
+// compare with the file as it is then, and a module file changed after the open makes both
+// CAMs of its type differ. (The module's equations as a CAM keeps them: without the comment
+// line and the indent.)
+TEST_F(CamDefinitionCacheTest, TheLibraryComparisonReadsTheChangedModuleFileAgain) {
+    const std::filesystem::path library = scratch / "libraries" / "SharedLib";
+    std::filesystem::create_directories(library);
+    const std::string module = (library / "TestGainStage.cam").string();
+    std::string original;
+    {
+        std::ifstream in(kCamData + "GainStage.cam");
+        original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{
+              "// The dialog equations are script text, kept as written.\n", ""},
+          {"   Vout = Gain * Vin;", "Vout = Gain * Vin;"}}) {
+        const std::size_t at = original.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        original.replace(at, from.size(), to);
+    }
+    std::ofstream(module) << original;
+    const LibrariesFolderScope folder(Singleton<CamLibraryIndex>::Instance(),
+                                      (scratch / "libraries").string() + "/");
+    chip* c = MakeChip("KV641R4");
+    LineArray lines;
+    for (int k = 0; k < 2; ++k) {
+        CAMg* cam = LoadCam(module, "Gain" + std::to_string(k + 1));
+        cam->SetOwner(c);
+        cam->MoveTo(DPoint(3 + 10.0 * k, 4));
+        ASSERT_EQ(cam->GetLibraryName(), "SharedLib");
+        cam->saveCircuitVariables(lines);
+    }
+    Singleton<CAMManager>::Instance().RemoveAll();
+    CamDefinitionCache cache;
+    std::vector<std::unique_ptr<CAMg>> cams = ReadCams(lines, &cache);
+    ASSERT_EQ(cams.size(), 2u);
+    EXPECT_EQ(cache.Size(), 1u);
+    for (auto& cam : cams) {
+        ASSERT_EQ(cam->GetLoadStatus(), 0) << cam->GetMessageText();
+        Singleton<CAMManager>::Instance().AddCam(cam.release());
+    }
+    EXPECT_EQ(CamsDifferingFromLibrary(), std::vector<std::string>{});
+
+    std::string text = original;
+    const std::size_t equations = text.find("double realized = Gain;");
+    ASSERT_NE(equations, std::string::npos);
+    text.insert(equations, "double added = 1;\n");
+    std::ofstream(module, std::ios::trunc) << text;
+    EXPECT_EQ(CamsDifferingFromLibrary(),
+              (std::vector<std::string>{"   Chip1/Gain1: dialog equations",
+                                        "   Chip1/Gain2: dialog equations"}));
+
+    std::ofstream(module, std::ios::trunc) << original;
+    EXPECT_EQ(CamsDifferingFromLibrary(), std::vector<std::string>{});
 }
