@@ -377,8 +377,16 @@ int CAMg::DoModal() {
     if (myCurrentNetlistName.empty() && !netlistList.empty())
         myCurrentNetlistName = netlistList.front()->GetName();
     SetNetlistAvailability();
-    SaveDialogBackup();
-    const int result = CamServices::DialogRunner().RunModal(*this);
+    CamDialogRunner& runner = CamServices::DialogRunner();
+    if (runner.MayCancel()) {
+        SaveDialogBackup();
+    } else {
+        // What taking the backup leaves in the CAM: its instance name and id.
+        if (UserVisibleInstanceName.empty())
+            EnsureUniqueInstanceName();
+        SetIntVariable("camObjectId", GetObjectId());
+    }
+    const int result = runner.RunModal(*this);
     if (result == kCamDialogCancel)
         RestoreFromDialogBackup();
     if (chip* owner = dynamic_cast<chip*>(GetOwner())) {

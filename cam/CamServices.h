@@ -39,6 +39,9 @@ public:
     virtual ~CamDialogRunner() = default;
     // Shows the CAM's parameter dialog and returns when it closed.
     virtual int RunModal(CAMg& cam) = 0;
+    // False for a runner whose RunModal never answers kCamDialogCancel: the
+    // CAM then keeps no copy of its settings to go back to.
+    virtual bool MayCancel() const { return true; }
 };
 
 // Accepts the parameters without showing anything: a CAM on a chip takes
@@ -48,6 +51,7 @@ public:
 class SilentCamDialogRunner : public CamDialogRunner {
 public:
     int RunModal(CAMg& cam) override;
+    bool MayCancel() const override { return false; }
 };
 
 // The windows that a CAM's context commands open (the program's Qt dialogs).

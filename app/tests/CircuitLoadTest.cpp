@@ -419,4 +419,68 @@ TEST_F(CircuitLoadTest, OlderFileWithoutNetBlocksGetsItsNets) {
         EXPECT_TRUE(nets.IsValidIndex(w->GetMeshIndex()));
 }
 
+// A CAM's settings, instance keys and placement as the open left them, in their
+// order, the values of its ids left out (every open gives fresh ones).
+std::string CamStateWithoutIds(CAMg& cam) {
+    static const std::set<std::string> ids = {"camObjectId", "OwnerChipObjectid", "chip",
+                                              "objectId", "saved_drawable_id"};
+    GenericVariableList state;
+    cam.SaveInstanceState(state);
+    std::string text = cam.GetUserVisibleInstanceName() + " " + cam.GetCurrentNetlistName() +
+                       " placed " + std::to_string(cam.IsPlacedInChip()) + " CABs";
+    for (int cab : cam.cabList)
+        text += " " + std::to_string(cab);
+    text += "\n";
+    for (const GenericVariableList* list : {&cam.GetVariables(), &state})
+        for (const GenericVariable& v : *list)
+            text += ids.count(v.GetName()) || v.GetName().find(".unique_id") != std::string::npos
+                        ? v.GetName() + " id\n"
+                        : v.GetName() + " " + std::to_string(v.GetType()) + " " +
+                              std::to_string(v.GetInt()) + " " + std::to_string(v.GetLong()) +
+                              " " + GenericVariableList::FormatDouble(v.GetDouble()) + " " +
+                              v.GetText() + "\n";
+    return text;
+}
+
+// Answers as the silent runner does, but says it may cancel: the CAM keeps its
+// backup for the dialog as for a window.
+class OkWithBackup : public SilentCamDialogRunner {
+public:
+    bool MayCancel() const override { return true; }
+};
+
+TEST_F(CircuitLoadTest, TheOpenedCamsAreTheSameWithOrWithoutTheDialogsBackup) {
+    // CAMs added from their files (the dialog of a new CAM) and opened from examples.
+    std::vector<std::string> added[2];
+    for (int withBackup = 0; withBackup < 2; ++withBackup) {
+        Singleton<CamServices>::Instance().dialogRunner =
+            withBackup ? std::make_unique<OkWithBackup>() : nullptr;
+        sheet->ClearCircuit();
+        BuildFirstFamily();
+        auto& cams = Singleton<CAMManager>::Instance();
+        for (auto it = cams.Begin(); it != cams.End(); ++it)
+            added[withBackup].push_back(CamStateWithoutIds(**it));
+    }
+    ASSERT_FALSE(added[0].empty());
+    EXPECT_EQ(added[0], added[1]);
+
+    for (const char* example : {"lowpass_filter", "two_families", "zephan_rectifier_peak",
+                                "nimb_antialias_gain", "ccode_two_families"}) {
+        const std::string path = std::string(KV_SOURCE_DIR) + "/examples/" + example + ".kd2";
+        std::vector<std::string> states[2];
+        for (int withBackup = 0; withBackup < 2; ++withBackup) {
+            Singleton<CamServices>::Instance().dialogRunner =
+                withBackup ? std::make_unique<OkWithBackup>() : nullptr;
+            OpenResult r = OpenCircuit(*sheet, path);
+            ASSERT_TRUE(r.Ok()) << example << ": " << r.report;
+            auto& cams = Singleton<CAMManager>::Instance();
+            for (auto it = cams.Begin(); it != cams.End(); ++it)
+                states[withBackup].push_back(CamStateWithoutIds(**it));
+        }
+        Singleton<CamServices>::Instance().dialogRunner = nullptr;
+        ASSERT_FALSE(states[0].empty()) << example;
+        EXPECT_EQ(states[0], states[1]) << example;
+    }
+}
+
 } // namespace
