@@ -268,31 +268,78 @@ void GenericVariableList::CopyFrom(const GenericVariableList& other) {
     if (this == &other)
         return;
     m_vars = other.m_vars;
-    m_index = other.m_index;
+    m_slots = other.m_slots;
     m_checksumValid = other.m_checksumValid;
     m_blockName = other.m_blockName;
     m_diagnostics = other.m_diagnostics;
 }
 
-const GenericVariable* GenericVariableList::Find(const std::string& name) const {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : &m_vars[static_cast<std::size_t>(it->second)];
+namespace {
+
+std::size_t NameHash(std::string_view name) {
+    return std::hash<std::string_view>()(name);
 }
 
-GenericVariable& GenericVariableList::Slot(const std::string& name) {
-    auto it = m_index.find(name);
-    if (it != m_index.end())
-        return m_vars[static_cast<std::size_t>(it->second)];
-    m_index.emplace(name, static_cast<int>(m_vars.size()));
-    m_vars.emplace_back();
-    m_vars.back().m_name = name;
-    return m_vars.back();
+} // namespace
+
+int GenericVariableList::PositionOf(std::string_view name) const {
+    if (m_slots.empty())
+        return -1;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = NameHash(name) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = m_slots[i];
+        if (slot == 0)
+            return -1;
+        if (m_vars[slot - 1].m_name == name)
+            return static_cast<int>(slot - 1);
+    }
+}
+
+void GenericVariableList::ReserveIndex(std::size_t names) {
+    std::size_t size = m_slots.empty() ? 8 : m_slots.size();
+    while (size < 2 * names)
+        size *= 2;
+    if (size != m_slots.size()) {
+        m_slots.assign(size, 0);
+        RebuildIndex();
+    }
+}
+
+void GenericVariableList::IndexLast() {
+    ReserveIndex(m_vars.size());
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = NameHash(m_vars.back().m_name) & mask;
+    while (m_slots[i] != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = static_cast<std::uint32_t>(m_vars.size());
 }
 
 void GenericVariableList::RebuildIndex() {
-    m_index.clear();
-    for (std::size_t i = 0; i < m_vars.size(); ++i)
-        m_index.emplace(m_vars[i].m_name, static_cast<int>(i));
+    std::fill(m_slots.begin(), m_slots.end(), 0u);
+    if (m_slots.empty())
+        return;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t n = 0; n < m_vars.size(); ++n) {
+        std::size_t i = NameHash(m_vars[n].m_name) & mask;
+        while (m_slots[i] != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = static_cast<std::uint32_t>(n + 1);
+    }
+}
+
+const GenericVariable* GenericVariableList::Find(const std::string& name) const {
+    const int at = PositionOf(name);
+    return at < 0 ? nullptr : &m_vars[static_cast<std::size_t>(at)];
+}
+
+GenericVariable& GenericVariableList::Slot(const std::string& name) {
+    const int at = PositionOf(name);
+    if (at >= 0)
+        return m_vars[static_cast<std::size_t>(at)];
+    m_vars.emplace_back();
+    m_vars.back().m_name = name;
+    IndexLast();
+    return m_vars.back();
 }
 
 void GenericVariableList::SetInt(const std::string& name, int value) {
@@ -347,8 +394,7 @@ std::string GenericVariableList::GetText(const std::string& name) const {
 }
 
 int GenericVariableList::IndexOf(const std::string& name) const {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? 0 : it->second + 1;
+    return PositionOf(name) + 1;
 }
 
 const GenericVariable* GenericVariableList::GetAt(int index) const {
@@ -370,20 +416,17 @@ int GenericVariableList::GetNextIndex(int index) const {
 }
 
 bool GenericVariableList::Remove(const std::string& name) {
-    auto it = m_index.find(name);
-    if (it == m_index.end())
+    const int at = PositionOf(name);
+    if (at < 0)
         return false;
-    const auto position = static_cast<std::size_t>(it->second);
-    m_index.erase(it);
-    m_vars.erase(m_vars.begin() + static_cast<std::ptrdiff_t>(position));
-    for (std::size_t i = position; i < m_vars.size(); ++i) // those after it move up one
-        m_index[m_vars[i].m_name] = static_cast<int>(i);
+    m_vars.erase(m_vars.begin() + at);
+    RebuildIndex(); // those after it move up one
     return true;
 }
 
 void GenericVariableList::RemoveAll() {
     m_vars.clear();
-    m_index.clear();
+    std::fill(m_slots.begin(), m_slots.end(), 0u);
 }
 
 // ---------------------------------------------------------------- write
@@ -458,7 +501,7 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
     const int room = std::min(endIndex - firstIndex, kReservedAtMost);
     if (room > 0) {
         m_vars.reserve(static_cast<std::size_t>(room));
-        m_index.reserve(static_cast<std::size_t>(room));
+        ReserveIndex(static_cast<std::size_t>(room));
     }
 
     // The checksum of the lines it covers (ComputeChecksum), taken as they are read.

@@ -25,8 +25,9 @@
 // without their line ends.
 #pragma once
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "foundation/cStdioFileArray.h"
@@ -156,10 +157,17 @@ public:
 private:
     GenericVariable& Slot(const std::string& name);
     const GenericVariable* Find(const std::string& name) const;
+    // The 0-based position of the variable of that name, -1 when there is none.
+    int PositionOf(std::string_view name) const;
+    // Makes the index hold at least that many names without growing.
+    void ReserveIndex(std::size_t names);
+    void IndexLast(); // enters the last variable of the list
     void RebuildIndex();
 
     std::vector<GenericVariable> m_vars;
-    std::unordered_map<std::string, int> m_index; // name -> 0-based position
+    // The name index: an open-addressed table of positions + 1 (0 for a free
+    // slot), its size a power of two and at least twice the number of names.
+    std::vector<std::uint32_t> m_slots;
     bool m_checksumValid = true;
     std::string m_blockName;
     std::string m_diagnostics;

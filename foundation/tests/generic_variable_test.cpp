@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/GenericVariable.h"
 #include "foundation/ip_parse.h"
@@ -97,6 +98,54 @@ TEST(GenericVariableList, IndexIterationRemove) {
     l.RemoveAll();
     EXPECT_EQ(l.GetCount(), 0);
     EXPECT_EQ(l.GetNextIndex(0), 0);
+}
+
+// The name index grows as names come: every count around the sizes where it
+// doubles (4, 8, 16, ... names) finds each name at its place, also after
+// removals from the front, middle and end, a clear and a copy; names that
+// differ only in their last character or length, and the empty name, are
+// told apart.
+TEST(GenericVariableList, EveryNameIsFoundAtItsPlaceAcrossTheIndexGrowth) {
+    for (int count : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 129, 300}) {
+        GenericVariableList l;
+        std::vector<std::string> names;
+        for (int k = 0; k < count; ++k) {
+            names.push_back(k % 3 == 0 ? "name_of_a_longer_variable_" + std::to_string(k)
+                                       : "v" + std::to_string(k));
+            l.SetInt(names.back(), k);
+        }
+        l.SetText("", "empty name");
+        names.push_back("");
+        for (std::size_t k = 0; k < names.size(); ++k)
+            ASSERT_EQ(l.IndexOf(names[k]), static_cast<int>(k + 1)) << count << " " << names[k];
+        EXPECT_EQ(l.IndexOf("v"), 0);
+        EXPECT_EQ(l.IndexOf("v" + std::to_string(count + 1)), 0);
+        EXPECT_EQ(l.IndexOf("name_of_a_longer_variable_"), 0);
+
+        // Set again keeps the place.
+        l.SetDouble(names[0], 2.5);
+        EXPECT_EQ(l.IndexOf(names[0]), 1);
+        EXPECT_EQ(l.GetCount(), static_cast<int>(names.size()));
+
+        GenericVariableList copy(l);
+        for (std::size_t at : {std::size_t(0), names.size() / 2, names.size() - 1}) {
+            if (at >= names.size())
+                continue;
+            ASSERT_TRUE(l.Remove(names[at]));
+            names.erase(names.begin() + static_cast<long>(at));
+            for (std::size_t k = 0; k < names.size(); ++k)
+                ASSERT_EQ(l.IndexOf(names[k]), static_cast<int>(k + 1))
+                    << count << " after a removal: " << names[k];
+        }
+        EXPECT_EQ(copy.GetCount(), count + 1) << "the copy keeps its own index";
+        EXPECT_EQ(copy.IndexOf(""), count + 1);
+
+        l.RemoveAll();
+        EXPECT_EQ(l.IndexOf(names.empty() ? "" : names[0]), 0);
+        l.SetInt("again", 1);
+        EXPECT_EQ(l.IndexOf("again"), 1);
+        EXPECT_EQ(l.GetCount(), 1);
+    }
 }
 
 TEST(GenericVariableList, CopyFromAndCopyConstruction) {
