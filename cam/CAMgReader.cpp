@@ -52,9 +52,11 @@ bool CAMg::ReadNextLine(std::string& line) {
 }
 
 bool CAMg::HoldsApprovalKeyword(int first, int endExclusive) const {
-    const LineArray& lines = camReader->GetLines();
-    for (int n = std::max(first, 1); n < endExclusive && n <= static_cast<int>(lines.size()); ++n) {
-        const std::string& line = lines[static_cast<std::size_t>(n - 1)];
+    int base = 0;
+    const LineArray& lines = camReader->GetLineStore(base);
+    const int count = camReader->GetLineCount();
+    for (int n = std::max(first, 1); n < endExclusive && n <= count; ++n) {
+        const std::string& line = lines[static_cast<std::size_t>(base + n - 1)];
         if (line.find("IPCHECKSUM:") != std::string::npos ||
             line.find("MODULE_APPROVAL:") != std::string::npos)
             return true;
@@ -149,13 +151,17 @@ int CAMg::CheckRequiredProgramVersion(const std::string& path, std::string& vers
 }
 
 int CAMg::loadCAMfromCStringArray(const LineArray& lines, int& line, int end) {
-    return loadCAMfromCStringArray(lines, line, end, nullptr, 0);
+    const int status = loadCAMfromCStringArray(lines, line, end, nullptr, 0);
+    camReader->KeepOwnCopy();
+    return status;
 }
 
 int CAMg::loadCAMfromCStringArray(const LineArray& lines, int& line, int end,
                                   CamDefinitionCache* definitions, int instanceLine) {
+    // The reader reads the block where it stands in the circuit's lines; a CAM that
+    // failed to read keeps a copy of them for its error report.
     camReader = std::make_unique<cStdioFileArray>();
-    camReader->LoadFromLines("reload_circuit.kd2", lines, line, end);
+    camReader->BorrowLines("reload_circuit.kd2", lines, line, end);
     camReader->SetLineNumber(line - 1);
     // The instance blocks' first line counted from the module's first line (1).
     const int relative = definitions && instanceLine > line ? instanceLine - line + 1 : 0;
@@ -169,8 +175,10 @@ int CAMg::loadCAMfromCStringArray(const LineArray& lines, int& line, int end,
     definitionCache = nullptr;
     sharedDefinition = nullptr;
     instanceBlocksLine = 0;
-    if (status != 0)
+    if (status != 0) {
+        camReader->KeepOwnCopy();
         return -1;
+    }
     line = camReader->GetLineNumber() + 1;
     return 0;
 }
@@ -760,15 +768,16 @@ int CAMg::CAMParseSimVariables() {
 int CAMg::ReadSavedVariablesSection() {
     // The block is read where the reader holds it: from the heading (the current line) to
     // the closing line, after which the reader stands (at the end without one).
-    const LineArray& lines = camReader->GetLines();
-    const int heading = camReader->GetRelativeLineNumber() - 1;
-    if (heading < 0)
+    int base = 0;
+    const LineArray& lines = camReader->GetLineStore(base);
+    const int heading = base + camReader->GetRelativeLineNumber() - 1;
+    if (heading < base)
         return 0;
     std::vector<std::string> tokens = camParser->Tokenize(lines[static_cast<std::size_t>(heading)]);
     const std::string blockName = tokens.size() > 1 ? tokens[1] : std::string();
     if (blockName != "library")
         definitionShareable = false; // the instance's own variables
-    const int count = static_cast<int>(lines.size());
+    const int count = base + camReader->GetLineCount();
     int end = heading + 1;
     bool closed = false;
     for (; end < count && !closed; ++end) {
@@ -776,7 +785,7 @@ int CAMg::ReadSavedVariablesSection() {
         closed = line.find("ENDSAVED_VARIABLES:") != std::string::npos &&
                  camParser->GetFirstToken(line) == "ENDSAVED_VARIABLES:";
     }
-    camReader->SetLineNumber(camReader->GetOffset() + end);
+    camReader->SetLineNumber(camReader->GetOffset() + end - base);
     if (!closed) {
         RecordError(CFormat("Premature end of file reached, line %d.  Was expecting %s\n",
                             camReader->GetLineNumber(),

@@ -36,6 +36,12 @@ cStdioFileArray::cStdioFileArray(const std::string& sourceName, const LineArray&
 
 LineArray cStdioFileArray::SplitIntoLines(const std::string& text) {
     LineArray lines;
+    std::size_t ends = 0;
+    for (const char* p = text.data(), *e = p + text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(e - p))));
+         ++p)
+        ++ends;
+    lines.reserve(ends + 1);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t nl = text.find('\n', start);
@@ -43,7 +49,7 @@ LineArray cStdioFileArray::SplitIntoLines(const std::string& text) {
             lines.push_back(text.substr(start) + "\n"); // a last line without an end gets one
             break;
         }
-        lines.push_back(text.substr(start, nl + 1 - start));
+        lines.emplace_back(text, start, nl + 1 - start);
         start = nl + 1;
     }
     return lines;
@@ -56,6 +62,7 @@ int cStdioFileArray::ReadFileIntoBuffer(const std::string& path) {
 int cStdioFileArray::Open(const std::string& path) {
     m_sourceName = path;
     m_lines.clear();
+    m_source = nullptr;
     m_offset = 0;
     m_current = 0;
     m_errors.clear();
@@ -109,29 +116,63 @@ int cStdioFileArray::RefuseNulLine() {
     return static_cast<int>(m_lines.size());
 }
 
-int cStdioFileArray::LoadFromLines(const std::string& sourceName, const LineArray& lines, int first,
-                                   int end) {
-    m_sourceName = sourceName;
-    m_lines.clear();
-    m_errors.clear();
-    m_errorText.clear();
+void cStdioFileArray::ClampRange(const LineArray& lines, int& first, int end,
+                                 std::size_t& count) const {
     if (first < 1)
         first = 1;
     long long last = end; // exclusive
     long long avail = static_cast<long long>(lines.size()) + 1;
     if (last > avail)
         last = avail;
-    for (long long n = first; n < last; ++n)
-        m_lines.push_back(lines[static_cast<std::size_t>(n - 1)]);
+    count = last > first ? static_cast<std::size_t>(last - first) : 0;
+}
+
+int cStdioFileArray::LoadFromLines(const std::string& sourceName, const LineArray& lines, int first,
+                                   int end) {
+    std::size_t count = 0;
+    ClampRange(lines, first, end, count);
+    LineArray taken;
+    if (count > 0)
+        taken.assign(lines.begin() + (first - 1),
+                     lines.begin() + (first - 1) + static_cast<std::ptrdiff_t>(count));
+    m_sourceName = sourceName;
+    m_lines = std::move(taken);
+    m_source = nullptr;
+    m_errors.clear();
+    m_errorText.clear();
     m_offset = first - 1;
     m_current = m_offset;
     return static_cast<int>(m_lines.size());
 }
 
+int cStdioFileArray::BorrowLines(const std::string& sourceName, const LineArray& lines, int first,
+                                 int end) {
+    std::size_t count = 0;
+    ClampRange(lines, first, end, count);
+    m_sourceName = sourceName;
+    m_lines.clear();
+    m_source = &lines;
+    m_base = static_cast<std::size_t>(first - 1);
+    m_count = count;
+    m_errors.clear();
+    m_errorText.clear();
+    m_offset = first - 1;
+    m_current = m_offset;
+    return static_cast<int>(count);
+}
+
+void cStdioFileArray::KeepOwnCopy() const {
+    if (!m_source)
+        return;
+    const auto from = m_source->begin() + static_cast<std::ptrdiff_t>(m_base);
+    m_lines.assign(from, from + static_cast<std::ptrdiff_t>(m_count));
+    m_source = nullptr;
+}
+
 int cStdioFileArray::LoadFromLines(const std::string& sourceName, const cStdioFileArray& other,
                                    int first, int end) {
     // Lines of the other reader in its own (relative) numbering.
-    return LoadFromLines(sourceName, other.m_lines, first, end);
+    return LoadFromLines(sourceName, other.GetLines(), first, end);
 }
 
 int cStdioFileArray::LoadFromLines(const LineArray& lines, int first, int end,
@@ -144,7 +185,7 @@ int cStdioFileArray::LoadFromText(const std::string& sourceName, const std::stri
 }
 
 bool cStdioFileArray::AtEnd() const {
-    return m_current - m_offset >= static_cast<int>(m_lines.size());
+    return m_current - m_offset >= static_cast<int>(Count());
 }
 
 bool cStdioFileArray::NextLine(std::string& line) {
@@ -153,7 +194,7 @@ bool cStdioFileArray::NextLine(std::string& line) {
         return false;
     }
     ++m_current;
-    line = m_lines[static_cast<std::size_t>(m_current - m_offset - 1)];
+    line = Line(static_cast<std::size_t>(m_current - m_offset - 1));
     return true;
 }
 
@@ -163,7 +204,7 @@ bool cStdioFileArray::NextLine(char* buffer, int size) {
         return false;
     }
     ++m_current;
-    CopyCut(m_lines[static_cast<std::size_t>(m_current - m_offset - 1)], buffer, size);
+    CopyCut(Line(static_cast<std::size_t>(m_current - m_offset - 1)), buffer, size);
     return true;
 }
 
@@ -183,7 +224,7 @@ void cStdioFileArray::UngetLine() {
 }
 
 void cStdioFileArray::SetLineNumber(int n) {
-    int lo = m_offset, hi = m_offset + static_cast<int>(m_lines.size());
+    int lo = m_offset, hi = m_offset + static_cast<int>(Count());
     m_current = n < lo ? lo : (n > hi ? hi : n);
 }
 
@@ -202,9 +243,9 @@ std::string cStdioFileArray::GetCurrentLine() const {
 }
 
 std::string cStdioFileArray::GetLine(int n) const {
-    if (n < 1 || n > static_cast<int>(m_lines.size()))
+    if (n < 1 || n > static_cast<int>(Count()))
         return std::string();
-    return m_lines[static_cast<std::size_t>(n - 1)];
+    return Line(static_cast<std::size_t>(n - 1));
 }
 
 int cStdioFileArray::GetLine(char* buffer, int size, int n) const {
@@ -222,8 +263,8 @@ std::string cStdioFileArray::JoinLinesFrom(int n) const {
     if (n < 1)
         n = 1;
     std::string out;
-    for (int i = n; i <= static_cast<int>(m_lines.size()); ++i) {
-        const std::string& line = m_lines[static_cast<std::size_t>(i - 1)];
+    for (int i = n; i <= static_cast<int>(Count()); ++i) {
+        const std::string& line = Line(static_cast<std::size_t>(i - 1));
         out += line;
         if (line.empty() || line.back() != '\n')
             out += '\n';

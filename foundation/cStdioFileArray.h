@@ -65,6 +65,12 @@ public:
                       int end);
     // The same with the lines first (lines, first, last-exclusive end, name).
     int LoadFromLines(const LineArray& lines, int first, int end, const std::string& sourceName);
+    // As LoadFromLines, but the reader reads the range where it stands in lines, which
+    // must outlive the reader's reading or its KeepOwnCopy (GetLines and TakeLines take
+    // a copy first).
+    int BorrowLines(const std::string& sourceName, const LineArray& lines, int first, int end);
+    // A reader over borrowed lines takes a copy of them and no longer needs their array.
+    void KeepOwnCopy() const;
     // Takes a whole text, split at its line ends (each line keeps its end).
     int LoadFromText(const std::string& sourceName, const std::string& text);
 
@@ -85,7 +91,7 @@ public:
     int GetRelativeLineNumber() const; // current line number less the offset
     int GetCurrentLineNumber() const;  // same as GetRelativeLineNumber
     int GetOffset() const { return m_offset; }
-    int GetLineCount() const { return static_cast<int>(m_lines.size()); }
+    int GetLineCount() const { return static_cast<int>(Count()); }
 
     // The current line (with its line end), empty before the first read.
     std::string GetCurrentLine() const;
@@ -97,9 +103,19 @@ public:
     std::string GetCurrentLineString(int maxChars) const;
     // Concatenation of the lines from relative line n (1-based) to the last.
     std::string JoinLinesFrom(int n) const;
-    const LineArray& GetLines() const { return m_lines; }
+    const LineArray& GetLines() const {
+        KeepOwnCopy();
+        return m_lines;
+    }
+    // The array that holds the lines and the index in it of the first line (a reader
+    // over borrowed lines answers the borrowed array, without a copy).
+    const LineArray& GetLineStore(int& firstIndex) const {
+        firstIndex = m_source ? static_cast<int>(m_base) : 0;
+        return m_source ? *m_source : m_lines;
+    }
     // Hands the lines over (the reader is empty afterwards).
     LineArray TakeLines() {
+        KeepOwnCopy();
         LineArray out = std::move(m_lines);
         m_lines.clear();
         m_current = m_offset;
@@ -129,9 +145,20 @@ public:
 
 private:
     int RefuseNulLine(); // the line count, or -1 for a text holding a NUL byte
+    // Line i (0-based) of the range and the number of lines, owned or borrowed.
+    const std::string& Line(std::size_t i) const {
+        return m_source ? (*m_source)[m_base + i] : m_lines[i];
+    }
+    std::size_t Count() const { return m_source ? m_count : m_lines.size(); }
+    // The range first .. end-1 (1-based, clamped) of lines, its first index and size.
+    void ClampRange(const LineArray& lines, int& first, int end, std::size_t& count) const;
 
     std::string m_sourceName;
-    LineArray m_lines;
+    mutable LineArray m_lines;
+    // Borrowed lines: m_count lines of *m_source from index m_base (none when null).
+    mutable const LineArray* m_source = nullptr;
+    std::size_t m_base = 0;
+    std::size_t m_count = 0;
     int m_offset = 0;  // source lines before the range
     int m_current = 0; // current line, source numbering (m_offset = none read)
     std::vector<ReaderError> m_errors;

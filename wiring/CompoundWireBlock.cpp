@@ -57,8 +57,13 @@ bool ReadSavedVariableBlock(cStdioFileArray& source, const std::string& expected
     int position = 0;
     parser.GetTokenString(line, position); // the keyword
     std::string name = parser.GetTokenString(line, position);
-    LineArray collected;
+    // The variable lines are read where the reader holds them: from the line after the
+    // heading to the next line that starts with a keyword.
+    int base = 0;
+    const LineArray& store = source.GetLineStore(base);
+    int first = 0, end = 0;
     if (id != kw::ENDSAVED_VARIABLES) {
+        first = base + source.GetRelativeLineNumber();
         for (;;) {
             if (!source.NextLine(line)) {
                 source.AddError(PrematureEndText(source.GetLineNumber()));
@@ -66,12 +71,12 @@ bool ReadSavedVariableBlock(cStdioFileArray& source, const std::string& expected
             }
             if (parser.GetKeywordIdOfString(line) != kw::None)
                 break;
-            collected.push_back(line);
         }
+        end = base + source.GetRelativeLineNumber() - 1;
     }
     if (name != expectedName)
         return false;
-    variables.Read(collected);
+    variables.Read(store, first, end);
     return true;
 }
 
@@ -102,7 +107,7 @@ void CompoundWire::saveCircuitVariables(LineArray& lines) {
 int CompoundWire::ReloadFromLines(const LineArray& lines, int& start, int end) {
     cStdioFileArray source;
     // The source numbers its lines from 1: array index i is line i + 1.
-    source.LoadFromLines(WireMeshManager::kReaderName, lines, start + 1, end + 1);
+    source.BorrowLines(WireMeshManager::kReaderName, lines, start + 1, end + 1);
     if (Load(source) == -1) {
         m_readErrors = source.GetErrorText();
         return -1;

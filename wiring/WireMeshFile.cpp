@@ -121,7 +121,8 @@ void WireMeshManager::ParseMeshBlock(const LineArray& lines, int start, int end,
                                      int index) {
     KV_ASSERT(sheet != nullptr);
     LineArray block(lines.begin() + start, lines.begin() + end + 1);
-    cStdioFileArray source(kReaderName, block);
+    cStdioFileArray source;
+    source.BorrowLines(kReaderName, block, 1, static_cast<int>(block.size()) + 1);
     if (ReadMeshVariables(source, index) == -1) {
         m_readErrors += source.GetErrorText();
         return;

@@ -237,6 +237,61 @@ TEST(LineReader, RangesKeepSourceNumbering) {
     EXPECT_TRUE(none.AtEnd());
 }
 
+// A reader over borrowed lines reads, numbers and clamps as one over a copy of
+// the same range, for ranges at, inside and past both ends of the array; its
+// line store is the borrowed array at the range's index, and a reader that
+// keeps its own copy no longer needs the array.
+TEST(LineReader, BorrowedLinesReadAsACopyOfThem) {
+    LineArray src;
+    for (int i = 1; i <= 10; ++i)
+        src.push_back("L" + std::to_string(i) + "\n");
+    const int ranges[][2] = {{1, 11}, {0, 10000000}, {-3, 2}, {1, 1}, {4, 7}, {10, 11},
+                             {10, 12}, {11, 20}, {12, 20}, {7, 4}, {9, 100}};
+    for (const auto& range : ranges) {
+        cStdioFileArray copy, borrowed;
+        const int n = copy.LoadFromLines("r", src, range[0], range[1]);
+        ASSERT_EQ(borrowed.BorrowLines("r", src, range[0], range[1]), n)
+            << range[0] << " " << range[1];
+        EXPECT_EQ(borrowed.GetLineCount(), copy.GetLineCount());
+        EXPECT_EQ(borrowed.GetOffset(), copy.GetOffset());
+        EXPECT_EQ(borrowed.GetLineNumber(), copy.GetLineNumber());
+        EXPECT_EQ(borrowed.JoinLinesFrom(1), copy.JoinLinesFrom(1));
+        for (int k = 0; k <= n + 1; ++k)
+            EXPECT_EQ(borrowed.GetLine(k), copy.GetLine(k)) << k;
+        int base = -1;
+        const LineArray& store = borrowed.GetLineStore(base);
+        EXPECT_EQ(&store, &src);
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(store[static_cast<std::size_t>(base + k)], copy.GetLine(k + 1));
+        borrowed.SetLineNumber(copy.GetOffset() + 1);
+        copy.SetLineNumber(copy.GetOffset() + 1);
+        for (;;) {
+            const std::string a = copy.ReadNextLine(), b = borrowed.ReadNextLine();
+            EXPECT_EQ(b, a);
+            EXPECT_EQ(borrowed.GetLineNumber(), copy.GetLineNumber());
+            if (a.empty())
+                break;
+        }
+        borrowed.UngetLine();
+        copy.UngetLine();
+        EXPECT_EQ(borrowed.GetCurrentLine(), copy.GetCurrentLine());
+        EXPECT_EQ(borrowed.GetLines(), copy.GetLines()) << "GetLines takes the copy";
+    }
+
+    cStdioFileArray kept;
+    {
+        LineArray gone = src;
+        kept.BorrowLines("kept", gone, 3, 6);
+        kept.KeepOwnCopy();
+        gone.assign(10, "overwritten\n");
+    }
+    EXPECT_EQ(kept.JoinLinesFrom(1), "L3\nL4\nL5\n");
+    int base = -1;
+    EXPECT_NE(&kept.GetLineStore(base), &src);
+    EXPECT_EQ(base, 0);
+    EXPECT_EQ(kept.TakeLines(), (LineArray{"L3\n", "L4\n", "L5\n"}));
+}
+
 TEST(LineReader, NoFixedLineLengthCut) {
     std::string longLine(100000, 'z');
     std::string path = WriteFile("long.txt", longLine + "\nshort\n");
