@@ -139,6 +139,7 @@ bool WireRouter::RouteWire(CompoundWire* wire, std::vector<DPoint>& points) {
     if (wire && wire->CheckEnds() == 1) {
         ComputeStartPoints();
         ComputeEndPoints();
+        const ObstacleScope obstacles(*this);
         result = Route(m_startExitPoint, m_endExitPoint, points);
         points.insert(points.begin(), {m_startContactPoint, m_startExitPoint});
         points.push_back(m_endExitPoint);
@@ -172,6 +173,7 @@ bool WireRouter::IsRouteStillValid(CompoundWire* wire, const std::vector<DPoint>
         same(points[1], m_startExitPoint) && same(points[2], m_endExitPoint) &&
         same(points[3], m_endContactPoint) && PointsCoincide(points[1], points[2]))
         return true;
+    const ObstacleScope obstacles(*this);
     for (std::size_t i = 1; i + 2 < n; ++i)
         if (!SegmentStillFree(wire, points[i], points[i + 1]))
             return false;
@@ -205,13 +207,17 @@ bool WireRouter::SegmentStillFree(CompoundWire* wire, const DPoint& a, const DPo
     return FreeLength(wire, from, to) >= PointDistance(from, to);
 }
 
-double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint& p2) {
-    const double length = PointDistance(p1, p2);
-    const AvoidanceList* list = wire ? wire->GetAvoidanceList() : nullptr;
-    if (!list || list->empty())
-        return length;
-    const bool vertical = p1.x == p2.x;
-    const double slope = vertical ? 0.0 : (p2.y - p1.y) / (p2.x - p1.x);
+namespace {
+
+// Walks the wire's obstacle list as a probe in one direction sees it: a record on the
+// wire's own net (or the net it joins), one of another owner than the wire's (unless it is
+// a chip or the wire is on a chip pin's net) and the wire's own ends and partners do not
+// count; the squares of one wire that follow each other count as one rectangle while they
+// line up along the probe (a slanting probe joins none). Calls visit(rect) for every
+// obstacle that counts, in list order, until visit answers false.
+template <class Visit>
+void WalkCountingObstacles(CompoundWire* wire, const AvoidanceList& list, bool vertical,
+                           bool level, Visit&& visit) {
     const int net = wire->GetRoutingNet();
     const int joined = wire->GetJoinedRoutingNet();
     const bool onPinNet = wire->IsOnChipPinNet();
@@ -219,12 +225,11 @@ double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint
     int excluded[5] = {wire->GetEndPartnerId(), wire->GetDragPartnerId(0),
                        wire->GetDragPartnerId(1), wire->GetEndId(0), wire->GetEndId(1)};
 
-    // The registry once per probe: the walk looks up every record's object.
+    // The registry once per walk: the walk looks up every record's object.
     const ObjectRegistry& registry = Singleton<ObjectRegistry>::Instance();
-    double result = length;
     DRect previous;
     int previousId = 0;
-    for (const AvoidanceObject& record : *list) {
+    for (const AvoidanceObject& record : list) {
         DRect r = record.rect;
         const int t = record.objectId;
         Drawable* x = registry.Get(t);
@@ -241,7 +246,7 @@ double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint
             skip = true;
         if (!skip && x && x->GetObjectType() == kObjectCompoundWire && t == previousId) {
             bool lineUp = (vertical && CoordsEqual(r.left, previous.left, 0, 2)) ||
-                          (!vertical && slope == 0.0 && CoordsEqual(r.top, previous.top, 1, 2));
+                          (!vertical && level && CoordsEqual(r.top, previous.top, 1, 2));
             if (lineUp) {
                 r = DRect(std::min(r.left, previous.left), std::min(r.top, previous.top),
                           std::max(r.right, previous.right), std::max(r.bottom, previous.bottom));
@@ -251,13 +256,68 @@ double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint
         }
         previous = r;
         previousId = t;
-        if (skip)
-            continue;
-        if (r.PtInRect(p1))
-            return 0.0;
+        if (!skip && !visit(r))
+            return;
+    }
+}
+
+} // namespace
+
+WireRouter::ObstacleScope::ObstacleScope(WireRouter& router) : m_router(router) {
+    if (m_router.m_obstacleScopes++ == 0)
+        m_router.m_countedWire = nullptr;
+}
+
+WireRouter::ObstacleScope::~ObstacleScope() {
+    if (--m_router.m_obstacleScopes == 0) {
+        m_router.m_countedWire = nullptr;
+        m_router.m_countedList = nullptr;
+        for (std::vector<DRect>& rects : m_router.m_counting)
+            rects.clear();
+    }
+}
+
+const std::vector<DRect>& WireRouter::CountingObstacles(CompoundWire* wire,
+                                                        const AvoidanceList& list,
+                                                        int direction) {
+    if (m_countedWire != wire || m_countedList != &list || m_countedSize != list.size()) {
+        m_countedWire = wire;
+        m_countedList = &list;
+        m_countedSize = list.size();
+        for (int d = 0; d < 3; ++d) {
+            m_counted[d] = false;
+            m_counting[d].clear();
+        }
+    }
+    std::vector<DRect>& rects = m_counting[direction];
+    if (!m_counted[direction]) {
+        WalkCountingObstacles(wire, list, direction == 0, direction == 1, [&](const DRect& r) {
+            rects.push_back(r);
+            return true;
+        });
+        m_counted[direction] = true;
+    }
+    return rects;
+}
+
+double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint& p2) {
+    const double length = PointDistance(p1, p2);
+    const AvoidanceList* list = wire ? wire->GetAvoidanceList() : nullptr;
+    if (!list || list->empty())
+        return length;
+    const bool vertical = p1.x == p2.x;
+    const double slope = vertical ? 0.0 : (p2.y - p1.y) / (p2.x - p1.x);
+    const bool level = !vertical && slope == 0.0;
+    double result = length;
+    // The distance to one obstacle that counts; false when the probe cannot go on at all.
+    const auto meet = [&](const DRect& r) {
+        if (r.PtInRect(p1)) {
+            result = 0.0;
+            return false;
+        }
         if (vertical) {
             if (!(r.left < p1.x && p1.x < r.right))
-                continue;
+                return true;
             if (p2.y > p1.y) {
                 if (p1.y <= r.top && r.top <= p2.y)
                     result = std::min(result, r.top - p1.y);
@@ -265,10 +325,12 @@ double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint
                 result = std::min(result, p1.y - r.bottom);
             }
         } else {
-            if (slope != 0.0)
-                return 0.0;
+            if (!level) {
+                result = 0.0;
+                return false;
+            }
             if (!(r.top < p1.y && p1.y < r.bottom))
-                continue;
+                return true;
             if (p2.x > p1.x) {
                 if (p1.x <= r.left && r.left <= p2.x)
                     result = std::min(result, r.left - p1.x);
@@ -276,7 +338,15 @@ double WireRouter::FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint
                 result = std::min(result, p1.x - r.right);
             }
         }
+        return true;
+    };
+    if (m_obstacleScopes > 0) {
+        for (const DRect& r : CountingObstacles(wire, *list, vertical ? 0 : level ? 1 : 2))
+            if (!meet(r))
+                break;
+        return result;
     }
+    WalkCountingObstacles(wire, *list, vertical, level, meet);
     return result;
 }
 

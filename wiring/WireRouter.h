@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "foundation/Geometry.h"
+#include "wiring/WireSheet.h"
 
 class CompoundWire;
 class Contact;
@@ -69,9 +70,36 @@ public:
     CompoundWire* m_wire = nullptr; // not owned
 
 protected:
+    // While a whole wire is routed or its route checked, neither the wire's obstacle list
+    // nor the objects it names change: the obstacles that count for the wire are picked
+    // from the list once per probe direction and the probes walk only those.
+    class ObstacleScope {
+    public:
+        explicit ObstacleScope(WireRouter& router);
+        ~ObstacleScope();
+        ObstacleScope(const ObstacleScope&) = delete;
+        ObstacleScope& operator=(const ObstacleScope&) = delete;
+
+    private:
+        WireRouter& m_router;
+    };
+
     void ComputeEndAnchors(int end, DPoint& contactPoint, DPoint& exitPoint);
     // Whether the interior segment a-b of a route is still free of obstacles.
     bool SegmentStillFree(CompoundWire* wire, const DPoint& a, const DPoint& b);
+
+private:
+    // The obstacles that count for a probe from the wire in one direction (0 upright,
+    // 1 level, 2 slanting), in list order, as the walk of FreeLength picks and joins them.
+    const std::vector<DRect>& CountingObstacles(CompoundWire* wire, const AvoidanceList& list,
+                                                int direction);
+
+    int m_obstacleScopes = 0;
+    const CompoundWire* m_countedWire = nullptr;
+    const AvoidanceList* m_countedList = nullptr;
+    std::size_t m_countedSize = 0;
+    bool m_counted[3] = {false, false, false};
+    std::vector<DRect> m_counting[3];
 };
 
 class StraightLineRouter : public WireRouter {

@@ -212,6 +212,72 @@ TEST_F(CompoundWireTest, FreeLengthTable) {
         EXPECT_NEAR(r.FreeLength(&w, row.from, row.to), row.expected, 1e-9) << row.what;
 }
 
+// A router that probes as it does while it routes a whole wire: the obstacles
+// that count for the wire picked once per direction.
+class ProbingRouter : public HorizVertRouter {
+public:
+    ProbingRouter() : HorizVertRouter(1) {}
+    double FreeLengthWhileRouting(CompoundWire* wire, const DPoint& a, const DPoint& b) {
+        const ObstacleScope scope(*this);
+        const double once = FreeLength(wire, a, b);
+        // Probes in the other directions in between, then the same probe again.
+        FreeLength(wire, a, DPoint(a.x, a.y + 3));
+        FreeLength(wire, a, DPoint(a.x + 3, a.y));
+        FreeLength(wire, a, DPoint(a.x + 3, a.y + 2));
+        EXPECT_EQ(FreeLength(wire, a, b), once);
+        return once;
+    }
+};
+
+// Every probe gives while routing what it gives alone: from points all over a
+// sheet with a CAM of the wire's chip, one of another chip, the squares of
+// another wire in runs along both axes (broken by another object between
+// them, and one that does not line up), and a wire of the wire's own net; in
+// the four directions, slanting and of no length.
+TEST_F(CompoundWireTest, ProbesWhileRoutingMeetTheObstaclesTheyMeetAlone) {
+    CAMg* block = MakeCam(5, -1, 2, 2, chipA.get());
+    chip otherChip(0, 200.0, 0.0);
+    CAMg* foreign = MakeCam(5, 3, 2, 2, &otherChip);
+    CompoundWire other("", &sheet->layer, nullptr), same("", &sheet->layer, nullptr);
+    other.SetOwner(chipA.get());
+    other.SetMeshIndex(3);
+    same.SetOwner(chipA.get());
+    same.SetMeshIndex(4);
+    const int o = other.GetObjectId();
+    sheet->fixed = {
+        {DRect(5, -1, 7, 1), block->GetObjectId()},
+        {DRect(5, 3, 7, 5), foreign->GetObjectId()},
+        {DRect(0, 6, 1, 7), o},     // a level run of three squares
+        {DRect(1, 6, 2, 7), o},
+        {DRect(2, 6, 3, 7), o},
+        {DRect(9, 0, 10, 1), o},    // an upright run of two
+        {DRect(9, 1, 10, 2), o},
+        {DRect(3, 9, 4, 10), o},    // a square that lines up with none
+        {DRect(9, 2, 10, 3), block->GetObjectId()},
+        {DRect(9, 3, 10, 4), o},    // after another object: a run of its own
+        {DRect(12, -2, 14, 8), same.GetObjectId()},
+    };
+    sheet->BuildObjectRectList();
+    CompoundWire w("", &sheet->layer, sheet->GetAvoidanceObjects());
+    w.SetOwner(chipA.get());
+    w.SetMeshIndex(4);
+    ProbingRouter router;
+    int blocked = 0, probes = 0;
+    for (double x = -1.5; x <= 15.5; x += 0.5)
+        for (double y = -2.5; y <= 11; y += 0.5)
+            for (const DPoint& d : {DPoint(0, 8), DPoint(0, -8), DPoint(8, 0), DPoint(-8, 0),
+                                    DPoint(3, 1), DPoint(0, 0)}) {
+                const DPoint a(x, y), b(x + d.x, y + d.y);
+                const double alone = router.FreeLength(&w, a, b);
+                ASSERT_EQ(router.FreeLengthWhileRouting(&w, a, b), alone)
+                    << "from " << x << ", " << y << " by " << d.x << ", " << d.y;
+                blocked += alone < PointDistance(a, b) ? 1 : 0;
+                ++probes;
+            }
+    EXPECT_GT(blocked, probes / 10) << "the obstacles are in the way of many probes";
+    EXPECT_LT(blocked, probes) << "and out of the way of others";
+}
+
 TEST_F(CompoundWireTest, FreeLengthSkipsTheWiresOwnNet) {
     CompoundWire other("", &sheet->layer, nullptr);
     other.SetOwner(chipA.get());
