@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -46,7 +47,7 @@ constexpr const char* kHandEditing =
     "\\par\nThis corruption can be caused by hand editing of the circuit file\\par\n\\par\n";
 
 // The opening and closing keywords whose lines must balance.
-constexpr const char* kBalancedSections[][2] = {
+constexpr std::string_view kBalancedSections[][2] = {
     {"MODULE:", "ENDMODULE:"},
     {"SAVED_VARIABLES:", "ENDSAVED_VARIABLES:"},
     {"SYMBOL:", "ENDSYMBOL:"},
@@ -58,8 +59,8 @@ constexpr const char* kBalancedSections[][2] = {
     {"BITMAP_DATA:", "ENDBITMAP_DATA:"},
 };
 
-bool BeginsWith(const std::string& line, const char* keyword) {
-    return line.compare(0, std::strlen(keyword), keyword) == 0;
+bool BeginsWith(const std::string& line, std::string_view keyword) {
+    return std::string_view(line).starts_with(keyword);
 }
 
 // Every opening line of the nine sections has its closing line (counts only,
