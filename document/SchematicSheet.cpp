@@ -19,6 +19,7 @@
 #include "wiring/MeshLabel.h"
 #include "wiring/WireMeshManager.h"
 #include "wiring/WireNodeManager.h"
+#include "wiring/WireRouter.h"
 
 namespace {
 
@@ -654,6 +655,7 @@ void SchematicSheet::RedisplayWires(bool reroute) {
     // route is still valid keeps it and changes no square).
     std::optional<AvoidanceList> fixed;
     bool listCurrent = false;
+    const WireRouter::SheetPass pass; // no object changes its owner or kind in the pass
     for (CompoundWire* w : std::vector<CompoundWire*>(m_wires)) {
         bool mine = m_objects.empty() ||
                     std::find(m_objects.begin(), m_objects.end(), w->GetOwner()) != m_objects.end();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <queue>
 #include <tuple>
+#include <unordered_map>
 
 #include "cam/CAMg.h"
 #include "circuit/Contact.h"
@@ -209,6 +210,47 @@ bool WireRouter::SegmentStillFree(CompoundWire* wire, const DPoint& a, const DPo
 
 namespace {
 
+// The records of one obstacle list by what decides whether they count for a wire that is
+// not on a chip pin's net: a chip's record always, another's when its object has the
+// wire's owner (positions in list order).
+struct OwnerIndex {
+    int passes = 0;
+    const AvoidanceList* list = nullptr;
+    std::vector<int> ids; // the records' object ids when the index was made
+    std::vector<int> chips;
+    std::unordered_map<const Drawable*, std::vector<int>> byOwner;
+};
+
+OwnerIndex g_ownerIndex;
+
+// The index of the list, made again when the list names other objects; none outside a
+// sheet's pass.
+const OwnerIndex* OwnerIndexOf(const AvoidanceList& list) {
+    OwnerIndex& index = g_ownerIndex;
+    if (index.passes == 0)
+        return nullptr;
+    bool same = index.list == &list && index.ids.size() == list.size();
+    for (std::size_t k = 0; same && k < list.size(); ++k)
+        same = index.ids[k] == list[k].objectId;
+    if (same)
+        return &index;
+    index.list = &list;
+    index.ids.clear();
+    index.chips.clear();
+    index.byOwner.clear();
+    const ObjectRegistry& registry = Singleton<ObjectRegistry>::Instance();
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const int t = list[k].objectId;
+        index.ids.push_back(t);
+        Drawable* x = registry.Get(t);
+        if (x && x->GetObjectType() == kObjectChip)
+            index.chips.push_back(static_cast<int>(k));
+        else if (Drawable* owner = x ? registry.Get(x->GetOwnerId()) : nullptr)
+            index.byOwner[owner].push_back(static_cast<int>(k));
+    }
+    return &index;
+}
+
 // Walks the wire's obstacle list as a probe in one direction sees it: a record on the
 // wire's own net (or the net it joins), one of another owner than the wire's (unless it is
 // a chip or the wire is on a chip pin's net) and the wire's own ends and partners do not
@@ -227,9 +269,38 @@ void WalkCountingObstacles(CompoundWire* wire, const AvoidanceList& list, bool v
 
     // The registry once per walk: the walk looks up every record's object.
     const ObjectRegistry& registry = Singleton<ObjectRegistry>::Instance();
+    // Within a sheet's pass only the records that can count are looked at, in list order;
+    // a record joins the one before it in the list only, which has the same object and so
+    // is looked at just before it.
+    const OwnerIndex* index = onPinNet ? nullptr : OwnerIndexOf(list);
+    static const std::vector<int> none;
+    const std::vector<int>* chips = index ? &index->chips : nullptr;
+    const std::vector<int>* owned = &none;
+    if (index && wireOwner) {
+        auto it = index->byOwner.find(wireOwner);
+        if (it != index->byOwner.end())
+            owned = &it->second;
+    }
+    std::size_t nextChip = 0, nextOwned = 0, nextAll = 0;
+    // The position of the next record to look at, -1 at the end.
+    const auto next = [&]() -> int {
+        if (!index)
+            return nextAll < list.size() ? static_cast<int>(nextAll++) : -1;
+        const int c = nextChip < chips->size() ? (*chips)[nextChip] : -1;
+        const int o = nextOwned < owned->size() ? (*owned)[nextOwned] : -1;
+        if (c < 0 && o < 0)
+            return -1;
+        if (o < 0 || (c >= 0 && c < o)) {
+            ++nextChip;
+            return c;
+        }
+        ++nextOwned;
+        return o;
+    };
     DRect previous;
-    int previousId = 0;
-    for (const AvoidanceObject& record : list) {
+    int previousId = 0, previousAt = -2;
+    for (int at = next(); at >= 0; at = next()) {
+        const AvoidanceObject& record = list[static_cast<std::size_t>(at)];
         DRect r = record.rect;
         const int t = record.objectId;
         Drawable* x = registry.Get(t);
@@ -244,7 +315,8 @@ void WalkCountingObstacles(CompoundWire* wire, const AvoidanceList& list, bool v
         else if (t != 0 &&
                  std::find(std::begin(excluded), std::end(excluded), t) != std::end(excluded))
             skip = true;
-        if (!skip && x && x->GetObjectType() == kObjectCompoundWire && t == previousId) {
+        if (!skip && x && x->GetObjectType() == kObjectCompoundWire && t == previousId &&
+            previousAt == at - 1) {
             bool lineUp = (vertical && CoordsEqual(r.left, previous.left, 0, 2)) ||
                           (!vertical && level && CoordsEqual(r.top, previous.top, 1, 2));
             if (lineUp) {
@@ -256,12 +328,26 @@ void WalkCountingObstacles(CompoundWire* wire, const AvoidanceList& list, bool v
         }
         previous = r;
         previousId = t;
+        previousAt = at;
         if (!skip && !visit(r))
             return;
     }
 }
 
 } // namespace
+
+WireRouter::SheetPass::SheetPass() {
+    ++g_ownerIndex.passes;
+}
+
+WireRouter::SheetPass::~SheetPass() {
+    if (--g_ownerIndex.passes == 0) {
+        g_ownerIndex.list = nullptr;
+        g_ownerIndex.ids.clear();
+        g_ownerIndex.chips.clear();
+        g_ownerIndex.byOwner.clear();
+    }
+}
 
 WireRouter::ObstacleScope::ObstacleScope(WireRouter& router) : m_router(router) {
     if (m_router.m_obstacleScopes++ == 0)

@@ -54,6 +54,19 @@ public:
     // the way; 0 from inside an obstacle, and 0 for a diagonal segment as soon
     // as one obstacle counts).
     double FreeLength(CompoundWire* wire, const DPoint& p1, const DPoint& p2);
+    // While one lives, the routers remember which records of the obstacle list they last
+    // walked belong to the chips and to each owner, for as long as the list names the same
+    // objects in the same order, and a probe walks only the chips' records and those of
+    // its wire's owner. A sheet opens one for a pass over its wires, in which no object
+    // changes its owner or kind.
+    class SheetPass {
+    public:
+        SheetPass();
+        ~SheetPass();
+        SheetPass(const SheetPass&) = delete;
+        SheetPass& operator=(const SheetPass&) = delete;
+    };
+
     // Whether Route adds no corner between two exits that coincide (PointsCoincide).
     virtual bool JoinsCoincidingExits() const { return false; }
 

@@ -276,6 +276,41 @@ TEST_F(CompoundWireTest, ProbesWhileRoutingMeetTheObstaclesTheyMeetAlone) {
             }
     EXPECT_GT(blocked, probes / 10) << "the obstacles are in the way of many probes";
     EXPECT_LT(blocked, probes) << "and out of the way of others";
+
+    // The same within a sheet's pass, where the records are picked by their owners; also
+    // for a wire of no owner and one on a chip pin's net, and after the list changed.
+    auto samePass = [&](CompoundWire& wire, const char* what) {
+        std::vector<double> alone;
+        std::vector<std::pair<DPoint, DPoint>> probes;
+        for (double x = -1.5; x <= 15.5; x += 0.5)
+            for (double y = -2.5; y <= 11; y += 0.5)
+                for (const DPoint& d : {DPoint(0, 8), DPoint(0, -8), DPoint(8, 0),
+                                        DPoint(-8, 0), DPoint(3, 1)}) {
+                    probes.push_back({DPoint(x, y), DPoint(x + d.x, y + d.y)});
+                    alone.push_back(router.FreeLength(&wire, probes.back().first,
+                                                      probes.back().second));
+                }
+        const WireRouter::SheetPass pass;
+        for (std::size_t k = 0; k < probes.size(); ++k) {
+            ASSERT_EQ(router.FreeLength(&wire, probes[k].first, probes[k].second), alone[k])
+                << what << " from " << probes[k].first.x << ", " << probes[k].first.y;
+            ASSERT_EQ(router.FreeLengthWhileRouting(&wire, probes[k].first, probes[k].second),
+                      alone[k])
+                << what;
+        }
+    };
+    samePass(w, "the wire");
+    CompoundWire lone("", &sheet->layer, sheet->GetAvoidanceObjects());
+    samePass(lone, "a wire of no owner");
+    {
+        const WireRouter::SheetPass pass;
+        EXPECT_DOUBLE_EQ(router.FreeLength(&w, DPoint(-3, 0), DPoint(4, 0)), 7);
+        // A record of the wire's chip put in front: the pass sees the list anew.
+        CAMg* added = MakeCam(0, -1, 2, 2, chipA.get());
+        sheet->fixed.insert(sheet->fixed.begin(), {DRect(0, -1, 2, 1), added->GetObjectId()});
+        sheet->BuildObjectRectList();
+        EXPECT_DOUBLE_EQ(router.FreeLength(&w, DPoint(-3, 0), DPoint(4, 0)), 3);
+    }
 }
 
 TEST_F(CompoundWireTest, FreeLengthSkipsTheWiresOwnNet) {
