@@ -105,6 +105,12 @@ public:
         state = nullptr;
         return nullptr;
     }
+    // After a Prepare that held, which of the `count` numeric inputs the steps read (reads[i]
+    // set to 1, the others 0); false (reads unchanged) when the model does not tell: every
+    // input may be read.
+    virtual bool PreparedReads(unsigned char* /*reads*/, std::size_t /*count*/) const {
+        return false;
+    }
 };
 
 // The named values of one model step as a CAM hands them over: the names

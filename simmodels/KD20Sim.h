@@ -145,6 +145,12 @@ typedef int (*SimPreparedStepProc)(const void* state, const double* numeric, dou
                                    unsigned char* written);
 SimPreparedStepProc SimPreparedStep(const SimModelBinding* binding, const void** state);
 
+/* The numeric inputs a prepared binding's steps read: reads[i] is 1 for an input that its
+ * steps (SimStepModel or the prepared step) may read, 0 for one they never read, for the count
+ * of numeric names the binding was made with. Returns 1 when it told, 0 (reads unchanged) when
+ * the binding is not prepared, count differs or reads is NULL: every named input may be read. */
+int SimPreparedReads(const SimModelBinding* binding, unsigned char* reads, size_t count);
+
 /* The export names and their types, for dlsym. */
 #define KD20SIM_EXECUTE_FUNCTION "ExecuteFunction"
 #define KD20SIM_FIND_FUNCTION_ID "FindFunctionID"
@@ -154,6 +160,7 @@ SimPreparedStepProc SimPreparedStep(const SimModelBinding* binding, const void**
 #define KD20SIM_RELEASE_BINDING "SimReleaseBinding"
 #define KD20SIM_PREPARE_MODEL "SimPrepareModel"
 #define KD20SIM_PREPARED_STEP "SimPreparedStep"
+#define KD20SIM_PREPARED_READS "SimPreparedReads"
 typedef SimResultText (*SimExecuteFunctionProc)(SimModelId, const SimNumericInputs*,
                                                 const SimTextInputs*);
 typedef SimModelId (*SimFindFunctionIdProc)(const char*);
@@ -167,6 +174,7 @@ typedef void (*SimReleaseBindingProc)(SimModelBinding*);
 typedef int (*SimPrepareModelProc)(SimModelBinding*, const double*, const char* const*,
                                    const unsigned char*);
 typedef SimPreparedStepProc (*SimPreparedStepLookupProc)(const SimModelBinding*, const void**);
+typedef int (*SimPreparedReadsProc)(const SimModelBinding*, unsigned char*, size_t);
 
 /* Releases a result text and leaves it empty; safe on an empty result. */
 static inline void SimFreeResultText(SimResultText* result) {

@@ -366,9 +366,15 @@ public:
     }
     int FixedFlag(const SimName& name) { return Truncate(Fixed(name)); }
     // The caller's index of an input that changes from step to step (-1: it reads as 0).
+    // The prepared step reads the inputs of these indices and no others.
     int32_t Varying(const SimName& name) const {
-        return names_.NumericIndex({name.text, name.length});
+        const int32_t i = names_.NumericIndex({name.text, name.length});
+        if (i >= 0 && reads_)
+            (*reads_)[static_cast<std::size_t>(i)] = 1;
+        return i;
     }
+    // Where Varying marks the inputs it gives (one flag per numeric input); null: nowhere.
+    void RecordReads(std::vector<unsigned char>* reads) { reads_ = reads; }
     // A text (texts are fixed for the binding's life); a name the caller does not give, or
     // gives without a value, reads as the empty text.
     std::string_view Text(const SimName& name) const {
@@ -401,6 +407,7 @@ private:
     const char* const* texts_;
     const unsigned char* fixed_;
     std::vector<double>* room_;
+    std::vector<unsigned char>* reads_ = nullptr;
     bool roomTaken_ = false;
     bool ok_ = true;
 };

@@ -59,6 +59,7 @@ struct SimModelBinding {
     const kd20sim::PreparedModel* prepared = nullptr; // set once prepared
     alignas(double) unsigned char state[kd20sim::kPreparedStateBytes] = {};
     std::vector<double> room{}; // what the prepared state points to (a decoded table)
+    std::vector<unsigned char> reads{}; // the numeric inputs the prepared step reads
 };
 
 extern "C" __attribute__((visibility("default"))) SimModelBinding*
@@ -134,12 +135,22 @@ extern "C" __attribute__((visibility("default"))) int SimPrepareModel(SimModelBi
         return 0;
     kd20sim::Preparation preparation(step, numeric, texts, fixed, &binding->room);
     try {
+        binding->reads.assign(step.NumericCount(), 0);
+        preparation.RecordReads(&binding->reads);
         if (!form->prepare(preparation, binding->state))
             return 0;
     } catch (const std::bad_alloc&) {
         return 0; // no room for a table: the ordinary steps
     }
     binding->prepared = form;
+    return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) int
+SimPreparedReads(const SimModelBinding* binding, unsigned char* reads, size_t count) {
+    if (!binding || !binding->prepared || !reads || count != binding->reads.size())
+        return 0;
+    std::memcpy(reads, binding->reads.data(), count);
     return 1;
 }
 

@@ -83,7 +83,9 @@ CompiledSimCode::Binding CompiledSimCode::Bind(const std::string& path) {
                 loader->Symbol(library, KD20SIM_RELEASE_BINDING)),
             reinterpret_cast<SimPrepareModelProc>(loader->Symbol(library, KD20SIM_PREPARE_MODEL)),
             reinterpret_cast<SimPreparedStepLookupProc>(
-                loader->Symbol(library, KD20SIM_PREPARED_STEP))};
+                loader->Symbol(library, KD20SIM_PREPARED_STEP)),
+            reinterpret_cast<SimPreparedReadsProc>(
+                loader->Symbol(library, KD20SIM_PREPARED_READS))};
         if (numeric.IsBound())
             binding.numeric = &numericEntries.emplace(path, numeric).first->second;
     }

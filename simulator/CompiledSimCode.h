@@ -46,6 +46,7 @@ struct SimNumericEntry {
     SimReleaseBindingProc release = nullptr;
     SimPrepareModelProc prepare = nullptr; // optional: null when the library has none
     SimPreparedStepLookupProc preparedStep = nullptr; // optional, as prepare
+    SimPreparedReadsProc preparedReads = nullptr;     // optional, as prepare
 
     bool IsBound() const { return bind && step && unknownOutput && release; }
 };

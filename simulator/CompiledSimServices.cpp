@@ -47,6 +47,9 @@ public:
         state = nullptr;
         return entry_.preparedStep ? entry_.preparedStep(binding_, &state) : nullptr;
     }
+    bool PreparedReads(unsigned char* reads, std::size_t count) const override {
+        return entry_.preparedReads && entry_.preparedReads(binding_, reads, count) == 1;
+    }
     std::string UnknownOutput() const override {
         const char* name = entry_.unknownOutput(binding_);
         return name ? name : "";

@@ -430,8 +430,17 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     }
     // The constants stay as written for the whole run, and so do the texts: the model works
     // out what depends on them once.
-    if (model->Prepare(f.values.data(), plan.textValues.data(), fixed.data()))
+    if (model->Prepare(f.values.data(), plan.textValues.data(), fixed.data())) {
         f.direct = model->GetPreparedStep(f.directState);
+        // A prepared model may read fewer of the names than it was given.
+        std::vector<unsigned char> reads(names.size(), 0);
+        if (model->PreparedReads(reads.data(), reads.size()))
+            for (std::size_t i = 0; i < names.size(); ++i)
+                f.read[i] = f.read[i] && reads[i];
+    }
+    // A copy into an input the model never reads is not made.
+    for (auto* list : {&copies, &intCopies})
+        std::erase_if(*list, [&f](const Flat::Copy& copy) { return !f.Read(copy.input); });
     f.copies = std::move(copies);
     f.intCopies = std::move(intCopies);
     plan.numericModel = std::move(model);
