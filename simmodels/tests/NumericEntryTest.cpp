@@ -158,6 +158,41 @@ public:
             }
         }
     }
+    // A prepared binding tells which inputs its steps read: the same step with every other
+    // input made NaN gives the same outputs, to the bit. An unprepared one does not tell, nor
+    // does a prepared one asked for another count or into no array.
+    void ExpectTheUnreadInputsIgnored(const Inputs& in) {
+        const std::size_t count = in.values.size();
+        std::vector<unsigned char> reads(count, 2);
+        const int told = Lib().preparedReads(binding_, reads.data(), count);
+        ASSERT_EQ(told, prepared_ ? 1 : 0);
+        if (!told) {
+            EXPECT_EQ(reads, std::vector<unsigned char>(count, 2)) << "left as it was";
+            return;
+        }
+        EXPECT_EQ(Lib().preparedReads(binding_, reads.data(), count + 1), 0);
+        if (count > 0)
+            EXPECT_EQ(Lib().preparedReads(binding_, reads.data(), count - 1), 0);
+        EXPECT_EQ(Lib().preparedReads(binding_, nullptr, count), 0);
+        std::vector<double> blind = in.values;
+        for (std::size_t i = 0; i < count; ++i) {
+            ASSERT_LE(reads[i], 1) << in.names[i];
+            if (!reads[i])
+                blind[i] = std::nan("");
+        }
+        const void* state = nullptr;
+        const SimPreparedStepProc direct = Lib().preparedStep(binding_, &state);
+        ASSERT_TRUE(direct);
+        std::vector<double> seen(values_.size(), -7.5), unseen(values_.size(), -7.5);
+        std::vector<unsigned char> seenWritten(written_.size(), 0), unseenWritten(written_.size(), 0);
+        EXPECT_EQ(direct(state, blind.data(), unseen.data(), unseenWritten.data()),
+                  direct(state, in.values.data(), seen.data(), seenWritten.data()));
+        EXPECT_EQ(unseenWritten, seenWritten);
+        for (std::size_t j = 0; j < seen.size(); ++j)
+            if (seenWritten[j])
+                EXPECT_EQ(std::memcmp(&seen[j], &unseen[j], sizeof(double)), 0)
+                    << "output " << j << ": " << seen[j] << " against " << unseen[j];
+    }
     // Says that the inputs `fixed` marks keep the values of `in` (and its texts).
     int Prepare(const Inputs& in, const std::vector<unsigned char>& fixed) {
         SetTexts(in);
@@ -193,6 +228,7 @@ void ExpectSameAsText(int id, Binding& binding, const std::vector<std::string>& 
     ASSERT_EQ(status, text.empty() ? SIM_STEP_NOTHING : SIM_STEP_DONE)
         << "id " << id << " " << what << ": " << text << " / " << binding.Unknown();
     binding.ExpectTheDirectStepSame(in, status, binding.Prepared());
+    binding.ExpectTheUnreadInputsIgnored(in);
     std::set<std::string> labels;
     for (const auto& [label, value] : Pairs(text)) {
         labels.insert(label);
@@ -307,8 +343,8 @@ private:
 // Every id prepared with its parameters fixed (as a run prepares it) steps as the text entry
 // does on the same inputs, over option values and netlists drawn per case (every option of the
 // prepared forms, each filter type, input phase and polarity, mode and chopper setting among
-// them), and again when only the varying inputs change; a preparation that is refused leaves
-// the ordinary steps.
+// them), and again when only the varying inputs change, reading none of the inputs it does not
+// name as read; a preparation that is refused leaves the ordinary steps.
 TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
     std::vector<std::string> netlists = {"", "no such name"};
     {

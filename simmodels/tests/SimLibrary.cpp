@@ -26,9 +26,10 @@ const Library& Lib() {
             reinterpret_cast<SimUnknownOutputNameProc>(dlsym(handle, KD20SIM_UNKNOWN_OUTPUT_NAME)),
             reinterpret_cast<SimReleaseBindingProc>(dlsym(handle, KD20SIM_RELEASE_BINDING)),
             reinterpret_cast<SimPrepareModelProc>(dlsym(handle, KD20SIM_PREPARE_MODEL)),
-            reinterpret_cast<SimPreparedStepLookupProc>(dlsym(handle, KD20SIM_PREPARED_STEP))};
+            reinterpret_cast<SimPreparedStepLookupProc>(dlsym(handle, KD20SIM_PREPARED_STEP)),
+            reinterpret_cast<SimPreparedReadsProc>(dlsym(handle, KD20SIM_PREPARED_READS))};
         if (!l.execute || !l.find || !l.bind || !l.step || !l.unknownOutput || !l.release ||
-            !l.prepare || !l.preparedStep)
+            !l.prepare || !l.preparedStep || !l.preparedReads)
             std::abort();
         return l;
     }();

@@ -20,6 +20,7 @@ struct Library {
     SimReleaseBindingProc release;
     SimPrepareModelProc prepare;
     SimPreparedStepLookupProc preparedStep;
+    SimPreparedReadsProc preparedReads;
 };
 
 // The loaded library; a test fails (and aborts) when it cannot be loaded.
