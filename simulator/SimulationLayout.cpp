@@ -366,6 +366,7 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
          {std::pair{&f->copies, &f->moves}, std::pair{&f->intCopies, &f->intMoves}})
         for (const Flat::Copy& copy : *copies)
             moves->push_back({modelInputs + copy.input, f->values.data() + copy.slot});
+    ReloadNow();
     cams.push_back(std::move(f));
     circuit.reset();
     return static_cast<int>(cams.size() - 1);
@@ -657,6 +658,7 @@ struct SimulationLayout::Circuit {
     std::vector<char> everyStep; // by CAM
     std::vector<int> latching;   // the CAMs whose inputs are resampled after their step
     std::vector<CompiledCam> cams; // by CAM
+    bool reloadDue = false;        // every counter is to be reloaded before it counts again
     std::vector<CompiledCam::Input> inputs;
     std::vector<CompiledCam::Output> outputs;
     std::vector<double*> places;
@@ -759,8 +761,12 @@ void SimulationLayout::TickAll(char* due) {
     std::memcpy(due, circuit->everyStep.data(), cams.size());
     for (const auto& f : cams)
         f->dueMask = 0;
+    const bool reload = circuit->reloadDue;
+    circuit->reloadDue = false;
     for (const Circuit::Counter& t : circuit->counters) {
         Flat::Counter& counter = *t.counter;
+        if (reload)
+            counter.Reload();
         counter.CountDown();
         *t.phase = counter.phase1;
         if (!counter.due)
@@ -860,11 +866,20 @@ bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero,
     return true;
 }
 
+// The reloads wait for the next tick, which takes them in its pass over the counters (or for
+// whatever looks at the counters first).
 void SimulationLayout::ReloadAll() {
     if (!circuit)
         Compile();
+    circuit->reloadDue = true;
+}
+
+void SimulationLayout::ReloadNow() {
+    if (!circuit || !circuit->reloadDue)
+        return;
     for (const Circuit::Counter& t : circuit->counters)
         t.counter->Reload();
+    circuit->reloadDue = false;
 }
 
 void SimulationLayout::LatchAll(const char* due, double t) {
@@ -884,6 +899,7 @@ int SimulationLayout::Fail(int cam, int status) {
 }
 
 void SimulationLayout::WriteBack(int cam) {
+    ReloadNow();
     Flat& f = *cams[static_cast<std::size_t>(cam)];
     CAMg& c = *f.cam;
     for (const auto& [set, b] : f.sets) {

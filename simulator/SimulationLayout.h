@@ -78,6 +78,7 @@ private:
     struct CompiledCam;
     struct Circuit;
     void Compile();
+    void ReloadNow();
     [[gnu::always_inline]] inline bool StepCompiled(int index, const CompiledCam& cam, double t);
 
     std::vector<std::unique_ptr<Flat>> cams;
