@@ -266,8 +266,10 @@ int CAMg::LoadCAMFromCStringSubArray() {
 // the current one to the end of the text; 0, or -1 with the error recorded.
 int CAMg::FindNulLine() {
     const int current = camReader->GetLineNumber();
+    int first = 0; // the lines are looked at where they stand, without a copy of each
+    const LineArray& lines = camReader->GetLineStore(first);
     for (int n = camReader->GetRelativeLineNumber(); n <= camReader->GetLineCount(); ++n) {
-        if (camReader->GetLine(n).find('\0') == std::string::npos)
+        if (n < 1 || lines[static_cast<std::size_t>(first + n - 1)].find('\0') == std::string::npos)
             continue;
         camReader->SetLineNumber(camReader->GetOffset() + n);
         RecordError(CFormat("File %s holds a NUL byte in line %d\n",

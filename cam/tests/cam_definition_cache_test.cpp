@@ -149,6 +149,34 @@ TEST_F(CamDefinitionCacheTest, AReadThatMetAnErrorIsNotShared) {
     EXPECT_EQ(shared, ReadAll(lines, nullptr));
 }
 
+// The CAMs of a circuit read its blocks where they stand; one that fails keeps its block's
+// lines for its error report after the circuit's lines are gone.
+TEST_F(CamDefinitionCacheTest, ACamThatFailsKeepsItsOwnLinesForItsReport) {
+    auto lines = std::make_unique<LineArray>(Circuit({"DialogAmp.cam"}));
+    const int second = FindLine(*lines, "MODULE:",
+                                static_cast<std::size_t>(FindLine(*lines, "ENDMODULE:")));
+    ASSERT_GT(second, 0);
+    const int broken = FindLine(*lines, "DIALOGEQUATIONS:", static_cast<std::size_t>(second));
+    ASSERT_GT(broken, second);
+    (*lines)[static_cast<std::size_t>(broken + 1)] = std::string("int a\0 = 1;\n", 13);
+    const std::string moduleLine = (*lines)[static_cast<std::size_t>(second)];
+    CamDefinitionCache cache;
+    std::vector<std::unique_ptr<CAMg>> cams = ReadCams(*lines, &cache);
+    ASSERT_EQ(cams.size(), 2u);
+    EXPECT_EQ(cams[0]->GetLoadStatus(), 0);
+    EXPECT_EQ(cams[0]->GetReader().GetLineCount(), 0) << "a CAM read keeps no lines";
+    ASSERT_EQ(cams[1]->GetLoadStatus(), -1);
+    lines.reset();
+    const cStdioFileArray& reader = cams[1]->GetReader();
+    EXPECT_EQ(reader.GetOffset(), second);
+    EXPECT_EQ(reader.GetLine(1), moduleLine);
+    EXPECT_NE(reader.GetLine(broken - second + 2).find(std::string("a\0", 2)), std::string::npos);
+    EXPECT_NE(cams[1]->GetReadErrorText().find("holds a NUL byte in line " +
+                                               std::to_string(broken + 2)),
+              std::string::npos)
+        << cams[1]->GetReadErrorText();
+}
+
 TEST(FindInstanceBlocks, TheBlocksThatEndTheModule) {
     struct Case {
         const char* text;
