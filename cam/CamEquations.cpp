@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -88,6 +89,41 @@ bool AppendTextToFile(const std::string& path, const std::string& text) {
 
 namespace {
 
+// printf's "%.<decimals>f" of a value in the C locale (to_chars' fixed form gives the
+// same digits without printf's formatting machinery); infinities and NaNs go through
+// printf itself.
+void AppendFixed(std::string& text, double value, int decimals) {
+    if (std::isfinite(value)) {
+        char buffer[400];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                     std::chars_format::fixed, decimals);
+        if (r.ec == std::errc()) {
+            text.append(buffer, r.ptr);
+            return;
+        }
+    }
+    text += CFormat("%.*f", decimals, value);
+}
+
+void AppendInt(std::string& text, int value) {
+    char buffer[16];
+    text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// "<type> <name> = <value>;\n", the value given by `write`.
+template <typename Write>
+std::string Declaration(const char* type, std::string_view name, Write write) {
+    std::string text;
+    text.reserve(name.size() + 32);
+    text += type;
+    text += ' ';
+    text += name;
+    text += " = ";
+    write(text);
+    text += ";\n";
+    return text;
+}
+
 // The value as DeclareDouble writes it: "%0.<d>f", d = 6 - trunc(log10 v) (not below 0)
 // for v > 0, else 6.
 std::string DoubleLiteral(double value) {
@@ -100,7 +136,9 @@ std::string DoubleLiteral(double value) {
                 decimals = 0;
         }
     }
-    return CFormat("%0.*f", decimals, value);
+    std::string text;
+    AppendFixed(text, value, decimals);
+    return text;
 }
 
 } // namespace
@@ -110,7 +148,7 @@ std::string CAMg::DeclareDouble(double value, const std::string& name) {
 }
 
 std::string CAMg::DeclareInt(int value, const std::string& name) {
-    return "int " + name + " = " + CFormat("%d", value) + ";\n";
+    return Declaration("int", name, [value](std::string& t) { AppendInt(t, value); });
 }
 
 std::string CAMg::DeclareString(const std::string& name, const std::string& value) {
@@ -347,16 +385,21 @@ std::vector<std::string> NamesAfterWord(const std::string& netlistText, const st
     ip_parse parser;
     // The lines as Netlist::SplitLines gives them (without their carriage returns, the empty
     // ones left out, each ended by its line break); only a line that holds the word is copied.
+    // The word is looked for in the whole text at once; each line that holds it is cut out.
     const std::string_view text(netlistText);
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find('\n', start);
+    if (word.empty())
+        return names;
+    for (std::size_t hit = text.find(word); hit != std::string_view::npos;) {
+        const std::size_t before = text.rfind('\n', hit);
+        const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+        std::size_t end = text.find('\n', hit);
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view fragment = text.substr(start, end - start);
-        start = end + 1;
+        hit = end < text.size() ? text.find(word, end + 1) : std::string_view::npos;
         while (!fragment.empty() && fragment.back() == '\r')
             fragment.remove_suffix(1);
-        if (fragment.empty() || fragment.find(word) == std::string_view::npos)
+        if (fragment.find(word) == std::string_view::npos)
             continue;
         std::string line = StripLineComment(std::string(fragment) + "\n");
         for (std::size_t p = line.find(word); p != std::string::npos; p = line.find(word)) {
@@ -378,7 +421,8 @@ std::string CAMg::DeclareDoubleParameter(const std::string& name) {
     double value = 0.0;
     GetDoubleVariable(name, value);
     ++parameterDeclarationCount;
-    return CFormat("double %s = %f;\n", name.c_str(), value);
+    return Declaration("double", name.c_str(),
+                       [value](std::string& t) { AppendFixed(t, value, 6); });
 }
 
 // As DeclareDoubleParameter; `offset` is added to the value (a radio button
@@ -387,7 +431,8 @@ std::string CAMg::DeclareIntParameter(const std::string& name, int offset) {
     int value = 0;
     GetIntVariable(name, value);
     ++parameterDeclarationCount;
-    return CFormat("int %s = %d;\n", name.c_str(), value + offset);
+    const int shown = value + offset;
+    return Declaration("int", name.c_str(), [shown](std::string& t) { AppendInt(t, shown); });
 }
 
 std::string CAMg::DeclareCapacitors() {
@@ -419,7 +464,11 @@ std::string CAMg::DeclareDialogItems() {
             GetDoubleVariable(item.name, value);
             HoldInLimits(item.name, value);
             ++parameterDeclarationCount;
-            text += CFormat("double %s = %f;\n", item.name.c_str(), value);
+            text += "double ";
+            text += item.name.c_str();
+            text += " = ";
+            AppendFixed(text, value, 6);
+            text += ";\n";
         }
     }
     return text;
@@ -496,7 +545,7 @@ std::string CAMg::BuildParameterDeclarations() {
         DeclareStringInto(LookUpTableName + "_load", load, lookup, recorded, false);
         ++parameterDeclarationCount;
     }
-    const std::string loaf = CFormat("int loafvar%d = 100.00000000;\n", 0);
+    const std::string loaf = "int loafvar0 = 100.00000000;\n";
     ++parameterDeclarationCount;
     parameterDeclarations =
         caps + items + counters + netlist + nodes + who + loaf + GetExtraDeclarations() + lookup;

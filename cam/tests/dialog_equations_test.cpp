@@ -2,10 +2,14 @@
 // bin/libFormulex.so, the reply keywords and every message on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,6 +171,55 @@ TEST(DeclarationForms, GoldenTexts) {
     EXPECT_EQ(i, 4);
 }
 
+// The values are written digit for digit as printf's "%f" (and DeclareDouble's
+// "%0.<d>f") writes them: halves, the smallest and largest doubles, signed zeros
+// and the values that are no numbers.
+TEST(DeclarationForms, ValuesAsPrintfWritesThem) {
+    const double values[] = {0.0,
+                             -0.0,
+                             0.1,
+                             0.0000005,
+                             0.0000015,
+                             -0.0000005,
+                             2.5e-7,
+                             1.0 / 3.0,
+                             2.0 / 3.0,
+                             0.5,
+                             1.5,
+                             2.5,
+                             999999.9999995,
+                             123456.7890125,
+                             1e15 + 0.5,
+                             9007199254740993.0,
+                             1e22,
+                             1e300,
+                             -1e300,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::lowest(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             -std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN()};
+    for (double v : values) {
+        int decimals = 6;
+        if (v > 0 && std::isfinite(std::log10(v)))
+            decimals = std::max(0, 6 - static_cast<int>(std::trunc(std::log10(v))));
+        std::vector<char> buffer(512);
+        std::snprintf(buffer.data(), buffer.size(), "%0.*f", decimals, v);
+        EXPECT_EQ(CAMg::DeclareDouble(v, "x"), "double x = " + std::string(buffer.data()) + ";\n")
+            << v;
+    }
+    EXPECT_EQ(CAMg::DeclareDouble(-0.0, "x"), "double x = -0.000000;\n");
+    EXPECT_EQ(CAMg::DeclareDouble(0.0000005, "x"), "double x = 0.000000500000;\n");
+    EXPECT_EQ(CAMg::DeclareDouble(2.5, "x"), "double x = 2.500000;\n");
+    EXPECT_EQ(CAMg::DeclareDouble(1e22, "x"), "double x = 10000000000000000000000;\n");
+    EXPECT_EQ(CAMg::DeclareInt(std::numeric_limits<int>::min(), "i"), "int i = -2147483648;\n");
+    EXPECT_EQ(CAMg::DeclareInt(std::numeric_limits<int>::max(), "i"), "int i = 2147483647;\n");
+}
+
 TEST(DeclarationForms, ScriptStringEscapes) {
     struct Row {
         const char* text;
@@ -315,6 +368,50 @@ TEST_F(DialogEquationsTest, ParameterDeclarationsGolden) {
               std::string::npos)
         << withTable;
     EXPECT_EQ(filter->GetParameterDeclarationCount(), 8); // C1, three values, 2, the table, 1
+}
+
+// A simulation run declares each capacitor and counter of the netlists once,
+// at the value of its variable as printf's "%f" writes it; the words are found
+// on the first and the last line (with or without its line break), after
+// carriage returns and blank lines, twice on one line, and not behind "//".
+TEST_F(DialogEquationsTest, ParameterDeclarationsOfCapacitorsAndCounters) {
+    auto cam = LoadText("CIRCUIT:\nNETLIST: \"n\"\nINPUT: Vin 1 0 left 0 20\nSUBNET:\n"
+                        " cap C1 a b\nENDSUBNET:\nENDNETLIST:\nENDCIRCUIT:\n");
+    Netlist* net = cam->FindNetlistByName("n");
+    ASSERT_NE(net, nullptr);
+    cam->SetCurrentNetlistName("n");
+    const std::string tail = " string netlist = \"n\";\n"
+                             " string who_I_am  = \"TID 100 T\";\n"
+                             "int loafvar0 = 100.00000000;\n ";
+    struct Row {
+        const char* text;
+        const char* declared;
+    } rows[] = {
+        {"cap C1 a b\r\n\r\n\r\n  cap\tC2 x // cap C9\r\ncounter K1 2\n cap C3 cap C4\n"
+         "counter K1 3\ncap C1 a\ncap C5",
+         "double C1 = 0.000000;\ndouble C2 = 0.000000;\ndouble C3 = 0.000000;\n"
+         "double C4 = 0.000000;\ndouble C5 = 0.000000;\nint K1 = 0;\n"},
+        {"// cap C1\n counter K2\n", "int K2 = 0;\n"},
+        {"\n\n cap C7 a\n", "double C7 = 0.000000;\n"},
+        {"", ""},
+    };
+    for (const Row& r : rows) {
+        net->SetText(r.text);
+        EXPECT_EQ(cam->BuildParameterDeclarations(), r.declared + tail) << r.text;
+    }
+    net->SetText(" cap C1 a\n counter K1\n");
+    cam->SetDoubleVariable("C1", 0.0000005);
+    cam->SetIntVariable("K1", -2147483647 - 1);
+    EXPECT_EQ(cam->BuildParameterDeclarations(),
+              "double C1 = 0.000000;\nint K1 = -2147483648;\n" + tail);
+    const double values[] = {0.0000015, -0.0, 1e300, -2.5e-7, 123456.7890125,
+                             std::numeric_limits<double>::infinity(), std::nan("")};
+    for (double v : values) {
+        cam->SetDoubleVariable("C1", v);
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "double C1 = %f;\n", v);
+        EXPECT_EQ(cam->BuildParameterDeclarations().substr(0, std::strlen(buffer)), buffer) << v;
+    }
 }
 
 TEST_F(DialogEquationsTest, QuotesAndBackslashesInNamesCompile) {
