@@ -85,14 +85,9 @@ bool AppendTextToFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(file);
 }
 
-// ---------------------------------------------------------------- declaration forms
-
-namespace {
-
-// printf's "%.<decimals>f" of a value in the C locale (to_chars' fixed form gives the
-// same digits without printf's formatting machinery); infinities and NaNs go through
-// printf itself.
-void AppendFixed(std::string& text, double value, int decimals) {
+void AppendFixedText(std::string& text, double value, int decimals) {
+    // to_chars' fixed form gives printf's digits without its formatting machinery;
+    // infinities and NaNs go through printf itself.
     if (std::isfinite(value)) {
         char buffer[400];
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
@@ -105,10 +100,14 @@ void AppendFixed(std::string& text, double value, int decimals) {
     text += CFormat("%.*f", decimals, value);
 }
 
-void AppendInt(std::string& text, int value) {
+void AppendIntText(std::string& text, int value) {
     char buffer[16];
     text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
+
+// ---------------------------------------------------------------- declaration forms
+
+namespace {
 
 // "<type> <name> = <value>;\n", the value given by `write`.
 template <typename Write>
@@ -137,7 +136,7 @@ std::string DoubleLiteral(double value) {
         }
     }
     std::string text;
-    AppendFixed(text, value, decimals);
+    AppendFixedText(text, value, decimals);
     return text;
 }
 
@@ -148,7 +147,7 @@ std::string CAMg::DeclareDouble(double value, const std::string& name) {
 }
 
 std::string CAMg::DeclareInt(int value, const std::string& name) {
-    return Declaration("int", name, [value](std::string& t) { AppendInt(t, value); });
+    return Declaration("int", name, [value](std::string& t) { AppendIntText(t, value); });
 }
 
 std::string CAMg::DeclareString(const std::string& name, const std::string& value) {
@@ -422,7 +421,7 @@ std::string CAMg::DeclareDoubleParameter(const std::string& name) {
     GetDoubleVariable(name, value);
     ++parameterDeclarationCount;
     return Declaration("double", name.c_str(),
-                       [value](std::string& t) { AppendFixed(t, value, 6); });
+                       [value](std::string& t) { AppendFixedText(t, value, 6); });
 }
 
 // As DeclareDoubleParameter; `offset` is added to the value (a radio button
@@ -432,7 +431,7 @@ std::string CAMg::DeclareIntParameter(const std::string& name, int offset) {
     GetIntVariable(name, value);
     ++parameterDeclarationCount;
     const int shown = value + offset;
-    return Declaration("int", name.c_str(), [shown](std::string& t) { AppendInt(t, shown); });
+    return Declaration("int", name.c_str(), [shown](std::string& t) { AppendIntText(t, shown); });
 }
 
 std::string CAMg::DeclareCapacitors() {
@@ -467,7 +466,7 @@ std::string CAMg::DeclareDialogItems() {
             text += "double ";
             text += item.name.c_str();
             text += " = ";
-            AppendFixed(text, value, 6);
+            AppendFixedText(text, value, 6);
             text += ";\n";
         }
     }

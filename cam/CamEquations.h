@@ -14,6 +14,11 @@ std::string EscapeScriptString(const std::string& text);
 // characters have passed since the last line break (the count restarts there).
 std::string WrapTextAtColumn(const std::string& text, int column);
 
+// Appends the value as printf's "%.<decimals>f" writes it in the C locale, and an int as
+// "%d" does; the declarations of a simulation run are written with these.
+void AppendFixedText(std::string& text, double value, int decimals);
+void AppendIntText(std::string& text, int value);
+
 // Appends the text, wrapped at column 80, to the file (created when missing);
 // a file that cannot be opened is skipped silently. True when written.
 bool AppendTextToFile(const std::string& path, const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cam/CamEquations.h"
 #include "cam/Netlist.h"
 #include "circuit/ClockedVariableSet.h"
 #include "circuit/Contact.h"
@@ -186,7 +187,9 @@ std::vector<std::pair<std::string, int>> IoCellModelOptions(const std::vector<st
 }
 
 void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) {
-    declarations += CFormat("double sample_rate = %f;\n", GetSimulationRate());
+    declarations += "double sample_rate = ";
+    AppendFixedText(declarations, GetSimulationRate(), 6);
+    declarations += ";\n";
     ++count;
     if (!ReadsModelPins())
         return;
@@ -212,8 +215,13 @@ void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) 
             const int k = counter.clockId - ClockedVariableSet::kFirstClockId;
             if (k < 0 || k >= 6)
                 continue;
-            declarations += CFormat("double %s_CLOCK%c_0 = %f;\n", name.c_str(),
-                                    static_cast<char>('A' + k), midLevel);
+            declarations += "double ";
+            declarations += name.c_str();
+            declarations += "_CLOCK";
+            declarations += static_cast<char>('A' + k);
+            declarations += "_0 = ";
+            AppendFixedText(declarations, midLevel, 6);
+            declarations += ";\n";
             ++count;
         }
     bool input = false;
@@ -233,7 +241,11 @@ void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) 
     if (words.empty() && !nimb)
         return;
     for (const auto& [name, value] : IoCellModelOptions(words, input)) {
-        declarations += CFormat("int %s = %d;\n", name.c_str(), value);
+        declarations += "int ";
+        declarations += name.c_str();
+        declarations += " = ";
+        AppendIntText(declarations, value);
+        declarations += ";\n";
         ++count;
     }
 }
