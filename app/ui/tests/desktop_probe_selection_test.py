@@ -17,7 +17,6 @@ probe: the bus lists it no more. The pictures are kept in WORK_FOLDER.
     desktop_probe_selection_test.py KD20 EXAMPLE WORK_FOLDER
 """
 import os
-import shutil
 import sys
 import unittest
 
@@ -25,7 +24,7 @@ import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import (SCREEN, Picture, band, changed_box, close_session,  # noqa: E402
-                             grab, open_session, scope_probes, settle, stable, wait_for,
+                             grab, open_copy, open_session, scope_probes, settle, stable, wait_for,
                              xdotool)
 
 KD20, EXAMPLE, WORK = sys.argv[1:4]
@@ -44,9 +43,7 @@ class ProbesMoveWithTheirObjects(unittest.TestCase):
         server, self.kd20 = open_session(WORK, WINDOW, KD20)
         self.addCleanup(close_session, server, self.kd20)
         self.display = self.kd20.env["DISPLAY"]
-        circuit = os.path.join(WORK, "lowpass.kd2")
-        shutil.copyfile(EXAMPLE, circuit)
-        self.kd20.call("/Application/Document", "IDocument", "Open", circuit, {})
+        open_copy(self.kd20, EXAMPLE, os.path.join(WORK, "lowpass.kd2"))
 
     def probes(self):
         return scope_probes(self.kd20)

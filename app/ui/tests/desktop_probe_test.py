@@ -14,13 +14,13 @@ list and the oscilloscope are as they were. The pictures are kept in WORK_FOLDER
     desktop_probe_test.py KD20 EXAMPLE WORK_FOLDER
 """
 import os
-import shutil
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_session import (SCREEN, band, changed_box, close_session, grab,  # noqa: E402
-                             open_session, scope_probes, settle, stable, wait_for, xdotool)
+                             open_copy, open_session, scope_probes, settle, stable, wait_for,
+                             xdotool)
 
 KD20, EXAMPLE, WORK = sys.argv[1:4]
 del sys.argv[1:4]
@@ -41,9 +41,7 @@ class ProbeByMouse(unittest.TestCase):
         server, self.kd20 = open_session(WORK, WINDOW, KD20)
         self.addCleanup(close_session, server, self.kd20)
         self.display = self.kd20.env["DISPLAY"]
-        circuit = os.path.join(WORK, "lowpass.kd2")
-        shutil.copyfile(EXAMPLE, circuit)
-        self.kd20.call("/Application/Document", "IDocument", "Open", circuit, {})
+        open_copy(self.kd20, EXAMPLE, os.path.join(WORK, "lowpass.kd2"))
 
     def probes(self):
         return scope_probes(self.kd20)

@@ -14,15 +14,14 @@ one selected object. The pictures are kept in WORK_FOLDER.
     desktop_script_move_test.py KD20 EXAMPLE WORK_FOLDER
 """
 import os
-import shutil
 import sys
 import unittest
 
 import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_session import (SCREEN, band, close_session, open_session, scope_probes,  # noqa: E402
-                             stable, wait_for)
+from desktop_session import (SCREEN, band, close_session, open_copy, open_session,  # noqa: E402
+                             scope_probes, stable, wait_for)
 
 KD20, EXAMPLE, WORK = sys.argv[1:4]
 del sys.argv[1:4]
@@ -38,9 +37,7 @@ class ScriptMovesTheChipWithAllOnIt(unittest.TestCase):
         server, self.kd20 = open_session(WORK, WINDOW, KD20)
         self.addCleanup(close_session, server, self.kd20)
         self.display = self.kd20.env["DISPLAY"]
-        circuit = os.path.join(WORK, "lowpass.kd2")
-        shutil.copyfile(EXAMPLE, circuit)
-        self.kd20.call("/Application/Document", "IDocument", "Open", circuit, {})
+        open_copy(self.kd20, EXAMPLE, os.path.join(WORK, "lowpass.kd2"))
 
     def park(self):
         self.kd20.move_to_screen(SCREEN[0] - 5, SCREEN[1] - 5)

@@ -318,6 +318,14 @@ def open_session(work, window, program, pause=None, kd20_ini=None):
     return server, kd20
 
 
+def open_copy(kd20, example, circuit):
+    """Copies the example circuit to the path circuit (so that saving leaves the source tree
+    alone) and opens the copy in KD20 through its document; the copy's path."""
+    shutil.copyfile(example, circuit)
+    kd20.call("/Application/Document", "IDocument", "Open", circuit, {})
+    return circuit
+
+
 def close_session(server, kd20):
     """Quits the KD20 of open_session (when it started) and ends its server."""
     if kd20:
