@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kClocks = ClockedVariableSet::kClockCount;
 constexpr int kPerClock = ClockedVariableSet::kValuesPerClock;
-constexpr int kPerSet = kClocks * kPerClock;
 // The first slots of a CAM's values: TZERO, the time, then each counter's phase.
 constexpr int kTZeroSlot = 0;
 constexpr int kTimeSlot = 1;

@@ -171,8 +171,9 @@ public:
             return;
         }
         EXPECT_EQ(Lib().preparedReads(binding_, reads.data(), count + 1), 0);
-        if (count > 0)
+        if (count > 0) {
             EXPECT_EQ(Lib().preparedReads(binding_, reads.data(), count - 1), 0);
+        }
         EXPECT_EQ(Lib().preparedReads(binding_, nullptr, count), 0);
         std::vector<double> blind = in.values;
         for (std::size_t i = 0; i < count; ++i) {
@@ -188,10 +189,12 @@ public:
         EXPECT_EQ(direct(state, blind.data(), unseen.data(), unseenWritten.data()),
                   direct(state, in.values.data(), seen.data(), seenWritten.data()));
         EXPECT_EQ(unseenWritten, seenWritten);
-        for (std::size_t j = 0; j < seen.size(); ++j)
-            if (seenWritten[j])
+        for (std::size_t j = 0; j < seen.size(); ++j) {
+            if (seenWritten[j]) {
                 EXPECT_EQ(std::memcmp(&seen[j], &unseen[j], sizeof(double)), 0)
                     << "output " << j << ": " << seen[j] << " against " << unseen[j];
+            }
+        }
     }
     // Says that the inputs `fixed` marks keep the values of `in` (and its texts).
     int Prepare(const Inputs& in, const std::vector<unsigned char>& fixed) {
