@@ -21,8 +21,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "cam/CAMg.h"
 #include "cam/CamEquations.h"
@@ -221,12 +219,19 @@ void CAMg::ReportSimulationError(const std::string& text, int& showTrace) {
 void CAMg::BuildStepPlan() {
     stepPlan = std::make_unique<CamStepPlan>();
     CamStepPlan& plan = *stepPlan;
-    std::unordered_set<std::string> seen;
+    // The list the model sees starts with the values, in their order: the first of each name
+    // is the value of that name.
     auto add = [&](CamStepPlan::Value value) {
-        if (seen.insert(value.name).second)
-            plan.values.push_back(std::move(value));
-        else
+        if (plan.listing.IndexOf(value.name) != 0)
             return false;
+        if (value.kind == CamStepPlan::Kind::String)
+            plan.listing.SetText(value.name, "");
+        else if (value.kind == CamStepPlan::Kind::Time ||
+                 (value.kind == CamStepPlan::Kind::Clocked && !value.isInt))
+            plan.listing.SetDouble(value.name, 0.0);
+        else
+            plan.listing.SetInt(value.name, 0);
+        plan.values.push_back(std::move(value));
         return true;
     };
     int count = 1;
@@ -277,28 +282,21 @@ void CAMg::BuildStepPlan() {
     }
     plan.numberOfParameters = count + parameterDeclarationCount;
 
-    // The list the model sees: the values, the parameters, NumberOfParameters.
-    for (const CamStepPlan::Value& v : plan.values) {
-        if (v.kind == CamStepPlan::Kind::String)
-            plan.listing.SetText(v.name, "");
-        else if (v.kind == CamStepPlan::Kind::Time ||
-                 (v.kind == CamStepPlan::Kind::Clocked && !v.isInt))
-            plan.listing.SetDouble(v.name, 0.0);
-        else
-            plan.listing.SetInt(v.name, 0);
-    }
+    // Then the parameters (a parameter of a value's name sets the value's place) and
+    // NumberOfParameters: the list's first entries are the values, each at its own index.
     ParseDeclarationsIntoVariables(parameterDeclarations, plan.listing);
     plan.listing.SetInt("NumberOfParameters", plan.numberOfParameters);
-    std::unordered_map<std::string, int> valueOf;
-    for (std::size_t i = 0; i < plan.values.size(); ++i)
-        valueOf.emplace(plan.values[i].name, static_cast<int>(i));
+    const int valueCount = static_cast<int>(plan.values.size());
     std::size_t constantCount = 0;
     for (const GenericVariable& g : plan.listing)
         constantCount += g.GetType() == GenericVariable::kString;
     plan.constantTexts.reserve(constantCount); // stable storage of the constant texts
+    plan.numeric.reserve(static_cast<std::size_t>(plan.listing.GetCount()));
+    plan.numericSource.reserve(static_cast<std::size_t>(plan.listing.GetCount()));
+    int index = 0;
     for (const GenericVariable& g : plan.listing) {
-        const auto found = valueOf.find(g.GetName());
-        const int source = found == valueOf.end() ? -1 : found->second;
+        const int source = index < valueCount ? index : -1;
+        ++index;
         switch (g.GetType()) {
         case GenericVariable::kInt:
             plan.numeric.push_back({g.GetName().c_str(), static_cast<double>(g.GetInt())});

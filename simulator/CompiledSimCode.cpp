@@ -128,6 +128,27 @@ bool CompiledSimCode::BindLibrary() {
 }
 
 SimCodeEquation CompiledSimCode::Lookup(const CAMg& cam) {
+    // A CAM of a type met before is found by its key alone; its equations' text, the long
+    // part of a request, is copied only for the first CAM of a type.
+    std::string key;
+    if (!cam.GetLibrary().empty()) {
+        key = cam.GetLibrary();
+    } else if (const std::string& path = cam.GetCamFilePath(); path.empty()) {
+        key = LastFolderName(cam.GetCamType().GetLibraryFolder());
+    } else {
+        auto known = libraryOfPath.find(path);
+        if (known == libraryOfPath.end())
+            known = libraryOfPath
+                        .emplace(path, std::filesystem::path(path).parent_path().filename().string())
+                        .first;
+        key = known->second;
+    }
+    key += '\\';
+    key += cam.GetModuleVersion();
+    key += '\\';
+    key += cam.GetModuleId();
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second;
     return Lookup(MakeRequest(cam));
 }
 

@@ -154,6 +154,8 @@ private:
     SimExecuteFunctionProc executeFunction = nullptr;
     const SimNumericEntry* numericEntry = nullptr; // of KD20.sim
     std::unordered_map<std::string, SimCodeEquation> cache;
+    // The library name of each CAM definition file met (the name of its folder).
+    std::unordered_map<std::string, std::string> libraryOfPath;
 
     std::string programFolder;
     std::unique_ptr<SimLibraryLoader> loader;

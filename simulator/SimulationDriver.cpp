@@ -1,10 +1,12 @@
 #include "simulator/SimulationDriver.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -42,6 +44,21 @@ bool IsStoredNode(const Contact& c, bool needLink) {
     if (type == 20 || type == 21)
         return !needLink || c.GetLinkedObject() != nullptr;
     return false;
+}
+
+// The status line of a run at step k of n: "Iteration:  k of n (Press Esc to terminate)",
+// the numbers as printf's "%lld" writes them.
+std::string IterationText(long long k, long long n) {
+    static constexpr std::string_view kHead = "Iteration:  ", kOf = " of ",
+                                      kTail = " (Press Esc to terminate)";
+    char text[kHead.size() + kOf.size() + kTail.size() + 2 * 20];
+    char* const end = text + sizeof text;
+    char* p = std::copy(kHead.begin(), kHead.end(), text);
+    p = std::to_chars(p, end, k).ptr;
+    p = std::copy(kOf.begin(), kOf.end(), p);
+    p = std::to_chars(p, end, n).ptr;
+    p = std::copy(kTail.begin(), kTail.end(), p);
+    return std::string(text, p);
 }
 
 // Whether an IO cell is used at all: one of its contacts holds a wire, a
@@ -604,9 +621,7 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
             SizeNodeStore(tenth * n / 10 + 2);
         }
         if ((s + 1) % 100 == 0) {
-            drawingLayer.SetStatusText(
-                CFormat("Iteration:  %lld of %lld (Press Esc to terminate)", s + 1, plan.first + n),
-                true);
+            drawingLayer.SetStatusText(IterationText(s + 1, plan.first + n), true);
             host.Progress(i + 1, n);
         }
         if (!Pump()) {

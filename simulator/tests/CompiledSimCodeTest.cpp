@@ -328,7 +328,22 @@ TEST(CompiledSimCodeLookup, CamDefinitionGivesTheRequest) {
 
     CompiledSimCode code(folder.Bin(), nullptr);
     EXPECT_EQ(code.Lookup(cam).id, kModel66);
+
+    // The CAM is found under its request's key: the answer a request of that key left (a miss,
+    // for another text) is the CAM's; its folder's name and its own library name are two keys.
+    CompiledSimCode keyed(folder.Bin(), nullptr);
+    SimModelRequest other = request;
+    other.simEquations = "no model";
+    EXPECT_EQ(keyed.Lookup(other).id, -1);
+    EXPECT_EQ(keyed.Lookup(cam).id, -1);
+    EXPECT_EQ(keyed.Lookup(cam).id, -1);
+    EXPECT_EQ(keyed.GetCacheSize(), 1u);
     cam.SetLibrary("Chosen");
+    EXPECT_EQ(keyed.Lookup(cam).id, kModel66);
+    EXPECT_EQ(keyed.GetCacheSize(), 2u);
+    other.libraryName = "Chosen";
+    EXPECT_EQ(keyed.Lookup(other).id, kModel66);
+    EXPECT_EQ(keyed.GetCacheSize(), 2u);
     EXPECT_EQ(CompiledSimCode::MakeRequest(cam).libraryName, "Chosen");
 }
 

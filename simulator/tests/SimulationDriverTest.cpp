@@ -437,6 +437,46 @@ TEST_F(SimulationDriverTest, EscAnsweredNoGoesOnAndYesStops) {
     EXPECT_EQ(messages.shown.size(), boxes) << "the automation's Stop asks nothing";
 }
 
+// The status line at each report, every 100 steps counted from time 0: the step reached and
+// the run's last, so that a run that starts later counts on from where its first step is.
+TEST_F(SimulationDriverTest, TheStatusLineCountsTheStepsFromTimeZero) {
+    BuildLowPass(); // 400 steps of 0.5 us
+    class StatusHost : public SimulationHost {
+    public:
+        explicit StatusHost(SchematicSheet& s) : sheet(s) {}
+        void Progress(long long done, long long total) override {
+            texts.push_back(sheet.GetLayer().GetStatusText());
+            reports.push_back({done, total});
+        }
+        SchematicSheet& sheet;
+        std::vector<std::string> texts;
+        std::vector<std::pair<long long, long long>> reports;
+    };
+    StatusHost fromZero(*sheet);
+    ASSERT_EQ(Run(&fromZero).status, SimulationStatus::Completed);
+    EXPECT_EQ(fromZero.texts, (std::vector<std::string>{
+                                  "Iteration:  100 of 400 (Press Esc to terminate)",
+                                  "Iteration:  200 of 400 (Press Esc to terminate)",
+                                  "Iteration:  300 of 400 (Press Esc to terminate)",
+                                  "Iteration:  400 of 400 (Press Esc to terminate)",
+                              }));
+    // From step 10050 on: the reports fall on the hundreds of the whole count.
+    sheet->Simulation().simulationStartTime = 10050 * 0.5e-6;
+    sheet->Simulation().simulationEndTime = 10450 * 0.5e-6;
+    StatusHost later(*sheet);
+    const SimulationRunResult r = Run(&later);
+    ASSERT_EQ(r.status, SimulationStatus::Completed);
+    ASSERT_EQ(r.steps, 400);
+    EXPECT_EQ(later.texts, (std::vector<std::string>{
+                               "Iteration:  10100 of 10450 (Press Esc to terminate)",
+                               "Iteration:  10200 of 10450 (Press Esc to terminate)",
+                               "Iteration:  10300 of 10450 (Press Esc to terminate)",
+                               "Iteration:  10400 of 10450 (Press Esc to terminate)",
+                           }));
+    EXPECT_EQ(later.reports, (std::vector<std::pair<long long, long long>>{
+                                 {50, 400}, {150, 400}, {250, 400}, {350, 400}}));
+}
+
 // A CAM whose model runs through the numeric entry steps flat from the run's first step: its
 // equations are never compiled for the interpreter; a CAM whose library has only the text
 // contract interprets its first step. A stopped run leaves every stored node with exactly the
