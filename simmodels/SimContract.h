@@ -367,12 +367,17 @@ public:
     int FixedFlag(const SimName& name) { return Truncate(Fixed(name)); }
     // The caller's index of an input that changes from step to step (-1: it reads as 0).
     // The prepared step reads the inputs of these indices and no others.
-    int32_t Varying(const SimName& name) const {
+    int32_t Varying(const SimName& name) {
         const int32_t i = names_.NumericIndex({name.text, name.length});
-        if (i >= 0 && reads_)
+        if (i < 0)
+            missing_ = true;
+        else if (reads_)
             (*reads_)[static_cast<std::size_t>(i)] = 1;
         return i;
     }
+    // Whether the caller gives every varying input asked so far: then no index a prepared
+    // step reads is -1, and a step chosen for that case reads them unchecked (At<true>).
+    bool EveryVaryingGiven() const { return !missing_; }
     // Where Varying marks the inputs it gives (one flag per numeric input); null: nowhere.
     void RecordReads(std::vector<unsigned char>* reads) { reads_ = reads; }
     // A text (texts are fixed for the binding's life); a name the caller does not give, or
@@ -400,6 +405,10 @@ public:
         return j;
     }
     bool Ok() const { return ok_; }
+    // A step of the model's chosen for what the preparation found (its options, whether every
+    // varying input is given), in place of the form's general step; null: the general one.
+    void UseStep(SimPreparedStepProc step) { step_ = step; }
+    SimPreparedStepProc ChosenStep() const { return step_; }
 
 private:
     const NumericStep& names_;
@@ -408,13 +417,20 @@ private:
     const unsigned char* fixed_;
     std::vector<double>* room_;
     std::vector<unsigned char>* reads_ = nullptr;
+    SimPreparedStepProc step_ = nullptr;
     bool roomTaken_ = false;
+    bool missing_ = false;
     bool ok_ = true;
 };
 
-// An input of a prepared step: the caller's value, or 0 for a name it does not give.
+// An input of a prepared step: the caller's value, or 0 for a name it does not give. A step
+// chosen where the caller gives every varying input (Given) reads the value without the test.
+template <bool Given = false>
 inline double At(const double* values, int32_t index) {
-    return index >= 0 ? values[index] : 0.0;
+    if constexpr (Given)
+        return values[index];
+    else
+        return index >= 0 ? values[index] : 0.0;
 }
 // An output of a prepared step (its index is one the caller named).
 inline void Put(double* outputs, unsigned char* written, int32_t index, double value) {
@@ -433,19 +449,60 @@ struct PreparedModel {
     SimPreparedStepProc step;
 };
 
+// The entry of one prepared step over its state.
+template <typename State, bool (*Step)(const State&, const double*, double*, unsigned char*)>
+int PreparedEntry(const void* state, const double* values, double* outputs,
+                  unsigned char* written) {
+    return Step(*static_cast<const State*>(state), values, outputs, written) ? int{SIM_STEP_DONE}
+                                                                             : int{SIM_STEP_NOTHING};
+}
+
+template <typename State>
+constexpr void CheckPreparedState() {
+    static_assert(sizeof(State) <= kPreparedStateBytes && alignof(State) <= alignof(double));
+    static_assert(std::is_trivially_copyable_v<State> && std::is_trivially_destructible_v<State>);
+}
+
 // A prepared form over a state type of its own.
 template <typename State, bool (*Prepare)(Preparation&, State&),
           bool (*Step)(const State&, const double*, double*, unsigned char*)>
 constexpr PreparedModel MakePreparedModel() {
-    static_assert(sizeof(State) <= kPreparedStateBytes && alignof(State) <= alignof(double));
-    static_assert(std::is_trivially_copyable_v<State> && std::is_trivially_destructible_v<State>);
-    return {
-        [](Preparation& p, void* state) { return Prepare(p, *::new (state) State{}) && p.Ok(); },
-        [](const void* state, const double* values, double* outputs, unsigned char* written) {
-            return Step(*static_cast<const State*>(state), values, outputs, written)
-                       ? int{SIM_STEP_DONE}
-                       : int{SIM_STEP_NOTHING};
-        }};
+    CheckPreparedState<State>();
+    return {[](Preparation& p, void* state) { return Prepare(p, *::new (state) State{}) && p.Ok(); },
+            &PreparedEntry<State, Step>};
+}
+
+// A prepared form whose step comes in two: Step<false> tests each index it reads, Step<true>
+// (chosen where the caller gives every varying input) does not.
+template <typename State, bool (*Prepare)(Preparation&, State&),
+          bool (*Checked)(const State&, const double*, double*, unsigned char*),
+          bool (*Unchecked)(const State&, const double*, double*, unsigned char*)>
+constexpr PreparedModel MakeGivenPreparedModel() {
+    CheckPreparedState<State>();
+    return {[](Preparation& p, void* state) {
+                if (!Prepare(p, *::new (state) State{}) || !p.Ok())
+                    return false;
+                if (p.EveryVaryingGiven())
+                    p.UseStep(&PreparedEntry<State, Unchecked>);
+                return true;
+            },
+            &PreparedEntry<State, Checked>};
+}
+
+// The entry of Form<Flags...>::Step for the flags found at a preparation, each a template
+// argument of the step, so that a step does not test again what the preparation fixed:
+//     p.UseStep(SelectedStep<BiquadForm>(p.EveryVaryingGiven(), plan.hq, plan.correct));
+// where Form<Flags...> names its State and a static Step over it.
+template <template <bool...> class Form, bool... Chosen>
+SimPreparedStepProc SelectedStep() {
+    using F = Form<Chosen...>;
+    CheckPreparedState<typename F::State>();
+    return &PreparedEntry<typename F::State, &F::Step>;
+}
+template <template <bool...> class Form, bool... Chosen, typename... Rest>
+SimPreparedStepProc SelectedStep(bool flag, Rest... rest) {
+    return flag ? SelectedStep<Form, Chosen..., true>(rest...)
+                : SelectedStep<Form, Chosen..., false>(rest...);
 }
 
 } // namespace kd20sim

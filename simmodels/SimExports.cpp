@@ -57,6 +57,7 @@ struct SimModelBinding {
     const kd20sim::PreparedModel* preparedForm; // the model's, null when it has none
     kd20sim::NumericStep step;
     const kd20sim::PreparedModel* prepared = nullptr; // set once prepared
+    SimPreparedStepProc preparedStep = nullptr;       // its step (the form's, or one it chose)
     alignas(double) unsigned char state[kd20sim::kPreparedStateBytes] = {};
     std::vector<double> room{}; // what the prepared state points to (a decoded table)
     std::vector<unsigned char> reads{}; // the numeric inputs the prepared step reads
@@ -90,13 +91,13 @@ SimStepModel(SimModelBinding* binding, const double* numeric, const char* const*
     if (!binding)
         return SIM_STEP_NOTHING;
     kd20sim::NumericStep& step = binding->step;
-    if (const kd20sim::PreparedModel* prepared = binding->prepared) {
+    if (binding->prepared) {
         const std::size_t outputCount = step.OutputCount();
         if ((!numeric && step.NumericCount() != 0) || (outputCount != 0 && (!outputs || !written)))
             return SIM_STEP_NOTHING;
         if (outputCount != 0) // a model that writes nothing may have no arrays at all
             std::memset(written, 0, outputCount);
-        return prepared->step(binding->state, numeric, outputs, written);
+        return binding->preparedStep(binding->state, numeric, outputs, written);
     }
     if (!step.Begin(numeric, texts, outputs, written))
         return SIM_STEP_NOTHING;
@@ -143,6 +144,7 @@ extern "C" __attribute__((visibility("default"))) int SimPrepareModel(SimModelBi
         return 0; // no room for a table: the ordinary steps
     }
     binding->prepared = form;
+    binding->preparedStep = preparation.ChosenStep() ? preparation.ChosenStep() : form->step;
     return 1;
 }
 
@@ -159,5 +161,5 @@ SimPreparedStep(const SimModelBinding* binding, const void** state) {
     const kd20sim::PreparedModel* prepared = binding ? binding->prepared : nullptr;
     if (state)
         *state = prepared ? binding->state : nullptr;
-    return prepared ? prepared->step : nullptr;
+    return prepared ? binding->preparedStep : nullptr;
 }

@@ -228,15 +228,18 @@ inline bool PrepareInvertingGain(Preparation& p, InvertingGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <int LimitHundredths>
+template <int LimitHundredths, bool Given>
 bool PreparedInvertingGainStep(const InvertingGainPlan& plan, const double* v, double* outputs,
                                unsigned char* written) {
-    Put(outputs, written, plan.output, InvertingGain(At(v, plan.in0), plan.cin, plan.cout, LimitHundredths / 100.0));
+    Put(outputs, written, plan.output,
+        InvertingGain(At<Given>(v, plan.in0), plan.cin, plan.cout, LimitHundredths / 100.0));
     return true;
 }
 template <int LimitHundredths>
 inline constexpr PreparedModel kPreparedInvertingGain =
-    MakePreparedModel<InvertingGainPlan, PrepareInvertingGain, PreparedInvertingGainStep<LimitHundredths>>();
+    MakeGivenPreparedModel<InvertingGainPlan, PrepareInvertingGain,
+                           PreparedInvertingGainStep<LimitHundredths, false>,
+                           PreparedInvertingGainStep<LimitHundredths, true>>();
 
 // Track-and-hold: follows In[1] outside the phase of isp and holds its output in it (54, 103).
 inline double TrackHold(int ph, double in1, double out1, int isp, double limit) {

@@ -181,13 +181,13 @@ bool Prepare(Preparation& p, Plan<M>& plan) {
     return true;
 }
 
-template <typename M, std::size_t K>
+template <typename M, std::size_t K, bool Given>
 inline void Load(typename M::In& in, const double* values, int32_t index) {
     constexpr InputField<typename M::In> f = M::kInputs[kVaryingPositions<M>[K]];
     if constexpr (f.number != nullptr)
-        in.*f.number = At(values, index);
+        in.*f.number = At<Given>(values, index);
     else
-        in.*f.flag = Truncate(At(values, index));
+        in.*f.flag = Truncate(At<Given>(values, index));
 }
 
 // Output J of a step, where the step wrote it: one test per output, none for a bare one.
@@ -207,12 +207,13 @@ inline void Store(const Plan<M>& plan, unsigned mask, const double* out, double*
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-template <typename M>
+// Given: the caller gives every varying input, so no index is -1.
+template <typename M, bool Given>
 [[gnu::always_inline]] inline bool Step(const Plan<M>& plan, const double* values, double* outputs,
                                         unsigned char* written) {
     typename M::In in = plan.in;
     [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (Load<M, K>(in, values, plan.input[K]), ...);
+        (Load<M, K, Given>(in, values, plan.input[K]), ...);
     }(std::make_index_sequence<kVaryingCount<M>>());
     double out[kOutputCount<M>];
     const unsigned mask = M::Step(in, out);
@@ -277,6 +278,7 @@ std::string TableStep(const SimCall& call) {
 // The prepared form of a model of a table.
 template <typename M>
 inline constexpr PreparedModel kTablePrepared =
-    MakePreparedModel<tables::Plan<M>, tables::Prepare<M>, tables::Step<M>>();
+    MakeGivenPreparedModel<tables::Plan<M>, tables::Prepare<M>, tables::Step<M, false>,
+                           tables::Step<M, true>>();
 
 } // namespace kd20sim

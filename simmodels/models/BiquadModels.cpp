@@ -260,6 +260,7 @@ struct BiquadPlan {
     int filt, isp, pol;
     TransferRule rule;
     bool lq, hq, correct;
+    uint8_t flagAt[3]; // the transfer flag at phase 0, at phase 1 and at any other phase
     double limit;
     double k[2][7]; // k0 .. k6 by transfer flag
 };
@@ -283,6 +284,8 @@ void PrepareLoop(Preparation& p, BiquadPlan& plan, BiquadInputs& b, bool input1 
     plan.a1Output = p.Output("A1out");
     plan.outOutput = p.Output("Out");
 }
+
+int PlannedTransferFlag(const BiquadPlan& plan, int ph);
 
 // What BiquadStep works out from the fixed inputs, for either transfer flag.
 bool FinishPlan(const BiquadSettings& s, const BiquadInputs& b, BiquadPlan& plan) {
@@ -317,6 +320,10 @@ bool FinishPlan(const BiquadSettings& s, const BiquadInputs& b, BiquadPlan& plan
         const double k[7] = {k0, k1, k2, k3, k4, k5, k6};
         std::copy(std::begin(k), std::end(k), plan.k[t]);
     }
+    // The flag depends on the phase only through phase 0, phase 1 and any other (see
+    // PlannedTransferFlag).
+    for (int ph = 0; ph < 3; ++ph)
+        plan.flagAt[ph] = static_cast<uint8_t>(PlannedTransferFlag(plan, ph));
     return true;
 }
 
@@ -334,23 +341,27 @@ int PlannedTransferFlag(const BiquadPlan& plan, int ph) {
 }
 
 // BiquadStep on the plan: the same operations in the same order, with k0 the second input's
-// term of this step (0 for a member without one).
-void PlannedBiquad(const BiquadPlan& plan, const double* v, const double* k, double k0,
-                   double* outputs, unsigned char* written) {
-    const double in0 = At(v, plan.in0), in1 = At(v, plan.in1), in2 = At(v, plan.in2);
-    const double out1 = At(v, plan.out1), out2 = At(v, plan.out2);
-    const double a1out1 = At(v, plan.a1out1);
+// term of this step (0 for a member without one). Given: every varying input is the caller's;
+// Hq and Correct: the plan's hq and correct.
+template <bool Given, bool Hq, bool Correct>
+void PlannedBiquadOf(const BiquadPlan& plan, const double* v, const double* k, double k0,
+                     double* outputs, unsigned char* written) {
+    const double in0 = At<Given>(v, plan.in0), in1 = At<Given>(v, plan.in1);
+    const double in2 = Hq || Correct ? At<Given>(v, plan.in2) : 0.0;
+    const double out1 = At<Given>(v, plan.out1);
+    const double out2 = Hq ? At<Given>(v, plan.out2) : 0.0;
+    const double a1out1 = At<Given>(v, plan.a1out1);
     const double k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6];
     double a1, out;
-    if (plan.hq) {
+    if constexpr (Hq) {
         a1 = a1out1 + k0 - (k1 + k5) * in1 + k5 * in2 - (k2 + k4) * out1 + k4 * out2;
-        if (plan.correct)
+        if constexpr (Correct)
             a1 += k1 * (in1 + in2);
         a1 = Clamp(a1, plan.limit);
         out = Clamp(a1 * k3 + out1 - (in0 - in1) * k6, plan.limit);
     } else {
         a1 = a1out1 + k0 - k1 * in1 - k2 * out1;
-        if (plan.correct)
+        if constexpr (Correct)
             a1 += k1 * (in1 + in2);
         a1 = Clamp(a1, plan.limit);
         out = Clamp((a1 * k3 + out1 - (k5 + k6) * in0 + k6 * in1) / (k4 + 1), plan.limit);
@@ -359,10 +370,56 @@ void PlannedBiquad(const BiquadPlan& plan, const double* v, const double* k, dou
     Put(outputs, written, plan.outOutput, out);
 }
 
+void PlannedBiquad(const BiquadPlan& plan, const double* v, const double* k, double k0,
+                   double* outputs, unsigned char* written) {
+    if (plan.hq) {
+        if (plan.correct)
+            PlannedBiquadOf<false, true, true>(plan, v, k, k0, outputs, written);
+        else
+            PlannedBiquadOf<false, true, false>(plan, v, k, k0, outputs, written);
+    } else if (plan.correct) {
+        PlannedBiquadOf<false, false, true>(plan, v, k, k0, outputs, written);
+    } else {
+        PlannedBiquadOf<false, false, false>(plan, v, k, k0, outputs, written);
+    }
+}
+
 bool PlannedBiquadStep(const BiquadPlan& plan, const double* v, double* outputs,
                        unsigned char* written) {
     const double* k = plan.k[PlannedTransferFlag(plan, Truncate(At(v, plan.ph)))];
     PlannedBiquad(plan, v, k, k[0], outputs, written);
+    return true;
+}
+
+// The step chosen at the preparation: the transfer flag looked up by phase, the plan's options
+// as template arguments.
+template <bool Given, bool Hq, bool Correct>
+struct PlannedBiquadForm {
+    using State = BiquadPlan;
+    static bool Step(const BiquadPlan& plan, const double* v, double* outputs,
+                     unsigned char* written) {
+        // The phase is 0 or 1 as a rule; any other value is truncated as the step reads it.
+        const double x = At<Given>(v, plan.ph);
+        std::size_t at;
+        if (x == 0.0) {
+            at = 0;
+        } else if (x == 1.0) {
+            at = 1;
+        } else {
+            const int ph = Truncate(x);
+            at = ph == 0 ? 0 : ph == 1 ? 1 : 2;
+        }
+        const double* k = plan.k[plan.flagAt[at]];
+        PlannedBiquadOf<Given, Hq, Correct>(plan, v, k, k[0], outputs, written);
+        return true;
+    }
+};
+
+template <bool (*Prepare)(Preparation&, BiquadPlan&)>
+bool PrepareChosenBiquad(Preparation& p, BiquadPlan& plan) {
+    if (!Prepare(p, plan))
+        return false;
+    p.UseStep(SelectedStep<PlannedBiquadForm>(p.EveryVaryingGiven(), plan.hq, plan.correct));
     return true;
 }
 
@@ -657,17 +714,20 @@ bool ShiftingPreparedStep(const ShiftingPlan& plan, const double* v, double* out
 } // namespace
 
 const PreparedModel kPreparedBiquad14 =
-    MakePreparedModel<BiquadPlan, PrepareBiquad14, PlannedBiquadStep>();
+    MakePreparedModel<BiquadPlan, PrepareChosenBiquad<PrepareBiquad14>, PlannedBiquadStep>();
 const PreparedModel kPreparedBiquad19 =
-    MakePreparedModel<BiquadPlan, PrepareTwoBank<kSettings19, true>, PlannedBiquadStep>();
+    MakePreparedModel<BiquadPlan, PrepareChosenBiquad<PrepareTwoBank<kSettings19, true>>,
+                      PlannedBiquadStep>();
 const PreparedModel kPreparedBiquad47 =
-    MakePreparedModel<BiquadPlan, PrepareTwoBank<kSettings47, false>, PlannedBiquadStep>();
+    MakePreparedModel<BiquadPlan, PrepareChosenBiquad<PrepareTwoBank<kSettings47, false>>,
+                      PlannedBiquadStep>();
 const PreparedModel kPreparedBiquad48 =
-    MakePreparedModel<BiquadPlan, PrepareTwoBank<kSettings48, true>, PlannedBiquadStep>();
+    MakePreparedModel<BiquadPlan, PrepareChosenBiquad<PrepareTwoBank<kSettings48, true>>,
+                      PlannedBiquadStep>();
 const PreparedModel kPreparedBiquad35 =
-    MakePreparedModel<BiquadPlan, PrepareBiquad35, PlannedBiquadStep>();
+    MakePreparedModel<BiquadPlan, PrepareChosenBiquad<PrepareBiquad35>, PlannedBiquadStep>();
 const PreparedModel kPreparedBiquad20 =
-    MakePreparedModel<BiquadPlan, PrepareBiquad20, PlannedBiquadStep>();
+    MakePreparedModel<BiquadPlan, PrepareChosenBiquad<PrepareBiquad20>, PlannedBiquadStep>();
 const PreparedModel kPreparedBiquad39 =
     MakePreparedModel<SecondInputPlan, PrepareBiquad39, Biquad39Step>();
 const PreparedModel kPreparedThirdOrder68 =

@@ -88,6 +88,7 @@ struct InputCellPlan {
     int32_t outOutput, a1Output;
     int diff, chop, filt;
     double g;
+    double factor; // the chopper's gain (ChopperGain)
     AntiAliasCoefficients filter;
 };
 
@@ -104,6 +105,7 @@ bool PrepareInputCell(Preparation& p, InputCellPlan& plan) {
     const double faa = p.Fixed("Faa");
     if (plan.filt == 2)
         plan.filter = AntiAliasFilterCoefficients(faa, sampleRate);
+    plan.factor = ChopperGain(1.0, 2, plan.g);
     plan.outOutput = p.Output("Out");
     plan.a1Output = p.Output("A1out");
     return true;
@@ -116,6 +118,43 @@ bool PreparedInputCellStep(const InputCellPlan& plan, const double* v, double* o
                                            At(v, plan.a1out1), At(v, plan.out1));
     Put(outputs, written, plan.outOutput, r.out);
     Put(outputs, written, plan.a1Output, r.a1);
+    return true;
+}
+
+// The step chosen at the preparation, on the plan's options: a differential pick-up (diff 1),
+// the chopper on (chop 2 or 3) and the filter on (filt 2). The same operations as the step
+// above.
+template <bool Given, bool Diff, bool Chop, bool Filt>
+struct InputCellForm {
+    using State = InputCellPlan;
+    static bool Step(const InputCellPlan& plan, const double* v, double* outputs,
+                     unsigned char* written) {
+        const double pos = PinRange(At<Given>(v, plan.inPos), 5);
+        double in;
+        if constexpr (Diff)
+            in = pos - PinRange(At<Given>(v, plan.inNeg), 5);
+        else
+            in = pos - 2;
+        if constexpr (Chop)
+            in = in * plan.factor;
+        double out = in, a1 = 0;
+        if constexpr (Filt) {
+            const AntiAliasStep f =
+                AntiAliasFilter(in, At<Given>(v, plan.a1out1), At<Given>(v, plan.out1), plan.filter);
+            out = f.out;
+            a1 = f.a1;
+        }
+        Put(outputs, written, plan.outOutput, Clamp(out, 4));
+        Put(outputs, written, plan.a1Output, a1);
+        return true;
+    }
+};
+
+bool PrepareChosenInputCell(Preparation& p, InputCellPlan& plan) {
+    if (!PrepareInputCell(p, plan))
+        return false;
+    p.UseStep(SelectedStep<InputCellForm>(p.EveryVaryingGiven(), plan.diff == 1,
+                                          plan.chop == 2 || plan.chop == 3, plan.filt == 2));
     return true;
 }
 
@@ -154,12 +193,45 @@ bool PreparedOutputCellStep(const OutputCellPlan& plan, const double* v, double*
     return true;
 }
 
+// The step chosen at the preparation, on the plan's mode: filtered (mode 2), analog (mode 1)
+// or digital (any other).
+template <bool Given, bool Filtered, bool Analog>
+struct OutputCellForm {
+    using State = OutputCellPlan;
+    static bool Step(const OutputCellPlan& plan, const double* v, double* outputs,
+                     unsigned char* written) {
+        const double in0 = At<Given>(v, plan.in0);
+        OutputDrive d;
+        if constexpr (Filtered) {
+            d = DriveOutputCell(in0, 2, At<Given>(v, plan.a1out1), At<Given>(v, plan.a2out1),
+                                plan.filter);
+        } else if constexpr (Analog) {
+            d.pins = AnalogDrive5(in0);
+        } else {
+            d.pins = DigitalDrive(in0, 5);
+        }
+        Put(outputs, written, plan.pos, d.pins.p);
+        Put(outputs, written, plan.neg, d.pins.n);
+        Put(outputs, written, plan.a1, d.a1);
+        Put(outputs, written, plan.a2, d.a2);
+        return true;
+    }
+};
+
+bool PrepareChosenOutputCell(Preparation& p, OutputCellPlan& plan) {
+    if (!PrepareOutputCell(p, plan))
+        return false;
+    p.UseStep(
+        SelectedStep<OutputCellForm>(p.EveryVaryingGiven(), plan.mode == 2, plan.mode == 1));
+    return true;
+}
+
 } // namespace
 
 const PreparedModel kPreparedInputCell =
-    MakePreparedModel<InputCellPlan, PrepareInputCell, PreparedInputCellStep>();
+    MakePreparedModel<InputCellPlan, PrepareChosenInputCell, PreparedInputCellStep>();
 const PreparedModel kPreparedOutputCell =
-    MakePreparedModel<OutputCellPlan, PrepareOutputCell, PreparedOutputCellStep>();
+    MakePreparedModel<OutputCellPlan, PrepareChosenOutputCell, PreparedOutputCellStep>();
 
 std::string MuxInputCell(const SimCall& call) {
     return TableStep<MuxInputCellModel>(call);

@@ -321,6 +321,25 @@ std::vector<unsigned char> FixedMarks(const Inputs& in) {
     return fixed;
 }
 
+// The options that the models decode, with values around those they tell apart.
+const std::vector<std::pair<std::string, unsigned>>& DecodedOptions() {
+    static const std::vector<std::pair<std::string, unsigned>> options = {
+        {"filt", 7},      {"isp", 4},    {"pol", 4},        {"mode", 6},     {"diff", 3},
+        {"chop", 5},      {"pin", 3},    {"filt1", 6},      {"pol2", 4},     {"hold", 3},
+        {"outp", 3},      {"inputs", 4}, {"hyst", 5},       {"synch", 4},    {"edge", 3},
+        {"ctrl", 4},      {"res", 3},    {"decay", 3},      {"rect", 4},     {"decaystop", 4},
+        {"gaindelay", 3}, {"cnt1", 5},   {"dual", 3},       {"levelOut", 3}, {"extref", 3},
+        {"sqr", 3},       {"stage", 3},  {"sarVoltage", 3}, {"rst", 3},
+        // the stages' orders, low-pass options, resets, summing inputs and the clock output
+        {"order", 3}, {"lpOpt", 3}, {"reset", 5}, {"xlow", 4}, {"in1", 3}, {"in2", 3},
+        {"in3", 5}, {"in4", 5}, {"use", 4}, {"inv", 3},
+        // the I/O cells' pin types, wiring, channels and digital sources
+        {"type", 5}, {"wires", 5}, {"chopgain", 8}, {"status", 3}, {"mux", 5}, {"se_top", 4},
+        {"pol_top", 3}, {"se_bottom", 4}, {"pol_bottom", 3}, {"dout1", 6}, {"pol_dout1", 3},
+        {"dout2", 6}, {"pol_dout2", 3}};
+    return options;
+}
+
 // Small deterministic numbers for the cases below.
 class Draw {
 public:
@@ -341,7 +360,73 @@ private:
     unsigned state_;
 };
 
+// New values of the varying inputs of a run's next step (time zero aside).
+void DrawVarying(Inputs& in, Draw& draw) {
+    for (std::size_t i = 0; i < in.names.size(); ++i) {
+        const std::string& name = in.names[i];
+        if (!Varies(name) || name == "TZERO")
+            continue;
+        if (name.find("PHASE1") != std::string::npos)
+            in.values[i] = draw.Below(2);
+        else if (name.rfind("count_", 0) == 0)
+            in.values[i] = draw.Below(11); // a converter's bit counter
+        else
+            in.values[i] = draw.Node();
+    }
+}
+
+// The options, G, Faa and sample_rate drawn anew, as inputs after the others.
+std::string DrawnOptions(Draw& draw) {
+    std::string numeric;
+    for (const auto& [name, count] : DecodedOptions())
+        numeric += " " + name + "=" + std::to_string(draw.Below(count));
+    return numeric + " G=" + std::to_string(10 * draw.Below(14)) +
+           " Faa=" + std::to_string(draw.Below(500)) +
+           " sample_rate=" + std::to_string(250000 * (1 + draw.Below(8)));
+}
+
 } // namespace
+
+// A phase beyond 0 and 1 is what the step's truncation makes of it: every id prepared as a run
+// prepares it, its options drawn, steps as the text entry does with every phase input at each
+// value around and beyond 0 and 1 (halves, the edges of the 32-bit wrap, NaN, huge values).
+TEST(NumericEntry, APreparedModelReadsAPhaseAsItsTruncation) {
+    const double kPhases[] = {0.5,  -0.5,        0.999999,     1.5,          2,
+                              -1,   -0.0,        4294967296.0, 4294967297.0, std::nan(""),
+                              1e300, -2147483649.0, 1};
+    for (int id = 0; id < 152; ++id) {
+        SCOPED_TRACE(id);
+        Draw draw(static_cast<unsigned>(id) + 104729);
+        for (int c = 0; c < 8; ++c) {
+            const std::string netlist = c % 2 ? "lq_bp_p1" : (c % 4 ? "hq_bp" : "lq_bp");
+            Inputs in = Inputs::Parse(EveryInput(c % 2) + DrawnOptions(draw),
+                                      {{"netlist", netlist}, {"vtable_load", kTable}});
+            const auto setPhases = [&in](double phase) {
+                for (std::size_t i = 0; i < in.names.size(); ++i)
+                    if (in.names[i].find("PHASE1") != std::string::npos)
+                        in.values[i] = phase;
+            };
+            std::vector<std::string> texts, outputs;
+            for (const double phase : kPhases) {
+                setPhases(phase);
+                texts.push_back(TextOf(id, in));
+                for (const auto& [label, value] : Pairs(texts.back()))
+                    if (std::find(outputs.begin(), outputs.end(), label) == outputs.end())
+                        outputs.push_back(label);
+            }
+            setPhases(0);
+            Binding binding(id, in, outputs);
+            ASSERT_TRUE(binding.Bound());
+            binding.Prepare(in, FixedMarks(in));
+            for (std::size_t k = 0; k < std::size(kPhases); ++k) {
+                setPhases(kPhases[k]);
+                ExpectSameAsText(id, binding, outputs, in, texts[k],
+                                 "case " + std::to_string(c) + " phase " +
+                                     std::to_string(kPhases[k]));
+            }
+        }
+    }
+}
 
 // Every id prepared with its parameters fixed (as a run prepares it) steps as the text entry
 // does on the same inputs, over option values and netlists drawn per case (every option of the
@@ -355,21 +440,7 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
         for (std::string name; names >> name;)
             netlists.push_back(name);
     }
-    // The options that the models decode, with values around those they tell apart.
-    const std::vector<std::pair<std::string, unsigned>> options = {
-        {"filt", 7},      {"isp", 4},    {"pol", 4},        {"mode", 6},     {"diff", 3},
-        {"chop", 5},      {"pin", 3},    {"filt1", 6},      {"pol2", 4},     {"hold", 3},
-        {"outp", 3},      {"inputs", 4}, {"hyst", 5},       {"synch", 4},    {"edge", 3},
-        {"ctrl", 4},      {"res", 3},    {"decay", 3},      {"rect", 4},     {"decaystop", 4},
-        {"gaindelay", 3}, {"cnt1", 5},   {"dual", 3},       {"levelOut", 3}, {"extref", 3},
-        {"sqr", 3},       {"stage", 3},  {"sarVoltage", 3}, {"rst", 3},
-        // the stages' orders, low-pass options, resets, summing inputs and the clock output
-        {"order", 3}, {"lpOpt", 3}, {"reset", 5}, {"xlow", 4}, {"in1", 3}, {"in2", 3},
-        {"in3", 5}, {"in4", 5}, {"use", 4}, {"inv", 3},
-        // the I/O cells' pin types, wiring, channels and digital sources
-        {"type", 5}, {"wires", 5}, {"chopgain", 8}, {"status", 3}, {"mux", 5}, {"se_top", 4},
-        {"pol_top", 3}, {"se_bottom", 4}, {"pol_bottom", 3}, {"dout1", 6}, {"pol_dout1", 3},
-        {"dout2", 6}, {"pol_dout2", 3}};
+    const std::vector<std::pair<std::string, unsigned>>& options = DecodedOptions();
     // Two sets of every input the models read, then the options, G, Faa and sample_rate, whose
     // values each case draws anew (the varying inputs go on from the last case's).
     std::vector<Inputs> sets;
@@ -414,17 +485,7 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
             binding.Prepare(in, FixedMarks(in));
             ExpectSameAsText(id, binding, outputs, in, first, what + " first step");
             for (int k = 0; k < 3; ++k) {
-                for (std::size_t i = 0; i < in.names.size(); ++i) {
-                    const std::string& name = in.names[i];
-                    if (!Varies(name) || name == "TZERO")
-                        continue;
-                    if (name.find("PHASE1") != std::string::npos)
-                        in.values[i] = draw.Below(2);
-                    else if (name.rfind("count_", 0) == 0)
-                        in.values[i] = draw.Below(11); // a converter's bit counter
-                    else
-                        in.values[i] = draw.Node();
-                }
+                DrawVarying(in, draw);
                 const std::string text = TextOf(id, in);
                 // A step whose outputs the first did not name is the unknown output's case.
                 bool named = true;
@@ -465,6 +526,64 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
                 }
                 in.textValues[0] = row.netlist;
                 check(in, std::string(row.options) + " netlist '" + row.netlist + "'");
+            }
+        }
+    }
+}
+
+// A caller that does not give some inputs that a prepared step reads (they read as 0): every
+// id, its options drawn, prepared with each varying input left out at random (every one of
+// them in the first case), steps as the text entry does on the same inputs, at the first step
+// and as the inputs it is given change.
+TEST(NumericEntry, APreparedModelWithoutSomeVaryingInputsStepsAsTheTextEntry) {
+    std::vector<std::string> netlists = {"", "no such name"};
+    {
+        std::istringstream names(kEveryNetlistName);
+        for (std::string name; names >> name;)
+            netlists.push_back(name);
+    }
+    constexpr int kCases = 24;
+    for (int id = 0; id < 152; ++id) {
+        SCOPED_TRACE(id);
+        Draw draw(static_cast<unsigned>(id) + 7919);
+        for (int c = 0; c < kCases; ++c) {
+            const std::string numeric = EveryInput(c % 2) + DrawnOptions(draw);
+            const std::string netlist =
+                netlists[draw.Below(static_cast<unsigned>(netlists.size()))];
+            const Inputs every =
+                Inputs::Parse(numeric, {{"netlist", netlist}, {"vtable_load", kTable}});
+            Inputs in;
+            in.textNames = every.textNames;
+            in.textValues = every.textValues;
+            std::size_t left = 0;
+            for (std::size_t i = 0; i < every.names.size(); ++i) {
+                if (Varies(every.names[i]) && (c == 0 || draw.Below(2) == 0)) {
+                    ++left;
+                    continue;
+                }
+                in.names.push_back(every.names[i]);
+                in.values.push_back(every.values[i]);
+            }
+            const std::string what = "case " + std::to_string(c) + " without " +
+                                     std::to_string(left) + " inputs, netlist '" + netlist + "'";
+            const std::string first = TextOf(id, in);
+            std::vector<std::string> outputs;
+            for (const auto& [label, value] : Pairs(first))
+                outputs.push_back(label);
+            Binding binding(id, in, outputs);
+            ASSERT_TRUE(binding.Bound());
+            binding.Prepare(in, FixedMarks(in));
+            ExpectSameAsText(id, binding, outputs, in, first, what + " first step");
+            for (int k = 0; k < 3; ++k) {
+                DrawVarying(in, draw);
+                const std::string text = TextOf(id, in);
+                bool named = true;
+                for (const auto& [label, value] : Pairs(text))
+                    named =
+                        named && std::find(outputs.begin(), outputs.end(), label) != outputs.end();
+                if (named)
+                    ExpectSameAsText(id, binding, outputs, in, text,
+                                     what + " step " + std::to_string(k));
             }
         }
     }
