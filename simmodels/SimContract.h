@@ -453,8 +453,9 @@ struct PreparedModel {
 template <typename State, bool (*Step)(const State&, const double*, double*, unsigned char*)>
 int PreparedEntry(const void* state, const double* values, double* outputs,
                   unsigned char* written) {
-    return Step(*static_cast<const State*>(state), values, outputs, written) ? int{SIM_STEP_DONE}
-                                                                             : int{SIM_STEP_NOTHING};
+    return Step(*static_cast<const State*>(state), values, outputs, written)
+               ? int{SIM_STEP_DONE}
+               : int{SIM_STEP_NOTHING};
 }
 
 template <typename State>
@@ -468,8 +469,9 @@ template <typename State, bool (*Prepare)(Preparation&, State&),
           bool (*Step)(const State&, const double*, double*, unsigned char*)>
 constexpr PreparedModel MakePreparedModel() {
     CheckPreparedState<State>();
-    return {[](Preparation& p, void* state) { return Prepare(p, *::new (state) State{}) && p.Ok(); },
-            &PreparedEntry<State, Step>};
+    return {
+        [](Preparation& p, void* state) { return Prepare(p, *::new (state) State{}) && p.Ok(); },
+        &PreparedEntry<State, Step>};
 }
 
 // A prepared form whose step comes in two: Step<false> tests each index it reads, Step<true>

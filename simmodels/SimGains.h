@@ -42,16 +42,19 @@ inline bool PrepareCascadeGain(Preparation& p, CascadeGainPlan& plan) {
 }
 // The output limits are template arguments in hundredths of a volt: not every compiler of the
 // suite takes a double as a template argument (385 / 100.0 is the same double as 3.85).
-template <int LimitHundredths>
+template <int LimitHundredths, bool Given>
 bool PreparedCascadeGainStep(const CascadeGainPlan& plan, const double* v, double* outputs,
                              unsigned char* written) {
     Put(outputs, written, plan.output,
-        CascadeGain(At(v, plan.in0), plan.cin, plan.c2, plan.c3, plan.cout, LimitHundredths / 100.0));
+        CascadeGain(At<Given>(v, plan.in0), plan.cin, plan.c2, plan.c3, plan.cout,
+                    LimitHundredths / 100.0));
     return true;
 }
 template <int LimitHundredths>
-inline constexpr PreparedModel kPreparedCascadeGain =
-    MakePreparedModel<CascadeGainPlan, PrepareCascadeGain, PreparedCascadeGainStep<LimitHundredths>>();
+inline constexpr PreparedModel
+    kPreparedCascadeGain = MakeGivenPreparedModel<CascadeGainPlan, PrepareCascadeGain,
+                                                  PreparedCascadeGainStep<LimitHundredths, false>,
+                                                  PreparedCascadeGainStep<LimitHundredths, true>>();
 
 // Gain with a chosen polarity (PolarityRule) that is 0 in its off phase (49, 96, 126). With
 // definedOnly (96, 126), pol and isp outside 1 and 2 define no stage and the output is 0;
@@ -93,18 +96,20 @@ inline bool PreparePolarityGain(Preparation& p, PolarityGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <int LimitHundredths, bool DefinedOnly>
+template <int LimitHundredths, bool DefinedOnly, bool Given>
 bool PreparedPolarityGainStep(const PolarityGainPlan& plan, const double* v, double* outputs,
                               unsigned char* written) {
     Put(outputs, written, plan.output,
-        PolarityGain(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in1), plan.cin,
-                     plan.cout, plan.pol, plan.isp, LimitHundredths / 100.0, DefinedOnly));
+        PolarityGain(Truncate(At<Given>(v, plan.ph)), At<Given>(v, plan.in0),
+                     At<Given>(v, plan.in1), plan.cin, plan.cout, plan.pol, plan.isp,
+                     LimitHundredths / 100.0, DefinedOnly));
     return true;
 }
 template <int LimitHundredths, bool DefinedOnly>
-inline constexpr PreparedModel
-    kPreparedPolarityGain = MakePreparedModel<PolarityGainPlan, PreparePolarityGain,
-                                              PreparedPolarityGainStep<LimitHundredths, DefinedOnly>>();
+inline constexpr PreparedModel kPreparedPolarityGain =
+    MakeGivenPreparedModel<PolarityGainPlan, PreparePolarityGain,
+                           PreparedPolarityGainStep<LimitHundredths, DefinedOnly, false>,
+                           PreparedPolarityGainStep<LimitHundredths, DefinedOnly, true>>();
 
 // Difference gain (In[1] - In[0]) that, with hold 1, keeps its last output unlimited in the
 // phase opposite to isp (44, 91).
@@ -147,18 +152,19 @@ inline bool PrepareDifferenceGain(Preparation& p, DifferenceGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <int LimitHundredths>
+template <int LimitHundredths, bool Given>
 bool PreparedDifferenceGainStep(const DifferenceGainPlan& plan, const double* v, double* outputs,
                                 unsigned char* written) {
     Put(outputs, written, plan.output,
-        DifferenceGain(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in1), At(v, plan.out1),
-                       plan.cin, plan.cout1, plan.hold, plan.isp, LimitHundredths / 100.0));
+        DifferenceGain(Truncate(At<Given>(v, plan.ph)), At<Given>(v, plan.in0),
+                       At<Given>(v, plan.in1), At<Given>(v, plan.out1), plan.cin, plan.cout1,
+                       plan.hold, plan.isp, LimitHundredths / 100.0));
     return true;
 }
 template <int LimitHundredths>
-inline constexpr PreparedModel
-    kPreparedDifferenceGain = MakePreparedModel<DifferenceGainPlan, PrepareDifferenceGain,
-                                                PreparedDifferenceGainStep<LimitHundredths>>();
+inline constexpr PreparedModel kPreparedDifferenceGain = MakeGivenPreparedModel<
+    DifferenceGainPlan, PrepareDifferenceGain, PreparedDifferenceGainStep<LimitHundredths, false>,
+    PreparedDifferenceGainStep<LimitHundredths, true>>();
 
 // Inverting gain that holds its output in one phase, the held value limited too (50, 97, 127).
 inline double HoldingGain(int ph, double in0, double out1, double cin, double cout, int isp,
@@ -194,17 +200,20 @@ inline bool PrepareHoldingGain(Preparation& p, HoldingGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <int LimitHundredths>
+template <int LimitHundredths, bool Given>
 bool PreparedHoldingGainStep(const HoldingGainPlan& plan, const double* v, double* outputs,
                              unsigned char* written) {
     Put(outputs, written, plan.output,
-        HoldingGain(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.out1), plan.cin,
-                    plan.cout, plan.isp, LimitHundredths / 100.0));
+        HoldingGain(Truncate(At<Given>(v, plan.ph)), At<Given>(v, plan.in0),
+                    At<Given>(v, plan.out1), plan.cin, plan.cout, plan.isp,
+                    LimitHundredths / 100.0));
     return true;
 }
 template <int LimitHundredths>
-inline constexpr PreparedModel kPreparedHoldingGain =
-    MakePreparedModel<HoldingGainPlan, PrepareHoldingGain, PreparedHoldingGainStep<LimitHundredths>>();
+inline constexpr PreparedModel
+    kPreparedHoldingGain = MakeGivenPreparedModel<HoldingGainPlan, PrepareHoldingGain,
+                                                  PreparedHoldingGainStep<LimitHundredths, false>,
+                                                  PreparedHoldingGainStep<LimitHundredths, true>>();
 
 // Continuous inverting gain -In[0] * Cin / Cout (51, 98).
 inline double InvertingGain(double in0, double cin, double cout, double limit) {
@@ -269,16 +278,19 @@ inline bool PrepareTrackHold(Preparation& p, TrackHoldPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <int LimitHundredths>
+template <int LimitHundredths, bool Given>
 bool PreparedTrackHoldStep(const TrackHoldPlan& plan, const double* v, double* outputs,
                            unsigned char* written) {
     Put(outputs, written, plan.output,
-        TrackHold(Truncate(At(v, plan.ph)), At(v, plan.in1), At(v, plan.out1), plan.isp, LimitHundredths / 100.0));
+        TrackHold(Truncate(At<Given>(v, plan.ph)), At<Given>(v, plan.in1), At<Given>(v, plan.out1),
+                  plan.isp, LimitHundredths / 100.0));
     return true;
 }
 template <int LimitHundredths>
-inline constexpr PreparedModel kPreparedTrackHold =
-    MakePreparedModel<TrackHoldPlan, PrepareTrackHold, PreparedTrackHoldStep<LimitHundredths>>();
+inline constexpr PreparedModel
+    kPreparedTrackHold = MakeGivenPreparedModel<TrackHoldPlan, PrepareTrackHold,
+                                                PreparedTrackHoldStep<LimitHundredths, false>,
+                                                PreparedTrackHoldStep<LimitHundredths, true>>();
 
 // Gain that follows In[0] in the phase of outp and amplifies by (Cout1 + Cout1a + Cout1b) / Cout1
 // in the other (42, 121).
@@ -316,17 +328,18 @@ inline bool PrepareFollowerGain(Preparation& p, FollowerGainPlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <int LimitHundredths>
+template <int LimitHundredths, bool Given>
 bool PreparedFollowerGainStep(const FollowerGainPlan& plan, const double* v, double* outputs,
                               unsigned char* written) {
     Put(outputs, written, plan.output,
-        FollowerGain(Truncate(At(v, plan.ph)), At(v, plan.in0), plan.cout1, plan.cout1a,
-                     plan.cout1b, plan.outp, LimitHundredths / 100.0));
+        FollowerGain(Truncate(At<Given>(v, plan.ph)), At<Given>(v, plan.in0), plan.cout1,
+                     plan.cout1a, plan.cout1b, plan.outp, LimitHundredths / 100.0));
     return true;
 }
 template <int LimitHundredths>
-inline constexpr PreparedModel kPreparedFollowerGain =
-    MakePreparedModel<FollowerGainPlan, PrepareFollowerGain, PreparedFollowerGainStep<LimitHundredths>>();
+inline constexpr PreparedModel kPreparedFollowerGain = MakeGivenPreparedModel<
+    FollowerGainPlan, PrepareFollowerGain, PreparedFollowerGainStep<LimitHundredths, false>,
+    PreparedFollowerGainStep<LimitHundredths, true>>();
 
 // The four selectable inputs as the tables read them: In[0], In[1], the input capacitor and
 // the option of each of A to D. A model's input struct takes them as a base.
@@ -453,17 +466,20 @@ inline bool PrepareHalfWave(Preparation& p, HalfWavePlan& plan) {
     plan.output = p.Output("Out");
     return true;
 }
-template <int LimitHundredths>
+template <int LimitHundredths, bool Given>
 bool PreparedHalfWaveStep(const HalfWavePlan& plan, const double* v, double* outputs,
                           unsigned char* written) {
     Put(outputs, written, plan.output,
-        HalfWave(Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in2), At(v, plan.out1),
-                 plan.cin, plan.cout, plan.rect, plan.isp, LimitHundredths / 100.0));
+        HalfWave(Truncate(At<Given>(v, plan.ph)), At<Given>(v, plan.in0), At<Given>(v, plan.in2),
+                 At<Given>(v, plan.out1), plan.cin, plan.cout, plan.rect, plan.isp,
+                 LimitHundredths / 100.0));
     return true;
 }
 template <int LimitHundredths>
-inline constexpr PreparedModel kPreparedHalfWave =
-    MakePreparedModel<HalfWavePlan, PrepareHalfWave, PreparedHalfWaveStep<LimitHundredths>>();
+inline constexpr PreparedModel
+    kPreparedHalfWave = MakeGivenPreparedModel<HalfWavePlan, PrepareHalfWave,
+                                               PreparedHalfWaveStep<LimitHundredths, false>,
+                                               PreparedHalfWaveStep<LimitHundredths, true>>();
 
 // Lossy integrator with an external capacitor: each unit of extC adds 32000 to Cint. It holds
 // its output in the phase where isp equals pol (73, 95).

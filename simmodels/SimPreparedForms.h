@@ -9,8 +9,9 @@
 namespace kd20sim {
 
 // A flag or option among the varying inputs of a prepared step, truncated as a step reads it.
+template <bool Given = false>
 inline int AtFlag(const double* values, int32_t index) {
-    return Truncate(At(values, index));
+    return Truncate(At<Given>(values, index));
 }
 
 // ComparatorModels.cpp, ComparatorModels2.cpp.

@@ -70,19 +70,19 @@ inline bool PrepareRectifierGain(Preparation& p, RectifierGainPlan& plan) {
     return true;
 }
 
-template <int LimitHundredths>
+template <int LimitHundredths, bool Given>
 bool PreparedRectifierGainStep(const RectifierGainPlan& plan, const double* v, double* outputs,
                                unsigned char* written) {
     Put(outputs, written, plan.out,
-        RectifierGain(plan.rule, Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in1),
-                      At(v, plan.in2), LimitHundredths / 100.0));
+        RectifierGain(plan.rule, Truncate(At<Given>(v, plan.ph)), At<Given>(v, plan.in0),
+                      At<Given>(v, plan.in1), At<Given>(v, plan.in2), LimitHundredths / 100.0));
     return true;
 }
 
 template <int LimitHundredths>
-inline constexpr PreparedModel
-    kPreparedRectifierGain = MakePreparedModel<RectifierGainPlan, PrepareRectifierGain,
-                                               PreparedRectifierGainStep<LimitHundredths>>();
+inline constexpr PreparedModel kPreparedRectifierGain = MakeGivenPreparedModel<
+    RectifierGainPlan, PrepareRectifierGain, PreparedRectifierGainStep<LimitHundredths, false>,
+    PreparedRectifierGainStep<LimitHundredths, true>>();
 
 // The rectifier into a lossy integrator: it holds its output (limited) in the phase `off`
 // (1 when rect is not 1 and pol equals isp), else integrates the sample; its ratios are
@@ -143,18 +143,20 @@ inline bool PrepareSmoothingRectifier(Preparation& p, SmoothingRectifierPlan& pl
     return true;
 }
 
-template <int LimitHundredths>
+template <int LimitHundredths, bool Given>
 bool PreparedSmoothingRectifierStep(const SmoothingRectifierPlan& plan, const double* v,
                                     double* outputs, unsigned char* written) {
     Put(outputs, written, plan.out,
-        SmoothingRectifier(plan.rule, Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in1),
-                           At(v, plan.in2), At(v, plan.out1), LimitHundredths / 100.0));
+        SmoothingRectifier(plan.rule, Truncate(At<Given>(v, plan.ph)), At<Given>(v, plan.in0),
+                           At<Given>(v, plan.in1), At<Given>(v, plan.in2), At<Given>(v, plan.out1),
+                           LimitHundredths / 100.0));
     return true;
 }
 
 template <int LimitHundredths>
 inline constexpr PreparedModel kPreparedSmoothingRectifier =
-    MakePreparedModel<SmoothingRectifierPlan, PrepareSmoothingRectifier,
-                      PreparedSmoothingRectifierStep<LimitHundredths>>();
+    MakeGivenPreparedModel<SmoothingRectifierPlan, PrepareSmoothingRectifier,
+                           PreparedSmoothingRectifierStep<LimitHundredths, false>,
+                           PreparedSmoothingRectifierStep<LimitHundredths, true>>();
 
 } // namespace kd20sim

@@ -101,17 +101,19 @@ bool PrepareTableTransfer(Preparation& p, TableTransferPlan& plan) {
     return true;
 }
 
+template <bool Given>
 inline bool TableTransferStep(const TableTransferPlan& plan, const double* v, double* outputs,
                               unsigned char* written) {
     Put(outputs, written, plan.out,
-        TableTransfer(plan.rule, plan.table, Truncate(At(v, plan.ph)), At(v, plan.in2),
-                      At(v, plan.out1)));
+        TableTransfer(plan.rule, plan.table, Truncate(At<Given>(v, plan.ph)),
+                      At<Given>(v, plan.in2), At<Given>(v, plan.out1)));
     return true;
 }
 
 template <const TableScale& Scale>
 inline constexpr PreparedModel kPreparedTableTransfer =
-    MakePreparedModel<TableTransferPlan, PrepareTableTransfer<Scale>, TableTransferStep>();
+    MakeGivenPreparedModel<TableTransferPlan, PrepareTableTransfer<Scale>, TableTransferStep<false>,
+                           TableTransferStep<true>>();
 
 // What the options of a table-controlled gain fix.
 struct TableGainRule {
@@ -180,17 +182,20 @@ template <const TableScale& Scale> bool PrepareTableGain(Preparation& p, TableGa
     return true;
 }
 
+template <bool Given>
 inline bool TableGainStep(const TableGainPlan& plan, const double* v, double* outputs,
                           unsigned char* written) {
     Put(outputs, written, plan.out,
-        TableGain(plan.rule, plan.table, Truncate(At(v, plan.ph)), At(v, plan.in0), At(v, plan.in1),
-                  At(v, plan.in2), At(v, plan.control2), At(v, plan.out1)));
+        TableGain(plan.rule, plan.table, Truncate(At<Given>(v, plan.ph)), At<Given>(v, plan.in0),
+                  At<Given>(v, plan.in1), At<Given>(v, plan.in2), At<Given>(v, plan.control2),
+                  At<Given>(v, plan.out1)));
     return true;
 }
 
 template <const TableScale& Scale>
 inline constexpr PreparedModel
-    kPreparedTableGain = MakePreparedModel<TableGainPlan, PrepareTableGain<Scale>, TableGainStep>();
+    kPreparedTableGain = MakeGivenPreparedModel<TableGainPlan, PrepareTableGain<Scale>,
+                                                TableGainStep<false>, TableGainStep<true>>();
 
 // The scales of the table stages: the first share's 3 V (23, 33), the second share's 2 V levels
 // at a 2.994 V full scale (120) and its 3 V with the sarVoltage option (131, 136).
@@ -333,20 +338,21 @@ template <bool Restart> bool PrepareTriggeredWave(Preparation& p, TriggeredWaveP
     return true;
 }
 
+template <bool Given>
 inline bool TriggeredWavePreparedStep(const TriggeredWavePlan& plan, const double* v,
                                       double* outputs, unsigned char* written) {
-    const TriggeredWaveInputs x{Truncate(At(v, plan.ph)),
-                                Truncate(At(v, plan.count1)),
-                                Truncate(At(v, plan.which1)),
-                                At(v, plan.control2),
-                                At(v, plan.reference2),
-                                At(v, plan.out1),
-                                At(v, plan.out2),
-                                At(v, plan.out21),
-                                At(v, plan.out22),
-                                At(v, plan.reset1),
-                                At(v, plan.state1),
-                                At(v, plan.state2)};
+    const TriggeredWaveInputs x{Truncate(At<Given>(v, plan.ph)),
+                                Truncate(At<Given>(v, plan.count1)),
+                                Truncate(At<Given>(v, plan.which1)),
+                                At<Given>(v, plan.control2),
+                                At<Given>(v, plan.reference2),
+                                At<Given>(v, plan.out1),
+                                At<Given>(v, plan.out2),
+                                At<Given>(v, plan.out21),
+                                At<Given>(v, plan.out22),
+                                At<Given>(v, plan.reset1),
+                                At<Given>(v, plan.state1),
+                                At<Given>(v, plan.state2)};
     const TriggeredWaveStep r = TriggeredWave(plan.rule, plan.table, x);
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.count, r.count);
@@ -361,8 +367,8 @@ inline bool TriggeredWavePreparedStep(const TriggeredWavePlan& plan, const doubl
 }
 
 template <bool Restart>
-inline constexpr PreparedModel
-    kPreparedTriggeredWave = MakePreparedModel<TriggeredWavePlan, PrepareTriggeredWave<Restart>,
-                                               TriggeredWavePreparedStep>();
+inline constexpr PreparedModel kPreparedTriggeredWave =
+    MakeGivenPreparedModel<TriggeredWavePlan, PrepareTriggeredWave<Restart>,
+                           TriggeredWavePreparedStep<false>, TriggeredWavePreparedStep<true>>();
 
 } // namespace kd20sim

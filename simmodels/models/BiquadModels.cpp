@@ -238,14 +238,14 @@ template <int Bank> bool PrepareResonator(Preparation& p, ResonatorPlan& plan) {
 }
 
 // The drive and the limit in volts.
-template <int Drive, int Limit>
+template <int Drive, int Limit, bool Given>
 bool PreparedResonatorStep(const ResonatorPlan& plan, const double* v, double* outputs,
                            unsigned char* written) {
-    const double out1 = At(v, plan.out1), a1out1 = At(v, plan.a1out1);
+    const double out1 = At<Given>(v, plan.out1), a1out1 = At<Given>(v, plan.a1out1);
     ResonatorResult r{a1out1, out1};
-    if (Truncate(At(v, plan.ph)) != 0)
-        r = ResonatorStep(plan.rule, Truncate(At(v, plan.tzero)), out1, a1out1, At(v, plan.a1out2),
-                          Drive, Limit);
+    if (Truncate(At<Given>(v, plan.ph)) != 0)
+        r = ResonatorStep(plan.rule, Truncate(At<Given>(v, plan.tzero)), out1, a1out1,
+                          At<Given>(v, plan.a1out2), Drive, Limit);
     Put(outputs, written, plan.a1Output, r.a1);
     Put(outputs, written, plan.outOutput, r.out);
     return true;
@@ -526,12 +526,14 @@ bool PrepareBiquad39(Preparation& p, SecondInputPlan& plan) {
     return FinishPlan(kSettings39, b, plan.loop);
 }
 
+template <bool Given>
 bool Biquad39Step(const SecondInputPlan& plan, const double* v, double* outputs,
                   unsigned char* written) {
-    const int t = PlannedTransferFlag(plan.loop, Truncate(At(v, plan.loop.ph)));
+    const int t = PlannedTransferFlag(plan.loop, Truncate(At<Given>(v, plan.loop.ph)));
     double k0 = 0;
     if (t != 1) {
-        const double k0Term = plan.c0 * (plan.pol2 == 1 ? At(v, plan.in22) : -At(v, plan.in21));
+        const double k0Term =
+            plan.c0 * (plan.pol2 == 1 ? At<Given>(v, plan.in22) : -At<Given>(v, plan.in21));
         k0 = k0Term / plan.ca;
     }
     PlannedBiquad(plan.loop, v, plan.loop.k[t], k0, outputs, written);
@@ -600,11 +602,13 @@ bool PrepareThirdOrder(Preparation& p, ThirdOrderPlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool ThirdOrderPreparedStep(const ThirdOrderPlan& plan, const double* v, double* outputs,
                             unsigned char* written) {
-    const ThirdOrderCoefficients& k = plan.k[Truncate(At(v, plan.ph)) != 0 ? 1 : 0];
-    const ThirdOrderResult r = ThirdOrderStep(k, At(v, plan.in0), At(v, plan.in1), At(v, plan.out1),
-                                              At(v, plan.a0out1), At(v, plan.a1out1));
+    const ThirdOrderCoefficients& k = plan.k[Truncate(At<Given>(v, plan.ph)) != 0 ? 1 : 0];
+    const ThirdOrderResult r =
+        ThirdOrderStep(k, At<Given>(v, plan.in0), At<Given>(v, plan.in1), At<Given>(v, plan.out1),
+                       At<Given>(v, plan.a0out1), At<Given>(v, plan.a1out1));
     Put(outputs, written, plan.a0, r.a0);
     Put(outputs, written, plan.a1, r.a1);
     Put(outputs, written, plan.out, r.out);
@@ -698,12 +702,13 @@ bool PrepareShifting(Preparation& p, ShiftingPlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool ShiftingPreparedStep(const ShiftingPlan& plan, const double* v, double* outputs,
                           unsigned char* written) {
-    const ShiftingResult r =
-        ShiftingStep(plan.rule, Truncate(At(v, plan.ph)), Truncate(At(v, plan.tzero)),
-                     At(v, plan.control1), At(v, plan.reference1), At(v, plan.shift1),
-                     At(v, plan.a1out1), At(v, plan.a1out2), At(v, plan.a2out1));
+    const ShiftingResult r = ShiftingStep(
+        plan.rule, Truncate(At<Given>(v, plan.ph)), Truncate(At<Given>(v, plan.tzero)),
+        At<Given>(v, plan.control1), At<Given>(v, plan.reference1), At<Given>(v, plan.shift1),
+        At<Given>(v, plan.a1out1), At<Given>(v, plan.a1out2), At<Given>(v, plan.a2out1));
     Put(outputs, written, plan.a1, r.a1);
     Put(outputs, written, plan.a2, r.a2);
     Put(outputs, written, plan.out, r.out);
@@ -729,17 +734,23 @@ const PreparedModel kPreparedBiquad35 =
 const PreparedModel kPreparedBiquad20 =
     MakePreparedModel<BiquadPlan, PrepareChosenBiquad<PrepareBiquad20>, PlannedBiquadStep>();
 const PreparedModel kPreparedBiquad39 =
-    MakePreparedModel<SecondInputPlan, PrepareBiquad39, Biquad39Step>();
+    MakeGivenPreparedModel<SecondInputPlan, PrepareBiquad39, Biquad39Step<false>,
+                           Biquad39Step<true>>();
 const PreparedModel kPreparedThirdOrder68 =
-    MakePreparedModel<ThirdOrderPlan, PrepareThirdOrder, ThirdOrderPreparedStep>();
+    MakeGivenPreparedModel<ThirdOrderPlan, PrepareThirdOrder, ThirdOrderPreparedStep<false>,
+                           ThirdOrderPreparedStep<true>>();
 const PreparedModel kPreparedResonator28 =
-    MakePreparedModel<ShiftingPlan, PrepareShifting, ShiftingPreparedStep>();
+    MakeGivenPreparedModel<ShiftingPlan, PrepareShifting, ShiftingPreparedStep<false>,
+                           ShiftingPreparedStep<true>>();
 const PreparedModel kPreparedResonator15 =
-    MakePreparedModel<ResonatorPlan, PrepareResonator<6>, PreparedResonatorStep<2, 3>>();
+    MakeGivenPreparedModel<ResonatorPlan, PrepareResonator<6>, PreparedResonatorStep<2, 3, false>,
+                           PreparedResonatorStep<2, 3, true>>();
 const PreparedModel kPreparedResonator37 =
-    MakePreparedModel<ResonatorPlan, PrepareResonator<6>, PreparedResonatorStep<3, 4>>();
+    MakeGivenPreparedModel<ResonatorPlan, PrepareResonator<6>, PreparedResonatorStep<3, 4, false>,
+                           PreparedResonatorStep<3, 4, true>>();
 const PreparedModel kPreparedResonator57 =
-    MakePreparedModel<ResonatorPlan, PrepareResonator<2>, PreparedResonatorStep<3, 4>>();
+    MakeGivenPreparedModel<ResonatorPlan, PrepareResonator<2>, PreparedResonatorStep<3, 4, false>,
+                           PreparedResonatorStep<3, 4, true>>();
 
 std::string Biquad14(const SimCall& call) {
     const BiquadSettings& s = kSettings14;

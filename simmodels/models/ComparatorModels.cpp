@@ -112,10 +112,12 @@ bool PrepareComparator43(Preparation& p, Comparator43Plan& plan) {
     return true;
 }
 
+template <bool Given>
 bool Comparator43Step(const Comparator43Plan& plan, const double* v, double* outputs,
                       unsigned char* written) {
-    const ComparatorResult r = Compare43(plan.rule, AtFlag(v, plan.ph), At(v, plan.in1),
-                                         At(v, plan.in21), At(v, plan.state1), At(v, plan.state2));
+    const ComparatorResult r =
+        Compare43(plan.rule, AtFlag<Given>(v, plan.ph), At<Given>(v, plan.in1),
+                  At<Given>(v, plan.in21), At<Given>(v, plan.state1), At<Given>(v, plan.state2));
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.state, r.state);
     return true;
@@ -163,10 +165,12 @@ bool PreparePulseComparator(Preparation& p, PulsePlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool PulseComparatorStep(const PulsePlan& plan, const double* v, double* outputs,
                          unsigned char* written) {
-    const ComparatorResult r = Compare72(plan.rule, AtFlag(v, plan.ph), At(v, plan.in2),
-                                         At(v, plan.in22), At(v, plan.state1), At(v, plan.state2));
+    const ComparatorResult r =
+        Compare72(plan.rule, AtFlag<Given>(v, plan.ph), At<Given>(v, plan.in2),
+                  At<Given>(v, plan.in22), At<Given>(v, plan.state1), At<Given>(v, plan.state2));
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.state, r.state);
     return true;
@@ -283,11 +287,13 @@ bool PrepareModulator13(Preparation& p, Modulator13Plan& plan) {
     return true;
 }
 
+template <bool Given>
 bool Modulator13Step(const Modulator13Plan& plan, const double* v, double* outputs,
                      unsigned char* written) {
-    const ModulatorInputs x{AtFlag(v, plan.ph),  At(v, plan.in1),    At(v, plan.ref0),
-                            At(v, plan.ref1),    At(v, plan.out1),   At(v, plan.outA1),
-                            At(v, plan.op1out1), At(v, plan.op2out1)};
+    const ModulatorInputs x{AtFlag<Given>(v, plan.ph),  At<Given>(v, plan.in1),
+                            At<Given>(v, plan.ref0),    At<Given>(v, plan.ref1),
+                            At<Given>(v, plan.out1),    At<Given>(v, plan.outA1),
+                            At<Given>(v, plan.op1out1), At<Given>(v, plan.op2out1)};
     const ModulatorResult r = Modulate13(plan.rule, x);
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.op1, r.op1);
@@ -344,13 +350,15 @@ bool PrepareModulator34(Preparation& p, Modulator34Plan& plan) {
     return true;
 }
 
+template <bool Given>
 bool Modulator34Step(const Modulator34Plan& plan, const double* v, double* outputs,
                      unsigned char* written) {
     if (!plan.rule.form.known)
         return false;
-    const ModulatorInputs x{AtFlag(v, plan.ph),  At(v, plan.in1),    At(v, plan.ref0),
-                            At(v, plan.ref1),    At(v, plan.out1),   0.0,
-                            At(v, plan.op1out1), At(v, plan.op2out1)};
+    const ModulatorInputs x{AtFlag<Given>(v, plan.ph),  At<Given>(v, plan.in1),
+                            At<Given>(v, plan.ref0),    At<Given>(v, plan.ref1),
+                            At<Given>(v, plan.out1),    0.0,
+                            At<Given>(v, plan.op1out1), At<Given>(v, plan.op2out1)};
     const ModulatorResult r = Modulate34(plan.rule, x);
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.op1, r.op1);
@@ -481,13 +489,17 @@ std::string SampleHold67(const SimCall& call) {
 }
 
 const PreparedModel kPreparedComparator43 =
-    MakePreparedModel<Comparator43Plan, PrepareComparator43, Comparator43Step>();
+    MakeGivenPreparedModel<Comparator43Plan, PrepareComparator43, Comparator43Step<false>,
+                           Comparator43Step<true>>();
 const PreparedModel kPreparedModulator13 =
-    MakePreparedModel<Modulator13Plan, PrepareModulator13, Modulator13Step>();
+    MakeGivenPreparedModel<Modulator13Plan, PrepareModulator13, Modulator13Step<false>,
+                           Modulator13Step<true>>();
 const PreparedModel kPreparedModulator34 =
-    MakePreparedModel<Modulator34Plan, PrepareModulator34, Modulator34Step>();
+    MakeGivenPreparedModel<Modulator34Plan, PrepareModulator34, Modulator34Step<false>,
+                           Modulator34Step<true>>();
 const PreparedModel kPreparedPulseComparator72 =
-    MakePreparedModel<PulsePlan, PreparePulseComparator, PulseComparatorStep>();
+    MakeGivenPreparedModel<PulsePlan, PreparePulseComparator, PulseComparatorStep<false>,
+                           PulseComparatorStep<true>>();
 
 const PreparedModel kPreparedPolarityStage52 = kTablePrepared<PolarityStageModel<kControl, false>>;
 const PreparedModel kPreparedInputSelector53 = kTablePrepared<InputSelectorModel<kControl, false>>;

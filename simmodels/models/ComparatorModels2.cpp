@@ -82,10 +82,12 @@ bool PrepareComparator90(Preparation& p, Comparator90Plan& plan) {
     return true;
 }
 
+template <bool Given>
 bool Comparator90Step(const Comparator90Plan& plan, const double* v, double* outputs,
                       unsigned char* written) {
-    const Comparator90Result r = Compare90(plan.rule, AtFlag(v, plan.ph), At(v, plan.in1),
-                                           At(v, plan.in2), At(v, plan.state1), At(v, plan.state2));
+    const Comparator90Result r =
+        Compare90(plan.rule, AtFlag<Given>(v, plan.ph), At<Given>(v, plan.in1),
+                  At<Given>(v, plan.in2), At<Given>(v, plan.state1), At<Given>(v, plan.state2));
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.state, r.state);
     return true;
@@ -148,11 +150,13 @@ bool PrepareIntegrator(Preparation& p, IntegratorPlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool IntegratorStep(const IntegratorPlan& plan, const double* v, double* outputs,
                     unsigned char* written) {
     const IntegratorResult r = Integrate105(
-        plan.rule, AtFlag(v, plan.ph), AtFlag(v, plan.phB), At(v, plan.in0), At(v, plan.in1),
-        At(v, plan.out1), At(v, plan.control2), At(v, plan.reference2), At(v, plan.reset1));
+        plan.rule, AtFlag<Given>(v, plan.ph), AtFlag<Given>(v, plan.phB), At<Given>(v, plan.in0),
+        At<Given>(v, plan.in1), At<Given>(v, plan.out1), At<Given>(v, plan.control2),
+        At<Given>(v, plan.reference2), At<Given>(v, plan.reset1));
     Put(outputs, written, plan.out, r.out);
     if (plan.reset >= 0)
         Put(outputs, written, plan.reset, r.reset);
@@ -162,7 +166,8 @@ bool IntegratorStep(const IntegratorPlan& plan, const double* v, double* outputs
 } // namespace
 
 const PreparedModel kPreparedComparator90 =
-    MakePreparedModel<Comparator90Plan, PrepareComparator90, Comparator90Step>();
+    MakeGivenPreparedModel<Comparator90Plan, PrepareComparator90, Comparator90Step<false>,
+                           Comparator90Step<true>>();
 
 std::string Comparator90(const SimCall& call) {
     int ph, inputs, isp, pol, hyst, synch, edge;
@@ -234,7 +239,8 @@ std::string ComparatorIntegrator105(const SimCall& call) {
 }
 
 const PreparedModel kPreparedComparatorIntegrator105 =
-    MakePreparedModel<IntegratorPlan, PrepareIntegrator, IntegratorStep>();
+    MakeGivenPreparedModel<IntegratorPlan, PrepareIntegrator, IntegratorStep<false>,
+                           IntegratorStep<true>>();
 
 const PreparedModel kPreparedPolarityStage100 = kTablePrepared<PolarityStageModel<kControl, true>>;
 const PreparedModel kPreparedInputSelector101 = kTablePrepared<InputSelectorModel<kControl, true>>;

@@ -139,8 +139,8 @@ struct InputCellForm {
             in = in * plan.factor;
         double out = in, a1 = 0;
         if constexpr (Filt) {
-            const AntiAliasStep f =
-                AntiAliasFilter(in, At<Given>(v, plan.a1out1), At<Given>(v, plan.out1), plan.filter);
+            const AntiAliasStep f = AntiAliasFilter(in, At<Given>(v, plan.a1out1),
+                                                    At<Given>(v, plan.out1), plan.filter);
             out = f.out;
             a1 = f.a1;
         }

@@ -141,19 +141,20 @@ template <int F, bool Alternative> bool PreparePeakReset(Preparation& p, PeakRes
     plan.control1 = p.Varying("Control_CLOCKA_1");
     plan.reference1 = p.Varying("Reference_CLOCKA_1");
     plan.reset1 = p.Varying("Reset_CLOCKA_1");
+    // -1 for the member without it: its step reads this one with the index test.
     plan.resetA1 = Alternative ? p.Varying("ResetA_CLOCKA_1") : -1;
     plan.out = p.Output("Out");
     plan.rst = ctrl != 1 ? p.Output((Alternative && levelOut != 1) ? "ResetA" : "Reset") : -1;
     return true;
 }
 
-template <int Limit>
+template <int Limit, bool Given>
 bool PeakResetPreparedStep(const PeakResetPlan& plan, const double* v, double* outputs,
                            unsigned char* written) {
-    const PeakResetResult r =
-        PeakResetStep(plan.rule, AtFlag(v, plan.ph), At(v, plan.in2), At(v, plan.out1),
-                      At(v, plan.out2), At(v, plan.control1), At(v, plan.reference1),
-                      At(v, plan.reset1), At(v, plan.resetA1), Limit);
+    const PeakResetResult r = PeakResetStep(
+        plan.rule, AtFlag<Given>(v, plan.ph), At<Given>(v, plan.in2), At<Given>(v, plan.out1),
+        At<Given>(v, plan.out2), At<Given>(v, plan.control1), At<Given>(v, plan.reference1),
+        At<Given>(v, plan.reset1), At(v, plan.resetA1), Limit);
     Put(outputs, written, plan.out, r.out);
     if (plan.rst >= 0)
         Put(outputs, written, plan.rst, r.rst);
@@ -229,12 +230,12 @@ template <int F> bool PreparePeak(Preparation& p, PeakPlan& plan) {
     return true;
 }
 
-template <int Limit>
+template <int Limit, bool Given>
 bool PeakPreparedStep(const PeakPlan& plan, const double* v, double* outputs,
                       unsigned char* written) {
     Put(outputs, written, plan.out,
-        PeakStep(plan.rule, AtFlag(v, plan.ph), At(v, plan.in2), At(v, plan.out1), At(v, plan.out2),
-                 Limit));
+        PeakStep(plan.rule, AtFlag<Given>(v, plan.ph), At<Given>(v, plan.in2),
+                 At<Given>(v, plan.out1), At<Given>(v, plan.out2), Limit));
     return true;
 }
 
@@ -298,11 +299,13 @@ bool PrepareTracking(Preparation& p, TrackingPlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool TrackingStep(const TrackingPlan& plan, const double* v, double* outputs,
                   unsigned char* written) {
-    const int phB = AtFlag(v, plan.phB);
-    const TrackingResult r = Track31(plan.rule, AtFlag(v, plan.ph), phB, At(v, plan.in1),
-                                     At(v, plan.out1), AtFlag(v, plan.clkB1), At(v, plan.decay1));
+    const int phB = AtFlag<Given>(v, plan.phB);
+    const TrackingResult r =
+        Track31(plan.rule, AtFlag<Given>(v, plan.ph), phB, At<Given>(v, plan.in1),
+                At<Given>(v, plan.out1), AtFlag<Given>(v, plan.clkB1), At<Given>(v, plan.decay1));
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.decay, r.decay);
     Put(outputs, written, plan.clkB, static_cast<double>(phB));
@@ -363,14 +366,19 @@ std::string HalfWave61(const SimCall& call) {
 }
 
 const PreparedModel kPreparedPeakReset11 =
-    MakePreparedModel<PeakResetPlan, PreparePeakReset<2, true>, PeakResetPreparedStep<3>>();
+    MakeGivenPreparedModel<PeakResetPlan, PreparePeakReset<2, true>,
+                           PeakResetPreparedStep<3, false>, PeakResetPreparedStep<3, true>>();
 const PreparedModel kPreparedPeakReset30 =
-    MakePreparedModel<PeakResetPlan, PreparePeakReset<3, false>, PeakResetPreparedStep<4>>();
+    MakeGivenPreparedModel<PeakResetPlan, PreparePeakReset<3, false>,
+                           PeakResetPreparedStep<4, false>, PeakResetPreparedStep<4, true>>();
 const PreparedModel kPreparedPeak12 =
-    MakePreparedModel<PeakPlan, PreparePeak<2>, PeakPreparedStep<3>>();
+    MakeGivenPreparedModel<PeakPlan, PreparePeak<2>, PeakPreparedStep<3, false>,
+                           PeakPreparedStep<3, true>>();
 const PreparedModel kPreparedPeak32 =
-    MakePreparedModel<PeakPlan, PreparePeak<3>, PeakPreparedStep<4>>();
+    MakeGivenPreparedModel<PeakPlan, PreparePeak<3>, PeakPreparedStep<4, false>,
+                           PeakPreparedStep<4, true>>();
 const PreparedModel kPreparedTrackingPeak31 =
-    MakePreparedModel<TrackingPlan, PrepareTracking, TrackingStep>();
+    MakeGivenPreparedModel<TrackingPlan, PrepareTracking, TrackingStep<false>,
+                           TrackingStep<true>>();
 
 } // namespace kd20sim

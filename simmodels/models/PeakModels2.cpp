@@ -78,12 +78,13 @@ bool PreparePeakDetector(Preparation& p, PeakDetectorPlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool PeakDetectorStep(const PeakDetectorPlan& plan, const double* v, double* outputs,
                       unsigned char* written) {
-    const int phB = AtFlag(v, plan.phB);
+    const int phB = AtFlag<Given>(v, plan.phB);
     const PeakDetectorResult r =
-        Detect109(plan.rule, AtFlag(v, plan.ph), phB, At(v, plan.in1), At(v, plan.out1),
-                  AtFlag(v, plan.clkB1), At(v, plan.decay1));
+        Detect109(plan.rule, AtFlag<Given>(v, plan.ph), phB, At<Given>(v, plan.in1),
+                  At<Given>(v, plan.out1), AtFlag<Given>(v, plan.clkB1), At<Given>(v, plan.decay1));
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.decay, r.decay);
     Put(outputs, written, plan.clkB, static_cast<double>(phB));
@@ -132,6 +133,7 @@ std::string PeakDetector109(const SimCall& call) {
 }
 
 const PreparedModel kPreparedPeakDetector109 =
-    MakePreparedModel<PeakDetectorPlan, PreparePeakDetector, PeakDetectorStep>();
+    MakeGivenPreparedModel<PeakDetectorPlan, PreparePeakDetector, PeakDetectorStep<false>,
+                           PeakDetectorStep<true>>();
 
 } // namespace kd20sim

@@ -65,10 +65,11 @@ bool PrepareTableWave(Preparation& p, TableWavePlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool TableWaveStep(const TableWavePlan& plan, const double* v, double* outputs,
                    unsigned char* written) {
-    const TableWaveResult r = TableWave(plan.rule, plan.table, AtFlag(v, plan.ph), At(v, plan.out1),
-                                        AtFlag(v, plan.count1));
+    const TableWaveResult r = TableWave(plan.rule, plan.table, AtFlag<Given>(v, plan.ph),
+                                        At<Given>(v, plan.out1), AtFlag<Given>(v, plan.count1));
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.count, r.count);
     return true;
@@ -143,6 +144,7 @@ std::string TableWave71(const SimCall& call) {
 }
 
 const PreparedModel kPreparedTableWave58 =
-    MakePreparedModel<TableWavePlan, PrepareTableWave, TableWaveStep>();
+    MakeGivenPreparedModel<TableWavePlan, PrepareTableWave, TableWaveStep<false>,
+                           TableWaveStep<true>>();
 
 } // namespace kd20sim

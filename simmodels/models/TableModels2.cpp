@@ -106,12 +106,14 @@ bool PrepareCounter(Preparation& p, CounterPlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool CounterStep(const CounterPlan& plan, const double* v, double* outputs,
                  unsigned char* written) {
-    const CounterInputs x{
-        AtFlag(v, plan.ph),         AtFlag(v, plan.countA1),    AtFlag(v, plan.countB1),
-        AtFlag(v, plan.detectedA2), AtFlag(v, plan.detectedB1), At(v, plan.resetA2),
-        At(v, plan.resetB0),        At(v, plan.out1),           At(v, plan.out2a)};
+    const CounterInputs x{AtFlag<Given>(v, plan.ph),         AtFlag<Given>(v, plan.countA1),
+                          AtFlag<Given>(v, plan.countB1),    AtFlag<Given>(v, plan.detectedA2),
+                          AtFlag<Given>(v, plan.detectedB1), At<Given>(v, plan.resetA2),
+                          At<Given>(v, plan.resetB0),        At<Given>(v, plan.out1),
+                          At<Given>(v, plan.out2a)};
     const CounterResult r = Count110(plan.rule, plan.table, x);
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.count, r.count);
@@ -220,14 +222,16 @@ bool PrepareStepped(Preparation& p, SteppedPlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool SteppedStep(const SteppedPlan& plan, const double* v, double* outputs,
                  unsigned char* written) {
-    const SteppedInputs x{AtFlag(v, plan.ph),    AtFlag(v, plan.count1), AtFlag(v, plan.last1),
-                          AtFlag(v, plan.last2), AtFlag(v, plan.which1), At(v, plan.in0),
-                          At(v, plan.in1),       At(v, plan.in20),       At(v, plan.in21),
-                          At(v, plan.control2),  At(v, plan.reference2), At(v, plan.out1),
-                          At(v, plan.out2a1),    At(v, plan.reset1),     At(v, plan.state1),
-                          At(v, plan.state2)};
+    const SteppedInputs x{
+        AtFlag<Given>(v, plan.ph),    AtFlag<Given>(v, plan.count1), AtFlag<Given>(v, plan.last1),
+        AtFlag<Given>(v, plan.last2), AtFlag<Given>(v, plan.which1), At<Given>(v, plan.in0),
+        At<Given>(v, plan.in1),       At<Given>(v, plan.in20),       At<Given>(v, plan.in21),
+        At<Given>(v, plan.control2),  At<Given>(v, plan.reference2), At<Given>(v, plan.out1),
+        At<Given>(v, plan.out2a1),    At<Given>(v, plan.reset1),     At<Given>(v, plan.state1),
+        At<Given>(v, plan.state2)};
     const SteppedResult r = Stepped87(plan.rule, plan.table, x);
     Put(outputs, written, plan.out, r.out);
     Put(outputs, written, plan.count, r.count);
@@ -398,8 +402,8 @@ std::string SteppedTableGain87(const SimCall& call) {
 }
 
 const PreparedModel kPreparedSteppedTableGain87 =
-    MakePreparedModel<SteppedPlan, PrepareStepped, SteppedStep>();
+    MakeGivenPreparedModel<SteppedPlan, PrepareStepped, SteppedStep<false>, SteppedStep<true>>();
 const PreparedModel kPreparedCounterGenerator110 =
-    MakePreparedModel<CounterPlan, PrepareCounter, CounterStep>();
+    MakeGivenPreparedModel<CounterPlan, PrepareCounter, CounterStep<false>, CounterStep<true>>();
 
 } // namespace kd20sim

@@ -136,16 +136,16 @@ template <bool Alternative> bool PrepareSawtooth(Preparation& p, SawtoothPlan& p
     return true;
 }
 
-template <bool Alternative>
+template <bool Alternative, bool Given>
 bool SawtoothPreparedStep(const SawtoothPlan& plan, const double* v, double* outputs,
                           unsigned char* written) {
     SawtoothInputs s = plan.fixed;
-    s.ph = AtFlag(v, plan.ph);
-    s.saw1 = At(v, plan.saw1);
-    s.pulse1 = At(v, plan.pulse1);
-    s.square1 = At(v, plan.square1);
-    s.pulseA1 = At(v, plan.pulseA1);
-    s.squareA1 = At(v, plan.squareA1);
+    s.ph = AtFlag<Given>(v, plan.ph);
+    s.saw1 = At<Given>(v, plan.saw1);
+    s.pulse1 = At<Given>(v, plan.pulse1);
+    s.square1 = At<Given>(v, plan.square1);
+    s.pulseA1 = Alternative ? At<Given>(v, plan.pulseA1) : 0.0; // -1 without the alternative
+    s.squareA1 = Alternative ? At<Given>(v, plan.squareA1) : 0.0;
     const SawtoothResult r =
         Alternative ? Sawtooth9Step(plan.rule, s) : Sawtooth27Step(plan.rule, s);
     Put(outputs, written, plan.saw, r.saw);
@@ -256,12 +256,12 @@ template <int F> bool PrepareRelaxation(Preparation& p, RelaxationPlan& plan) {
 }
 
 // The limit in volts and the digital level in tenths of a volt.
-template <int Limit, int LevelTenths>
+template <int Limit, int LevelTenths, bool Given>
 bool RelaxationPreparedStep(const RelaxationPlan& plan, const double* v, double* outputs,
                             unsigned char* written) {
-    const RelaxationResult r =
-        RelaxationStep(plan.rule, AtFlag(v, plan.ph), At(v, plan.tri1), At(v, plan.square1),
-                       At(v, plan.digital1), Limit, LevelTenths / 10.0);
+    const RelaxationResult r = RelaxationStep(
+        plan.rule, AtFlag<Given>(v, plan.ph), At<Given>(v, plan.tri1), At<Given>(v, plan.square1),
+        At<Given>(v, plan.digital1), Limit, LevelTenths / 10.0);
     Put(outputs, written, plan.tri, r.tri);
     Put(outputs, written, plan.square, r.square);
     Put(outputs, written, plan.dig, r.dig);
@@ -317,11 +317,12 @@ bool PrepareTriangleSquare(Preparation& p, TriangleSquarePlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool TriangleSquarePreparedStep(const TriangleSquarePlan& plan, const double* v, double* outputs,
                                 unsigned char* written) {
-    const TriangleSquareResult r =
-        TriangleSquareStep(plan.rule, AtFlag(v, plan.ph), At(v, plan.tri1), At(v, plan.tri2),
-                           At(v, plan.sq1), At(v, plan.vin1), At(v, plan.vin2));
+    const TriangleSquareResult r = TriangleSquareStep(
+        plan.rule, AtFlag<Given>(v, plan.ph), At<Given>(v, plan.tri1), At<Given>(v, plan.tri2),
+        At<Given>(v, plan.sq1), At<Given>(v, plan.vin1), At<Given>(v, plan.vin2));
     Put(outputs, written, plan.tri, r.tri);
     Put(outputs, written, plan.square, r.square);
     Put(outputs, written, plan.v, r.v);
@@ -376,10 +377,11 @@ bool PrepareVco(Preparation& p, VcoPlan& plan) {
     return true;
 }
 
+template <bool Given>
 bool VcoPreparedStep(const VcoPlan& plan, const double* v, double* outputs,
                      unsigned char* written) {
-    const VcoResult r = VcoStep(plan.rule, AtFlag(v, plan.ph), At(v, plan.in0), At(v, plan.comp1),
-                                At(v, plan.a2out1));
+    const VcoResult r = VcoStep(plan.rule, AtFlag<Given>(v, plan.ph), At<Given>(v, plan.in0),
+                                At<Given>(v, plan.comp1), At<Given>(v, plan.a2out1));
     Put(outputs, written, plan.comp, r.comp);
     Put(outputs, written, plan.a2, r.a2);
     return true;
@@ -463,15 +465,23 @@ std::string Vco38(const SimCall& call) {
 }
 
 const PreparedModel kPreparedSawtooth9 =
-    MakePreparedModel<SawtoothPlan, PrepareSawtooth<true>, SawtoothPreparedStep<true>>();
+    MakeGivenPreparedModel<SawtoothPlan, PrepareSawtooth<true>, SawtoothPreparedStep<true, false>,
+                           SawtoothPreparedStep<true, true>>();
 const PreparedModel kPreparedSawtooth27 =
-    MakePreparedModel<SawtoothPlan, PrepareSawtooth<false>, SawtoothPreparedStep<false>>();
+    MakeGivenPreparedModel<SawtoothPlan, PrepareSawtooth<false>, SawtoothPreparedStep<false, false>,
+                           SawtoothPreparedStep<false, true>>();
 const PreparedModel kPreparedRelaxation10 =
-    MakePreparedModel<RelaxationPlan, PrepareRelaxation<2>, RelaxationPreparedStep<3, 33>>();
+    MakeGivenPreparedModel<RelaxationPlan, PrepareRelaxation<2>,
+                           RelaxationPreparedStep<3, 33, false>,
+                           RelaxationPreparedStep<3, 33, true>>();
 const PreparedModel kPreparedRelaxation29 =
-    MakePreparedModel<RelaxationPlan, PrepareRelaxation<3>, RelaxationPreparedStep<4, 50>>();
+    MakeGivenPreparedModel<RelaxationPlan, PrepareRelaxation<3>,
+                           RelaxationPreparedStep<4, 50, false>,
+                           RelaxationPreparedStep<4, 50, true>>();
 const PreparedModel kPreparedTriangleSquare69 =
-    MakePreparedModel<TriangleSquarePlan, PrepareTriangleSquare, TriangleSquarePreparedStep>();
-const PreparedModel kPreparedVco38 = MakePreparedModel<VcoPlan, PrepareVco, VcoPreparedStep>();
+    MakeGivenPreparedModel<TriangleSquarePlan, PrepareTriangleSquare,
+                           TriangleSquarePreparedStep<false>, TriangleSquarePreparedStep<true>>();
+const PreparedModel kPreparedVco38 =
+    MakeGivenPreparedModel<VcoPlan, PrepareVco, VcoPreparedStep<false>, VcoPreparedStep<true>>();
 
 } // namespace kd20sim
