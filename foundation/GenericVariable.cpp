@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -12,7 +13,6 @@
 #include "foundation/CFormat.h"
 #include "foundation/Keywords.h"
 #include "foundation/TextHelpers.h"
-#include "foundation/ip_parse.h"
 
 // ---------------------------------------------------------------- GenericVariable
 
@@ -87,11 +87,6 @@ namespace {
 
 const char* const kChecksumName = "checksum";
 
-const ip_parse& Parser() {
-    static const ip_parse parser(SharedKeywordTable(), " \t");
-    return parser;
-}
-
 std::string_view TrimmedView(const std::string& line) {
     std::size_t b = 0, e = line.size();
     while (b < e && (line[b] == ' ' || line[b] == '\t'))
@@ -102,31 +97,37 @@ std::string_view TrimmedView(const std::string& line) {
     return std::string_view(line).substr(b, e - b);
 }
 
-// The text of an encoded one ("%XX" escapes replaced), into out.
-void DecodeInto(const std::string& enc, std::string& out) {
-    if (enc.find('%') == std::string::npos) {
-        out.assign(enc);
-        return;
-    }
-    out.clear();
-    out.reserve(enc.size());
-    for (std::size_t i = 0; i < enc.size(); ++i) {
-        if (enc[i] == '%' && i + 2 < enc.size()) {
-            int h = HexDigitValue(enc[i + 1]), l = HexDigitValue(enc[i + 2]);
-            if (h >= 0 && l >= 0) {
-                out += static_cast<char>((h << 4) | l);
-                i += 2;
-                continue;
-            }
+// Appends the text of an encoded one ("%XX" escapes replaced) to out.
+void DecodeAppend(std::string_view enc, std::string& out) {
+    std::size_t done = 0;
+    for (std::size_t i = enc.find('%'); i != std::string_view::npos && i + 2 < enc.size();
+         i = enc.find('%', i)) {
+        const int h = HexDigitValue(enc[i + 1]), l = HexDigitValue(enc[i + 2]);
+        if (h < 0 || l < 0) {
+            ++i;
+            continue;
         }
-        out += enc[i];
+        out.append(enc.data() + done, i - done);
+        out += static_cast<char>((h << 4) | l);
+        i += 3;
+        done = i;
     }
+    out.append(enc.data() + done, enc.size() - done);
 }
 
+// The text of an encoded one, into out.
+void DecodeInto(std::string_view enc, std::string& out) {
+    out.clear();
+    DecodeAppend(enc, out);
+}
+
+// The checksum as 8 upper-case hexadecimal digits ("%08lX" of its low 32 bits).
 std::string ChecksumText(uLong crc) {
-    char buf[16];
-    std::snprintf(buf, sizeof(buf), "%08lX", static_cast<unsigned long>(crc & 0xFFFFFFFFul));
-    return buf;
+    static const char hex[] = "0123456789ABCDEF";
+    std::string text(8, '0');
+    for (int i = 7; i >= 0; --i, crc >>= 4)
+        text[static_cast<std::size_t>(i)] = hex[crc & 15];
+    return text;
 }
 
 std::string Trimmed(const std::string& line) {
@@ -174,7 +175,7 @@ std::vector<std::string> SplitPieces(const std::string& enc, std::size_t n) {
     return pieces;
 }
 
-bool ParseLong(const std::string& s, long& v) {
+bool ParseLong(std::string_view s, long& v) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+')
@@ -183,7 +184,7 @@ bool ParseLong(const std::string& s, long& v) {
     return r.ec == std::errc() && r.ptr == e;
 }
 
-bool ParseDouble(const std::string& s, double& v) {
+bool ParseDouble(std::string_view s, double& v) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+')
@@ -192,9 +193,100 @@ bool ParseDouble(const std::string& s, double& v) {
     if (r.ec == std::errc() && r.ptr == e)
         return true;
     // Fallback for forms from_chars does not take (e.g. "1.#INF"): strtod in the C locale.
+    const std::string text(s);
     char* end = nullptr;
-    v = CStrtod(s.c_str(), &end);
-    return end && *end == '\0' && end != s.c_str();
+    v = CStrtod(text.c_str(), &end);
+    return end && *end == '\0' && end != text.c_str();
+}
+
+// The tokens of a saved-variable line, cut as the keyword tokenizer of the text formats cuts
+// them with blank and tab between tokens (foundation/ip_parse.h): a line end ("\n", "\r" or
+// a NUL byte) ends the line, "//" outside quotes starts a comment, and a token that begins
+// with a double quote runs to the next one (or the line end) without its quotes. The tokens
+// are views into the line.
+class LineTokens {
+public:
+    explicit LineTokens(const std::string& line)
+        : m_at(line.data()), m_end(line.data() + line.size()) {}
+
+    // The next token; false at the line end or a comment (and from then on).
+    bool Next(std::string_view& token) {
+        const char* p = m_at;
+        const char* const end = m_end;
+        while (p != end && ClassOf(*p) == kBlank)
+            ++p;
+        m_at = p;
+        if (p == end || (ClassOf(*p) & kLineEnd) != 0)
+            return false;
+        if (*p == '/' && p + 1 != end && p[1] == '/')
+            return false; // a comment
+        if (*p == '"') {
+            const char* const start = ++p;
+            while (p != end && (ClassOf(*p) & (kLineEnd | kQuote)) == 0)
+                ++p;
+            token = std::string_view(start, static_cast<std::size_t>(p - start));
+            if (p != end && *p == '"')
+                ++p;
+            m_at = p;
+            return true;
+        }
+        const char* const start = p;
+        for (; p != end; ++p) {
+            const unsigned char c = ClassOf(*p);
+            if ((c & (kBlank | kLineEnd)) != 0)
+                break;
+            if (c == kSlash && p + 1 != end && p[1] == '/')
+                break; // a comment ends the token
+        }
+        token = std::string_view(start, static_cast<std::size_t>(p - start));
+        m_at = p;
+        return true;
+    }
+
+private:
+    // What a character means to the cut (0 for the rest).
+    enum : unsigned char { kBlank = 1, kLineEnd = 2, kQuote = 4, kSlash = 8 };
+    static constexpr std::array<unsigned char, 256> kClasses = [] {
+        std::array<unsigned char, 256> classes{};
+        classes[static_cast<unsigned char>(' ')] = kBlank;
+        classes[static_cast<unsigned char>('\t')] = kBlank;
+        classes[static_cast<unsigned char>('\n')] = kLineEnd;
+        classes[static_cast<unsigned char>('\r')] = kLineEnd;
+        classes[0] = kLineEnd;
+        classes[static_cast<unsigned char>('"')] = kQuote;
+        classes[static_cast<unsigned char>('/')] = kSlash;
+        return classes;
+    }();
+    static unsigned char ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+
+    const char* m_at;
+    const char* m_end;
+};
+
+// The keywords that a saved-variable line's first or second token may be: the keyword's id,
+// kw::None for any other token.
+int SavedLineKeywordId(std::string_view token) {
+    struct Entry {
+        std::string_view text;
+        int id;
+    };
+    static constexpr Entry kEntries[] = {
+        {"INTEGER_VARIABLE:", kw::INTEGER_VARIABLE},
+        {"DOUBLE_VARIABLE:", kw::DOUBLE_VARIABLE},
+        {"STRING_VARIABLE:", kw::STRING_VARIABLE},
+        {"LONG_VARIABLE:", kw::LONG_VARIABLE},
+        {"STRING_VARIABLE_MULTI:", kw::STRING_VARIABLE_MULTI},
+        {"STRING_VARIABLE_MULTI_CONT:", kw::STRING_VARIABLE_MULTI_CONT},
+        {"VARIABLES_CHECKSUM:", kw::VARIABLES_CHECKSUM},
+        {"SAVED_VARIABLES:", kw::SAVED_VARIABLES},
+        {"ENDSAVED_VARIABLES:", kw::ENDSAVED_VARIABLES},
+    };
+    if (token.empty() || token.back() != ':')
+        return kw::None; // a name or a value
+    for (const Entry& e : kEntries)
+        if (e.text == token)
+            return e.id;
+    return kw::None;
 }
 
 } // namespace
@@ -305,15 +397,6 @@ void GenericVariableList::ReserveIndex(std::size_t names) {
     }
 }
 
-void GenericVariableList::IndexLast() {
-    ReserveIndex(m_vars.size());
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = NameHash(m_vars.back().m_name) & mask;
-    while (m_slots[i] != 0)
-        i = (i + 1) & mask;
-    m_slots[i] = static_cast<std::uint32_t>(m_vars.size());
-}
-
 void GenericVariableList::RebuildIndex() {
     std::fill(m_slots.begin(), m_slots.end(), 0u);
     if (m_slots.empty())
@@ -333,12 +416,18 @@ const GenericVariable* GenericVariableList::Find(const std::string& name) const 
 }
 
 GenericVariable& GenericVariableList::Slot(const std::string& name) {
-    const int at = PositionOf(name);
-    if (at >= 0)
-        return m_vars[static_cast<std::size_t>(at)];
+    // Room for one more name first, so that the name is looked for and entered in one probe.
+    ReserveIndex(m_vars.size() + 1);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = NameHash(name) & mask;
+    for (; m_slots[i] != 0; i = (i + 1) & mask) {
+        GenericVariable& v = m_vars[m_slots[i] - 1];
+        if (v.m_name == name)
+            return v;
+    }
     m_vars.emplace_back();
     m_vars.back().m_name = name;
-    IndexLast();
+    m_slots[i] = static_cast<std::uint32_t>(m_vars.size());
     return m_vars.back();
 }
 
@@ -491,7 +580,6 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
     RemoveAll();
     m_blockName.clear();
     m_diagnostics.clear();
-    const ip_parse& p = Parser();
     if (firstIndex < 0)
         firstIndex = 0;
     if (endIndex > static_cast<int>(lines.size()))
@@ -509,41 +597,54 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
     std::size_t covered = 0;
     std::string storedChecksum;
     bool haveChecksum = false, extraAfterChecksum = false, sawHeading = false;
-    std::string first, typeToken, value, name; // kept from line to line
+    std::string name; // kept from line to line
+    std::string_view first, typeToken, value;
 
     for (int i = firstIndex; i < endIndex; ++i) {
         const std::string& line = lines[static_cast<std::size_t>(i)];
-        int pos = 0;
-        if (!p.NextToken(line, pos, first))
+        LineTokens tokens(line);
+        if (!tokens.Next(first))
             continue; // blank or comment line
-        int firstId = p.GetKeywordId(first);
+        const int firstId = SavedLineKeywordId(first);
         if (firstId == kw::ENDSAVED_VARIABLES)
             break;
         if (firstId == kw::SAVED_VARIABLES) {
             if (sawHeading || covered > 0 || haveChecksum)
                 break; // the next block
             sawHeading = true;
-            if (p.NextToken(line, pos, name))
-                m_blockName = DecodeText(name);
+            std::string_view blockName;
+            if (tokens.Next(blockName))
+                DecodeInto(blockName, m_blockName);
             continue;
         }
-        bool hasType = p.NextToken(line, pos, typeToken);
-        bool hasValue = p.NextToken(line, pos, value);
-        int typeId = hasType ? p.GetKeywordId(typeToken) : kw::None;
+        const bool hasType = tokens.Next(typeToken);
+        const bool hasValue = hasType && tokens.Next(value);
+        if (!hasValue)
+            value = std::string_view();
+        const int typeId = hasType ? SavedLineKeywordId(typeToken) : kw::None;
         if (typeId == kw::VARIABLES_CHECKSUM) {
             if (haveChecksum)
                 m_diagnostics += "Second checksum line in saved-variable block.\n";
             haveChecksum = true;
-            storedChecksum = hasValue ? value : std::string();
+            storedChecksum.assign(value);
             continue;
         }
         if (haveChecksum) {
             m_diagnostics += "Variable line after the checksum line: " + Trimmed(line) + "\n";
             extraAfterChecksum = true;
         } else {
+            // The line without the blanks around it, and a line end: in one piece where the
+            // line holds a "\n" right after its text.
             const std::string_view t = TrimmedView(line); // never empty: it holds a token
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(t.data()), static_cast<uInt>(t.size()));
-            crc = crc32(crc, reinterpret_cast<const Bytef*>("\n"), 1);
+            const std::size_t after = static_cast<std::size_t>(t.data() - line.data()) + t.size();
+            if (after < line.size() && line[after] == '\n') {
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(t.data()),
+                            static_cast<uInt>(t.size() + 1));
+            } else {
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(t.data()),
+                            static_cast<uInt>(t.size()));
+                crc = crc32(crc, reinterpret_cast<const Bytef*>("\n"), 1);
+            }
             ++covered;
         }
         DecodeInto(first, name);
@@ -554,14 +655,14 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
                 m_diagnostics += "Bad integer value in line: " + Trimmed(line) + "\n";
                 v = 0; // never a value cut to int
             }
-            SetInt(name, static_cast<int>(v));
+            Slot(name).SetInt(static_cast<int>(v));
             break;
         }
         case kw::LONG_VARIABLE: {
             long v = 0;
             if (!hasValue || !ParseLong(value, v))
                 m_diagnostics += "Bad long value in line: " + Trimmed(line) + "\n";
-            SetLong(name, v);
+            Slot(name).SetLong(v);
             break;
         }
         case kw::DOUBLE_VARIABLE: {
@@ -570,20 +671,22 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
                 m_diagnostics += "Bad double value in line: " + Trimmed(line) + "\n";
                 v = 0;
             }
-            SetDouble(name, v);
+            Slot(name).SetDouble(v);
             break;
         }
         case kw::STRING_VARIABLE:
-        case kw::STRING_VARIABLE_MULTI:
-            SetText(name, !hasValue || value == kEmptyMarker ? std::string() : DecodeText(value));
+        case kw::STRING_VARIABLE_MULTI: {
+            GenericVariable& v = Slot(name);
+            v.SetText(std::string());
+            if (value != kEmptyMarker)
+                DecodeAppend(value, v.m_text);
             break;
+        }
         case kw::STRING_VARIABLE_MULTI_CONT: {
             GenericVariable& v = Slot(name);
-            std::string piece = hasValue ? DecodeText(value) : std::string();
-            if (v.m_type == GenericVariable::kString)
-                v.m_text += piece;
-            else
-                v.SetText(piece);
+            if (v.m_type != GenericVariable::kString)
+                v.SetText(std::string());
+            DecodeAppend(value, v.m_text);
             break;
         }
         default:

@@ -161,7 +161,6 @@ private:
     int PositionOf(std::string_view name) const;
     // Makes the index hold at least that many names without growing.
     void ReserveIndex(std::size_t names);
-    void IndexLast(); // enters the last variable of the list
     void RebuildIndex();
 
     std::vector<GenericVariable> m_vars;

@@ -494,3 +494,246 @@ TEST(GenericVariableList, NamesThatReadAsKeywordsAreEscaped) {
     EXPECT_TRUE(back.GetInt("checksum", v));
     EXPECT_EQ(v, 4);
 }
+
+// Every form a saved-variable line may take, well formed or not: one line read as a block with
+// its checksum line after it. The table pins what each line gives (the variable, its value and
+// type), the exact report, and whether the line counts in the checksum.
+namespace {
+using namespace std::string_literals;
+
+struct LineCase {
+    std::string line;
+    std::string name;  // the variable it gives ("" with kind 'none': none)
+    char kind;         // 'i' int, 'l' long, 'd' double, 's' text, 'n' none
+    std::string value; // as text: the number as written by std::to_string, or the text
+    std::string report;
+    bool counted = true; // taken into the checksum
+};
+
+std::string ValueOf(const GenericVariable& v) {
+    switch (v.GetType()) {
+    case GenericVariable::kInt:
+        return std::to_string(v.GetInt());
+    case GenericVariable::kLong:
+        return std::to_string(v.GetLong());
+    case GenericVariable::kDouble: {
+        char buf[64];
+        std::snprintf(buf, sizeof(buf), "%.17g", v.GetDouble());
+        return buf;
+    }
+    default:
+        return v.GetText();
+    }
+}
+
+char KindOf(const GenericVariable& v) {
+    switch (v.GetType()) {
+    case GenericVariable::kInt:
+        return 'i';
+    case GenericVariable::kLong:
+        return 'l';
+    case GenericVariable::kDouble:
+        return 'd';
+    default:
+        return 's';
+    }
+}
+
+const std::string kBad = "Bad integer value in line: ";
+const std::string kBadLong = "Bad long value in line: ";
+const std::string kBadDouble = "Bad double value in line: ";
+const std::string kUnreadable = "Unreadable line in saved-variable block: ";
+} // namespace
+
+TEST(GenericVariableList, EveryFormOfAVariableLineReadsAsTheTableSays) {
+    const std::vector<LineCase> cases = {
+        // Names: quoted, bare, with blanks and escapes, empty, keyword-like, with "//" inside.
+        {"\"a\" INTEGER_VARIABLE: 5\n", "a", 'i', "5", ""},
+        {"a INTEGER_VARIABLE: 5\n", "a", 'i', "5", ""},
+        {"\"a b\" INTEGER_VARIABLE: 5\n", "a b", 'i', "5", ""},
+        {"\"a%20b%2\" INTEGER_VARIABLE: 5\n", "a b%2", 'i', "5", ""},
+        {"\"%%41%zz\" INTEGER_VARIABLE: 5\n", "%A%zz", 'i', "5", ""},
+        {"\"\" INTEGER_VARIABLE: 5\n", "", 'i', "5", ""},
+        {"\"a//b\" INTEGER_VARIABLE: 5\n", "a//b", 'i', "5", ""},
+        {"INTEGER_VARIABLE: INTEGER_VARIABLE: 3\n", "INTEGER_VARIABLE:", 'i', "3", ""},
+        {"\"x\"y INTEGER_VARIABLE: 4\n", "x", 'n', "", kUnreadable + "\"x\"y INTEGER_VARIABLE: 4\n"},
+        // Blanks, tabs and line ends around and between the tokens; no line end at all.
+        {" \t\"a\"\t \tINTEGER_VARIABLE:  5 \t\r\n", "a", 'i', "5", ""},
+        {"\"a\" INTEGER_VARIABLE: 5", "a", 'i', "5", ""},
+        {"\"a\" INTEGER_VARIABLE: 5\r", "a", 'i', "5", ""},
+        // What ends a line early: a comment, "\r" or a NUL byte; extra tokens are passed over.
+        {"\"a\" INTEGER_VARIABLE: 5//six\n", "a", 'i', "5", ""},
+        {"\"a\" INTEGER_VARIABLE: 5 // six\n", "a", 'i', "5", ""},
+        {"\"a\" INTEGER_VARIABLE: // 5\n", "a", 'i', "0", kBad + "\"a\" INTEGER_VARIABLE: // 5\n"},
+        {"\"a\" INTEGER_VARIABLE: 5 6\n", "a", 'i', "5", ""},
+        {"\"a\" INTEGER_VARIABLE:\r 5\n", "a", 'i', "0", kBad + "\"a\" INTEGER_VARIABLE:\r 5\n"},
+        {"\"a\" INTEGER_VARIABLE: 5\0 6\n"s, "a", 'i', "5", ""},
+        {"\"a\" INTEGER_\0VARIABLE: 5\n"s, "a", 'n', "",
+         kUnreadable + "\"a\" INTEGER_\0VARIABLE: 5\n"s},
+        {"\"a\0\" INTEGER_VARIABLE: 5\n"s, "a", 'n', "",
+         kUnreadable + "\"a\0\" INTEGER_VARIABLE: 5\n"s},
+        // A quote left open takes the rest of the line.
+        {"\"a INTEGER_VARIABLE: 5\n", "a INTEGER_VARIABLE: 5", 'n', "",
+         kUnreadable + "\"a INTEGER_VARIABLE: 5\n"},
+        {"\"a\" STRING_VARIABLE: \"x y\n", "a", 's', "x y", ""},
+        // Types: quoted, unknown, another keyword, missing.
+        {"\"a\" \"INTEGER_VARIABLE:\" 5\n", "a", 'i', "5", ""},
+        {"\"a\" INTEGER_VARIABLE 5\n", "", 'n', "", kUnreadable + "\"a\" INTEGER_VARIABLE 5\n"},
+        {"\"a\" FLOAT_VARIABLE: 5\n", "", 'n', "", kUnreadable + "\"a\" FLOAT_VARIABLE: 5\n"},
+        {"\"a\" MODULE_NAME: 5\n", "", 'n', "", kUnreadable + "\"a\" MODULE_NAME: 5\n"},
+        {"\"a\" integer_variable: 5\n", "", 'n', "", kUnreadable + "\"a\" integer_variable: 5\n"},
+        {"\"a\"\n", "", 'n', "", kUnreadable + "\"a\"\n"},
+        // Integers at and beyond the limits of int, signs and junk.
+        {"\"a\" INTEGER_VARIABLE: 2147483647\n", "a", 'i', "2147483647", ""},
+        {"\"a\" INTEGER_VARIABLE: 2147483648\n", "a", 'i', "0",
+         kBad + "\"a\" INTEGER_VARIABLE: 2147483648\n"},
+        {"\"a\" INTEGER_VARIABLE: -2147483648\n", "a", 'i', "-2147483648", ""},
+        {"\"a\" INTEGER_VARIABLE: -2147483649\n", "a", 'i', "0",
+         kBad + "\"a\" INTEGER_VARIABLE: -2147483649\n"},
+        {"\"a\" INTEGER_VARIABLE: +7\n", "a", 'i', "7", ""},
+        {"\"a\" INTEGER_VARIABLE: ++7\n", "a", 'i', "0", kBad + "\"a\" INTEGER_VARIABLE: ++7\n"},
+        {"\"a\" INTEGER_VARIABLE: 7x\n", "a", 'i', "0", kBad + "\"a\" INTEGER_VARIABLE: 7x\n"},
+        {"\"a\" INTEGER_VARIABLE: 0x10\n", "a", 'i', "0", kBad + "\"a\" INTEGER_VARIABLE: 0x10\n"},
+        {"\"a\" INTEGER_VARIABLE: \"12\"\n", "a", 'i', "12", ""},
+        {"\"a\" INTEGER_VARIABLE: \"\"\n", "a", 'i', "0", kBad + "\"a\" INTEGER_VARIABLE: \"\"\n"},
+        {"\"a\" INTEGER_VARIABLE:\n", "a", 'i', "0", kBad + "\"a\" INTEGER_VARIABLE:\n"},
+        // Longs at and beyond their limits; a value cut by junk keeps what read.
+        {"\"a\" LONG_VARIABLE: 9223372036854775807\n", "a", 'l', "9223372036854775807", ""},
+        {"\"a\" LONG_VARIABLE: 9223372036854775808\n", "a", 'l', "0",
+         kBadLong + "\"a\" LONG_VARIABLE: 9223372036854775808\n"},
+        {"\"a\" LONG_VARIABLE: -9223372036854775808\n", "a", 'l', "-9223372036854775808", ""},
+        {"\"a\" LONG_VARIABLE: 7x\n", "a", 'l', "7", kBadLong + "\"a\" LONG_VARIABLE: 7x\n"},
+        {"\"a\" LONG_VARIABLE:\n", "a", 'l', "0", kBadLong + "\"a\" LONG_VARIABLE:\n"},
+        // Doubles: both written forms, signs, the forms only strtod takes, junk.
+        {"\"a\" DOUBLE_VARIABLE: 2.5000000000\n", "a", 'd', "2.5", ""},
+        {"\"a\" DOUBLE_VARIABLE: 0.10000000000000001\n", "a", 'd', "0.10000000000000001", ""},
+        {"\"a\" DOUBLE_VARIABLE: +2.5\n", "a", 'd', "2.5", ""},
+        {"\"a\" DOUBLE_VARIABLE: -0\n", "a", 'd', "-0", ""},
+        {"\"a\" DOUBLE_VARIABLE: 1e400\n", "a", 'd', "inf", ""},
+        {"\"a\" DOUBLE_VARIABLE: 0x1p3\n", "a", 'd', "8", ""},
+        {"\"a\" DOUBLE_VARIABLE: inf\n", "a", 'd', "inf", ""},
+        {"\"a\" DOUBLE_VARIABLE: 1.#INF\n", "a", 'd', "0", kBadDouble + "\"a\" DOUBLE_VARIABLE: 1.#INF\n"},
+        {"\"a\" DOUBLE_VARIABLE: 1,5\n", "a", 'd', "0", kBadDouble + "\"a\" DOUBLE_VARIABLE: 1,5\n"},
+        {"\"a\" DOUBLE_VARIABLE:\n", "a", 'd', "0", kBadDouble + "\"a\" DOUBLE_VARIABLE:\n"},
+        // Texts: encoded, empty, the marker itself, missing, quoted with a blank.
+        {"\"a\" STRING_VARIABLE: x%20y%25%22%0A\n", "a", 's', "x y%\"\n", ""},
+        {"\"a\" STRING_VARIABLE: EMPTY:\n", "a", 's', "", ""},
+        {"\"a\" STRING_VARIABLE: EMPTY%3A\n", "a", 's', "EMPTY:", ""},
+        {"\"a\" STRING_VARIABLE:\n", "a", 's', "", ""},
+        {"\"a\" STRING_VARIABLE: \"x y\" z\n", "a", 's', "x y", ""},
+        {"\"a\" STRING_VARIABLE_MULTI: abc\n", "a", 's', "abc", ""},
+        {"\"a\" STRING_VARIABLE_MULTI_CONT: abc\n", "a", 's', "abc", ""},
+        {"\"a\" STRING_VARIABLE_MULTI_CONT:\n", "a", 's', "", ""},
+        // Lines that hold no token are passed over and not counted.
+        {"\n", "", 'n', "", "", false},
+        {" \t \r\n", "", 'n', "", "", false},
+        {"// a \"b\" INTEGER_VARIABLE: 5\n", "", 'n', "", "", false},
+        {"\0\"a\" INTEGER_VARIABLE: 5\n"s, "", 'n', "", "", false},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string sum = GenericVariableList::ComputeChecksum(
+            c.counted ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+        const LineArray lines = {"SAVED_VARIABLES: \"blk\"\n", c.line,
+                                 "\"checksum\" VARIABLES_CHECKSUM: " + sum + "\n",
+                                 "ENDSAVED_VARIABLES:\n"};
+        GenericVariableList l;
+        l.SetInt("stale", 1);
+        EXPECT_TRUE(l.Read(lines));
+        EXPECT_EQ(l.GetReadDiagnostics(), c.report);
+        EXPECT_EQ(l.GetBlockName(), "blk");
+        if (c.kind == 'n') {
+            EXPECT_EQ(l.GetCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(l.GetCount(), 1);
+        EXPECT_EQ(l.GetAt(1)->GetName(), c.name);
+        EXPECT_EQ(KindOf(*l.GetAt(1)), c.kind);
+        EXPECT_EQ(ValueOf(*l.GetAt(1)), c.value);
+        EXPECT_EQ(l.IndexOf(c.name), 1);
+    }
+}
+
+// The lines around the variables: the heading and its name, the checksum line in its forms, a
+// second block, and a text in pieces joined in line order.
+TEST(GenericVariableList, TheBlockLinesAroundTheVariablesReadAsTheTableSays) {
+    const std::string a = "\"a\" INTEGER_VARIABLE: 1\n";
+    const std::string sumA = GenericVariableList::ComputeChecksum({a});
+    struct BlockCase {
+        LineArray lines;
+        bool valid;
+        std::string blockName;
+        int count;
+        std::string report;
+    };
+    const std::vector<BlockCase> cases = {
+        {{"SAVED_VARIABLES: \"b%20c\"\n", a, "x VARIABLES_CHECKSUM: " + sumA + "\n"}, true, "b c", 1,
+         ""},
+        {{"SAVED_VARIABLES: b c\n", a, "\"checksum\" VARIABLES_CHECKSUM: " + sumA}, true, "b", 1,
+         ""},
+        {{"SAVED_VARIABLES:\n", a, "\"checksum\" VARIABLES_CHECKSUM: \"" + sumA + "\"\n"}, true, "",
+         1, ""},
+        {{"\"SAVED_VARIABLES:\" \"q\"\n", a, "\"checksum\" VARIABLES_CHECKSUM: " + sumA + "\n"},
+         true, "q", 1, ""},
+        {{a, "\"checksum\" VARIABLES_CHECKSUM: " + sumA + " // sum\n"}, true, "", 1, ""},
+        {{a, "\"checksum\" VARIABLES_CHECKSUM:\n"}, false, "", 1,
+         "Checksum of saved-variable block \"\" does not match.\n"},
+        {{a, "\"checksum\" VARIABLES_CHECKSUM: " + sumA + "\n", "\"c\" VARIABLES_CHECKSUM: 0\n"},
+         false, "", 1,
+         "Second checksum line in saved-variable block.\n"
+         "Checksum of saved-variable block \"\" does not match.\n"},
+        {{a, "\"checksum\" VARIABLES_CHECKSUM: " + sumA + "\n", "\"b\" INTEGER_VARIABLE: 2 \n"},
+         false, "", 2,
+         "Variable line after the checksum line: \"b\" INTEGER_VARIABLE: 2\n"
+         "Checksum of saved-variable block \"\" does not match.\n"},
+        {{a, "\"checksum\" VARIABLES_CHECKSUM: " + sumA + "\n", "ENDSAVED_VARIABLES: x\n",
+          "\"b\" INTEGER_VARIABLE: 2\n"},
+         true, "", 1, ""},
+        {{a, "\"checksum\" VARIABLES_CHECKSUM: " + sumA + "\n", "\"ENDSAVED_VARIABLES:\"\n",
+          "\"b\" INTEGER_VARIABLE: 2\n"},
+         true, "", 1, ""},
+        {{a, "SAVED_VARIABLES: \"next\"\n", "\"b\" INTEGER_VARIABLE: 2\n"}, false, "", 1,
+         "Saved-variable block without checksum line.\n"},
+        {{"SAVED_VARIABLES: \"one\"\n", "SAVED_VARIABLES: \"two\"\n", a}, false, "one", 0,
+         "Saved-variable block without checksum line.\n"},
+        {{"\"a\" INTEGER_VARIABLE: 1 \t\n", " \"checksum\" VARIABLES_CHECKSUM: " + sumA + "\r\n"},
+         true, "", 1, ""},
+        {{"\"a\" INTEGER_VARIABLE: 1\r\n", "\"checksum\" VARIABLES_CHECKSUM: " + sumA + "\n"}, true,
+         "", 1, ""},
+        {{"\"a\" INTEGER_VARIABLE:  1\n", "\"checksum\" VARIABLES_CHECKSUM: " + sumA + "\n"},
+         false, "", 1, "Checksum of saved-variable block \"\" does not match.\n"},
+        {{"\"a\" INTEGER_VARIABLE: 1\n", "\"checksum\" VARIABLES_CHECKSUM: " +
+                                             std::string(sumA.begin(), sumA.end() - 1) + "\n"},
+         false, "", 1, "Checksum of saved-variable block \"\" does not match.\n"},
+    };
+    for (const BlockCase& c : cases) {
+        std::string all;
+        for (const std::string& line : c.lines)
+            all += line + "|";
+        SCOPED_TRACE(all);
+        GenericVariableList l;
+        EXPECT_EQ(l.Read(c.lines), c.valid);
+        EXPECT_EQ(l.GetChecksumFlag(), c.valid ? 1 : 0);
+        EXPECT_EQ(l.GetBlockName(), c.blockName);
+        EXPECT_EQ(l.GetCount(), c.count);
+        EXPECT_EQ(l.GetReadDiagnostics(), c.report);
+    }
+
+    // A text in pieces: the pieces join in line order; a piece onto a number makes it a text;
+    // a new first piece starts the text again where the variable stands.
+    const LineArray pieces = {"\"t\" STRING_VARIABLE_MULTI: ab%2\n",
+                              "\"n\" INTEGER_VARIABLE: 4\n",
+                              "\"t\" STRING_VARIABLE_MULTI_CONT: 0c\n",
+                              "\"n\" STRING_VARIABLE_MULTI_CONT: d%20\n",
+                              "\"t\" STRING_VARIABLE_MULTI_CONT: \n",
+                              "\"t\" STRING_VARIABLE_MULTI_CONT: e\n",
+                              "\"n\" STRING_VARIABLE_MULTI: f\n"};
+    GenericVariableList l;
+    l.Read(pieces);
+    ASSERT_EQ(l.GetCount(), 2);
+    EXPECT_EQ(l.GetAt(1)->GetName(), "t");
+    EXPECT_EQ(l.GetAt(1)->GetText(), "ab%20ce");
+    EXPECT_EQ(l.GetAt(2)->GetName(), "n");
+    EXPECT_EQ(l.GetAt(2)->GetText(), "f");
+    EXPECT_EQ(l.GetReadDiagnostics(), "Saved-variable block without checksum line.\n");
+}
