@@ -385,6 +385,29 @@ std::string DrawnOptions(Draw& draw) {
            " sample_rate=" + std::to_string(250000 * (1 + draw.Below(8)));
 }
 
+// Model `id` prepared as a run prepares it from `in`: its first step from `in` as it stands,
+// then three with the varying inputs drawn anew, each as the text entry gives it.
+void ExpectPreparedStepsAsText(int id, Inputs& in, Draw& draw, const std::string& what) {
+    const std::string first = TextOf(id, in);
+    std::vector<std::string> outputs;
+    for (const auto& [label, value] : Pairs(first))
+        outputs.push_back(label);
+    Binding binding(id, in, outputs);
+    ASSERT_TRUE(binding.Bound());
+    binding.Prepare(in, FixedMarks(in));
+    ExpectSameAsText(id, binding, outputs, in, first, what + " first step");
+    for (int k = 0; k < 3; ++k) {
+        DrawVarying(in, draw);
+        const std::string text = TextOf(id, in);
+        // A step whose outputs the first did not name is the unknown output's case.
+        bool named = true;
+        for (const auto& [label, value] : Pairs(text))
+            named = named && std::find(outputs.begin(), outputs.end(), label) != outputs.end();
+        if (named)
+            ExpectSameAsText(id, binding, outputs, in, text, what + " step " + std::to_string(k));
+    }
+}
+
 } // namespace
 
 // A phase beyond 0 and 1 is what the step's truncation makes of it: every id prepared as a run
@@ -473,29 +496,8 @@ TEST(NumericEntry, APreparedModelStepsAsTheTextEntry) {
     for (int id = 0; id < 152; ++id) {
         SCOPED_TRACE(id);
         Draw draw(static_cast<unsigned>(id));
-        // One case: the first step from `in` as it stands, then three with the varying inputs
-        // drawn anew.
         const auto check = [&](Inputs& in, const std::string& what) {
-            const std::string first = TextOf(id, in);
-            std::vector<std::string> outputs;
-            for (const auto& [label, value] : Pairs(first))
-                outputs.push_back(label);
-            Binding binding(id, in, outputs);
-            ASSERT_TRUE(binding.Bound());
-            binding.Prepare(in, FixedMarks(in));
-            ExpectSameAsText(id, binding, outputs, in, first, what + " first step");
-            for (int k = 0; k < 3; ++k) {
-                DrawVarying(in, draw);
-                const std::string text = TextOf(id, in);
-                // A step whose outputs the first did not name is the unknown output's case.
-                bool named = true;
-                for (const auto& [label, value] : Pairs(text))
-                    named =
-                        named && std::find(outputs.begin(), outputs.end(), label) != outputs.end();
-                if (named)
-                    ExpectSameAsText(id, binding, outputs, in, text,
-                                     what + " step " + std::to_string(k));
-            }
+            ExpectPreparedStepsAsText(id, in, draw, what);
         };
         for (int c = 0; c < kCases; ++c) {
             Inputs& in = sets[static_cast<std::size_t>(c % 2)];
@@ -566,25 +568,7 @@ TEST(NumericEntry, APreparedModelWithoutSomeVaryingInputsStepsAsTheTextEntry) {
             }
             const std::string what = "case " + std::to_string(c) + " without " +
                                      std::to_string(left) + " inputs, netlist '" + netlist + "'";
-            const std::string first = TextOf(id, in);
-            std::vector<std::string> outputs;
-            for (const auto& [label, value] : Pairs(first))
-                outputs.push_back(label);
-            Binding binding(id, in, outputs);
-            ASSERT_TRUE(binding.Bound());
-            binding.Prepare(in, FixedMarks(in));
-            ExpectSameAsText(id, binding, outputs, in, first, what + " first step");
-            for (int k = 0; k < 3; ++k) {
-                DrawVarying(in, draw);
-                const std::string text = TextOf(id, in);
-                bool named = true;
-                for (const auto& [label, value] : Pairs(text))
-                    named =
-                        named && std::find(outputs.begin(), outputs.end(), label) != outputs.end();
-                if (named)
-                    ExpectSameAsText(id, binding, outputs, in, text,
-                                     what + " step " + std::to_string(k));
-            }
+            ExpectPreparedStepsAsText(id, in, draw, what);
         }
     }
 }
