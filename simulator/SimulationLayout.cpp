@@ -33,26 +33,38 @@ constexpr int kTZeroSlot = 0;
 constexpr int kTimeSlot = 1;
 constexpr int kFirstPhaseSlot = 2;
 
-// CamTenDecimalValue of two values at once: the same operations on both lanes, so the same
-// bits; a lane that needs more than the rounding (a product past 2^51, not finite, or halfway
-// between two whole numbers) takes the one-value form for both.
-inline void CarryPair(const double* from, double* to) {
-#if defined(__SSE2__)
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d p = _mm_mul_pd(_mm_loadu_pd(from), _mm_set1_pd(1e10));
-    const __m128d a = _mm_andnot_pd(sign, p);
-    const __m128d round = _mm_set1_pd(6755399441055744.0); // 1.5 x 2^52
-    const __m128d r = _mm_or_pd(_mm_sub_pd(_mm_add_pd(a, round), round), _mm_and_pd(p, sign));
-    const __m128d d = _mm_andnot_pd(sign, _mm_sub_pd(p, r));
-    const __m128d other = _mm_or_pd(_mm_cmpnlt_pd(a, _mm_set1_pd(2251799813685248.0)), // 2^51
-                                    _mm_cmpeq_pd(d, _mm_set1_pd(0.5)));
-    if (_mm_movemask_pd(other) == 0) {
-        _mm_storeu_pd(to, _mm_div_pd(r, _mm_set1_pd(1e10)));
-        return;
-    }
-#endif
+// Kept out of line: the pairs' loop keeps its registers for the common case.
+[[gnu::noinline]] bool CarryEach(const double* from, double* to) {
     to[0] = CamTenDecimalValue(from[0]);
     to[1] = CamTenDecimalValue(from[1]);
+    return false;
+}
+
+// CamTenDecimalValue of two values at once: the same operations on both lanes, so the same
+// bits; a lane that needs more than the rounding (a product past 2^51, not finite, or halfway
+// between two whole numbers) takes the one-value form for both. True when both took the
+// rounding (both are finite then).
+// `k` holds the constants, two of each: -0, 10^10, 1.5 x 2^52, 2^51 and 0.5 (from memory, so
+// that a step of one pair does not build them in registers first).
+alignas(16) constexpr double kCarryConstants[10] = {
+    -0.0, -0.0, 1e10, 1e10, 6755399441055744.0, 6755399441055744.0,
+    2251799813685248.0, 2251799813685248.0, 0.5, 0.5};
+inline bool CarryPair(const double* from, double* to, const double* k) {
+#if defined(__SSE2__)
+    const __m128d sign = _mm_load_pd(k);
+    const __m128d p = _mm_mul_pd(_mm_loadu_pd(from), _mm_load_pd(k + 2));
+    const __m128d a = _mm_andnot_pd(sign, p);
+    const __m128d round = _mm_load_pd(k + 4);
+    const __m128d r = _mm_or_pd(_mm_sub_pd(_mm_add_pd(a, round), round), _mm_and_pd(p, sign));
+    const __m128d d = _mm_andnot_pd(sign, _mm_sub_pd(p, r));
+    const __m128d other =
+        _mm_or_pd(_mm_cmpnlt_pd(a, _mm_load_pd(k + 6)), _mm_cmpeq_pd(d, _mm_load_pd(k + 8)));
+    if (_mm_movemask_pd(other) == 0) {
+        _mm_storeu_pd(to, _mm_div_pd(r, _mm_load_pd(k + 2)));
+        return true;
+    }
+#endif
+    return CarryEach(from, to);
 }
 
 // What an int set makes of a value (ClockedVariableSet::SetClockValue).
@@ -324,7 +336,8 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
     f->modelInputs = modelInputs;
     if (f->direct) {
         // The flags in whole words (the entries past the outputs are never read).
-        f->writtenWords = (plan->outputWritten.size() + 7) / 8;
+        // (at least one, which a step clears without a loop).
+        f->writtenWords = std::max<std::size_t>(1, (plan->outputWritten.size() + 7) / 8);
         plan->outputWritten.resize(8 * f->writtenWords, 0);
     }
     for (const int k : f->counterClock) {
@@ -365,9 +378,8 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
          {std::pair{&f->copies, &f->moves}, std::pair{&f->intCopies, &f->intMoves}})
         for (const Flat::Copy& copy : *copies)
             moves->push_back({modelInputs + copy.input, f->values.data() + copy.slot});
-    ReloadNow();
+    Release();
     cams.push_back(std::move(f));
-    circuit.reset();
     return static_cast<int>(cams.size() - 1);
 }
 
@@ -448,6 +460,7 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
 }
 
 bool SimulationLayout::Tick(int cam) {
+    Release();
     return TickFlat(*cams[static_cast<std::size_t>(cam)]);
 }
 
@@ -483,6 +496,7 @@ bool SimulationLayout::TickFlat(Flat& f) {
 }
 
 void SimulationLayout::Reload(int cam) {
+    Release();
     ReloadFlat(*cams[static_cast<std::size_t>(cam)]);
 }
 
@@ -545,7 +559,7 @@ int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
     const Flat::Output* outputs = f.outputs.data();
     double* carry = f.carried.data();
     for (std::size_t j = 0, n = f.carried.size(); j < n; j += 2)
-        CarryPair(results + j, carry + j);
+        CarryPair(results + j, carry + j, kCarryConstants);
     for (std::size_t j = 0, n = f.outputs.size(); j < n; ++j) {
         if (!written[j])
             continue;
@@ -644,16 +658,28 @@ struct SimulationLayout::CompiledCam {
 };
 
 struct SimulationLayout::Circuit {
-    struct Counter {
-        Flat::Counter* counter;
-        Flat* flat;
-        double* phase; // the CAM's phase value of the counter
-        double* const* shift;
-        double* const* shiftEnd;
-        unsigned bit; // its clock's, 0 for none
-        int cam;
+    // Counters in the same state count alike: each group's count is kept once, and what its
+    // edge does to its members (the CAMs' counters in it) is a list of each kind: the phases
+    // written, the CAMs due, the CAMs' due clocks and the values moved one place older (in
+    // the CAMs' order and each CAM's own). The members' own copies are brought up to date
+    // (Sync) before anything else reads them.
+    struct Group {
+        Flat::Counter count;
+        std::vector<Flat::Counter*> members;
+        std::vector<double*> phases;
+        // By CAM, 1 where the CAM's netlist lists a member: it steps at the group's edge (in
+        // whole words, the CAMs past the last word one at a time).
+        std::vector<std::uint64_t> listed;
+        std::vector<int> listedRest;
+        std::vector<std::pair<Flat*, unsigned>> clocks; // each CAM's members' clocks
+        std::vector<double*> shifts;
+        bool wasDue = false; // due at the last tick (its CAMs' due clocks set)
     };
-    std::vector<Counter> counters;
+    std::vector<Group> groups;
+    alignas(16) double carryConstants[10]; // kCarryConstants, read through a pointer
+    // Each CAM's due clocks are set by one group alone: a group writes them as it counts.
+    bool ownClocks = true;
+    bool fresh = true; // every CAM's due clocks are cleared at the next tick
     std::vector<char> everyStep; // by CAM
     std::vector<int> latching;   // the CAMs whose inputs are resampled after their step
     std::vector<CompiledCam> cams; // by CAM
@@ -663,23 +689,68 @@ struct SimulationLayout::Circuit {
     std::vector<double*> places;
 };
 
+namespace {
+
+// What a counter counts with (all but its clock and whether its CAM's netlist lists it).
+bool SameCount(const CAMg::ipClockDownCounter& a, const CAMg::ipClockDownCounter& b) {
+    return a.delayed == b.delayed && a.delayCount == b.delayCount &&
+           a.reloadCount == b.reloadCount && a.count == b.count && a.due == b.due &&
+           a.phase1 == b.phase1;
+}
+
+void CopyCount(const CAMg::ipClockDownCounter& from, CAMg::ipClockDownCounter& to) {
+    to.delayed = from.delayed;
+    to.delayCount = from.delayCount;
+    to.reloadCount = from.reloadCount;
+    to.count = from.count;
+    to.due = from.due;
+    to.phase1 = from.phase1;
+}
+
+} // namespace
+
 void SimulationLayout::Compile() {
     circuit = std::make_unique<Circuit>();
     Circuit& c = *circuit;
+    std::memcpy(c.carryConstants, kCarryConstants, sizeof kCarryConstants);
+    const std::size_t words = cams.size() / 8; // the due flags in whole words
     for (std::size_t i = 0; i < cams.size(); ++i) {
         Flat& f = *cams[i];
         c.everyStep.push_back(f.everyStep ? 1 : 0);
         if (f.latches)
             c.latching.push_back(static_cast<int>(i));
         for (std::size_t k = 0; k < f.counters.size(); ++k) {
+            const Flat::Counter& counter = f.counters[k];
+            std::size_t n = 0;
+            while (n < c.groups.size() && !SameCount(c.groups[n].count, counter))
+                ++n;
+            if (n == c.groups.size())
+                c.groups.push_back({counter, {}, {}, {}, {}, {}, {}, false});
+            Circuit::Group& g = c.groups[n];
+            g.members.push_back(&f.counters[k]);
+            g.phases.push_back(f.values.data() + kFirstPhaseSlot + k);
+            if (counter.listedByNetlist != 0) {
+                if (i < 8 * words) {
+                    g.listed.resize(words, 0);
+                    reinterpret_cast<char*>(g.listed.data())[i] = 1;
+                } else if (g.listedRest.empty() || g.listedRest.back() != static_cast<int>(i)) {
+                    g.listedRest.push_back(static_cast<int>(i));
+                }
+            }
             const int clock = f.counterClock[k];
-            double* const* shifts = f.shifts.data();
-            c.counters.push_back({&f.counters[k], &f, f.values.data() + kFirstPhaseSlot + k,
-                                  shifts + f.counterShifts[k].first,
-                                  shifts + f.counterShifts[k].second,
-                                  clock >= 0 ? 1u << clock : 0u, static_cast<int>(i)});
+            if (clock < 0)
+                continue;
+            if (g.clocks.empty() || g.clocks.back().first != &f)
+                g.clocks.emplace_back(&f, 0u);
+            g.clocks.back().second |= 1u << clock;
+            g.shifts.insert(g.shifts.end(), f.shifts.begin() + f.counterShifts[k].first,
+                            f.shifts.begin() + f.counterShifts[k].second);
         }
     }
+    std::unordered_map<const Flat*, int> groupsOf;
+    for (const Circuit::Group& g : c.groups)
+        for (const auto& [f, bits] : g.clocks)
+            c.ownClocks = c.ownClocks && ++groupsOf[f] == 1;
     // The lists first, then the addresses into them (they do not move once complete).
     struct Ranges {
         std::size_t input, inputEnd, output, outputEnd, pin, pinEnd;
@@ -757,26 +828,57 @@ void SimulationLayout::Compile() {
 void SimulationLayout::TickAll(char* due) {
     if (!circuit)
         Compile();
-    std::memcpy(due, circuit->everyStep.data(), cams.size());
-    for (const auto& f : cams)
-        f->dueMask = 0;
-    const bool reload = circuit->reloadDue;
-    circuit->reloadDue = false;
-    for (const Circuit::Counter& t : circuit->counters) {
-        Flat::Counter& counter = *t.counter;
+    Circuit& c = *circuit;
+    std::memcpy(due, c.everyStep.data(), cams.size());
+    // A CAM's due clocks are those of its counters that are due: the groups due at the last
+    // tick clear theirs (or write them as they count), no other CAM has any.
+    const bool own = c.ownClocks;
+    if (c.fresh) {
+        for (const auto& f : cams)
+            f->dueMask = 0;
+        c.fresh = false;
+    } else if (!own) {
+        for (const Circuit::Group& g : c.groups)
+            if (g.wasDue)
+                for (const auto& [f, bits] : g.clocks)
+                    f->dueMask = 0;
+    }
+    const bool reload = c.reloadDue;
+    c.reloadDue = false;
+    for (Circuit::Group& g : c.groups) {
+        Flat::Counter& counter = g.count;
         if (reload)
             counter.Reload();
         counter.CountDown();
-        *t.phase = counter.phase1;
-        if (!counter.due)
+        const bool edge = counter.due != 0;
+        if (!edge) {
+            if (own && g.wasDue)
+                for (const auto& [f, bits] : g.clocks)
+                    f->dueMask = 0;
+            g.wasDue = false;
             continue;
-        due[t.cam] |= static_cast<char>(counter.listedByNetlist != 0);
-        if (!t.bit)
-            continue;
-        t.flat->dueMask |= t.bit;
+        }
+        g.wasDue = true;
+        // The phase changes only as the counter comes due.
+        const double phase = counter.phase1;
+        for (double* p : g.phases)
+            *p = phase;
+        for (std::size_t w = 0, n = g.listed.size(); w < n; ++w) {
+            std::uint64_t word;
+            std::memcpy(&word, due + 8 * w, sizeof word);
+            word |= g.listed[w];
+            std::memcpy(due + 8 * w, &word, sizeof word);
+        }
+        for (const int cam : g.listedRest)
+            due[cam] = 1;
+        if (own)
+            for (const auto& [f, bits] : g.clocks)
+                f->dueMask = bits;
+        else
+            for (const auto& [f, bits] : g.clocks)
+                f->dueMask |= bits;
         // Each value moves one place older, both read before either is written.
-        for (double* const* s = t.shift; s != t.shiftEnd; ++s) {
-            double* x = *s;
+        for (double* x : g.shifts) {
             double pair[2];
             std::memcpy(pair, x, sizeof pair);
             std::memcpy(x + 1, pair, sizeof pair);
@@ -800,6 +902,7 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     double* const carried = c.carried;
     const int pairs = c.pairs;
     const std::size_t words = c.words;
+    const double* const constants = circuit->carryConstants;
     ++*c.runCount;
     f.mask = mask;
     v[kTZeroSlot] = 0;
@@ -813,19 +916,21 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     for (const Flat::Move* move = c.move; move != moveEnd; ++move)
         *move->to = *move->from;
     constexpr std::uint64_t kNone = 0;
-    for (std::size_t w = 0; w < words; ++w)
+    std::memcpy(written, &kNone, 8);
+    for (std::size_t w = 1; w < words; ++w)
         std::memcpy(written + 8 * w, &kNone, 8);
     const int status = c.direct(c.directState, c.modelInputs, results, written);
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(index, status);
+    bool finite = true; // every result carried is (the rounding took them all)
     for (int p = 0; p < pairs; ++p)
-        CarryPair(results + 2 * p, carried + 2 * p);
+        finite &= CarryPair(results + 2 * p, carried + 2 * p, constants);
     for (const CompiledCam::Output* out = c.output; out != outputEnd; ++out) {
         const int j = out->result;
         if (!written[j])
             continue;
         const double value = carried[j];
-        if (!std::isfinite(value))
+        if (!finite && !std::isfinite(value))
             return Fail(index, status); // the CAM's own step reports it
         double* const* place = out->place;
         const int count = out->count;
@@ -876,9 +981,25 @@ void SimulationLayout::ReloadAll() {
 void SimulationLayout::ReloadNow() {
     if (!circuit || !circuit->reloadDue)
         return;
-    for (const Circuit::Counter& t : circuit->counters)
-        t.counter->Reload();
+    for (Circuit::Group& g : circuit->groups)
+        g.count.Reload();
     circuit->reloadDue = false;
+}
+
+// Each CAM's own copy of its counters as its group counts.
+void SimulationLayout::Sync() {
+    ReloadNow();
+    if (!circuit)
+        return;
+    for (const Circuit::Group& g : circuit->groups)
+        for (Flat::Counter* member : g.members)
+            CopyCount(g.count, *member);
+}
+
+// The CAMs' own counters hold the count again, and the next whole-run step compiles anew.
+void SimulationLayout::Release() {
+    Sync();
+    circuit.reset();
 }
 
 void SimulationLayout::LatchAll(const char* due, double t) {
@@ -898,7 +1019,7 @@ int SimulationLayout::Fail(int cam, int status) {
 }
 
 void SimulationLayout::WriteBack(int cam) {
-    ReloadNow();
+    Sync();
     Flat& f = *cams[static_cast<std::size_t>(cam)];
     CAMg& c = *f.cam;
     for (const auto& [set, b] : f.sets) {

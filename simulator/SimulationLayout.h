@@ -79,6 +79,8 @@ private:
     struct Circuit;
     void Compile();
     void ReloadNow();
+    void Sync();
+    void Release();
     [[gnu::always_inline]] inline bool StepCompiled(int index, const CompiledCam& cam, double t);
 
     std::vector<std::unique_ptr<Flat>> cams;

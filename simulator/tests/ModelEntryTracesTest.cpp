@@ -126,12 +126,13 @@ TEST_F(ModelEntryTracesTest, NumericTextAndInterpretedRunsGiveTheSameTraces) {
 // k + 1's input pin, a sine on the first one's; every node stored.
 class ChainTracesTest : public ModelEntryTracesTest {
 protected:
-    void BuildChain() {
+    // Each chip's clock divisor (16: its CAMs at 1 MHz).
+    void BuildChain(const std::vector<double>& divisors = {16, 16, 16}) {
         Contact* previous = nullptr;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < static_cast<int>(divisors.size()); ++k) {
             chip* chain = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 70.0 * k, 0);
             chain->SetZephanSystemClockFrequency(16000);
-            SetChipClockDivisor(*chain, 0, 16);
+            SetChipClockDivisor(*chain, 0, divisors[static_cast<std::size_t>(k)]);
             const double x = chain->GetPosition().x;
             CAMg* b = AddCamFromFile(*sheet, *chain, kLibrary + "FilterBiquad.cam", x + 14, 8,
                                      "Biquad" + std::to_string(k));
@@ -199,5 +200,26 @@ TEST_F(ChainTracesTest, ChainedChipsGiveTheSameTracesEveryWay) {
     biquads[1]->SetIntVariable("m_simulation_trace", 0);
 }
 
-} // namespace
+// Chips on clocks of their own: 1 MHz, 500 kHz and 333 kHz, each counted apart, and the
+// fastest chip's CAMs due at steps the others are not. Twelve CAMs: the due flags in a whole
+// word and four more.
+TEST_F(ChainTracesTest, ChipsOnClocksOfTheirOwnGiveTheSameTracesEveryWay) {
+    BuildChain({16, 32, 48});
+    biquad = biquads.front();
+    gain = last;
+    const auto numeric = Nodes(nullptr, false);
+    ASSERT_EQ(numeric.at(-1).size(), 800u);
+    double largest = 0;
+    for (double v : numeric.at(-1))
+        largest = std::max(largest, std::fabs(v));
+    EXPECT_GT(largest, 0.05) << "the sine goes through the three chips";
+    EXPECT_GT(numeric.size(), 20u);
+    EXPECT_EQ(Nodes(std::make_unique<TextContractLoader>(), false), numeric);
+    EXPECT_EQ(Nodes(nullptr, true), numeric);
+    // With a CAM that steps itself the run steps CAM by CAM, each counting its own.
+    biquads[2]->SetIntVariable("m_simulation_trace", 1);
+    EXPECT_EQ(Nodes(nullptr, false), numeric);
+    biquads[2]->SetIntVariable("m_simulation_trace", 0);
+}
 
+} // namespace
