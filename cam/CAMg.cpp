@@ -121,13 +121,12 @@ void CAMg::ParseDeclarationsIntoVariables(const std::string& text, GenericVariab
     };
     // Line ends become blanks (so that the last token of one line and the
     // first of the next stay two tokens); "=" signs are dropped.
-    std::string flat;
-    flat.reserve(text.size());
-    for (char c : text)
-        if (c == '\n' || c == '\r')
-            flat += ' ';
-        else if (c != '=')
-            flat += c;
+    std::string flat(text.size(), ' ');
+    char* out = flat.data();
+    for (const char c : text)
+        if (c != '=')
+            *out++ = c == '\n' || c == '\r' ? ' ' : c;
+    flat.resize(static_cast<std::size_t>(out - flat.data()));
     static const ip_parse parser(table); // its keyword index made once
     int position = 0;
     std::string token;

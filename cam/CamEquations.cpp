@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -381,7 +382,7 @@ std::string StripLineComment(const std::string& line) {
 // most 99 characters) is taken, in order, duplicates included.
 std::vector<std::string> NamesAfterWord(const std::string& netlistText, const std::string& word) {
     std::vector<std::string> names;
-    ip_parse parser;
+    std::optional<ip_parse> parser; // made for the first line that holds the word
     // The lines as Netlist::SplitLines gives them (without their carriage returns, the empty
     // ones left out, each ended by its line break); only a line that holds the word is copied.
     // The word is looked for in the whole text at once; each line that holds it is cut out.
@@ -405,7 +406,9 @@ std::vector<std::string> NamesAfterWord(const std::string& netlistText, const st
             line.erase(p, word.size());
             int position = static_cast<int>(p);
             char buffer[100];
-            parser.GetToken(line, position, buffer, sizeof buffer);
+            if (!parser)
+                parser.emplace();
+            parser->GetToken(line, position, buffer, sizeof buffer);
             names.push_back(buffer);
         }
     }

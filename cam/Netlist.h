@@ -108,6 +108,10 @@ public:
     // when there is no sub-netlist n. The look-up-table load values are dropped
     // first and made anew when a line uses a look-up table.
     int BuildSubnetText(int n);
+    // Line k (from 0) of sub-netlist n's component lines as BuildSubnetText writes it, made
+    // alone (nothing of the netlist changes, the look-up table's values are not loaded); false
+    // when there is no such line.
+    bool BuildSubnetLine(int n, std::size_t k, std::string& line) const;
     // The load values of the owner's look-up table ("<table>_load"); 1.
     int LoadLutValues();
     // Keeps the lines strictly between the first "SUBNET:" and the next
@@ -145,6 +149,10 @@ private:
     int ReadClockRatio(Stream& in, std::string& token);
     int ReadDependence(Stream& in, std::string& token);
     int ReadSubnet(Stream& in, std::string& token);
+    // One component line of the router text from the cell's line `source` (with its line
+    // end); lut: the line uses the look-up table.
+    std::string RouterLine(const ip_parse& parser, const std::string& source,
+                           const std::string& instance, bool& lut) const;
 
     std::string name;
     std::string errorText;

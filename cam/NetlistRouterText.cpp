@@ -9,8 +9,9 @@
 //   " w1 w2 ... [values]\n"         one per line of the cell's block
 //   "\nENDSUBNET:  \n"
 //
-// A block line is copied word by word; the words of the table in BuildLine
+// A block line is copied word by word; the words of the table in RouterLine
 // are replaced or completed by the placed CAM's values.
+#include <charconv>
 #include <cmath>
 #include <set>
 
@@ -35,6 +36,12 @@ int TruncToInt(double value) {
     if (whole <= -2147483648.0)
         return -2147483647 - 1;
     return static_cast<int>(whole);
+}
+
+// The value appended as "%d" writes it.
+void AppendInt(std::string& text, int value) {
+    char digits[12];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // The words of one line, read as the router text reads them: the shared
@@ -67,14 +74,47 @@ int Netlist::BuildSubnetText(int n) {
     subnetLines.clear();
     lutLoadValues.reset();
     for (const Input& input : inputs)
-        subnetLines.push_back(CFormat("\n%s  ", "INPUT:") + input.text);
+        subnetLines.push_back("\nINPUT:  " + input.text);
     for (const Output& output : outputs)
-        subnetLines.push_back(CFormat("\n%s  ", "OUTPUT:") + output.text);
-    subnetLines.push_back(CFormat("\n%s  \n", "SUBNET:"));
+        subnetLines.push_back("\nOUTPUT:  " + output.text);
+    subnetLines.push_back("\nSUBNET:  \n");
     if (n < 1 || n > static_cast<int>(cells.size()))
         return 0;
 
     ip_parse parser;
+    const std::string instance = owner ? owner->GetInstanceNameForNetlists() : std::string();
+    for (const std::string& source : CellLines(cells[n - 1].text)) {
+        bool lut = false;
+        subnetLines.push_back(RouterLine(parser, source, instance, lut));
+        if (lut)
+            LoadLutValues();
+    }
+    subnetLines.push_back("\nENDSUBNET:  \n");
+    return 1;
+}
+
+bool Netlist::BuildSubnetLine(int n, std::size_t k, std::string& line) const {
+    line.clear();
+    if (n < 1 || n > static_cast<int>(cells.size()))
+        return false;
+    const std::string& text = cells[n - 1].text;
+    // Line k of the cell's text, as CellLines cuts it (a last piece without its line end is
+    // no line).
+    std::size_t start = 0, end = text.find('\n');
+    for (std::size_t i = 0; i < k && end != std::string::npos; ++i) {
+        start = end + 1;
+        end = text.find('\n', start);
+    }
+    if (end == std::string::npos)
+        return false;
+    bool lut = false;
+    line = RouterLine(ip_parse(), text.substr(start, end - start),
+                      owner ? owner->GetInstanceNameForNetlists() : std::string(), lut);
+    return true;
+}
+
+std::string Netlist::RouterLine(const ip_parse& parser, const std::string& source,
+                                const std::string& instance, bool& lut) const {
     auto intVariable = [&](const std::string& name, int missing) {
         int value = missing;
         if (owner)
@@ -93,61 +133,67 @@ int Netlist::BuildSubnetText(int n) {
             owner->GetStringVariable(name, text);
         return TruncToInt(CAtof(text));
     };
-    const std::string instance = owner ? owner->GetInstanceNameForNetlists() : std::string();
-
-    for (const std::string& source : CellLines(cells[n - 1].text)) {
-        const std::vector<std::string> words = WordsOf(parser, source);
-        std::string line, capacitor, counter;
-        bool counterMark = false, inputCell = false, outputCell = false, lut = false;
-        for (std::size_t k = 0; k < words.size(); ++k) {
-            const std::string& w = words[k];
-            if (w == "LUT" || w == "reserveLUT") {
-                line += " LUT";
-                lut = true;
-            } else if (w == "cap") {
-                line += " cap";
-                if (k + 1 < words.size()) {
-                    capacitor = words[++k];
-                    line += " " + capacitor;
-                }
-            } else if (w == "counter") {
-                line += " counter";
-                counterMark = true;
-                counter = k + 1 < words.size() ? words[k + 1] : std::string();
-            } else if (w.size() == 6 && w.compare(0, 5, "clock") == 0 && w[5] >= 'A' &&
-                       w[5] <= 'F') {
-                const char letter = static_cast<char>('a' + (w[5] - 'A'));
-                line += CFormat(
-                    " clock%d",
-                    intVariable(std::string("clock") + letter + "_chipClock_assignment", 0));
-            } else if (IsIoCellWord(w)) {
-                // The word, a blank, a blank and " <instance> ".
-                line += w + "  " + CFormat(" %s ", instance.c_str());
-                if (w == "KV20inputCell")
-                    inputCell = true;
-                else if (w == "KV20outputCell")
-                    outputCell = true;
-                else if (w == "KVx7Type1" || w == "KVx7Type2")
-                    inputCell = false;
-            } else {
-                line += " " + w;
+    const std::vector<std::string> words = WordsOf(parser, source);
+    std::string line, capacitor, counter;
+    bool counterMark = false, inputCell = false, outputCell = false;
+    lut = false;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const std::string& w = words[k];
+        if (w == "LUT" || w == "reserveLUT") {
+            line += " LUT";
+            lut = true;
+        } else if (w == "cap") {
+            line += " cap";
+            if (k + 1 < words.size()) {
+                capacitor = words[++k];
+                line += " " + capacitor;
             }
+        } else if (w == "counter") {
+            line += " counter";
+            counterMark = true;
+            counter = k + 1 < words.size() ? words[k + 1] : std::string();
+        } else if (w.size() == 6 && w.compare(0, 5, "clock") == 0 && w[5] >= 'A' && w[5] <= 'F') {
+            const char letter = static_cast<char>('a' + (w[5] - 'A'));
+            line += " clock";
+            AppendInt(line, intVariable(std::string("clock") + letter + "_chipClock_assignment", 0));
+        } else if (IsIoCellWord(w)) {
+            // The word, a blank, a blank and " <instance> ".
+            line += w;
+            line += "   ";
+            line += instance.c_str(); // up to a NUL, as "%s" writes it
+            line += ' ';
+            if (w == "KV20inputCell")
+                inputCell = true;
+            else if (w == "KV20outputCell")
+                outputCell = true;
+            else if (w == "KVx7Type1" || w == "KVx7Type2")
+                inputCell = false;
+        } else {
+            line += " " + w;
         }
-        if (!capacitor.empty())
-            line += CFormat(" %d", TruncToInt(doubleVariable(capacitor, -1.0)));
-        if (inputCell)
-            line += CFormat(" %d %d", realizedNumber("G_realizedString"),
-                            realizedNumber("Faa_realizedString"));
-        if (outputCell)
-            line += CFormat(" %d ", realizedNumber("Faa_realizedString"));
-        if (counterMark) // a counter without its variable counts 0
-            line += CFormat(" %d ", intVariable(counter, 0));
-        if (lut)
-            LoadLutValues();
-        subnetLines.push_back(line + "\n");
     }
-    subnetLines.push_back(CFormat("\n%s  \n", "ENDSUBNET:"));
-    return 1;
+    if (!capacitor.empty()) {
+        line += ' ';
+        AppendInt(line, TruncToInt(doubleVariable(capacitor, -1.0)));
+    }
+    if (inputCell) {
+        line += ' ';
+        AppendInt(line, realizedNumber("G_realizedString"));
+        line += ' ';
+        AppendInt(line, realizedNumber("Faa_realizedString"));
+    }
+    if (outputCell) {
+        line += ' ';
+        AppendInt(line, realizedNumber("Faa_realizedString"));
+        line += ' ';
+    }
+    if (counterMark) { // a counter without its variable counts 0
+        line += ' ';
+        AppendInt(line, intVariable(counter, 0));
+        line += ' ';
+    }
+    line += '\n';
+    return line;
 }
 
 int Netlist::LoadLutValues() {

@@ -229,10 +229,15 @@ void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) 
         input = input || contact->GetContactType() == kChipInputPin;
     // The model's options from the configuration line (the second family's cell without
     // a line is a plain input or output).
+    // Only the first line of the router text's body is read: it is made alone.
     LineArray lines;
-    int hardwareLocation = 0;
     std::vector<std::string> words;
-    if (GetSubNetlist(1, lines, hardwareLocation) && !lines.empty()) {
+    std::string first;
+    if (const Netlist* net = GetCurrentNetlist(); net && net->BuildSubnetLine(1, 0, first)) {
+        lines = {"\nSUBNET:  \n", first};
+        Netlist::KeepSubnetBody(lines);
+    }
+    if (!lines.empty()) {
         ip_parse parser(nullptr, " \t\r\n");
         int position = 0;
         for (std::string word; parser.NextToken(lines.front(), position, word);)

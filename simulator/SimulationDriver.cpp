@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
-#include <string_view>
 
 #include "cam/CAMManager.h"
 #include "cam/CAMg.h"
@@ -49,16 +48,15 @@ bool IsStoredNode(const Contact& c, bool needLink) {
 // The status line of a run at step k of n: "Iteration:  k of n (Press Esc to terminate)",
 // the numbers as printf's "%lld" writes them.
 std::string IterationText(long long k, long long n) {
-    static constexpr std::string_view kHead = "Iteration:  ", kOf = " of ",
-                                      kTail = " (Press Esc to terminate)";
-    char text[kHead.size() + kOf.size() + kTail.size() + 2 * 20];
-    char* const end = text + sizeof text;
-    char* p = std::copy(kHead.begin(), kHead.end(), text);
-    p = std::to_chars(p, end, k).ptr;
-    p = std::copy(kOf.begin(), kOf.end(), p);
-    p = std::to_chars(p, end, n).ptr;
-    p = std::copy(kTail.begin(), kTail.end(), p);
-    return std::string(text, p);
+    char digits[24]; // a long long's 19 digits and its sign
+    std::string text;
+    text.reserve(96);
+    text += "Iteration:  ";
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, k).ptr);
+    text += " of ";
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    text += " (Press Esc to terminate)";
+    return text;
 }
 
 // Whether an IO cell is used at all: one of its contacts holds a wire, a

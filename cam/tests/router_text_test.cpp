@@ -134,6 +134,52 @@ TEST(RouterText, LookUpTablesLoadTheirValues) {
     EXPECT_TRUE(net.GetLutLoadValues()->empty()) << "an empty table text: an empty array";
 }
 
+// A component line made alone is the line of the whole text, for every line of every block;
+// making it changes nothing of the netlist (its lines, the look-up table's values).
+TEST(RouterText, EachComponentLineMadeAloneIsTheLineOfTheWholeText) {
+    NamedStore store;
+    store.instance = "Cell3";
+    store.SetIntVariable("clockb_chipClock_assignment", 3);
+    store.SetDoubleVariable("C1", 12.7);
+    store.SetIntVariable("N", 5);
+    store.SetStringVariable("G_realizedString", "10.9");
+    store.SetLookUpTableName("Table");
+    store.SetStringVariable("Table_load", ";003;2;10;, 7.0000000 -2.500000 300.90000");
+    Netlist net("n", &store);
+    Read(net, "INPUT: Vin 1 0 left 0 2\nOUTPUT: Vout 1 0 right 6 2\n"
+              "SUBNET:\n opamp OA1 nodeA nodeB clockB // the first stage\n"
+              "\tcap C1 nodeA nodeB\n counter N clockE clockF\n\n KV20inputCell amp\n"
+              "ENDSUBNET:\nSUBNET:\n reserveLUT L1 clock1\n KV20outputCell voltage\nENDSUBNET:\n"
+              "SUBNET:\nENDSUBNET:\nENDNETLIST:\n");
+    ASSERT_EQ(net.GetCellCount(), 3);
+    const std::size_t header = 3; // the terminals and "SUBNET:"
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_EQ(net.BuildSubnetText(n), 1) << n;
+        const LineArray whole = net.GetSubnetLines();
+        const bool loaded = net.GetLutLoadValues().has_value();
+        const std::size_t count = whole.size() - header - 1;
+        std::string line;
+        for (std::size_t k = 0; k < count; ++k) {
+            EXPECT_TRUE(net.BuildSubnetLine(n, k, line)) << n << " " << k;
+            EXPECT_EQ(line, whole[header + k]) << n << " " << k;
+        }
+        EXPECT_FALSE(net.BuildSubnetLine(n, count, line)) << n;
+        EXPECT_EQ(line, "");
+        EXPECT_EQ(net.GetSubnetLines(), whole) << n;
+        EXPECT_EQ(net.GetLutLoadValues().has_value(), loaded) << n;
+    }
+    std::string line = "x";
+    for (int n : {0, 4, -1}) {
+        EXPECT_FALSE(net.BuildSubnetLine(n, 0, line)) << n;
+        EXPECT_EQ(line, "") << n;
+    }
+    ASSERT_TRUE(net.BuildSubnetLine(2, 0, line));
+    EXPECT_EQ(line, " LUT L1 clock1\n");
+    net.BuildSubnetText(3);
+    ASSERT_TRUE(net.BuildSubnetLine(2, 0, line));
+    EXPECT_FALSE(net.GetLutLoadValues()) << "a line made alone loads no table";
+}
+
 TEST(RouterText, KeepSubnetBody) {
     LineArray lines{"\nINPUT:  Vin 1 0 ", "\nSUBNET:  \n", " opamp A b c\n", "\t cap C b c 3\n",
                     "\nENDSUBNET:  \n", " after\n"};
