@@ -775,8 +775,12 @@ int CAMg::ReadSavedVariablesSection() {
     const int heading = base + camReader->GetRelativeLineNumber() - 1;
     if (heading < base)
         return 0;
-    std::vector<std::string> tokens = camParser->Tokenize(lines[static_cast<std::size_t>(heading)]);
-    const std::string blockName = tokens.size() > 1 ? tokens[1] : std::string();
+    // The block's name is the heading's second token ("" without one).
+    const std::string& headingLine = lines[static_cast<std::size_t>(heading)];
+    std::string blockName;
+    int position = 0;
+    if (camParser->NextToken(headingLine, position, blockName))
+        camParser->NextToken(headingLine, position, blockName);
     if (blockName != "library")
         definitionShareable = false; // the instance's own variables
     const int count = base + camReader->GetLineCount();
@@ -784,7 +788,7 @@ int CAMg::ReadSavedVariablesSection() {
     bool closed = false;
     for (; end < count && !closed; ++end) {
         const std::string& line = lines[static_cast<std::size_t>(end)];
-        closed = line.find("ENDSAVED_VARIABLES:") != std::string::npos &&
+        closed = FirstTokenMayBe(line, "ENDSAVED_VARIABLES:") &&
                  camParser->GetFirstToken(line) == "ENDSAVED_VARIABLES:";
     }
     camReader->SetLineNumber(camReader->GetOffset() + end - base);

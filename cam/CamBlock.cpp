@@ -11,6 +11,7 @@
 #include "cam/CAMg.h"
 #include "cam/CamDefinitionCache.h"
 #include "cam/CamLibraryIndex.h"
+#include "cam/CamText.h"
 #include "cam/CamView.h"
 #include "cam/IOCellFactory.h"
 #include "cam/io_cells.h"
@@ -282,10 +283,9 @@ CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* vie
     int end = start + 1;
     for (; end <= count; ++end) {
         const std::string& text = lines[static_cast<std::size_t>(end - 1)];
-        // Past the header only the closing line matters: a line without its keyword is
-        // not tokenized.
-        if (!inHeader &&
-            std::string_view(text).substr(0, 2000).find("ENDMODULE:") == std::string_view::npos)
+        // Past the header only the closing line matters: a line whose first token cannot be
+        // its keyword is not tokenized.
+        if (!inHeader && !FirstTokenMayBe(std::string_view(text).substr(0, 2000), "ENDMODULE:"))
             continue;
         const std::vector<std::string> t = parser.Tokenize(text.substr(0, 2000));
         if (t.empty())

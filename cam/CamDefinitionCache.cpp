@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cam/CamMcuCode.h"
+#include "cam/CamText.h"
 #include "foundation/Singleton.h"
 #include "foundation/ip_parse.h"
 
@@ -46,12 +47,12 @@ int FindInstanceBlocks(const LineArray& lines, int first, int endModule) {
         if (!opening)
             break;
         // The block's opening line: no other keyword of the two blocks stands between (a
-        // line without the text of either block's keywords holds none of them).
+        // line whose first token cannot be one of them is passed over).
         int k = n - 1;
         while (k > first) {
             const std::string& text = lines[static_cast<std::size_t>(k - 1)];
-            if (text.find("SAVED_VARIABLES:") != std::string::npos ||
-                text.find("MCUSTATE:") != std::string::npos) {
+            if (FirstTokenMayBe(text, opening) || FirstTokenMayBe(text, "ENDSAVED_VARIABLES:") ||
+                FirstTokenMayBe(text, "ENDMCUSTATE:")) {
                 const std::string t = firstToken(k);
                 if (t == opening || t == "ENDSAVED_VARIABLES:" || t == "ENDMCUSTATE:")
                     break;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "foundation/CFormat.h"
 #include "foundation/cStdioFileArray.h"
@@ -79,3 +80,8 @@ std::string QuotedTextMessage(const std::string& source, const std::string& toke
 // name of a simulation variable or of a code group): as it is when it reads back so, else
 // quoted (a value with a blank, an empty one), as a quoted token holds no quote.
 std::string OneToken(const char* keyword, const std::string& value);
+
+// Whether the first token of a line may be the keyword: the line, past its leading blanks and
+// tabs and a double quote that opens a quoted token, begins with it. Lines for which this is
+// false are passed over by a reader that looks for the keyword as a line's first token.
+bool FirstTokenMayBe(std::string_view line, std::string_view keyword);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -121,6 +122,49 @@ void DecodeInto(std::string_view enc, std::string& out) {
     DecodeAppend(enc, out);
 }
 
+// The CRC-32 of zlib's crc32 (the reflected polynomial 0xEDB88320), eight bytes at a step:
+// a block's lines are short, where zlib's own steps pay for their set-up.
+class LineCrc {
+public:
+    // Continues the CRC of the bytes before (as crc32 takes and gives it) over the bytes.
+    static std::uint32_t Update(std::uint32_t crc, const char* bytes, std::size_t size) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+        std::uint32_t c = ~crc;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; size >= 8; p += 8, size -= 8) {
+                std::uint32_t one, two;
+                std::memcpy(&one, p, 4);
+                std::memcpy(&two, p + 4, 4);
+                one ^= c;
+                c = kTables[7][one & 0xFF] ^ kTables[6][(one >> 8) & 0xFF] ^
+                    kTables[5][(one >> 16) & 0xFF] ^ kTables[4][one >> 24] ^
+                    kTables[3][two & 0xFF] ^ kTables[2][(two >> 8) & 0xFF] ^
+                    kTables[1][(two >> 16) & 0xFF] ^ kTables[0][two >> 24];
+            }
+        }
+        for (; size > 0; ++p, --size)
+            c = kTables[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+        return ~c;
+    }
+
+private:
+    using Table = std::array<std::uint32_t, 256>;
+    // kTables[0] is the byte table; kTables[k] a byte followed by k zero bytes.
+    static constexpr std::array<Table, 8> kTables = [] {
+        std::array<Table, 8> tables{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+            tables[0][i] = c;
+        }
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t i = 0; i < 256; ++i)
+                tables[k][i] = (tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF];
+        return tables;
+    }();
+};
+
 // The checksum as 8 upper-case hexadecimal digits ("%08lX" of its low 32 bits).
 std::string ChecksumText(uLong crc) {
     static const char hex[] = "0123456789ABCDEF";
@@ -184,11 +228,58 @@ bool ParseLong(std::string_view s, long& v) {
     return r.ec == std::errc() && r.ptr == e;
 }
 
+// The value of a plain decimal ("-"? digits, "." and digits, with a digit in either) whose
+// digits without the fraction's trailing zeros make a whole number N of at most 2^53 and leave
+// at most 22 decimals: N / 10^decimals, both exact doubles, which the division rounds as a
+// correctly rounded reading of the text does. False for any other text.
+bool ParsePlainDecimal(const char* b, const char* e, double& v) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+    const bool negative = b != e && *b == '-';
+    if (negative)
+        ++b;
+    const char* dot = b;
+    while (dot != e && *dot >= '0' && *dot <= '9')
+        ++dot;
+    const char* last = e; // the fraction's digits up to its last non-zero one
+    if (dot != e) {
+        if (*dot != '.')
+            return false;
+        for (const char* p = dot + 1; p != e; ++p)
+            if (*p < '0' || *p > '9')
+                return false;
+        while (last != dot + 1 && last[-1] == '0')
+            --last;
+    }
+    if (dot == b && (dot == e || dot + 1 == e))
+        return false; // no digit
+    std::uint64_t n = 0;
+    auto take = [&](const char* from, const char* to) {
+        for (const char* p = from; p != to; ++p) {
+            if (n > (kExactLimit - 9) / 10)
+                return false;
+            n = n * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
+        return true;
+    };
+    const char* fraction = dot == e ? e : dot + 1;
+    const std::size_t decimals = dot == e ? 0 : static_cast<std::size_t>(last - fraction);
+    if (decimals >= std::size(kPowers) || !take(b, dot) || !take(fraction, fraction + decimals))
+        return false;
+    const double value = static_cast<double>(n) / kPowers[decimals];
+    v = negative ? -value : value;
+    return true;
+}
+
 bool ParseDouble(std::string_view s, double& v) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+')
         ++b;
+    if (ParsePlainDecimal(b, e, v))
+        return true;
     auto r = std::from_chars(b, e, v);
     if (r.ec == std::errc() && r.ptr == e)
         return true;
@@ -593,7 +684,7 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
     }
 
     // The checksum of the lines it covers (ComputeChecksum), taken as they are read.
-    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint32_t crc = 0; // the CRC of no bytes
     std::size_t covered = 0;
     std::string storedChecksum;
     bool haveChecksum = false, extraAfterChecksum = false, sawHeading = false;
@@ -638,12 +729,10 @@ bool GenericVariableList::Read(const LineArray& lines, int firstIndex, int endIn
             const std::string_view t = TrimmedView(line); // never empty: it holds a token
             const std::size_t after = static_cast<std::size_t>(t.data() - line.data()) + t.size();
             if (after < line.size() && line[after] == '\n') {
-                crc = crc32(crc, reinterpret_cast<const Bytef*>(t.data()),
-                            static_cast<uInt>(t.size() + 1));
+                crc = LineCrc::Update(crc, t.data(), t.size() + 1);
             } else {
-                crc = crc32(crc, reinterpret_cast<const Bytef*>(t.data()),
-                            static_cast<uInt>(t.size()));
-                crc = crc32(crc, reinterpret_cast<const Bytef*>("\n"), 1);
+                crc = LineCrc::Update(crc, t.data(), t.size());
+                crc = LineCrc::Update(crc, "\n", 1);
             }
             ++covered;
         }

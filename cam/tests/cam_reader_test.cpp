@@ -7,13 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "cam/CAMg.h"
+#include "cam/CamText.h"
 #include "cam/CamView.h"
 #include "cam/LutText.h"
 #include "cam/tests/TestSupport.h"
 #include "foundation/ModuleApproval.h"
+#include "foundation/ip_parse.h"
 
 namespace fs = std::filesystem;
 
@@ -595,4 +599,48 @@ TEST(CamReader, NumbersIgnoreTheProcessLocale) {
     EXPECT_EQ(trim, 0.1234567);
     EXPECT_EQ(LutTextGetValue(8, table), 1.0);
     EXPECT_EQ(written, expected);
+}
+
+// The readers pass over the lines whose first token cannot be the keyword they look for. Every
+// line whose first token is the keyword (indented, quoted, followed by more) is kept, and the
+// lines that only hold it further on or in part are passed over.
+TEST(CamReader, ALineWhoseFirstTokenIsTheKeywordIsNeverPassedOver) {
+    struct Case {
+        const char* line;
+        bool mayBe;
+    };
+    const Case cases[] = {
+        {"ENDMODULE:", true},
+        {"ENDMODULE:\n", true},
+        {" \t ENDMODULE: x\r\n", true},
+        {"\"ENDMODULE:\"", true},
+        {"\t\"ENDMODULE: x\"", true},
+        {"ENDMODULE:x", true},  // looked at: the token is another word
+        {"\"ENDMODULE:", true}, // a quote left open
+        {"ENDMODULE", false},
+        {"NDMODULE:", false},
+        {"\"x\" STRING_VARIABLE: ENDMODULE:", false},
+        {"x ENDMODULE:", false},
+        {"\"\"ENDMODULE:", false},
+        {"//ENDMODULE:", false},
+        {"\nENDMODULE:", false},
+        {"\rENDMODULE:", false},
+        {"", false},
+        {" ", false},
+        {"endmodule:", false},
+    };
+    const ip_parse parser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(FirstTokenMayBe(c.line, "ENDMODULE:"), c.mayBe);
+        if (parser.GetFirstToken(c.line) == "ENDMODULE:") {
+            EXPECT_TRUE(c.mayBe);
+        }
+    }
+    // Cut short, the line's first token is no longer the keyword.
+    const std::string line = "  \"ENDSAVED_VARIABLES:\"";
+    for (std::size_t n = 0; n <= line.size(); ++n)
+        EXPECT_EQ(FirstTokenMayBe(std::string_view(line).substr(0, n), "ENDSAVED_VARIABLES:"),
+                  n >= line.size() - 1)
+            << n;
 }

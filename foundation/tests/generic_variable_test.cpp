@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -736,4 +737,56 @@ TEST(GenericVariableList, TheBlockLinesAroundTheVariablesReadAsTheTableSays) {
     EXPECT_EQ(l.GetAt(2)->GetName(), "n");
     EXPECT_EQ(l.GetAt(2)->GetText(), "f");
     EXPECT_EQ(l.GetReadDiagnostics(), "Saved-variable block without checksum line.\n");
+}
+
+// The checksum of a block read is the one written, whatever the lengths of its lines (in steps
+// of one byte across several words), and a change of one bit in any byte of a line is seen.
+TEST(GenericVariableList, TheChecksumOfLinesOfEveryLengthIsThatOfTheWrittenBlock) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += static_cast<char>('A' + (i * 7) % 26);
+        GenericVariableList l;
+        l.SetText("t", text);
+        l.SetInt("i", static_cast<int>(length));
+        LineArray lines;
+        l.Write(lines, "blk");
+        GenericVariableList back;
+        EXPECT_TRUE(back.Read(lines)) << length << back.GetReadDiagnostics();
+        for (std::size_t at = 0; at + 1 < lines[1].size(); ++at) {
+            LineArray changed = lines;
+            changed[1][at] = static_cast<char>(changed[1][at] ^ 0x20);
+            GenericVariableList c;
+            EXPECT_FALSE(c.Read(changed)) << length << " " << at;
+        }
+    }
+}
+
+// A double reads as a correctly rounded reading of its text does (std::strtod), in both written
+// forms and in the plain decimals near the limits of exact whole numbers and decimals.
+TEST(GenericVariableList, DoublesReadAsTheirCorrectlyRoundedValue) {
+    std::vector<std::string> texts = {
+        "0",   "-0",  "0.0000000000", "-0.0000000000", ".5", "5.", "-.5", "00012.5000",
+        "9007199254740992", "9007199254740993", "9007199254740991.5", "900719925474099.3",
+        "0.1", "0.30000000000000004", "123456789012345678901234", "1.0000000000000000000001",
+        "0.0000000000000000000001", "0.00000000000000000000001", "1.00000000000000000000000",
+        "4000000.0000000000", "16.0000000000", "-93.1250000000", "1e10", "1.5e-3", "+1.5",
+    };
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        const double v = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 80) - 60);
+        texts.push_back(GenericVariableList::FormatDouble(i % 2 ? v : -v));
+        char buf[64];
+        std::snprintf(buf, sizeof(buf), "%.*f", static_cast<int>(rng() % 23), v);
+        texts.push_back(buf);
+    }
+    for (const std::string& text : texts) {
+        const LineArray lines = {"\"d\" DOUBLE_VARIABLE: " + text + "\n"};
+        GenericVariableList l;
+        l.Read(lines);
+        double read = 1;
+        ASSERT_TRUE(l.GetDouble("d", read)) << text;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << " " << read;
+    }
 }
