@@ -243,7 +243,14 @@ int CAMg::LoadCAMFromCStringSubArray() {
     // MODULE: line). One test a load: it hashes the whole module.
     const int moduleEnd =
         result == 0 ? camReader->GetRelativeLineNumber() + 1 : camReader->GetLineCount() + 1;
-    if (!HoldsApprovalKeyword(moduleLine, moduleEnd))
+    // Of a CAM that took a definition (its lines from the first on are the definition's),
+    // only the lines after the definition's are looked at.
+    const bool definitionLines = sharedDefinition && moduleLine == 1;
+    const bool holdsMark = definitionLines
+                               ? sharedDefinition->holdsApprovalKeyword ||
+                                     HoldsApprovalKeyword(instanceBlocksLine, moduleEnd)
+                               : HoldsApprovalKeyword(moduleLine, moduleEnd);
+    if (!holdsMark)
         camType.CheckApproval(std::string()); // no mark line: the text has no mark
     else
         camType.CheckApproval(result == 0 ? JoinLines(moduleLine, moduleEnd)

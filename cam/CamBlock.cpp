@@ -272,7 +272,9 @@ CAMg* GetNextCAMaFromStringArray(const LineArray& lines, int& line, CamView* vie
         return parser.GetFirstToken(lines[static_cast<std::size_t>(n - 1)]).substr(0, size - 1);
     };
     int start = line < 1 ? 1 : line;
-    while (start <= count && firstToken(start, 100) != "MODULE:")
+    while (start <= count &&
+           !(FirstTokenMayBe(lines[static_cast<std::size_t>(start - 1)], "MODULE:") &&
+             firstToken(start, 100) == "MODULE:"))
         ++start;
     if (start > count)
         return nullptr;

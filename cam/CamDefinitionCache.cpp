@@ -88,6 +88,7 @@ std::unique_ptr<CamDefinition> CAMg::MakeDefinition() const {
     d->runtimeClass = GetRuntimeClass();
     for (int n = 1; n < instanceBlocksLine; ++n)
         d->lines.push_back(camReader->GetLine(n));
+    d->holdsApprovalKeyword = HoldsApprovalKeyword(1, instanceBlocksLine);
     d->camType = camType;
     d->moduleTypeText = moduleTypeText;
     d->requiredProgramVersion = requiredProgramVersion;

@@ -28,6 +28,9 @@
 struct CamDefinition {
     std::string runtimeClass; // the class of the object that read it
     LineArray lines;          // the lines read, from MODULE: on
+    // One of the lines holds the text of an approval mark's keyword (IPCHECKSUM:,
+    // MODULE_APPROVAL:): the CAMs that take the definition test the mark over their lines.
+    bool holdsApprovalKeyword = false;
 
     CamType camType;
     std::string moduleTypeText;

@@ -151,12 +151,3 @@ std::string OneToken(const char* keyword, const std::string& value) {
         return value;
     return "\"" + value + "\"";
 }
-
-bool FirstTokenMayBe(std::string_view line, std::string_view keyword) {
-    std::size_t at = 0;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
-        ++at;
-    if (at < line.size() && line[at] == '"')
-        ++at;
-    return line.substr(at).starts_with(keyword);
-}

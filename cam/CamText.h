@@ -84,4 +84,13 @@ std::string OneToken(const char* keyword, const std::string& value);
 // Whether the first token of a line may be the keyword: the line, past its leading blanks and
 // tabs and a double quote that opens a quoted token, begins with it. Lines for which this is
 // false are passed over by a reader that looks for the keyword as a line's first token.
-bool FirstTokenMayBe(std::string_view line, std::string_view keyword);
+inline bool FirstTokenMayBe(std::string_view line, std::string_view keyword) {
+    std::size_t at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    if (at < line.size() && line[at] == '"')
+        ++at;
+    // Most lines differ from the keyword in their first character.
+    return keyword.empty() || (at < line.size() && line[at] == keyword[0] &&
+                               line.substr(at).starts_with(keyword));
+}

@@ -16,6 +16,7 @@
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
 #include "circuit/chip.h"
+#include "foundation/ModuleApproval.h"
 
 namespace {
 
@@ -147,6 +148,58 @@ TEST_F(CamDefinitionCacheTest, AReadThatMetAnErrorIsNotShared) {
     for (const std::string& each : shared)
         EXPECT_NE(each.find("incorrect number of arguments"), std::string::npos) << each;
     EXPECT_EQ(shared, ReadAll(lines, nullptr));
+}
+
+// A CAM that takes its type's definition tests the approval mark as a CAM that reads its lines
+// alone: a mark in the definition's lines is found there, one in the instance blocks (a text
+// that holds a mark keyword) is found in them, and a block without either has none.
+TEST_F(CamDefinitionCacheTest, ACamThatTakesTheDefinitionTestsItsApprovalMarkAsAlone) {
+    const LineArray circuit = Circuit({"DialogAmp.cam"});
+    const int end = FindLine(circuit, "ENDMODULE:");
+    ASSERT_GT(end, 0);
+    const LineArray block(circuit.begin(), circuit.begin() + end + 1);
+    LineArray approved = block;
+    GenerateModuleApproval(approved, 0, true);
+    // The same block twice; of the marked one, the second takes the first's definition.
+    auto twice = [](const LineArray& b) {
+        LineArray lines = b;
+        lines.insert(lines.end(), b.begin(), b.end());
+        return lines;
+    };
+    // A mark keyword in the instance blocks only: a text variable of the CAM's own.
+    LineArray keywordInInstance = block;
+    const int variable = FindLine(keywordInInstance, "\"Own\" DOUBLE_VARIABLE:");
+    ASSERT_GT(variable, 0);
+    keywordInInstance.insert(keywordInInstance.begin() + variable,
+                             "\"Note\" STRING_VARIABLE: MODULE_APPROVAL:\n");
+    struct Case {
+        const char* what;
+        LineArray lines;
+        int grade;
+    };
+    const Case cases[] = {
+        {"no mark", twice(block), 0},
+        {"a mark", twice(approved), 1},
+        {"a keyword in the instance blocks", twice(keywordInInstance), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<CAMg>> alone = ReadCams(c.lines, nullptr);
+        CamDefinitionCache cache;
+        std::vector<std::unique_ptr<CAMg>> shared = ReadCams(c.lines, &cache);
+        EXPECT_EQ(cache.Size(), 1u);
+        ASSERT_EQ(alone.size(), 2u);
+        ASSERT_EQ(shared.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(alone[k]->GetLoadStatus(), 0) << alone[k]->GetMessageText();
+            EXPECT_EQ(alone[k]->GetCamType().IsApproved(), c.grade);
+            EXPECT_EQ(shared[k]->GetCamType().IsApproved(), c.grade) << k;
+            EXPECT_EQ(shared[k]->GetCamType().GetModuleSource(),
+                      alone[k]->GetCamType().GetModuleSource());
+            EXPECT_EQ(shared[k]->GetCamType().GetApprovalVariant(),
+                      alone[k]->GetCamType().GetApprovalVariant());
+        }
+    }
 }
 
 // The CAMs of a circuit read its blocks where they stand; one that fails keeps its block's
