@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -151,8 +152,37 @@ int DecompressChunk(const unsigned char* input, std::size_t length, ByteBuffer& 
 }
 
 namespace {
-int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& output,
-                    std::size_t maxOutput) {
+
+// Where an inflate puts its bytes: appended to a growing buffer, or into one window
+// handed on after every call of the inflate.
+struct BufferOutput {
+    ByteBuffer& buffer;
+    std::size_t Size() const { return buffer.size(); }
+    unsigned char* Room(std::size_t chunk) {
+        buffer.resize(buffer.size() + chunk);
+        return buffer.data() + buffer.size() - chunk;
+    }
+    void Produced(std::size_t chunk, std::size_t produced) {
+        buffer.resize(buffer.size() - chunk + produced);
+    }
+};
+
+struct WindowOutput {
+    const std::function<void(const char*, std::size_t)>& take;
+    std::unique_ptr<unsigned char[]> window{new unsigned char[kOutChunk]};
+    std::size_t size = 0;
+    std::size_t Size() const { return size; }
+    unsigned char* Room(std::size_t) { return window.get(); }
+    void Produced(std::size_t, std::size_t produced) {
+        size += produced;
+        if (produced > 0)
+            take(reinterpret_cast<const char*>(window.get()), produced);
+    }
+};
+
+template <class Output>
+int InflatePiece(const unsigned char* input, std::size_t length, Output& output,
+                 std::size_t maxOutput) {
     SharedStreams& s = Streams();
     if (!s.inflaterActive) {
         int status = DecompressBegin();
@@ -163,19 +193,17 @@ int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& 
     zs.next_in = const_cast<Bytef*>(input);
     zs.avail_in = static_cast<uInt>(length);
     for (;;) {
-        if (output.size() > maxOutput)
+        if (output.Size() > maxOutput)
             return kStatusTooLarge;
-        std::size_t room = maxOutput - output.size() + 1; // one byte more tells "too large"
+        std::size_t room = maxOutput - output.Size() + 1; // one byte more tells "too large"
         std::size_t chunk = room < kOutChunk ? room : kOutChunk;
-        std::size_t old = output.size();
-        output.resize(old + chunk);
-        zs.next_out = output.data() + old;
+        zs.next_out = output.Room(chunk);
         zs.avail_out = static_cast<uInt>(chunk);
         uInt inBefore = zs.avail_in;
         int status = inflate(&zs, Z_NO_FLUSH);
         std::size_t produced = chunk - zs.avail_out;
-        output.resize(old + produced);
-        if (output.size() > maxOutput)
+        output.Produced(chunk, produced);
+        if (output.Size() > maxOutput)
             return kStatusTooLarge;
         if (status == Z_STREAM_END)
             return Z_STREAM_END;
@@ -191,18 +219,33 @@ int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& 
             return Z_BUF_ERROR; // no progress: never hang
     }
 }
-} // namespace
 
-int DecompressAll(const unsigned char* input, std::size_t length, ByteBuffer& output,
-                  std::size_t maxOutput) {
+int DecompressPiece(const unsigned char* input, std::size_t length, ByteBuffer& output,
+                    std::size_t maxOutput) {
+    BufferOutput out{output};
+    return InflatePiece(input, length, out, maxOutput);
+}
+
+// Begin, then the input in kCompressionChunk blocks (each unscrambled on the way when a
+// counter is given) until the stream ends; the stream is ended in every case.
+template <class Output>
+int InflateInBlocks(const unsigned char* input, std::size_t length, std::uint32_t* counter,
+                    Output& output, std::size_t maxOutput) {
     int status = DecompressBegin();
     if (status != Z_OK)
         return status;
+    unsigned char block[kCompressionChunk];
     std::size_t pos = 0;
     status = Z_OK;
     while (pos < length) {
         std::size_t piece = length - pos < kCompressionChunk ? length - pos : kCompressionChunk;
-        status = DecompressChunk(input + pos, piece, output, maxOutput);
+        const unsigned char* in = input + pos;
+        if (counter) {
+            std::memcpy(block, in, piece);
+            UnscrambleBuffer(block, piece, *counter);
+            in = block;
+        }
+        status = InflatePiece(in, piece, output, maxOutput);
         pos += piece;
         if (status != Z_OK)
             break;
@@ -215,6 +258,14 @@ int DecompressAll(const unsigned char* input, std::size_t length, ByteBuffer& ou
     if (status == Z_OK)
         return kStatusTruncated; // input ended before the stream end
     return status;
+}
+
+} // namespace
+
+int DecompressAll(const unsigned char* input, std::size_t length, ByteBuffer& output,
+                  std::size_t maxOutput) {
+    BufferOutput out{output};
+    return InflateInBlocks(input, length, nullptr, out, maxOutput);
 }
 
 std::string ZlibStatusText(int status) {
@@ -334,6 +385,19 @@ bool UnpackText(const unsigned char* data, std::size_t length, std::string& text
 bool UnpackText(const ByteBuffer& data, std::string& text, std::string* error,
                 std::size_t maxOutput) {
     return UnpackText(data.data(), data.size(), text, error, maxOutput);
+}
+
+bool UnpackTextPieces(const unsigned char* data, std::size_t length,
+                      const std::function<void(const char*, std::size_t)>& take,
+                      std::string* error, std::size_t maxOutput) {
+    WindowOutput out{take};
+    std::uint32_t counter = 0;
+    int status = InflateInBlocks(data, length, &counter, out, maxOutput);
+    if (status == Z_STREAM_END)
+        return true;
+    if (error)
+        *error = ZlibStatusText(status);
+    return false;
 }
 
 bool LooksCompressed(const unsigned char* data, std::size_t length) {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,5 +89,11 @@ bool UnpackText(const unsigned char* data, std::size_t length, std::string& text
                 std::string* error = nullptr, std::size_t maxOutput = kMaxDecompressedSize);
 bool UnpackText(const ByteBuffer& data, std::string& text, std::string* error = nullptr,
                 std::size_t maxOutput = kMaxDecompressedSize);
+// The same inflate (the same text, bound and errors), without the whole text held: each
+// block is unscrambled on its way in, and each piece inflated (at most 64 KiB) is handed to
+// take as it comes out. On a failure, take may have had some pieces already.
+bool UnpackTextPieces(const unsigned char* data, std::size_t length,
+                      const std::function<void(const char*, std::size_t)>& take,
+                      std::string* error = nullptr, std::size_t maxOutput = kMaxDecompressedSize);
 // True when one of the first 100 bytes is >= 0x80 (the readers' rule).
 bool LooksCompressed(const unsigned char* data, std::size_t length);

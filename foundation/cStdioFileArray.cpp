@@ -27,6 +27,43 @@ bool IsZlibHeader(const unsigned char* data, std::size_t length) {
     return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
 }
 
+// Cuts a text handed on in pieces into lines, each with its end; a line may run across
+// pieces. A last line without an end gets one.
+class LineSplitter {
+public:
+    explicit LineSplitter(LineArray& lines) : m_lines(lines) {}
+    void Take(const char* p, std::size_t n) {
+        const char* const e = p + n;
+        if (!m_sawNul && std::memchr(p, '\0', n))
+            m_sawNul = true;
+        while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', e - p))) {
+            if (m_part.empty()) {
+                m_lines.emplace_back(p, nl + 1);
+            } else {
+                m_part.append(p, nl + 1);
+                m_lines.push_back(std::move(m_part));
+                m_part.clear();
+            }
+            p = nl + 1;
+        }
+        m_part.append(p, e);
+    }
+    void Finish() {
+        if (!m_part.empty()) {
+            m_part += '\n';
+            m_lines.push_back(std::move(m_part));
+            m_part.clear();
+        }
+    }
+    // Whether a NUL byte was among the text.
+    bool SawNul() const { return m_sawNul; }
+
+private:
+    LineArray& m_lines;
+    std::string m_part; // the start of a line whose end is still to come
+    bool m_sawNul = false;
+};
+
 } // namespace
 
 cStdioFileArray::cStdioFileArray() = default;
@@ -42,16 +79,9 @@ LineArray cStdioFileArray::SplitIntoLines(const std::string& text) {
          ++p)
         ++ends;
     lines.reserve(ends + 1);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) {
-            lines.push_back(text.substr(start) + "\n"); // a last line without an end gets one
-            break;
-        }
-        lines.emplace_back(text, start, nl + 1 - start);
-        start = nl + 1;
-    }
+    LineSplitter split(lines);
+    split.Take(text.data(), text.size());
+    split.Finish();
     return lines;
 }
 
@@ -88,14 +118,20 @@ int cStdioFileArray::Open(const std::string& path) {
         std::uint32_t counter = 0;
         UnscrambleBuffer(head, headLen, counter);
         if (IsZlibHeader(head, headLen)) {
-            std::string text, error;
-            if (!UnpackText(bytes, data.size(), text, &error, kMaxInflatedFileSize)) {
+            // The lines are cut from the inflated pieces as they come: the whole text is
+            // never held.
+            std::string error;
+            LineSplitter split(m_lines);
+            if (!UnpackTextPieces(
+                    bytes, data.size(), [&split](const char* p, std::size_t n) { split.Take(p, n); },
+                    &error, kMaxInflatedFileSize)) {
+                m_lines.clear();
                 m_errorText +=
                     "File " + path + " is compressed but cannot be expanded: " + error + ".\n";
                 return -1;
             }
-            m_lines = SplitIntoLines(text);
-            return RefuseNulLine();
+            split.Finish();
+            return split.SawNul() ? RefuseNulLine() : static_cast<int>(m_lines.size());
         }
         // Not our stored form: 8-bit plain text (mend; see the header).
     }
@@ -147,6 +183,12 @@ int cStdioFileArray::LoadFromLines(const std::string& sourceName, const LineArra
 
 int cStdioFileArray::BorrowLines(const std::string& sourceName, const LineArray& lines, int first,
                                  int end) {
+    return BorrowLinesNumbered(sourceName, lines, first, end, first);
+}
+
+int cStdioFileArray::BorrowLinesNumbered(const std::string& sourceName, const LineArray& lines,
+                                         int first, int end, int firstNumber) {
+    const int shift = firstNumber - first; // from the source's numbers to the block's
     std::size_t count = 0;
     ClampRange(lines, first, end, count);
     m_sourceName = sourceName;
@@ -156,7 +198,7 @@ int cStdioFileArray::BorrowLines(const std::string& sourceName, const LineArray&
     m_count = count;
     m_errors.clear();
     m_errorText.clear();
-    m_offset = first - 1;
+    m_offset = first - 1 + shift;
     m_current = m_offset;
     return static_cast<int>(count);
 }

@@ -69,6 +69,10 @@ public:
     // must outlive the reader's reading or its KeepOwnCopy (GetLines and TakeLines take
     // a copy first).
     int BorrowLines(const std::string& sourceName, const LineArray& lines, int first, int end);
+    // The same, but numbered as the lines of a block of their own: source line `first` is
+    // numbered firstNumber (BorrowLines numbers it first), the others after it.
+    int BorrowLinesNumbered(const std::string& sourceName, const LineArray& lines, int first,
+                            int end, int firstNumber);
     // A reader over borrowed lines takes a copy of them and no longer needs their array.
     void KeepOwnCopy() const;
     // Takes a whole text, split at its line ends (each line keeps its end).

@@ -1,5 +1,6 @@
 // The decompressor of circuit, CAM and clipboard data: the stored form (scrambled zlib) and a
-// bare zlib stream, each within a bound; and the stored form of any text reads back to it.
+// bare zlib stream, each within a bound; the stored form inflated in pieces gives the same
+// text or error; and the stored form of any text reads back to it.
 #include "foundation/Compression.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -9,8 +10,17 @@ constexpr std::size_t kBound = 16u << 20; // a damaged stream may not inflate be
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text, error;
-    if (UnpackText(data, size, text, &error, kBound))
+    const bool unpacked = UnpackText(data, size, text, &error, kBound);
+    if (unpacked)
         KV_FUZZ_EXPECT(text.size() <= kBound, "the bound holds");
+    // Inflated in pieces, the same text or the same error.
+    std::string joined, piecesError;
+    const bool joinedOk = UnpackTextPieces(
+        data, size, [&joined](const char* p, std::size_t n) { joined.append(p, n); },
+        &piecesError, kBound);
+    KV_FUZZ_EXPECT(joinedOk == unpacked && (!unpacked || joined == text) &&
+                       (unpacked || piecesError == error),
+                   "the pieces join to the unpacked text");
     std::string inflated;
     DecompressBytes(data, size, inflated, &error, kBound);
     KV_FUZZ_EXPECT(inflated.size() <= kBound, "the bound holds");

@@ -244,8 +244,9 @@ public:
 
     // ---- circuit-file block (CompoundWireBlock.cpp) ---------------------------------
     // Reads a block from lines start..end-1 (indexes of the array); start moves
-    // behind what was read. 0, or -1 on failure.
-    virtual int ReloadFromLines(const LineArray& lines, int& start, int end);
+    // behind what was read. 0, or -1 on failure. The errors number the lines from
+    // index blockStart on (line 1), as in a block of their own.
+    virtual int ReloadFromLines(const LineArray& lines, int& start, int end, int blockStart = 0);
     // Reads the variable block from the line source; -1 on failure.
     virtual int Load(cStdioFileArray& source);
     // The variables the writer writes, in their order.

@@ -104,15 +104,16 @@ void CompoundWire::saveCircuitVariables(LineArray& lines) {
     lines.push_back("END_KV20_COMPOUND_WIRES:\n");
 }
 
-int CompoundWire::ReloadFromLines(const LineArray& lines, int& start, int end) {
+int CompoundWire::ReloadFromLines(const LineArray& lines, int& start, int end, int blockStart) {
     cStdioFileArray source;
-    // The source numbers its lines from 1: array index i is line i + 1.
-    source.BorrowLines(WireMeshManager::kReaderName, lines, start + 1, end + 1);
+    // The source numbers its lines from 1: array index i is line i + 1 - blockStart.
+    source.BorrowLinesNumbered(WireMeshManager::kReaderName, lines, start + 1, end + 1,
+                               start + 1 - blockStart);
     if (Load(source) == -1) {
         m_readErrors = source.GetErrorText();
         return -1;
     }
-    start = source.GetLineNumber();
+    start = source.GetLineNumber() + blockStart;
     return 0;
 }
 
@@ -191,9 +192,14 @@ void CompoundWire::UpdateReferenceIds() {
 }
 
 std::unique_ptr<CompoundWire> ReadCompoundWire(const LineArray& lines, int& position) {
+    return ReadCompoundWire(lines, position, 0, static_cast<int>(lines.size()));
+}
+
+std::unique_ptr<CompoundWire> ReadCompoundWire(const LineArray& lines, int& position,
+                                               int blockStart, int blockEnd) {
     ip_parse parser;
-    const int count = static_cast<int>(lines.size());
-    int s = std::max(position, 0);
+    const int count = std::min(blockEnd, static_cast<int>(lines.size()));
+    int s = std::max(position, blockStart);
     while (s < count && parser.GetKeywordIdOfString(lines[static_cast<std::size_t>(s)]) !=
                             kw::START_KV20_COMPOUND_WIRES)
         ++s;
@@ -207,7 +213,7 @@ std::unique_ptr<CompoundWire> ReadCompoundWire(const LineArray& lines, int& posi
         return nullptr;
     auto w = std::make_unique<CompoundWire>("", nullptr, nullptr);
     int start = s;
-    w->ReloadFromLines(lines, start, e + 2);
+    w->ReloadFromLines(lines, start, std::min(e + 2, count), blockStart);
     position = e + 2;
     return w;
 }

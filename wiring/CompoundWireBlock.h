@@ -14,6 +14,10 @@ class CompoundWire;
 // another name), or null when no complete START/END pair follows. The
 // position moves two lines past END_KV20_COMPOUND_WIRES:.
 std::unique_ptr<CompoundWire> ReadCompoundWire(const LineArray& lines, int& position);
+// The same within the block of indexes blockStart..blockEnd-1 (the position is an index
+// of the lines), its errors numbering the block's lines from 1.
+std::unique_ptr<CompoundWire> ReadCompoundWire(const LineArray& lines, int& position,
+                                               int blockStart, int blockEnd);
 
 // Reads one named variable block from the line source: the first line, or the
 // next line that holds a keyword, must open it; its lines up to the next

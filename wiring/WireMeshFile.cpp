@@ -120,19 +120,19 @@ bool WireMeshManager::ReadNextMeshBlock(const LineArray& lines, int& pos, WireSh
 void WireMeshManager::ParseMeshBlock(const LineArray& lines, int start, int end, WireSheet* sheet,
                                      int index) {
     KV_ASSERT(sheet != nullptr);
-    LineArray block(lines.begin() + start, lines.begin() + end + 1);
+    // The block is read where it stands; its errors number its own lines from 1.
+    const int count = std::min(end + 1, static_cast<int>(lines.size()));
     cStdioFileArray source;
-    source.BorrowLines(kReaderName, block, 1, static_cast<int>(block.size()) + 1);
+    source.BorrowLinesNumbered(kReaderName, lines, start + 1, count + 1, 1);
     if (ReadMeshVariables(source, index) == -1) {
         m_readErrors += source.GetErrorText();
         return;
     }
     ip_parse parser;
     GrafUtil* layer = &sheet->GetLayer();
-    const int count = static_cast<int>(block.size());
-    int i = source.GetRelativeLineNumber(); // the index after the variable block
+    int i = start + source.GetRelativeLineNumber(); // the index after the variable block
     for (; i < count; ++i) {
-        const std::string& line = block[static_cast<std::size_t>(i)];
+        const std::string& line = lines[static_cast<std::size_t>(i)];
         int id = KeywordOf(parser, line);
         if (id == kw::END_KV20_WIRE_MESH || id == kw::START_KV20_COMPOUND_WIRES)
             break;
@@ -144,10 +144,10 @@ void WireMeshManager::ParseMeshBlock(const LineArray& lines, int start, int end,
             continue;
         int close = i + 1;
         while (close < count &&
-               KeywordOf(parser, block[static_cast<std::size_t>(close)]) != kw::ENDSAVED_VARIABLES)
+               KeywordOf(parser, lines[static_cast<std::size_t>(close)]) != kw::ENDSAVED_VARIABLES)
             ++close;
         GenericVariableList variables;
-        if (!variables.Read(block, i, std::min(close + 1, count)) || close >= count) {
+        if (!variables.Read(lines, i, std::min(close + 1, count)) || close >= count) {
             m_wiresCorrupted = true;
             m_discardCurrentNet = true;
         }
@@ -162,7 +162,7 @@ void WireMeshManager::ParseMeshBlock(const LineArray& lines, int start, int end,
     MeshSuspension suspended;
     int position = i;
     MeshEntry& e = GetEntry(index);
-    while (auto w = ReadCompoundWire(block, position)) {
+    while (auto w = ReadCompoundWire(lines, position, start, count)) {
         if (!w->GetReadErrors().empty())
             m_readErrors += w->GetReadErrors();
         CompoundWire* wire = w.release();

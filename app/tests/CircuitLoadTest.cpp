@@ -385,6 +385,30 @@ TEST_F(CircuitLoadTest, AChipWithoutIOCellsInTheFileMakesItsOwn) {
     EXPECT_LT(now.wires, before.wires) << "the wires on the cells of the file are gone";
 }
 
+// A wire block cut short inside a net block is reported with the number of its line
+// counted from the net block's first line, in the first net block and in a later one.
+TEST_F(CircuitLoadTest, ACutWireBlockIsReportedWithTheLineOfItsNetBlock) {
+    LineArray lines = good;
+    std::vector<std::string> expected;
+    std::size_t net = Find(lines, "START_KV20_WIRE_MESH:");
+    for (int k = 0; k < 2; ++k) {
+        const std::size_t close = Find(lines, "END_KV20_WIRE_MESH:", net);
+        const LineArray cut = {"\n", "START_KV20_COMPOUND_WIRES:\n", "END_KV20_COMPOUND_WIRES:\n",
+                               "\n"};
+        lines.insert(lines.begin() + static_cast<long>(close), cut.begin(), cut.end());
+        // The reader runs out on the empty line after END_KV20_COMPOUND_WIRES:.
+        const std::size_t emptyLine = close + 3;
+        expected.push_back("Premature end of file reached, line " +
+                           std::to_string(emptyLine - net + 1) +
+                           ".  Was expecting ENDSAVED_VARIABLES:\n");
+        if (k == 0)
+            net = Find(lines, "START_KV20_WIRE_MESH:", close + cut.size() + 1);
+    }
+    OpenResult r = Open(lines);
+    EXPECT_TRUE(r.Ok()) << r.report;
+    EXPECT_NE(r.notice.find(expected[0] + expected[1]), std::string::npos) << r.notice;
+}
+
 TEST_F(CircuitLoadTest, OlderFileWithoutNetBlocksGetsItsNets) {
     // The older form: the wires carry their net id, driver and net name, and
     // stand alone between the CAMs and the chips.

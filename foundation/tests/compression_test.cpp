@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -215,4 +216,59 @@ TEST(Compression, StatusTexts) {
     EXPECT_FALSE(ZlibStatusText(Z_DATA_ERROR).empty());
     PrintZlibError(Z_OK); // traces nothing, never fails
     PrintZlibError(Z_DATA_ERROR);
+}
+
+// The stored form inflated in pieces gives what UnpackText gives, to the byte and to the
+// error, for whole, damaged and bounded data; no piece is empty or larger than 64 KiB.
+TEST(Compression, ThePiecesOfAnUnpackJoinToTheUnpackedText) {
+    const std::string text = SampleText(300000, 7);
+    const ByteBuffer packed = PackText(text);
+    ByteBuffer truncated(packed.begin(), packed.begin() + packed.size() / 2);
+    ByteBuffer damaged = packed;
+    for (std::size_t i = 40; i < damaged.size(); i += 97)
+        damaged[i] ^= 0x5A;
+    ByteBuffer trailing = packed;
+    trailing.push_back(0x42);
+    struct Case {
+        const char* name;
+        const ByteBuffer* data;
+        std::size_t bound;
+    };
+    const Case cases[] = {
+        {"whole", &packed, kMaxDecompressedSize},
+        {"bound at the size", &packed, text.size()},
+        {"bound one below", &packed, text.size() - 1},
+        {"bound one above", &packed, text.size() + 1},
+        {"bound at one window", &packed, 64 * 1024},
+        {"truncated", &truncated, kMaxDecompressedSize},
+        {"damaged", &damaged, kMaxDecompressedSize},
+        {"bytes after the end", &trailing, kMaxDecompressedSize},
+        {"empty", nullptr, kMaxDecompressedSize},
+    };
+    const ByteBuffer none;
+    for (const Case& c : cases) {
+        const ByteBuffer& data = c.data ? *c.data : none;
+        std::string whole, wholeError = "unset";
+        const bool ok = UnpackText(data.data(), data.size(), whole, &wholeError, c.bound);
+        std::string joined, error = "unset";
+        std::size_t largest = 0, emptyPieces = 0;
+        const bool piecesOk = UnpackTextPieces(
+            data.data(), data.size(),
+            [&](const char* p, std::size_t n) {
+                joined.append(p, n);
+                largest = std::max(largest, n);
+                emptyPieces += n == 0;
+            },
+            &error, c.bound);
+        EXPECT_EQ(piecesOk, ok) << c.name;
+        EXPECT_EQ(error, wholeError) << c.name;
+        if (ok) {
+            EXPECT_EQ(joined, whole) << c.name;
+        }
+        EXPECT_LE(largest, 64u * 1024u) << c.name;
+        EXPECT_EQ(emptyPieces, 0u) << c.name;
+    }
+    std::string out;
+    EXPECT_TRUE(UnpackText(packed, out));
+    EXPECT_EQ(out, text);
 }

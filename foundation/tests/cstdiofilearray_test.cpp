@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -37,6 +38,53 @@ TEST(LineReader, CompressedFileIsDetectedAndInflated) {
     EXPECT_EQ(f.GetLine(1), "line 0 of a compressed circuit\n");
     EXPECT_EQ(f.GetLine(5000), "line 4999 of a compressed circuit\n");
     EXPECT_EQ(f.JoinLinesFrom(1), text);
+}
+
+// The inflate hands its text on in windows of 64 KiB: a compressed file gives the lines of
+// its text wherever a window ends (a line ending just before, at or after the edge, a line
+// end "\r\n" cut between two windows, a line running over several windows, a last line
+// without an end), and a NUL byte beyond the first window is found in its line.
+TEST(LineReader, ACompressedFileGivesItsLinesWhereverTheInflatedPiecesEnd) {
+    constexpr std::size_t kWindow = 64 * 1024;
+    auto filled = [](std::size_t length, const std::string& end) {
+        std::string t;
+        while (t.size() + 10 < length)
+            t += "0123456789"[t.size() % 10] + std::string("_ab_cd\n");
+        t += std::string(length - t.size() - end.size(), 'z') + end;
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a line ends one byte before the edge", filled(kWindow - 1, "\n") + "next\n"},
+        {"a line ends at the edge", filled(kWindow, "\n") + "next\n"},
+        {"a line ends one byte after the edge", filled(kWindow + 1, "\n") + "next\n"},
+        {"\\r\\n cut by the edge", filled(kWindow, "\r") + "\nnext\r\n"},
+        {"a line over three windows", "first\n" + std::string(3 * kWindow, 'w') + "\nlast\n"},
+        {"the last line has no end", filled(2 * kWindow + 5, "\n") + "no end"},
+        {"the text ends at the edge without a line end", filled(kWindow, "x")},
+        {"one line end only", "\n"},
+        {"no text", ""},
+    };
+    for (const Case& c : cases) {
+        cStdioFileArray f;
+        const LineArray expected = cStdioFileArray::SplitIntoLines(c.text);
+        ASSERT_EQ(f.Open(WriteFile("windows.kd2", PackText(c.text))),
+                  static_cast<int>(expected.size()))
+            << c.name;
+        EXPECT_EQ(f.GetLines(), expected) << c.name;
+    }
+    std::string nul = filled(kWindow - 3, "\n"); // its lines end 3 bytes before the edge
+    const int line = static_cast<int>(cStdioFileArray::SplitIntoLines(nul).size()) + 1;
+    nul += std::string("ab") + "cd" + '\0' + "ef\nafter\n"; // its NUL is past the edge
+    const std::string path = WriteFile("nul_window.kd2", PackText(nul));
+    cStdioFileArray f;
+    EXPECT_EQ(f.Open(path), -1);
+    EXPECT_EQ(f.GetErrorText(),
+              "File " + path + " holds a NUL byte in line " + std::to_string(line) + ".\n");
+    EXPECT_EQ(f.GetLineCount(), 0);
 }
 
 TEST(LineReader, LargeCompressedFileIsNotCappedAt100000Bytes) {
@@ -290,6 +338,52 @@ TEST(LineReader, BorrowedLinesReadAsACopyOfThem) {
     EXPECT_NE(&kept.GetLineStore(base), &src);
     EXPECT_EQ(base, 0);
     EXPECT_EQ(kept.TakeLines(), (LineArray{"L3\n", "L4\n", "L5\n"}));
+}
+
+// Lines borrowed and numbered as a block of their own read as that block copied out: the
+// same lines, the same numbers (also in errors), also for ranges clamped at either end.
+TEST(LineReader, LinesBorrowedAsABlockReadAsTheBlockCopiedOut) {
+    LineArray src;
+    for (int i = 1; i <= 10; ++i)
+        src.push_back("L" + std::to_string(i) + "\n");
+    const int ranges[][2] = {{1, 11}, {4, 7}, {10, 11}, {10, 12}, {0, 5}, {-3, 2}, {11, 20}};
+    for (const auto& range : ranges) {
+        const int first = std::max(range[0], 1);
+        const int last = std::min(range[1], 11); // exclusive
+        LineArray block(src.begin() + std::min(first - 1, 10),
+                        src.begin() + std::max(std::min(first - 1, 10), last - 1));
+        cStdioFileArray copy, borrowed;
+        const int n = copy.BorrowLines("b", block, 1, static_cast<int>(block.size()) + 1);
+        ASSERT_EQ(borrowed.BorrowLinesNumbered("b", src, range[0], range[1], range[0] - first + 1),
+                  n)
+            << range[0] << " " << range[1];
+        EXPECT_EQ(borrowed.GetOffset(), 0);
+        for (;;) {
+            EXPECT_EQ(borrowed.GetLineNumber(), copy.GetLineNumber());
+            const std::string a = copy.ReadNextLine(), b = borrowed.ReadNextLine();
+            EXPECT_EQ(b, a);
+            if (a.empty())
+                break;
+        }
+        borrowed.AddError("cut\n");
+        copy.AddError("cut\n");
+        EXPECT_EQ(borrowed.GetErrorReport(), copy.GetErrorReport());
+        borrowed.SetLineNumber(100);
+        copy.SetLineNumber(100);
+        EXPECT_EQ(borrowed.GetLineNumber(), copy.GetLineNumber());
+        int base = -1;
+        EXPECT_EQ(&borrowed.GetLineStore(base), &src);
+        EXPECT_EQ(base, first - 1 < 10 ? first - 1 : 10);
+        EXPECT_EQ(borrowed.GetLines(), block);
+    }
+    cStdioFileArray later;
+    ASSERT_EQ(later.BorrowLinesNumbered("b", src, 5, 8, 1), 3);
+    EXPECT_EQ(later.ReadNextLine(), "L5\n");
+    EXPECT_EQ(later.GetLineNumber(), 1);
+    later.SetLineNumber(0);
+    EXPECT_EQ(later.GetLineNumber(), 0);
+    later.SetLineNumber(5);
+    EXPECT_EQ(later.GetLineNumber(), 3);
 }
 
 TEST(LineReader, NoFixedLineLengthCut) {
