@@ -33,7 +33,18 @@ void ip_parse::SetDelimiters(const std::string& delimiters) {
 }
 
 bool ip_parse::Scan(const char* text, std::size_t length, int& position, std::string& token) const {
-    token.clear();
+    std::string_view view;
+    const bool found = ScanView(text, length, position, view);
+    if (view.empty())
+        token.clear();
+    else
+        token.assign(view.data(), view.size());
+    return found;
+}
+
+bool ip_parse::ScanView(const char* text, std::size_t length, int& position,
+                        std::string_view& token) const {
+    token = {};
     if (!text)
         return false;
     std::size_t pos = position < 0 ? 0 : static_cast<std::size_t>(position);
@@ -51,7 +62,7 @@ bool ip_parse::Scan(const char* text, std::size_t length, int& position, std::st
         std::size_t start = ++pos;
         while (pos < length && text[pos] != '"' && !IsLineEnd(text[pos]))
             ++pos;
-        token.assign(text + start, pos - start);
+        token = std::string_view(text + start, pos - start);
         if (pos < length && text[pos] == '"')
             ++pos; // drop the closing quote
         position = static_cast<int>(pos);
@@ -63,7 +74,7 @@ bool ip_parse::Scan(const char* text, std::size_t length, int& position, std::st
             break; // comment ends the token
         ++pos;
     }
-    token.assign(text + start, pos - start);
+    token = std::string_view(text + start, pos - start);
     position = static_cast<int>(pos);
     return true;
 }
@@ -145,7 +156,10 @@ int ip_parse::GetKeywordId(const std::string& text) const {
 }
 
 int ip_parse::GetKeywordIdOfString(const std::string& line) const {
-    return GetKeywordId(GetFirstToken(line));
+    int pos = 0;
+    std::string_view first;
+    ScanView(line.c_str(), line.size(), pos, first);
+    return first.empty() ? kw::None : m_index->FindId(first);
 }
 
 std::string ip_parse::GetKeywordText(int id) const {

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Keywords.h"
@@ -99,6 +100,9 @@ private:
     bool IsDelimiter(char c) const { return m_delimiterMap[static_cast<unsigned char>(c)]; }
     // Scans the next token; returns false at a line end / comment / end.
     bool Scan(const char* text, std::size_t length, int& position, std::string& token) const;
+    // The same, the token a view into the text.
+    bool ScanView(const char* text, std::size_t length, int& position,
+                  std::string_view& token) const;
 
     const KeywordRecord* m_table;
     std::shared_ptr<const KeywordIndex> m_ownIndex; // for a caller's table

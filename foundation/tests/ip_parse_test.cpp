@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <string>
+#include <utility>
 
 #include "foundation/Keywords.h"
 #include "foundation/cStdioFileArray.h"
@@ -121,6 +122,21 @@ TEST(IpParse, ContainsTokenAndKeywordLookUp) {
     EXPECT_EQ(p.GetKeywordIdOfString("  SAVED_VARIABLES: \"x\"\n"), kw::SAVED_VARIABLES);
     EXPECT_EQ(p.GetKeywordIdOfString("// MODULE:"), -1);
     EXPECT_EQ(p.GetKeywordIdOfString("\"MODULE:\""), kw::MODULE); // quotes are dropped first
+    // The first token as the tokenizer gives it, short or long, cut by a comment, a line
+    // end or an unclosed quote; none in an empty, blank or empty-quoted line.
+    const std::pair<const char*, int> firstTokens[] = {
+        {"START_KV20_COMPOUND_WIRES:\n", kw::START_KV20_COMPOUND_WIRES},
+        {"\tEND_KV20_WIRE_MESH:\r\n", kw::END_KV20_WIRE_MESH},
+        {"MODULE:// a comment", kw::MODULE},
+        {"\"MODULE:", kw::MODULE},
+        {"\"MODULE:\n\"", kw::MODULE},
+        {"MODULE:x", -1},
+        {"", -1},
+        {"   \n", -1},
+        {"\"\" MODULE:", -1},
+    };
+    for (const auto& [line, id] : firstTokens)
+        EXPECT_EQ(p.GetKeywordIdOfString(line), id) << line;
 }
 
 TEST(IpParse, CallerSuppliedTable) {
