@@ -221,18 +221,17 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
         f->counterClock.push_back(k >= 0 && k < kClocks ? k : -1);
         f->values[kFirstPhaseSlot + c] = counters[c].phase1;
     }
-    std::unordered_map<const ClockedVariableSet*, int> baseOf;
+    // Each set's base (a CAM has a few sets: looked for one by one).
     auto base = [&](const ClockedVariableSet* set) {
         if (!set)
             return -1;
-        const auto found = baseOf.find(set);
-        if (found != baseOf.end())
-            return found->second;
+        for (const auto& [known, b] : f->sets)
+            if (known == set)
+                return b;
         const int b = static_cast<int>(f->values.size());
         for (int k = 0; k < kClocks; ++k)
             for (int i = 0; i < kPerClock; ++i)
                 f->values.push_back(set->GetValue(k, i));
-        baseOf.emplace(set, b);
         f->sets.emplace_back(set, b);
         return b;
     };
@@ -392,10 +391,17 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
 bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services) {
     CamStepPlan& plan = *f.plan;
     const std::size_t count = plan.numeric.size();
-    std::unordered_map<std::string_view, std::size_t> lastPlace;
+    // The inputs by name, and of each name its last place.
+    std::vector<std::pair<std::string_view, std::size_t>> byName;
+    byName.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         if (plan.numeric[i].name)
-            lastPlace[plan.numeric[i].name] = i;
+            byName.emplace_back(plan.numeric[i].name, i);
+    std::sort(byName.begin(), byName.end());
+    std::vector<unsigned char> lastPlace(count, 0);
+    for (std::size_t k = 0; k < byName.size(); ++k)
+        if (k + 1 == byName.size() || byName[k + 1].first != byName[k].first)
+            lastPlace[byName[k].second] = 1;
     std::vector<int> slotOf(count, -1), intSlotOf(count, -1);
     for (const Flat::Copy& copy : f.copies)
         slotOf[static_cast<std::size_t>(copy.input)] = copy.slot;
@@ -406,7 +412,7 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     std::vector<std::pair<std::size_t, double>> constants;
     for (std::size_t i = 0; i < count; ++i) {
         const char* name = plan.numeric[i].name;
-        if (!name || lastPlace[name] != i)
+        if (!name || !lastPlace[i])
             continue; // never read
         const int slot = slotOf[i];
         if (slot >= 0 && !names[static_cast<std::size_t>(slot)]) {
@@ -728,7 +734,8 @@ void SimulationLayout::Compile() {
                 c.groups.push_back({counter, {}, {}, {}, {}, {}, {}, false});
             Circuit::Group& g = c.groups[n];
             g.members.push_back(&f.counters[k]);
-            g.phases.push_back(f.values.data() + kFirstPhaseSlot + k);
+            if (f.Read(kFirstPhaseSlot + static_cast<int>(k))) // a phase nothing reads is not written
+                g.phases.push_back(f.values.data() + kFirstPhaseSlot + k);
             if (counter.listedByNetlist != 0) {
                 if (i < 8 * words) {
                     g.listed.resize(words, 0);
