@@ -153,17 +153,16 @@ int DecompressChunk(const unsigned char* input, std::size_t length, ByteBuffer& 
 
 namespace {
 
-// Where an inflate puts its bytes: appended to a growing buffer, or into one window
-// handed on after every call of the inflate.
+// Where an inflate puts its bytes: appended to a growing buffer (through a window, so that
+// the buffer takes only what was produced and no room is cleared in it for every block of
+// input), or into one window handed on after every call of the inflate.
 struct BufferOutput {
     ByteBuffer& buffer;
+    std::unique_ptr<unsigned char[]> window{new unsigned char[kOutChunk]};
     std::size_t Size() const { return buffer.size(); }
-    unsigned char* Room(std::size_t chunk) {
-        buffer.resize(buffer.size() + chunk);
-        return buffer.data() + buffer.size() - chunk;
-    }
-    void Produced(std::size_t chunk, std::size_t produced) {
-        buffer.resize(buffer.size() - chunk + produced);
+    unsigned char* Room(std::size_t) { return window.get(); }
+    void Produced(std::size_t, std::size_t produced) {
+        buffer.insert(buffer.end(), window.get(), window.get() + produced);
     }
 };
 
