@@ -163,8 +163,63 @@ std::string Netlist::ItemMessage(bool blockEnd) const {
                    "DIGITALBUS_INPUT:", "DIGITAL_OUTPUT:", "OUTPUT:");
 }
 
-// netlist := item { item } ENDNETLIST:   (the first item is no CLOCKRATIO: and no ENDSUBNET:)
+// The items of a parse that read without a message, with what it read them from.
+struct Netlist::ParsedItems {
+    std::string text;
+    std::vector<std::string> substitutions;
+    std::vector<std::string> clockWords; // set to 0 in the owner, in this order
+    std::vector<int> clocks;
+    std::vector<Cell> cells;
+    std::vector<Input> inputs;
+    std::vector<Output> outputs;
+    std::vector<ClockRatio> clockRatios;
+    std::vector<Dependence> dependences;
+    int chopperClock = 4;
+};
+
+// The same text with the same substitutions gives the same items and sets the
+// same clock variables: a parse like the last one that read cleanly takes its
+// items (copies of a netlist share them).
 int Netlist::Parse(const std::vector<std::string>& substitutions) {
+    if (lastParse && lastParse->text == text && lastParse->substitutions == substitutions) {
+        Clear();
+        const ParsedItems& kept = *lastParse;
+        clocks = kept.clocks;
+        cells = kept.cells;
+        inputs = kept.inputs;
+        outputs = kept.outputs;
+        clockRatios = kept.clockRatios;
+        dependences = kept.dependences;
+        chopperClock = kept.chopperClock;
+        if (owner)
+            for (const std::string& word : kept.clockWords)
+                owner->SetIntVariable(word, 0);
+        return 0;
+    }
+    lastParse.reset();
+    const std::size_t messages = errorText.size();
+    std::vector<std::string> clockWords;
+    const int result = ParseItems(substitutions, clockWords);
+    if (result == 0 && errorText.size() == messages) {
+        auto kept = std::make_shared<ParsedItems>();
+        kept->text = text;
+        kept->substitutions = substitutions;
+        kept->clockWords = std::move(clockWords);
+        kept->clocks = clocks;
+        kept->cells = cells;
+        kept->inputs = inputs;
+        kept->outputs = outputs;
+        kept->clockRatios = clockRatios;
+        kept->dependences = dependences;
+        kept->chopperClock = chopperClock;
+        lastParse = std::move(kept);
+    }
+    return result;
+}
+
+// netlist := item { item } ENDNETLIST:   (the first item is no CLOCKRATIO: and no ENDSUBNET:)
+int Netlist::ParseItems(const std::vector<std::string>& substitutions,
+                        std::vector<std::string>& clockWords) {
     Clear();
     std::string source = text;
     for (std::size_t k = 0; k + 1 < substitutions.size(); k += 2) {
@@ -206,6 +261,7 @@ int Netlist::Parse(const std::vector<std::string>& substitutions) {
             clocks.push_back(id);
             if (owner)
                 owner->SetIntVariable(token, 0);
+            clockWords.push_back(token);
             token = in.Next();
         } else if (IsChopper(id)) {
             chopperClock = id - kw::CHOPFROMCLOCKA;

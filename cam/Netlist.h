@@ -32,8 +32,15 @@
 // the instance name); GetShoppingList(n) counts the resources named in those
 // lines. The netlist owns the lines, the look-up-table load values and the
 // shopping list made last; each build replaces them, Clear() drops them.
+// A build keeps what it read (the sub-netlist's block, the terminals and every
+// value it asked its owner for) with the lines it made: the next build of the
+// same sub-netlist that reads the same gives those lines (and their shopping
+// list) without making them again. What is kept is checked against what the
+// build would read, so it outlives Clear() and a Parse(), and the copies of a
+// netlist share it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,10 +156,41 @@ private:
     int ReadClockRatio(Stream& in, std::string& token);
     int ReadDependence(Stream& in, std::string& token);
     int ReadSubnet(Stream& in, std::string& token);
+    int ParseItems(const std::vector<std::string>& substitutions,
+                   std::vector<std::string>& clockWords);
+    struct ParsedItems;
+
+    // One value a build asked the owner for, and the answer (NetlistRouterText.cpp).
+    struct OwnerRead {
+        enum Kind : unsigned char { kInt, kDouble, kText, kInstance, kTableName };
+        Kind kind = kInt;
+        std::string name;
+        int intValue = 0;       // kInt: the answer (the fallback when unanswered)
+        double doubleValue = 0; // kDouble: the answer (the fallback when unanswered)
+        std::string text;       // kText, kInstance, kTableName: the answer
+        int fallback = 0;       // kInt: the value when the owner has none
+        double doubleFallback = 0;
+    };
+    class OwnerReader;
     // One component line of the router text from the cell's line `source` (with its line
-    // end); lut: the line uses the look-up table.
+    // end), with the values the reader answers; lut: the line uses the look-up table.
     std::string RouterLine(const ip_parse& parser, const std::string& source,
-                           const std::string& instance, bool& lut) const;
+                           OwnerReader& reader, bool& lut) const;
+    // What one build of sub-netlist n read and made.
+    struct BuiltSubnet {
+        int n = 0;
+        std::string cellText;
+        std::vector<Input> inputs;
+        std::vector<Output> outputs;
+        std::vector<OwnerRead> reads; // in the order asked
+        LineArray lines;
+        std::optional<std::vector<int>> lutLoadValues;
+        std::optional<ShoppingList> shoppingList; // counted from the lines once asked
+    };
+    BuiltSubnet* KeptBuild(int n);
+    bool StillReadsTheSame(const BuiltSubnet& kept) const;
+    void MakeSubnetText(int n, OwnerReader& reader);
+    int LoadLutValues(OwnerReader& reader);
 
     std::string name;
     std::string errorText;
@@ -161,4 +199,8 @@ private:
     LineArray subnetLines;
     std::optional<std::vector<int>> lutLoadValues;
     std::optional<ShoppingList> shoppingList;
+    // The last build of each sub-netlist asked for, shared by the copies of the
+    // netlist (the CAMs of a type): a build is kept for whichever owner reads the same.
+    std::shared_ptr<std::vector<BuiltSubnet>> builds;
+    std::shared_ptr<const ParsedItems> lastParse;
 };

@@ -13,6 +13,7 @@
 // are replaced or completed by the placed CAM's values.
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "cam/CamVariableStore.h"
@@ -70,7 +71,131 @@ bool IsIoCellWord(const std::string& w) {
 
 } // namespace
 
+// Answers a build's questions to the owner (no owner: the fallbacks, an empty
+// text) and notes each question with its answer when it has a list to note in.
+class Netlist::OwnerReader {
+public:
+    OwnerReader(const CamVariableStore* o, std::vector<OwnerRead>* notes) : owner(o), reads(notes) {}
+
+    int Int(const std::string& name, int fallback) {
+        int value = fallback;
+        if (owner)
+            owner->GetIntVariable(name, value);
+        if (reads)
+            reads->push_back({OwnerRead::kInt, name, value, 0.0, {}, fallback, 0.0});
+        return value;
+    }
+    double Double(const std::string& name, double fallback) {
+        double value = fallback;
+        if (owner)
+            owner->GetDoubleVariable(name, value);
+        if (reads)
+            reads->push_back({OwnerRead::kDouble, name, 0, value, {}, 0, fallback});
+        return value;
+    }
+    std::string Text(const std::string& name) {
+        std::string text;
+        if (owner)
+            owner->GetStringVariable(name, text);
+        Note(OwnerRead::kText, name, text);
+        return text;
+    }
+    // Asked once per reader.
+    const std::string& Instance() {
+        if (!instance) {
+            instance = owner ? owner->GetInstanceNameForNetlists() : std::string();
+            Note(OwnerRead::kInstance, {}, *instance);
+        }
+        return *instance;
+    }
+    std::string TableName() {
+        std::string text = owner ? owner->GetLookUpTableName() : std::string();
+        Note(OwnerRead::kTableName, {}, text);
+        return text;
+    }
+
+    // Whether the owner answers the noted question as noted.
+    bool AnswersAsBefore(const OwnerRead& read) {
+        switch (read.kind) {
+        case OwnerRead::kInt:
+            return Int(read.name, read.fallback) == read.intValue;
+        case OwnerRead::kDouble: {
+            // Bit for bit: a NaN answers as before only as the same NaN.
+            const double now = Double(read.name, read.doubleFallback);
+            return std::memcmp(&now, &read.doubleValue, sizeof now) == 0;
+        }
+        case OwnerRead::kText:
+            return Text(read.name) == read.text;
+        case OwnerRead::kInstance:
+            return Instance() == read.text;
+        case OwnerRead::kTableName:
+            return TableName() == read.text;
+        }
+        return false;
+    }
+
+private:
+    void Note(OwnerRead::Kind kind, const std::string& name, const std::string& text) {
+        if (reads)
+            reads->push_back({kind, name, 0, 0.0, text, 0, 0.0});
+    }
+
+    const CamVariableStore* owner;
+    std::vector<OwnerRead>* reads;
+    std::optional<std::string> instance;
+};
+
+Netlist::BuiltSubnet* Netlist::KeptBuild(int n) {
+    if (builds)
+        for (BuiltSubnet& kept : *builds)
+            if (kept.n == n)
+                return &kept;
+    return nullptr;
+}
+
+bool Netlist::StillReadsTheSame(const BuiltSubnet& kept) const {
+    if (kept.cellText != cells[kept.n - 1].text || kept.inputs != inputs ||
+        kept.outputs != outputs)
+        return false;
+    OwnerReader asker(owner, nullptr);
+    for (const OwnerRead& read : kept.reads)
+        if (!asker.AnswersAsBefore(read))
+            return false;
+    return true;
+}
+
 int Netlist::BuildSubnetText(int n) {
+    if (n < 1 || n > static_cast<int>(cells.size())) {
+        OwnerReader reader(owner, nullptr);
+        MakeSubnetText(n, reader);
+        return 0;
+    }
+    // The same block, terminals and answers make the same lines: the kept ones.
+    BuiltSubnet* kept = KeptBuild(n);
+    if (kept && StillReadsTheSame(*kept)) {
+        subnetLines = kept->lines;
+        lutLoadValues = kept->lutLoadValues;
+        return 1;
+    }
+    if (!kept) {
+        if (!builds) // a netlist moved from
+            builds = std::make_shared<std::vector<BuiltSubnet>>();
+        kept = &builds->emplace_back();
+    }
+    kept->n = n;
+    kept->cellText = cells[n - 1].text;
+    kept->inputs = inputs;
+    kept->outputs = outputs;
+    kept->reads.clear();
+    kept->shoppingList.reset();
+    OwnerReader reader(owner, &kept->reads);
+    MakeSubnetText(n, reader);
+    kept->lines = subnetLines;
+    kept->lutLoadValues = lutLoadValues;
+    return 1;
+}
+
+void Netlist::MakeSubnetText(int n, OwnerReader& reader) {
     subnetLines.clear();
     lutLoadValues.reset();
     for (const Input& input : inputs)
@@ -79,18 +204,16 @@ int Netlist::BuildSubnetText(int n) {
         subnetLines.push_back("\nOUTPUT:  " + output.text);
     subnetLines.push_back("\nSUBNET:  \n");
     if (n < 1 || n > static_cast<int>(cells.size()))
-        return 0;
+        return;
 
     ip_parse parser;
-    const std::string instance = owner ? owner->GetInstanceNameForNetlists() : std::string();
     for (const std::string& source : CellLines(cells[n - 1].text)) {
         bool lut = false;
-        subnetLines.push_back(RouterLine(parser, source, instance, lut));
+        subnetLines.push_back(RouterLine(parser, source, reader, lut));
         if (lut)
-            LoadLutValues();
+            LoadLutValues(reader);
     }
     subnetLines.push_back("\nENDSUBNET:  \n");
-    return 1;
 }
 
 bool Netlist::BuildSubnetLine(int n, std::size_t k, std::string& line) const {
@@ -108,30 +231,21 @@ bool Netlist::BuildSubnetLine(int n, std::size_t k, std::string& line) const {
     if (end == std::string::npos)
         return false;
     bool lut = false;
-    line = RouterLine(ip_parse(), text.substr(start, end - start),
-                      owner ? owner->GetInstanceNameForNetlists() : std::string(), lut);
+    OwnerReader reader(owner, nullptr);
+    line = RouterLine(ip_parse(), text.substr(start, end - start), reader, lut);
     return true;
 }
 
 std::string Netlist::RouterLine(const ip_parse& parser, const std::string& source,
-                                const std::string& instance, bool& lut) const {
+                                OwnerReader& reader, bool& lut) const {
     auto intVariable = [&](const std::string& name, int missing) {
-        int value = missing;
-        if (owner)
-            owner->GetIntVariable(name, value);
-        return value;
+        return reader.Int(name, missing);
     };
     auto doubleVariable = [&](const std::string& name, double missing) {
-        double value = missing;
-        if (owner)
-            owner->GetDoubleVariable(name, value);
-        return value;
+        return reader.Double(name, missing);
     };
     auto realizedNumber = [&](const std::string& name) {
-        std::string text;
-        if (owner)
-            owner->GetStringVariable(name, text);
-        return TruncToInt(CAtof(text));
+        return TruncToInt(CAtof(reader.Text(name)));
     };
     const std::vector<std::string> words = WordsOf(parser, source);
     std::string line, capacitor, counter;
@@ -160,7 +274,7 @@ std::string Netlist::RouterLine(const ip_parse& parser, const std::string& sourc
             // The word, a blank, a blank and " <instance> ".
             line += w;
             line += "   ";
-            line += instance.c_str(); // up to a NUL, as "%s" writes it
+            line += reader.Instance().c_str(); // up to a NUL, as "%s" writes it
             line += ' ';
             if (w == "KV20inputCell")
                 inputCell = true;
@@ -197,9 +311,12 @@ std::string Netlist::RouterLine(const ip_parse& parser, const std::string& sourc
 }
 
 int Netlist::LoadLutValues() {
-    std::string text;
-    if (owner)
-        owner->GetStringVariable(owner->GetLookUpTableName() + "_load", text);
+    OwnerReader reader(owner, nullptr);
+    return LoadLutValues(reader);
+}
+
+int Netlist::LoadLutValues(OwnerReader& reader) {
+    const std::string text = reader.Text(reader.TableName() + "_load");
     std::vector<int> values;
     const int size = LutTextGetSize(text);
     values.reserve(size > 0 ? size : 0);
@@ -236,9 +353,14 @@ int Netlist::KeepSubnetBody(LineArray& lines) {
 //   clock0 .. clock5         1 clock1 .. clock6, once per list, not after a
 //                            look-up-table word of the same line
 const ShoppingList* Netlist::GetShoppingList(int n) {
+    const bool built = BuildSubnetText(n) == 1;
+    BuiltSubnet* kept = built ? KeptBuild(n) : nullptr;
+    if (kept && kept->shoppingList) {
+        shoppingList = kept->shoppingList;
+        return &*shoppingList;
+    }
     shoppingList.emplace(ShoppingList::kDefaultName);
     ShoppingList& list = *shoppingList;
-    BuildSubnetText(n);
     static const std::set<std::string> kSingles = {"opamp", "comp",         "cap",        "counter",
                                                    "CABbus", "ComparatorBus", "choppercell"};
     ip_parse parser;
@@ -266,5 +388,7 @@ const ShoppingList* Netlist::GetShoppingList(int n) {
         }
     }
     list.SortClocksFirst();
+    if (kept)
+        kept->shoppingList = list;
     return &list;
 }

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "cam/Netlist.h"
@@ -195,4 +197,106 @@ TEST(Netlist, LineEndsOfTheWrittenTextReadBack) {
     ASSERT_EQ(ReadNet(back, text.substr(text.find("\"n\"\n") + 4)), 0) << back.GetErrorText();
     EXPECT_EQ(back.cells, net.cells);
     EXPECT_EQ(back.GetText(), "SUBNET:\n opamp OA1 a b\n \nENDSUBNET:\nENDNETLIST:\n");
+}
+
+namespace {
+
+struct Items {
+    std::vector<int> clocks;
+    std::vector<Netlist::Cell> cells;
+    std::vector<Netlist::Input> inputs;
+    std::vector<Netlist::Output> outputs;
+    std::vector<Netlist::ClockRatio> clockRatios;
+    std::vector<Netlist::Dependence> dependences;
+    int chopperClock = 0;
+    std::string errors;
+    int clockA = 0;
+    bool operator==(const Items&) const = default;
+};
+
+Items ItemsOf(const Netlist& net, const CamVariableStore& owner) {
+    return {net.clocks,      net.cells,       net.inputs,         net.outputs,
+            net.clockRatios, net.dependences, net.chopperClock,   net.GetErrorText(),
+            IntVar(owner, "CLOCKA:")};
+}
+
+const char* const kEveryItem = "INPUT: Vin 1 0 left 0 GAIN\nOUTPUT: Vout 1 0 right 6 2\n"
+                               "CLOCKA: CHOPFROMCLOCKB:\nCLOCKRATIO: CLOCKA: CLOCKB: 2\n"
+                               "DEPENDENCE: CLOCKA power NONE\n"
+                               "SUBNET:\n opamp OA1 out in GAIN\n SUBNETINPUT: in\n"
+                               " SUBNETOUTPUT: out\nENDSUBNET:\nENDNETLIST:\n";
+
+} // namespace
+
+// Parsing again gives what a first parse of the same text and substitutions
+// gives, whatever happened to the items or the clock variables in between.
+TEST(Netlist, AParseAgainIsAFirstParse) {
+    struct Row {
+        const char* what;
+        std::function<void(Netlist&, CamVariableStore&)> between;
+        std::vector<std::string> substitutions;
+    } rows[] = {
+        {"nothing", [](Netlist&, CamVariableStore&) {}, {}},
+        {"the items changed",
+         [](Netlist& n, CamVariableStore&) {
+             n.cells.front().text = "x\n";
+             n.inputs.clear();
+             n.clocks.push_back(3);
+             n.chopperClock = 0;
+         },
+         {}},
+        {"the items cleared", [](Netlist& n, CamVariableStore&) { n.Clear(); }, {}},
+        {"the clock variable set", [](Netlist&, CamVariableStore& c) { c.SetIntVariable("CLOCKA:", 7); },
+         {}},
+        {"another substitution", [](Netlist&, CamVariableStore&) {}, {"GAIN", "2.5"}},
+        {"a substitution without its pair", [](Netlist&, CamVariableStore&) {}, {"GAIN"}},
+        {"another text",
+         [](Netlist& n, CamVariableStore&) { n.SetText("SUBNET:\n comp C a b\nENDSUBNET:\nENDNETLIST:\n"); },
+         {}},
+        {"a text that does not read",
+         [](Netlist& n, CamVariableStore&) { n.SetText("CLOCKRATIO: CLOCKA: CLOCKB: 0\nENDNETLIST:\n"); },
+         {}},
+    };
+    // A netlist that never parsed before: its first parse of the text.
+    auto firstParse = [](const std::string& text, const std::vector<std::string>& substitutions,
+                         int& result) {
+        CamVariableStore owner;
+        Netlist net("n", &owner);
+        net.SetText(text);
+        result = net.Parse(substitutions);
+        return ItemsOf(net, owner);
+    };
+    for (const Row& row : rows) {
+        CamVariableStore cam;
+        Netlist net("n", &cam);
+        ASSERT_EQ(ReadNet(net, kEveryItem), 0) << net.GetErrorText();
+        row.between(net, cam);
+        for (int pass = 0; pass < 2; ++pass) {
+            // The clock variable changed before the parse again.
+            cam.SetIntVariable("CLOCKA:", 9);
+            const std::string before = net.GetErrorText();
+            int expected = 0;
+            Items first = firstParse(net.GetText(), row.substitutions, expected);
+            first.errors = before + first.errors;
+            if (first.clockA == -12345)
+                first.clockA = 9;
+            EXPECT_EQ(net.Parse(row.substitutions), expected) << row.what << " " << pass;
+            EXPECT_EQ(ItemsOf(net, cam), first) << row.what << " " << pass;
+        }
+    }
+}
+
+TEST(Netlist, ACopyParsesWithItsOwnOwner) {
+    CamVariableStore cam, other;
+    Netlist net("n", &cam);
+    ASSERT_EQ(ReadNet(net, kEveryItem), 0);
+    Netlist copy = net;
+    copy.SetOwner(&other);
+    ASSERT_EQ(copy.Parse(), 0);
+    EXPECT_EQ(IntVar(other, "CLOCKA:"), 0) << "the clock variables are set in the copy's owner";
+    EXPECT_EQ(copy.cells, net.cells);
+    ASSERT_EQ(copy.Parse({"GAIN", "3"}), 0);
+    EXPECT_EQ(copy.cells.front().text, " opamp OA1 out in 3\n SUBNETINPUT: in\n SUBNETOUTPUT: out\n");
+    EXPECT_EQ(net.cells.front().text, " opamp OA1 out in GAIN\n SUBNETINPUT: in\n SUBNETOUTPUT: out\n")
+        << "the original keeps its own";
 }

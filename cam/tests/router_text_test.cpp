@@ -1,5 +1,8 @@
 // The router text of a sub-netlist (the exact lines the router receives) and
 // the shopping lists counted from it.
+#include <functional>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "cam/Netlist.h"
@@ -234,4 +237,139 @@ TEST(ShoppingList, TheNetlistKeepsOnlyTheListMadeLast) {
     EXPECT_EQ(Entries(first), "opamp 1 -1; ") << "a copy stays valid";
     EXPECT_EQ(Entries(*second), "comp 1 -1; ");
     EXPECT_TRUE(net.GetShoppingList(3)->IsEmpty()) << "no sub-netlist 3: no entries";
+}
+
+namespace {
+
+// A netlist whose two blocks read every kind of value the router text takes
+// from its CAM: clock assignments, a capacitor, a counter, the realised
+// values and instance of an IO cell, a look-up table.
+const char* const kEveryValueRead =
+    "INPUT: Vin 1 0 left 0 2\nOUTPUT: Vout 1 0 right 6 2\n"
+    "SUBNET:\n opamp OA1 a b clockB\n cap C1 a b\n counter N clockA\n"
+    " KV20inputCell amp\nENDSUBNET:\n"
+    "SUBNET:\n reserveLUT L1 clockC\n KV20outputCell v\nENDSUBNET:\nENDNETLIST:\n";
+
+struct Built {
+    LineArray lines[2];
+    std::optional<std::vector<int>> tables[2];
+    std::string lists[2];
+    bool operator==(const Built&) const = default;
+};
+
+Built BuildBoth(Netlist& net) {
+    Built built;
+    for (int n = 1; n <= 2; ++n) {
+        built.lists[n - 1] = Entries(*net.GetShoppingList(n));
+        net.BuildSubnetText(n);
+        built.lines[n - 1] = net.GetSubnetLines();
+        built.tables[n - 1] = net.GetLutLoadValues();
+    }
+    return built;
+}
+
+void StoreEveryValue(NamedStore& store) {
+    store.instance = "Cell1";
+    store.SetIntVariable("clockb_chipClock_assignment", 3);
+    store.SetIntVariable("clocka_chipClock_assignment", 1);
+    store.SetIntVariable("clockc_chipClock_assignment", 2);
+    store.SetDoubleVariable("C1", 12.7);
+    store.SetIntVariable("N", 5);
+    store.SetStringVariable("G_realizedString", "10.9");
+    store.SetStringVariable("Faa_realizedString", "200.2");
+    store.SetLookUpTableName("Table");
+    store.SetStringVariable("Table_load", ";002;2;10;, 7.0000000 -2.500000");
+}
+
+} // namespace
+
+// A build of a sub-netlist is made again whenever anything it read has changed
+// since the last build of it: each row changes one thing after both blocks were
+// built (and their lists counted) twice, and the netlist must then give what a
+// netlist built for the first time gives.
+TEST(RouterText, ABuildFollowsEveryValueItReads) {
+    struct Row {
+        const char* what;
+        std::function<void(NamedStore&, Netlist&)> change;
+    } rows[] = {
+        {"nothing", [](NamedStore&, Netlist&) {}},
+        {"a clock assignment",
+         [](NamedStore& s, Netlist&) { s.SetIntVariable("clockb_chipClock_assignment", 4); }},
+        {"a clock assignment of the second block",
+         [](NamedStore& s, Netlist&) { s.SetIntVariable("clockc_chipClock_assignment", 0); }},
+        {"the capacitor, within the same whole number",
+         [](NamedStore& s, Netlist&) { s.SetDoubleVariable("C1", 12.2); }},
+        {"the capacitor", [](NamedStore& s, Netlist&) { s.SetDoubleVariable("C1", 13.0); }},
+        {"the capacitor gone", [](NamedStore& s, Netlist&) { s.RemoveVariable("C1"); }},
+        {"the counter", [](NamedStore& s, Netlist&) { s.SetIntVariable("N", 6); }},
+        {"the counter gone", [](NamedStore& s, Netlist&) { s.RemoveVariable("N"); }},
+        {"the realised gain",
+         [](NamedStore& s, Netlist&) { s.SetStringVariable("G_realizedString", "11"); }},
+        {"the realised frequency",
+         [](NamedStore& s, Netlist&) { s.SetStringVariable("Faa_realizedString", "3"); }},
+        {"the instance name", [](NamedStore& s, Netlist&) { s.instance = "Cell2"; }},
+        {"the table's values",
+         [](NamedStore& s, Netlist&) { s.SetStringVariable("Table_load", ";001;1;10;, 9.0"); }},
+        {"the table's name", [](NamedStore& s, Netlist&) { s.SetLookUpTableName("Other"); }},
+        {"a terminal", [](NamedStore&, Netlist& n) { n.inputs.front().text = "Vx 1 0 left 0 4 "; }},
+        {"an output terminal", [](NamedStore&, Netlist& n) { n.outputs.clear(); }},
+        {"the block's text",
+         [](NamedStore&, Netlist& n) { n.cells.front().text = " comp X a b clockB\n"; }},
+        {"the text parsed again", [](NamedStore&, Netlist& n) { n.Parse(); }},
+        {"the text parsed again with a substitution",
+         [](NamedStore&, Netlist& n) { n.Parse({"opamp", "comp"}); }},
+    };
+    for (const Row& row : rows) {
+        NamedStore store;
+        StoreEveryValue(store);
+        Netlist net("n", &store);
+        Read(net, kEveryValueRead);
+        const Built first = BuildBoth(net);
+        EXPECT_EQ(BuildBoth(net), first) << row.what << ": built again unchanged";
+        row.change(store, net);
+        Netlist fresh("n", &store);
+        Read(fresh, kEveryValueRead);
+        row.change(store, fresh);
+        const Built expected = BuildBoth(fresh);
+        EXPECT_EQ(BuildBoth(net), expected) << row.what;
+    }
+}
+
+TEST(RouterText, ACopiedNetlistBuildsWithItsOwnOwnersValues) {
+    NamedStore store, other;
+    StoreEveryValue(store);
+    StoreEveryValue(other);
+    other.instance = "Cell9";
+    other.SetIntVariable("clockb_chipClock_assignment", 0);
+    Netlist net("n", &store);
+    Read(net, kEveryValueRead);
+    BuildBoth(net);
+    Netlist copy = net;
+    copy.SetOwner(&other);
+    Netlist fresh("n", &other);
+    Read(fresh, kEveryValueRead);
+    EXPECT_EQ(BuildBoth(copy), BuildBoth(fresh));
+    // The copy and its original, each with its owner, built in turn.
+    Netlist first("n", &store);
+    Read(first, kEveryValueRead);
+    const Built ofStore = BuildBoth(first), ofOther = BuildBoth(fresh);
+    ASSERT_NE(ofStore, ofOther);
+    for (int turn = 0; turn < 2; ++turn) {
+        EXPECT_EQ(BuildBoth(net), ofStore) << turn;
+        EXPECT_EQ(BuildBoth(copy), ofOther) << turn;
+    }
+    Netlist same = net;
+    NamedStore alike;
+    StoreEveryValue(alike);
+    same.SetOwner(&alike);
+    EXPECT_EQ(BuildBoth(same), ofStore) << "an owner with the same values";
+    alike.instance = "Cell5";
+    Netlist freshAlike("n", &alike);
+    Read(freshAlike, kEveryValueRead);
+    EXPECT_EQ(BuildBoth(same), BuildBoth(freshAlike)) << "and then another instance name";
+    copy.SetOwner(nullptr);
+    Netlist alone("n", nullptr);
+    Read(alone, kEveryValueRead);
+    EXPECT_EQ(BuildBoth(copy), BuildBoth(alone)) << "without an owner: the fallbacks";
+    EXPECT_EQ(copy.GetSubnetLines()[3], " LUT L1 clock0\n");
 }
