@@ -74,7 +74,8 @@ struct Netlist::Stream {
     int Id(const std::string& token) const { return atEnd ? -1 : parser.GetKeywordId(token); }
 };
 
-Netlist::Netlist(const std::string& n, CamVariableStore* o) : name(n), owner(o) {
+Netlist::Netlist(const std::string& n, CamVariableStore* o)
+    : name(n), owner(o), builds(std::make_shared<std::vector<BuiltSubnet>>()) {
     if (owner)
         owner->SetIntVariable(name + "_available", 1);
 }

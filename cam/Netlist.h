@@ -199,8 +199,9 @@ private:
     LineArray subnetLines;
     std::optional<std::vector<int>> lutLoadValues;
     std::optional<ShoppingList> shoppingList;
-    // The last build of each sub-netlist asked for, shared by the copies of the
-    // netlist (the CAMs of a type): a build is kept for whichever owner reads the same.
+    // The last build of each sub-netlist asked for, made with the netlist and
+    // shared by its copies (the CAMs of a type): a build is kept for whichever
+    // owner reads the same.
     std::shared_ptr<std::vector<BuiltSubnet>> builds;
     std::shared_ptr<const ParsedItems> lastParse;
 };
