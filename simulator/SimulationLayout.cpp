@@ -638,8 +638,9 @@ struct SimulationLayout::CompiledCam {
     };
     Flat* flat;
     bool general; // steps through StepFlat
-    unsigned* runCount;
-    int* stepDone;
+    // The steps taken since the CAM was last written back: its run count and its step's
+    // mark are the CAM's own, kept out of the step (each CAM object its own cache line).
+    mutable unsigned steps;
     double* v;
     const double* modelInputs;
     CamNumericModel::PreparedStep direct;
@@ -802,8 +803,6 @@ void SimulationLayout::Compile() {
             }
         }
         r.pinEnd = c.places.size();
-        cam.runCount = &f.cam->simulationRunCount;
-        cam.stepDone = &f.cam->stepDone;
         cam.v = f.values.data();
         cam.modelInputs = f.modelInputs;
         cam.direct = f.direct;
@@ -910,7 +909,7 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     const int pairs = c.pairs;
     const std::size_t words = c.words;
     const double* const constants = circuit->carryConstants;
-    ++*c.runCount;
+    ++c.steps;
     f.mask = mask;
     v[kTZeroSlot] = 0;
     v[kTimeSlot] = t;
@@ -954,7 +953,6 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
         for (double* const* pin = c.pin; pin != pinEnd; ++pin)
             **pin = level;
     }
-    *c.stepDone = 1;
     return true;
 }
 
@@ -993,7 +991,8 @@ void SimulationLayout::ReloadNow() {
     circuit->reloadDue = false;
 }
 
-// Each CAM's own copy of its counters as its group counts.
+// Each CAM's own copy of its counters as its group counts, and its run count and step mark
+// with the steps it took compiled.
 void SimulationLayout::Sync() {
     ReloadNow();
     if (!circuit)
@@ -1001,6 +1000,15 @@ void SimulationLayout::Sync() {
     for (const Circuit::Group& g : circuit->groups)
         for (Flat::Counter* member : g.members)
             CopyCount(g.count, *member);
+    for (std::size_t i = 0; i < circuit->cams.size(); ++i) {
+        const CompiledCam& compiled = circuit->cams[i];
+        if (compiled.steps == 0)
+            continue;
+        CAMg& cam = *cams[i]->cam;
+        cam.simulationRunCount += compiled.steps;
+        cam.stepDone = 1;
+        compiled.steps = 0;
+    }
 }
 
 // The CAMs' own counters hold the count again, and the next whole-run step compiles anew.

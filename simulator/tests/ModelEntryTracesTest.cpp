@@ -173,6 +173,10 @@ protected:
                     v && v->size() >= 800)
                     nodes[contact->GetObjectId()] = std::vector<double>(v->begin(), v->begin() + 800);
         nodes[-1] = std::vector<double>(t.scope.begin(), t.scope.end());
+        // Each CAM's run count after the run: the steps it took, however it stepped.
+        int k = 0;
+        for (auto it = cams.Begin(); it != cams.End(); ++it)
+            nodes[-2 - k++] = {static_cast<double>((*it)->GetSimulationRunCount())};
         return nodes;
     }
 
@@ -192,6 +196,7 @@ TEST_F(ChainTracesTest, ChainedChipsGiveTheSameTracesEveryWay) {
         largest = std::max(largest, std::fabs(v));
     EXPECT_GT(largest, 0.05) << "the sine goes through the three chips";
     EXPECT_GT(numeric.size(), 20u);
+    EXPECT_GT(numeric.at(-2).at(0), 700) << "the first CAM's run count";
     EXPECT_EQ(Nodes(std::make_unique<TextContractLoader>(), false), numeric);
     EXPECT_EQ(Nodes(nullptr, true), numeric);
     // The middle chip's biquad steps itself, shown at each step; the others step flat.
@@ -214,6 +219,7 @@ TEST_F(ChainTracesTest, ChipsOnClocksOfTheirOwnGiveTheSameTracesEveryWay) {
         largest = std::max(largest, std::fabs(v));
     EXPECT_GT(largest, 0.05) << "the sine goes through the three chips";
     EXPECT_GT(numeric.size(), 20u);
+    EXPECT_GT(numeric.at(-2).at(0), 700) << "the first CAM's run count";
     EXPECT_EQ(Nodes(std::make_unique<TextContractLoader>(), false), numeric);
     EXPECT_EQ(Nodes(nullptr, true), numeric);
     // With a CAM that steps itself the run steps CAM by CAM, each counting its own.
