@@ -178,6 +178,22 @@ struct Netlist::ParsedItems {
     int chopperClock = 4;
 };
 
+namespace {
+
+// The items a parse gives, from a netlist into what it keeps of its parse or back.
+template <class From, class To>
+void CopyParsedItems(const From& from, To& to) {
+    to.clocks = from.clocks;
+    to.cells = from.cells;
+    to.inputs = from.inputs;
+    to.outputs = from.outputs;
+    to.clockRatios = from.clockRatios;
+    to.dependences = from.dependences;
+    to.chopperClock = from.chopperClock;
+}
+
+} // namespace
+
 // The same text with the same substitutions gives the same items and sets the
 // same clock variables: a parse like the last one that read cleanly takes its
 // items (copies of a netlist share them).
@@ -185,13 +201,7 @@ int Netlist::Parse(const std::vector<std::string>& substitutions) {
     if (lastParse && lastParse->text == text && lastParse->substitutions == substitutions) {
         Clear();
         const ParsedItems& kept = *lastParse;
-        clocks = kept.clocks;
-        cells = kept.cells;
-        inputs = kept.inputs;
-        outputs = kept.outputs;
-        clockRatios = kept.clockRatios;
-        dependences = kept.dependences;
-        chopperClock = kept.chopperClock;
+        CopyParsedItems(kept, *this);
         if (owner)
             for (const std::string& word : kept.clockWords)
                 owner->SetIntVariable(word, 0);
@@ -206,13 +216,7 @@ int Netlist::Parse(const std::vector<std::string>& substitutions) {
         kept->text = text;
         kept->substitutions = substitutions;
         kept->clockWords = std::move(clockWords);
-        kept->clocks = clocks;
-        kept->cells = cells;
-        kept->inputs = inputs;
-        kept->outputs = outputs;
-        kept->clockRatios = clockRatios;
-        kept->dependences = dependences;
-        kept->chopperClock = chopperClock;
+        CopyParsedItems(*this, *kept);
         lastParse = std::move(kept);
     }
     return result;

@@ -180,6 +180,26 @@ protected:
         return nodes;
     }
 
+    // The chain's nodes, scope trace and run counts the same through the numeric entry, the
+    // text contract, interpreted, and with `selfStepping` stepping itself at each step.
+    void ExpectTheSameEveryWay(CAMg& selfStepping) {
+        biquad = biquads.front();
+        gain = last;
+        const auto numeric = Nodes(nullptr, false);
+        ASSERT_EQ(numeric.at(-1).size(), 800u);
+        double largest = 0;
+        for (double v : numeric.at(-1))
+            largest = std::max(largest, std::fabs(v));
+        EXPECT_GT(largest, 0.05) << "the sine goes through the three chips";
+        EXPECT_GT(numeric.size(), 20u);
+        EXPECT_GT(numeric.at(-2).at(0), 700) << "the first CAM's run count";
+        EXPECT_EQ(Nodes(std::make_unique<TextContractLoader>(), false), numeric);
+        EXPECT_EQ(Nodes(nullptr, true), numeric);
+        selfStepping.SetIntVariable("m_simulation_trace", 1);
+        EXPECT_EQ(Nodes(nullptr, false), numeric);
+        selfStepping.SetIntVariable("m_simulation_trace", 0);
+    }
+
     CAMg* first = nullptr;
     CAMg* last = nullptr;
     std::vector<CAMg*> biquads;
@@ -187,45 +207,17 @@ protected:
 
 TEST_F(ChainTracesTest, ChainedChipsGiveTheSameTracesEveryWay) {
     BuildChain();
-    biquad = biquads.front();
-    gain = last;
-    const auto numeric = Nodes(nullptr, false);
-    ASSERT_EQ(numeric.at(-1).size(), 800u);
-    double largest = 0;
-    for (double v : numeric.at(-1))
-        largest = std::max(largest, std::fabs(v));
-    EXPECT_GT(largest, 0.05) << "the sine goes through the three chips";
-    EXPECT_GT(numeric.size(), 20u);
-    EXPECT_GT(numeric.at(-2).at(0), 700) << "the first CAM's run count";
-    EXPECT_EQ(Nodes(std::make_unique<TextContractLoader>(), false), numeric);
-    EXPECT_EQ(Nodes(nullptr, true), numeric);
     // The middle chip's biquad steps itself, shown at each step; the others step flat.
-    biquads[1]->SetIntVariable("m_simulation_trace", 1);
-    EXPECT_EQ(Nodes(nullptr, false), numeric);
-    biquads[1]->SetIntVariable("m_simulation_trace", 0);
+    ExpectTheSameEveryWay(*biquads[1]);
 }
 
 // Chips on clocks of their own: 1 MHz, 500 kHz and 333 kHz, each counted apart, and the
 // fastest chip's CAMs due at steps the others are not. Twelve CAMs: the due flags in a whole
-// word and four more.
+// word and four more. With a CAM that steps itself the run steps CAM by CAM, each counting its
+// own.
 TEST_F(ChainTracesTest, ChipsOnClocksOfTheirOwnGiveTheSameTracesEveryWay) {
     BuildChain({16, 32, 48});
-    biquad = biquads.front();
-    gain = last;
-    const auto numeric = Nodes(nullptr, false);
-    ASSERT_EQ(numeric.at(-1).size(), 800u);
-    double largest = 0;
-    for (double v : numeric.at(-1))
-        largest = std::max(largest, std::fabs(v));
-    EXPECT_GT(largest, 0.05) << "the sine goes through the three chips";
-    EXPECT_GT(numeric.size(), 20u);
-    EXPECT_GT(numeric.at(-2).at(0), 700) << "the first CAM's run count";
-    EXPECT_EQ(Nodes(std::make_unique<TextContractLoader>(), false), numeric);
-    EXPECT_EQ(Nodes(nullptr, true), numeric);
-    // With a CAM that steps itself the run steps CAM by CAM, each counting its own.
-    biquads[2]->SetIntVariable("m_simulation_trace", 1);
-    EXPECT_EQ(Nodes(nullptr, false), numeric);
-    biquads[2]->SetIntVariable("m_simulation_trace", 0);
+    ExpectTheSameEveryWay(*biquads[2]);
 }
 
 } // namespace
