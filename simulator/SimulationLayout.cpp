@@ -11,10 +11,6 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "cam/CAMg.h"
 #include "cam/CamServices.h"
 #include "cam/CamStepPlan.h"
@@ -23,6 +19,7 @@
 #include "circuit/ClockedVariableSet.h"
 #include "circuit/Contact.h"
 #include "foundation/GenericVariable.h"
+#include "simulator/TenDecimalCarry.h"
 
 namespace {
 
@@ -32,40 +29,6 @@ constexpr int kPerClock = ClockedVariableSet::kValuesPerClock;
 constexpr int kTZeroSlot = 0;
 constexpr int kTimeSlot = 1;
 constexpr int kFirstPhaseSlot = 2;
-
-// Kept out of line: the pairs' loop keeps its registers for the common case.
-[[gnu::noinline]] bool CarryEach(const double* from, double* to) {
-    to[0] = CamTenDecimalValue(from[0]);
-    to[1] = CamTenDecimalValue(from[1]);
-    return false;
-}
-
-// CamTenDecimalValue of two values at once: the same operations on both lanes, so the same
-// bits; a lane that needs more than the rounding (a product past 2^51, not finite, or halfway
-// between two whole numbers) takes the one-value form for both. True when both took the
-// rounding (both are finite then).
-// `k` holds the constants, two of each: -0, 10^10, 1.5 x 2^52, 2^51 and 0.5 (from memory, so
-// that a step of one pair does not build them in registers first).
-alignas(16) constexpr double kCarryConstants[10] = {
-    -0.0, -0.0, 1e10, 1e10, 6755399441055744.0, 6755399441055744.0,
-    2251799813685248.0, 2251799813685248.0, 0.5, 0.5};
-inline bool CarryPair(const double* from, double* to, const double* k) {
-#if defined(__SSE2__)
-    const __m128d sign = _mm_load_pd(k);
-    const __m128d p = _mm_mul_pd(_mm_loadu_pd(from), _mm_load_pd(k + 2));
-    const __m128d a = _mm_andnot_pd(sign, p);
-    const __m128d round = _mm_load_pd(k + 4);
-    const __m128d r = _mm_or_pd(_mm_sub_pd(_mm_add_pd(a, round), round), _mm_and_pd(p, sign));
-    const __m128d d = _mm_andnot_pd(sign, _mm_sub_pd(p, r));
-    const __m128d other =
-        _mm_or_pd(_mm_cmpnlt_pd(a, _mm_load_pd(k + 6)), _mm_cmpeq_pd(d, _mm_load_pd(k + 8)));
-    if (_mm_movemask_pd(other) == 0) {
-        _mm_storeu_pd(to, _mm_div_pd(r, _mm_load_pd(k + 2)));
-        return true;
-    }
-#endif
-    return CarryEach(from, to);
-}
 
 // What an int set makes of a value (ClockedVariableSet::SetClockValue).
 double IntSetValue(double value) {
@@ -149,8 +112,6 @@ struct SimulationLayout::Flat {
     double* results = nullptr;
     unsigned char* written = nullptr;
     double scratch = 0;
-    // The results carried to 10 decimals, two at a time (an even count).
-    std::vector<double> carried;
     // The values that the model reads, in place or through a move. A value nothing reads, and
     // no older place of its own takes from, is never written: what the layout keeps is its
     // own until WriteBack, and the CAM's sets are dropped at the end of the run.
@@ -370,7 +331,6 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
     f->latches = !cam.directPathFlag;
     // The results in pairs (the entry past an odd count is carried for nothing).
     plan->outputValues.resize((plan->outputs.size() + 1) / 2 * 2, 0.0);
-    f->carried.assign(plan->outputValues.size(), 0.0);
     f->results = plan->outputValues.data();
     f->written = plan->outputWritten.data();
     for (const auto& [copies, moves] :
@@ -530,9 +490,12 @@ void SimulationLayout::Latch(int cam, double t) {
 }
 
 int SimulationLayout::Step(int cam, int tzero, double t) {
-    return StepFlat(cam, *cams[static_cast<std::size_t>(cam)], tzero, t);
+    Flat& f = *cams[static_cast<std::size_t>(cam)];
+    return ten_decimal::FusedAvailable() ? StepFlat<true>(cam, f, tzero, t)
+                                         : StepFlat<false>(cam, f, tzero, t);
 }
 
+template <bool kFused>
 int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
     CAMg& c = *f.cam;
     CamStepPlan& plan = *f.plan;
@@ -562,29 +525,27 @@ int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
     }
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(cam, status);
+    // Each result carried to 10 decimals (two at a time) and written where it goes, in the
+    // outputs' order.
     const Flat::Output* outputs = f.outputs.data();
-    double* carry = f.carried.data();
-    for (std::size_t j = 0, n = f.carried.size(); j < n; j += 2)
-        CarryPair(results + j, carry + j, kCarryConstants);
-    for (std::size_t j = 0, n = f.outputs.size(); j < n; ++j) {
+    auto place = [&](std::size_t j, double carried, bool fast) {
         if (!written[j])
-            continue;
+            return true;
         const Flat::Output& out = outputs[j];
-        const double carried = carry[j];
         if (out.plain) {
-            if (!std::isfinite(carried))
-                return Fail(cam, status); // the CAM's own step reports it
+            if (!fast && !std::isfinite(carried))
+                return false; // the CAM's own step reports it
             *out.dest[0] = carried;
             *out.dest[1] = carried;
             *out.dest[2] = carried;
             *out.dest[3] = carried;
             for (int d = 4; d < out.destCount; ++d)
                 *out.dest[static_cast<std::size_t>(d)] = carried;
-            continue;
+            return true;
         }
         if (out.kind == Flat::Kind::Double) {
-            if (!std::isfinite(carried))
-                return Fail(cam, status); // the CAM's own step reports it
+            if (!fast && !std::isfinite(carried))
+                return false; // the CAM's own step reports it
             if (out.contact)
                 out.contact->SetSimulatedValue(carried);
             f.variables[j] = carried;
@@ -594,7 +555,7 @@ int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
                 if (out.output >= 0)
                     f.Write(out.output, k, carried, out.outputInt);
             }
-            continue;
+            return true;
         }
         // An int variable takes the whole part of the text's number, as atoi reads it.
         const int whole = std::isfinite(carried) && std::fabs(carried) < 2147483648.0
@@ -604,6 +565,15 @@ int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
         if (out.set >= 0)
             for (const int k : f.inUse)
                 f.Write(out.set, k, whole, out.setInt);
+        return true;
+    };
+    const std::size_t n = f.outputs.size();
+    for (std::size_t j = 0; j < n; j += 2) {
+        bool fast;
+        const ten_decimal::Carried carried =
+            ten_decimal::Carry<kFused>(results + j, ten_decimal::kConstants, fast);
+        if (!place(j, carried.first, fast) || (j + 1 < n && !place(j + 1, carried.second, fast)))
+            return Fail(cam, status);
     }
     if (f.ioCell && f.pos >= 0 && f.neg >= 0) {
         const double level =
@@ -647,14 +617,12 @@ struct SimulationLayout::CompiledCam {
     const void* directState;
     double* results;
     unsigned char* written;
-    double* carried;
-    int pairs;         // the results carried, in pairs
     std::size_t words; // the written flags, in 8-byte words
     const Input* input; // into the circuit's inputs
     const Input* inputEnd;
     const Flat::Move* move; // into the flat's moves
     const Flat::Move* moveEnd;
-    const Output* output; // into the circuit's outputs
+    const Output* output; // into the circuit's outputs, one a result in their order
     const Output* outputEnd;
     // An IO cell driving its pins from its pair of outputs (pos null for none).
     const double* pos;
@@ -683,7 +651,8 @@ struct SimulationLayout::Circuit {
         bool wasDue = false; // due at the last tick (its CAMs' due clocks set)
     };
     std::vector<Group> groups;
-    alignas(16) double carryConstants[10]; // kCarryConstants, read through a pointer
+    alignas(16) double carryConstants[std::size(ten_decimal::kConstants)]; // read through a pointer
+    bool fusedCarry = false; // the machine takes the carry's fused form
     // Each CAM's due clocks are set by one group alone: a group writes them as it counts.
     bool ownClocks = true;
     bool fresh = true; // every CAM's due clocks are cleared at the next tick
@@ -719,7 +688,8 @@ void CopyCount(const CAMg::ipClockDownCounter& from, CAMg::ipClockDownCounter& t
 void SimulationLayout::Compile() {
     circuit = std::make_unique<Circuit>();
     Circuit& c = *circuit;
-    std::memcpy(c.carryConstants, kCarryConstants, sizeof kCarryConstants);
+    std::memcpy(c.carryConstants, ten_decimal::kConstants, sizeof ten_decimal::kConstants);
+    c.fusedCarry = ten_decimal::FusedAvailable();
     const std::size_t words = cams.size() / 8; // the due flags in whole words
     for (std::size_t i = 0; i < cams.size(); ++i) {
         Flat& f = *cams[i];
@@ -809,8 +779,6 @@ void SimulationLayout::Compile() {
         cam.directState = f.directState;
         cam.results = f.results;
         cam.written = f.written;
-        cam.carried = f.carried.data();
-        cam.pairs = static_cast<int>(f.carried.size() / 2);
         cam.words = f.writtenWords;
         cam.move = f.moves.data();
         cam.moveEnd = f.moves.data() + f.moves.size();
@@ -894,6 +862,7 @@ void SimulationLayout::TickAll(char* due) {
 
 // StepFlat for a CAM of the common case after the run's first step: the same values written
 // in the same order.
+template <bool kFused>
 bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     // Every field read once (the stores below may alias anything, as far as the compiler
     // knows).
@@ -905,8 +874,6 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     const CompiledCam::Output* const outputEnd = c.outputEnd;
     unsigned char* const written = c.written;
     double* const results = c.results;
-    double* const carried = c.carried;
-    const int pairs = c.pairs;
     const std::size_t words = c.words;
     const double* const constants = circuit->carryConstants;
     ++c.steps;
@@ -928,16 +895,13 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     const int status = c.direct(c.directState, c.modelInputs, results, written);
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(index, status);
-    bool finite = true; // every result carried is (the rounding took them all)
-    for (int p = 0; p < pairs; ++p)
-        finite &= CarryPair(results + 2 * p, carried + 2 * p, constants);
-    for (const CompiledCam::Output* out = c.output; out != outputEnd; ++out) {
-        const int j = out->result;
-        if (!written[j])
-            continue;
-        const double value = carried[j];
-        if (!finite && !std::isfinite(value))
-            return Fail(index, status); // the CAM's own step reports it
+    // Each result carried to 10 decimals, two at a time, and written from its register to its
+    // places (the first four always written, see Flat::Output).
+    auto place = [written](const CompiledCam::Output* out, double value, bool fast) {
+        if (!written[out->result])
+            return true;
+        if (!fast && !std::isfinite(value))
+            return false; // the CAM's own step reports it
         double* const* place = out->place;
         const int count = out->count;
         *place[0] = value;
@@ -946,6 +910,19 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
         *place[3] = value;
         for (int d = 4; d < count; ++d)
             *place[d] = value;
+        return true;
+    };
+    const CompiledCam::Output* out = c.output;
+    for (const double* from = results; out != outputEnd; from += 2) {
+        bool fast;
+        const ten_decimal::Carried value = ten_decimal::Carry<kFused>(from, constants, fast);
+        if (!place(out, value.first, fast))
+            return Fail(index, status);
+        if (++out == outputEnd)
+            break;
+        if (!place(out, value.second, fast))
+            return Fail(index, status);
+        ++out;
     }
     if (c.pos) {
         const double level = io_cells::OutputPinLevel(*c.pos, *c.neg, c.top);
@@ -959,16 +936,21 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
 bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero, double t) {
     if (!circuit)
         Compile();
+    return circuit->fusedCarry ? StepEach<true>(order, tzero, t) : StepEach<false>(order, tzero, t);
+}
+
+template <bool kFused>
+bool SimulationLayout::StepEach(const std::vector<std::size_t>& order, int tzero, double t) {
     const CompiledCam* compiled = circuit->cams.data();
     for (const std::size_t i : order) {
         const CompiledCam& c = compiled[i];
         if (tzero == 0 && !c.general) {
-            if (!StepCompiled(static_cast<int>(i), c, t))
+            if (!StepCompiled<kFused>(static_cast<int>(i), c, t))
                 return false;
             continue;
         }
         Flat& f = *cams[i];
-        if (!StepFlat(static_cast<int>(i), f, tzero, t))
+        if (!StepFlat<kFused>(static_cast<int>(i), f, tzero, t))
             return false;
         f.cam->stepDone = 1;
     }

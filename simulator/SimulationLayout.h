@@ -71,6 +71,7 @@ private:
     [[gnu::always_inline]] static inline void Sample(Flat& f, double t);
     // The bodies of Latch, Tick, Step and Reload, which the whole-run operations take in.
     [[gnu::always_inline]] static inline bool TickFlat(Flat& f);
+    template <bool kFused> // the carry's fused form
     [[gnu::always_inline]] inline int StepFlat(int cam, Flat& f, int tzero, double t);
     [[gnu::always_inline]] static inline void ReloadFlat(Flat& f);
     static bool BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services);
@@ -81,7 +82,10 @@ private:
     void ReloadNow();
     void Sync();
     void Release();
+    template <bool kFused>
     [[gnu::always_inline]] inline bool StepCompiled(int index, const CompiledCam& cam, double t);
+    template <bool kFused>
+    bool StepEach(const std::vector<std::size_t>& order, int tzero, double t);
 
     std::vector<std::unique_ptr<Flat>> cams;
     std::unique_ptr<Circuit> circuit; // the whole run compiled (by its first whole-run step)
