@@ -157,8 +157,7 @@ int Contact::CheckConnections(const chip* c) {
 const double* Contact::RunValueSlot() const {
     if (IsOutputType())
         return &m_simValue;
-    if (IsType20Or21() &&
-        (m_sourceProbe || dynamic_cast<ContactValueSource*>(GetLinkedObject()) != nullptr))
+    if (RunValueSource())
         return nullptr;
     const Contact* driver = m_runDriverKnown ? m_runDriver : FindDrivingContact();
     if (driver && driver != this && driver->IsOutputType())
@@ -166,19 +165,22 @@ const double* Contact::RunValueSlot() const {
     return nullptr;
 }
 
+ContactValueSource* Contact::RunValueSource() const {
+    if (!IsType20Or21())
+        return nullptr;
+    if (m_sourceProbe)
+        return m_sourceProbe;
+    return dynamic_cast<ContactValueSource*>(GetLinkedObject());
+}
+
 double Contact::GetValueAt(double t) {
     if (IsOutputType()) {
         m_lastValue = m_simValue;
         return m_lastValue;
     }
-    if (IsType20Or21()) {
-        ContactValueSource* source = m_sourceProbe;
-        if (!source)
-            source = dynamic_cast<ContactValueSource*>(GetLinkedObject());
-        if (source) {
-            m_lastValue = source->GetValueAt(t, m_name);
-            return m_lastValue;
-        }
+    if (ContactValueSource* source = RunValueSource()) {
+        m_lastValue = source->GetValueAt(t, m_name);
+        return m_lastValue;
     }
     Contact* driver = m_runDriverKnown ? m_runDriver : FindDrivingContact();
     if (driver && driver != this && m_valueDepth == 0) {

@@ -181,6 +181,8 @@ public:
     // same value without the call. Null when GetValueAt asks a signal source, a driver of
     // another kind or nothing.
     const double* RunValueSlot() const;
+    // The signal source GetValueAt asks (a pin of type 20 or 21 with a source), else null.
+    ContactValueSource* RunValueSource() const;
 
 private:
     int m_contactType;

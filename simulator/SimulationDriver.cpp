@@ -526,11 +526,10 @@ bool SimulationDriver::Bind(StepPlan& plan) {
         return false;
     storedMoves.clear();
     for (std::size_t c = 0; c < storedNodes.size(); ++c)
-        storedMoves.push_back(
-            {storedNodes[c]->RunValueSlot(), storedArrays[c]->data(), storedNodes[c]});
-    probedSlots.clear();
+        storedMoves.push_back({ContactRunValue(*storedNodes[c]), storedArrays[c]->data()});
+    probedValues.clear();
     for (Contact* c : probedContacts)
-        probedSlots.push_back(c ? c->RunValueSlot() : nullptr);
+        probedValues.push_back(c ? ContactRunValue(*c) : ContactRunValue());
     return true;
 }
 
@@ -793,7 +792,7 @@ void SimulationDriver::SampleProbes(double t) {
     for (std::size_t p = 0; p < enabledProbes.size(); ++p) {
         oProbe* probe = enabledProbes[p];
         Contact* c = probedContacts[p];
-        if (c && !probe->AddSample(probedSlots[p] ? *probedSlots[p] : c->GetValueAt(t))) {
+        if (c && !probe->AddSample(probedValues[p].At(t))) {
             result.status = SimulationStatus::OutOfMemory;
             result.message = "Out of memory!\n";
             result.told = true;
@@ -806,7 +805,7 @@ void SimulationDriver::SampleProbes(double t) {
 // Every stored node's value of step i (the arrays have grown past it: StepLoop).
 void SimulationDriver::StoreNodes(std::size_t i, double t) {
     for (const StoredMove& m : storedMoves)
-        m.to[i] = m.from ? *m.from : m.node->GetValueAt(t);
+        m.to[i] = m.from.At(t);
 }
 
 // The end of a run that was prepared: the cursors back, the completed steps

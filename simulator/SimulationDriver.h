@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "simulator/ContactRunValue.h"
 #include "simulator/SimulationSampleStore.h"
 
 class CAMg;
@@ -201,14 +202,13 @@ private:
     std::vector<SimulationSampleStore::Samples*> unwrittenArrays; // the other nodes' (all 0)
     std::vector<oProbe*> enabledProbes;
     std::vector<Contact*> probedContacts; // each enabled probe's contact
-    // Where the stored nodes' and probed contacts' values are read during the run (a driving
-    // contact's value; null: Contact::GetValueAt), found before its first step.
-    std::vector<const double*> probedSlots;
+    // Where the stored nodes' and probed contacts' values are read during the run, found
+    // before its first step.
+    std::vector<ContactRunValue> probedValues;
     // Each stored node's value and its array.
     struct StoredMove {
-        const double* from; // null: Contact::GetValueAt
+        ContactRunValue from;
         double* to; // the array's start (reserved for the run: it never moves)
-        Contact* node;
     };
     std::vector<StoredMove> storedMoves;
     // The compiled CAMs laid out flat: each simulated CAM's index in the layout (-1: the CAM

@@ -19,6 +19,7 @@
 #include "circuit/ClockedVariableSet.h"
 #include "circuit/Contact.h"
 #include "foundation/GenericVariable.h"
+#include "simulator/ContactRunValue.h"
 #include "simulator/TenDecimalCarry.h"
 
 namespace {
@@ -44,8 +45,7 @@ struct SimulationLayout::Flat {
         int slot;  // the value it takes
     };
     struct Input {
-        Contact* contact;
-        const double* value; // the driving contact's simulated value; null: GetValueAt
+        ContactRunValue from;
         int base;
         bool isInt;
         unsigned need = 0; // the clocks whose newest sample anything reads
@@ -226,7 +226,7 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
         f->ticked.push_back(base(set));
     for (Contact* contact : cam.sampledInputs)
         if (const ClockedVariableSet* set = contact->GetInputSet())
-            f->inputs.push_back({contact, contact->RunValueSlot(), base(set), set->IsInt()});
+            f->inputs.push_back({ContactRunValue(*contact), base(set), set->IsInt()});
     for (const CamStepPlan::Result& r : plan->outputs) {
         GenericVariable* variable = cam.definedSimVariables->GetAt(r.variable);
         Flat::Output out{};
@@ -477,7 +477,7 @@ void SimulationLayout::Sample(Flat& f, double t) {
     double* v = f.values.data();
     const unsigned mask = f.mask;
     for (const Flat::Input& in : f.inputs) {
-        double value = in.value ? *in.value : in.contact->GetValueAt(t);
+        double value = in.from.At(t);
         if (in.isInt)
             value = IntSetValue(value);
         for (unsigned m = mask & in.need; m != 0; m &= m - 1)
@@ -594,12 +594,17 @@ int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
 // writes, so that a step of the run is a walk over arrays. A CAM whose step needs more than
 // the common case (an input asked through GetValueAt or kept in an int set, a result for an
 // int variable or set, a model stepped through its binding) steps through StepFlat, as does
-// every CAM at the run's first step.
+// every CAM at the run's first step. An input from a generator reads the generator's value,
+// which the CAM's step asks for first, as its inputs' sampling would.
 struct SimulationLayout::CompiledCam {
     struct Input {
-        const double* from; // the driving contact's simulated value
+        const double* from; // the driving contact's simulated value, or a source's value
         double* newest;     // its set's newest value on the first clock
         unsigned need;      // the clocks whose newest sample anything reads
+    };
+    struct Source {
+        sProbe::RunReading reading;
+        double value; // at the step's time
     };
     struct Output {
         int result;
@@ -608,6 +613,7 @@ struct SimulationLayout::CompiledCam {
     };
     Flat* flat;
     bool general; // steps through StepFlat
+    bool asks;    // reads a source, asked before its step (AskSources)
     // The steps taken since the CAM was last written back: its run count and its step's
     // mark are the CAM's own, kept out of the step (each CAM object its own cache line).
     mutable unsigned steps;
@@ -620,6 +626,8 @@ struct SimulationLayout::CompiledCam {
     std::size_t words; // the written flags, in 8-byte words
     const Input* input; // into the circuit's inputs
     const Input* inputEnd;
+    Source* source; // into the circuit's sources: asked before the inputs are read
+    Source* sourceEnd;
     const Flat::Move* move; // into the flat's moves
     const Flat::Move* moveEnd;
     const Output* output; // into the circuit's outputs, one a result in their order
@@ -661,6 +669,7 @@ struct SimulationLayout::Circuit {
     std::vector<CompiledCam> cams; // by CAM
     bool reloadDue = false;        // every counter is to be reloaded before it counts again
     std::vector<CompiledCam::Input> inputs;
+    std::vector<CompiledCam::Source> sources;
     std::vector<CompiledCam::Output> outputs;
     std::vector<double*> places;
 };
@@ -731,9 +740,10 @@ void SimulationLayout::Compile() {
             c.ownClocks = c.ownClocks && ++groupsOf[f] == 1;
     // The lists first, then the addresses into them (they do not move once complete).
     struct Ranges {
-        std::size_t input, inputEnd, output, outputEnd, pin, pinEnd;
+        std::size_t input, inputEnd, source, sourceEnd, output, outputEnd, pin, pinEnd;
     };
     std::vector<Ranges> ranges;
+    std::vector<std::pair<std::size_t, std::size_t>> sourceOf; // an input's source
     std::vector<std::pair<std::size_t, std::size_t>> outputPlaces; // into places, per output
     for (const auto& owned : cams) {
         Flat& f = *owned;
@@ -742,11 +752,18 @@ void SimulationLayout::Compile() {
         cam.general = !f.direct || !f.intMoves.empty();
         Ranges r{};
         r.input = c.inputs.size();
+        r.source = c.sources.size();
         for (const Flat::Input& in : f.inputs) {
-            cam.general = cam.general || !in.value || in.isInt;
-            c.inputs.push_back({in.value, f.values.data() + in.base, in.need});
+            const bool generator = in.from.FromGenerator();
+            cam.general = cam.general || (!in.from.slot && !generator) || in.isInt;
+            if (generator) {
+                sourceOf.emplace_back(c.inputs.size(), c.sources.size());
+                c.sources.push_back({in.from.source, 0.0});
+            }
+            c.inputs.push_back({in.from.slot, f.values.data() + in.base, in.need});
         }
         r.inputEnd = c.inputs.size();
+        r.sourceEnd = c.sources.size();
         r.output = c.outputs.size();
         for (std::size_t j = 0; j < f.outputs.size(); ++j) {
             const Flat::Output& out = f.outputs[j];
@@ -787,11 +804,16 @@ void SimulationLayout::Compile() {
     }
     for (std::size_t j = 0; j < c.outputs.size(); ++j)
         c.outputs[j].place = c.places.data() + outputPlaces[j].first;
+    for (const auto& [input, source] : sourceOf)
+        c.inputs[input].from = &c.sources[source].value;
     for (std::size_t i = 0; i < c.cams.size(); ++i) {
         CompiledCam& cam = c.cams[i];
         const Ranges& r = ranges[i];
         cam.input = c.inputs.data() + r.input;
         cam.inputEnd = c.inputs.data() + r.inputEnd;
+        cam.source = c.sources.data() + r.source;
+        cam.sourceEnd = c.sources.data() + r.sourceEnd;
+        cam.asks = r.source != r.sourceEnd;
         cam.output = c.outputs.data() + r.output;
         cam.outputEnd = c.outputs.data() + r.outputEnd;
         cam.pin = c.places.data() + r.pin;
@@ -933,6 +955,12 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     return true;
 }
 
+// Kept out of the step: a run has a source or two among many CAMs.
+[[gnu::noinline]] void SimulationLayout::AskSources(const CompiledCam& c, double t) {
+    for (CompiledCam::Source* s = c.source; s != c.sourceEnd; ++s)
+        s->value = s->reading.At(t);
+}
+
 bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero, double t) {
     if (!circuit)
         Compile();
@@ -945,6 +973,8 @@ bool SimulationLayout::StepEach(const std::vector<std::size_t>& order, int tzero
     for (const std::size_t i : order) {
         const CompiledCam& c = compiled[i];
         if (tzero == 0 && !c.general) {
+            if (c.asks) [[unlikely]]
+                AskSources(c, t);
             if (!StepCompiled<kFused>(static_cast<int>(i), c, t))
                 return false;
             continue;

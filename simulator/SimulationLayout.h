@@ -5,12 +5,14 @@
 // step (its model, plan and trace switch found then, as its own first step finds them): its
 // clock down-counters become plain integers, every clocked value it keeps (its inputs'
 // samples, its outputs' and simulation variables' earlier values, per clock and index) one
-// slot of an array of its own, each input of its model the slot it is copied from, and each input contact the driving contact's simulated value it
-// reads (a pointer, found once; a signal source or another kind of driver is still asked
-// through Contact::GetValueAt). A step then ticks, samples, copies, calls the model and writes
-// its outputs to the slots, the variables and the output contacts without a name, a text, a
-// look-up or an allocation: exactly what the CAM's own step (CAMg::SimulationStep through the
-// numeric entry) computes, in the same order, so the traces are the same.
+// slot of an array of its own, each input of its model the slot it is copied from, and each
+// input contact the driving contact's simulated value it reads (a pointer, found once) or the
+// generator it asks (found once: the same call as the contact's); another kind of source or
+// driver is still asked through Contact::GetValueAt. A step then ticks, samples, copies, calls
+// the model and writes its outputs to the slots, the variables and the output contacts without
+// a name, a text, a look-up or an allocation: exactly what the CAM's own step
+// (CAMg::SimulationStep through the numeric entry) computes, in the same order, so the traces
+// are the same.
 //
 // A CAM that cannot be taken over (interpreted, shown in the step text dialog, its library
 // without the numeric entry, a model run only interpreted) goes on with its own step; the two
@@ -86,6 +88,7 @@ private:
     [[gnu::always_inline]] inline bool StepCompiled(int index, const CompiledCam& cam, double t);
     template <bool kFused>
     bool StepEach(const std::vector<std::size_t>& order, int tzero, double t);
+    static void AskSources(const CompiledCam& cam, double t);
 
     std::vector<std::unique_ptr<Flat>> cams;
     std::unique_ptr<Circuit> circuit; // the whole run compiled (by its first whole-run step)

@@ -105,6 +105,15 @@ double sProbe::GetValueAt(double t, const std::string& contactName) {
     return generator->GetValue(t, generator->differential && NameEndsWithPos(contactName));
 }
 
+sProbe::RunReading sProbe::RunReadingOf(const Contact& contact) {
+    RunReading reading;
+    if (auto* probe = dynamic_cast<sProbe*>(contact.RunValueSource())) {
+        reading.generator = probe->generator.get();
+        reading.positiveName = NameEndsWithPos(contact.GetName());
+    }
+    return reading;
+}
+
 // ---- terminals and connection -------------------------------------------------
 
 namespace {

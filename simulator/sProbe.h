@@ -94,6 +94,17 @@ public:
     // ContactValueSource: the generator's value at t, positive when the asking
     // contact's name ends with "pos" (case-insensitive).
     double GetValueAt(double t, const std::string& contactName) override;
+    // What GetValueAt gives one contact during a run, its generator and terminal found once
+    // before the first step (a contact's name does not change while a run steps): the same
+    // call of the same generator, without the contact's and the name's look-ups.
+    struct RunReading {
+        sigGen* generator = nullptr; // null: the contact asks another kind of source or none
+        bool positiveName = false;
+        double At(double t) const {
+            return generator->GetValue(t, generator->differential && positiveName);
+        }
+    };
+    static RunReading RunReadingOf(const Contact& contact);
 
     // ---- connection --------------------------------------------------------------
     // A contact of type 20 or 21 that nothing else drives (or this probe does).

@@ -220,4 +220,108 @@ TEST_F(ChainTracesTest, ChipsOnClocksOfTheirOwnGiveTheSameTracesEveryWay) {
     ExpectTheSameEveryWay(*biquads[2]);
 }
 
+// Two input cells, each on a generator of its own, into one sum and its inverting gain; a probe
+// on the first generator's pin and every node stored, the generators' pins among them.
+class GeneratorTracesTest : public ChainTracesTest {
+protected:
+    struct Wave {
+        int kind;
+        double hz;
+    };
+    void BuildSum(Wave a, Wave b) {
+        c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+        c->SetZephanSystemClockFrequency(16000);
+        SetChipClockDivisor(*c, 0, 16); // 1 MHz CAM clocks
+        CAMg* sum = AddCamFromFile(*sheet, *c, kLibrary + "Sum.cam", 14, 8, "Sum1");
+        AcceptParameters(*sum, {{"G1", 1}, {"G2", 0.5}},
+                         {{"in1", 0}, {"in2", 1}, {"in3", 0}, {"in4", 0}, {"outp", 0}});
+        CAMg* g = AddCamFromFile(*sheet, *c, kLibrary + "GainInv.cam", 34, 8, "Gain1");
+        AcceptParameters(*g, {{"Gain", 1.5}}, {});
+        CAMg* in1 = FindIOCell(*c, "InputCell1");
+        CAMg* in2 = FindIOCell(*c, "InputCell2");
+        ASSERT_TRUE(in1 && in2);
+        Connect(PinOf(*in1, "Vout"), PinOf(*sum, "Input1"));
+        Connect(PinOf(*in2, "Vout"), PinOf(*sum, "Input2"));
+        // The inputs not used take a value all the same (a CAM steps once every input has one).
+        Connect(PinOf(*in1, "Vout"), PinOf(*sum, "Input3"));
+        Connect(PinOf(*in2, "Vout"), PinOf(*sum, "Input4"));
+        Connect(PinOf(*sum, "Out"), PinOf(*g, "In"));
+        pin = PinOf(*in1, "Vpin");
+        DriveWithSine(pin, *g, 0.8);
+        sProbe* other = Probes().AddGeneratorAt(PinOf(*in2, "Vpin"), false);
+        ASSERT_TRUE(other);
+        for (const auto& [probe, wave] : {std::pair{generator, a}, std::pair{other, b}}) {
+            sigGen& s = probe->GetGenerator();
+            s.waveformType = wave.kind;
+            s.frequency = wave.hz;
+            s.amplitude = 0.7;
+            s.phase = 30;
+            // A pulse narrower than a step every 37 us: it shows for the one step after it.
+            s.pulseDelay = 5e-6;
+            s.pulseWidth = 0.2e-6;
+            s.pulsePeriod = 37e-6;
+            probe->ApplyGeneratorSettings();
+        }
+        pinProbe = Probes().AddOscilloscopeProbe(pin);
+        ASSERT_TRUE(pinProbe);
+        first = in1;
+        last = g;
+        biquads = {sum};
+        biquad = sum;
+        gain = g;
+    }
+
+    // The nodes, the output's and the pin probe's traces and the run counts one way.
+    std::map<int, std::vector<double>> Way(std::unique_ptr<SimLibraryLoader> loader,
+                                           bool interpreted) {
+        auto nodes = Nodes(std::move(loader), interpreted);
+        nodes[-1000] = Trace(*pinProbe);
+        return nodes;
+    }
+
+    Contact* pin = nullptr;
+    oProbe* pinProbe = nullptr;
+};
+
+// The generators' values reach the CAMs they drive, the probe on a pin and the stored pins
+// alike, whichever way the CAMs step: the same traces, each pin's the generator's own values.
+TEST_F(GeneratorTracesTest, GeneratorsOfEachKindGiveTheSameTracesEveryWay) {
+    const struct {
+        GeneratorTracesTest::Wave a, b;
+    } cases[] = {
+        {{sigGen::kSine, 15e3}, {sigGen::kSquare, 9e3}},
+        {{sigGen::kTriangle, 15e3}, {sigGen::kSawtooth, 11e3}},
+        {{sigGen::kPulse, 15e3}, {sigGen::kSine, 7e3}},
+        {{sigGen::kSquare, 15e3}, {sigGen::kPulse, 5e3}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << "kinds " << row.a.kind << " and " << row.b.kind);
+        sheet->ClearCircuit();
+        BuildSum(row.a, row.b);
+        const auto numeric = Way(nullptr, false);
+        ASSERT_EQ(numeric.at(-1).size(), 800u);
+        ASSERT_EQ(numeric.at(-1000).size(), 800u);
+        double largest = 0;
+        for (double v : numeric.at(-1))
+            largest = std::max(largest, std::fabs(v));
+        EXPECT_GT(largest, 0.1) << "both generators reach the gain's output";
+        // The stored pin holds the generator's own value at each step's time, the probe its
+        // sample.
+        const std::vector<double>& stored = numeric.at(pin->GetObjectId());
+        sigGen reference = generator->GetGenerator();
+        const double h = 0.5e-6;
+        for (std::size_t k = 0; k < 800; ++k) {
+            const double t = k == 0 ? 0.0 : h * static_cast<double>(k) * 1.0000000000000002;
+            const double expected = reference.GetValue(t, false);
+            ASSERT_EQ(stored[k], expected) << "step " << k;
+            ASSERT_EQ(numeric.at(-1000)[k], static_cast<float>(expected)) << "step " << k;
+        }
+        EXPECT_EQ(Way(std::make_unique<TextContractLoader>(), false), numeric);
+        EXPECT_EQ(Way(nullptr, true), numeric);
+        // The sum steps itself: the input cells and the gain step flat around it.
+        biquads.front()->SetIntVariable("m_simulation_trace", 1);
+        EXPECT_EQ(Way(nullptr, false), numeric);
+    }
+}
+
 } // namespace

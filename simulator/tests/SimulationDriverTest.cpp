@@ -392,6 +392,48 @@ TEST_F(SimulationDriverTest, ADifferentialGeneratorDrivesBothTerminals) {
     }
 }
 
+// Each terminal of a differential generator is probed and stored with its own value: the
+// positive one above the common mode, the negative one below it, at each step's time.
+TEST_F(SimulationDriverTest, ADifferentialGeneratorsTerminalsAreProbedAndStoredApart) {
+    c = AddChip(1000);
+    CAMg* diff = AddCamFromFile(*sheet, *c, kSimData + "TestDifferentialSum.cam", 10, 5, "Diff1");
+    Contact* pos = PinOf(*diff, "In_pos");
+    Contact* neg = PinOf(*diff, "In_neg");
+    pos->SetContactType(20);
+    neg->SetContactType(20);
+    sProbe* g = Probes().AddGeneratorAt(neg, true);
+    ASSERT_TRUE(g);
+    g->GetGenerator().waveformType = sigGen::kSine;
+    g->GetGenerator().frequency = 30000;
+    g->GetGenerator().amplitude = 0.5;
+    g->ApplyGeneratorSettings();
+    oProbe* onPos = Probes().AddOscilloscopeProbe(pos);
+    oProbe* onNeg = Probes().AddOscilloscopeProbe(neg);
+    ASSERT_TRUE(onPos && onNeg);
+    sheet->Simulation().simulationEndTime = 50e-6;
+    sheet->Simulation().simDataSaveMode = 0;
+    const SimulationRunResult r = Run();
+    ASSERT_EQ(r.status, SimulationStatus::Completed) << r.message;
+    const std::vector<double> storedPos = StoredTrace(pos), storedNeg = StoredTrace(neg);
+    const oScopeChannel& probedPos = Singleton<oScope>::Instance().Channel(onPos->GetChannel());
+    const oScopeChannel& probedNeg = Singleton<oScope>::Instance().Channel(onNeg->GetChannel());
+    const auto steps = static_cast<std::size_t>(r.steps);
+    ASSERT_GE(storedPos.size(), steps);
+    ASSERT_GE(storedNeg.size(), steps);
+    ASSERT_EQ(probedPos.GetSampleCount(), steps);
+    ASSERT_EQ(probedNeg.GetSampleCount(), steps);
+    sigGen reference = g->GetGenerator();
+    for (std::size_t k = 0; k < steps; ++k) {
+        const double t = k == 0 ? 0.0 : r.timeStep * static_cast<double>(k) * 1.0000000000000002;
+        const double above = reference.GetValue(t, true), below = reference.GetValue(t, false);
+        ASSERT_EQ(storedPos[k], above) << k;
+        ASSERT_EQ(storedNeg[k], below) << k;
+        ASSERT_EQ(probedPos.GetSample(k), static_cast<float>(above)) << k;
+        ASSERT_EQ(probedNeg.GetSample(k), static_cast<float>(below)) << k;
+    }
+    EXPECT_NE(storedPos, storedNeg);
+}
+
 TEST_F(SimulationDriverTest, TwoZeroDelayCamsFeedingEachOther) {
     c = AddChip(1000);
     c->SetName("Loop chip");
