@@ -854,7 +854,6 @@ void SimulationLayout::TickAll(char* due) {
             g.wasDue = false;
             continue;
         }
-        g.wasDue = true;
         // The phase changes only as the counter comes due.
         const double phase = counter.phase1;
         for (double* p : g.phases)
@@ -867,12 +866,14 @@ void SimulationLayout::TickAll(char* due) {
         }
         for (const int cam : g.listedRest)
             due[cam] = 1;
-        if (own)
-            for (const auto& [f, bits] : g.clocks)
-                f->dueMask = bits;
-        else
+        // Its CAMs' due clocks are its own: set at its last edge already when it was due then.
+        if (!own)
             for (const auto& [f, bits] : g.clocks)
                 f->dueMask |= bits;
+        else if (!g.wasDue)
+            for (const auto& [f, bits] : g.clocks)
+                f->dueMask = bits;
+        g.wasDue = true;
         // Each value moves one place older, both read before either is written.
         for (double* x : g.shifts) {
             double pair[2];
