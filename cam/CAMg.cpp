@@ -112,8 +112,19 @@ void CAMg::ApplyVariablesToDialogItems() {
     }
 }
 
+namespace {
+
+// What one declaration of a text sets: its kind (double, int or string), its name and value.
+struct ParsedDeclaration {
+    int id = 0;
+    std::string name;
+    double real = 0;
+    int whole = 0;
+    std::string text;
+};
+
 // declarations := { type name value [;] }   with "=" removed first
-void CAMg::ParseDeclarationsIntoVariables(const std::string& text, GenericVariableList& list) {
+std::vector<ParsedDeclaration> ParseDeclarations(const std::string& text) {
     static const KeywordRecord table[] = {
         {";", 1, 0, ""},     {"double", 2, 2, ""},        {"int", 3, 2, ""},    {"long", 4, 2, ""},
         {"float", 5, 2, ""}, {"CString", 6, 2, ""},       {"string", 7, 2, ""}, {"BOOL", 8, 2, ""},
@@ -128,21 +139,58 @@ void CAMg::ParseDeclarationsIntoVariables(const std::string& text, GenericVariab
             *out++ = c == '\n' || c == '\r' ? ' ' : c;
     flat.resize(static_cast<std::size_t>(out - flat.data()));
     static const ip_parse parser(table); // its keyword index made once
+    std::vector<ParsedDeclaration> parsed;
     int position = 0;
     std::string token;
     while (parser.NextToken(flat, position, token)) {
         int id = parser.GetKeywordId(token);
         if (id != 2 && id != 3 && id != 7)
             continue;
-        std::string name, value;
-        if (!parser.NextToken(flat, position, name) || !parser.NextToken(flat, position, value))
+        ParsedDeclaration d;
+        d.id = id;
+        std::string value;
+        if (!parser.NextToken(flat, position, d.name) || !parser.NextToken(flat, position, value))
             break;
         if (id == 2)
-            list.SetDouble(name, CAtof(value));
+            d.real = CAtof(value);
         else if (id == 3)
-            list.SetInt(name, std::atoi(value.c_str()));
+            d.whole = std::atoi(value.c_str());
         else
-            list.SetText(name, value);
+            d.text = std::move(value);
+        parsed.push_back(std::move(d));
+    }
+    return parsed;
+}
+
+// The declarations of the texts read most lately: the CAMs of one type declare the same
+// parameters, and every run reads them again. A kept reading is taken only for the same text,
+// byte for byte. The reference holds until the next call.
+const std::vector<ParsedDeclaration>& KeptDeclarations(const std::string& text) {
+    struct Kept {
+        std::string text;
+        std::vector<ParsedDeclaration> parsed;
+    };
+    constexpr std::size_t kKeptTexts = 64;
+    thread_local std::vector<Kept> kept;
+    for (std::size_t i = kept.size(); i-- > 0;)
+        if (kept[i].text.size() == text.size() && kept[i].text == text)
+            return kept[i].parsed;
+    if (kept.size() >= kKeptTexts)
+        kept.erase(kept.begin()); // the oldest goes
+    kept.push_back({text, ParseDeclarations(text)});
+    return kept.back().parsed;
+}
+
+} // namespace
+
+void CAMg::ParseDeclarationsIntoVariables(const std::string& text, GenericVariableList& list) {
+    for (const ParsedDeclaration& d : KeptDeclarations(text)) {
+        if (d.id == 2)
+            list.SetDouble(d.name, d.real);
+        else if (d.id == 3)
+            list.SetInt(d.name, d.whole);
+        else
+            list.SetText(d.name, d.text);
     }
 }
 

@@ -415,6 +415,30 @@ std::vector<std::string> NamesAfterWord(const std::string& netlistText, const st
     return names;
 }
 
+// The names after word in netlistText, as NamesAfterWord finds them, kept for the texts asked
+// most lately: the CAMs of one type share their netlists' texts, and every run asks for them
+// again. A kept answer is taken only for the same word and the same text, byte for byte. The
+// reference holds until the next call.
+const std::vector<std::string>& KeptNamesAfterWord(const std::string& netlistText,
+                                                   const std::string& word) {
+    struct Kept {
+        std::string word;
+        std::string text;
+        std::vector<std::string> names;
+    };
+    constexpr std::size_t kKeptTexts = 128;
+    thread_local std::vector<Kept> kept;
+    for (std::size_t i = kept.size(); i-- > 0;) {
+        const Kept& k = kept[i];
+        if (k.text.size() == netlistText.size() && k.word == word && k.text == netlistText)
+            return k.names;
+    }
+    if (kept.size() >= kKeptTexts)
+        kept.erase(kept.begin()); // the oldest goes
+    kept.push_back({word, netlistText, NamesAfterWord(netlistText, word)});
+    return kept.back().names;
+}
+
 } // namespace
 
 // One parameter declaration of a simulation run, from the CAM's variable of
@@ -441,7 +465,7 @@ std::string CAMg::DeclareCapacitors() {
     std::string text;
     std::set<std::string> seen;
     for (const auto& net : netlistList)
-        for (const std::string& name : NamesAfterWord(net->GetText(), "cap")) {
+        for (const std::string& name : KeptNamesAfterWord(net->GetText(), "cap")) {
             if (seen.insert(name).second)
                 text += DeclareDoubleParameter(name);
         }
@@ -481,7 +505,7 @@ std::string CAMg::DeclareCounters() {
     std::set<std::string> seen;
     const std::string word = camParser->GetKeywordText(kw::COUNTER_WORD);
     for (const auto& net : netlistList)
-        for (const std::string& name : NamesAfterWord(net->GetText(), word)) {
+        for (const std::string& name : KeptNamesAfterWord(net->GetText(), word)) {
             if (seen.insert(name).second)
                 text += DeclareIntParameter(name, 0);
         }

@@ -184,3 +184,57 @@ TEST(CamManager, DeclarationsAndVariables) {
     EXPECT_TRUE(cam.RemoveVariable("x"));
     EXPECT_FALSE(cam.RemoveVariable("x"));
 }
+
+// A text read before is read again as it stands: a text of the same length that differs in one
+// byte, a text a byte longer or shorter, and the first text again after many others each give
+// their own values, into lists that already hold names of their own.
+TEST(CamManager, DeclarationsReadAgainAfterOtherTexts) {
+    const std::string first = "double g = 1.5;\nint n = 2;\nstring s = \"a=b\";\n";
+    struct Row {
+        std::string text;
+        double g;
+        int n;
+        const char* s;
+        int count; // with the list's own "own"
+    } rows[] = {
+        {first, 1.5, 2, "ab", 4},
+        {"double g = 1.6;\nint n = 2;\nstring s = \"a=b\";\n", 1.6, 2, "ab", 4},
+        {"double g = 1.5;\nint n = 3;\nstring s = \"a=b\";\n", 1.5, 3, "ab", 4},
+        {"double h = 1.5;\nint n = 2;\nstring s = \"a=b\";\n", -1, 2, "ab", 5},
+        {"double g = 1.5;\nint n = 2;\nstring s = \"a=bc\";\n", 1.5, 2, "abc", 4},
+        {"double g = 1.5;\nint n = 2;\nstring s = \"a\";\n", 1.5, 2, "a", 4},
+        {"double g = 1.5;\nint n = 2;\n// string s = \"a=b\";\n", 1.5, 2, nullptr, 3},
+        {first, 1.5, 2, "ab", 4},
+    };
+    auto check = [](const Row& r) {
+        GenericVariableList list;
+        list.SetInt("own", 9);
+        list.SetDouble("g", -1);
+        CAMg::ParseDeclarationsIntoVariables(r.text, list);
+        double g = 0;
+        int n = 0, own = 0;
+        std::string s;
+        EXPECT_TRUE(list.GetDouble("g", g)) << r.text;
+        EXPECT_EQ(g, r.g) << r.text;
+        EXPECT_TRUE(list.GetInt("n", n)) << r.text;
+        EXPECT_EQ(n, r.n) << r.text;
+        EXPECT_EQ(list.GetText("s", s), r.s != nullptr) << r.text;
+        if (r.s) {
+            EXPECT_EQ(s, r.s) << r.text;
+        }
+        EXPECT_TRUE(list.GetInt("own", own));
+        EXPECT_EQ(own, 9);
+        EXPECT_EQ(list.GetCount(), r.count) << r.text;
+    };
+    for (const Row& r : rows)
+        check(r);
+    for (int k = 0; k < 300; ++k) {
+        GenericVariableList other;
+        CAMg::ParseDeclarationsIntoVariables("int n = " + std::to_string(k) + ";", other);
+        int n = -1;
+        EXPECT_TRUE(other.GetInt("n", n));
+        EXPECT_EQ(n, k);
+    }
+    check(rows[0]);
+    check(rows[1]);
+}

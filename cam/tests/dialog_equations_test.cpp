@@ -414,6 +414,64 @@ TEST_F(DialogEquationsTest, ParameterDeclarationsOfCapacitorsAndCounters) {
     }
 }
 
+// The names a netlist text gives are those of the text as it stands at each run: two CAMs of
+// one text declare their own values, a text changed by one byte (the same length, a byte
+// longer, the word changed) declares its own names, and a text asked again after many others
+// (and a text that holds one word in the other's place) gives its names again.
+TEST_F(DialogEquationsTest, EachRunDeclaresTheNamesOfTheNetlistsAsTheyStand) {
+    const std::string sections = "CIRCUIT:\nNETLIST: \"n\"\nINPUT: Vin 1 0 left 0 20\nSUBNET:\n"
+                                 " cap C1 a b\nENDSUBNET:\nENDNETLIST:\nENDCIRCUIT:\n";
+    auto one = LoadText(sections);
+    auto two = LoadText(sections);
+    one->SetCurrentNetlistName("n");
+    two->SetCurrentNetlistName("n");
+    Netlist* net = one->FindNetlistByName("n");
+    Netlist* other = two->FindNetlistByName("n");
+    ASSERT_NE(net, nullptr);
+    ASSERT_NE(other, nullptr);
+    const std::string tail = " string netlist = \"n\";\n"
+                             " string who_I_am  = \"TID 100 T\";\n"
+                             "int loafvar0 = 100.00000000;\n ";
+    const std::string text = " cap C1 a\n counter K1\n";
+    net->SetText(text);
+    other->SetText(text);
+    one->SetDoubleVariable("C1", 1.5);
+    two->SetDoubleVariable("C1", 2.5);
+    two->SetIntVariable("K1", 7);
+    const std::string firstDeclared = "double C1 = 1.500000;\nint K1 = 0;\n" + tail;
+    EXPECT_EQ(one->BuildParameterDeclarations(), firstDeclared);
+    EXPECT_EQ(two->BuildParameterDeclarations(), "double C1 = 2.500000;\nint K1 = 7;\n" + tail);
+    struct Row {
+        const char* text;
+        const char* declared;
+    } rows[] = {
+        {" cap C2 a\n counter K1\n", "double C2 = 0.000000;\nint K1 = 0;\n"},
+        {" cap C1 a\n counter K2\n", "double C1 = 1.500000;\nint K2 = 0;\n"},
+        {" cap C1 a\n counter K12\n", "double C1 = 1.500000;\nint K12 = 0;\n"},
+        {" cap C1 a\n counter K\n", "double C1 = 1.500000;\nint K = 0;\n"},
+        {" cap C1 a\n cap K1\n", "double C1 = 1.500000;\ndouble K1 = 0.000000;\n"},
+        {" counter C1 a\n counter K1\n", "int C1 = 0;\nint K1 = 0;\n"},
+        {" cap C1 a\n counter K1\n// cap C3\n", "double C1 = 1.500000;\nint K1 = 0;\n"},
+        {" cap C1 a\n counter K1\n cap C3\n",
+         "double C1 = 1.500000;\ndouble C3 = 0.000000;\nint K1 = 0;\n"},
+    };
+    for (const Row& r : rows) {
+        net->SetText(r.text);
+        EXPECT_EQ(one->BuildParameterDeclarations(), r.declared + tail) << r.text;
+        net->SetText(text);
+        EXPECT_EQ(one->BuildParameterDeclarations(), firstDeclared) << r.text;
+    }
+    for (int k = 0; k < 300; ++k) {
+        net->SetText(" cap C" + std::to_string(k) + " a\n");
+        EXPECT_EQ(one->BuildParameterDeclarations(),
+                  "double C" + std::to_string(k) + " = " + (k == 1 ? "1.500000" : "0.000000") +
+                      ";\n" + tail);
+    }
+    net->SetText(text);
+    EXPECT_EQ(one->BuildParameterDeclarations(), firstDeclared);
+    EXPECT_EQ(two->BuildParameterDeclarations(), "double C1 = 2.500000;\nint K1 = 7;\n" + tail);
+}
+
 TEST_F(DialogEquationsTest, QuotesAndBackslashesInNamesCompile) {
     auto cam = LoadText("", "Gain \"A\" \\ B");
     ASSERT_EQ(cam->GetModuleName(), "Gain \"A\" \\ B");
