@@ -439,6 +439,15 @@ const std::vector<std::string>& KeptNamesAfterWord(const std::string& netlistTex
     return kept.back().names;
 }
 
+// True when name is not in seen yet (it is then added). A CAM declares a few dozen names at
+// most: a list searched from its start costs less than a tree of them.
+bool FirstTime(std::vector<std::string>& seen, const std::string& name) {
+    if (std::find(seen.begin(), seen.end(), name) != seen.end())
+        return false;
+    seen.push_back(name);
+    return true;
+}
+
 } // namespace
 
 // One parameter declaration of a simulation run, from the CAM's variable of
@@ -463,10 +472,10 @@ std::string CAMg::DeclareIntParameter(const std::string& name, int offset) {
 
 std::string CAMg::DeclareCapacitors() {
     std::string text;
-    std::set<std::string> seen;
+    std::vector<std::string> seen;
     for (const auto& net : netlistList)
         for (const std::string& name : KeptNamesAfterWord(net->GetText(), "cap")) {
-            if (seen.insert(name).second)
+            if (FirstTime(seen, name))
                 text += DeclareDoubleParameter(name);
         }
     return text;
@@ -477,14 +486,14 @@ std::string CAMg::DeclareCapacitors() {
 // dialog equations (BuildDialogDeclarations).
 std::string CAMg::DeclareDialogItems() {
     std::string text;
-    std::set<std::string> radios, values;
+    std::vector<std::string> radios, values;
     for (const auto& list : *dialogItemLists) {
         for (const Dialog_Radio& radio : list->radios) {
-            if (radios.insert(radio.name).second)
+            if (FirstTime(radios, radio.name))
                 text += DeclareIntParameter(radio.name, 1);
         }
         for (const Dialog_Value& item : list->values) {
-            if (!values.insert(item.name).second)
+            if (!FirstTime(values, item.name))
                 continue;
             double value = 0.0;
             GetDoubleVariable(item.name, value);
@@ -502,11 +511,11 @@ std::string CAMg::DeclareDialogItems() {
 
 std::string CAMg::DeclareCounters() {
     std::string text;
-    std::set<std::string> seen;
+    std::vector<std::string> seen;
     const std::string word = camParser->GetKeywordText(kw::COUNTER_WORD);
     for (const auto& net : netlistList)
         for (const std::string& name : KeptNamesAfterWord(net->GetText(), word)) {
-            if (seen.insert(name).second)
+            if (FirstTime(seen, name))
                 text += DeclareIntParameter(name, 0);
         }
     return text;
@@ -515,18 +524,16 @@ std::string CAMg::DeclareCounters() {
 std::string CAMg::DeclareNetlistNodes() {
     // The pins of every netlist by their simulation names, in order; whether a name is an
     // input of some netlist.
-    std::vector<std::string> nodes;
-    std::set<std::string> inputs;
+    std::vector<std::string> nodes, inputs;
     auto collect = [&](const std::string& itemText, int keyword) {
         const std::string node =
             SimulationPinName(camParser->GetFirstToken(itemText), ContactTypeOfPinKeyword(keyword));
-        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end())
-            nodes.push_back(node);
+        FirstTime(nodes, node);
         return node;
     };
     for (const auto& net : netlistList) {
         for (const Netlist::Input& in : net->inputs)
-            inputs.insert(collect(in.text, in.type));
+            FirstTime(inputs, collect(in.text, in.type));
         for (const Netlist::Output& out : net->outputs)
             collect(out.text, out.type);
     }
@@ -544,7 +551,7 @@ std::string CAMg::DeclareNetlistNodes() {
             contact ? isOutput(contact->GetContactType()) : mySimVariables.IndexOf(node) != 0;
         if (!contact && !ownValues)
             ClockedVariableSet(node, 0.0).WriteDeclarations(text, clockInUse, 0, 3);
-        else if (ownValues && inputs.count(node))
+        else if (ownValues && std::find(inputs.begin(), inputs.end(), node) != inputs.end())
             ClockedVariableSet(node, 0.0).WriteDeclarations(text, clockInUse, 0, 1);
     }
     return text;

@@ -124,10 +124,16 @@ int CAMg::UpdateDirectPathFlag() {
     const Netlist* net = GetCurrentNetlist();
     if (!net)
         return directPathFlag;
+    // The second and third tokens of the line (only these are read).
+    std::string token;
     auto flags = [&](const std::string& text, bool& one, bool& two) {
-        const std::vector<std::string> t = camParser->Tokenize(text);
-        one = one || (t.size() > 1 && t[1] == "1");
-        two = two || (t.size() > 2 && t[2] == "1");
+        int position = 0;
+        if (!camParser->NextToken(text, position, token) ||
+            !camParser->NextToken(text, position, token))
+            return;
+        one = one || token == "1";
+        if (camParser->NextToken(text, position, token))
+            two = two || token == "1";
     };
     bool in1 = false, in2 = false, out1 = false, out2 = false, anyInput = false;
     for (const Netlist::Input& input : net->inputs)
