@@ -98,11 +98,16 @@ public:
     }
     // After a Prepare that held, the prepared step as a plain function and its state (null when
     // there is none: Step serves): step(state, numeric, outputs, written) computes what Step
-    // computes (kDone or kNothing) once the caller has cleared the written flags.
+    // computes (kDone or kNothing) once the caller has cleared the written flags. writesEvery,
+    // when given, is set to whether that step writes every output at every step and always
+    // gives kDone (then the caller need neither clear nor read the flags); false promises
+    // nothing.
     using PreparedStep = int (*)(const void* state, const double* numeric, double* outputs,
                                  unsigned char* written);
-    virtual PreparedStep GetPreparedStep(const void*& state) const {
+    virtual PreparedStep GetPreparedStep(const void*& state, bool* writesEvery = nullptr) const {
         state = nullptr;
+        if (writesEvery)
+            *writesEvery = false;
         return nullptr;
     }
     // After a Prepare that held, which of the `count` numeric inputs the steps read (reads[i]

@@ -8,9 +8,10 @@
  *
  * These two are the text contract that other programs (and any CAM's own ".sim" library) share.
  * Beside them the numeric entry (SimBindModel, SimStepModel, SimUnknownOutputName,
- * SimReleaseBinding, SimPrepareModel, SimPreparedStep, below) runs the same models without text, for a caller that
- * steps a model many times: its names are resolved once, then every step exchanges arrays of
- * doubles. A library without the numeric entry is called through the text contract.
+ * SimReleaseBinding, SimPrepareModel, SimPreparedStep and the ones after it, below) runs the
+ * same models without text, for a caller that steps a model many times: its names are resolved
+ * once, then every step exchanges arrays of doubles. A library without the numeric entry is
+ * called through the text contract.
  *
  * Plain C so that any caller can share it.
  *
@@ -151,6 +152,14 @@ SimPreparedStepProc SimPreparedStep(const SimModelBinding* binding, const void**
  * the binding is not prepared, count differs or reads is NULL: every named input may be read. */
 int SimPreparedReads(const SimModelBinding* binding, unsigned char* reads, size_t count);
 
+/* Whether a prepared binding's step (SimPreparedStep's, and SimStepModel on the binding) writes
+ * every output the caller named at every step, whatever the inputs, and always gives
+ * SIM_STEP_DONE: 1 when it does; 0 when the model does not promise it (its step may leave an
+ * output out at some step: the caller clears and reads the written flags as above) or the
+ * binding is not prepared (or is NULL). A caller told 1 need neither clear nor read the flags
+ * of the prepared step's calls. Optional: a library without it promises nothing. */
+int SimPreparedWritesEvery(const SimModelBinding* binding);
+
 /* The export names and their types, for dlsym. */
 #define KD20SIM_EXECUTE_FUNCTION "ExecuteFunction"
 #define KD20SIM_FIND_FUNCTION_ID "FindFunctionID"
@@ -161,6 +170,7 @@ int SimPreparedReads(const SimModelBinding* binding, unsigned char* reads, size_
 #define KD20SIM_PREPARE_MODEL "SimPrepareModel"
 #define KD20SIM_PREPARED_STEP "SimPreparedStep"
 #define KD20SIM_PREPARED_READS "SimPreparedReads"
+#define KD20SIM_PREPARED_WRITES_EVERY "SimPreparedWritesEvery"
 typedef SimResultText (*SimExecuteFunctionProc)(SimModelId, const SimNumericInputs*,
                                                 const SimTextInputs*);
 typedef SimModelId (*SimFindFunctionIdProc)(const char*);
@@ -175,6 +185,7 @@ typedef int (*SimPrepareModelProc)(SimModelBinding*, const double*, const char* 
                                    const unsigned char*);
 typedef SimPreparedStepProc (*SimPreparedStepLookupProc)(const SimModelBinding*, const void**);
 typedef int (*SimPreparedReadsProc)(const SimModelBinding*, unsigned char*, size_t);
+typedef int (*SimPreparedWritesEveryProc)(const SimModelBinding*);
 
 /* Releases a result text and leaves it empty; safe on an empty result. */
 static inline void SimFreeResultText(SimResultText* result) {

@@ -402,9 +402,23 @@ public:
         const int32_t j = names_.OutputIndex(label);
         if (j < 0)
             ok_ = false;
+        else if (j < 64)
+            taken_ |= uint64_t{1} << j;
         return j;
     }
     bool Ok() const { return ok_; }
+    // Said by a form whose step, whichever it chose, writes every output it took through
+    // Output at every step, whatever the varying inputs, and always gives a result.
+    void WritesEveryOutput() { claimsEvery_ = true; }
+    // Whether the step writes every output the caller named at every step: the form says so
+    // and took each of them (a name the caller gives twice reads as its last entry, so the
+    // first is never written; more than 64 outputs are not told).
+    bool WritesEvery() const {
+        const std::size_t n = names_.OutputCount();
+        if (!claimsEvery_ || !ok_ || n > 64)
+            return false;
+        return taken_ == (n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1);
+    }
     // A step of the model's chosen for what the preparation found (its options, whether every
     // varying input is given), in place of the form's general step; null: the general one.
     void UseStep(SimPreparedStepProc step) { step_ = step; }
@@ -418,6 +432,8 @@ private:
     std::vector<double>* room_;
     std::vector<unsigned char>* reads_ = nullptr;
     SimPreparedStepProc step_ = nullptr;
+    uint64_t taken_ = 0; // the outputs taken, one bit each
+    bool claimsEvery_ = false;
     bool roomTaken_ = false;
     bool missing_ = false;
     bool ok_ = true;

@@ -58,6 +58,7 @@ struct SimModelBinding {
     kd20sim::NumericStep step;
     const kd20sim::PreparedModel* prepared = nullptr; // set once prepared
     SimPreparedStepProc preparedStep = nullptr;       // its step (the form's, or one it chose)
+    bool writesEvery = false; // the step writes every named output at every step
     alignas(double) unsigned char state[kd20sim::kPreparedStateBytes] = {};
     std::vector<double> room{}; // what the prepared state points to (a decoded table)
     std::vector<unsigned char> reads{}; // the numeric inputs the prepared step reads
@@ -130,6 +131,7 @@ extern "C" __attribute__((visibility("default"))) int SimPrepareModel(SimModelBi
     if (!binding)
         return 0;
     binding->prepared = nullptr; // steps go the ordinary way unless this preparation holds
+    binding->writesEvery = false;
     const kd20sim::PreparedModel* form = binding->preparedForm;
     kd20sim::NumericStep& step = binding->step;
     if (!form || (!numeric && step.NumericCount() != 0))
@@ -145,7 +147,13 @@ extern "C" __attribute__((visibility("default"))) int SimPrepareModel(SimModelBi
     }
     binding->prepared = form;
     binding->preparedStep = preparation.ChosenStep() ? preparation.ChosenStep() : form->step;
+    binding->writesEvery = preparation.WritesEvery();
     return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) int
+SimPreparedWritesEvery(const SimModelBinding* binding) {
+    return binding && binding->prepared && binding->writesEvery ? 1 : 0;
 }
 
 extern "C" __attribute__((visibility("default"))) int

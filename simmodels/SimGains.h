@@ -38,6 +38,7 @@ inline bool PrepareCascadeGain(Preparation& p, CascadeGainPlan& plan) {
     plan.c3 = p.Fixed("C3");
     plan.cout = p.Fixed("Cout");
     plan.output = p.Output("Out");
+    p.WritesEveryOutput();
     return true;
 }
 // The output limits are template arguments in hundredths of a volt: not every compiler of the
@@ -94,6 +95,7 @@ inline bool PreparePolarityGain(Preparation& p, PolarityGainPlan& plan) {
     plan.pol = p.FixedFlag("pol");
     plan.isp = p.FixedFlag("isp");
     plan.output = p.Output("Out");
+    p.WritesEveryOutput();
     return true;
 }
 template <int LimitHundredths, bool DefinedOnly, bool Given>
@@ -150,6 +152,7 @@ inline bool PrepareDifferenceGain(Preparation& p, DifferenceGainPlan& plan) {
     plan.hold = p.FixedFlag("hold");
     plan.isp = p.FixedFlag("isp");
     plan.output = p.Output("Out");
+    p.WritesEveryOutput();
     return true;
 }
 template <int LimitHundredths, bool Given>
@@ -198,6 +201,7 @@ inline bool PrepareHoldingGain(Preparation& p, HoldingGainPlan& plan) {
     plan.cout = p.Fixed("Cout");
     plan.isp = p.FixedFlag("isp");
     plan.output = p.Output("Out");
+    p.WritesEveryOutput();
     return true;
 }
 template <int LimitHundredths, bool Given>
@@ -235,6 +239,7 @@ inline bool PrepareInvertingGain(Preparation& p, InvertingGainPlan& plan) {
     plan.cin = p.Fixed("Cin");
     plan.cout = p.Fixed("Cout");
     plan.output = p.Output("Out");
+    p.WritesEveryOutput();
     return true;
 }
 template <int LimitHundredths, bool Given>
@@ -276,6 +281,7 @@ inline bool PrepareTrackHold(Preparation& p, TrackHoldPlan& plan) {
     plan.out1 = p.Varying("Out_CLOCKA_1");
     plan.isp = p.FixedFlag("isp");
     plan.output = p.Output("Out");
+    p.WritesEveryOutput();
     return true;
 }
 template <int LimitHundredths, bool Given>
@@ -326,6 +332,7 @@ inline bool PrepareFollowerGain(Preparation& p, FollowerGainPlan& plan) {
     plan.cout1b = p.Fixed("Cout1b");
     plan.outp = p.FixedFlag("outp");
     plan.output = p.Output("Out");
+    p.WritesEveryOutput();
     return true;
 }
 template <int LimitHundredths, bool Given>
@@ -464,6 +471,7 @@ inline bool PrepareHalfWave(Preparation& p, HalfWavePlan& plan) {
     plan.rect = p.FixedFlag("rect");
     plan.isp = p.FixedFlag("isp");
     plan.output = p.Output("Out");
+    p.WritesEveryOutput();
     return true;
 }
 template <int LimitHundredths, bool Given>

@@ -85,7 +85,9 @@ CompiledSimCode::Binding CompiledSimCode::Bind(const std::string& path) {
             reinterpret_cast<SimPreparedStepLookupProc>(
                 loader->Symbol(library, KD20SIM_PREPARED_STEP)),
             reinterpret_cast<SimPreparedReadsProc>(
-                loader->Symbol(library, KD20SIM_PREPARED_READS))};
+                loader->Symbol(library, KD20SIM_PREPARED_READS)),
+            reinterpret_cast<SimPreparedWritesEveryProc>(
+                loader->Symbol(library, KD20SIM_PREPARED_WRITES_EVERY))};
         if (numeric.IsBound())
             binding.numeric = &numericEntries.emplace(path, numeric).first->second;
     }

@@ -47,6 +47,7 @@ struct SimNumericEntry {
     SimPrepareModelProc prepare = nullptr; // optional: null when the library has none
     SimPreparedStepLookupProc preparedStep = nullptr; // optional, as prepare
     SimPreparedReadsProc preparedReads = nullptr;     // optional, as prepare
+    SimPreparedWritesEveryProc preparedWritesEvery = nullptr; // optional, as prepare
 
     bool IsBound() const { return bind && step && unknownOutput && release; }
 };

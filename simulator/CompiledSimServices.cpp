@@ -43,9 +43,13 @@ public:
                  const unsigned char* fixed) override {
         return entry_.prepare && entry_.prepare(binding_, numeric, texts, fixed) == 1;
     }
-    PreparedStep GetPreparedStep(const void*& state) const override {
+    PreparedStep GetPreparedStep(const void*& state, bool* writesEvery = nullptr) const override {
         state = nullptr;
-        return entry_.preparedStep ? entry_.preparedStep(binding_, &state) : nullptr;
+        PreparedStep step = entry_.preparedStep ? entry_.preparedStep(binding_, &state) : nullptr;
+        if (writesEvery)
+            *writesEvery = step && entry_.preparedWritesEvery &&
+                           entry_.preparedWritesEvery(binding_) == 1;
+        return step;
     }
     bool PreparedReads(unsigned char* reads, std::size_t count) const override {
         return entry_.preparedReads && entry_.preparedReads(binding_, reads, count) == 1;

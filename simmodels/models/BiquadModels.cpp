@@ -420,6 +420,7 @@ bool PrepareChosenBiquad(Preparation& p, BiquadPlan& plan) {
     if (!Prepare(p, plan))
         return false;
     p.UseStep(SelectedStep<PlannedBiquadForm>(p.EveryVaryingGiven(), plan.hq, plan.correct));
+    p.WritesEveryOutput();
     return true;
 }
 

@@ -155,6 +155,7 @@ bool PrepareChosenInputCell(Preparation& p, InputCellPlan& plan) {
         return false;
     p.UseStep(SelectedStep<InputCellForm>(p.EveryVaryingGiven(), plan.diff == 1,
                                           plan.chop == 2 || plan.chop == 3, plan.filt == 2));
+    p.WritesEveryOutput();
     return true;
 }
 
@@ -223,6 +224,7 @@ bool PrepareChosenOutputCell(Preparation& p, OutputCellPlan& plan) {
         return false;
     p.UseStep(
         SelectedStep<OutputCellForm>(p.EveryVaryingGiven(), plan.mode == 2, plan.mode == 1));
+    p.WritesEveryOutput();
     return true;
 }
 

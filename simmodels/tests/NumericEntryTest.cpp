@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <set>
 #include <sstream>
@@ -139,18 +140,28 @@ public:
                           written_.data());
     }
     // After a step of status `status`: a prepared binding's step called directly on the same
-    // inputs computes the same, to the bit; an unprepared binding has no such step.
+    // inputs computes the same, to the bit; an unprepared binding has no such step. A binding
+    // that says its step writes every output has written every one and given a result.
     void ExpectTheDirectStepSame(const Inputs& in, int status, bool prepared) {
         const void* state = &state;
         const SimPreparedStepProc direct = Lib().preparedStep(binding_, &state);
         ASSERT_EQ(direct != nullptr, prepared);
         ASSERT_EQ(state != nullptr, prepared);
+        const int writesEvery = WritesEvery();
+        ASSERT_EQ(writesEvery, prepared ? writesEvery : 0) << "told unprepared";
+        ASSERT_LE(writesEvery, 1);
+        ASSERT_GE(writesEvery, 0);
         if (!direct)
             return;
         std::vector<double> values(values_.size(), -7.5);
         std::vector<unsigned char> written(written_.size(), 0);
         EXPECT_EQ(direct(state, in.values.data(), values.data(), written.data()), status);
         EXPECT_EQ(written, written_);
+        if (writesEvery) {
+            EXPECT_EQ(status, SIM_STEP_DONE);
+            EXPECT_EQ(written, std::vector<unsigned char>(written.size(), 1))
+                << "an output left out by a step that writes every one";
+        }
         for (std::size_t j = 0; j < values.size(); ++j) {
             if (written_[j]) {
                 EXPECT_EQ(std::memcmp(&values[j], &values_[j], sizeof(double)), 0)
@@ -205,6 +216,7 @@ public:
         return prepared;
     }
     bool Prepared() const { return prepared_; }
+    int WritesEvery() const { return Lib().preparedWritesEvery(binding_); }
     double Value(std::size_t j) const { return values_[j]; }
     bool Written(std::size_t j) const { return written_[j] != 0; }
     std::string Unknown() const { return Lib().unknownOutput(binding_); }
@@ -766,6 +778,78 @@ TEST(NumericEntry, APreparationHoldsOnlyWhereItsInputsAreFixed) {
               SIM_STEP_NOTHING);
     EXPECT_EQ(Lib().step(binding.Raw(), nullptr, nullptr, nullptr, nullptr), SIM_STEP_NOTHING);
     EXPECT_EQ(Lib().prepare(nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+// A prepared step says that it writes every output (so a caller need neither clear nor read the
+// written flags) only where the caller named each output the step writes, once each: the cells,
+// the biquads and the gains of a chain say it whatever their options, in either order of
+// their outputs, and not with an output they never write, with an output named twice (the
+// later entry takes it, the earlier is never written), with no outputs (refused), before a
+// preparation, after one that did not hold, or for no binding.
+TEST(NumericEntry, APreparedStepWritesEveryOutputOnlyWhereEachIsNamedOnce) {
+    const std::string cell = "sample_rate=1000000 G=30 Faa=100 In_pos_CLOCKA_0=2.5 "
+                             "In_neg_CLOCKA_0=1.75 Out_CLOCKA_1=0.5 A1out_CLOCKA_1=-0.25 ";
+    const std::string output = "sample_rate=1000000 Faa=100 In_CLOCKA_0=0.75 "
+                               "A1out_CLOCKA_1=0.5 A2out_CLOCKA_1=-0.25 ";
+    const std::string biquad =
+        "C1=30 C2=10 C3=12 C4=9 CA1=40 CA2=20 CB1=30 CB2=15 Cp=3 Cpp=2 isp=1 "
+        "CLOCKAPHASE1=1 In_CLOCKA_0=0.5 In_CLOCKA_1=0.25 In_CLOCKA_2=-0.5 Out_CLOCKA_1=0.125 "
+        "Out_CLOCKA_2=-0.25 A1out_CLOCKA_1=0.75 ";
+    const std::string gain = "In_CLOCKA_0=0.5 Cin=2 Cout=3";
+    const std::vector<std::string> cellOut = {"Out", "A1out"};
+    const std::vector<std::string> pins = {"Out_pos", "Out_neg", "A1out", "A2out"};
+    struct Row {
+        const char* what;
+        int id;
+        std::string numeric;
+        const char* netlist;
+        std::vector<std::string> outputs;
+        int every;
+    };
+    const std::vector<Row> rows = {
+        {"input cell, filtered and chopped", 4, cell + "diff=1 chop=2 filt=2", "", cellOut, 1},
+        {"input cell, single-ended, plain", 1, cell + "diff=0 chop=0 filt=0", "", cellOut, 1},
+        {"input cell, outputs the other way", 4, cell + "diff=1 chop=3 filt=2", "",
+         {"A1out", "Out"}, 1},
+        {"input cell and an output it never writes", 4, cell + "diff=1 chop=2 filt=2", "",
+         {"Out", "A1out", "Out_pos"}, 0},
+        {"output cell, filtered", 7, output + "mode=2", "", pins, 1},
+        {"output cell, analog", 6, output + "mode=1", "", pins, 1},
+        {"output cell, digital", 7, output + "mode=0", "", pins, 1},
+        {"output cell with A2out named twice", 7, output + "mode=2", "",
+         {"A2out", "Out_pos", "Out_neg", "A1out", "A2out"}, 0},
+        {"biquad, high-Q", 14, biquad + "filt=2 pol=1", "hq_lp_p1", {"A1out", "Out"}, 1},
+        {"biquad, corrected low-Q", 19, biquad + "filt=1 pol=2", "lq_bp", {"A1out", "Out"}, 1},
+        {"gain", 51, gain, "", {"Out"}, 1},
+        {"gain limited at 3 V", 98, gain, "", {"Out"}, 1},
+        {"gain with Out named twice", 51, gain, "", {"Out", "Out"}, 0},
+        {"gain and a second output", 51, gain, "", {"Out", "Out2"}, 0},
+        {"gain without outputs", 51, gain, "", {}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Inputs in = Inputs::Parse(row.numeric, {{"netlist", row.netlist}});
+        Binding binding(row.id, in, row.outputs);
+        ASSERT_TRUE(binding.Bound());
+        EXPECT_EQ(binding.WritesEvery(), 0) << "before a preparation";
+        binding.Prepare(in, FixedMarks(in));
+        EXPECT_EQ(binding.Prepared(), !row.outputs.empty());
+        EXPECT_EQ(binding.WritesEvery(), row.every);
+        if (row.every) {
+            // Its steps write every output, the inputs and phases as they come.
+            Draw draw(static_cast<unsigned>(row.id));
+            for (int k = 0; k < 6; ++k) {
+                ExpectSameAsText(row.id, binding, row.outputs, in, TextOf(row.id, in),
+                                 "step " + std::to_string(k));
+                DrawVarying(in, draw);
+            }
+        }
+        // Prepared again with nothing fixed: refused, and nothing is said.
+        binding.Prepare(in, std::vector<unsigned char>(in.names.size(), 0));
+        EXPECT_FALSE(binding.Prepared());
+        EXPECT_EQ(binding.WritesEvery(), 0) << "after a preparation that did not hold";
+    }
+    EXPECT_EQ(Lib().preparedWritesEvery(nullptr), 0);
 }
 
 // A model fed back its own outputs over many steps, as the simulator runs it, gives at every

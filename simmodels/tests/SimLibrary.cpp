@@ -27,9 +27,11 @@ const Library& Lib() {
             reinterpret_cast<SimReleaseBindingProc>(dlsym(handle, KD20SIM_RELEASE_BINDING)),
             reinterpret_cast<SimPrepareModelProc>(dlsym(handle, KD20SIM_PREPARE_MODEL)),
             reinterpret_cast<SimPreparedStepLookupProc>(dlsym(handle, KD20SIM_PREPARED_STEP)),
-            reinterpret_cast<SimPreparedReadsProc>(dlsym(handle, KD20SIM_PREPARED_READS))};
+            reinterpret_cast<SimPreparedReadsProc>(dlsym(handle, KD20SIM_PREPARED_READS)),
+            reinterpret_cast<SimPreparedWritesEveryProc>(
+                dlsym(handle, KD20SIM_PREPARED_WRITES_EVERY))};
         if (!l.execute || !l.find || !l.bind || !l.step || !l.unknownOutput || !l.release ||
-            !l.prepare || !l.preparedStep || !l.preparedReads)
+            !l.prepare || !l.preparedStep || !l.preparedReads || !l.preparedWritesEvery)
             std::abort();
         return l;
     }();

@@ -21,6 +21,7 @@ struct Library {
     SimPrepareModelProc prepare;
     SimPreparedStepLookupProc preparedStep;
     SimPreparedReadsProc preparedReads;
+    SimPreparedWritesEveryProc preparedWritesEvery;
 };
 
 // The loaded library; a test fails (and aborts) when it cannot be loaded.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "foundation/GenericVariable.h"
 #include "foundation/Singleton.h"
 #include "platform/Folders.h"
+#include "simmodels/SimModelHashes.h"
+#include "simulator/CompiledSimServices.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +69,20 @@ public:
 private:
     DlopenSimLibraryLoader real_;
     std::vector<std::string>* opened_;
+};
+
+// dlopen, with one export (if any) hidden, as from a library that does not have it.
+class HidingLoader : public SimLibraryLoader {
+public:
+    explicit HidingLoader(std::string hidden) : hidden_(std::move(hidden)) {}
+    void* Open(const std::string& path) override { return real_.Open(path); }
+    void* Symbol(void* library, const char* name) override {
+        return name == hidden_ ? nullptr : real_.Symbol(library, name);
+    }
+
+private:
+    DlopenSimLibraryLoader real_;
+    std::string hidden_;
 };
 
 // A fresh folder under the temporary folder: <root>/bin/ is the program
@@ -357,4 +374,51 @@ TEST(CompiledSimCodeLookup, TheSingletonLoadsFromTheProgramFolder) {
     EXPECT_EQ(&code, &Singleton<CompiledSimCode>::Instance());
     Singleton<CompiledSimCode>::Reset();
     Folders::SetProgramFolder("");
+}
+
+// A prepared model tells through the services whether its step writes every output at every
+// step: the inverting gain does with its one output named, not with a second output it never
+// writes, nor before it is prepared, nor from a library without that export; a caller that
+// does not ask gets the same step.
+TEST(CompiledSimServicesNumeric, APreparedStepTellsWhetherItWritesEveryOutput) {
+    for (const std::string& hidden :
+         {std::string(), std::string(KD20SIM_PREPARED_WRITES_EVERY)}) {
+        for (const std::vector<const char*>& outputs :
+             {std::vector<const char*>{"Out"}, std::vector<const char*>{"Out", "Other"}}) {
+            SCOPED_TRACE(hidden + " " + std::to_string(outputs.size()) + " outputs");
+            ProgramFolder folder;
+            folder.Link(kBuiltLibrary, "KD20.sim");
+            CompiledSimServices services(std::make_unique<CompiledSimCode>(
+                folder.Bin(), std::make_unique<HidingLoader>(hidden)));
+            const SimCodeEquation found =
+                services.GetCode().Lookup(Request(TextWithHash(kd20sim::kModelHashes[51])));
+            ASSERT_EQ(found.id, 51);
+            CamCompiledModel model;
+            model.id = found.id;
+            model.entry = reinterpret_cast<std::uintptr_t>(found.execute);
+            model.numericEntry = reinterpret_cast<std::uintptr_t>(found.numeric);
+            const std::unique_ptr<CamNumericModel> bound =
+                services.BindNumericModel(model, {"In_CLOCKA_0", "Cin", "Cout"}, {}, outputs);
+            ASSERT_TRUE(bound);
+            const void* state = nullptr;
+            bool every = true;
+            EXPECT_FALSE(bound->GetPreparedStep(state, &every));
+            EXPECT_FALSE(every) << "before a preparation";
+            const double values[] = {0.5, 2, 4};
+            const unsigned char fixed[] = {0, 1, 1};
+            ASSERT_TRUE(bound->Prepare(values, nullptr, fixed));
+            const CamNumericModel::PreparedStep step = bound->GetPreparedStep(state, &every);
+            ASSERT_TRUE(step);
+            EXPECT_EQ(every, hidden.empty() && outputs.size() == 1);
+            const void* again = nullptr;
+            EXPECT_EQ(bound->GetPreparedStep(again), step);
+            EXPECT_EQ(again, state);
+            double out[2] = {9, 9};
+            unsigned char written[2] = {0, 0};
+            EXPECT_EQ(step(state, values, out, written), 1);
+            EXPECT_EQ(out[0], -0.25);
+            EXPECT_EQ(written[0], 1);
+            EXPECT_EQ(written[1], 0);
+        }
+    }
 }
