@@ -317,14 +317,6 @@ double io_cells::OutputPinTop() const {
     return FamilyOf(c).supplyVolts;
 }
 
-double io_cells::OutputPinLevel(double pos, double neg, double top) {
-    // The pair's common level plus its difference, within the pin's range; both pins at one
-    // level put the pin there.
-    if (pos == neg)
-        return pos;
-    return std::clamp(1.5 * pos - 0.5 * neg, 0.0, top);
-}
-
 void io_cells::OnSimulationResults() {
     const GenericVariableList* results = GetDefinedSimVariables();
     double pos = 0, neg = 0;

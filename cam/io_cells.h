@@ -46,6 +46,7 @@
 // (cam/IOCellFactory.h).
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,7 +91,14 @@ public:
     // (Out_pos, Out_neg), within 0 and the top of the chip's pin range.
     static constexpr int kChipOutputPinType = 27;
     double OutputPinTop() const;
-    static double OutputPinLevel(double pos, double neg, double top);
+    // (Inline: the compiled simulation step calls it at every step of every IO cell.)
+    static double OutputPinLevel(double pos, double neg, double top) {
+        // The pair's common level plus its difference, within the pin's range; both pins at
+        // one level put the pin there.
+        if (pos == neg)
+            return pos;
+        return std::clamp(1.5 * pos - 0.5 * neg, 0.0, top);
+    }
     // The simulator marks an IO cell before its preparation (1: to be simulated).
     void SetSimulationMark(int mark) override { simulationMark = mark; }
     int GetSimulationMark() const { return simulationMark; }
