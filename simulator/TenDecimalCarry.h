@@ -10,37 +10,43 @@
 // - plain (SSE2): r rounded as |p| + 1.5 x 2^52 - 1.5 x 2^52 with p's sign put back, then
 //   divided by 10^10;
 // - fused (SSE4.1 and FMA, where the machine has them): r = roundpd(p) (ties to even, the sign
-//   kept, -0 for a negative p that rounds to 0) and q = fma(r, h, RN(r x l)) in place of the
-//   division, with h the double next below 1e-10 and l = RN(1e-10 - h), which is positive: both
-//   products take r's sign, so a zero keeps its own.
+//   kept, -0 for a negative p that rounds to 0) and q = fma(r, h, RN(s x l)) in place of the
+//   division, with h the double next below 1e-10 and l = RN(1e-10 - h), which is positive, and
+//   s = p where no lane of the pair has 0 < |p| < 2^25, else s = r (so that the small product
+//   is formed beside the rounding, not after it, in the common case). Both products take r's
+//   sign, so a zero keeps its own.
 //
 // Why the fused quotient is RN(r / 10^10) for every whole r up to 2^51 in magnitude: let
-// x = r / 10^10 (0 gives +-0 both ways; by symmetry take r > 0). |1e-10 - h - l| < 2^-141 and
-// |l| < 2^-86, so |RN(r x l) - r x l| <= 2^-53 r l < r 2^-139.4, and the fma rounds once the
-// value x + e with |e| < r 2^-139 <= x 2^-105.7 (r = x 10^10 <= x 2^33.22). For x in
-// [2^k, 2^(k+1)) (k <= 17, as x <= 2^51 / 10^10), a halfway point between two doubles there is
-// m = (2j + 1) 2^(k-53), and m x 10^10 = (2j + 1) 5^10 / 2^(43-k) is an odd number over a
-// power of two, so it lies at least 2^(k-43) away from the whole number r:
+// x = r / 10^10 (0 gives +-0 both ways: s is then +-0 too; by symmetry take r > 0), and x in
+// [2^k, 2^(k+1)) (k <= 17, as x <= 2^51 / 10^10). |1e-10 - h - l| < 2^-141 and l < 2^-86.47,
+// so with s = r, |RN(r x l) - r x l| <= 2^-53 r l and the fma rounds once the value x + e with
+// |e| < r 2^-139 <= x 2^-105.7 < 2^(k-104.7) (r = x 10^10 <= x 2^33.22). With s = p,
+// |p - r| <= 1/2 adds at most l / 2 < 2^-87.4, and p >= 2^25 means r >= 2^25, x > 2^-9, k >= -9:
+// |e| < 2^(k-78.3) + 2^(k-104.7) < 2^(k-78.2). A halfway point between two doubles in x's
+// binade is m = (2j + 1) 2^(k-53), and m x 10^10 = (2j + 1) 5^10 / 2^(43-k) is an odd number
+// over a power of two, so it lies at least 2^(k-43) away from the whole number r:
 // |x - m| >= 2^(k-43) / 10^10 >= 2^(k-76.3), the same for the halfway point just below 2^k.
-// |e| < 2^(k-104.7) is far smaller: no halfway point lies between x and x + e, and
-// RN(x + e) = RN(x), which the division gives. (So x is never a tie, and no power of two,
-// subnormal or zero needs a way of its own here.)
+// |e| is smaller either way: no halfway point lies between x and x + e, and RN(x + e) = RN(x),
+// which the division gives. (So x is never a tie, and no power of two, subnormal or zero needs
+// a way of its own here.)
 #pragma once
 
 namespace ten_decimal {
 
-// Whether this machine runs the fused form (asked once).
+// Whether this machine runs the fused form (asked once: the processor has SSE4.1 and FMA, and
+// the system keeps the registers they use).
 bool FusedAvailable();
 
 // Both values the one-value way (out of line: the pairs' loop keeps its registers).
 void CarryEach(const double* from, double* to);
 
 // The constants, two of each, read from memory (so that a step does not build them in
-// registers first): -0, 10^10, 1.5 x 2^52, 2^51, 0.5, h and l.
-alignas(16) inline constexpr double kConstants[14] = {
+// registers first): -0, 10^10, 1.5 x 2^52, 2^51, 0.5, h, l and 2^25.
+alignas(16) inline constexpr double kConstants[16] = {
     -0.0, -0.0, 1e10, 1e10, 6755399441055744.0, 6755399441055744.0,
     2251799813685248.0, 2251799813685248.0, 0.5, 0.5,
-    9.999999999999999e-11, 9.999999999999999e-11, 9.281477339591283e-27, 9.281477339591283e-27};
+    9.999999999999999e-11, 9.999999999999999e-11, 9.281477339591283e-27, 9.281477339591283e-27,
+    33554432.0, 33554432.0};
 
 } // namespace ten_decimal
 
@@ -78,7 +84,14 @@ template <bool kFused>
     fast = _mm_movemask_pd(other) == 0;
     if (fast) [[likely]] {
         if constexpr (kFused) {
-            __m128d q = _mm_mul_pd(r, _mm_load_pd(k + 12));
+            // The rest from p, beside the rounding, where no lane lies between 0 and 2^25.
+            const __m128d near = _mm_and_pd(_mm_cmplt_pd(_mm_setzero_pd(), a),
+                                            _mm_cmplt_pd(a, _mm_load_pd(k + 14)));
+            __m128d q;
+            if (_mm_movemask_pd(near) == 0) [[likely]]
+                q = _mm_mul_pd(p, _mm_load_pd(k + 12));
+            else
+                q = _mm_mul_pd(r, _mm_load_pd(k + 12));
             // q = r x h + q, rounded once.
             __asm__("vfmadd231pd %2, %1, %0" : "+x"(q) : "x"(r), "x"(_mm_load_pd(k + 10)));
             return q;

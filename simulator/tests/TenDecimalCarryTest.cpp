@@ -126,11 +126,29 @@ TEST(TenDecimalCarry, EveryWayOutOfTheRoundingKeepsBothValues) {
             add(near / 1e10);
         add(std::ldexp(1.0, k));
     }
+    // Products on each side of 2^25, where the fused form takes the small product from p
+    // instead of r, and small ones below it (0 < |p| < 1 rounds to 0), each with a large
+    // partner and alone.
+    double small = 33554432.0 / 1e10;
+    while (Product(small) >= 33554432.0)
+        small = std::nextafter(small, 0.0);
+    while (Product(std::nextafter(small, INFINITY)) < 33554432.0)
+        small = std::nextafter(small, INFINITY);
+    for (const double v : Around(small))
+        add(v);
+    // (The last two: below 2^22 their quotients lie so near a halfway point between two
+    // doubles that the small product taken from p would round them the other way.)
+    for (const double v : {33554432.49 / 1e10, 33554432.51 / 1e10, 33554431.5001 / 1e10,
+                           1e-11, 4e-11, 6e-11, 1.5e-10, 1e-5, 0.00030487934999999994,
+                           5.2998149999999987e-05})
+        add(v);
     for (const Form& form : Forms()) {
         for (const Case& c : cases) {
             ExpectCarried(form, c.v, ordinary, c.rounds);
             ExpectCarried(form, ordinary, c.v, c.rounds);
             ExpectCarried(form, c.v, c.v, c.rounds);
+            ExpectCarried(form, c.v, 1e-11, c.rounds);
+            ExpectCarried(form, 123.4567890123, c.v, c.rounds);
         }
     }
     // The sign of a product that rounds to 0 stays.
@@ -173,7 +191,11 @@ TEST(TenDecimalCarry, DrawnValuesAreTheTenDecimalValue) {
             const double v = (i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 19 - 12);
             const double whole = static_cast<double>(next() >> 13) / 1e10; // r below 2^51
             const double tie = (static_cast<double>(next() >> 30) + 0.5) / 1e10;
-            alignas(16) const double pairs[3][2] = {{v, whole}, {-whole, tie}, {-tie, v}};
+            // Products near 2^25 and over the magnitudes below it.
+            const double near = (33554432.0 + static_cast<double>(next() >> 40) / 8192.0 - 1024.0) / 1e10;
+            const double below = unit * std::ldexp(1.0, -static_cast<int>(next() % 40)) * 0.0034;
+            alignas(16) const double pairs[5][2] = {
+                {v, whole}, {-whole, tie}, {-tie, v}, {near, v}, {whole, -below}};
             for (const auto& from : pairs) {
                 bool fast;
                 const ten_decimal::Carried carried = form.carry(from, fast);
