@@ -92,6 +92,9 @@ struct SimulationLayout::Flat {
     // The prepared model's step called directly (null: through the CAM's numeric model).
     CamNumericModel::PreparedStep direct = nullptr;
     const void* directState = nullptr;
+    // It writes every output at every step: a compiled step neither clears nor reads the
+    // written flags (the step still sets them all).
+    bool writesEvery = false;
     std::size_t writtenWords = 0; // the written flags cleared before it, 8 at a time
     std::vector<Input> inputs;
     std::vector<Output> outputs;
@@ -409,7 +412,7 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     // The constants stay as written for the whole run, and so do the texts: the model works
     // out what depends on them once.
     if (model->Prepare(f.values.data(), plan.textValues.data(), fixed.data())) {
-        f.direct = model->GetPreparedStep(f.directState);
+        f.direct = model->GetPreparedStep(f.directState, &f.writesEvery);
         // A prepared model may read fewer of the names than it was given.
         std::vector<unsigned char> reads(names.size(), 0);
         if (model->PreparedReads(reads.data(), reads.size()))
@@ -624,6 +627,7 @@ struct SimulationLayout::CompiledCam {
     double* results;
     unsigned char* written;
     std::size_t words; // the written flags, in 8-byte words
+    bool writesEvery;  // the flags neither cleared nor read (Flat::writesEvery)
     const Input* input; // into the circuit's inputs
     const Input* inputEnd;
     Source* source; // into the circuit's sources: asked before the inputs are read
@@ -797,6 +801,7 @@ void SimulationLayout::Compile() {
         cam.results = f.results;
         cam.written = f.written;
         cam.words = f.writtenWords;
+        cam.writesEvery = f.writesEvery;
         cam.move = f.moves.data();
         cam.moveEnd = f.moves.data() + f.moves.size();
         c.cams.push_back(cam);
@@ -911,17 +916,20 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     }
     for (const Flat::Move* move = c.move; move != moveEnd; ++move)
         *move->to = *move->from;
-    constexpr std::uint64_t kNone = 0;
-    std::memcpy(written, &kNone, 8);
-    for (std::size_t w = 1; w < words; ++w)
-        std::memcpy(written + 8 * w, &kNone, 8);
+    const bool every = c.writesEvery;
+    if (!every) {
+        constexpr std::uint64_t kNone = 0;
+        std::memcpy(written, &kNone, 8);
+        for (std::size_t w = 1; w < words; ++w)
+            std::memcpy(written + 8 * w, &kNone, 8);
+    }
     const int status = c.direct(c.directState, c.modelInputs, results, written);
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(index, status);
     // Each result carried to 10 decimals, two at a time, and written from its register to its
     // places (the first four always written, see Flat::Output).
-    auto place = [written](const CompiledCam::Output* out, double value, bool fast) {
-        if (!written[out->result])
+    auto place = [written, every](const CompiledCam::Output* out, double value, bool fast) {
+        if (!every && !written[out->result])
             return true;
         if (!fast && !std::isfinite(value))
             return false; // the CAM's own step reports it
