@@ -164,6 +164,7 @@ protected:
                                              bool interpreted) {
         CountingServices* counting = nullptr;
         const Traces t = RunWith(counting, std::move(loader), interpreted);
+        bindings = counting->numericBindings;
         std::map<int, std::vector<double>> nodes;
         auto& cams = Singleton<CAMManager>::Instance();
         for (auto it = cams.Begin(); it != cams.End(); ++it)
@@ -203,6 +204,7 @@ protected:
     CAMg* first = nullptr;
     CAMg* last = nullptr;
     std::vector<CAMg*> biquads;
+    int bindings = 0; // the CAMs bound to the numeric entry in the last run
 };
 
 TEST_F(ChainTracesTest, ChainedChipsGiveTheSameTracesEveryWay) {
@@ -218,6 +220,54 @@ TEST_F(ChainTracesTest, ChainedChipsGiveTheSameTracesEveryWay) {
 TEST_F(ChainTracesTest, ChipsOnClocksOfTheirOwnGiveTheSameTracesEveryWay) {
     BuildChain({16, 32, 48});
     ExpectTheSameEveryWay(*biquads[2]);
+}
+
+// The library's SAR converter reads its input only on clock B, two edges back, and its output
+// stream follows what it read: an input sampled into clock A's places instead leaves the bits
+// it sends at those of 0 V. Clock A's edges between clock B's, B at every fourth step and B at
+// every step; the converter steps compiled, through the text contract, interpreted and stepping
+// itself, and every node, the stream's trace and the run counts are the same.
+TEST_F(ChainTracesTest, AnInputReadOnTheSecondClockGivesTheSameTracesEveryWay) {
+    const struct {
+        double a, b; // the chip clock divisors of the converter's clocks A and B (16 MHz)
+    } cases[] = {{800, 32}, {1280, 64}, {640, 16}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << "divisors " << row.a << " and " << row.b);
+        sheet->ClearCircuit();
+        c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+        c->SetZephanSystemClockFrequency(16000);
+        SetChipClockDivisor(*c, 0, 16); // the input cell's, 1 MHz: two steps a microsecond
+        SetChipClockDivisor(*c, 1, row.b);
+        SetChipClockDivisor(*c, 2, row.a);
+        CAMg* sar = AddCamFromFile(*sheet, *c, kLibrary + "SarAdc.cam", 14, 8, "Sar1");
+        sar->SetIntVariable("clocka_chipClock_assignment", 2);
+        sar->SetIntVariable("clockb_chipClock_assignment", 1);
+        AcceptParameters(*sar, {});
+        ASSERT_EQ(sar->clockFrequencies[0], 16e6 / row.a);
+        ASSERT_EQ(sar->clockFrequencies[1], 16e6 / row.b);
+        first = FindIOCell(*c, "InputCell1");
+        ASSERT_TRUE(first);
+        Connect(PinOf(*first, "Vout"), PinOf(*sar, "In"));
+        DriveWithSine(PinOf(*first, "Vpin"), *sar, 0.8);
+        last = sar;
+        biquads = {sar};
+        ExpectTheSameEveryWay(*sar);
+        Nodes(nullptr, false);
+        EXPECT_EQ(bindings, 2) << "the input cell and the converter, compiled";
+        // The codes follow the sine: the stream's frames (the samples between two frame bits
+        // or idle levels) differ.
+        std::map<std::vector<double>, int> frames;
+        std::vector<double> frame;
+        for (double v : Trace(*outProbe)) {
+            if (v == 5 || v == 105) {
+                frame.push_back(v);
+            } else if (!frame.empty()) {
+                ++frames[frame];
+                frame.clear();
+            }
+        }
+        EXPECT_GT(frames.size(), 3u) << "the converter's codes follow its input";
+    }
 }
 
 // Two input cells, each on a generator of its own, into one sum and its inverting gain; a probe
