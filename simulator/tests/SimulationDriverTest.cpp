@@ -53,6 +53,32 @@ protected:
         EXPECT_EQ(cam->clockFrequencies[0], clockHz);
         return cam;
     }
+    // A differential sum on a 1 MHz chip, both its inputs chip input pins, and a generator of
+    // the waveform on the pair (its positive terminal on In_pos), 0.5 V; the run 50 us long.
+    struct DifferentialSource {
+        CAMg* diff;
+        Contact* pos;
+        Contact* neg;
+        sProbe* generator;
+    };
+    DifferentialSource AddDifferentialGenerator(int waveform, double frequency) {
+        c = AddChip(1000);
+        CAMg* diff = AddCamFromFile(*sheet, *c, kSimData + "TestDifferentialSum.cam", 10, 5, "Diff1");
+        Contact* pos = PinOf(*diff, "In_pos");
+        Contact* neg = PinOf(*diff, "In_neg");
+        pos->SetContactType(20);
+        neg->SetContactType(20);
+        sProbe* g = Probes().AddGeneratorAt(neg, true);
+        if (g) {
+            g->GetGenerator().waveformType = waveform;
+            g->GetGenerator().frequency = frequency;
+            g->GetGenerator().amplitude = 0.5;
+            g->ApplyGeneratorSettings();
+        }
+        sheet->Simulation().simulationEndTime = 50e-6;
+        sheet->Simulation().simDataSaveMode = 0;
+        return {diff, pos, neg, g};
+    }
     // The first family's input cell into the biquad, a single-ended sine on
     // the cell's pin and a scope probe on the biquad's output.
     void BuildLowPass() {
@@ -367,20 +393,8 @@ TEST_F(SimulationDriverTest, ACascadeStepsInItsOrderWhicheverCamsAreDue) {
 }
 
 TEST_F(SimulationDriverTest, ADifferentialGeneratorDrivesBothTerminals) {
-    c = AddChip(1000);
-    CAMg* diff = AddCamFromFile(*sheet, *c, kSimData + "TestDifferentialSum.cam", 10, 5, "Diff1");
-    Contact* pos = PinOf(*diff, "In_pos");
-    Contact* neg = PinOf(*diff, "In_neg");
-    pos->SetContactType(20);
-    neg->SetContactType(20);
-    sProbe* g = Probes().AddGeneratorAt(neg, true);
+    const auto [diff, pos, neg, g] = AddDifferentialGenerator(sigGen::kTriangle, 10000);
     ASSERT_TRUE(g);
-    g->GetGenerator().waveformType = sigGen::kTriangle;
-    g->GetGenerator().frequency = 10000;
-    g->GetGenerator().amplitude = 0.5;
-    g->ApplyGeneratorSettings();
-    sheet->Simulation().simulationEndTime = 50e-6;
-    sheet->Simulation().simDataSaveMode = 0;
     const SimulationRunResult r = Run();
     ASSERT_EQ(r.status, SimulationStatus::Completed) << r.message;
     const std::vector<double> out = StoredTrace(PinOf(*diff, "Vout"));
@@ -395,23 +409,11 @@ TEST_F(SimulationDriverTest, ADifferentialGeneratorDrivesBothTerminals) {
 // Each terminal of a differential generator is probed and stored with its own value: the
 // positive one above the common mode, the negative one below it, at each step's time.
 TEST_F(SimulationDriverTest, ADifferentialGeneratorsTerminalsAreProbedAndStoredApart) {
-    c = AddChip(1000);
-    CAMg* diff = AddCamFromFile(*sheet, *c, kSimData + "TestDifferentialSum.cam", 10, 5, "Diff1");
-    Contact* pos = PinOf(*diff, "In_pos");
-    Contact* neg = PinOf(*diff, "In_neg");
-    pos->SetContactType(20);
-    neg->SetContactType(20);
-    sProbe* g = Probes().AddGeneratorAt(neg, true);
+    const auto [diff, pos, neg, g] = AddDifferentialGenerator(sigGen::kSine, 30000);
     ASSERT_TRUE(g);
-    g->GetGenerator().waveformType = sigGen::kSine;
-    g->GetGenerator().frequency = 30000;
-    g->GetGenerator().amplitude = 0.5;
-    g->ApplyGeneratorSettings();
     oProbe* onPos = Probes().AddOscilloscopeProbe(pos);
     oProbe* onNeg = Probes().AddOscilloscopeProbe(neg);
     ASSERT_TRUE(onPos && onNeg);
-    sheet->Simulation().simulationEndTime = 50e-6;
-    sheet->Simulation().simDataSaveMode = 0;
     const SimulationRunResult r = Run();
     ASSERT_EQ(r.status, SimulationStatus::Completed) << r.message;
     const std::vector<double> storedPos = StoredTrace(pos), storedNeg = StoredTrace(neg);
