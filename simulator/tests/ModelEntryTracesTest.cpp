@@ -270,6 +270,86 @@ TEST_F(ChainTracesTest, AnInputReadOnTheSecondClockGivesTheSameTracesEveryWay) {
     }
 }
 
+// Two CAMs that latch nothing (each passes its input through at once) and read their reset
+// input on clock B, so that what they read is what their own step sampled into clock B's
+// places: a sample put into clock A's places instead leaves the reset at its first value, and
+// the output resets at other steps. The first family's integrator reads Rin two edges back and
+// steps as the common case; the second family's waveform generator reads Reset at the present
+// edge (and on clock A two edges back) and keeps int results, so that it steps the general
+// way at every step. B at half A's rate, at a quarter and at four times (the generator's B at
+// eight and four times); each reset choice that reads the input. A sine drives the reset (and
+// the integrator's input). The CAM steps compiled, through the text contract, interpreted and
+// stepping itself, and every node, the output's trace and the run counts are the same.
+TEST_F(ChainTracesTest, AResetReadOnTheSecondClockWithoutALatchGivesTheSameTracesEveryWay) {
+    const struct {
+        bool wave;   // the waveform generator (a KV672R4) instead of the integrator (a KV641R4)
+        double a, b; // the chip clock divisors of the CAM's clocks A and B
+        int reset;   // the dialog's reset choice that reads the input
+    } cases[] = {{false, 16, 32, 1}, {false, 16, 64, 2}, {false, 64, 16, 1},
+                 {true, 32, 4, 1},   {true, 32, 8, 1},   {true, 64, 16, 1}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << (row.wave ? "generator" : "integrator") << ", divisors "
+                                        << row.a << " and " << row.b << ", reset " << row.reset);
+        sheet->ClearCircuit();
+        c = sheet->NewChipAt(GetChipTypeFromName(row.wave ? "KV672R4" : "KV641R4"), 0, 0);
+        double master = 4e6; // the second family's chip clocks at their default master clock
+        if (!row.wave) {
+            c->SetZephanSystemClockFrequency(16000);
+            master = 16e6;
+        }
+        // The input cell's clock at 1 MHz: two steps a microsecond.
+        SetChipClockDivisor(*c, 0, master / 1e6);
+        SetChipClockDivisor(*c, 1, row.a);
+        SetChipClockDivisor(*c, 2, row.b);
+        CAMg* cam = AddCamFromFile(*sheet, *c,
+                                   std::string(KV_SOURCE_DIR) +
+                                       (row.wave ? "/Libraries/KorvaneNimb/WaveformTable.cam"
+                                                 : "/Libraries/KorvaneZephan/Integrator.cam"),
+                                   14, 8, "Reset1");
+        cam->SetIntVariable("clocka_chipClock_assignment", 1);
+        cam->SetIntVariable("clockb_chipClock_assignment", 2);
+        // A sawtooth of the table's longest period, restarted by the reset; an integrator of
+        // 20 kHz unity gain, whose output leaves 0 V well within half the sine's period.
+        auto accept = [&](int reset) {
+            if (row.wave)
+                AcceptParameters(*cam, {{"F", 1}}, {{"rst", reset}, {"shape", 2}});
+            else
+                AcceptParameters(*cam, {{"Fu", 20}}, {{"pol", 0}, {"isp", 0}, {"reset", reset}});
+        };
+        accept(row.reset);
+        ASSERT_EQ(cam->clockFrequencies[0], master / row.a);
+        ASSERT_EQ(cam->clockFrequencies[1], master / row.b);
+        first = FindIOCell(*c, row.wave ? "IOCell1" : "InputCell1");
+        ASSERT_TRUE(first);
+        if (row.wave) {
+            AcceptParameters(*first, {}, {{"Direction", 0}});
+            Connect(PinOf(*first, "Vout"), PinOf(*cam, "Reset"));
+        } else {
+            Connect(PinOf(*first, "Vout"), PinOf(*cam, "In"));
+            Connect(PinOf(*first, "Vout"), PinOf(*cam, "Rin"));
+        }
+        // The sine crosses the reset's threshold: 1.5 V for the generator, 0 V for the integrator.
+        generator = Probes().AddGeneratorAt(PinOf(*first, "Vpin"), false);
+        ASSERT_TRUE(generator);
+        generator->GetGenerator().amplitude = row.wave ? 2 : 0.8;
+        generator->ApplyGeneratorSettings();
+        outProbe = Probes().AddOscilloscopeProbe(PinOf(*cam, "Out"));
+        ASSERT_TRUE(outProbe);
+        SimulationSettings& s = sheet->Simulation();
+        s.simulationStartTime = 0;
+        s.simDataSaveMode = 0;
+        s.realTimeOscopeDisplay = 1;
+        last = cam;
+        biquads = {cam};
+        ExpectTheSameEveryWay(*cam);
+        const std::vector<double> resetting = Nodes(nullptr, false).at(-1);
+        EXPECT_EQ(bindings, 2) << "the input cell and the CAM, compiled";
+        // Without the reset the output is another: the reset's samples decide it.
+        accept(0);
+        EXPECT_NE(Nodes(nullptr, false).at(-1), resetting) << "the reset shows in the output";
+    }
+}
+
 // Two input cells, each on a generator of its own, into one sum and its inverting gain; a probe
 // on the first generator's pin and every node stored, the generators' pins among them.
 class GeneratorTracesTest : public ChainTracesTest {
