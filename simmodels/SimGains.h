@@ -228,16 +228,36 @@ inline double InvertingGain(const SimCall& call, double limit) {
     InputScan(call).Num("In_CLOCKA_0", in0).Num("Cin", cin).Num("Cout", cout).Run();
     return InvertingGain(in0, cin, cout, limit);
 }
+// The reciprocal of a divisor that is a power of two whose reciprocal is one too, both normal
+// numbers (1, 2, 0.5, -4 ...); else 0. Then x / d and x * (1 / d) are the same real number,
+// rounded once in the same way, so the same double for every x: zeros keep their sign, an
+// infinity stays one, a NaN is passed on as the quotient passes it, and a result below the
+// normal range is rounded alike. (Normal only: a processor set to read subnormal operands as
+// zero would read a subnormal reciprocal as 0 where the quotient is not.)
+inline double ExactReciprocal(double d) {
+    if (!std::isnormal(d))
+        return 0.0;
+    int exponent;
+    const double m = std::frexp(d, &exponent);
+    if (m != 0.5 && m != -0.5)
+        return 0.0;
+    const double r = 1.0 / d;
+    return std::isnormal(r) && r * d == 1.0 ? r : 0.0;
+}
+
 // Its prepared form: the capacitors fixed (the product is taken before the quotient, as
-// above, so the ratio is not worked out ahead).
+// above, so the ratio is not worked out ahead). A Cout that is a power of two divides as the
+// product with its exact reciprocal, the same bits without a division on the step's path.
 struct InvertingGainPlan {
     int32_t in0, output;
     double cin, cout;
+    double reciprocal; // ExactReciprocal(cout), 0 where the step divides
 };
 inline bool PrepareInvertingGain(Preparation& p, InvertingGainPlan& plan) {
     plan.in0 = p.Varying("In_CLOCKA_0");
     plan.cin = p.Fixed("Cin");
     plan.cout = p.Fixed("Cout");
+    plan.reciprocal = ExactReciprocal(plan.cout);
     plan.output = p.Output("Out");
     p.WritesEveryOutput();
     return true;
@@ -249,11 +269,33 @@ bool PreparedInvertingGainStep(const InvertingGainPlan& plan, const double* v, d
         InvertingGain(At<Given>(v, plan.in0), plan.cin, plan.cout, LimitHundredths / 100.0));
     return true;
 }
+// The step chosen at the preparation: Given as above, Reciprocal where Cout has an exact one.
+template <int LimitHundredths>
+struct InvertingGainForms {
+    template <bool Given, bool Reciprocal>
+    struct Form {
+        using State = InvertingGainPlan;
+        static bool Step(const InvertingGainPlan& plan, const double* v, double* outputs,
+                         unsigned char* written) {
+            const double product = -At<Given>(v, plan.in0) * plan.cin;
+            const double out = Reciprocal ? product * plan.reciprocal : product / plan.cout;
+            Put(outputs, written, plan.output, Clamp(out, LimitHundredths / 100.0));
+            return true;
+        }
+    };
+};
+template <int LimitHundredths>
+bool PrepareChosenInvertingGain(Preparation& p, InvertingGainPlan& plan) {
+    if (!PrepareInvertingGain(p, plan))
+        return false;
+    p.UseStep(SelectedStep<InvertingGainForms<LimitHundredths>::template Form>(
+        p.EveryVaryingGiven(), plan.reciprocal != 0.0));
+    return true;
+}
 template <int LimitHundredths>
 inline constexpr PreparedModel kPreparedInvertingGain =
-    MakeGivenPreparedModel<InvertingGainPlan, PrepareInvertingGain,
-                           PreparedInvertingGainStep<LimitHundredths, false>,
-                           PreparedInvertingGainStep<LimitHundredths, true>>();
+    MakePreparedModel<InvertingGainPlan, PrepareChosenInvertingGain<LimitHundredths>,
+                      PreparedInvertingGainStep<LimitHundredths, false>>();
 
 // Track-and-hold: follows In[1] outside the phase of isp and holds its output in it (54, 103).
 inline double TrackHold(int ph, double in1, double out1, int isp, double limit) {

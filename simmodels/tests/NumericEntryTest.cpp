@@ -1075,6 +1075,91 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
     EXPECT_GT(gAllocations.load(), before);
 }
 
+// A prepared inverting gain (51, 98) whose Cout is a power of two with a normal reciprocal
+// chooses a step of its own, which gives the quotient's bits for every input: the same gain
+// stepped the ordinary way, on zeros of either sign, results below the normal range, beyond
+// the limit and beyond the largest double, infinities, NaNs and drawn bit patterns. A Cout
+// next to such a power, three times one, not normal or with a reciprocal that is not keeps the
+// step of every other Cout.
+TEST(NumericEntry, APowerOfTwoCoutGivesTheQuotientsBits) {
+    struct Row {
+        double cout;
+        bool own; // the step of its own
+    };
+    const Row rows[] = {
+        {1, true},
+        {2, true},
+        {0.5, true},
+        {-4, true},
+        {0x1p-1022, true}, // the least normal number: its reciprocal 2^1022
+        {0x1p1022, true},  // its reciprocal the least normal number
+        {0x1p1023, false}, // its reciprocal subnormal
+        {0x1p-1023, false}, // subnormal
+        {std::nextafter(1.0, 2.0), false},
+        {std::nextafter(2.0, 1.0), false},
+        {3, false},
+        {0.75, false},
+        {-6, false},
+        {0, false},
+        {-0.0, false},
+        {std::numeric_limits<double>::infinity(), false},
+        {std::nan(""), false},
+    };
+    const double kInf = std::numeric_limits<double>::infinity();
+    std::vector<double> nodes = {0.0,     -0.0,      1.0,      -1.0,          0.625, 1.0 / 3.0,
+                                 3.99999, 4.0,       4.000001, -4.000001,     1e-310, -5e-324,
+                                 0x1p-1022, 1e300,   -1e300,   std::numeric_limits<double>::max(),
+                                 kInf,    -kInf,     std::nan(""), -std::nan("")};
+    Draw draw(977);
+    for (int k = 0; k < 400; ++k) {
+        uint64_t bits = 0;
+        for (int b = 0; b < 4; ++b)
+            bits = bits << 16 | draw.Below(65536);
+        nodes.push_back(std::bit_cast<double>(bits));
+        nodes.push_back(draw.Node());
+    }
+    for (const int id : {51, 98}) {
+        // The step of a Cout without an exact reciprocal, as a run binds it.
+        const auto stepOf = [id](const Inputs& in) {
+            Binding b(id, in, {"Out"});
+            EXPECT_EQ(b.Prepare(in, FixedMarks(in)), 1);
+            const void* state = nullptr;
+            return Lib().preparedStep(b.Raw(), &state);
+        };
+        const SimPreparedStepProc dividing =
+            stepOf(Inputs::Parse("In_CLOCKA_0=0.5 Cin=2 Cout=3", {}));
+        ASSERT_NE(dividing, nullptr);
+        for (const Row& row : rows)
+            for (const double cin : {2.0, -1.5, 0.1, 0x1p-1000, 1e300}) {
+                SCOPED_TRACE(testing::Message() << "id " << id << " Cout " << row.cout << " ("
+                                                << std::hexfloat << row.cout << ") Cin " << cin);
+                Inputs in = Inputs::Parse("In_CLOCKA_0=0 Cin=0 Cout=0", {});
+                in.values[1] = cin;
+                in.values[2] = row.cout;
+                Binding prepared(id, in, {"Out"});
+                Binding ordinary(id, in, {"Out"});
+                ASSERT_EQ(prepared.Prepare(in, FixedMarks(in)), 1);
+                const void* state = nullptr;
+                const SimPreparedStepProc step = Lib().preparedStep(prepared.Raw(), &state);
+                ASSERT_NE(step, nullptr);
+                EXPECT_EQ(step != dividing, row.own);
+                ordinary.SetTexts(in);
+                for (const double node : nodes) {
+                    in.values[0] = node;
+                    double out = -7.5;
+                    unsigned char written = 0;
+                    ASSERT_EQ(step(state, in.values.data(), &out, &written), SIM_STEP_DONE);
+                    ASSERT_EQ(ordinary.Step(in), SIM_STEP_DONE);
+                    EXPECT_EQ(written, 1);
+                    const double quotient = ordinary.Value(0);
+                    EXPECT_EQ(std::bit_cast<uint64_t>(out), std::bit_cast<uint64_t>(quotient))
+                        << "In " << std::hexfloat << node << ": " << out << " against "
+                        << quotient;
+                }
+            }
+    }
+}
+
 // The outputs exact where the text has ten decimals: a third is no ten-decimal number.
 TEST(NumericEntry, OutputsAreTheExactValues) {
     const Inputs in = Inputs::Parse("In_CLOCKA_0=1 Cin=1 Cout=3", {});
