@@ -332,6 +332,7 @@ void SimulationDriver::BuildDependencies() {
     orders.clear();
     nextOrder = 0;
     lastOrder = 0;
+    repeated = nullptr;
 }
 
 // Between two steps (the first included): every CAM is offered to the flat layout once (a CAM
@@ -722,8 +723,11 @@ const std::vector<std::size_t>* SimulationDriver::KnownOrder() {
 // the reloads and latches after them, each over the whole layout at once. False when the
 // run stops.
 bool SimulationDriver::StepAllFlat(int tzero, double t) {
-    layout->TickAll(due.data());
-    if (const std::vector<std::size_t>* known = KnownOrder()) {
+    // The due CAMs of the last step again: its order, without comparing the flags.
+    const bool same = layout->TickAll(due.data());
+    const std::vector<std::size_t>* known = same && repeated ? repeated : KnownOrder();
+    repeated = known;
+    if (known) {
         if (!layout->StepAll(*known, tzero, t)) {
             result.status = SimulationStatus::StepFailed;
             result.message = "Simulation terminated.";
@@ -780,6 +784,7 @@ void SimulationDriver::StepDueCams(int tzero, double t) {
     }
     if (stopped)
         return;
+    repeated = nullptr; // the orders change
     if (orders.size() < kKeptOrders)
         orders.push_back({due, order});
     else

@@ -232,6 +232,9 @@ private:
     std::vector<StepOrder> orders;
     std::size_t nextOrder = 0;
     std::size_t lastOrder = 0; // the one the last step replayed
+    // The order the last whole-layout step replayed (null when it found none), while the
+    // orders stay as they are.
+    const std::vector<std::size_t>* repeated = nullptr;
     std::vector<std::size_t> order; // the step's, while the passes find it
 };
 

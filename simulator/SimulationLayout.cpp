@@ -826,11 +826,44 @@ void SimulationLayout::Compile() {
     }
 }
 
-void SimulationLayout::TickAll(char* due) {
+namespace {
+
+// Each value one place older, both read before either is written; four pairs a turn (the
+// pairs are apart, but are moved one after another as the compiler cannot know it).
+inline void MoveOlder(double* const* x, std::size_t n) {
+    const auto move = [](double* p) {
+        double pair[2];
+        std::memcpy(pair, p, sizeof pair);
+        std::memcpy(p + 1, pair, sizeof pair);
+    };
+    std::size_t s = 0;
+    for (; s + 4 <= n; s += 4) {
+        move(x[s]);
+        move(x[s + 1]);
+        move(x[s + 2]);
+        move(x[s + 3]);
+    }
+    for (; s < n; ++s)
+        move(x[s]);
+}
+
+} // namespace
+
+bool SimulationLayout::TickAll(char* due) {
     if (!circuit)
         Compile();
     Circuit& c = *circuit;
-    std::memcpy(due, c.everyStep.data(), cams.size());
+    const std::size_t n = cams.size();
+    {
+        const char* every = c.everyStep.data();
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            std::memcpy(due + i, every + i, 8);
+        for (; i < n; ++i)
+            due[i] = every[i];
+    }
+    // The due flags are those of the last tick when every group comes due as it did then.
+    bool same = !c.fresh;
     // A CAM's due clocks are those of its counters that are due: the groups due at the last
     // tick clear theirs (or write them as they count), no other CAM has any.
     const bool own = c.ownClocks;
@@ -852,6 +885,7 @@ void SimulationLayout::TickAll(char* due) {
             counter.Reload();
         counter.CountDown();
         const bool edge = counter.due != 0;
+        same = same && edge == g.wasDue;
         if (!edge) {
             if (own && g.wasDue)
                 for (const auto& [f, bits] : g.clocks)
@@ -863,7 +897,7 @@ void SimulationLayout::TickAll(char* due) {
         const double phase = counter.phase1;
         for (double* p : g.phases)
             *p = phase;
-        for (std::size_t w = 0, n = g.listed.size(); w < n; ++w) {
+        for (std::size_t w = 0, words = g.listed.size(); w < words; ++w) {
             std::uint64_t word;
             std::memcpy(&word, due + 8 * w, sizeof word);
             word |= g.listed[w];
@@ -879,13 +913,9 @@ void SimulationLayout::TickAll(char* due) {
             for (const auto& [f, bits] : g.clocks)
                 f->dueMask = bits;
         g.wasDue = true;
-        // Each value moves one place older, both read before either is written.
-        for (double* x : g.shifts) {
-            double pair[2];
-            std::memcpy(pair, x, sizeof pair);
-            std::memcpy(x + 1, pair, sizeof pair);
-        }
+        MoveOlder(g.shifts.data(), g.shifts.size());
     }
+    return same;
 }
 
 // StepFlat for a CAM of the common case after the run's first step: the same values written
