@@ -130,12 +130,6 @@ bool oProbe::IsDetached() {
     return !c || !c->FindDrivingContact();
 }
 
-int oProbe::AddSample(double value) {
-    if (record->channel < 1 || record->channel > 4 || !scope)
-        return 0;
-    return scope->AddChannelSample(record->channel, value);
-}
-
 // ---- the saved block ---------------------------------------------------------------
 
 void oProbe::saveCircuitVariables(LineArray& lines) {

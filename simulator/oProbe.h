@@ -21,12 +21,12 @@
 #include "document/SheetProbes.h"
 #include "foundation/GenericVariable.h"
 #include "simulator/ProbeMenu.h"
+#include "simulator/oScope.h"
 
 class Contact;
 class GrafUtil;
 class ProbeDragFeedback;
 class SchematicSheet;
-class oScope;
 
 class oProbe : public Drawable {
 public:
@@ -74,7 +74,11 @@ public:
 
     // ---- samples -------------------------------------------------------------------
     // Channels 1..4: the scope's AddChannelSample; 0 for another channel.
-    int AddSample(double value);
+    int AddSample(double value) {
+        if (record->channel < 1 || record->channel > 4 || !scope)
+            return 0;
+        return scope->AddChannelSample(record->channel, value);
+    }
     bool IsEnabled() const { return enabled != 0; }
     void SetEnabled(bool on) { enabled = on ? 1 : 0; }
 

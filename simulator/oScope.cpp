@@ -288,13 +288,9 @@ void oScope::Notify(bool full) {
         hooks.scopeChanged(full);
 }
 
-int oScope::AddChannelSample(int n, double value) {
-    if (n < 1 || n > kChannels)
-        return 0;
-    const int stored = channel[n].AddSample(static_cast<float>(value));
-    if (stored && realTimeDisplay && initialised && channel[n].DrawIncremental())
+void oScope::DrawNewest(int n) {
+    if (channel[n].DrawIncremental())
         Notify(false);
-    return stored;
 }
 
 bool oScope::ReserveChannelSamples(int n, std::size_t count) {

@@ -149,7 +149,14 @@ public:
     // ---- what the simulator and the view call ------------------------------
     // Appends a sample to channel 1..4 (0 and nothing stored for another
     // number); in a live run the newest segment is drawn.
-    int AddChannelSample(int channel, double value);
+    int AddChannelSample(int n, double value) {
+        if (n < 1 || n > kChannels)
+            return 0;
+        const int stored = channel[n].AddSample(static_cast<float>(value));
+        if (stored && realTimeDisplay && initialised)
+            DrawNewest(n);
+        return stored;
+    }
     // Room for that many samples in the channel (oScopeChannel::Reserve).
     bool ReserveChannelSamples(int channel, std::size_t count);
     void ClearAllChannels();
@@ -271,6 +278,7 @@ private:
     void UpdateTimeScale();
     void DrawPressed(); // the pressed channels' polylines built again
     void Notify(bool full);
+    void DrawNewest(int n); // the live trace's newest segment of channel n, if any
 
     std::array<oScopeChannel, kChannels + 1> channel;
     std::array<bool, kChannels + 1> channelEnabled{};
