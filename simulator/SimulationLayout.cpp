@@ -10,6 +10,7 @@
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include "cam/CAMg.h"
 #include "cam/CamServices.h"
@@ -599,7 +600,20 @@ int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
 // int variable or set, a model stepped through its binding) steps through StepFlat, as does
 // every CAM at the run's first step. An input from a generator reads the generator's value,
 // which the CAM's step asks for first, as its inputs' sampling would.
-struct SimulationLayout::CompiledCam {
+//
+// A CAM of the common case whose model writes every output at every step, with one to four
+// outputs of one to three places each, steps through StepShaped, specialised to that shape:
+// its places inline (each output's last place repeated up to the shape's count), its inputs'
+// samples one entry per clock that anything reads.
+namespace {
+constexpr int kShapedOutputs = 4;
+constexpr int kShapedPlaces = 3;
+constexpr unsigned char ShapeOf(int outputs, int places) {
+    return static_cast<unsigned char>(1 + (outputs - 1) * kShapedPlaces + (places - 1));
+}
+} // namespace
+
+struct alignas(64) SimulationLayout::CompiledCam {
     struct Input {
         const double* from; // the driving contact's simulated value, or a source's value
         double* newest;     // its set's newest value on the first clock
@@ -614,34 +628,47 @@ struct SimulationLayout::CompiledCam {
         int count;            // places (the first four always written, see Flat::Output)
         double* const* place; // into the circuit's places
     };
-    Flat* flat;
-    bool general; // steps through StepFlat
-    bool asks;    // reads a source, asked before its step (AskSources)
+    // An input's sample on one clock: taken when the clock ticked in the step.
+    struct Feed {
+        const double* from; // as the input's
+        double* to;         // its set's newest value on the clock
+        unsigned bit;       // the clock's
+    };
+    // What every compiled step reads first, in the record's first line.
+    unsigned char shape; // StepShaped's (ShapeOf), 0 for StepCompiled
+    bool general;        // steps through StepFlat
+    bool asks;           // reads a source, asked before its step (AskSources)
     // The steps taken since the CAM was last written back: its run count and its step's
     // mark are the CAM's own, kept out of the step (each CAM object its own cache line).
     mutable unsigned steps;
+    Flat* flat;
     double* v;
-    const double* modelInputs;
     CamNumericModel::PreparedStep direct;
     const void* directState;
+    const double* modelInputs;
     double* results;
     unsigned char* written;
-    std::size_t words; // the written flags, in 8-byte words
-    bool writesEvery;  // the flags neither cleared nor read (Flat::writesEvery)
-    const Input* input; // into the circuit's inputs
-    const Input* inputEnd;
-    Source* source; // into the circuit's sources: asked before the inputs are read
-    Source* sourceEnd;
+    // The inputs' samples (TakeSamples): the first (bit 0 for none) and the rest.
+    Feed feed;
+    const Feed* feedRest; // into the circuit's feeds
+    const Feed* feedRestEnd;
     const Flat::Move* move; // into the flat's moves
     const Flat::Move* moveEnd;
-    const Output* output; // into the circuit's outputs, one a result in their order
-    const Output* outputEnd;
     // An IO cell driving its pins from its pair of outputs (pos null for none).
     const double* pos;
     const double* neg;
     double top;
     double* const* pin; // into places: every place of every pin
     double* const* pinEnd;
+    // The shaped step's places, kPlaces for each of its outputs in turn.
+    std::array<double*, kShapedOutputs * kShapedPlaces> shaped;
+    // The general compiled step's own.
+    std::size_t words; // the written flags, in 8-byte words
+    bool writesEvery;  // the flags neither cleared nor read (Flat::writesEvery)
+    Source* source; // into the circuit's sources: asked before the inputs are read
+    Source* sourceEnd;
+    const Output* output; // into the circuit's outputs, one a result in their order
+    const Output* outputEnd;
 };
 
 struct SimulationLayout::Circuit {
@@ -672,8 +699,8 @@ struct SimulationLayout::Circuit {
     std::vector<int> latching;   // the CAMs whose inputs are resampled after their step
     std::vector<CompiledCam> cams; // by CAM
     bool reloadDue = false;        // every counter is to be reloaded before it counts again
-    std::vector<CompiledCam::Input> inputs;
     std::vector<CompiledCam::Source> sources;
+    std::vector<CompiledCam::Feed> feeds;
     std::vector<CompiledCam::Output> outputs;
     std::vector<double*> places;
 };
@@ -747,6 +774,7 @@ void SimulationLayout::Compile() {
         std::size_t input, inputEnd, source, sourceEnd, output, outputEnd, pin, pinEnd;
     };
     std::vector<Ranges> ranges;
+    std::vector<CompiledCam::Input> inputs; // each CAM's, made feeds below
     std::vector<std::pair<std::size_t, std::size_t>> sourceOf; // an input's source
     std::vector<std::pair<std::size_t, std::size_t>> outputPlaces; // into places, per output
     for (const auto& owned : cams) {
@@ -755,18 +783,18 @@ void SimulationLayout::Compile() {
         cam.flat = &f;
         cam.general = !f.direct || !f.intMoves.empty();
         Ranges r{};
-        r.input = c.inputs.size();
+        r.input = inputs.size();
         r.source = c.sources.size();
         for (const Flat::Input& in : f.inputs) {
             const bool generator = in.from.FromGenerator();
             cam.general = cam.general || (!in.from.slot && !generator) || in.isInt;
             if (generator) {
-                sourceOf.emplace_back(c.inputs.size(), c.sources.size());
+                sourceOf.emplace_back(inputs.size(), c.sources.size());
                 c.sources.push_back({in.from.source, 0.0});
             }
-            c.inputs.push_back({in.from.slot, f.values.data() + in.base, in.need});
+            inputs.push_back({in.from.slot, f.values.data() + in.base, in.need});
         }
-        r.inputEnd = c.inputs.size();
+        r.inputEnd = inputs.size();
         r.sourceEnd = c.sources.size();
         r.output = c.outputs.size();
         for (std::size_t j = 0; j < f.outputs.size(); ++j) {
@@ -804,18 +832,56 @@ void SimulationLayout::Compile() {
         cam.writesEvery = f.writesEvery;
         cam.move = f.moves.data();
         cam.moveEnd = f.moves.data() + f.moves.size();
+        // Its shape, where its model writes every output and it has few of few places.
+        const int outputs = static_cast<int>(f.outputs.size());
+        int fewest = kShapedPlaces, most = 1;
+        for (const Flat::Output& out : f.outputs) {
+            fewest = std::min(fewest, out.destCount);
+            most = std::max(most, out.destCount);
+        }
+        if (!cam.general && f.writesEvery && outputs >= 1 && outputs <= kShapedOutputs &&
+            fewest >= 1 && most <= kShapedPlaces) {
+            cam.shape = ShapeOf(outputs, most);
+            for (int j = 0; j < outputs; ++j) {
+                const Flat::Output& out = f.outputs[static_cast<std::size_t>(j)];
+                for (int d = 0; d < most; ++d)
+                    cam.shaped[static_cast<std::size_t>(j * most + d)] =
+                        out.dest[static_cast<std::size_t>(std::min(d, out.destCount - 1))];
+            }
+        }
         c.cams.push_back(cam);
         ranges.push_back(r);
     }
     for (std::size_t j = 0; j < c.outputs.size(); ++j)
         c.outputs[j].place = c.places.data() + outputPlaces[j].first;
     for (const auto& [input, source] : sourceOf)
-        c.inputs[input].from = &c.sources[source].value;
+        inputs[input].from = &c.sources[source].value;
+    // Each input's sample on each clock that anything reads, once the sources are in place:
+    // the CAM's first in its record, the rest in the circuit's feeds.
+    std::vector<std::pair<std::size_t, std::size_t>> feedRanges;
+    for (std::size_t i = 0; i < c.cams.size(); ++i) {
+        CompiledCam& cam = c.cams[i];
+        double* const scratch = &cams[i]->scratch;
+        cam.feed = {scratch, scratch, 0};
+        bool first = true;
+        feedRanges.emplace_back(c.feeds.size(), 0);
+        for (std::size_t n = ranges[i].input; n < ranges[i].inputEnd; ++n) {
+            const CompiledCam::Input& in = inputs[n];
+            for (unsigned m = in.need; m != 0; m &= m - 1) {
+                const int clock = std::countr_zero(m);
+                const CompiledCam::Feed feed{in.from, in.newest + kPerClock * clock, 1u << clock};
+                if (first)
+                    cam.feed = feed;
+                else
+                    c.feeds.push_back(feed);
+                first = false;
+            }
+        }
+        feedRanges.back().second = c.feeds.size();
+    }
     for (std::size_t i = 0; i < c.cams.size(); ++i) {
         CompiledCam& cam = c.cams[i];
         const Ranges& r = ranges[i];
-        cam.input = c.inputs.data() + r.input;
-        cam.inputEnd = c.inputs.data() + r.inputEnd;
         cam.source = c.sources.data() + r.source;
         cam.sourceEnd = c.sources.data() + r.sourceEnd;
         cam.asks = r.source != r.sourceEnd;
@@ -823,6 +889,8 @@ void SimulationLayout::Compile() {
         cam.outputEnd = c.outputs.data() + r.outputEnd;
         cam.pin = c.places.data() + r.pin;
         cam.pinEnd = c.places.data() + r.pinEnd;
+        cam.feedRest = c.feeds.data() + feedRanges[i].first;
+        cam.feedRestEnd = c.feeds.data() + feedRanges[i].second;
     }
 }
 
@@ -918,6 +986,19 @@ bool SimulationLayout::TickAll(char* due) {
     return same;
 }
 
+// Each input's value becomes its newest sample on each clock that ticked in the step and
+// anything reads.
+[[gnu::always_inline]] inline void SimulationLayout::TakeSamples(const CompiledCam& c,
+                                                                 unsigned mask) {
+    const CompiledCam::Feed feed = c.feed;
+    const CompiledCam::Feed* const end = c.feedRestEnd;
+    if (mask & feed.bit)
+        *feed.to = *feed.from;
+    for (const CompiledCam::Feed* rest = c.feedRest; rest != end; ++rest)
+        if (mask & rest->bit)
+            *rest->to = *rest->from;
+}
+
 // StepFlat for a CAM of the common case after the run's first step: the same values written
 // in the same order.
 template <bool kFused>
@@ -927,7 +1008,6 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     Flat& f = *c.flat;
     double* const v = c.v;
     const unsigned mask = f.dueMask;
-    const CompiledCam::Input* const inputEnd = c.inputEnd;
     const Flat::Move* const moveEnd = c.moveEnd;
     const CompiledCam::Output* const outputEnd = c.outputEnd;
     unsigned char* const written = c.written;
@@ -938,12 +1018,7 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     f.mask = mask;
     v[kTZeroSlot] = 0;
     v[kTimeSlot] = t;
-    for (const CompiledCam::Input* in = c.input; in != inputEnd; ++in) {
-        const double value = *in->from;
-        double* const newest = in->newest;
-        for (unsigned m = mask & in->need; m != 0; m &= m - 1)
-            newest[kPerClock * std::countr_zero(m)] = value;
-    }
+    TakeSamples(c, mask);
     for (const Flat::Move* move = c.move; move != moveEnd; ++move)
         *move->to = *move->from;
     const bool every = c.writesEvery;
@@ -994,6 +1069,80 @@ bool SimulationLayout::StepCompiled(int index, const CompiledCam& c, double t) {
     return true;
 }
 
+namespace {
+
+// The value into each of a shaped output's places.
+template <std::size_t... kPlace>
+[[gnu::always_inline]] inline void Put(double* const* place, double value,
+                                       std::index_sequence<kPlace...>) {
+    ((*place[kPlace] = value), ...);
+}
+
+} // namespace
+
+// StepCompiled for a CAM of one of the shapes, the same values written in the same order:
+// no loop over its outputs or their places, no written flag cleared or read.
+template <bool kFused, int kOutputs, int kPlaces>
+bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
+                                  const double* constants) {
+    Flat& f = *c.flat;
+    double* const v = c.v;
+    const unsigned mask = f.dueMask;
+    const Flat::Move* const moveEnd = c.moveEnd;
+    const CamNumericModel::PreparedStep direct = c.direct;
+    const void* const state = c.directState;
+    const double* const inputs = c.modelInputs;
+    double* const results = c.results;
+    unsigned char* const written = c.written;
+    const Flat::Move* move = c.move;
+    ++c.steps;
+    f.mask = mask;
+    v[kTZeroSlot] = 0;
+    v[kTimeSlot] = t;
+    TakeSamples(c, mask);
+    for (; move != moveEnd; ++move)
+        *move->to = *move->from;
+    const int status = direct(state, inputs, results, written);
+    if (status == CamNumericModel::kUnknownOutput)
+        return Fail(index, status);
+    const double* const pos = c.pos;
+    const double* const neg = c.neg;
+    const double top = c.top;
+    double* const* pin = c.pin;
+    double* const* const pinEnd = c.pinEnd;
+    double* const* const place = c.shaped.data();
+    // Each result carried to 10 decimals, two at a time, and written from its register.
+    constexpr auto kEach = std::make_index_sequence<kPlaces>();
+    bool fast;
+    const ten_decimal::Carried first = ten_decimal::Carry<kFused>(results, constants, fast);
+    if (!fast && !std::isfinite(first.first))
+        return Fail(index, status); // the CAM's own step reports it
+    Put(place, first.first, kEach);
+    if constexpr (kOutputs >= 2) {
+        if (!fast && !std::isfinite(first.second))
+            return Fail(index, status);
+        Put(place + kPlaces, first.second, kEach);
+    }
+    if constexpr (kOutputs >= 3) {
+        const ten_decimal::Carried second =
+            ten_decimal::Carry<kFused>(results + 2, constants, fast);
+        if (!fast && !std::isfinite(second.first))
+            return Fail(index, status);
+        Put(place + 2 * kPlaces, second.first, kEach);
+        if constexpr (kOutputs >= 4) {
+            if (!fast && !std::isfinite(second.second))
+                return Fail(index, status);
+            Put(place + 3 * kPlaces, second.second, kEach);
+        }
+    }
+    if (pos) {
+        const double level = io_cells::OutputPinLevel(*pos, *neg, top);
+        for (; pin != pinEnd; ++pin)
+            **pin = level;
+    }
+    return true;
+}
+
 // Kept out of the step: a run has a source or two among many CAMs.
 [[gnu::noinline]] void SimulationLayout::AskSources(const CompiledCam& c, double t) {
     for (CompiledCam::Source* s = c.source; s != c.sourceEnd; ++s)
@@ -1009,12 +1158,30 @@ bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero,
 template <bool kFused>
 bool SimulationLayout::StepEach(const std::vector<std::size_t>& order, int tzero, double t) {
     const CompiledCam* compiled = circuit->cams.data();
+    const double* const constants = circuit->carryConstants;
     for (const std::size_t i : order) {
         const CompiledCam& c = compiled[i];
         if (tzero == 0 && !c.general) {
             if (c.asks) [[unlikely]]
                 AskSources(c, t);
-            if (!StepCompiled<kFused>(static_cast<int>(i), c, t))
+            const int index = static_cast<int>(i);
+            bool stepped;
+            switch (c.shape) {
+            case ShapeOf(1, 1): stepped = StepShaped<kFused, 1, 1>(index, c, t, constants); break;
+            case ShapeOf(1, 2): stepped = StepShaped<kFused, 1, 2>(index, c, t, constants); break;
+            case ShapeOf(1, 3): stepped = StepShaped<kFused, 1, 3>(index, c, t, constants); break;
+            case ShapeOf(2, 1): stepped = StepShaped<kFused, 2, 1>(index, c, t, constants); break;
+            case ShapeOf(2, 2): stepped = StepShaped<kFused, 2, 2>(index, c, t, constants); break;
+            case ShapeOf(2, 3): stepped = StepShaped<kFused, 2, 3>(index, c, t, constants); break;
+            case ShapeOf(3, 1): stepped = StepShaped<kFused, 3, 1>(index, c, t, constants); break;
+            case ShapeOf(3, 2): stepped = StepShaped<kFused, 3, 2>(index, c, t, constants); break;
+            case ShapeOf(3, 3): stepped = StepShaped<kFused, 3, 3>(index, c, t, constants); break;
+            case ShapeOf(4, 1): stepped = StepShaped<kFused, 4, 1>(index, c, t, constants); break;
+            case ShapeOf(4, 2): stepped = StepShaped<kFused, 4, 2>(index, c, t, constants); break;
+            case ShapeOf(4, 3): stepped = StepShaped<kFused, 4, 3>(index, c, t, constants); break;
+            default: stepped = StepCompiled<kFused>(index, c, t); break;
+            }
+            if (!stepped)
                 return false;
             continue;
         }

@@ -88,9 +88,13 @@ private:
     void Release();
     template <bool kFused>
     [[gnu::always_inline]] inline bool StepCompiled(int index, const CompiledCam& cam, double t);
+    template <bool kFused, int kOutputs, int kPlaces>
+    [[gnu::always_inline]] inline bool StepShaped(int index, const CompiledCam& cam, double t,
+                                                  const double* constants);
     template <bool kFused>
     bool StepEach(const std::vector<std::size_t>& order, int tzero, double t);
     static void AskSources(const CompiledCam& cam, double t);
+    [[gnu::always_inline]] static inline void TakeSamples(const CompiledCam& cam, unsigned mask);
 
     std::vector<std::unique_ptr<Flat>> cams;
     std::unique_ptr<Circuit> circuit; // the whole run compiled (by its first whole-run step)
