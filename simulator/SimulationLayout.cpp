@@ -892,12 +892,13 @@ void SimulationLayout::Compile() {
         cam.writesEvery = f.writesEvery;
         cam.move = f.moves.data();
         cam.moveEnd = f.moves.data() + f.moves.size();
-        // Its shape, where its model writes every output and it has few of few places.
-        const int outputs = static_cast<int>(f.outputs.size());
+        // Its shape, where its model writes every output and it has few of few places (of
+        // the outputs it places).
+        const int outputs = static_cast<int>(placed);
         int fewest = kShapedPlaces, most = 1;
-        for (const Flat::Output& out : f.outputs) {
-            fewest = std::min(fewest, out.destCount);
-            most = std::max(most, out.destCount);
+        for (std::size_t j = 0; j < placed; ++j) {
+            fewest = std::min(fewest, f.outputs[j].destCount);
+            most = std::max(most, f.outputs[j].destCount);
         }
         if (!cam.general && f.writesEvery && outputs >= 1 && outputs <= kShapedOutputs &&
             fewest >= 1 && most <= kShapedPlaces) {
