@@ -18,6 +18,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kd20sim {
 
 class NumericStep;
@@ -462,6 +466,19 @@ inline double At(const double* values, int32_t index) {
 inline void Put(double* outputs, unsigned char* written, int32_t index, double value) {
     outputs[index] = value;
     written[index] = 1;
+}
+// Two outputs that the caller named at consecutive places, first and first + 1: both values in
+// one store and both flags in another, so that a caller that reads the two back together
+// reads them from that one store, without waiting for two to reach memory.
+inline void PutPair(double* outputs, unsigned char* written, int32_t first, double a, double b) {
+#if defined(__SSE2__)
+    _mm_storeu_pd(outputs + first, _mm_set_pd(b, a));
+#else
+    outputs[first] = a;
+    outputs[first + 1] = b;
+#endif
+    constexpr uint16_t kBoth = 0x0101; // a 1 in each byte, whatever the byte order
+    std::memcpy(written + first, &kBoth, sizeof kBoth);
 }
 
 // The room of a prepared state.

@@ -253,6 +253,9 @@ bool PreparedResonatorStep(const ResonatorPlan& plan, const double* v, double* o
 
 // ---- the prepared biquads (members without a second input) ----
 
+// Where BiquadPlan::k keeps its sums of the coefficients.
+enum : std::size_t { kK1K5 = 7, kK2K4, kK5K6, kK4Plus1, kPlannedTerms };
+
 // The coefficients of one transfer flag, and the fixed options, of one biquad.
 struct BiquadPlan {
     int32_t ph, in0, in1, in2, out1, out2, a1out1; // the varying inputs
@@ -262,7 +265,9 @@ struct BiquadPlan {
     bool lq, hq, correct;
     uint8_t flagAt[3]; // the transfer flag at phase 0, at phase 1 and at any other phase
     double limit;
-    double k[2][7]; // k0 .. k6 by transfer flag
+    // k0 .. k6 by transfer flag, then the sums that the step takes of them: k1 + k5, k2 + k4,
+    // k5 + k6 and k4 + 1 (each the same double whether it is taken here or at every step).
+    double k[2][kPlannedTerms];
 };
 
 // The loop capacitors and options that BindLoop reads, fixed; the netlist looked up once.
@@ -317,7 +322,8 @@ bool FinishPlan(const BiquadSettings& s, const BiquadInputs& b, BiquadPlan& plan
             if (TypeIn(s, s.f5, b.filt))
                 k5 = b.cp / b.cb;
         }
-        const double k[7] = {k0, k1, k2, k3, k4, k5, k6};
+        const double k[kPlannedTerms] = {k0,      k1,      k2,      k3,    k4, k5, k6,
+                                         k1 + k5, k2 + k4, k5 + k6, k4 + 1};
         std::copy(std::begin(k), std::end(k), plan.k[t]);
     }
     // The flag depends on the phase only through phase 0, phase 1 and any other (see
@@ -342,8 +348,8 @@ int PlannedTransferFlag(const BiquadPlan& plan, int ph) {
 
 // BiquadStep on the plan: the same operations in the same order, with k0 the second input's
 // term of this step (0 for a member without one). Given: every varying input is the caller's;
-// Hq and Correct: the plan's hq and correct.
-template <bool Given, bool Hq, bool Correct>
+// Hq and Correct: the plan's hq and correct; Adjacent: the caller named Out right after A1out.
+template <bool Given, bool Hq, bool Correct, bool Adjacent = false>
 void PlannedBiquadOf(const BiquadPlan& plan, const double* v, const double* k, double k0,
                      double* outputs, unsigned char* written) {
     const double in0 = At<Given>(v, plan.in0), in1 = At<Given>(v, plan.in1);
@@ -354,7 +360,7 @@ void PlannedBiquadOf(const BiquadPlan& plan, const double* v, const double* k, d
     const double k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6];
     double a1, out;
     if constexpr (Hq) {
-        a1 = a1out1 + k0 - (k1 + k5) * in1 + k5 * in2 - (k2 + k4) * out1 + k4 * out2;
+        a1 = a1out1 + k0 - k[kK1K5] * in1 + k5 * in2 - k[kK2K4] * out1 + k4 * out2;
         if constexpr (Correct)
             a1 += k1 * (in1 + in2);
         a1 = Clamp(a1, plan.limit);
@@ -364,10 +370,14 @@ void PlannedBiquadOf(const BiquadPlan& plan, const double* v, const double* k, d
         if constexpr (Correct)
             a1 += k1 * (in1 + in2);
         a1 = Clamp(a1, plan.limit);
-        out = Clamp((a1 * k3 + out1 - (k5 + k6) * in0 + k6 * in1) / (k4 + 1), plan.limit);
+        out = Clamp((a1 * k3 + out1 - k[kK5K6] * in0 + k6 * in1) / k[kK4Plus1], plan.limit);
     }
-    Put(outputs, written, plan.a1Output, a1);
-    Put(outputs, written, plan.outOutput, out);
+    if constexpr (Adjacent) {
+        PutPair(outputs, written, plan.a1Output, a1, out);
+    } else {
+        Put(outputs, written, plan.a1Output, a1);
+        Put(outputs, written, plan.outOutput, out);
+    }
 }
 
 void PlannedBiquad(const BiquadPlan& plan, const double* v, const double* k, double k0,
@@ -392,8 +402,8 @@ bool PlannedBiquadStep(const BiquadPlan& plan, const double* v, double* outputs,
 }
 
 // The step chosen at the preparation: the transfer flag looked up by phase, the plan's options
-// as template arguments.
-template <bool Given, bool Hq, bool Correct>
+// and where the caller named the outputs as template arguments.
+template <bool Given, bool Hq, bool Correct, bool Adjacent>
 struct PlannedBiquadForm {
     using State = BiquadPlan;
     static bool Step(const BiquadPlan& plan, const double* v, double* outputs,
@@ -410,7 +420,7 @@ struct PlannedBiquadForm {
             at = ph == 0 ? 0 : ph == 1 ? 1 : 2;
         }
         const double* k = plan.k[plan.flagAt[at]];
-        PlannedBiquadOf<Given, Hq, Correct>(plan, v, k, k[0], outputs, written);
+        PlannedBiquadOf<Given, Hq, Correct, Adjacent>(plan, v, k, k[0], outputs, written);
         return true;
     }
 };
@@ -419,7 +429,8 @@ template <bool (*Prepare)(Preparation&, BiquadPlan&)>
 bool PrepareChosenBiquad(Preparation& p, BiquadPlan& plan) {
     if (!Prepare(p, plan))
         return false;
-    p.UseStep(SelectedStep<PlannedBiquadForm>(p.EveryVaryingGiven(), plan.hq, plan.correct));
+    p.UseStep(SelectedStep<PlannedBiquadForm>(p.EveryVaryingGiven(), plan.hq, plan.correct,
+                                              plan.outOutput == plan.a1Output + 1));
     p.WritesEveryOutput();
     return true;
 }

@@ -122,9 +122,9 @@ bool PreparedInputCellStep(const InputCellPlan& plan, const double* v, double* o
 }
 
 // The step chosen at the preparation, on the plan's options: a differential pick-up (diff 1),
-// the chopper on (chop 2 or 3) and the filter on (filt 2). The same operations as the step
-// above.
-template <bool Given, bool Diff, bool Chop, bool Filt>
+// the chopper on (chop 2 or 3) and the filter on (filt 2), and whether the caller named A1out
+// right after Out (Adjacent). The same operations as the step above.
+template <bool Given, bool Diff, bool Chop, bool Filt, bool Adjacent>
 struct InputCellForm {
     using State = InputCellPlan;
     static bool Step(const InputCellPlan& plan, const double* v, double* outputs,
@@ -144,8 +144,16 @@ struct InputCellForm {
             out = f.out;
             a1 = f.a1;
         }
-        Put(outputs, written, plan.outOutput, Clamp(out, 4));
-        Put(outputs, written, plan.a1Output, a1);
+        // A single pin less 2 V lies in -2 .. 3 V (or is a NaN), which the 4 V limit passes
+        // as it is.
+        if constexpr (Diff || Chop || Filt)
+            out = Clamp(out, 4);
+        if constexpr (Adjacent) {
+            PutPair(outputs, written, plan.outOutput, out, a1);
+        } else {
+            Put(outputs, written, plan.outOutput, out);
+            Put(outputs, written, plan.a1Output, a1);
+        }
         return true;
     }
 };
@@ -154,7 +162,8 @@ bool PrepareChosenInputCell(Preparation& p, InputCellPlan& plan) {
     if (!PrepareInputCell(p, plan))
         return false;
     p.UseStep(SelectedStep<InputCellForm>(p.EveryVaryingGiven(), plan.diff == 1,
-                                          plan.chop == 2 || plan.chop == 3, plan.filt == 2));
+                                          plan.chop == 2 || plan.chop == 3, plan.filt == 2,
+                                          plan.a1Output == plan.outOutput + 1));
     p.WritesEveryOutput();
     if (plan.filt != 2)
         p.WritesZero(plan.a1Output); // unfiltered: A1out is the literal 0
@@ -197,8 +206,9 @@ bool PreparedOutputCellStep(const OutputCellPlan& plan, const double* v, double*
 }
 
 // The step chosen at the preparation, on the plan's mode: filtered (mode 2), analog (mode 1)
-// or digital (any other).
-template <bool Given, bool Filtered, bool Analog>
+// or digital (any other), and whether the caller named the four outputs at consecutive places
+// in this order (Adjacent).
+template <bool Given, bool Filtered, bool Analog, bool Adjacent>
 struct OutputCellForm {
     using State = OutputCellPlan;
     static bool Step(const OutputCellPlan& plan, const double* v, double* outputs,
@@ -213,10 +223,15 @@ struct OutputCellForm {
         } else {
             d.pins = DigitalDrive(in0, 5);
         }
-        Put(outputs, written, plan.pos, d.pins.p);
-        Put(outputs, written, plan.neg, d.pins.n);
-        Put(outputs, written, plan.a1, d.a1);
-        Put(outputs, written, plan.a2, d.a2);
+        if constexpr (Adjacent) {
+            PutPair(outputs, written, plan.pos, d.pins.p, d.pins.n);
+            PutPair(outputs, written, plan.pos + 2, d.a1, d.a2);
+        } else {
+            Put(outputs, written, plan.pos, d.pins.p);
+            Put(outputs, written, plan.neg, d.pins.n);
+            Put(outputs, written, plan.a1, d.a1);
+            Put(outputs, written, plan.a2, d.a2);
+        }
         return true;
     }
 };
@@ -224,8 +239,10 @@ struct OutputCellForm {
 bool PrepareChosenOutputCell(Preparation& p, OutputCellPlan& plan) {
     if (!PrepareOutputCell(p, plan))
         return false;
-    p.UseStep(
-        SelectedStep<OutputCellForm>(p.EveryVaryingGiven(), plan.mode == 2, plan.mode == 1));
+    const bool adjacent =
+        plan.neg == plan.pos + 1 && plan.a1 == plan.pos + 2 && plan.a2 == plan.pos + 3;
+    p.UseStep(SelectedStep<OutputCellForm>(p.EveryVaryingGiven(), plan.mode == 2, plan.mode == 1,
+                                           adjacent));
     p.WritesEveryOutput();
     if (plan.mode != 2) { // no filter: its sections stay at the literal 0
         p.WritesZero(plan.a1);

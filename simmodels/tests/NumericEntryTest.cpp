@@ -959,6 +959,92 @@ TEST(NumericEntry, APreparedStepSaysWhichOutputsItWritesAsZero) {
     EXPECT_EQ(zero, 2);
 }
 
+// The prepared IO cells and biquads write their outputs wherever the caller named them: in
+// the order of their text from the first place or from the second, the other way round, each
+// two swapped, with a name between each two or between some, one moved to the end and a name
+// in its place: every step as the text entry gives it and to the bit as the same model
+// stepped the ordinary way, every flag as there.
+TEST(NumericEntry, APreparedStepWritesItsOutputsWhereverTheCallerNamedThem) {
+    const std::string cell = kChainInputs[0], output = kChainInputs[1], biquad = kChainInputs[2];
+    struct Model {
+        const char* what;
+        int id;
+        std::string numeric;
+        const char* netlist;
+        std::vector<std::string> outputs; // in the order of the text
+    };
+    const std::vector<std::string> cellOut = {"Out", "A1out"};
+    const std::vector<std::string> biquadOut = {"A1out", "Out"};
+    const std::vector<std::string> pins = {"Out_pos", "Out_neg", "A1out", "A2out"};
+    const std::vector<Model> models = {
+        {"input cell, single-ended, plain", 1, cell + "diff=0 chop=0 filt=0", "", cellOut},
+        {"input cell, filtered and chopped", 4, cell + "diff=1 chop=2 filt=2", "", cellOut},
+        {"output cell, filtered", 7, output + "mode=2", "", pins},
+        {"output cell, analog", 6, output + "mode=1", "", pins},
+        {"output cell, digital", 7, output + "mode=0", "", pins},
+        {"biquad, high-Q", 14, biquad + "filt=2 pol=1", "hq_lp_p1", biquadOut},
+        {"biquad, corrected low-Q", 19, biquad + "filt=1 pol=2", "lq_bp", biquadOut},
+        {"biquad, low-Q", 47, biquad + "filt=2", "lq_bp", biquadOut},
+    };
+    // The layouts of n outputs, from the text's order.
+    const auto layouts = [](const std::vector<std::string>& text) {
+        std::vector<std::pair<std::string, std::vector<std::string>>> l;
+        l.push_back({"in order", text});
+        std::vector<std::string> second = {"Other"};
+        second.insert(second.end(), text.begin(), text.end());
+        l.push_back({"in order from the second place", second});
+        l.push_back({"the other way round", {text.rbegin(), text.rend()}});
+        std::vector<std::string> swapped = text;
+        for (std::size_t j = 0; j + 1 < swapped.size(); j += 2)
+            std::swap(swapped[j], swapped[j + 1]);
+        l.push_back({"each two swapped", swapped});
+        std::vector<std::string> apart;
+        for (const std::string& name : text) {
+            apart.push_back(name);
+            apart.push_back("Other" + name);
+        }
+        l.push_back({"a name after each", apart});
+        for (std::size_t at = 1; at < text.size(); ++at) {
+            std::vector<std::string> between = text;
+            between.insert(between.begin() + static_cast<std::ptrdiff_t>(at), "Other");
+            l.push_back({"a name before output " + std::to_string(at), between});
+        }
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            std::vector<std::string> moved = text;
+            moved[at] = "Other";
+            moved.push_back(text[at]);
+            l.push_back({"output " + std::to_string(at) + " moved to the end", moved});
+        }
+        return l;
+    };
+    for (const Model& model : models)
+        for (const auto& [layout, outputs] : layouts(model.outputs)) {
+            SCOPED_TRACE(std::string(model.what) + ", " + layout);
+            Inputs in = Inputs::Parse(model.numeric, {{"netlist", model.netlist}});
+            Binding prepared(model.id, in, outputs);
+            Binding ordinary(model.id, in, outputs);
+            prepared.Prepare(in, FixedMarks(in));
+            ASSERT_TRUE(prepared.Prepared());
+            Draw draw(static_cast<unsigned>(model.id) + 31);
+            for (int k = 0; k < 12; ++k) {
+                ExpectSameAsText(model.id, prepared, outputs, in, TextOf(model.id, in),
+                                 "step " + std::to_string(k));
+                ordinary.SetTexts(in);
+                ASSERT_EQ(ordinary.Step(in), SIM_STEP_DONE);
+                for (std::size_t j = 0; j < outputs.size(); ++j) {
+                    ASSERT_EQ(prepared.Written(j), ordinary.Written(j)) << outputs[j];
+                    const double a = prepared.Value(j), b = ordinary.Value(j);
+                    if (ordinary.Written(j)) {
+                        EXPECT_EQ(std::bit_cast<uint64_t>(a), std::bit_cast<uint64_t>(b))
+                            << "step " << k << " " << outputs[j] << ": " << a << " against "
+                            << b;
+                    }
+                }
+                DrawVarying(in, draw);
+            }
+        }
+}
+
 // A model fed back its own outputs over many steps, as the simulator runs it, gives at every
 // step what the text entry gives on the same inputs, and after its first step allocates
 // nothing.
