@@ -1175,7 +1175,9 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
     // Each result carried to 10 decimals, two at a time, and written from its register.
     constexpr auto kEach = std::make_index_sequence<kPlaces>();
     bool fast;
-    const ten_decimal::Carried first = ten_decimal::Carry<kFused>(results, constants, fast);
+    // (A last result alone is read by itself: a model may have stored it by itself.)
+    const ten_decimal::Carried first =
+        ten_decimal::Carry<kFused, kOutputs == 1>(results, constants, fast);
     if (!fast && !std::isfinite(first.first))
         return Fail(index, status); // the CAM's own step reports it
     Put(place, first.first, kEach);
@@ -1186,7 +1188,7 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
     }
     if constexpr (kOutputs >= 3) {
         const ten_decimal::Carried second =
-            ten_decimal::Carry<kFused>(results + 2, constants, fast);
+            ten_decimal::Carry<kFused, kOutputs == 3>(results + 2, constants, fast);
         if (!fast && !std::isfinite(second.first))
             return Fail(index, status);
         Put(place + 2 * kPlaces, second.first, kEach);

@@ -64,11 +64,14 @@ struct Carried {
 
 #if defined(__SSE2__)
 // The carried pair of from[0] and from[1] in one register; `fast` is set when both took the
-// rounding (both are finite then). `k` is kConstants or a copy of it.
-template <bool kFused>
+// rounding (both are finite then). `k` is kConstants or a copy of it. kAlone: from[0] alone,
+// read by itself (from[1] is not read and the second value is +0), so that a result stored
+// by itself is read back from that one store.
+template <bool kFused, bool kAlone = false>
 [[gnu::always_inline]] inline __m128d CarryPair(const double* from, const double* k, bool& fast) {
     const __m128d sign = _mm_load_pd(k);
-    const __m128d p = _mm_mul_pd(_mm_loadu_pd(from), _mm_load_pd(k + 2));
+    const __m128d p =
+        _mm_mul_pd(kAlone ? _mm_load_sd(from) : _mm_loadu_pd(from), _mm_load_pd(k + 2));
     const __m128d a = _mm_andnot_pd(sign, p);
     __m128d r;
     if constexpr (kFused) {
@@ -100,21 +103,26 @@ template <bool kFused>
         }
     }
     alignas(16) double to[2];
-    CarryEach(from, to);
+    if constexpr (kAlone) {
+        const double alone[2] = {from[0], 0.0};
+        CarryEach(alone, to);
+    } else {
+        CarryEach(from, to);
+    }
     return _mm_load_pd(to);
 }
 #endif
 
 // The same as two values (kept in registers where the caller writes them out at once).
-template <bool kFused>
+template <bool kFused, bool kAlone = false>
 [[gnu::always_inline]] inline Carried Carry(const double* from, const double* k, bool& fast) {
 #if defined(__SSE2__)
-    const __m128d pair = CarryPair<kFused>(from, k, fast);
+    const __m128d pair = CarryPair<kFused, kAlone>(from, k, fast);
     return {_mm_cvtsd_f64(pair), _mm_cvtsd_f64(_mm_unpackhi_pd(pair, pair))};
 #else
     (void)k;
     fast = false;
-    return {CamTenDecimalValue(from[0]), CamTenDecimalValue(from[1])};
+    return {CamTenDecimalValue(from[0]), kAlone ? 0.0 : CamTenDecimalValue(from[1])};
 #endif
 }
 

@@ -74,17 +74,12 @@ std::vector<double> Around(double v) {
     return {std::nextafter(down, -INFINITY), down, v, up, std::nextafter(up, INFINITY)};
 }
 
-} // namespace
-
-// The edges where the rounding gives way, each value with a plain partner in the other lane
-// (both ways round) and alone: the pair takes the one-value form for both exactly when one of
-// them needs it, and neither lane's value changes.
-TEST(TenDecimalCarry, EveryWayOutOfTheRoundingKeepsBothValues) {
-    const double ordinary = 0.123456789012345;
-    struct Case {
-        double v;
-        bool rounds; // the rounding takes it
-    };
+// The edges where the rounding gives way, both signs of each, and whether it takes them.
+struct Case {
+    double v;
+    bool rounds; // the rounding takes it
+};
+std::vector<Case> EdgeCases() {
     std::vector<Case> cases;
     auto add = [&](double v) {
         const double a = std::fabs(Product(v));
@@ -102,8 +97,8 @@ TEST(TenDecimalCarry, EveryWayOutOfTheRoundingKeepsBothValues) {
         edge = std::nextafter(edge, 0.0);
     while (Product(std::nextafter(edge, INFINITY)) < 2251799813685248.0)
         edge = std::nextafter(edge, INFINITY);
-    ASSERT_LT(Product(edge), 2251799813685248.0);
-    ASSERT_GE(Product(std::nextafter(edge, INFINITY)), 2251799813685248.0);
+    EXPECT_LT(Product(edge), 2251799813685248.0);
+    EXPECT_GE(Product(std::nextafter(edge, INFINITY)), 2251799813685248.0);
     for (const double v : Around(edge))
         add(v);
     EXPECT_TRUE(cases[cases.size() - 6].rounds);
@@ -142,6 +137,17 @@ TEST(TenDecimalCarry, EveryWayOutOfTheRoundingKeepsBothValues) {
                            1e-11, 4e-11, 6e-11, 1.5e-10, 1e-5, 0.00030487934999999994,
                            5.2998149999999987e-05})
         add(v);
+    return cases;
+}
+
+} // namespace
+
+// The edges where the rounding gives way, each value with a plain partner in the other lane
+// (both ways round) and alone: the pair takes the one-value form for both exactly when one of
+// them needs it, and neither lane's value changes.
+TEST(TenDecimalCarry, EveryWayOutOfTheRoundingKeepsBothValues) {
+    const double ordinary = 0.123456789012345;
+    const std::vector<Case> cases = EdgeCases();
     for (const Form& form : Forms()) {
         for (const Case& c : cases) {
             ExpectCarried(form, c.v, ordinary, c.rounds);
@@ -159,6 +165,45 @@ TEST(TenDecimalCarry, EveryWayOutOfTheRoundingKeepsBothValues) {
         EXPECT_TRUE(std::signbit(carried.first) && carried.first == 0) << form.name;
         EXPECT_TRUE(std::signbit(carried.second) && carried.second == 0) << form.name;
     }
+}
+
+// A value carried alone (a CAM's last result of an odd count) reads its own place only: at
+// every edge and for drawn values it is CamTenDecimalValue's to the bit, the second value +0,
+// and the rounding taken as for the value by itself, with a partner beside it in memory that
+// would take the pair out of the rounding (NaN, a tie, 2^51) or a plain one.
+TEST(TenDecimalCarry, AValueAloneReadsItsOwnPlaceOnly) {
+    std::vector<Case> cases = EdgeCases();
+    std::uint64_t state = 977;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+        const double v = (i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 19 - 12);
+        cases.push_back({v, std::fabs(Product(v)) < 2251799813685248.0 && !IsTie(v)});
+    }
+    const double partners[] = {std::numeric_limits<double>::quiet_NaN(), 0.5e-10,
+                               2251799813685248.0 / 1e10 * 2, 0.25};
+    std::vector<std::pair<const char*, ten_decimal::Carried (*)(const double*, bool&)>> forms{
+        {"plain", [](const double* from, bool& fast) {
+             return ten_decimal::Carry<false, true>(from, ten_decimal::kConstants, fast);
+         }}};
+    if (ten_decimal::FusedAvailable())
+        forms.push_back({"fused", [](const double* from, bool& fast) {
+                             return ten_decimal::Carry<true, true>(from, ten_decimal::kConstants,
+                                                                   fast);
+                         }});
+    for (const auto& [name, carry] : forms)
+        for (const Case& c : cases)
+            for (const double partner : partners) {
+                alignas(16) const double from[2] = {c.v, partner};
+                bool fast = !c.rounds;
+                const ten_decimal::Carried carried = carry(from, fast);
+                EXPECT_EQ(Bits(carried.first), Bits(CamTenDecimalValue(c.v)))
+                    << name << " " << CFormat("%.17g", c.v);
+                EXPECT_EQ(Bits(carried.second), Bits(0.0)) << name << CFormat(" %.17g", c.v);
+#if defined(__SSE2__)
+                EXPECT_EQ(fast, c.rounds) << name << " " << CFormat("%.17g", c.v);
+#endif
+            }
 }
 
 // The values of the table are those of the "%.10f" text read back.
