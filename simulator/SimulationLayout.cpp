@@ -694,6 +694,7 @@ struct alignas(64) SimulationLayout::CompiledCam {
     unsigned char shape; // StepShaped's (ShapeOf), 0 for StepCompiled
     bool general;        // steps through StepFlat
     bool asks;           // reads a source, asked before its step (AskSources)
+    bool special;        // either of them
     // The steps taken since the CAM was last written back: its run count and its step's
     // mark are the CAM's own, kept out of the step (each CAM object its own cache line).
     mutable unsigned steps;
@@ -946,6 +947,7 @@ void SimulationLayout::Compile() {
         cam.source = c.sources.data() + r.source;
         cam.sourceEnd = c.sources.data() + r.sourceEnd;
         cam.asks = r.source != r.sourceEnd;
+        cam.special = cam.general || cam.asks;
         cam.output = c.outputs.data() + r.output;
         cam.outputEnd = c.outputs.data() + r.outputEnd;
         cam.pin = c.places.data() + r.pin;
@@ -1166,11 +1168,6 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
     const int status = direct(state, inputs, results, written);
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(index, status);
-    const double* const pos = c.pos;
-    const double* const neg = c.neg;
-    const double top = c.top;
-    double* const* pin = c.pin;
-    double* const* const pinEnd = c.pinEnd;
     double* const* const place = c.shaped.data();
     // Each result carried to 10 decimals, two at a time, and written from its register.
     constexpr auto kEach = std::make_index_sequence<kPlaces>();
@@ -1198,9 +1195,10 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
             Put(place + 3 * kPlaces, second.second, kEach);
         }
     }
-    if (pos) {
-        const double level = io_cells::OutputPinLevel(*pos, *neg, top);
-        for (; pin != pinEnd; ++pin)
+    if (const double* const pos = c.pos) {
+        const double level = io_cells::OutputPinLevel(*pos, *c.neg, c.top);
+        double* const* const pinEnd = c.pinEnd;
+        for (double* const* pin = c.pin; pin != pinEnd; ++pin)
             **pin = level;
     }
     return true;
@@ -1224,34 +1222,35 @@ bool SimulationLayout::StepEach(const std::vector<std::size_t>& order, int tzero
     const double* const constants = circuit->carryConstants;
     for (const std::size_t i : order) {
         const CompiledCam& c = compiled[i];
-        if (tzero == 0 && !c.general) {
-            if (c.asks) [[unlikely]]
-                AskSources(c, t);
-            const int index = static_cast<int>(i);
-            bool stepped;
-            switch (c.shape) {
-            case ShapeOf(1, 1): stepped = StepShaped<kFused, 1, 1>(index, c, t, constants); break;
-            case ShapeOf(1, 2): stepped = StepShaped<kFused, 1, 2>(index, c, t, constants); break;
-            case ShapeOf(1, 3): stepped = StepShaped<kFused, 1, 3>(index, c, t, constants); break;
-            case ShapeOf(2, 1): stepped = StepShaped<kFused, 2, 1>(index, c, t, constants); break;
-            case ShapeOf(2, 2): stepped = StepShaped<kFused, 2, 2>(index, c, t, constants); break;
-            case ShapeOf(2, 3): stepped = StepShaped<kFused, 2, 3>(index, c, t, constants); break;
-            case ShapeOf(3, 1): stepped = StepShaped<kFused, 3, 1>(index, c, t, constants); break;
-            case ShapeOf(3, 2): stepped = StepShaped<kFused, 3, 2>(index, c, t, constants); break;
-            case ShapeOf(3, 3): stepped = StepShaped<kFused, 3, 3>(index, c, t, constants); break;
-            case ShapeOf(4, 1): stepped = StepShaped<kFused, 4, 1>(index, c, t, constants); break;
-            case ShapeOf(4, 2): stepped = StepShaped<kFused, 4, 2>(index, c, t, constants); break;
-            case ShapeOf(4, 3): stepped = StepShaped<kFused, 4, 3>(index, c, t, constants); break;
-            default: stepped = StepCompiled<kFused>(index, c, t); break;
+        if (tzero != 0 || c.special) [[unlikely]] {
+            if (tzero != 0 || c.general) {
+                Flat& f = *cams[i];
+                if (!StepFlat<kFused>(static_cast<int>(i), f, tzero, t))
+                    return false;
+                f.cam->stepDone = 1;
+                continue;
             }
-            if (!stepped)
-                return false;
-            continue;
+            AskSources(c, t);
         }
-        Flat& f = *cams[i];
-        if (!StepFlat<kFused>(static_cast<int>(i), f, tzero, t))
+        const int index = static_cast<int>(i);
+        bool stepped;
+        switch (c.shape) {
+        case ShapeOf(1, 1): stepped = StepShaped<kFused, 1, 1>(index, c, t, constants); break;
+        case ShapeOf(1, 2): stepped = StepShaped<kFused, 1, 2>(index, c, t, constants); break;
+        case ShapeOf(1, 3): stepped = StepShaped<kFused, 1, 3>(index, c, t, constants); break;
+        case ShapeOf(2, 1): stepped = StepShaped<kFused, 2, 1>(index, c, t, constants); break;
+        case ShapeOf(2, 2): stepped = StepShaped<kFused, 2, 2>(index, c, t, constants); break;
+        case ShapeOf(2, 3): stepped = StepShaped<kFused, 2, 3>(index, c, t, constants); break;
+        case ShapeOf(3, 1): stepped = StepShaped<kFused, 3, 1>(index, c, t, constants); break;
+        case ShapeOf(3, 2): stepped = StepShaped<kFused, 3, 2>(index, c, t, constants); break;
+        case ShapeOf(3, 3): stepped = StepShaped<kFused, 3, 3>(index, c, t, constants); break;
+        case ShapeOf(4, 1): stepped = StepShaped<kFused, 4, 1>(index, c, t, constants); break;
+        case ShapeOf(4, 2): stepped = StepShaped<kFused, 4, 2>(index, c, t, constants); break;
+        case ShapeOf(4, 3): stepped = StepShaped<kFused, 4, 3>(index, c, t, constants); break;
+        default: stepped = StepCompiled<kFused>(index, c, t); break;
+        }
+        if (!stepped)
             return false;
-        f.cam->stepDone = 1;
     }
     return true;
 }
