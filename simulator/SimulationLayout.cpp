@@ -658,9 +658,10 @@ int SimulationLayout::StepFlat(int cam, Flat& f, int tzero, double t) {
 // which the CAM's step asks for first, as its inputs' sampling would.
 //
 // A CAM of the common case whose model writes every output at every step, with one to four
-// outputs of one to three places each, steps through StepShaped, specialised to that shape:
-// its places inline (each output's last place repeated up to the shape's count), its inputs'
-// samples one entry per clock that anything reads.
+// outputs of one to three places each (an IO cell's pins driven from its first two), steps
+// through StepShaped, specialised to that shape: its places inline (each output's last place
+// repeated up to the shape's count), its pins' level from the results as carried. Every
+// compiled step samples its inputs one entry per clock that anything reads.
 namespace {
 constexpr int kShapedOutputs = 4;
 constexpr int kShapedPlaces = 3;
@@ -715,6 +716,7 @@ struct alignas(64) SimulationLayout::CompiledCam {
     const double* pos;
     const double* neg;
     double top;
+    int posOutput, negOutput; // their outputs (0 or 1 in the shaped step, taken as carried)
     double* const* pin; // into places: every place of every pin
     double* const* pinEnd;
     // The shaped step's places, kPlaces for each of its outputs in turn.
@@ -872,6 +874,8 @@ void SimulationLayout::Compile() {
         if (f.ioCell && f.pos >= 0 && f.neg >= 0) {
             cam.pos = &f.variables[static_cast<std::size_t>(f.pos)];
             cam.neg = &f.variables[static_cast<std::size_t>(f.neg)];
+            cam.posOutput = f.pos;
+            cam.negOutput = f.neg;
             cam.top = f.top;
             for (const Flat::Pin& pin : f.pins) {
                 cam.general = cam.general || pin.isInt || !pin.contact->IsOutputType();
@@ -901,8 +905,10 @@ void SimulationLayout::Compile() {
             fewest = std::min(fewest, f.outputs[j].destCount);
             most = std::max(most, f.outputs[j].destCount);
         }
+        // (An IO cell's pins from its first two outputs, as they were carried.)
+        const bool pinsFirst = !cam.pos || (f.pos < 2 && f.neg < 2);
         if (!cam.general && f.writesEvery && outputs >= 1 && outputs <= kShapedOutputs &&
-            fewest >= 1 && most <= kShapedPlaces) {
+            fewest >= 1 && most <= kShapedPlaces && pinsFirst) {
             cam.shape = ShapeOf(outputs, most);
             for (int j = 0; j < outputs; ++j) {
                 const Flat::Output& out = f.outputs[static_cast<std::size_t>(j)];
@@ -1195,8 +1201,11 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
             Put(place + 3 * kPlaces, second.second, kEach);
         }
     }
-    if (const double* const pos = c.pos) {
-        const double level = io_cells::OutputPinLevel(*pos, *c.neg, c.top);
+    if (c.pos) {
+        // The pair as carried, not read back from the variables just written.
+        auto carried = [&first](int j) { return j == 0 ? first.first : first.second; };
+        const double level =
+            io_cells::OutputPinLevel(carried(c.posOutput), carried(c.negOutput), c.top);
         double* const* const pinEnd = c.pinEnd;
         for (double* const* pin = c.pin; pin != pinEnd; ++pin)
             **pin = level;
