@@ -905,8 +905,9 @@ void SimulationLayout::Compile() {
             fewest = std::min(fewest, f.outputs[j].destCount);
             most = std::max(most, f.outputs[j].destCount);
         }
-        // (An IO cell's pins from its first two outputs, as they were carried.)
-        const bool pinsFirst = !cam.pos || (f.pos < 2 && f.neg < 2);
+        // (An IO cell's pins from its first two outputs as they were carried: both placed.)
+        const int pair = std::min(outputs, 2);
+        const bool pinsFirst = !cam.pos || (f.pos < pair && f.neg < pair);
         if (!cam.general && f.writesEvery && outputs >= 1 && outputs <= kShapedOutputs &&
             fewest >= 1 && most <= kShapedPlaces && pinsFirst) {
             cam.shape = ShapeOf(outputs, most);
