@@ -220,59 +220,151 @@ void CAMg::ReportSimulationError(const std::string& text, int& showTrace) {
 
 // ---- the plan of a run ------------------------------------------------------------
 
+namespace {
+
+// What the listing does with a value: the setter it takes and whether it counts among the
+// parameters.
+char ListingKind(const CamStepPlan::Value& v) {
+    return static_cast<char>('a' + 2 * static_cast<int>(v.kind) + (v.isInt ? 1 : 0));
+}
+
+} // namespace
+
+std::shared_ptr<const CamStepPlan::Listing>
+CamStepPlan::MakeListing(const std::vector<Value>& offered, const std::string& declarations,
+                         int declarationCount) {
+    auto made = std::make_shared<Listing>();
+    Listing& l = *made;
+    // The list the model sees starts with the values, in their order: the first of each name
+    // is the value of that name.
+    int count = 1;
+    int valueCount = 0;
+    l.entered.reserve(offered.size());
+    for (const Value& value : offered) {
+        const bool first = l.list.IndexOf(value.name) == 0;
+        l.entered.push_back(first ? 1 : 0);
+        if (value.kind == Kind::Phase || (value.kind == Kind::Clocked && first))
+            ++count;
+        if (!first)
+            continue;
+        ++valueCount;
+        if (value.kind == Kind::String)
+            l.list.SetText(value.name, "");
+        else if (value.kind == Kind::Time || (value.kind == Kind::Clocked && !value.isInt))
+            l.list.SetDouble(value.name, 0.0);
+        else
+            l.list.SetInt(value.name, 0);
+    }
+    l.numberOfParameters = count + declarationCount;
+
+    // Then the parameters (a parameter of a value's name sets the value's place) and
+    // NumberOfParameters: the list's first entries are the values, each at its own index.
+    CAMg::ParseDeclarationsIntoVariables(declarations, l.list);
+    l.list.SetInt("NumberOfParameters", l.numberOfParameters);
+    std::size_t constantCount = 0;
+    for (const GenericVariable& g : l.list)
+        constantCount += g.GetType() == GenericVariable::kString;
+    l.constantTexts.reserve(constantCount); // stable storage of the constant texts
+    l.numeric.reserve(static_cast<std::size_t>(l.list.GetCount()));
+    l.numericSource.reserve(static_cast<std::size_t>(l.list.GetCount()));
+    int index = 0;
+    for (const GenericVariable& g : l.list) {
+        const int source = index < valueCount ? index : -1;
+        ++index;
+        switch (g.GetType()) {
+        case GenericVariable::kInt:
+            l.numeric.push_back({g.GetName().c_str(), static_cast<double>(g.GetInt())});
+            l.numericSource.push_back({source});
+            break;
+        case GenericVariable::kDouble:
+            l.numeric.push_back({g.GetName().c_str(), g.GetDouble()});
+            l.numericSource.push_back({source});
+            break;
+        case GenericVariable::kLong:
+            l.numeric.push_back({g.GetName().c_str(), static_cast<double>(g.GetLong())});
+            l.numericSource.push_back({source});
+            break;
+        case GenericVariable::kString: {
+            const std::string& text = g.GetText();
+            l.constantTexts.push_back(text == GenericVariableList::kEmptyMarker ? "" : text);
+            l.texts.push_back({g.GetName().c_str(), l.constantTexts.back().c_str()});
+            l.textSource.push_back({source});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return made;
+}
+
+std::shared_ptr<const CamStepPlan::Listing>
+CamStepPlan::KeptListing(const std::vector<Value>& offered, const std::string& declarations,
+                         int declarationCount) {
+    // The key: each value's kind and name, then the count and the declarations.
+    std::string key;
+    std::size_t length = declarations.size() + 16;
+    for (const Value& v : offered)
+        length += v.name.size() + 2;
+    key.reserve(length);
+    for (const Value& v : offered) {
+        key += ListingKind(v);
+        key += v.name;
+        key += '\0';
+    }
+    char digits[16];
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, declarationCount).ptr);
+    key += '\0';
+    key += declarations;
+    struct Kept {
+        std::string key;
+        std::shared_ptr<const Listing> listing;
+    };
+    constexpr std::size_t kKeptListings = 64;
+    thread_local std::vector<Kept> kept;
+    for (std::size_t i = kept.size(); i-- > 0;)
+        if (kept[i].key == key)
+            return kept[i].listing;
+    if (kept.size() >= kKeptListings)
+        kept.erase(kept.begin()); // the oldest goes
+    kept.push_back({std::move(key), MakeListing(offered, declarations, declarationCount)});
+    return kept.back().listing;
+}
+
 // The names of a step, once per run, in the order of declaration; each name
 // once (an output contact and a simulation variable of the same name share it).
 void CAMg::BuildStepPlan() {
     stepPlan = std::make_unique<CamStepPlan>();
     CamStepPlan& plan = *stepPlan;
-    // The list the model sees starts with the values, in their order: the first of each name
-    // is the value of that name.
-    auto add = [&](CamStepPlan::Value value) {
-        if (plan.listing.IndexOf(value.name) != 0)
-            return false;
-        if (value.kind == CamStepPlan::Kind::String)
-            plan.listing.SetText(value.name, "");
-        else if (value.kind == CamStepPlan::Kind::Time ||
-                 (value.kind == CamStepPlan::Kind::Clocked && !value.isInt))
-            plan.listing.SetDouble(value.name, 0.0);
-        else
-            plan.listing.SetInt(value.name, 0);
-        plan.values.push_back(std::move(value));
-        return true;
-    };
-    int count = 1;
-    add({"TZERO", CamStepPlan::Kind::TZero});
-    add({"currentSimulationTime", CamStepPlan::Kind::Time});
+    std::vector<CamStepPlan::Value> offered;
+    offered.reserve(2 + clockDownCounters.size() + 6 * contactList.size());
+    offered.push_back({"TZERO", CamStepPlan::Kind::TZero});
+    offered.push_back({"currentSimulationTime", CamStepPlan::Kind::Time});
     for (std::size_t c = 0; c < clockDownCounters.size(); ++c) {
         const int k = clockDownCounters[c].clockId - kFirstClock;
         if (k < 0 || k >= 6)
             continue;
         CamStepPlan::Value v{std::string(kClockNames[k]) + "PHASE1", CamStepPlan::Kind::Phase};
         v.clock = static_cast<int>(c);
-        add(std::move(v));
-        ++count;
+        offered.push_back(std::move(v));
     }
     auto clocked = [&](const ClockedVariableSet& set, const std::string& name, int first) {
         for (int k = 0; k < 6; ++k) {
             if (!clockInUse[k])
                 continue;
-            for (int i = first; i < 3; ++i) {
-                CamStepPlan::Value v{
-                    ClockedName(name, k, i), CamStepPlan::Kind::Clocked, &set, k, i, set.IsInt()};
-                if (add(std::move(v)))
-                    ++count;
-            }
+            for (int i = first; i < 3; ++i)
+                offered.push_back({ClockedName(name, k, i), CamStepPlan::Kind::Clocked, &set, k,
+                                   i, set.IsInt()});
         }
     };
     for (const auto& contact : contactList) {
         const int type = contact->GetContactType();
-        const std::string name = SimulationPinName(contact->GetName(), type);
         if (IsInputGroup(type)) {
             if (const ClockedVariableSet* set = contact->GetInputSet())
-                clocked(*set, name, 0);
+                clocked(*set, SimulationPinName(contact->GetName(), type), 0);
         } else if (IsOutputGroup(type)) {
             if (const ClockedVariableSet* set = contact->GetOutputSet())
-                clocked(*set, name, 1);
+                clocked(*set, SimulationPinName(contact->GetName(), type), 1);
         }
     }
     for (const auto& set : simVariableSets)
@@ -283,50 +375,22 @@ void CAMg::BuildStepPlan() {
             definedSimVariables->GetAt(variable)->GetType() == GenericVariable::kString) {
             CamStepPlan::Value v{name, CamStepPlan::Kind::String};
             v.variable = variable;
-            add(std::move(v));
+            offered.push_back(std::move(v));
         }
     }
-    plan.numberOfParameters = count + parameterDeclarationCount;
 
-    // Then the parameters (a parameter of a value's name sets the value's place) and
-    // NumberOfParameters: the list's first entries are the values, each at its own index.
-    ParseDeclarationsIntoVariables(parameterDeclarations, plan.listing);
-    plan.listing.SetInt("NumberOfParameters", plan.numberOfParameters);
-    const int valueCount = static_cast<int>(plan.values.size());
-    std::size_t constantCount = 0;
-    for (const GenericVariable& g : plan.listing)
-        constantCount += g.GetType() == GenericVariable::kString;
-    plan.constantTexts.reserve(constantCount); // stable storage of the constant texts
-    plan.numeric.reserve(static_cast<std::size_t>(plan.listing.GetCount()));
-    plan.numericSource.reserve(static_cast<std::size_t>(plan.listing.GetCount()));
-    int index = 0;
-    for (const GenericVariable& g : plan.listing) {
-        const int source = index < valueCount ? index : -1;
-        ++index;
-        switch (g.GetType()) {
-        case GenericVariable::kInt:
-            plan.numeric.push_back({g.GetName().c_str(), static_cast<double>(g.GetInt())});
-            plan.numericSource.push_back({source});
-            break;
-        case GenericVariable::kDouble:
-            plan.numeric.push_back({g.GetName().c_str(), g.GetDouble()});
-            plan.numericSource.push_back({source});
-            break;
-        case GenericVariable::kLong:
-            plan.numeric.push_back({g.GetName().c_str(), static_cast<double>(g.GetLong())});
-            plan.numericSource.push_back({source});
-            break;
-        case GenericVariable::kString: {
-            const std::string& text = g.GetText();
-            plan.constantTexts.push_back(text == GenericVariableList::kEmptyMarker ? "" : text);
-            plan.texts.push_back({g.GetName().c_str(), plan.constantTexts.back().c_str()});
-            plan.textSource.push_back({source});
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    plan.listing =
+        CamStepPlan::KeptListing(offered, parameterDeclarations, parameterDeclarationCount);
+    const CamStepPlan::Listing& l = *plan.listing;
+    plan.values.reserve(offered.size());
+    for (std::size_t i = 0; i < offered.size(); ++i)
+        if (l.entered[i])
+            plan.values.push_back(std::move(offered[i]));
+    plan.numberOfParameters = l.numberOfParameters;
+    plan.numeric = l.numeric;
+    plan.numericSource = l.numericSource;
+    plan.texts = l.texts;
+    plan.textSource = l.textSource;
 }
 
 double CAMg::StepValue(const CamStepPlan::Value& v) const {
@@ -389,7 +453,7 @@ std::string CAMg::StepDeclarationText() const {
 
 const GenericVariableList& CAMg::GetSimInputVariables() const {
     if (stepPlan) {
-        simInputVariables = stepPlan->listing;
+        simInputVariables = stepPlan->listing->list;
         for (const CamStepPlan::Value& v : stepPlan->values) {
             if (v.kind == CamStepPlan::Kind::String)
                 simInputVariables.SetText(v.name, StepText(v));

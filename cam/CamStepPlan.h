@@ -56,19 +56,45 @@ struct CamStepPlan {
         ClockedVariableSet* output = nullptr; // an output contact's own set
     };
 
+    // What the values offered for a step (in their order) and the parameter declarations make
+    // of the list the model sees: nothing in it depends on the CAM beyond them, and the
+    // listing never changes once made (the names and texts of the model's input lists point
+    // into it).
+    struct Listing {
+        // The values (each name once, at the first value of that name, with 0 or ""), the
+        // parsed parameters and NumberOfParameters, in that order.
+        GenericVariableList list;
+        std::vector<unsigned char> entered; // of each offered value: the first of its name
+        int numberOfParameters = 0;
+        std::vector<std::string> constantTexts; // the constant texts (stable storage)
+        // The model's input lists as the listing gives them, before a step's values.
+        std::vector<CamNumericValue> numeric;
+        std::vector<Source> numericSource;
+        std::vector<CamTextValue> texts;
+        std::vector<Source> textSource;
+    };
+    // The listing of the offered values with the declarations' text (declarationCount of
+    // them), made anew.
+    static std::shared_ptr<const Listing> MakeListing(const std::vector<Value>& offered,
+                                                      const std::string& declarations,
+                                                      int declarationCount);
+    // The same, kept for the inputs met most lately: the CAMs of one type offer the same
+    // values, and with the same settings the same declarations, at every run. A kept listing
+    // is taken only for the same names, kinds, declarations and count, byte for byte.
+    static std::shared_ptr<const Listing> KeptListing(const std::vector<Value>& offered,
+                                                      const std::string& declarations,
+                                                      int declarationCount);
+
     CamStepPlan();
     ~CamStepPlan();
 
-    std::vector<Value> values;
+    std::vector<Value> values; // the offered values that the listing entered
     int numberOfParameters = 0;
-    // The step's values as the list the model sees (the values, the parsed
-    // parameters, NumberOfParameters), in that order.
-    GenericVariableList listing;
+    std::shared_ptr<const Listing> listing;
     std::vector<CamNumericValue> numeric;
     std::vector<Source> numericSource;
     std::vector<CamTextValue> texts;
     std::vector<Source> textSource;
-    std::vector<std::string> constantTexts; // the constant texts (stable storage)
     // The interpreted program of the run and its run-count global.
     std::unique_ptr<InterpretProgram> program;
     int runCountGlobal = -1;

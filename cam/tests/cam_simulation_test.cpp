@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cam/CamStepPlan.h"
 #include "cam/CamText.h"
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
@@ -207,4 +208,160 @@ TEST(CamTenDecimalValue, ShortWayIsTheLongWayAtTheTies) {
     for (const double v : {900718.9999999999, std::nextafter(900719.0, 0.0), 900719.0,
                            450359.96273704955, 0.00000000015, 0.00000000025})
         EXPECT_TRUE(same(v) && same(-v)) << CFormat("%.17g", v);
+}
+
+namespace {
+
+using Value = CamStepPlan::Value;
+using Kind = CamStepPlan::Kind;
+
+struct ListingInputs {
+    std::vector<Value> offered;
+    std::string declarations;
+    int count;
+};
+
+ListingInputs BaseListingInputs() {
+    ListingInputs in;
+    in.offered = {{"TZERO", Kind::TZero},
+                  {"currentSimulationTime", Kind::Time},
+                  {"CLOCKAPHASE1", Kind::Phase},
+                  {"In_CLOCKA_0", Kind::Clocked, nullptr, 0, 0, false},
+                  {"In_CLOCKA_1", Kind::Clocked, nullptr, 0, 1, false},
+                  {"In_CLOCKA_2", Kind::Clocked, nullptr, 0, 2, false},
+                  {"n_CLOCKA_1", Kind::Clocked, nullptr, 0, 1, true},
+                  {"Out_CLOCKA_1", Kind::Clocked, nullptr, 0, 1, false},
+                  {"Out_CLOCKA_1", Kind::Clocked, nullptr, 0, 1, false}, // a variable's twin
+                  {"mode", Kind::String}};
+    in.declarations = "double Gain = 2.000000;\nint sel = 1;\nstring tab = \"x\";\n";
+    in.count = 3;
+    return in;
+}
+
+// Every field of a listing against the listing made anew from the same inputs; the model's
+// names and texts point into the listing's own list and texts.
+void ExpectTheListingOf(const ListingInputs& in, const CamStepPlan::Listing& kept,
+                        const std::string& what) {
+    const auto made = CamStepPlan::MakeListing(in.offered, in.declarations, in.count);
+    const CamStepPlan::Listing& m = *made;
+    ASSERT_EQ(kept.list.GetCount(), m.list.GetCount()) << what;
+    for (int i = 1; i <= m.list.GetCount(); ++i)
+        EXPECT_TRUE(*kept.list.GetAt(i) == *m.list.GetAt(i)) << what << ": " << i;
+    EXPECT_EQ(kept.entered, m.entered) << what;
+    EXPECT_EQ(kept.numberOfParameters, m.numberOfParameters) << what;
+    EXPECT_EQ(kept.constantTexts, m.constantTexts) << what;
+    ASSERT_EQ(kept.numeric.size(), m.numeric.size()) << what;
+    ASSERT_EQ(kept.numericSource.size(), m.numericSource.size()) << what;
+    std::size_t texts = 0;
+    for (std::size_t i = 0, numeric = 0; i < static_cast<std::size_t>(m.list.GetCount()); ++i) {
+        const GenericVariable& g = *kept.list.GetAt(static_cast<int>(i) + 1);
+        if (g.GetType() == GenericVariable::kString) {
+            ASSERT_LT(texts, kept.texts.size()) << what;
+            EXPECT_EQ(kept.texts[texts].name, g.GetName().c_str()) << what;
+            EXPECT_STREQ(kept.texts[texts].value, m.texts[texts].value) << what;
+            EXPECT_EQ(kept.textSource[texts].value, m.textSource[texts].value) << what;
+            ++texts;
+            continue;
+        }
+        EXPECT_EQ(kept.numeric[numeric].name, g.GetName().c_str()) << what;
+        EXPECT_EQ(kept.numeric[numeric].value, m.numeric[numeric].value) << what;
+        EXPECT_EQ(kept.numericSource[numeric].value, m.numericSource[numeric].value) << what;
+        ++numeric;
+    }
+    EXPECT_EQ(texts, m.texts.size()) << what;
+}
+
+} // namespace
+
+// The listing of a step's values and parameters as it stands.
+TEST(CamStepListing, ValuesFirstThenTheParametersAndTheirCount) {
+    const ListingInputs in = BaseListingInputs();
+    const auto l = CamStepPlan::MakeListing(in.offered, in.declarations, in.count);
+    const std::vector<unsigned char> entered{1, 1, 1, 1, 1, 1, 1, 1, 0, 1};
+    EXPECT_EQ(l->entered, entered);
+    // 1, the phase, the five clocked values entered, the three declarations.
+    EXPECT_EQ(l->numberOfParameters, 1 + 1 + 5 + 3);
+    const char* const names[] = {"TZERO",       "currentSimulationTime",
+                                 "CLOCKAPHASE1", "In_CLOCKA_0",
+                                 "In_CLOCKA_1", "In_CLOCKA_2",
+                                 "n_CLOCKA_1",  "Out_CLOCKA_1",
+                                 "mode",        "Gain",
+                                 "sel",         "tab",
+                                 "NumberOfParameters"};
+    const int types[] = {GenericVariable::kInt,    GenericVariable::kDouble,
+                         GenericVariable::kInt,    GenericVariable::kDouble,
+                         GenericVariable::kDouble, GenericVariable::kDouble,
+                         GenericVariable::kInt,    GenericVariable::kDouble,
+                         GenericVariable::kString, GenericVariable::kDouble,
+                         GenericVariable::kInt,    GenericVariable::kString,
+                         GenericVariable::kInt};
+    ASSERT_EQ(l->list.GetCount(), 13);
+    for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(l->list.GetAt(i + 1)->GetName(), names[i]) << i;
+        EXPECT_EQ(l->list.GetAt(i + 1)->GetType(), types[i]) << i;
+    }
+    ASSERT_EQ(l->numeric.size(), 11u);
+    ASSERT_EQ(l->texts.size(), 2u);
+    EXPECT_EQ(l->numeric[8].value, 2.0); // Gain
+    EXPECT_EQ(l->numericSource[8].value, -1);
+    EXPECT_EQ(l->numeric[10].value, 10.0); // NumberOfParameters
+    EXPECT_EQ(l->numericSource[7].value, 7);
+    EXPECT_STREQ(l->texts[0].value, "");
+    EXPECT_EQ(l->textSource[0].value, 8);
+    EXPECT_STREQ(l->texts[1].value, "x");
+    EXPECT_EQ(l->textSource[1].value, -1);
+}
+
+// A kept listing is the listing of its own inputs: a name changed by one byte or one longer,
+// a kind or an int set changed under the same names, values in another order, a twin more,
+// declarations changed by one byte (a number, a text) or one longer, another count, a declaration of a value's
+// name. Each is asked between the first inputs, and the first again after many others.
+TEST(CamStepListing, AKeptListingIsTheListingOfItsOwnInputs) {
+    const ListingInputs base = BaseListingInputs();
+    std::vector<std::pair<std::string, ListingInputs>> rows;
+    auto row = [&](const std::string& what, auto change) {
+        ListingInputs in = base;
+        change(in);
+        rows.emplace_back(what, std::move(in));
+    };
+    row("the first inputs", [](ListingInputs&) {});
+    row("a name of the same length", [](ListingInputs& in) { in.offered[3].name = "In_CLOCKB_0"; });
+    row("a name a byte longer", [](ListingInputs& in) { in.offered[3].name = "In_CLOCKA_00"; });
+    row("an int set", [](ListingInputs& in) { in.offered[4].isInt = true; });
+    row("a double set", [](ListingInputs& in) { in.offered[6].isInt = false; });
+    row("a phase as TZERO", [](ListingInputs& in) { in.offered[2].kind = Kind::TZero; });
+    row("a clocked value as the time",
+        [](ListingInputs& in) { in.offered[5].kind = Kind::Time; });
+    row("two values swapped",
+        [](ListingInputs& in) { std::swap(in.offered[3], in.offered[4]); });
+    row("a twin more", [](ListingInputs& in) { in.offered.push_back(in.offered[3]); });
+    row("a declaration's value", [](ListingInputs& in) { in.declarations[14] = '3'; });
+    row("a declaration a byte longer", [](ListingInputs& in) { in.declarations += ' '; });
+    row("a text's value", [](ListingInputs& in) { in.declarations[in.declarations.find('x')] = 'y'; });
+    row("another count", [](ListingInputs& in) { in.count = 4; });
+    row("a value's name declared",
+        [](ListingInputs& in) { in.declarations += "double In_CLOCKA_1 = 0.5;\n"; });
+    row("no declarations", [](ListingInputs& in) {
+        in.declarations.clear();
+        in.count = 0;
+    });
+    auto ask = [](const std::pair<std::string, ListingInputs>& r) {
+        const auto kept = CamStepPlan::KeptListing(r.second.offered, r.second.declarations,
+                                                   r.second.count);
+        ExpectTheListingOf(r.second, *kept, r.first);
+        return kept;
+    };
+    const auto first = ask(rows[0]);
+    for (const auto& r : rows) {
+        ask(r);
+        EXPECT_EQ(ask(rows[0]), first) << "the first inputs' listing is kept";
+    }
+    for (int k = 0; k < 100; ++k) {
+        ListingInputs other = base;
+        other.declarations = "int n = " + std::to_string(k) + ";\n";
+        other.count = 1;
+        ask({"other inputs", other});
+    }
+    for (const auto& r : rows)
+        ask(r);
 }
