@@ -545,11 +545,15 @@ bool SimulationDriver::MemoryWillDo(long long n) {
         static_cast<double>(n) *
         (static_cast<double>(perStep) * 8 +
          (liveTracesToo ? 4.0 * static_cast<double>(enabledProbes.size()) : 0.0));
+    const double needed = std::trunc(estimate / 1048576.0);
+    // Under a mebibyte no amount of memory asks (0.8 x the available mebibytes is never below
+    // 0): the host is not asked what it has.
+    if (!(needed >= 1))
+        return true;
     const long long available = host.AvailableMemoryBytes();
     if (available < 0)
         return true;
     const long long availableMiB = available >> 20;
-    const double needed = std::trunc(estimate / 1048576.0);
     if (!(0.8 * static_cast<double>(availableMiB) < needed))
         return true;
     std::string text = "This simulation may require more memory than is "

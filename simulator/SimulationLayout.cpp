@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -237,7 +236,13 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
         f->counterClock.push_back(k >= 0 && k < kClocks ? k : -1);
         f->values[kFirstPhaseSlot + c] = counters[c].phase1;
     }
-    // Each set's base (a CAM has a few sets: looked for one by one).
+    // Each set's base (a CAM has a few sets: looked for one by one). The values of every set
+    // it may have, and the model's inputs of no slot of their own (BindToSlots), fit without
+    // growing.
+    const std::size_t mostSets =
+        cam.tickedSets.size() + cam.sampledInputs.size() + 2 * plan->outputs.size() + 4;
+    f->values.reserve(f->values.size() + kClocks * kPerClock * mostSets + plan->numeric.size());
+    f->sets.reserve(mostSets);
     auto base = [&](const ClockedVariableSet* set) {
         if (!set)
             return -1;
@@ -245,9 +250,11 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
             if (known == set)
                 return b;
         const int b = static_cast<int>(f->values.size());
+        f->values.resize(f->values.size() + kClocks * kPerClock);
+        double* to = f->values.data() + b;
         for (int k = 0; k < kClocks; ++k)
             for (int i = 0; i < kPerClock; ++i)
-                f->values.push_back(set->GetValue(k, i));
+                *to++ = set->GetValue(k, i);
         f->sets.emplace_back(set, b);
         return b;
     };
@@ -398,36 +405,29 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
 }
 
 // The model bound again to read its inputs from the layout's values themselves: each slot that
-// an input copies takes that input's name at its own place (a name the CAM gives twice is read
-// at its last place, as the model reads it), and the inputs of no slot of their own (the
-// parameters, the texts' numbers, an int input, a second name of one slot) follow the slots,
-// the constants written once and the others still copied at each step. False (nothing changed)
-// when the model cannot be bound again: the inputs are then copied into the CAM's own array.
+// an input copies takes that input's name at its own place, and the inputs of no slot of their
+// own (the parameters, the texts' numbers, an int input, a second name of one slot) follow the
+// slots, the constants written once and the others still copied at each step. (The step's
+// listing holds each name once, so every named input is the place the model reads its name
+// at.) False (nothing changed) when the model cannot be bound again: the inputs are then
+// copied into the CAM's own array.
 bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services) {
     CamStepPlan& plan = *f.plan;
     const std::size_t count = plan.numeric.size();
-    // The inputs by name, and of each name its last place.
-    std::vector<std::pair<std::string_view, std::size_t>> byName;
-    byName.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (plan.numeric[i].name)
-            byName.emplace_back(plan.numeric[i].name, i);
-    std::sort(byName.begin(), byName.end());
-    std::vector<unsigned char> lastPlace(count, 0);
-    for (std::size_t k = 0; k < byName.size(); ++k)
-        if (k + 1 == byName.size() || byName[k + 1].first != byName[k].first)
-            lastPlace[byName[k].second] = 1;
-    std::vector<int> slotOf(count, -1), intSlotOf(count, -1);
+    std::vector<int> slotOf(2 * count, -1); // the slot of each input, then of each int input
+    int* intSlotOf = slotOf.data() + count;
     for (const Flat::Copy& copy : f.copies)
         slotOf[static_cast<std::size_t>(copy.input)] = copy.slot;
     for (const Flat::Copy& copy : f.intCopies)
-        intSlotOf[static_cast<std::size_t>(copy.input)] = copy.slot;
+        intSlotOf[copy.input] = copy.slot;
     std::vector<const char*> names(f.values.size(), nullptr);
+    names.reserve(f.values.size() + count);
     std::vector<Flat::Copy> copies, intCopies;
     std::vector<std::pair<std::size_t, double>> constants;
+    constants.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const char* name = plan.numeric[i].name;
-        if (!name || !lastPlace[i])
+        if (!name)
             continue; // never read
         const int slot = slotOf[i];
         if (slot >= 0 && !names[static_cast<std::size_t>(slot)]) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "cam/CamStepPlan.h"
@@ -245,6 +246,10 @@ void ExpectTheListingOf(const ListingInputs& in, const CamStepPlan::Listing& kep
     const auto made = CamStepPlan::MakeListing(in.offered, in.declarations, in.count);
     const CamStepPlan::Listing& m = *made;
     ASSERT_EQ(kept.list.GetCount(), m.list.GetCount()) << what;
+    // Each name once (the model's binding takes every named input as its name's place).
+    std::set<std::string> names;
+    for (const GenericVariable& g : kept.list)
+        EXPECT_TRUE(names.insert(g.GetName()).second) << what << ": " << g.GetName();
     for (int i = 1; i <= m.list.GetCount(); ++i)
         EXPECT_TRUE(*kept.list.GetAt(i) == *m.list.GetAt(i)) << what << ": " << i;
     EXPECT_EQ(kept.entered, m.entered) << what;

@@ -727,6 +727,41 @@ TEST_F(SimulationDriverTest, AResultThatIsNotANumberStopsTheRunOnce) {
     EXPECT_NE(report.find("for Vout at step 1; the run is stopped."), std::string::npos);
 }
 
+// A run whose estimate is under a mebibyte needs no question and does not ask the host what
+// memory it has; from a mebibyte on, the host is asked and a host without memory gets the
+// question. The probe alone is stored: 32 bytes a step, a mebibyte at 32768 steps.
+TEST_F(SimulationDriverTest, AnEstimateUnderAMebibyteAsksNothing) {
+    BuildLowPass();
+    sheet->Simulation().simDataSaveMode = 1;
+    sheet->Simulation().realTimeOscopeDisplay = 0;
+    class CountingHost : public ScriptedHost {
+    public:
+        long long AvailableMemoryBytes() override {
+            ++asked;
+            return 0;
+        }
+        int asked = 0;
+    };
+    const struct {
+        long long steps;
+        bool asks;
+    } rows[] = {{32767, false}, {32768, true}, {32769, true}};
+    for (const auto& row : rows) {
+        sheet->Simulation().simulationEndTime = static_cast<double>(row.steps) * 0.5e-6;
+        CountingHost host;
+        host.stopAt = 1;
+        if (row.asks)
+            messages.replies.push_back({kIdYes, false});
+        const std::size_t shown = messages.shown.size();
+        const SimulationRunResult r = Run(&host);
+        EXPECT_EQ(r.steps, row.steps);
+        EXPECT_EQ(host.asked, row.asks ? 1 : 0) << row.steps;
+        EXPECT_EQ(r.status, row.asks ? SimulationStatus::NotEnoughMemory : SimulationStatus::Stopped)
+            << row.steps;
+        EXPECT_EQ(messages.shown.size(), shown + (row.asks ? 1 : 0)) << row.steps;
+    }
+}
+
 // The samples' memory is taken before the first step, as the check counted it, and no array
 // moves while the run goes on: the node store's arrays hold the same memory at the first
 // progress report and at the end, the oscilloscope's channel at every report (the traces are
