@@ -269,16 +269,24 @@ bool PreparedInvertingGainStep(const InvertingGainPlan& plan, const double* v, d
         InvertingGain(At<Given>(v, plan.in0), plan.cin, plan.cout, LimitHundredths / 100.0));
     return true;
 }
-// The step chosen at the preparation: Given as above, Reciprocal where Cout has an exact one.
+// The step chosen at the preparation: Given as above, Reciprocal where Cout has an exact one,
+// Unit where Cout is 1: the quotient is then the product itself, since x / 1 is x for every x
+// but a signaling NaN, and a product is never one.
 template <int LimitHundredths>
 struct InvertingGainForms {
-    template <bool Given, bool Reciprocal>
+    template <bool Given, bool Reciprocal, bool Unit>
     struct Form {
         using State = InvertingGainPlan;
         static bool Step(const InvertingGainPlan& plan, const double* v, double* outputs,
                          unsigned char* written) {
             const double product = -At<Given>(v, plan.in0) * plan.cin;
-            const double out = Reciprocal ? product * plan.reciprocal : product / plan.cout;
+            double out;
+            if constexpr (Unit)
+                out = product;
+            else if constexpr (Reciprocal)
+                out = product * plan.reciprocal;
+            else
+                out = product / plan.cout;
             Put(outputs, written, plan.output, Clamp(out, LimitHundredths / 100.0));
             return true;
         }
@@ -289,7 +297,7 @@ bool PrepareChosenInvertingGain(Preparation& p, InvertingGainPlan& plan) {
     if (!PrepareInvertingGain(p, plan))
         return false;
     p.UseStep(SelectedStep<InvertingGainForms<LimitHundredths>::template Form>(
-        p.EveryVaryingGiven(), plan.reciprocal != 0.0));
+        p.EveryVaryingGiven(), plan.reciprocal != 0.0, plan.cout == 1.0));
     return true;
 }
 template <int LimitHundredths>

@@ -1269,40 +1269,44 @@ TEST(NumericEntry, AFedBackModelStepsLikeTheTextEntryWithoutAllocating) {
 }
 
 // A prepared inverting gain (51, 98) whose Cout is a power of two with a normal reciprocal
-// chooses a step of its own, which gives the quotient's bits for every input: the same gain
-// stepped the ordinary way, on zeros of either sign, results below the normal range, beyond
-// the limit and beyond the largest double, infinities, NaNs and drawn bit patterns. A Cout
-// next to such a power, three times one, not normal or with a reciprocal that is not keeps the
-// step of every other Cout.
+// chooses a step of its own (Cout 1 another), which gives the quotient's bits for every input:
+// the same gain stepped the ordinary way, on zeros of either sign, results below the normal
+// range, beyond the limit and beyond the largest double, infinities, NaNs (a signaling one
+// too) and drawn bit patterns. A Cout next to such a power, three times one, not normal or
+// with a reciprocal that is not keeps the step of every other Cout.
 TEST(NumericEntry, APowerOfTwoCoutGivesTheQuotientsBits) {
+    enum Step { kDivides, kReciprocal, kUnit };
     struct Row {
         double cout;
-        bool own; // the step of its own
+        Step step;
     };
     const Row rows[] = {
-        {1, true},
-        {2, true},
-        {0.5, true},
-        {-4, true},
-        {0x1p-1022, true}, // the least normal number: its reciprocal 2^1022
-        {0x1p1022, true},  // its reciprocal the least normal number
-        {0x1p1023, false}, // its reciprocal subnormal
-        {0x1p-1023, false}, // subnormal
-        {std::nextafter(1.0, 2.0), false},
-        {std::nextafter(2.0, 1.0), false},
-        {3, false},
-        {0.75, false},
-        {-6, false},
-        {0, false},
-        {-0.0, false},
-        {std::numeric_limits<double>::infinity(), false},
-        {std::nan(""), false},
+        {1, kUnit},
+        {2, kReciprocal},
+        {0.5, kReciprocal},
+        {-1, kReciprocal},
+        {-4, kReciprocal},
+        {0x1p-1022, kReciprocal}, // the least normal number: its reciprocal 2^1022
+        {0x1p1022, kReciprocal},  // its reciprocal the least normal number
+        {0x1p1023, kDivides},     // its reciprocal subnormal
+        {0x1p-1023, kDivides},    // subnormal
+        {std::nextafter(1.0, 2.0), kDivides},
+        {std::nextafter(1.0, 0.0), kDivides},
+        {std::nextafter(2.0, 1.0), kDivides},
+        {3, kDivides},
+        {0.75, kDivides},
+        {-6, kDivides},
+        {0, kDivides},
+        {-0.0, kDivides},
+        {std::numeric_limits<double>::infinity(), kDivides},
+        {std::nan(""), kDivides},
     };
     const double kInf = std::numeric_limits<double>::infinity();
     std::vector<double> nodes = {0.0,     -0.0,      1.0,      -1.0,          0.625, 1.0 / 3.0,
                                  3.99999, 4.0,       4.000001, -4.000001,     1e-310, -5e-324,
                                  0x1p-1022, 1e300,   -1e300,   std::numeric_limits<double>::max(),
-                                 kInf,    -kInf,     std::nan(""), -std::nan("")};
+                                 kInf,    -kInf,     std::nan(""), -std::nan(""),
+                                 std::numeric_limits<double>::signaling_NaN()};
     Draw draw(977);
     for (int k = 0; k < 400; ++k) {
         uint64_t bits = 0;
@@ -1319,9 +1323,13 @@ TEST(NumericEntry, APowerOfTwoCoutGivesTheQuotientsBits) {
             const void* state = nullptr;
             return Lib().preparedStep(b.Raw(), &state);
         };
-        const SimPreparedStepProc dividing =
-            stepOf(Inputs::Parse("In_CLOCKA_0=0.5 Cin=2 Cout=3", {}));
-        ASSERT_NE(dividing, nullptr);
+        const SimPreparedStepProc steps[] = {
+            stepOf(Inputs::Parse("In_CLOCKA_0=0.5 Cin=2 Cout=3", {})),
+            stepOf(Inputs::Parse("In_CLOCKA_0=0.5 Cin=2 Cout=0.25", {})),
+            stepOf(Inputs::Parse("In_CLOCKA_0=0.5 Cin=2 Cout=1", {}))};
+        ASSERT_NE(steps[kDivides], steps[kReciprocal]);
+        ASSERT_NE(steps[kDivides], steps[kUnit]);
+        ASSERT_NE(steps[kReciprocal], steps[kUnit]);
         for (const Row& row : rows)
             for (const double cin : {2.0, -1.5, 0.1, 0x1p-1000, 1e300}) {
                 SCOPED_TRACE(testing::Message() << "id " << id << " Cout " << row.cout << " ("
@@ -1335,7 +1343,7 @@ TEST(NumericEntry, APowerOfTwoCoutGivesTheQuotientsBits) {
                 const void* state = nullptr;
                 const SimPreparedStepProc step = Lib().preparedStep(prepared.Raw(), &state);
                 ASSERT_NE(step, nullptr);
-                EXPECT_EQ(step != dividing, row.own);
+                EXPECT_EQ(step, steps[row.step]);
                 ordinary.SetTexts(in);
                 for (const double node : nodes) {
                     in.values[0] = node;
