@@ -64,8 +64,6 @@ struct SimulationLayout::Flat {
         bool plain = false;
         int destCount = 0;
         std::array<double*, 2 * kClocks + 2> dest{};
-        // Its prepared model writes it as +0.0 at every step, whatever the inputs.
-        bool zero = false;
     };
     struct Pin {
         Contact* contact;
@@ -135,55 +133,6 @@ struct SimulationLayout::Flat {
     void Write(int base, int clock, double value, bool isInt) {
         values[static_cast<std::size_t>(base + kPerClock * clock)] =
             isInt ? IntSetValue(value) : value;
-    }
-
-    // How many of the outputs, from the first, a step after the first has to place. The rest
-    // are outputs that the model writes as +0.0 at every step and whose every place holds the
-    // bits of +0.0 already (as the run begins, or from a step before): placing them again
-    // changes nothing, since nothing else writes those places. An output a place of which the
-    // step writes for something else (an input's sample, a copy, a pin, an output it still
-    // places) stays placed, and so does every output before one that may change.
-    std::size_t PlacedOutputs() {
-        static constexpr double kZero = 0.0;
-        auto isZero = [](const double* x) { return std::memcmp(x, &kZero, sizeof kZero) == 0; };
-        std::size_t placed = outputs.size();
-        while (placed > 0) {
-            const Output& out = outputs[placed - 1];
-            bool zeroNow = out.zero && out.plain;
-            for (int d = 0; zeroNow && d < out.destCount; ++d)
-                zeroNow = isZero(out.dest[static_cast<std::size_t>(d)]);
-            if (!zeroNow)
-                break;
-            --placed;
-        }
-        for (;;) {
-            // What the step writes besides the outputs it leaves.
-            std::vector<const double*> others = {&values[kTZeroSlot], &values[kTimeSlot]};
-            for (const Input& in : inputs)
-                for (int k = 0; k < kClocks; ++k)
-                    others.push_back(&values[static_cast<std::size_t>(in.base + kPerClock * k)]);
-            for (const Move& move : moves)
-                others.push_back(move.to);
-            for (const Pin& pin : pins) {
-                others.push_back(pin.contact->RunValueSlot());
-                if (pin.base >= 0)
-                    for (int k = 0; k < kClocks; ++k)
-                        others.push_back(
-                            &values[static_cast<std::size_t>(pin.base + kPerClock * k)]);
-            }
-            for (std::size_t j = 0; j < placed; ++j)
-                for (int d = 0; d < outputs[j].destCount; ++d)
-                    others.push_back(outputs[j].dest[static_cast<std::size_t>(d)]);
-            std::size_t reached = placed;
-            for (std::size_t j = placed; j < outputs.size(); ++j)
-                for (int d = 0; d < outputs[j].destCount; ++d)
-                    if (std::find(others.begin(), others.end(),
-                                  outputs[j].dest[static_cast<std::size_t>(d)]) != others.end())
-                        reached = j + 1;
-            if (reached == placed)
-                return placed;
-            placed = reached;
-        }
     }
 };
 
@@ -470,11 +419,6 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
         if (model->PreparedReads(reads.data(), reads.size()))
             for (std::size_t i = 0; i < names.size(); ++i)
                 f.read[i] = f.read[i] && reads[i];
-        // And write some outputs as +0.0 at every step (only a step that writes every one).
-        std::vector<unsigned char> zeros(f.outputs.size(), 0);
-        if (f.direct && f.writesEvery && model->PreparedZeroOutputs(zeros.data(), zeros.size()))
-            for (std::size_t j = 0; j < zeros.size(); ++j)
-                f.outputs[j].zero = zeros[j] == 1;
     }
     // A copy into an input the model never reads is not made.
     for (auto* list : {&copies, &intCopies})
@@ -856,13 +800,9 @@ void SimulationLayout::Compile() {
         r.inputEnd = inputs.size();
         r.sourceEnd = c.sources.size();
         r.output = c.outputs.size();
-        // The outputs it places, in the model's order: its results are carried two at a time
-        // from the first, so the list ends before the outputs that keep their +0.0.
-        for (const Flat::Output& out : f.outputs)
-            cam.general = cam.general || !out.plain;
-        const std::size_t placed = f.PlacedOutputs();
-        for (std::size_t j = 0; j < placed; ++j) {
+        for (std::size_t j = 0; j < f.outputs.size(); ++j) {
             const Flat::Output& out = f.outputs[j];
+            cam.general = cam.general || !out.plain;
             outputPlaces.emplace_back(c.places.size(), 0);
             for (int d = 0; d < std::max(out.destCount, 4); ++d)
                 c.places.push_back(out.dest[static_cast<std::size_t>(d)]);
@@ -897,13 +837,12 @@ void SimulationLayout::Compile() {
         cam.writesEvery = f.writesEvery;
         cam.move = f.moves.data();
         cam.moveEnd = f.moves.data() + f.moves.size();
-        // Its shape, where its model writes every output and it has few of few places (of
-        // the outputs it places).
-        const int outputs = static_cast<int>(placed);
+        // Its shape, where its model writes every output and it has few of few places.
+        const int outputs = static_cast<int>(f.outputs.size());
         int fewest = kShapedPlaces, most = 1;
-        for (std::size_t j = 0; j < placed; ++j) {
-            fewest = std::min(fewest, f.outputs[j].destCount);
-            most = std::max(most, f.outputs[j].destCount);
+        for (const Flat::Output& out : f.outputs) {
+            fewest = std::min(fewest, out.destCount);
+            most = std::max(most, out.destCount);
         }
         // (An IO cell's pins from its first two outputs as they were carried: both placed.)
         const int pair = std::min(outputs, 2);

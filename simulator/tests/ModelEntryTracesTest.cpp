@@ -9,9 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <functional>
 #include <map>
-#include <set>
 
 #include "app/CircuitBuilder.h"
 #include "cam/CAMManager.h"
@@ -72,11 +70,8 @@ protected:
 
     Traces RunWith(CountingServices*& counting, std::unique_ptr<SimLibraryLoader> loader,
                    bool interpreted) {
-        auto code = std::make_unique<CompiledSimCode>(std::string(KV_BINARY_DIR) + "/bin",
-                                                      std::move(loader));
-        std::unique_ptr<CountingServices> s =
-            makeServices ? makeServices(std::move(code))
-                         : std::make_unique<CountingServices>(std::move(code));
+        auto s = std::make_unique<CountingServices>(std::make_unique<CompiledSimCode>(
+            std::string(KV_BINARY_DIR) + "/bin", std::move(loader)));
         counting = s.get();
         InstallCompiledSimServices(std::move(s));
         RunSine(15e3, 400e-6, interpreted); // 800 steps
@@ -97,9 +92,6 @@ protected:
     chip* c = nullptr;
     CAMg* biquad = nullptr;
     CAMg* gain = nullptr;
-    // The services of the numeric runs (null: CountingServices).
-    std::function<std::unique_ptr<CountingServices>(std::unique_ptr<CompiledSimCode>)>
-        makeServices;
 };
 
 TEST_F(ModelEntryTracesTest, NumericTextAndInterpretedRunsGiveTheSameTraces) {
@@ -388,7 +380,6 @@ protected:
         DriveWithSine(pin, *g, 0.8);
         sProbe* other = Probes().AddGeneratorAt(PinOf(*in2, "Vpin"), false);
         ASSERT_TRUE(other);
-        second = other;
         for (const auto& [probe, wave] : {std::pair{generator, a}, std::pair{other, b}}) {
             sigGen& s = probe->GetGenerator();
             s.waveformType = wave.kind;
@@ -420,7 +411,6 @@ protected:
 
     Contact* pin = nullptr;
     oProbe* pinProbe = nullptr;
-    sProbe* second = nullptr; // the generator on the second input cell's pin
 };
 
 // The generators' values reach the CAMs they drive, the probe on a pin and the stored pins
@@ -462,152 +452,6 @@ TEST_F(GeneratorTracesTest, GeneratorsOfEachKindGiveTheSameTracesEveryWay) {
         biquads.front()->SetIntVariable("m_simulation_trace", 1);
         EXPECT_EQ(Way(nullptr, false), numeric);
     }
-}
-
-// A model as its library binds it that says besides that the outputs `marked` names are +0.0
-// at every step (whether or not they are).
-class ZeroMarkedModel : public CamNumericModel {
-public:
-    ZeroMarkedModel(std::unique_ptr<CamNumericModel> model, std::vector<unsigned char> marked)
-        : model_(std::move(model)), marked_(std::move(marked)) {}
-    Status Step(const double* numeric, const char* const* texts, double* outputs,
-                unsigned char* written) override {
-        return model_->Step(numeric, texts, outputs, written);
-    }
-    std::string UnknownOutput() const override { return model_->UnknownOutput(); }
-    bool Prepare(const double* numeric, const char* const* texts,
-                 const unsigned char* fixed) override {
-        return model_->Prepare(numeric, texts, fixed);
-    }
-    PreparedStep GetPreparedStep(const void*& state, bool* writesEvery) const override {
-        return model_->GetPreparedStep(state, writesEvery);
-    }
-    bool PreparedReads(unsigned char* reads, std::size_t count) const override {
-        return model_->PreparedReads(reads, count);
-    }
-    bool PreparedZeroOutputs(unsigned char* zeros, std::size_t count) const override {
-        if (count != marked_.size())
-            return false;
-        if (!model_->PreparedZeroOutputs(zeros, count))
-            std::fill(zeros, zeros + count, 0);
-        for (std::size_t j = 0; j < count; ++j)
-            zeros[j] = zeros[j] || marked_[j];
-        return true;
-    }
-
-private:
-    std::unique_ptr<CamNumericModel> model_;
-    std::vector<unsigned char> marked_;
-};
-
-// The compiled models, the outputs `marks` names of its CAMs said +0.0 at every step besides
-// those their library says. A CAM's model is bound right after it is looked up.
-class ZeroMarkingServices : public CountingServices {
-public:
-    ZeroMarkingServices(std::unique_ptr<CompiledSimCode> code,
-                        std::map<const CAMg*, std::set<std::string>> marks)
-        : CountingServices(std::move(code)), marks_(std::move(marks)) {}
-    CamCompiledModel LookupModel(const CAMg& cam) override {
-        looked_ = &cam;
-        return CountingServices::LookupModel(cam);
-    }
-    std::unique_ptr<CamNumericModel>
-    BindNumericModel(const CamCompiledModel& model, const std::vector<const char*>& numericNames,
-                     const std::vector<const char*>& textNames,
-                     const std::vector<const char*>& outputNames) override {
-        auto bound =
-            CountingServices::BindNumericModel(model, numericNames, textNames, outputNames);
-        const auto found = marks_.find(looked_);
-        if (!bound || found == marks_.end())
-            return bound;
-        std::vector<unsigned char> marked;
-        for (const char* name : outputNames)
-            marked.push_back(found->second.count(name) ? 1 : 0);
-        ++markedBindings;
-        return std::make_unique<ZeroMarkedModel>(std::move(bound), std::move(marked));
-    }
-    int markedBindings = 0;
-
-private:
-    std::map<const CAMg*, std::set<std::string>> marks_;
-    const CAMg* looked_ = nullptr;
-};
-
-class ZeroOutputTracesTest : public GeneratorTracesTest {
-protected:
-    // Every way's nodes and traces as Way gives them, with each CAM's numeric variables as the
-    // run leaves them (each value and its sign), and a probe's trace on the second cell's
-    // output.
-    std::map<int, std::vector<double>> Left(std::unique_ptr<SimLibraryLoader> loader,
-                                            bool interpreted) {
-        auto nodes = Way(std::move(loader), interpreted);
-        nodes[-2000] = Trace(*zeroProbe);
-        int k = 0;
-        auto& cams = Singleton<CAMManager>::Instance();
-        for (auto it = cams.Begin(); it != cams.End(); ++it, ++k) {
-            const GenericVariableList* variables = (*it)->GetDefinedSimVariables();
-            for (int i = 1; variables && i <= variables->GetCount(); ++i)
-                if (variables->GetAt(i)->GetType() == GenericVariable::kDouble) {
-                    const double v = variables->GetAt(i)->GetDouble();
-                    nodes[-3000 - 100 * k - i] = {v, std::signbit(v) ? -1.0 : 1.0};
-                }
-        }
-        return nodes;
-    }
-    oProbe* zeroProbe = nullptr;
-    ZeroMarkingServices* marker = nullptr; // the last run's
-};
-
-// An output that its model says is +0.0 at every step is placed at its CAM's first step only,
-// and read as +0.0 after it: the second input cell's output, on a pin held at the mid-level
-// (its sample is exactly 0 V), said +0.0, is summed with the first cell's sine, stored and
-// probed, and every node, trace and variable left is the same as without the mark, through
-// the text contract and interpreted; the cells' own unfiltered A1out (said by the library)
-// are left the same too. Said of the first cell's output, which follows the sine, the node
-// stays at its first step's value while the text contract's follows the sine.
-TEST_F(ZeroOutputTracesTest, AnOutputSaidZeroIsPlacedAtTheFirstStepAndReadAsZero) {
-    sheet->ClearCircuit();
-    BuildSum({sigGen::kSine, 15e3}, {sigGen::kSine, 9e3});
-    second->GetGenerator().amplitude = 0;
-    second->ApplyGeneratorSettings();
-    CAMg* in2 = FindIOCell(*c, "InputCell2");
-    ASSERT_TRUE(in2);
-    Contact* zeroOut = PinOf(*in2, "Vout");
-    Contact* sineOut = PinOf(*first, "Vout");
-    zeroProbe = Probes().AddOscilloscopeProbe(zeroOut);
-    ASSERT_TRUE(zeroProbe);
-    const auto plain = Left(nullptr, false);
-    ASSERT_EQ(plain.at(-2000).size(), 800u);
-    // The cell's output: 0 V, and +0.0 at every step.
-    const std::vector<double>& zeros = plain.at(zeroOut->GetObjectId());
-    ASSERT_EQ(zeros.size(), 800u);
-    for (std::size_t k = 0; k < zeros.size(); ++k)
-        ASSERT_TRUE(zeros[k] == 0 && !std::signbit(zeros[k])) << "step " << k;
-    EXPECT_EQ(Left(std::make_unique<TextContractLoader>(), false), plain);
-    EXPECT_EQ(Left(nullptr, true), plain);
-
-    const auto marking = [this](const CAMg* cam) {
-        return [this, cam](std::unique_ptr<CompiledSimCode> code) {
-            auto s = std::make_unique<ZeroMarkingServices>(
-                std::move(code), std::map<const CAMg*, std::set<std::string>>{{cam, {"Out"}}});
-            marker = s.get();
-            return s;
-        };
-    };
-    makeServices = marking(in2);
-    EXPECT_EQ(Left(nullptr, false), plain);
-    EXPECT_EQ(marker->markedBindings, 1);
-
-    // Said wrongly: the first cell's output, placed at its first step alone.
-    makeServices = marking(first);
-    const auto wrong = Left(nullptr, false);
-    EXPECT_EQ(marker->markedBindings, 1);
-    const std::vector<double>& sine = plain.at(sineOut->GetObjectId());
-    const std::vector<double>& held = wrong.at(sineOut->GetObjectId());
-    ASSERT_EQ(held.size(), 800u);
-    EXPECT_NE(sine, held);
-    EXPECT_EQ(held, std::vector<double>(800, sine.front()));
-    makeServices = nullptr;
 }
 
 } // namespace
