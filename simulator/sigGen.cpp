@@ -9,6 +9,7 @@
 #include "foundation/RtfMessage.h"
 #include "foundation/Singleton.h"
 #include "simulator/SimulatorHooks.h"
+#include "simulator/TenDecimalCarry.h"
 
 namespace {
 
@@ -86,6 +87,39 @@ double sigGen::WaveformValue(double t) {
     }
 }
 
+namespace {
+
+// fmod(x, p), from the whole periods n of the last time when they still fit. For x > 0 and
+// p > 0 the remainder r = x - n p of the true quotient's whole part n lies in [0, p) and is a
+// double, so the fused x - n p (one rounding) is r itself. For any other whole n the exact
+// x - n p is at least p, or below 0 by at least p - r (at least the least subnormal), and
+// rounds to at least p, or below 0: the test 0 <= r < p takes only the true remainder.
+inline double PositionInPeriod(double x, double p, double& n, bool fused) {
+#if defined(__x86_64__)
+    if (fused && x > 0 && p > 0) {
+        const auto remainder = [x, p](double whole) {
+            double r = x;
+            __asm__("vfnmadd231sd %2, %1, %0" : "+x"(r) : "x"(whole), "x"(p)); // x - whole p
+            return r;
+        };
+        double r = remainder(n);
+        if (r >= 0 && r < p)
+            return r;
+        n = std::trunc(x / p);
+        r = remainder(n);
+        if (r >= 0 && r < p)
+            return r;
+        n = 0;
+    }
+#else
+    (void)n;
+    (void)fused;
+#endif
+    return std::fmod(x, p);
+}
+
+} // namespace
+
 double sigGen::GetPhaseTime(double t) const {
     if (frequency == 0)
         return t;
@@ -94,9 +128,11 @@ double sigGen::GetPhaseTime(double t) const {
         double f = std::fmod(phase, 360.0) / 360.0;
         if (f < 0)
             f += 1.0;
-        phaseTime = {phase, frequency, f / frequency, 1.0 / frequency};
+        phaseTime = {phase, frequency, f / frequency, 1.0 / frequency, 0.0,
+                     ten_decimal::FusedAvailable()};
     }
-    return std::fmod(t + phaseTime.advance, phaseTime.period);
+    return PositionInPeriod(t + phaseTime.advance, phaseTime.period, phaseTime.periods,
+                            phaseTime.fused);
 }
 
 double sigGen::SineValue(double ts) const {

@@ -230,9 +230,11 @@ private:
     double prevTime = 0, prevValue = 0, nextTime = 0, nextValue = 0;
     double lastDataTime = 0;
     // GetPhaseTime's advance (s) and period (s) for the phase and frequency they were
-    // worked out for.
+    // worked out for, and the whole periods before the time it was last asked for.
     struct PhaseTime {
         double phase = std::nan(""), frequency = std::nan(""), advance = 0, period = 0;
+        double periods = 0;
+        bool fused = false; // the machine has the fused multiply-add
     };
     mutable PhaseTime phaseTime;
 

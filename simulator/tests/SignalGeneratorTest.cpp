@@ -3,11 +3,15 @@
 // data files it plays (text and WAV, read and written).
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <vector>
 
 #include <sndfile.h>
 
@@ -126,6 +130,52 @@ TEST_F(SignalGeneratorTest, TheValueOfATimeIsComputedOnceAndTimeZeroStartsAfresh
     EXPECT_DOUBLE_EQ(g.GetValue(0.0001, true), 3 * std::sin(0.0001 * 1000 * kTwoPi))
         << "a time before the last one starts afresh";
     EXPECT_EQ(g.GetValue(0, true), 0.0);
+}
+
+// The position in the period is the remainder of the time after the phase's advance by the
+// period, to the bit, whatever times came before: forward as a run steps, across whole periods,
+// at and beside exact multiples, backwards, far out, at zeros of either sign.
+TEST_F(SignalGeneratorTest, ThePhaseTimeIsTheRemainderOfTheTimeByThePeriod) {
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    const auto remainder = [](double t, double phase, double frequency) {
+        double f = std::fmod(phase, 360.0) / 360.0;
+        if (f < 0)
+            f += 1.0;
+        return std::fmod(t + f / frequency, 1.0 / frequency);
+    };
+    struct Setting {
+        double frequency, phase;
+    };
+    const Setting settings[] = {{2000, 0},    {3000, 30},      {1024, 0},   {0.37, 359.9},
+                                {12345.678, -90}, {1e6, 720}, {-2000, 45}, {2000, -0.0}};
+    for (const Setting& setting : settings) {
+        sigGen g = Generator(sigGen::kSine, 1.0, setting.frequency, 0);
+        g.phase = setting.phase;
+        const double period = 1.0 / setting.frequency;
+        std::vector<double> times;
+        // A run's steps (the driver's time of step k) over a few periods, then backwards.
+        const double h = std::abs(period) / 37.0;
+        for (int k = 0; k < 400; ++k)
+            times.push_back(0.0 + h * k * 1.0000000000000002);
+        for (int k = 400; k-- > 0;)
+            times.push_back(h * k);
+        // Whole periods, an ulp either side, zeros, far times and jumps back.
+        for (const double n : {1.0, 2.0, 3.0, 7.0, 1000.0, 1e6, 3.0, 1.0, 0.0}) {
+            const double at = n * std::abs(period);
+            times.insert(times.end(), {at, std::nextafter(at, 0.0), std::nextafter(at, 1e300)});
+        }
+        times.insert(times.end(), {0.0, -0.0, 1e9, 0.0123, -0.0, 1e-300, 4.9e-324, -1e-3, 1e12,
+                                   std::numeric_limits<double>::infinity(), 0.5, std::nan("")});
+        for (const double t : times)
+            EXPECT_EQ(bits(g.GetPhaseTime(t)), bits(remainder(t, setting.phase, setting.frequency)))
+                << "frequency " << setting.frequency << ", phase " << setting.phase << ", t " << t;
+    }
+    // A frequency whose period is a power of two: the time's steps land on its multiples.
+    sigGen g = Generator(sigGen::kSine, 1.0, 1024, 0);
+    for (int k = 0; k < 5000; ++k) {
+        const double t = k * (1.0 / 8192);
+        EXPECT_EQ(bits(g.GetPhaseTime(t)), bits(std::fmod(t, 1.0 / 1024))) << "t " << t;
+    }
 }
 
 TEST_F(SignalGeneratorTest, APulsePassedOverStillShowsForOneStep) {
