@@ -614,6 +614,8 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
     double k = 0;
     stopped = false;
     loopFailed = false;
+    // The steps until the next report, which falls on every 100th step counted from time 0.
+    long long untilReport = ((-(plan.first + 1)) % 100 + 100) % 100;
     for (long long i = 0; i < n && !stopped; ++i) {
         const long long s = plan.first + i;
         reached = i;
@@ -622,7 +624,8 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
             ++tenth;
             SizeNodeStore(tenth * n / 10 + 2);
         }
-        if ((s + 1) % 100 == 0) {
+        if (untilReport-- == 0) {
+            untilReport = 99;
             drawingLayer.SetStatusText(IterationText(s + 1, plan.first + n), true);
             host.Progress(i + 1, n);
         }
@@ -752,8 +755,7 @@ bool SimulationDriver::StepAllFlat(int tzero, double t) {
         if (stopped)
             return false;
     }
-    layout->ReloadAll();
-    layout->LatchAll(due.data(), t);
+    layout->ReloadAndLatchAll(due.data(), t);
     return true;
 }
 

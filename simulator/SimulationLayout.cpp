@@ -1204,13 +1204,6 @@ bool SimulationLayout::StepEach(const std::vector<std::size_t>& order, int tzero
     return true;
 }
 
-// The reloads wait for the next tick, which takes them in its pass over the counters (or for
-// whatever looks at the counters first).
-void SimulationLayout::ReloadAll() {
-    if (!circuit)
-        Compile();
-    circuit->reloadDue = true;
-}
 
 void SimulationLayout::ReloadNow() {
     if (!circuit || !circuit->reloadDue)
@@ -1246,10 +1239,14 @@ void SimulationLayout::Release() {
     circuit.reset();
 }
 
-void SimulationLayout::LatchAll(const char* due, double t) {
+// The reloads wait for the next tick, which takes them in its pass over the counters (or for
+// whatever looks at the counters first).
+void SimulationLayout::ReloadAndLatchAll(const char* due, double t) {
     if (!circuit)
         Compile();
-    for (const int i : circuit->latching)
+    Circuit& c = *circuit;
+    c.reloadDue = true;
+    for (const int i : c.latching)
         if (due[i])
             Sample(*cams[static_cast<std::size_t>(i)], t);
 }
