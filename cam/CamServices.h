@@ -116,13 +116,6 @@ public:
     virtual bool PreparedReads(unsigned char* /*reads*/, std::size_t /*count*/) const {
         return false;
     }
-    // After a Prepare that held, which of the `count` outputs the prepared step writes as +0.0
-    // at every step, whatever the inputs (zeros[j] set to 1, the others 0): a caller that has
-    // placed such an output's first value need not place it again. False (zeros unchanged)
-    // when the model does not tell: every output may change.
-    virtual bool PreparedZeroOutputs(unsigned char* /*zeros*/, std::size_t /*count*/) const {
-        return false;
-    }
 };
 
 // The named values of one model step as a CAM hands them over: the names

@@ -160,14 +160,6 @@ int SimPreparedReads(const SimModelBinding* binding, unsigned char* reads, size_
  * of the prepared step's calls. Optional: a library without it promises nothing. */
 int SimPreparedWritesEvery(const SimModelBinding* binding);
 
-/* Which of the `count` outputs the caller named a prepared binding's step writes as +0.0 at
- * every step, whatever the inputs (zeros[j] 1; 0 for every other): such an output is the same
- * at every step, so a caller that has placed its first value need not place it again. 1 when
- * told; 0 (zeros unchanged: nothing is promised) when the binding is not prepared (or is NULL),
- * count differs from the outputs named or zeros is NULL. Only a step that writes every output
- * (SimPreparedWritesEvery) names any. Optional: a library without it promises nothing. */
-int SimPreparedZeroOutputs(const SimModelBinding* binding, unsigned char* zeros, size_t count);
-
 /* The export names and their types, for dlsym. */
 #define KD20SIM_EXECUTE_FUNCTION "ExecuteFunction"
 #define KD20SIM_FIND_FUNCTION_ID "FindFunctionID"
@@ -179,7 +171,6 @@ int SimPreparedZeroOutputs(const SimModelBinding* binding, unsigned char* zeros,
 #define KD20SIM_PREPARED_STEP "SimPreparedStep"
 #define KD20SIM_PREPARED_READS "SimPreparedReads"
 #define KD20SIM_PREPARED_WRITES_EVERY "SimPreparedWritesEvery"
-#define KD20SIM_PREPARED_ZERO_OUTPUTS "SimPreparedZeroOutputs"
 typedef SimResultText (*SimExecuteFunctionProc)(SimModelId, const SimNumericInputs*,
                                                 const SimTextInputs*);
 typedef SimModelId (*SimFindFunctionIdProc)(const char*);
@@ -195,7 +186,6 @@ typedef int (*SimPrepareModelProc)(SimModelBinding*, const double*, const char* 
 typedef SimPreparedStepProc (*SimPreparedStepLookupProc)(const SimModelBinding*, const void**);
 typedef int (*SimPreparedReadsProc)(const SimModelBinding*, unsigned char*, size_t);
 typedef int (*SimPreparedWritesEveryProc)(const SimModelBinding*);
-typedef int (*SimPreparedZeroOutputsProc)(const SimModelBinding*, unsigned char*, size_t);
 
 /* Releases a result text and leaves it empty; safe on an empty result. */
 static inline void SimFreeResultText(SimResultText* result) {

@@ -423,15 +423,6 @@ public:
             return false;
         return taken_ == (n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1);
     }
-    // Said by a form that writes every output (WritesEveryOutput) of an output it took whose
-    // value its step writes as +0.0 at every step, whatever the varying inputs.
-    void WritesZero(int32_t output) {
-        if (output >= 0 && output < 64)
-            zeros_ |= uint64_t{1} << output;
-    }
-    // The caller's outputs that the step writes as +0.0 at every step, one bit each: none
-    // unless it writes every output (WritesEvery).
-    uint64_t Zeros() const { return WritesEvery() ? zeros_ & taken_ : 0; }
     // A step of the model's chosen for what the preparation found (its options, whether every
     // varying input is given), in place of the form's general step; null: the general one.
     void UseStep(SimPreparedStepProc step) { step_ = step; }
@@ -446,7 +437,6 @@ private:
     std::vector<unsigned char>* reads_ = nullptr;
     SimPreparedStepProc step_ = nullptr;
     uint64_t taken_ = 0; // the outputs taken, one bit each
-    uint64_t zeros_ = 0; // those said to be +0.0 at every step
     bool claimsEvery_ = false;
     bool roomTaken_ = false;
     bool missing_ = false;

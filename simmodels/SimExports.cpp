@@ -3,7 +3,6 @@
 #include "simmodels/KD20Sim.h"
 #include "simmodels/SimModelTable.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -60,7 +59,6 @@ struct SimModelBinding {
     const kd20sim::PreparedModel* prepared = nullptr; // set once prepared
     SimPreparedStepProc preparedStep = nullptr;       // its step (the form's, or one it chose)
     bool writesEvery = false; // the step writes every named output at every step
-    uint64_t zeros = 0;       // the named outputs it writes as +0.0 at every step, a bit each
     alignas(double) unsigned char state[kd20sim::kPreparedStateBytes] = {};
     std::vector<double> room{}; // what the prepared state points to (a decoded table)
     std::vector<unsigned char> reads{}; // the numeric inputs the prepared step reads
@@ -134,7 +132,6 @@ extern "C" __attribute__((visibility("default"))) int SimPrepareModel(SimModelBi
         return 0;
     binding->prepared = nullptr; // steps go the ordinary way unless this preparation holds
     binding->writesEvery = false;
-    binding->zeros = 0;
     const kd20sim::PreparedModel* form = binding->preparedForm;
     kd20sim::NumericStep& step = binding->step;
     if (!form || (!numeric && step.NumericCount() != 0))
@@ -151,16 +148,6 @@ extern "C" __attribute__((visibility("default"))) int SimPrepareModel(SimModelBi
     binding->prepared = form;
     binding->preparedStep = preparation.ChosenStep() ? preparation.ChosenStep() : form->step;
     binding->writesEvery = preparation.WritesEvery();
-    binding->zeros = preparation.Zeros();
-    return 1;
-}
-
-extern "C" __attribute__((visibility("default"))) int
-SimPreparedZeroOutputs(const SimModelBinding* binding, unsigned char* zeros, size_t count) {
-    if (!binding || !binding->prepared || !zeros || count != binding->step.OutputCount())
-        return 0;
-    for (size_t j = 0; j < count; ++j)
-        zeros[j] = j < 64 && ((binding->zeros >> j) & 1) != 0 ? 1 : 0;
     return 1;
 }
 

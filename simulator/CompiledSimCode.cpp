@@ -87,9 +87,7 @@ CompiledSimCode::Binding CompiledSimCode::Bind(const std::string& path) {
             reinterpret_cast<SimPreparedReadsProc>(
                 loader->Symbol(library, KD20SIM_PREPARED_READS)),
             reinterpret_cast<SimPreparedWritesEveryProc>(
-                loader->Symbol(library, KD20SIM_PREPARED_WRITES_EVERY)),
-            reinterpret_cast<SimPreparedZeroOutputsProc>(
-                loader->Symbol(library, KD20SIM_PREPARED_ZERO_OUTPUTS))};
+                loader->Symbol(library, KD20SIM_PREPARED_WRITES_EVERY))};
         if (numeric.IsBound())
             binding.numeric = &numericEntries.emplace(path, numeric).first->second;
     }

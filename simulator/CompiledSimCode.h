@@ -48,7 +48,6 @@ struct SimNumericEntry {
     SimPreparedStepLookupProc preparedStep = nullptr; // optional, as prepare
     SimPreparedReadsProc preparedReads = nullptr;     // optional, as prepare
     SimPreparedWritesEveryProc preparedWritesEvery = nullptr; // optional, as prepare
-    SimPreparedZeroOutputsProc preparedZeros = nullptr;       // optional, as prepare
 
     bool IsBound() const { return bind && step && unknownOutput && release; }
 };

@@ -54,9 +54,6 @@ public:
     bool PreparedReads(unsigned char* reads, std::size_t count) const override {
         return entry_.preparedReads && entry_.preparedReads(binding_, reads, count) == 1;
     }
-    bool PreparedZeroOutputs(unsigned char* zeros, std::size_t count) const override {
-        return entry_.preparedZeros && entry_.preparedZeros(binding_, zeros, count) == 1;
-    }
     std::string UnknownOutput() const override {
         const char* name = entry_.unknownOutput(binding_);
         return name ? name : "";

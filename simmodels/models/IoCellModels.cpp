@@ -165,8 +165,6 @@ bool PrepareChosenInputCell(Preparation& p, InputCellPlan& plan) {
                                           plan.chop == 2 || plan.chop == 3, plan.filt == 2,
                                           plan.a1Output == plan.outOutput + 1));
     p.WritesEveryOutput();
-    if (plan.filt != 2)
-        p.WritesZero(plan.a1Output); // unfiltered: A1out is the literal 0
     return true;
 }
 
@@ -244,10 +242,6 @@ bool PrepareChosenOutputCell(Preparation& p, OutputCellPlan& plan) {
     p.UseStep(SelectedStep<OutputCellForm>(p.EveryVaryingGiven(), plan.mode == 2, plan.mode == 1,
                                            adjacent));
     p.WritesEveryOutput();
-    if (plan.mode != 2) { // no filter: its sections stay at the literal 0
-        p.WritesZero(plan.a1);
-        p.WritesZero(plan.a2);
-    }
     return true;
 }
 

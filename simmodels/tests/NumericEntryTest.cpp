@@ -141,8 +141,7 @@ public:
     }
     // After a step of status `status`: a prepared binding's step called directly on the same
     // inputs computes the same, to the bit; an unprepared binding has no such step. A binding
-    // that says its step writes every output has written every one and given a result, and
-    // each output it says is +0.0 at every step is +0.0 (the bits of it) from either step.
+    // that says its step writes every output has written every one and given a result.
     void ExpectTheDirectStepSame(const Inputs& in, int status, bool prepared) {
         const void* state = &state;
         const SimPreparedStepProc direct = Lib().preparedStep(binding_, &state);
@@ -152,10 +151,8 @@ public:
         ASSERT_EQ(writesEvery, prepared ? writesEvery : 0) << "told unprepared";
         ASSERT_LE(writesEvery, 1);
         ASSERT_GE(writesEvery, 0);
-        if (!direct) {
-            EXPECT_TRUE(Zeros().empty()) << "told unprepared";
+        if (!direct)
             return;
-        }
         std::vector<double> values(values_.size(), -7.5);
         std::vector<unsigned char> written(written_.size(), 0);
         EXPECT_EQ(direct(state, in.values.data(), values.data(), written.data()), status);
@@ -164,20 +161,6 @@ public:
             EXPECT_EQ(status, SIM_STEP_DONE);
             EXPECT_EQ(written, std::vector<unsigned char>(written.size(), 1))
                 << "an output left out by a step that writes every one";
-        }
-        const std::vector<unsigned char> zeros = Zeros();
-        ASSERT_EQ(zeros.size(), values.size()) << "a prepared binding tells";
-        for (std::size_t j = 0; j < zeros.size(); ++j) {
-            ASSERT_LE(zeros[j], 1);
-            if (!zeros[j])
-                continue;
-            EXPECT_EQ(writesEvery, 1) << "output " << j << " said +0.0 by a step that may leave it";
-            constexpr double kZero = 0.0;
-            EXPECT_TRUE(written[j] && written_[j]) << "output " << j << " said +0.0, not written";
-            EXPECT_EQ(std::memcmp(&values[j], &kZero, sizeof kZero), 0)
-                << "output " << j << " said +0.0: " << values[j];
-            EXPECT_EQ(std::memcmp(&values_[j], &kZero, sizeof kZero), 0)
-                << "output " << j << " said +0.0: " << values_[j];
         }
         for (std::size_t j = 0; j < values.size(); ++j) {
             if (written_[j]) {
@@ -234,15 +217,6 @@ public:
     }
     bool Prepared() const { return prepared_; }
     int WritesEvery() const { return Lib().preparedWritesEvery(binding_); }
-    // The outputs said to be +0.0 at every step, one entry each (empty: not told).
-    std::vector<unsigned char> Zeros() const {
-        std::vector<unsigned char> zeros(values_.size(), 2);
-        if (Lib().preparedZeros(binding_, zeros.data(), zeros.size()) != 1) {
-            EXPECT_EQ(zeros, std::vector<unsigned char>(values_.size(), 2)) << "left as it was";
-            return {};
-        }
-        return zeros;
-    }
     double Value(std::size_t j) const { return values_[j]; }
     bool Written(std::size_t j) const { return written_[j] != 0; }
     std::string Unknown() const { return Lib().unknownOutput(binding_); }
@@ -827,7 +801,14 @@ const std::string kChainInputs[] = {
 // later entry takes it, the earlier is never written), with no outputs (refused), before a
 // preparation, after one that did not hold, or for no binding.
 TEST(NumericEntry, APreparedStepWritesEveryOutputOnlyWhereEachIsNamedOnce) {
-    const std::string cell = kChainInputs[0], output = kChainInputs[1], biquad = kChainInputs[2];
+    const std::string cell = "sample_rate=1000000 G=30 Faa=100 In_pos_CLOCKA_0=2.5 "
+                             "In_neg_CLOCKA_0=1.75 Out_CLOCKA_1=0.5 A1out_CLOCKA_1=-0.25 ";
+    const std::string output = "sample_rate=1000000 Faa=100 In_CLOCKA_0=0.75 "
+                               "A1out_CLOCKA_1=0.5 A2out_CLOCKA_1=-0.25 ";
+    const std::string biquad =
+        "C1=30 C2=10 C3=12 C4=9 CA1=40 CA2=20 CB1=30 CB2=15 Cp=3 Cpp=2 isp=1 "
+        "CLOCKAPHASE1=1 In_CLOCKA_0=0.5 In_CLOCKA_1=0.25 In_CLOCKA_2=-0.5 Out_CLOCKA_1=0.125 "
+        "Out_CLOCKA_2=-0.25 A1out_CLOCKA_1=0.75 ";
     const std::string gain = "In_CLOCKA_0=0.5 Cin=2 Cout=3";
     const std::vector<std::string> cellOut = {"Out", "A1out"};
     const std::vector<std::string> pins = {"Out_pos", "Out_neg", "A1out", "A2out"};
@@ -883,80 +864,6 @@ TEST(NumericEntry, APreparedStepWritesEveryOutputOnlyWhereEachIsNamedOnce) {
         EXPECT_EQ(binding.WritesEvery(), 0) << "after a preparation that did not hold";
     }
     EXPECT_EQ(Lib().preparedWritesEvery(nullptr), 0);
-}
-
-// A prepared step says which outputs it writes as +0.0 at every step only where it writes
-// every output: the input cell's A1out unfiltered (not filtered), the output cell's A1out and
-// A2out in its analog and digital modes (not filtered), by the caller's indices in either
-// order of the names; none where an output is named twice or one is never written, none for
-// a biquad or a gain, and nothing told before a preparation, after one that did not hold, for
-// another count, into no array or for no binding.
-TEST(NumericEntry, APreparedStepSaysWhichOutputsItWritesAsZero) {
-    const std::string cell = kChainInputs[0], output = kChainInputs[1], biquad = kChainInputs[2];
-    const std::vector<std::string> cellOut = {"Out", "A1out"};
-    const std::vector<std::string> pins = {"Out_pos", "Out_neg", "A1out", "A2out"};
-    using Zeros = std::vector<unsigned char>;
-    struct Row {
-        const char* what;
-        int id;
-        std::string numeric;
-        const char* netlist;
-        std::vector<std::string> outputs;
-        Zeros zeros;
-    };
-    const std::vector<Row> rows = {
-        {"input cell, plain", 1, cell + "diff=0 chop=0 filt=0", "", cellOut, {0, 1}},
-        {"input cell, chopped", 4, cell + "diff=1 chop=2 filt=1", "", cellOut, {0, 1}},
-        {"input cell, filtered", 4, cell + "diff=1 chop=2 filt=2", "", cellOut, {0, 0}},
-        {"input cell, outputs the other way", 4, cell + "diff=1 chop=3 filt=3", "",
-         {"A1out", "Out"}, {1, 0}},
-        {"input cell and an output it never writes", 4, cell + "diff=1 chop=2 filt=0", "",
-         {"Out", "A1out", "Out_pos"}, {0, 0, 0}},
-        {"input cell with A1out named twice", 4, cell + "diff=1 chop=2 filt=0", "",
-         {"A1out", "Out", "A1out"}, {0, 0, 0}},
-        {"output cell, analog", 6, output + "mode=1", "", pins, {0, 0, 1, 1}},
-        {"output cell, digital", 7, output + "mode=0", "", pins, {0, 0, 1, 1}},
-        {"output cell, digital by an unknown mode", 7, output + "mode=3", "", pins, {0, 0, 1, 1}},
-        {"output cell, filtered", 7, output + "mode=2", "", pins, {0, 0, 0, 0}},
-        {"output cell, outputs in another order", 7, output + "mode=1", "",
-         {"A2out", "Out_neg", "A1out", "Out_pos"}, {1, 0, 1, 0}},
-        {"biquad, high-Q", 14, biquad + "filt=2 pol=1", "hq_lp_p1", {"A1out", "Out"}, {0, 0}},
-        {"gain", 51, "In_CLOCKA_0=0 Cin=2 Cout=3", "", {"Out"}, {0}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        Inputs in = Inputs::Parse(row.numeric, {{"netlist", row.netlist}});
-        Binding binding(row.id, in, row.outputs);
-        ASSERT_TRUE(binding.Bound());
-        EXPECT_TRUE(binding.Zeros().empty()) << "before a preparation";
-        ASSERT_EQ(binding.Prepare(in, FixedMarks(in)), 1);
-        EXPECT_EQ(binding.Zeros(), row.zeros);
-        // Its steps write them as +0.0, the inputs and phases as they come (with a name given
-        // twice the text's output is the later entry's).
-        Draw draw(static_cast<unsigned>(row.id) + 7);
-        const bool once =
-            std::set<std::string>(row.outputs.begin(), row.outputs.end()).size() ==
-            row.outputs.size();
-        for (int k = 0; k < 6 && once; ++k) {
-            ExpectSameAsText(row.id, binding, row.outputs, in, TextOf(row.id, in),
-                             "step " + std::to_string(k));
-            DrawVarying(in, draw);
-        }
-        // Another count, or no array: nothing told, nothing written.
-        Zeros other(row.outputs.size() + 1, 2);
-        EXPECT_EQ(Lib().preparedZeros(binding.Raw(), other.data(), other.size()), 0);
-        EXPECT_EQ(other, Zeros(other.size(), 2));
-        EXPECT_EQ(Lib().preparedZeros(binding.Raw(), other.data(), row.outputs.size() - 1), 0);
-        EXPECT_EQ(other, Zeros(other.size(), 2));
-        EXPECT_EQ(Lib().preparedZeros(binding.Raw(), nullptr, row.outputs.size()), 0);
-        // Prepared again with nothing fixed: refused, and nothing is said.
-        binding.Prepare(in, std::vector<unsigned char>(in.names.size(), 0));
-        EXPECT_FALSE(binding.Prepared());
-        EXPECT_TRUE(binding.Zeros().empty()) << "after a preparation that did not hold";
-    }
-    unsigned char zero = 2;
-    EXPECT_EQ(Lib().preparedZeros(nullptr, &zero, 1), 0);
-    EXPECT_EQ(zero, 2);
 }
 
 // The prepared IO cells and biquads write their outputs wherever the caller named them: in

@@ -29,12 +29,9 @@ const Library& Lib() {
             reinterpret_cast<SimPreparedStepLookupProc>(dlsym(handle, KD20SIM_PREPARED_STEP)),
             reinterpret_cast<SimPreparedReadsProc>(dlsym(handle, KD20SIM_PREPARED_READS)),
             reinterpret_cast<SimPreparedWritesEveryProc>(
-                dlsym(handle, KD20SIM_PREPARED_WRITES_EVERY)),
-            reinterpret_cast<SimPreparedZeroOutputsProc>(
-                dlsym(handle, KD20SIM_PREPARED_ZERO_OUTPUTS))};
+                dlsym(handle, KD20SIM_PREPARED_WRITES_EVERY))};
         if (!l.execute || !l.find || !l.bind || !l.step || !l.unknownOutput || !l.release ||
-            !l.prepare || !l.preparedStep || !l.preparedReads || !l.preparedWritesEvery ||
-            !l.preparedZeros)
+            !l.prepare || !l.preparedStep || !l.preparedReads || !l.preparedWritesEvery)
             std::abort();
         return l;
     }();

@@ -22,7 +22,6 @@ struct Library {
     SimPreparedStepLookupProc preparedStep;
     SimPreparedReadsProc preparedReads;
     SimPreparedWritesEveryProc preparedWritesEvery;
-    SimPreparedZeroOutputsProc preparedZeros;
 };
 
 // The loaded library; a test fails (and aborts) when it cannot be loaded.

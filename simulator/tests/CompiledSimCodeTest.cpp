@@ -422,39 +422,3 @@ TEST(CompiledSimServicesNumeric, APreparedStepTellsWhetherItWritesEveryOutput) {
         }
     }
 }
-
-// A prepared model tells through the services which outputs its step writes as +0.0 at every
-// step: the analog output cell its filter's two sections, by the caller's indices; nothing
-// before it is prepared, for another count, or from a library without that export.
-TEST(CompiledSimServicesNumeric, APreparedStepTellsWhichOutputsItWritesAsZero) {
-    for (const std::string& hidden :
-         {std::string(), std::string(KD20SIM_PREPARED_ZERO_OUTPUTS)}) {
-        SCOPED_TRACE(hidden);
-        ProgramFolder folder;
-        folder.Link(kBuiltLibrary, "KD20.sim");
-        CompiledSimServices services(std::make_unique<CompiledSimCode>(
-            folder.Bin(), std::make_unique<HidingLoader>(hidden)));
-        const SimCodeEquation found =
-            services.GetCode().Lookup(Request(TextWithHash(kd20sim::kModelHashes[6])));
-        ASSERT_EQ(found.id, 6);
-        CamCompiledModel model;
-        model.id = found.id;
-        model.entry = reinterpret_cast<std::uintptr_t>(found.execute);
-        model.numericEntry = reinterpret_cast<std::uintptr_t>(found.numeric);
-        const std::unique_ptr<CamNumericModel> bound = services.BindNumericModel(
-            model, {"In_CLOCKA_0", "A1out_CLOCKA_1", "A2out_CLOCKA_1", "sample_rate", "mode", "Faa"},
-            {}, {"A2out", "Out_pos", "A1out", "Out_neg"});
-        ASSERT_TRUE(bound);
-        std::vector<unsigned char> zeros(4, 2);
-        EXPECT_FALSE(bound->PreparedZeroOutputs(zeros.data(), zeros.size()));
-        EXPECT_EQ(zeros, std::vector<unsigned char>(4, 2)) << "before a preparation";
-        const double values[] = {0.75, 0.5, -0.25, 1e6, 1, 100};
-        const unsigned char fixed[] = {0, 0, 0, 1, 1, 1};
-        ASSERT_TRUE(bound->Prepare(values, nullptr, fixed));
-        EXPECT_FALSE(bound->PreparedZeroOutputs(zeros.data(), 3));
-        EXPECT_EQ(zeros, std::vector<unsigned char>(4, 2)) << "another count";
-        EXPECT_EQ(bound->PreparedZeroOutputs(zeros.data(), zeros.size()), hidden.empty());
-        const std::vector<unsigned char> told = {1, 0, 1, 0};
-        EXPECT_EQ(zeros, hidden.empty() ? told : std::vector<unsigned char>(4, 2));
-    }
-}
