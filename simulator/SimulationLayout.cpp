@@ -1204,7 +1204,6 @@ bool SimulationLayout::StepEach(const std::vector<std::size_t>& order, int tzero
     return true;
 }
 
-
 void SimulationLayout::ReloadNow() {
     if (!circuit || !circuit->reloadDue)
         return;
