@@ -55,12 +55,12 @@ public:
     // its own order (CAM i of the run is index i here): TickAll tells in due[i] whether CAM i
     // steps (a clock's edge, or a CAM that steps at every step); StepAll steps the CAMs of
     // the order, false at the first that fails (the run stops); ReloadAndLatchAll reloads
-    // every counter and resamples the inputs of the due CAMs that take them after their step. TickAll is true when the due
-    // flags are those it gave at its last call (each clock group comes due or not as then; false
-    // at the first call after the run is compiled). The first of them compiles the
-    // whole run (no CAM is adopted after it): every counter in one list, each CAM's step as
-    // the addresses it reads and writes. A value that nothing reads, in place or through an
-    // older place of its own, is neither moved nor written.
+    // every counter and resamples the inputs of the due CAMs that take them after their step.
+    // TickAll is true when the due flags are those it gave at its last call (each clock group
+    // comes due or not as then; false at the first call after the run is compiled). The first
+    // of them compiles the whole run (no CAM is adopted after it): every counter in one list,
+    // each CAM's step as the addresses it reads and writes. A value that nothing reads, in
+    // place or through an older place of its own, is neither moved nor written.
     bool TickAll(char* due);
     bool StepAll(const std::vector<std::size_t>& order, int tzero, double t);
     void ReloadAndLatchAll(const char* due, double t);

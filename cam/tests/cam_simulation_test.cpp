@@ -319,8 +319,9 @@ TEST(CamStepListing, ValuesFirstThenTheParametersAndTheirCount) {
 
 // A kept listing is the listing of its own inputs: a name changed by one byte or one longer,
 // a kind or an int set changed under the same names, values in another order, a twin more,
-// declarations changed by one byte (a number, a text) or one longer, another count, a declaration of a value's
-// name. Each is asked between the first inputs, and the first again after many others.
+// declarations changed by one byte (a number, a text) or one longer, another count, a
+// declaration of a value's name. Each is asked between the first inputs, and the first again
+// after many others.
 TEST(CamStepListing, AKeptListingIsTheListingOfItsOwnInputs) {
     const ListingInputs base = BaseListingInputs();
     std::vector<std::pair<std::string, ListingInputs>> rows;
@@ -337,12 +338,12 @@ TEST(CamStepListing, AKeptListingIsTheListingOfItsOwnInputs) {
     row("a phase as TZERO", [](ListingInputs& in) { in.offered[2].kind = Kind::TZero; });
     row("a clocked value as the time",
         [](ListingInputs& in) { in.offered[5].kind = Kind::Time; });
-    row("two values swapped",
-        [](ListingInputs& in) { std::swap(in.offered[3], in.offered[4]); });
+    row("two values swapped", [](ListingInputs& in) { std::swap(in.offered[3], in.offered[4]); });
     row("a twin more", [](ListingInputs& in) { in.offered.push_back(in.offered[3]); });
     row("a declaration's value", [](ListingInputs& in) { in.declarations[14] = '3'; });
     row("a declaration a byte longer", [](ListingInputs& in) { in.declarations += ' '; });
-    row("a text's value", [](ListingInputs& in) { in.declarations[in.declarations.find('x')] = 'y'; });
+    row("a text's value",
+        [](ListingInputs& in) { in.declarations[in.declarations.find('x')] = 'y'; });
     row("another count", [](ListingInputs& in) { in.count = 4; });
     row("a value's name declared",
         [](ListingInputs& in) { in.declarations += "double In_CLOCKA_1 = 0.5;\n"; });

@@ -801,14 +801,7 @@ const std::string kChainInputs[] = {
 // later entry takes it, the earlier is never written), with no outputs (refused), before a
 // preparation, after one that did not hold, or for no binding.
 TEST(NumericEntry, APreparedStepWritesEveryOutputOnlyWhereEachIsNamedOnce) {
-    const std::string cell = "sample_rate=1000000 G=30 Faa=100 In_pos_CLOCKA_0=2.5 "
-                             "In_neg_CLOCKA_0=1.75 Out_CLOCKA_1=0.5 A1out_CLOCKA_1=-0.25 ";
-    const std::string output = "sample_rate=1000000 Faa=100 In_CLOCKA_0=0.75 "
-                               "A1out_CLOCKA_1=0.5 A2out_CLOCKA_1=-0.25 ";
-    const std::string biquad =
-        "C1=30 C2=10 C3=12 C4=9 CA1=40 CA2=20 CB1=30 CB2=15 Cp=3 Cpp=2 isp=1 "
-        "CLOCKAPHASE1=1 In_CLOCKA_0=0.5 In_CLOCKA_1=0.25 In_CLOCKA_2=-0.5 Out_CLOCKA_1=0.125 "
-        "Out_CLOCKA_2=-0.25 A1out_CLOCKA_1=0.75 ";
+    const std::string cell = kChainInputs[0], output = kChainInputs[1], biquad = kChainInputs[2];
     const std::string gain = "In_CLOCKA_0=0.5 Cin=2 Cout=3";
     const std::vector<std::string> cellOut = {"Out", "A1out"};
     const std::vector<std::string> pins = {"Out_pos", "Out_neg", "A1out", "A2out"};

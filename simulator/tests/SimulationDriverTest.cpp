@@ -756,7 +756,8 @@ TEST_F(SimulationDriverTest, AnEstimateUnderAMebibyteAsksNothing) {
         const SimulationRunResult r = Run(&host);
         EXPECT_EQ(r.steps, row.steps);
         EXPECT_EQ(host.asked, row.asks ? 1 : 0) << row.steps;
-        EXPECT_EQ(r.status, row.asks ? SimulationStatus::NotEnoughMemory : SimulationStatus::Stopped)
+        EXPECT_EQ(r.status,
+                  row.asks ? SimulationStatus::NotEnoughMemory : SimulationStatus::Stopped)
             << row.steps;
         EXPECT_EQ(messages.shown.size(), shown + (row.asks ? 1 : 0)) << row.steps;
     }
