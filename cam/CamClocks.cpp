@@ -22,6 +22,18 @@ const char* const kFrequencies[6] = {"CAMa_ClockA", "CAMa_ClockB", "CAMa_ClockC"
                                      "CAMa_ClockD", "CAMa_ClockE", "CAMa_ClockF"};
 constexpr int kFirstClock = 116;
 
+// "<prefix>_chipClock_assignment" of each letter, made once (a run asks for them per CAM).
+const std::string& AssignmentName(int k) {
+    static const std::string names[6] = {
+        std::string(kPrefixes[0]) + "_chipClock_assignment",
+        std::string(kPrefixes[1]) + "_chipClock_assignment",
+        std::string(kPrefixes[2]) + "_chipClock_assignment",
+        std::string(kPrefixes[3]) + "_chipClock_assignment",
+        std::string(kPrefixes[4]) + "_chipClock_assignment",
+        std::string(kPrefixes[5]) + "_chipClock_assignment"};
+    return names[k];
+}
+
 int ClockIndexOf(int clockId) {
     return clockId >= kFirstClock && clockId < kFirstClock + 6 ? clockId - kFirstClock : -1;
 }
@@ -45,7 +57,7 @@ int CAMg::GetChipClockAssignment(const std::string& letter) {
     if (!NetlistUsesClock(kFirstClock + k))
         return -1;
     int assignment = -1;
-    GetIntVariable(std::string(kPrefixes[k]) + "_chipClock_assignment", assignment);
+    GetIntVariable(AssignmentName(k), assignment);
     return assignment;
 }
 
@@ -81,7 +93,7 @@ double CAMg::GetClockFrequency(int clockId) const {
     const int k = ClockIndexOf(clockId);
     int assignment = 0;
     double frequency = 100.0;
-    if (k >= 0 && GetIntVariable(std::string(kPrefixes[k]) + "_chipClock_assignment", assignment))
+    if (k >= 0 && GetIntVariable(AssignmentName(k), assignment))
         GetDoubleVariable(kFrequencies[k], frequency);
     return frequency;
 }
@@ -90,7 +102,7 @@ double CAMg::GetPreviousClockFrequency(int clockId) const {
     const int k = ClockIndexOf(clockId);
     int assignment = 0;
     double frequency = 100.0;
-    if (k >= 0 && GetIntVariable(std::string(kPrefixes[k]) + "_chipClock_assignment", assignment))
+    if (k >= 0 && GetIntVariable(AssignmentName(k), assignment))
         GetDoubleVariable(std::string(kFrequencies[k]) + "old", frequency);
     return frequency;
 }

@@ -176,23 +176,6 @@ ResultText& ResultText::LiteralValue(std::string_view label, double value) {
 
 namespace {
 
-std::vector<std::string> CopyNames(const char* const* names, std::size_t count) {
-    std::vector<std::string> copies;
-    copies.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        copies.emplace_back(names && names[i] ? names[i] : "");
-    return copies;
-}
-
-// The caller's index of the last entry of that name, or -1. A name the caller left null (the
-// empty copy) matches nothing, as a null name of the text entry does.
-int32_t LastIndexOf(const std::vector<std::string>& names, std::string_view name) {
-    for (std::size_t i = names.size(); i-- > 0;)
-        if (!names[i].empty() && names[i] == name)
-            return static_cast<int32_t>(i);
-    return -1;
-}
-
 std::string_view TrimBlanks(std::string_view label) {
     while (!label.empty() && label.front() == ' ')
         label.remove_prefix(1);
@@ -205,17 +188,46 @@ std::string_view TrimBlanks(std::string_view label) {
 
 NumericStep::NumericStep(const char* const* numericNames, std::size_t numericCount,
                          const char* const* textNames, std::size_t textCount,
-                         const char* const* outputNames, std::size_t outputCount)
-    : numericNames_(CopyNames(numericNames, numericCount)),
-      textNames_(CopyNames(textNames, textCount)),
-      outputNames_(CopyNames(outputNames, outputCount)) {
+                         const char* const* outputNames, std::size_t outputCount) {
+    const std::pair<const char* const*, std::size_t> lists[3] = {
+        {numericNames, numericCount}, {textNames, textCount}, {outputNames, outputCount}};
+    std::size_t bytes = 0;
+    for (const auto& [names, count] : lists)
+        for (std::size_t i = 0; i < count; ++i)
+            bytes += names && names[i] ? std::strlen(names[i]) : 0;
+    nameBytes_.reset(new char[bytes > 0 ? bytes : 1]);
+    names_.reserve(numericCount + textCount + outputCount);
+    char* to = nameBytes_.get();
+    Names* const copies[3] = {&numericNames_, &textNames_, &outputNames_};
+    for (int l = 0; l < 3; ++l) {
+        const auto& [names, count] = lists[l];
+        copies[l]->first = names_.size();
+        copies[l]->count = count;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t length = names && names[i] ? std::strlen(names[i]) : 0;
+            if (length > 0)
+                std::memcpy(to, names[i], length);
+            names_.emplace_back(to, length);
+            to += length;
+        }
+    }
     inputs_.reserve(32);
     outputs_.reserve(8);
 }
 
+// The caller's index of the last entry of that name in the list, or -1. A name the caller left
+// null (the empty copy) matches nothing, as a null name of the text entry does.
+int32_t NumericStep::LastIndexOf(const Names& list, std::string_view name) const {
+    const std::string_view* names = names_.data() + list.first;
+    for (std::size_t i = list.count; i-- > 0;)
+        if (!names[i].empty() && names[i] == name)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 bool NumericStep::Begin(const double* values, const char* const* texts, double* outputs,
                         unsigned char* written) {
-    if ((!values && !numericNames_.empty()) || (!outputNames_.empty() && (!outputs || !written)))
+    if ((!values && numericNames_.count != 0) || (outputNames_.count != 0 && (!outputs || !written)))
         return false;
     if (values != values_) {
         values_ = values;
@@ -226,7 +238,7 @@ bool NumericStep::Begin(const double* values, const char* const* texts, double* 
     outputValues_ = outputs;
     written_ = written;
     if (written_)
-        for (std::size_t j = 0; j < outputNames_.size(); ++j)
+        for (std::size_t j = 0; j < outputNames_.count; ++j)
             written_[j] = 0;
     cursor_ = 0;
     outputCursor_ = 0;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -164,8 +165,8 @@ public:
     int32_t NumericIndex(std::string_view name) const;
     int32_t TextIndex(std::string_view name) const;
     int32_t OutputIndex(std::string_view label) const;
-    std::size_t NumericCount() const { return numericNames_.size(); }
-    std::size_t OutputCount() const { return outputNames_.size(); }
+    std::size_t NumericCount() const { return numericNames_.count; }
+    std::size_t OutputCount() const { return outputNames_.count; }
 
 private:
     struct InputSlot {
@@ -186,7 +187,18 @@ private:
     int32_t OutputAt(std::size_t j, std::string_view label);
     void NoteUnknown(std::string_view label);
 
-    std::vector<std::string> numericNames_, textNames_, outputNames_;
+    // One of the three lists of the caller's names: `count` copies from `first` on in names_
+    // (a null name of the caller's is the empty copy).
+    struct Names {
+        std::size_t first = 0, count = 0;
+    };
+    int32_t LastIndexOf(const Names& list, std::string_view name) const;
+
+    // Every name's bytes in one block and each copy's place in it, the numeric names first,
+    // then the texts', then the outputs'.
+    std::unique_ptr<char[]> nameBytes_;
+    std::vector<std::string_view> names_;
+    Names numericNames_, textNames_, outputNames_;
     std::vector<InputSlot> inputs_;
     std::vector<OutputSlot> outputs_;
     // The two lists' storage and length as the step reads them (kept with the lists).

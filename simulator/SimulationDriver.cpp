@@ -142,9 +142,16 @@ double SimulationDriver::ComputeSimulationFrequency() {
         hz.push_back(khz * 1000.0);
         fastestChipClock = std::max(fastestChipClock, khz);
     }
+    // Each chip's CAMs in the manager's order, found in one pass over the CAMs.
+    std::vector<std::vector<CAMg*>> camsOf(chips.size());
+    auto& cams = Singleton<CAMManager>::Instance();
+    for (auto it = cams.Begin(); it != cams.End(); ++it) {
+        const auto owner = std::find(chips.begin(), chips.end(), (*it)->GetOwner());
+        if (owner != chips.end())
+            camsOf[static_cast<std::size_t>(owner - chips.begin())].push_back(*it);
+    }
     std::uint32_t g = 0;
     bool any = false;
-    auto& cams = Singleton<CAMManager>::Instance();
     for (std::size_t i = 0; i < chips.size(); ++i) {
         chip* c = chips[i];
         if (!(hz[i] > 0)) {
@@ -155,10 +162,7 @@ double SimulationDriver::ComputeSimulationFrequency() {
             return 0;
         }
         const double ratio = std::trunc(fastestChipClock * 1000.0 / hz[i]);
-        for (auto it = cams.Begin(); it != cams.End(); ++it) {
-            CAMg* cam = *it;
-            if (cam->GetOwner() != c)
-                continue;
+        for (CAMg* cam : camsOf[i]) {
             for (int letter = 0; letter < 4; ++letter) {
                 const int a = cam->GetChipClockAssignment(kLetters[letter]);
                 if (a < 0)

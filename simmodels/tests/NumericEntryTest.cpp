@@ -1297,6 +1297,32 @@ TEST(NumericEntry, AnOutputTheCallerDidNotNameIsTold) {
     EXPECT_EQ(lagging.Value(1), 0.5);
 }
 
+// The binding keeps its own copies of the caller's names: names overwritten after the bind,
+// empty and null ones between them, a name given twice (the later wins) and the outputs' names
+// beside the inputs' all read as they were given.
+TEST(NumericEntry, TheBindingReadsItsOwnCopiesOfTheNames) {
+    std::vector<std::string> given = {"Cout", "Cin", "", "In_CLOCKA_0", "Cout"};
+    std::vector<const char*> names;
+    for (const std::string& n : given)
+        names.push_back(n.c_str());
+    names.insert(names.begin() + 3, nullptr);
+    const double values[] = {100, 1, 7, 9, 2, 4}; // Out = -2 x 1 / 4
+    std::string outputName = "Out";
+    const char* outputs[] = {"Cin", outputName.c_str()};
+    SimModelBinding* b = Lib().bind(51, names.data(), names.size(), nullptr, 0, outputs, 2);
+    ASSERT_NE(b, nullptr);
+    for (std::string& n : given)
+        std::fill(n.begin(), n.end(), 'x');
+    std::fill(outputName.begin(), outputName.end(), 'x');
+    double results[2] = {0, 0};
+    unsigned char written[2] = {0, 0};
+    EXPECT_EQ(Lib().step(b, values, nullptr, results, written), SIM_STEP_DONE);
+    EXPECT_EQ(written[0], 0);
+    EXPECT_EQ(written[1], 1);
+    EXPECT_EQ(results[1], -0.5);
+    Lib().release(b);
+}
+
 TEST(NumericEntry, IdsWithoutAModelAndEmptyArrays) {
     for (const int id : {-1, 152, INT32_MAX, INT32_MIN})
         EXPECT_EQ(Lib().bind(id, nullptr, 0, nullptr, 0, nullptr, 0), nullptr) << id;
