@@ -735,11 +735,11 @@ const std::vector<std::size_t>* SimulationDriver::KnownOrder() {
 // run stops.
 bool SimulationDriver::StepAllFlat(int tzero, double t) {
     // The due CAMs of the last step again: its order, without comparing the flags.
-    const bool same = layout->TickAll(due.data());
-    const std::vector<std::size_t>* known = same && repeated ? repeated : KnownOrder();
+    const bool again = layout->TickAll(due.data()) && repeated;
+    const std::vector<std::size_t>* known = again ? repeated : KnownOrder();
     repeated = known;
     if (known) {
-        if (!layout->StepAll(*known, tzero, t)) {
+        if (!layout->StepAll(*known, tzero, t, again)) {
             result.status = SimulationStatus::StepFailed;
             result.message = "Simulation terminated.";
             stopped = true;

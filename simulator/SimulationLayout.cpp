@@ -672,6 +672,7 @@ struct alignas(64) SimulationLayout::CompiledCam {
     Source* sourceEnd;
     const Output* output; // into the circuit's outputs, one a result in their order
     const Output* outputEnd;
+    int index; // the CAM's in the layout
 };
 
 struct SimulationLayout::Circuit {
@@ -701,6 +702,9 @@ struct SimulationLayout::Circuit {
     std::vector<char> everyStep; // by CAM
     std::vector<int> latching;   // the CAMs whose inputs are resampled after their step
     std::vector<CompiledCam> cams; // by CAM
+    // The records of the order the last whole-run step took, in its order.
+    std::vector<const CompiledCam*> order;
+    bool orderKept = false;
     bool reloadDue = false;        // every counter is to be reloaded before it counts again
     std::vector<CompiledCam::Source> sources;
     std::vector<CompiledCam::Feed> feeds;
@@ -784,6 +788,7 @@ void SimulationLayout::Compile() {
         Flat& f = *owned;
         CompiledCam cam{};
         cam.flat = &f;
+        cam.index = static_cast<int>(c.cams.size());
         cam.general = !f.direct || !f.intMoves.empty();
         Ranges r{};
         r.input = inputs.size();
@@ -905,7 +910,7 @@ void SimulationLayout::Compile() {
 
 namespace {
 
-// Each value one place older, both read before either is written; four pairs a turn (the
+// Each value one place older, both read before either is written; eight pairs a turn (the
 // pairs are apart, but are moved one after another as the compiler cannot know it).
 inline void MoveOlder(double* const* x, std::size_t n) {
     const auto move = [](double* p) {
@@ -914,11 +919,22 @@ inline void MoveOlder(double* const* x, std::size_t n) {
         std::memcpy(p + 1, pair, sizeof pair);
     };
     std::size_t s = 0;
-    for (; s + 4 <= n; s += 4) {
+    for (; s + 8 <= n; s += 8) {
         move(x[s]);
         move(x[s + 1]);
         move(x[s + 2]);
         move(x[s + 3]);
+        move(x[s + 4]);
+        move(x[s + 5]);
+        move(x[s + 6]);
+        move(x[s + 7]);
+    }
+    if (s + 4 <= n) {
+        move(x[s]);
+        move(x[s + 1]);
+        move(x[s + 2]);
+        move(x[s + 3]);
+        s += 4;
     }
     for (; s < n; ++s)
         move(x[s]);
@@ -930,16 +946,8 @@ bool SimulationLayout::TickAll(char* due) {
     if (!circuit)
         Compile();
     Circuit& c = *circuit;
-    const std::size_t n = cams.size();
-    {
-        const char* every = c.everyStep.data();
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8)
-            std::memcpy(due + i, every + i, 8);
-        for (; i < n; ++i)
-            due[i] = every[i];
-    }
-    // The due flags are those of the last tick when every group comes due as it did then.
+    // The due flags are those of the last tick when every group comes due as it did then:
+    // they are left as that tick wrote them (the caller keeps them as they are).
     bool same = !c.fresh;
     // A CAM's due clocks are those of its counters that are due: the groups due at the last
     // tick clear theirs (or write them as they count), no other CAM has any.
@@ -974,14 +982,6 @@ bool SimulationLayout::TickAll(char* due) {
         const double phase = counter.phase1;
         for (double* p : g.phases)
             *p = phase;
-        for (std::size_t w = 0, words = g.listed.size(); w < words; ++w) {
-            std::uint64_t word;
-            std::memcpy(&word, due + 8 * w, sizeof word);
-            word |= g.listed[w];
-            std::memcpy(due + 8 * w, &word, sizeof word);
-        }
-        for (const int cam : g.listedRest)
-            due[cam] = 1;
         // Its CAMs' due clocks are its own: set at its last edge already when it was due then.
         if (!own)
             for (const auto& [f, bits] : g.clocks)
@@ -992,7 +992,29 @@ bool SimulationLayout::TickAll(char* due) {
         g.wasDue = true;
         MoveOlder(g.shifts.data(), g.shifts.size());
     }
-    return same;
+    if (same)
+        return true;
+    // The CAMs that step at every step, and those that a due group's netlist lists.
+    const std::size_t n = cams.size();
+    const char* every = c.everyStep.data();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        std::memcpy(due + i, every + i, 8);
+    for (; i < n; ++i)
+        due[i] = every[i];
+    for (const Circuit::Group& g : c.groups) {
+        if (!g.wasDue)
+            continue;
+        for (std::size_t w = 0, words = g.listed.size(); w < words; ++w) {
+            std::uint64_t word;
+            std::memcpy(&word, due + 8 * w, sizeof word);
+            word |= g.listed[w];
+            std::memcpy(due + 8 * w, &word, sizeof word);
+        }
+        for (const int cam : g.listedRest)
+            due[cam] = 1;
+    }
+    return false;
 }
 
 // Each input's value becomes its newest sample on each clock that ticked in the step and
@@ -1159,29 +1181,50 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
         s->value = s->reading.At(t);
 }
 
-bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero, double t) {
+bool SimulationLayout::StepAll(const std::vector<std::size_t>& order, int tzero, double t,
+                               bool again) {
     if (!circuit)
         Compile();
-    return circuit->fusedCarry ? StepEach<true>(order, tzero, t) : StepEach<false>(order, tzero, t);
+    return circuit->fusedCarry ? StepEach<true>(order, again, tzero, t)
+                               : StepEach<false>(order, again, tzero, t);
 }
 
 template <bool kFused>
-bool SimulationLayout::StepEach(const std::vector<std::size_t>& order, int tzero, double t) {
-    const CompiledCam* compiled = circuit->cams.data();
-    const double* const constants = circuit->carryConstants;
-    for (const std::size_t i : order) {
-        const CompiledCam& c = compiled[i];
-        if (tzero != 0 || c.special) [[unlikely]] {
-            if (tzero != 0 || c.general) {
-                Flat& f = *cams[i];
-                if (!StepFlat<kFused>(static_cast<int>(i), f, tzero, t))
+bool SimulationLayout::StepEach(const std::vector<std::size_t>& order, bool again, int tzero,
+                                double t) {
+    Circuit& run = *circuit;
+    if (tzero != 0) [[unlikely]] {
+        // The run's first step: every CAM through StepFlat.
+        for (const std::size_t i : order) {
+            Flat& f = *cams[i];
+            if (!StepFlat<kFused>(static_cast<int>(i), f, tzero, t))
+                return false;
+            f.cam->stepDone = 1;
+        }
+        run.orderKept = false;
+        return true;
+    }
+    // The order's records, looked up again when it is another.
+    if (!again || !run.orderKept) {
+        run.order.clear();
+        for (const std::size_t i : order)
+            run.order.push_back(&run.cams[i]);
+        run.orderKept = true;
+    }
+    const double* const constants = run.carryConstants;
+    for (const CompiledCam* const record : run.order) {
+        const CompiledCam& c = *record;
+        const int index = c.index;
+        if (c.special) [[unlikely]] {
+            if (c.general) {
+                Flat& f = *c.flat;
+                if (!StepFlat<kFused>(index, f, tzero, t))
                     return false;
                 f.cam->stepDone = 1;
                 continue;
             }
             AskSources(c, t);
         }
-        const int index = static_cast<int>(i);
         bool stepped;
         switch (c.shape) {
         case ShapeOf(1, 1): stepped = StepShaped<kFused, 1, 1>(index, c, t, constants); break;
@@ -1196,7 +1239,8 @@ bool SimulationLayout::StepEach(const std::vector<std::size_t>& order, int tzero
         case ShapeOf(4, 1): stepped = StepShaped<kFused, 4, 1>(index, c, t, constants); break;
         case ShapeOf(4, 2): stepped = StepShaped<kFused, 4, 2>(index, c, t, constants); break;
         case ShapeOf(4, 3): stepped = StepShaped<kFused, 4, 3>(index, c, t, constants); break;
-        default: stepped = StepCompiled<kFused>(index, c, t); break;
+        case 0: stepped = StepCompiled<kFused>(index, c, t); break;
+        default: __builtin_unreachable(); // (Compile gives no other)
         }
         if (!stepped)
             return false;

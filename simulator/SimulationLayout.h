@@ -57,12 +57,15 @@ public:
     // the order, false at the first that fails (the run stops); ReloadAndLatchAll reloads
     // every counter and resamples the inputs of the due CAMs that take them after their step.
     // TickAll is true when the due flags are those it gave at its last call (each clock group
-    // comes due or not as then; false at the first call after the run is compiled). The first
+    // comes due or not as then; false at the first call after the run is compiled): it then
+    // leaves them as they are, so the caller gives the same array at every call and keeps it
+    // unchanged between them. The first
     // of them compiles the whole run (no CAM is adopted after it): every counter in one list,
     // each CAM's step as the addresses it reads and writes. A value that nothing reads, in
     // place or through an older place of its own, is neither moved nor written.
     bool TickAll(char* due);
-    bool StepAll(const std::vector<std::size_t>& order, int tzero, double t);
+    // again: the order is the one StepAll took at its last call, unchanged since.
+    bool StepAll(const std::vector<std::size_t>& order, int tzero, double t, bool again = false);
     void ReloadAndLatchAll(const char* due, double t);
 
     // The CAMs' clocks and values back into their own objects.
@@ -91,7 +94,7 @@ private:
     [[gnu::always_inline]] inline bool StepShaped(int index, const CompiledCam& cam, double t,
                                                   const double* constants);
     template <bool kFused>
-    bool StepEach(const std::vector<std::size_t>& order, int tzero, double t);
+    bool StepEach(const std::vector<std::size_t>& order, bool again, int tzero, double t);
     static void AskSources(const CompiledCam& cam, double t);
     [[gnu::always_inline]] static inline void TakeSamples(const CompiledCam& cam, unsigned mask);
 
