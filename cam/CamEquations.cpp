@@ -578,10 +578,19 @@ std::string CAMg::BuildParameterDeclarations() {
         DeclareStringInto(LookUpTableName + "_load", load, lookup, recorded, false);
         ++parameterDeclarationCount;
     }
-    const std::string loaf = "int loafvar0 = 100.00000000;\n";
+    const std::string_view loaf = "int loafvar0 = 100.00000000;\n";
     ++parameterDeclarationCount;
-    parameterDeclarations =
-        caps + items + counters + netlist + nodes + who + loaf + GetExtraDeclarations() + lookup;
+    const std::string extra = GetExtraDeclarations();
+    // The parts joined in one string of their whole length.
+    std::string& text = parameterDeclarations;
+    text.clear();
+    text.reserve(caps.size() + items.size() + counters.size() + netlist.size() + nodes.size() +
+                 who.size() + loaf.size() + extra.size() + lookup.size());
+    for (const std::string_view part : {std::string_view(caps), std::string_view(items),
+                                        std::string_view(counters), std::string_view(netlist),
+                                        std::string_view(nodes), std::string_view(who), loaf,
+                                        std::string_view(extra), std::string_view(lookup)})
+        text += part;
     return parameterDeclarations;
 }
 

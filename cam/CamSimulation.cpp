@@ -586,6 +586,8 @@ void CAMg::PlanNumericModel() {
     CamStepPlan& plan = *stepPlan;
     plan.outputs.clear();
     if (definedSimVariables)
+        plan.outputs.reserve(static_cast<std::size_t>(definedSimVariables->GetCount()));
+    if (definedSimVariables)
         for (int i = 1; i <= definedSimVariables->GetCount(); ++i) {
             const GenericVariable& variable = *definedSimVariables->GetAt(i);
             if (variable.GetType() == GenericVariable::kString)
@@ -601,6 +603,7 @@ void CAMg::PlanNumericModel() {
         }
     plan.numericValues.resize(plan.numeric.size());
     plan.numericSlots.clear();
+    plan.numericSlots.reserve(plan.numeric.size());
     for (std::size_t i = 0; i < plan.numeric.size(); ++i) {
         plan.numericValues[i] = plan.numeric[i].value;
         if (const int v = plan.numericSource[i].value; v >= 0)
@@ -608,6 +611,7 @@ void CAMg::PlanNumericModel() {
     }
     plan.textValues.resize(plan.texts.size());
     plan.textSlots.clear();
+    plan.textSlots.reserve(plan.texts.size());
     for (std::size_t i = 0; i < plan.texts.size(); ++i) {
         plan.textValues[i] = plan.texts[i].value;
         if (const int v = plan.textSource[i].value; v >= 0)

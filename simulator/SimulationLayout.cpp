@@ -180,6 +180,15 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
     const auto& counters = cam.clockDownCounters;
     f->values.assign(kFirstPhaseSlot + counters.size(), 0.0);
     f->counters = counters;
+    // Each list is made at its full length in one allocation.
+    f->counterClock.reserve(counters.size());
+    f->counterShifts.reserve(counters.size());
+    f->copies.reserve(plan->numericSlots.size());
+    f->intCopies.reserve(plan->numericSlots.size());
+    f->ticked.reserve(cam.tickedSets.size());
+    f->inputs.reserve(cam.sampledInputs.size());
+    f->outputs.reserve(plan->outputs.size());
+    f->variables.reserve(plan->outputs.size());
     for (std::size_t c = 0; c < counters.size(); ++c) {
         const int k = counters[c].clockId - ClockedVariableSet::kFirstClockId;
         f->counterClock.push_back(k >= 0 && k < kClocks ? k : -1);
@@ -311,6 +320,7 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
         f->writtenWords = std::max<std::size_t>(1, (plan->outputWritten.size() + 7) / 8);
         plan->outputWritten.resize(8 * f->writtenWords, 0);
     }
+    f->shifts.reserve(f->counterClock.size() * f->ticked.size());
     for (const int k : f->counterClock) {
         const int first = static_cast<int>(f->shifts.size());
         if (k >= 0)
@@ -344,6 +354,8 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
     plan->outputValues.resize((plan->outputs.size() + 1) / 2 * 2, 0.0);
     f->results = plan->outputValues.data();
     f->written = plan->outputWritten.data();
+    f->moves.reserve(f->copies.size());
+    f->intMoves.reserve(f->intCopies.size());
     for (const auto& [copies, moves] :
          {std::pair{&f->copies, &f->moves}, std::pair{&f->intCopies, &f->intMoves}})
         for (const Flat::Copy& copy : *copies)
@@ -372,6 +384,8 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     std::vector<const char*> names(f.values.size(), nullptr);
     names.reserve(f.values.size() + count);
     std::vector<Flat::Copy> copies, intCopies;
+    copies.reserve(f.copies.size());
+    intCopies.reserve(f.intCopies.size());
     std::vector<std::pair<std::size_t, double>> constants;
     constants.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -393,6 +407,8 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
             constants.emplace_back(static_cast<std::size_t>(at), plan.numericValues[i]);
     }
     std::vector<const char*> textNames, outputNames;
+    textNames.reserve(plan.texts.size());
+    outputNames.reserve(plan.outputs.size());
     for (const CamTextValue& v : plan.texts)
         textNames.push_back(v.name);
     for (const CamStepPlan::Result& r : plan.outputs)
@@ -401,24 +417,30 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
         services.BindNumericModel(cam.compiledModel, names, textNames, outputNames);
     if (!model)
         return false;
-    f.values.resize(names.size(), 0.0);
-    f.read.assign(names.size(), 0);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        f.read[i] = names[i] != nullptr;
-    std::vector<unsigned char> fixed(names.size(), 0);
+    const std::size_t n = names.size();
+    f.values.resize(n, 0.0);
+    f.read.resize(n);
+    // (Through plain pointers: a flag's store does not make the loop load the arrays again.)
+    unsigned char* read = f.read.data();
+    const char* const* named = names.data();
+    for (std::size_t i = 0; i < n; ++i)
+        read[i] = named[i] != nullptr;
+    // What the model is told is fixed, then what its prepared step reads: one array.
+    std::vector<unsigned char> flags(2 * n, 0);
+    unsigned char* fixed = flags.data();
     for (const auto& [at, value] : constants) {
         f.values[at] = value;
         fixed[at] = 1;
     }
     // The constants stay as written for the whole run, and so do the texts: the model works
     // out what depends on them once.
-    if (model->Prepare(f.values.data(), plan.textValues.data(), fixed.data())) {
+    if (model->Prepare(f.values.data(), plan.textValues.data(), fixed)) {
         f.direct = model->GetPreparedStep(f.directState, &f.writesEvery);
         // A prepared model may read fewer of the names than it was given.
-        std::vector<unsigned char> reads(names.size(), 0);
-        if (model->PreparedReads(reads.data(), reads.size()))
-            for (std::size_t i = 0; i < names.size(); ++i)
-                f.read[i] = f.read[i] && reads[i];
+        const unsigned char* reads = fixed + n;
+        if (model->PreparedReads(fixed + n, n))
+            for (std::size_t i = 0; i < n; ++i)
+                read[i] = read[i] && reads[i];
     }
     // A copy into an input the model never reads is not made.
     for (auto* list : {&copies, &intCopies})
