@@ -532,9 +532,10 @@ bool SimulationDriver::Bind(StepPlan& plan) {
     storedMoves.clear();
     for (std::size_t c = 0; c < storedNodes.size(); ++c)
         storedMoves.push_back({ContactRunValue(*storedNodes[c]), storedArrays[c]->data()});
-    probedValues.clear();
-    for (Contact* c : probedContacts)
-        probedValues.push_back(c ? ContactRunValue(*c) : ContactRunValue());
+    probeSamples.clear();
+    for (std::size_t p = 0; p < probedContacts.size(); ++p)
+        if (Contact* c = probedContacts[p])
+            probeSamples.push_back({enabledProbes[p], ContactRunValue(*c)});
     return true;
 }
 
@@ -804,10 +805,8 @@ void SimulationDriver::StepDueCams(int tzero, double t) {
 // Each enabled probe's sample of the step; a sample that cannot be kept ends
 // the run (the channel showed "Out of memory!").
 void SimulationDriver::SampleProbes(double t) {
-    for (std::size_t p = 0; p < enabledProbes.size(); ++p) {
-        oProbe* probe = enabledProbes[p];
-        Contact* c = probedContacts[p];
-        if (c && !probe->AddSample(probedValues[p].At(t))) {
+    for (const ProbeSample& sample : probeSamples) {
+        if (!sample.probe->AddSample(sample.from.At(t))) {
             result.status = SimulationStatus::OutOfMemory;
             result.message = "Out of memory!\n";
             result.told = true;

@@ -158,7 +158,8 @@ private:
     void MarkDueCams();
     void StepDueCams(int tzero, double t);
     bool StepOne(std::size_t c, int tzero, double t);
-    void SampleProbes(double t);
+    // (The step's own, each called at one place: taken into the step loop.)
+    inline void SampleProbes(double t);
     void StoreNodes(std::size_t i, double t);
     void SizeNodeStore(long long entries);
     bool PrepareCams(double frequency);
@@ -167,7 +168,7 @@ private:
     void ResetCams();
     void BuildDependencies();
     bool InputsReady(std::size_t cam) const;
-    bool Pump();
+    inline bool Pump();
     std::string LoopReport() const;
     void ReportClockError(); // the CAMs reset after a clock error (RateOf leaves them)
 
@@ -203,9 +204,13 @@ private:
     std::vector<oProbe*> enabledProbes;
     std::vector<Contact*> probedContacts; // each enabled probe's contact
     // Where the stored nodes' and probed contacts' values are read during the run, found
-    // before its first step.
-    std::vector<ContactRunValue> probedValues;
-    // Each stored node's value and its array.
+    // before its first step: each enabled probe with a contact, in the probes' order,
+    struct ProbeSample {
+        oProbe* probe;
+        ContactRunValue from;
+    };
+    std::vector<ProbeSample> probeSamples;
+    // and each stored node's value and its array.
     struct StoredMove {
         ContactRunValue from;
         double* to; // the array's start (reserved for the run: it never moves)
@@ -222,7 +227,7 @@ private:
     bool allFlat = false;
     void OfferToLayout();
     const std::vector<std::size_t>* KnownOrder();
-    bool StepAllFlat(int tzero, double t);
+    inline bool StepAllFlat(int tzero, double t);
     // The order in which the passes stepped the CAMs, for the last few sets of due CAMs.
     struct StepOrder {
         std::vector<char> due;
