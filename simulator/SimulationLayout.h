@@ -59,10 +59,10 @@ public:
     // TickAll is true when the due flags are those it gave at its last call (each clock group
     // comes due or not as then; false at the first call after the run is compiled): it then
     // leaves them as they are, so the caller gives the same array at every call and keeps it
-    // unchanged between them. The first
-    // of them compiles the whole run (no CAM is adopted after it): every counter in one list,
-    // each CAM's step as the addresses it reads and writes. A value that nothing reads, in
-    // place or through an older place of its own, is neither moved nor written.
+    // unchanged between them. The first of them compiles the whole run (no CAM is adopted
+    // after it): every counter in one list, each CAM's step as the addresses it reads and
+    // writes. A value that nothing reads, in place or through an older place of its own, is
+    // neither moved nor written.
     bool TickAll(char* due);
     // again: the order is the one StepAll took at its last call, unchanged since.
     bool StepAll(const std::vector<std::size_t>& order, int tzero, double t, bool again = false);
