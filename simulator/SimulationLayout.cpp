@@ -672,6 +672,16 @@ struct alignas(64) SimulationLayout::CompiledCam {
     const double* modelInputs;
     double* results;
     unsigned char* written;
+    // A consumer's sample that the shaped step writes itself, as the consumer's feed would
+    // (HandOff says when): the sample, the consumer's due clocks and the clock's bit (bit
+    // 0 for none), and the value: a result (0 to 3) as carried, or the pins' level (-1).
+    struct Handoff {
+        double* to;
+        const unsigned* due;
+        unsigned bit;
+        int output;
+    };
+    Handoff hand;
     // The inputs' samples (TakeSamples): the first (bit 0 for none) and the rest.
     Feed feed;
     const Feed* feedRest; // into the circuit's feeds
@@ -811,6 +821,7 @@ void SimulationLayout::Compile() {
         CompiledCam cam{};
         cam.flat = &f;
         cam.index = static_cast<int>(c.cams.size());
+        cam.hand = {&f.scratch, &f.dueMask, 0, 0};
         cam.general = !f.direct || !f.intMoves.empty();
         Ranges r{};
         r.input = inputs.size();
@@ -891,8 +902,10 @@ void SimulationLayout::Compile() {
         c.outputs[j].place = c.places.data() + outputPlaces[j].first;
     for (const auto& [input, source] : sourceOf)
         inputs[input].from = &c.sources[source].value;
-    // Each input's sample on each clock that anything reads, once the sources are in place:
-    // the CAM's first in its record, the rest in the circuit's feeds.
+    const std::vector<std::vector<const double*>> handed = HandOff();
+    // Each input's sample on each clock that anything reads, once the sources are in place
+    // (but those its producer writes): the CAM's first in its record, the rest in the
+    // circuit's feeds.
     std::vector<std::pair<std::size_t, std::size_t>> feedRanges;
     for (std::size_t i = 0; i < c.cams.size(); ++i) {
         CompiledCam& cam = c.cams[i];
@@ -905,6 +918,8 @@ void SimulationLayout::Compile() {
             for (unsigned m = in.need; m != 0; m &= m - 1) {
                 const int clock = std::countr_zero(m);
                 const CompiledCam::Feed feed{in.from, in.newest + kPerClock * clock, 1u << clock};
+                if (std::ranges::find(handed[i], feed.to) != handed[i].end())
+                    continue;
                 if (first)
                     cam.feed = feed;
                 else
@@ -928,6 +943,110 @@ void SimulationLayout::Compile() {
         cam.feedRest = c.feeds.data() + feedRanges[i].first;
         cam.feedRestEnd = c.feeds.data() + feedRanges[i].second;
     }
+}
+
+// The samples that a producer's shaped step writes itself (its Handoff, at most one a
+// producer), by consumer; the consumer's step then does not take them (a sample that no
+// producer takes is fed as before). The producer writes the value the feed would copy, on the
+// same steps, before the consumer reads it, when
+// - the consumer's input reads a contact's simulated value that one place of the whole run
+//   writes (one output of one CAM, or one IO cell's pins): the producer's, and the producer
+//   steps shaped (its model writes every output at every step, and the step fails before it
+//   writes anything);
+// - the consumer steps compiled (the general step samples itself) and latches nothing after
+//   its step (a direct path), and its input contact is driven by the producer's contact and
+//   has no source or linked object: the run then steps it after each due CAM that drives one
+//   of its inputs, in every order (SimulationDriver's passes, whose orders later steps replay;
+//   a direct path from a CAM to itself is a loop, which ends the run at its first step);
+// - the producer steps at every step on which the consumer's clock ticks (it steps at every
+//   step, or each of the consumer's counters on that clock counts in a group with one of the
+//   producer's listed counters), and the consumer steps at every step on which its clock
+//   ticks (it steps at every step, or each of its counters on the clock is listed): the feed
+//   takes the sample at exactly the steps on which the producer steps and the consumer's
+//   clock ticked, which the producer tests in the consumer's due clocks (all set by the tick
+//   before any CAM steps);
+// - nothing else writes the sample: no other input's sample of the run and no place.
+// The run's first step (StepFlat: every CAM samples itself) and the latches after a step read
+// the contact as before.
+std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
+    Circuit& c = *circuit;
+    std::vector<std::vector<const double*>> handed(cams.size());
+    // Who writes each contact's value: the CAM and its result, -1 for the pins' level, or -2
+    // when more than one place does.
+    std::unordered_map<const double*, std::pair<std::size_t, int>> writer;
+    auto wrote = [&writer](const double* slot, std::size_t cam, int output) {
+        const auto [at, fresh] = writer.try_emplace(slot, cam, output);
+        if (!fresh)
+            at->second.second = -2;
+    };
+    std::unordered_map<const double*, int> written; // the places and the samples, how often
+    for (const double* place : c.places)
+        ++written[place];
+    for (std::size_t i = 0; i < cams.size(); ++i) {
+        const Flat& f = *cams[i];
+        for (std::size_t j = 0; j < f.outputs.size(); ++j)
+            if (const Contact* contact = f.outputs[j].contact; contact && contact->IsOutputType())
+                wrote(contact->RunValueSlot(), i, static_cast<int>(j));
+        if (f.ioCell && f.pos >= 0 && f.neg >= 0)
+            for (const Flat::Pin& pin : f.pins)
+                if (pin.contact->IsOutputType())
+                    wrote(pin.contact->RunValueSlot(), i, -1);
+        for (const Flat::Input& in : f.inputs)
+            for (int k = 0; k < kClocks; ++k)
+                ++written[f.values.data() + in.base + kPerClock * k];
+    }
+    std::unordered_map<const Flat::Counter*, std::size_t> groupOf;
+    for (std::size_t g = 0; g < c.groups.size(); ++g)
+        for (const Flat::Counter* member : c.groups[g].members)
+            groupOf[member] = g;
+    // The producer steps at each step on which the consumer's counters on the clock come due,
+    // and the consumer too.
+    auto dueAlike = [&](const Flat& producer, const Flat& consumer, int clock) {
+        for (std::size_t k = 0; k < consumer.counters.size(); ++k) {
+            if (consumer.counterClock[k] != clock)
+                continue;
+            if (!consumer.everyStep && consumer.counters[k].listedByNetlist == 0)
+                return false;
+            if (producer.everyStep)
+                continue;
+            const std::size_t group = groupOf.at(&consumer.counters[k]);
+            bool listed = false;
+            for (const Flat::Counter& counter : producer.counters)
+                listed = listed || (counter.listedByNetlist != 0 && groupOf.at(&counter) == group);
+            if (!listed)
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < cams.size(); ++i) {
+        const Flat& f = *cams[i];
+        if (c.cams[i].general || f.latches)
+            continue;
+        for (const Flat::Input& in : f.inputs) {
+            const auto w = writer.find(in.from.slot);
+            if (!in.from.slot || w == writer.end() || w->second.second == -2)
+                continue;
+            const std::size_t p = w->second.first;
+            CompiledCam& producer = c.cams[p];
+            const Contact* contact = in.from.contact;
+            const Contact* driver = contact->FindDrivingContact();
+            if (producer.shape == 0 || producer.hand.bit != 0 || contact->IsOutputType() ||
+                contact->GetSourceProbe() || contact->GetLinkedObject() || !driver ||
+                driver->RunValueSlot() != in.from.slot ||
+                dynamic_cast<const CAMg*>(driver->GetOwner()) != cams[p]->cam)
+                continue;
+            for (unsigned m = in.need; m != 0; m &= m - 1) {
+                const int clock = std::countr_zero(m);
+                double* const to = cams[i]->values.data() + in.base + kPerClock * clock;
+                if (written[to] != 1 || !dueAlike(*cams[p], f, clock))
+                    continue;
+                producer.hand = {to, &cams[i]->dueMask, 1u << clock, w->second.second};
+                handed[i].push_back(to);
+                break;
+            }
+        }
+    }
+    return handed;
 }
 
 namespace {
@@ -1159,6 +1278,7 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
     if (status == CamNumericModel::kUnknownOutput)
         return Fail(index, status);
     double* const* const place = c.shaped.data();
+    const CompiledCam::Handoff hand = c.hand;
     // Each result carried to 10 decimals, two at a time, and written from its register.
     constexpr auto kEach = std::make_index_sequence<kPlaces>();
     bool fast;
@@ -1184,12 +1304,19 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
                 return Fail(index, status);
             Put(place + 3 * kPlaces, second.second, kEach);
         }
+        // A consumer's sample, as carried (see HandOff).
+        if (hand.output >= 2 && (*hand.due & hand.bit))
+            *hand.to = hand.output == 2 ? second.first : second.second;
     }
+    if (hand.output >= 0 && hand.output < 2 && (*hand.due & hand.bit))
+        *hand.to = hand.output == 0 ? first.first : first.second;
     if (c.pos) {
         // The pair as carried, not read back from the variables just written.
         auto carried = [&first](int j) { return j == 0 ? first.first : first.second; };
         const double level =
             io_cells::OutputPinLevel(carried(c.posOutput), carried(c.negOutput), c.top);
+        if (hand.output < 0 && (*hand.due & hand.bit))
+            *hand.to = level;
         double* const* const pinEnd = c.pinEnd;
         for (double* const* pin = c.pin; pin != pinEnd; ++pin)
             **pin = level;

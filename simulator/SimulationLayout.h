@@ -85,6 +85,7 @@ private:
     struct CompiledCam;
     struct Circuit;
     void Compile();
+    std::vector<std::vector<const double*>> HandOff();
     void ReloadNow();
     void Sync();
     void Release();

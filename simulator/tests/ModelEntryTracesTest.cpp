@@ -350,6 +350,50 @@ TEST_F(ChainTracesTest, AResetReadOnTheSecondClockWithoutALatchGivesTheSameTrace
     }
 }
 
+// An input cell into a biquad into an inverting gain, each CAM on a chip clock of its own: each
+// CAM takes its input sampled on its own clock, whose edges need not be its driver's (the
+// biquad steps at its own edges only, the cell and the gain at every step), so that a sample
+// written at each of the driver's steps instead holds a value its clock never took. Clocks
+// alike, one twice another and edges that fall apart, the biquad sampling in either phase; the
+// CAMs step compiled, through the text contract, interpreted and with the biquad stepping
+// itself, and every node, the gain's trace and the run counts are the same.
+TEST_F(ChainTracesTest, ASampleTakenOnTheConsumersOwnClockGivesTheSameTracesEveryWay) {
+    const struct {
+        double in, biquad, gain; // the chip clock divisors (16 MHz) of the three CAMs' clocks
+        int isp;                 // the biquad's input sampling phase
+    } cases[] = {{16, 16, 16, 0}, {16, 16, 16, 1}, {16, 32, 48, 0}, {16, 32, 48, 1},
+                 {48, 32, 16, 0}, {48, 32, 16, 1}, {16, 48, 32, 1}, {32, 16, 16, 1}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << "divisors " << row.in << ", " << row.biquad << " and "
+                                        << row.gain << ", phase " << row.isp);
+        sheet->ClearCircuit();
+        c = sheet->NewChipAt(GetChipTypeFromName("KV641R4"), 0, 0);
+        c->SetZephanSystemClockFrequency(16000);
+        SetChipClockDivisor(*c, 0, row.in); // the input cell's
+        SetChipClockDivisor(*c, 1, row.biquad);
+        SetChipClockDivisor(*c, 2, row.gain);
+        CAMg* b = AddCamFromFile(*sheet, *c, kLibrary + "FilterBiquad.cam", 14, 8, "Biquad1");
+        b->SetIntVariable("clocka_chipClock_assignment", 1);
+        AcceptParameters(*b, {{"F0", 20}, {"Q", 2}, {"Gain", 1}},
+                         {{"filt", 0}, {"isp", row.isp}, {"pol", 0}});
+        CAMg* g = AddCamFromFile(*sheet, *c, kLibrary + "GainInv.cam", 34, 8, "Gain1");
+        g->SetIntVariable("clocka_chipClock_assignment", 2);
+        AcceptParameters(*g, {{"Gain", 1.5}}, {});
+        ASSERT_EQ(b->clockFrequencies[0], 16e6 / row.biquad);
+        ASSERT_EQ(g->clockFrequencies[0], 16e6 / row.gain);
+        first = FindIOCell(*c, "InputCell1");
+        ASSERT_TRUE(first);
+        Connect(PinOf(*first, "Vout"), PinOf(*b, "In"));
+        Connect(PinOf(*b, "Out"), PinOf(*g, "In"));
+        DriveWithSine(PinOf(*first, "Vpin"), *g, 0.8);
+        last = g;
+        biquads = {b};
+        ExpectTheSameEveryWay(*b);
+        Nodes(nullptr, false);
+        EXPECT_EQ(bindings, 3) << "the input cell, the biquad and the gain, compiled";
+    }
+}
+
 // Two input cells, each on a generator of its own, into one sum and its inverting gain; a probe
 // on the first generator's pin and every node stored, the generators' pins among them.
 class GeneratorTracesTest : public ChainTracesTest {
