@@ -951,8 +951,8 @@ void SimulationLayout::Compile() {
 // same steps, before the consumer reads it, when
 // - the consumer's input reads a contact's simulated value that one place of the whole run
 //   writes (one output of one CAM, or one IO cell's pins): the producer's, and the producer
-//   steps shaped (its model writes every output at every step, and the step fails before it
-//   writes anything);
+//   steps shaped (its model writes every output at every step; a step that fails ends the
+//   run before its consumer steps, the sample as it was, as the feed would leave it);
 // - the consumer steps compiled (the general step samples itself) and latches nothing after
 //   its step (a direct path), and its input contact is driven by the producer's contact and
 //   has no source or linked object: the run then steps it after each due CAM that drives one
