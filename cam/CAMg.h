@@ -539,6 +539,8 @@ public:
     // The chip clock of a CAM clock letter ("a".."f", either case) that the
     // current netlist uses; -1 for another letter or without an assignment.
     int GetChipClockAssignment(const std::string& letter);
+    // The same of the letters A..D, each at its index (the netlist found once).
+    void GetChipClockAssignments(int (&assignments)[4]);
     // Whether the letter's chip clock is fed from system clock 1 (2) of a
     // second-family chip ("clocka" .. "clockf"); false in the first family.
     bool ClockUsesSys1(const std::string& prefix);

@@ -7,6 +7,7 @@
 //   CAMa_ClockA..F                 double  the CAM clock frequency, Hz
 //   CAMa_ClockAold..Fold           double  its value when the dialog last closed
 //   CLOCKA:..CLOCKF:               int     present when a netlist lists the clock
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -59,6 +60,16 @@ int CAMg::GetChipClockAssignment(const std::string& letter) {
     int assignment = -1;
     GetIntVariable(AssignmentName(k), assignment);
     return assignment;
+}
+
+void CAMg::GetChipClockAssignments(int (&assignments)[4]) {
+    const Netlist* net = GetCurrentNetlist();
+    for (int k = 0; k < 4; ++k) {
+        assignments[k] = -1;
+        if (net && std::find(net->clocks.begin(), net->clocks.end(), kFirstClock + k) !=
+                       net->clocks.end())
+            GetIntVariable(AssignmentName(k), assignments[k]);
+    }
 }
 
 namespace {

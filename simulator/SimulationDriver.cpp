@@ -163,8 +163,10 @@ double SimulationDriver::ComputeSimulationFrequency() {
         }
         const double ratio = std::trunc(fastestChipClock * 1000.0 / hz[i]);
         for (CAMg* cam : camsOf[i]) {
+            int assignments[4];
+            cam->GetChipClockAssignments(assignments);
             for (int letter = 0; letter < 4; ++letter) {
-                const int a = cam->GetChipClockAssignment(kLetters[letter]);
+                const int a = assignments[letter];
                 if (a < 0)
                     continue;
                 const double f = cam->GetClockFrequency(116 + letter);

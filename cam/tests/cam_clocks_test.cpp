@@ -3,6 +3,9 @@
 // delays, ticks and reloads) and the clocked simulation variables.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cam/tests/ChipFixture.h"
 #include "cam/tests/TestSupport.h"
 #include "circuit/Contact.h"
@@ -25,8 +28,21 @@ TEST_F(CamClocksTest, LettersOfTheCurrentNetlist) {
     EXPECT_EQ(cam->GetChipClockAssignment("b"), -1) << "the netlist does not list CLOCKB";
     EXPECT_EQ(cam->GetChipClockAssignment("G"), -1);
     EXPECT_EQ(cam->GetChipClockAssignment("ab"), -1);
+    // The four letters at once give what each gives alone.
+    const auto allFour = [cam](const std::vector<int>& expected) {
+        int assignments[4] = {7, 7, 7, 7};
+        cam->GetChipClockAssignments(assignments);
+        EXPECT_EQ(std::vector<int>(assignments, assignments + 4), expected);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(assignments[k], cam->GetChipClockAssignment(std::string(1, 'a' + k)));
+    };
+    allFour({2, -1, 1, -1});
     cam->RemoveVariable("clocka_chipClock_assignment");
     EXPECT_EQ(cam->GetChipClockAssignment("A"), -1);
+    allFour({-1, -1, 1, -1});
+    cam->SetCurrentNetlistName("none such");
+    allFour({-1, -1, -1, -1});
+    cam->SetCurrentNetlistName("three");
 
     EXPECT_EQ(cam->GetClockFrequency(116), 100.0) << "no assignment: 100 Hz";
     cam->SetDoubleVariable("CAMa_ClockC", 250000.0);
