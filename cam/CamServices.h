@@ -110,6 +110,20 @@ public:
             *writesEvery = false;
         return nullptr;
     }
+    // After a Prepare that held, for a prepared step that writes every output at every step,
+    // the same step handing outputs 0 and 1 back as values (second +0 for a model of one
+    // output): pair(state, numeric, outputs, written) writes every further output and its flag
+    // as the step does, and may leave outputs 0 and 1 and their flags as they were. Null (and
+    // state null) when there is none: the prepared step serves.
+    struct ResultPair {
+        double first, second;
+    };
+    using PreparedPairStep = ResultPair (*)(const void* state, const double* numeric,
+                                            double* outputs, unsigned char* written);
+    virtual PreparedPairStep GetPreparedPairStep(const void*& state) const {
+        state = nullptr;
+        return nullptr;
+    }
     // After a Prepare that held, which of the `count` numeric inputs the steps read (reads[i]
     // set to 1, the others 0); false (reads unchanged) when the model does not tell: every
     // input may be read.

@@ -160,6 +160,24 @@ int SimPreparedReads(const SimModelBinding* binding, unsigned char* reads, size_
  * of the prepared step's calls. Optional: a library without it promises nothing. */
 int SimPreparedWritesEvery(const SimModelBinding* binding);
 
+/* The first two outputs the caller named (outputs[0] and outputs[1]) as a prepared step computes
+ * them, handed back as values rather than through the outputs array (second is +0 when the
+ * caller named one output). */
+typedef struct SimPreparedPair {
+    double first, second;
+} SimPreparedPair;
+
+/* For a prepared binding whose step writes every output at every step (SimPreparedWritesEvery
+ * 1), the same step handing its first two outputs back: pair(state, numeric, outputs, written)
+ * returns outputs 0 and 1 to the bit as the prepared step computes them, and writes every
+ * further output and its flag as that step does; outputs[0], outputs[1] and their flags may be
+ * left as they were. The state is SimPreparedStep's. NULL (and *state NULL) when the binding is
+ * not prepared, its step does not write every output, or it names no output. Valid as
+ * SimPreparedStep's. Optional: a library without it offers only the step above. */
+typedef SimPreparedPair (*SimPreparedPairProc)(const void* state, const double* numeric,
+                                               double* outputs, unsigned char* written);
+SimPreparedPairProc SimPreparedPairStep(const SimModelBinding* binding, const void** state);
+
 /* The export names and their types, for dlsym. */
 #define KD20SIM_EXECUTE_FUNCTION "ExecuteFunction"
 #define KD20SIM_FIND_FUNCTION_ID "FindFunctionID"
@@ -171,6 +189,7 @@ int SimPreparedWritesEvery(const SimModelBinding* binding);
 #define KD20SIM_PREPARED_STEP "SimPreparedStep"
 #define KD20SIM_PREPARED_READS "SimPreparedReads"
 #define KD20SIM_PREPARED_WRITES_EVERY "SimPreparedWritesEvery"
+#define KD20SIM_PREPARED_PAIR_STEP "SimPreparedPairStep"
 typedef SimResultText (*SimExecuteFunctionProc)(SimModelId, const SimNumericInputs*,
                                                 const SimTextInputs*);
 typedef SimModelId (*SimFindFunctionIdProc)(const char*);
@@ -186,6 +205,7 @@ typedef int (*SimPrepareModelProc)(SimModelBinding*, const double*, const char* 
 typedef SimPreparedStepProc (*SimPreparedStepLookupProc)(const SimModelBinding*, const void**);
 typedef int (*SimPreparedReadsProc)(const SimModelBinding*, unsigned char*, size_t);
 typedef int (*SimPreparedWritesEveryProc)(const SimModelBinding*);
+typedef SimPreparedPairProc (*SimPreparedPairLookupProc)(const SimModelBinding*, const void**);
 
 /* Releases a result text and leaves it empty; safe on an empty result. */
 static inline void SimFreeResultText(SimResultText* result) {

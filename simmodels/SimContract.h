@@ -9,6 +9,7 @@
 
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -360,6 +361,15 @@ using SimModel = std::string (*)(const SimCall& call);
 // step, so the outputs are the same to the bit. A model without a prepared form, or one
 // whose preparation does not fit the caller's names, steps the ordinary way.
 
+// The entries of one prepared step: the step itself, and the same step handing the caller's
+// first two outputs back (SimPreparedPairStep) for a caller that named two outputs or more, and
+// for one that named one.
+struct PreparedEntries {
+    SimPreparedStepProc step = nullptr;
+    SimPreparedPairProc pair = nullptr;
+    SimPreparedPairProc single = nullptr;
+};
+
 // What a prepared form reads at its preparation: the caller's names and the values of that
 // moment. It refuses (Ok() false) when the model would take as fixed an input that the caller
 // gives but does not keep fixed, or write an output that the caller did not name.
@@ -436,9 +446,10 @@ public:
         return taken_ == (n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1);
     }
     // A step of the model's chosen for what the preparation found (its options, whether every
-    // varying input is given), in place of the form's general step; null: the general one.
-    void UseStep(SimPreparedStepProc step) { step_ = step; }
-    SimPreparedStepProc ChosenStep() const { return step_; }
+    // varying input is given), in place of the form's general step; its step null: the general
+    // one.
+    void UseStep(const PreparedEntries& step) { step_ = step; }
+    const PreparedEntries& ChosenStep() const { return step_; }
 
 private:
     const NumericStep& names_;
@@ -447,7 +458,7 @@ private:
     const unsigned char* fixed_;
     std::vector<double>* room_;
     std::vector<unsigned char>* reads_ = nullptr;
-    SimPreparedStepProc step_ = nullptr;
+    PreparedEntries step_{};
     uint64_t taken_ = 0; // the outputs taken, one bit each
     bool claimsEvery_ = false;
     bool roomTaken_ = false;
@@ -483,6 +494,44 @@ inline void PutPair(double* outputs, unsigned char* written, int32_t first, doub
     std::memcpy(written + first, &kBoth, sizeof kBoth);
 }
 
+// Where a prepared step of a form that takes either (a static `Run(state, values, out)` over
+// an `Out&` with these two members) puts its outputs: the caller's arrays, as Put and PutPair
+// above ...
+struct OutputArrays {
+    double* outputs;
+    unsigned char* written;
+    void Put(int32_t index, double value) const { kd20sim::Put(outputs, written, index, value); }
+    void PutPair(int32_t first, double a, double b) const {
+        kd20sim::PutPair(outputs, written, first, a, b);
+    }
+};
+// ... or the caller's outputs 0 and 1 kept as values, to be handed back in registers, and the
+// others in the arrays. (Which of the form's outputs the caller named first is fixed at the
+// preparation, so each test below takes the same way at every step.)
+struct LeadingPair {
+    double* outputs;
+    unsigned char* written;
+    SimPreparedPair pair{0.0, 0.0};
+    void Put(int32_t index, double value) {
+        if (index == 0)
+            pair.first = value;
+        else if (index == 1)
+            pair.second = value;
+        else
+            kd20sim::Put(outputs, written, index, value);
+    }
+    void PutPair(int32_t first, double a, double b) {
+        if (first == 0) {
+            pair = {a, b};
+        } else if (first >= 2) {
+            kd20sim::PutPair(outputs, written, first, a, b);
+        } else {
+            Put(first, a);
+            Put(first + 1, b);
+        }
+    }
+};
+
 // The room of a prepared state.
 inline constexpr std::size_t kPreparedStateBytes = 320;
 
@@ -491,7 +540,7 @@ inline constexpr std::size_t kPreparedStateBytes = 320;
 // model gave a result (SIM_STEP_DONE or SIM_STEP_NOTHING).
 struct PreparedModel {
     bool (*prepare)(Preparation& preparation, void* state);
-    SimPreparedStepProc step;
+    PreparedEntries step;
 };
 
 // The entry of one prepared step over its state.
@@ -501,6 +550,51 @@ int PreparedEntry(const void* state, const double* values, double* outputs,
     return Step(*static_cast<const State*>(state), values, outputs, written)
                ? int{SIM_STEP_DONE}
                : int{SIM_STEP_NOTHING};
+}
+// Its pair entry (for a step that writes every output): the step, then outputs 0 and 1 (or 0
+// alone, kTwo false) read back.
+template <typename State, bool (*Step)(const State&, const double*, double*, unsigned char*),
+          bool kTwo>
+SimPreparedPair PreparedPairEntry(const void* state, const double* values, double* outputs,
+                                  unsigned char* written) {
+    Step(*static_cast<const State*>(state), values, outputs, written);
+    return {outputs[0], kTwo ? outputs[1] : 0.0};
+}
+template <typename State, bool (*Step)(const State&, const double*, double*, unsigned char*)>
+constexpr PreparedEntries EntriesOf() {
+    return {&PreparedEntry<State, Step>, &PreparedPairEntry<State, Step, true>,
+            &PreparedPairEntry<State, Step, false>};
+}
+
+// A form whose step runs over either kind of output (OutputArrays, LeadingPair): its pair
+// entry keeps outputs 0 and 1 in registers from the arithmetic to the caller.
+template <typename F>
+concept RunsOverOutputs = requires(const typename F::State& state, const double* values,
+                                   OutputArrays& arrays, LeadingPair& pair) {
+    { F::Run(state, values, arrays) } -> std::same_as<bool>;
+    { F::Run(state, values, pair) } -> std::same_as<bool>;
+};
+template <typename F>
+int FormEntry(const void* state, const double* values, double* outputs, unsigned char* written) {
+    OutputArrays out{outputs, written};
+    return F::Run(*static_cast<const typename F::State*>(state), values, out)
+               ? int{SIM_STEP_DONE}
+               : int{SIM_STEP_NOTHING};
+}
+template <typename F>
+SimPreparedPair FormPairEntry(const void* state, const double* values, double* outputs,
+                              unsigned char* written) {
+    LeadingPair out{outputs, written};
+    F::Run(*static_cast<const typename F::State*>(state), values, out);
+    return out.pair;
+}
+// The entries of Form F: over Run where it has one, else over its Step.
+template <typename F>
+constexpr PreparedEntries FormEntries() {
+    if constexpr (RunsOverOutputs<F>)
+        return {&FormEntry<F>, &FormPairEntry<F>, &FormPairEntry<F>};
+    else
+        return EntriesOf<typename F::State, &F::Step>();
 }
 
 template <typename State>
@@ -516,7 +610,7 @@ constexpr PreparedModel MakePreparedModel() {
     CheckPreparedState<State>();
     return {
         [](Preparation& p, void* state) { return Prepare(p, *::new (state) State{}) && p.Ok(); },
-        &PreparedEntry<State, Step>};
+        EntriesOf<State, Step>()};
 }
 
 // A prepared form whose step comes in two: Step<false> tests each index it reads, Step<true>
@@ -530,24 +624,25 @@ constexpr PreparedModel MakeGivenPreparedModel() {
                 if (!Prepare(p, *::new (state) State{}) || !p.Ok())
                     return false;
                 if (p.EveryVaryingGiven())
-                    p.UseStep(&PreparedEntry<State, Unchecked>);
+                    p.UseStep(EntriesOf<State, Unchecked>());
                 return true;
             },
-            &PreparedEntry<State, Checked>};
+            EntriesOf<State, Checked>()};
 }
 
 // The entry of Form<Flags...>::Step for the flags found at a preparation, each a template
 // argument of the step, so that a step does not test again what the preparation fixed:
 //     p.UseStep(SelectedStep<BiquadForm>(p.EveryVaryingGiven(), plan.hq, plan.correct));
-// where Form<Flags...> names its State and a static Step over it.
+// where Form<Flags...> names its State and a static Step over it (or a static Run over
+// either kind of output, RunsOverOutputs).
 template <template <bool...> class Form, bool... Chosen>
-SimPreparedStepProc SelectedStep() {
+PreparedEntries SelectedStep() {
     using F = Form<Chosen...>;
     CheckPreparedState<typename F::State>();
-    return &PreparedEntry<typename F::State, &F::Step>;
+    return FormEntries<F>();
 }
 template <template <bool...> class Form, bool... Chosen, typename... Rest>
-SimPreparedStepProc SelectedStep(bool flag, Rest... rest) {
+PreparedEntries SelectedStep(bool flag, Rest... rest) {
     return flag ? SelectedStep<Form, Chosen..., true>(rest...)
                 : SelectedStep<Form, Chosen..., false>(rest...);
 }

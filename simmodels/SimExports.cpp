@@ -57,7 +57,7 @@ struct SimModelBinding {
     const kd20sim::PreparedModel* preparedForm; // the model's, null when it has none
     kd20sim::NumericStep step;
     const kd20sim::PreparedModel* prepared = nullptr; // set once prepared
-    SimPreparedStepProc preparedStep = nullptr;       // its step (the form's, or one it chose)
+    kd20sim::PreparedEntries preparedStep{};          // its step (the form's, or one it chose)
     bool writesEvery = false; // the step writes every named output at every step
     alignas(double) unsigned char state[kd20sim::kPreparedStateBytes] = {};
     std::vector<double> room{}; // what the prepared state points to (a decoded table)
@@ -98,7 +98,7 @@ SimStepModel(SimModelBinding* binding, const double* numeric, const char* const*
             return SIM_STEP_NOTHING;
         if (outputCount != 0) // a model that writes nothing may have no arrays at all
             std::memset(written, 0, outputCount);
-        return binding->preparedStep(binding->state, numeric, outputs, written);
+        return binding->preparedStep.step(binding->state, numeric, outputs, written);
     }
     if (!step.Begin(numeric, texts, outputs, written))
         return SIM_STEP_NOTHING;
@@ -146,7 +146,7 @@ extern "C" __attribute__((visibility("default"))) int SimPrepareModel(SimModelBi
         return 0; // no room for a table: the ordinary steps
     }
     binding->prepared = form;
-    binding->preparedStep = preparation.ChosenStep() ? preparation.ChosenStep() : form->step;
+    binding->preparedStep = preparation.ChosenStep().step ? preparation.ChosenStep() : form->step;
     binding->writesEvery = preparation.WritesEvery();
     return 1;
 }
@@ -169,5 +169,16 @@ SimPreparedStep(const SimModelBinding* binding, const void** state) {
     const kd20sim::PreparedModel* prepared = binding ? binding->prepared : nullptr;
     if (state)
         *state = prepared ? binding->state : nullptr;
-    return prepared ? binding->preparedStep : nullptr;
+    return prepared ? binding->preparedStep.step : nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) SimPreparedPairProc
+SimPreparedPairStep(const SimModelBinding* binding, const void** state) {
+    const std::size_t outputs = binding ? binding->step.OutputCount() : 0;
+    const bool given = binding && binding->prepared && binding->writesEvery && outputs != 0;
+    if (state)
+        *state = given ? binding->state : nullptr;
+    if (!given)
+        return nullptr;
+    return outputs == 1 ? binding->preparedStep.single : binding->preparedStep.pair;
 }

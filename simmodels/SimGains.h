@@ -277,8 +277,8 @@ struct InvertingGainForms {
     template <bool Given, bool Reciprocal, bool Unit>
     struct Form {
         using State = InvertingGainPlan;
-        static bool Step(const InvertingGainPlan& plan, const double* v, double* outputs,
-                         unsigned char* written) {
+        template <typename Out>
+        static bool Run(const InvertingGainPlan& plan, const double* v, Out& outputs) {
             const double product = -At<Given>(v, plan.in0) * plan.cin;
             double out;
             if constexpr (Unit)
@@ -287,7 +287,7 @@ struct InvertingGainForms {
                 out = product * plan.reciprocal;
             else
                 out = product / plan.cout;
-            Put(outputs, written, plan.output, Clamp(out, LimitHundredths / 100.0));
+            outputs.Put(plan.output, Clamp(out, LimitHundredths / 100.0));
             return true;
         }
     };

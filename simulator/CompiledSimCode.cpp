@@ -87,7 +87,9 @@ CompiledSimCode::Binding CompiledSimCode::Bind(const std::string& path) {
             reinterpret_cast<SimPreparedReadsProc>(
                 loader->Symbol(library, KD20SIM_PREPARED_READS)),
             reinterpret_cast<SimPreparedWritesEveryProc>(
-                loader->Symbol(library, KD20SIM_PREPARED_WRITES_EVERY))};
+                loader->Symbol(library, KD20SIM_PREPARED_WRITES_EVERY)),
+            reinterpret_cast<SimPreparedPairLookupProc>(
+                loader->Symbol(library, KD20SIM_PREPARED_PAIR_STEP))};
         if (numeric.IsBound())
             binding.numeric = &numericEntries.emplace(path, numeric).first->second;
     }

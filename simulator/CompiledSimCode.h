@@ -48,6 +48,7 @@ struct SimNumericEntry {
     SimPreparedStepLookupProc preparedStep = nullptr; // optional, as prepare
     SimPreparedReadsProc preparedReads = nullptr;     // optional, as prepare
     SimPreparedWritesEveryProc preparedWritesEvery = nullptr; // optional, as prepare
+    SimPreparedPairLookupProc preparedPairStep = nullptr;     // optional, as prepare
 
     bool IsBound() const { return bind && step && unknownOutput && release; }
 };

@@ -95,6 +95,8 @@ struct SimulationLayout::Flat {
     // It writes every output at every step: a compiled step neither clears nor reads the
     // written flags (the step still sets them all).
     bool writesEvery = false;
+    // Then the same step handing its first two results back in registers (null: none).
+    CamNumericModel::PreparedPairStep pair = nullptr;
     std::size_t writtenWords = 0; // the written flags cleared before it, 8 at a time
     std::vector<Input> inputs;
     std::vector<Output> outputs;
@@ -436,6 +438,11 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     // out what depends on them once.
     if (model->Prepare(f.values.data(), plan.textValues.data(), fixed)) {
         f.direct = model->GetPreparedStep(f.directState, &f.writesEvery);
+        const void* pairState = nullptr;
+        if (f.direct && f.writesEvery)
+            f.pair = model->GetPreparedPairStep(pairState);
+        if (pairState != f.directState)
+            f.pair = nullptr;
         // A prepared model may read fewer of the names than it was given.
         const unsigned char* reads = fixed + n;
         if (model->PreparedReads(fixed + n, n))
@@ -667,7 +674,7 @@ struct alignas(64) SimulationLayout::CompiledCam {
     mutable unsigned steps;
     Flat* flat;
     double* v;
-    CamNumericModel::PreparedStep direct;
+    CamNumericModel::PreparedPairStep pair; // the shaped step's model (Flat::pair)
     const void* directState;
     const double* modelInputs;
     double* results;
@@ -682,6 +689,7 @@ struct alignas(64) SimulationLayout::CompiledCam {
         int output;
     };
     Handoff hand;
+    CamNumericModel::PreparedStep direct; // the general compiled step's
     // The inputs' samples (TakeSamples): the first (bit 0 for none) and the rest.
     Feed feed;
     const Feed* feedRest; // into the circuit's feeds
@@ -868,6 +876,7 @@ void SimulationLayout::Compile() {
         cam.v = f.values.data();
         cam.modelInputs = f.modelInputs;
         cam.direct = f.direct;
+        cam.pair = f.pair;
         cam.directState = f.directState;
         cam.results = f.results;
         cam.written = f.written;
@@ -885,7 +894,7 @@ void SimulationLayout::Compile() {
         // (An IO cell's pins from its first two outputs as they were carried: both placed.)
         const int pair = std::min(outputs, 2);
         const bool pinsFirst = !cam.pos || (f.pos < pair && f.neg < pair);
-        if (!cam.general && f.writesEvery && outputs >= 1 && outputs <= kShapedOutputs &&
+        if (!cam.general && f.writesEvery && f.pair && outputs >= 1 && outputs <= kShapedOutputs &&
             fewest >= 1 && most <= kShapedPlaces && pinsFirst) {
             cam.shape = ShapeOf(outputs, most);
             for (int j = 0; j < outputs; ++j) {
@@ -1261,7 +1270,7 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
     double* const v = c.v;
     const unsigned mask = f.dueMask;
     const Flat::Move* const moveEnd = c.moveEnd;
-    const CamNumericModel::PreparedStep direct = c.direct;
+    const CamNumericModel::PreparedPairStep pair = c.pair;
     const void* const state = c.directState;
     const double* const inputs = c.modelInputs;
     double* const results = c.results;
@@ -1274,34 +1283,45 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
     TakeSamples(c, mask);
     for (; move != moveEnd; ++move)
         *move->to = *move->from;
-    const int status = direct(state, inputs, results, written);
-    if (status == CamNumericModel::kUnknownOutput)
+    // The first two results come back in registers, the others in the results.
+    const CamNumericModel::ResultPair r = pair(state, inputs, results, written);
+    const double a = r.first, b = r.second; // (copies: r itself is never taken to memory)
+    constexpr int status = CamNumericModel::kDone; // a shaped CAM's model always gives a result
+    // The CAM's own step reports a result that is not finite, from the results and their flags
+    // (the first two put there for it).
+    auto fail = [this, index, results, written, a, b] {
+        results[0] = a;
+        written[0] = 1;
+        if constexpr (kOutputs >= 2) {
+            results[1] = b;
+            written[1] = 1;
+        }
         return Fail(index, status);
+    };
     double* const* const place = c.shaped.data();
     const CompiledCam::Handoff hand = c.hand;
     // Each result carried to 10 decimals, two at a time, and written from its register.
     constexpr auto kEach = std::make_index_sequence<kPlaces>();
     bool fast;
-    // (A last result alone is read by itself: a model may have stored it by itself.)
     const ten_decimal::Carried first =
-        ten_decimal::Carry<kFused, kOutputs == 1>(results, constants, fast);
+        ten_decimal::CarryValues<kFused, kOutputs == 1>(a, b, constants, fast);
     if (!fast && !std::isfinite(first.first))
-        return Fail(index, status); // the CAM's own step reports it
+        return fail();
     Put(place, first.first, kEach);
     if constexpr (kOutputs >= 2) {
         if (!fast && !std::isfinite(first.second))
-            return Fail(index, status);
+            return fail();
         Put(place + kPlaces, first.second, kEach);
     }
     if constexpr (kOutputs >= 3) {
         const ten_decimal::Carried second =
             ten_decimal::Carry<kFused, kOutputs == 3>(results + 2, constants, fast);
         if (!fast && !std::isfinite(second.first))
-            return Fail(index, status);
+            return fail();
         Put(place + 2 * kPlaces, second.first, kEach);
         if constexpr (kOutputs >= 4) {
             if (!fast && !std::isfinite(second.second))
-                return Fail(index, status);
+                return fail();
             Put(place + 3 * kPlaces, second.second, kEach);
         }
         // A consumer's sample, as carried (see HandOff).

@@ -63,15 +63,12 @@ struct Carried {
 };
 
 #if defined(__SSE2__)
-// The carried pair of from[0] and from[1] in one register; `fast` is set when both took the
-// rounding (both are finite then). `k` is kConstants or a copy of it. kAlone: from[0] alone,
-// read by itself (from[1] is not read and the second value is +0), so that a result stored
-// by itself is read back from that one store.
-template <bool kFused, bool kAlone = false>
-[[gnu::always_inline]] inline __m128d CarryPair(const double* from, const double* k, bool& fast) {
+// The carried pair of the two values in x, in one register; `fast` is set when both took the
+// rounding (both are finite then). `k` is kConstants or a copy of it.
+template <bool kFused>
+[[gnu::always_inline]] inline __m128d CarryPair(__m128d x, const double* k, bool& fast) {
     const __m128d sign = _mm_load_pd(k);
-    const __m128d p =
-        _mm_mul_pd(kAlone ? _mm_load_sd(from) : _mm_loadu_pd(from), _mm_load_pd(k + 2));
+    const __m128d p = _mm_mul_pd(x, _mm_load_pd(k + 2));
     const __m128d a = _mm_andnot_pd(sign, p);
     __m128d r;
     if constexpr (kFused) {
@@ -102,14 +99,18 @@ template <bool kFused, bool kAlone = false>
             return _mm_div_pd(r, _mm_load_pd(k + 2));
         }
     }
-    alignas(16) double to[2];
-    if constexpr (kAlone) {
-        const double alone[2] = {from[0], 0.0};
-        CarryEach(alone, to);
-    } else {
-        CarryEach(from, to);
-    }
+    alignas(16) double values[2], to[2];
+    _mm_store_pd(values, x);
+    CarryEach(values, to);
     return _mm_load_pd(to);
+}
+
+// The same of from[0] and from[1]. kAlone: from[0] alone, read by itself (from[1] is not read
+// and the second value is +0), so that a result stored by itself is read back from that one
+// store.
+template <bool kFused, bool kAlone = false>
+[[gnu::always_inline]] inline __m128d CarryPair(const double* from, const double* k, bool& fast) {
+    return CarryPair<kFused>(kAlone ? _mm_load_sd(from) : _mm_loadu_pd(from), k, fast);
 }
 #endif
 
@@ -123,6 +124,27 @@ template <bool kFused, bool kAlone = false>
     (void)k;
     fast = false;
     return {CamTenDecimalValue(from[0]), kAlone ? 0.0 : CamTenDecimalValue(from[1])};
+#endif
+}
+
+// The same of two values that the caller holds in registers (kAlone: the first alone, the
+// second value +0).
+template <bool kFused, bool kAlone = false>
+[[gnu::always_inline]] inline Carried CarryValues(double first, double second, const double* k,
+                                                  bool& fast) {
+#if defined(__SSE2__)
+    // Joined in registers: a compiler may otherwise join two values that came back from a call
+    // as two 8-byte stores read back as one 16-byte load, which waits for both to reach memory.
+    __asm__("" : "+x"(first));
+    if constexpr (!kAlone)
+        __asm__("" : "+x"(second));
+    const __m128d x = kAlone ? _mm_set_sd(first) : _mm_set_pd(second, first);
+    const __m128d pair = CarryPair<kFused>(x, k, fast);
+    return {_mm_cvtsd_f64(pair), _mm_cvtsd_f64(_mm_unpackhi_pd(pair, pair))};
+#else
+    (void)k;
+    fast = false;
+    return {CamTenDecimalValue(first), kAlone ? 0.0 : CamTenDecimalValue(second)};
 #endif
 }
 

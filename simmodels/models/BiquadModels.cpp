@@ -349,9 +349,9 @@ int PlannedTransferFlag(const BiquadPlan& plan, int ph) {
 // BiquadStep on the plan: the same operations in the same order, with k0 the second input's
 // term of this step (0 for a member without one). Given: every varying input is the caller's;
 // Hq and Correct: the plan's hq and correct; Adjacent: the caller named Out right after A1out.
-template <bool Given, bool Hq, bool Correct, bool Adjacent = false>
+template <bool Given, bool Hq, bool Correct, bool Adjacent = false, typename Out>
 void PlannedBiquadOf(const BiquadPlan& plan, const double* v, const double* k, double k0,
-                     double* outputs, unsigned char* written) {
+                     Out& outputs) {
     const double in0 = At<Given>(v, plan.in0), in1 = At<Given>(v, plan.in1);
     const double in2 = Hq || Correct ? At<Given>(v, plan.in2) : 0.0;
     const double out1 = At<Given>(v, plan.out1);
@@ -373,24 +373,25 @@ void PlannedBiquadOf(const BiquadPlan& plan, const double* v, const double* k, d
         out = Clamp((a1 * k3 + out1 - k[kK5K6] * in0 + k6 * in1) / k[kK4Plus1], plan.limit);
     }
     if constexpr (Adjacent) {
-        PutPair(outputs, written, plan.a1Output, a1, out);
+        outputs.PutPair(plan.a1Output, a1, out);
     } else {
-        Put(outputs, written, plan.a1Output, a1);
-        Put(outputs, written, plan.outOutput, out);
+        outputs.Put(plan.a1Output, a1);
+        outputs.Put(plan.outOutput, out);
     }
 }
 
 void PlannedBiquad(const BiquadPlan& plan, const double* v, const double* k, double k0,
                    double* outputs, unsigned char* written) {
+    OutputArrays out{outputs, written};
     if (plan.hq) {
         if (plan.correct)
-            PlannedBiquadOf<false, true, true>(plan, v, k, k0, outputs, written);
+            PlannedBiquadOf<false, true, true>(plan, v, k, k0, out);
         else
-            PlannedBiquadOf<false, true, false>(plan, v, k, k0, outputs, written);
+            PlannedBiquadOf<false, true, false>(plan, v, k, k0, out);
     } else if (plan.correct) {
-        PlannedBiquadOf<false, false, true>(plan, v, k, k0, outputs, written);
+        PlannedBiquadOf<false, false, true>(plan, v, k, k0, out);
     } else {
-        PlannedBiquadOf<false, false, false>(plan, v, k, k0, outputs, written);
+        PlannedBiquadOf<false, false, false>(plan, v, k, k0, out);
     }
 }
 
@@ -406,8 +407,8 @@ bool PlannedBiquadStep(const BiquadPlan& plan, const double* v, double* outputs,
 template <bool Given, bool Hq, bool Correct, bool Adjacent>
 struct PlannedBiquadForm {
     using State = BiquadPlan;
-    static bool Step(const BiquadPlan& plan, const double* v, double* outputs,
-                     unsigned char* written) {
+    template <typename Out>
+    static bool Run(const BiquadPlan& plan, const double* v, Out& outputs) {
         // The phase is 0 or 1 as a rule; any other value is truncated as the step reads it.
         const double x = At<Given>(v, plan.ph);
         std::size_t at;
@@ -420,7 +421,7 @@ struct PlannedBiquadForm {
             at = ph == 0 ? 0 : ph == 1 ? 1 : 2;
         }
         const double* k = plan.k[plan.flagAt[at]];
-        PlannedBiquadOf<Given, Hq, Correct, Adjacent>(plan, v, k, k[0], outputs, written);
+        PlannedBiquadOf<Given, Hq, Correct, Adjacent>(plan, v, k, k[0], outputs);
         return true;
     }
 };

@@ -127,8 +127,8 @@ bool PreparedInputCellStep(const InputCellPlan& plan, const double* v, double* o
 template <bool Given, bool Diff, bool Chop, bool Filt, bool Adjacent>
 struct InputCellForm {
     using State = InputCellPlan;
-    static bool Step(const InputCellPlan& plan, const double* v, double* outputs,
-                     unsigned char* written) {
+    template <typename Out>
+    static bool Run(const InputCellPlan& plan, const double* v, Out& outputs) {
         const double pos = PinRange(At<Given>(v, plan.inPos), 5);
         double in;
         if constexpr (Diff)
@@ -149,10 +149,10 @@ struct InputCellForm {
         if constexpr (Diff || Chop || Filt)
             out = Clamp(out, 4);
         if constexpr (Adjacent) {
-            PutPair(outputs, written, plan.outOutput, out, a1);
+            outputs.PutPair(plan.outOutput, out, a1);
         } else {
-            Put(outputs, written, plan.outOutput, out);
-            Put(outputs, written, plan.a1Output, a1);
+            outputs.Put(plan.outOutput, out);
+            outputs.Put(plan.a1Output, a1);
         }
         return true;
     }
@@ -209,8 +209,8 @@ bool PreparedOutputCellStep(const OutputCellPlan& plan, const double* v, double*
 template <bool Given, bool Filtered, bool Analog, bool Adjacent>
 struct OutputCellForm {
     using State = OutputCellPlan;
-    static bool Step(const OutputCellPlan& plan, const double* v, double* outputs,
-                     unsigned char* written) {
+    template <typename Out>
+    static bool Run(const OutputCellPlan& plan, const double* v, Out& outputs) {
         const double in0 = At<Given>(v, plan.in0);
         OutputDrive d;
         if constexpr (Filtered) {
@@ -222,13 +222,13 @@ struct OutputCellForm {
             d.pins = DigitalDrive(in0, 5);
         }
         if constexpr (Adjacent) {
-            PutPair(outputs, written, plan.pos, d.pins.p, d.pins.n);
-            PutPair(outputs, written, plan.pos + 2, d.a1, d.a2);
+            outputs.PutPair(plan.pos, d.pins.p, d.pins.n);
+            outputs.PutPair(plan.pos + 2, d.a1, d.a2);
         } else {
-            Put(outputs, written, plan.pos, d.pins.p);
-            Put(outputs, written, plan.neg, d.pins.n);
-            Put(outputs, written, plan.a1, d.a1);
-            Put(outputs, written, plan.a2, d.a2);
+            outputs.Put(plan.pos, d.pins.p);
+            outputs.Put(plan.neg, d.pins.n);
+            outputs.Put(plan.a1, d.a1);
+            outputs.Put(plan.a2, d.a2);
         }
         return true;
     }

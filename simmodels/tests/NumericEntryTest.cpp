@@ -168,6 +168,40 @@ public:
                     << "output " << j << ": " << values[j] << " against " << values_[j];
             }
         }
+        ExpectThePairStepSame(in, state, writesEvery == 1);
+    }
+    // A binding whose prepared step writes every output also hands its first two back as
+    // values (the second +0 where it names one output): the step's bits, every further output
+    // and flag written as the step writes them, outputs 0 and 1 either left as they were or
+    // written as the step writes them. Any other binding has no such step.
+    void ExpectThePairStepSame(const Inputs& in, const void* state, bool every) {
+        const void* pairState = &pairState;
+        const SimPreparedPairProc pair = Lib().preparedPairStep(binding_, &pairState);
+        const bool given = every && !values_.empty();
+        ASSERT_EQ(pair != nullptr, given);
+        ASSERT_EQ(pairState, given ? state : nullptr);
+        if (!pair)
+            return;
+        constexpr double kUntouched = -7.5;
+        std::vector<double> values(values_.size(), kUntouched);
+        std::vector<unsigned char> written(written_.size(), 0);
+        const SimPreparedPair got = pair(state, in.values.data(), values.data(), written.data());
+        const double second = values_.size() > 1 ? values_[1] : 0.0;
+        EXPECT_EQ(std::bit_cast<uint64_t>(got.first), std::bit_cast<uint64_t>(values_[0]))
+            << "first: " << got.first << " against " << values_[0];
+        EXPECT_EQ(std::bit_cast<uint64_t>(got.second), std::bit_cast<uint64_t>(second))
+            << "second: " << got.second << " against " << second;
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            const bool same = std::memcmp(&values[j], &values_[j], sizeof(double)) == 0;
+            if (j < 2 && !written[j]) {
+                EXPECT_EQ(std::bit_cast<uint64_t>(values[j]), std::bit_cast<uint64_t>(kUntouched))
+                    << "output " << j << " written without its flag";
+            } else {
+                EXPECT_TRUE(written[j]) << "output " << j;
+                EXPECT_TRUE(same) << "output " << j << ": " << values[j] << " against "
+                                  << values_[j];
+            }
+        }
     }
     // A prepared binding tells which inputs its steps read: the same step with every other
     // input made NaN gives the same outputs, to the bit. An unprepared one does not tell, nor

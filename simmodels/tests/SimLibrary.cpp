@@ -29,9 +29,12 @@ const Library& Lib() {
             reinterpret_cast<SimPreparedStepLookupProc>(dlsym(handle, KD20SIM_PREPARED_STEP)),
             reinterpret_cast<SimPreparedReadsProc>(dlsym(handle, KD20SIM_PREPARED_READS)),
             reinterpret_cast<SimPreparedWritesEveryProc>(
-                dlsym(handle, KD20SIM_PREPARED_WRITES_EVERY))};
+                dlsym(handle, KD20SIM_PREPARED_WRITES_EVERY)),
+            reinterpret_cast<SimPreparedPairLookupProc>(
+                dlsym(handle, KD20SIM_PREPARED_PAIR_STEP))};
         if (!l.execute || !l.find || !l.bind || !l.step || !l.unknownOutput || !l.release ||
-            !l.prepare || !l.preparedStep || !l.preparedReads || !l.preparedWritesEvery)
+            !l.prepare || !l.preparedStep || !l.preparedReads || !l.preparedWritesEvery ||
+            !l.preparedPairStep)
             std::abort();
         return l;
     }();

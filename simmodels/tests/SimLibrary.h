@@ -22,6 +22,7 @@ struct Library {
     SimPreparedStepLookupProc preparedStep;
     SimPreparedReadsProc preparedReads;
     SimPreparedWritesEveryProc preparedWritesEvery;
+    SimPreparedPairLookupProc preparedPairStep;
 };
 
 // The loaded library; a test fails (and aborts) when it cannot be loaded.

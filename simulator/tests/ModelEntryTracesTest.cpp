@@ -9,11 +9,15 @@
 #include <cmath>
 #include <cstring>
 
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <map>
 
 #include "app/CircuitBuilder.h"
 #include "cam/CAMManager.h"
 #include "cam/CamDialog.h"
+#include "platform/Folders.h"
 #include "simulator/SimulationSampleStore.h"
 
 namespace {
@@ -43,6 +47,86 @@ public:
     }
     int numericBindings = 0;
     long textSteps = 0;
+};
+
+// The compiled models with their prepared steps wrapped, each pair step's calls counted; the
+// pair step of the model of one output named Out (the gain) hands back a NaN as that output
+// from its `poisonAt`-th call on.
+class PoisoningServices : public CompiledSimServices {
+public:
+    using CompiledSimServices::CompiledSimServices;
+    std::unique_ptr<CamNumericModel>
+    BindNumericModel(const CamCompiledModel& model, const std::vector<const char*>& numericNames,
+                     const std::vector<const char*>& textNames,
+                     const std::vector<const char*>& outputNames) override {
+        auto real =
+            CompiledSimServices::BindNumericModel(model, numericNames, textNames, outputNames);
+        if (!real)
+            return real;
+        const bool gain = outputNames.size() == 1 && std::string(outputNames[0]) == "Out";
+        return std::make_unique<Wrapped>(std::move(real), *this, gain);
+    }
+    long pairCalls = 0;
+    long poisonAt = 0;
+
+private:
+    class Wrapped : public CamNumericModel {
+    public:
+        Wrapped(std::unique_ptr<CamNumericModel> real, PoisoningServices& services, bool gain)
+            : real_(std::move(real)), inner_{nullptr, nullptr, nullptr, this},
+              services_(services), gain_(gain) {}
+        Status Step(const double* numeric, const char* const* texts, double* outputs,
+                    unsigned char* written) override {
+            return real_->Step(numeric, texts, outputs, written);
+        }
+        std::string UnknownOutput() const override { return real_->UnknownOutput(); }
+        bool Prepare(const double* numeric, const char* const* texts,
+                     const unsigned char* fixed) override {
+            return real_->Prepare(numeric, texts, fixed);
+        }
+        PreparedStep GetPreparedStep(const void*& state, bool* writesEvery) const override {
+            inner_.step = real_->GetPreparedStep(inner_.state, writesEvery);
+            state = inner_.step ? &inner_ : nullptr;
+            return inner_.step ? &StepOf : nullptr;
+        }
+        PreparedPairStep GetPreparedPairStep(const void*& state) const override {
+            const void* real = nullptr;
+            inner_.pair = real_->GetPreparedPairStep(real);
+            state = inner_.pair && real == inner_.state ? &inner_ : nullptr;
+            return state ? &PairOf : nullptr;
+        }
+        bool PreparedReads(unsigned char* reads, std::size_t count) const override {
+            return real_->PreparedReads(reads, count);
+        }
+
+    private:
+        struct Inner {
+            PreparedStep step;
+            PreparedPairStep pair;
+            const void* state;
+            Wrapped* self;
+        };
+        static int StepOf(const void* state, const double* numeric, double* outputs,
+                          unsigned char* written) {
+            const Inner& inner = *static_cast<const Inner*>(state);
+            return inner.step(inner.state, numeric, outputs, written);
+        }
+        static ResultPair PairOf(const void* state, const double* numeric, double* outputs,
+                                 unsigned char* written) {
+            const Inner& inner = *static_cast<const Inner*>(state);
+            ResultPair r = inner.pair(inner.state, numeric, outputs, written);
+            Wrapped& self = *inner.self;
+            ++self.services_.pairCalls;
+            if (self.gain_ && ++self.gainCalls_ >= self.services_.poisonAt)
+                r.first = std::numeric_limits<double>::quiet_NaN();
+            return r;
+        }
+        std::unique_ptr<CamNumericModel> real_;
+        mutable Inner inner_;
+        PoisoningServices& services_;
+        bool gain_;
+        long gainCalls_ = 0;
+    };
 };
 
 struct Traces {
@@ -120,6 +204,29 @@ TEST_F(ModelEntryTracesTest, NumericTextAndInterpretedRunsGiveTheSameTraces) {
     EXPECT_EQ(text.gain, numeric.gain);
     EXPECT_EQ(interpreted.biquad, numeric.biquad);
     EXPECT_EQ(interpreted.gain, numeric.gain);
+}
+
+// A result that is not a number, handed back by a model's pair step after the run's first
+// steps, stops the run at that step, reported for that output by the CAM's own step.
+TEST_F(ModelEntryTracesTest, AResultThatIsNotANumberFromThePairStopsTheRunAtItsStep) {
+    Build();
+    auto owned = std::make_unique<PoisoningServices>(
+        std::make_unique<CompiledSimCode>(std::string(KV_BINARY_DIR) + "/bin", nullptr));
+    PoisoningServices& poisoning = *owned;
+    poisoning.poisonAt = 5;
+    InstallCompiledSimServices(std::move(owned));
+    generator->GetGenerator().frequency = 15e3;
+    generator->ApplyGeneratorSettings();
+    sheet->Simulation().simulationEndTime = 400e-6;
+    BoundedHost bounded(1000);
+    const SimulationRunResult r = SimulationDriver(*sheet, bounded).Run();
+    EXPECT_EQ(r.status, SimulationStatus::StepFailed);
+    EXPECT_GT(poisoning.pairCalls, 10) << "the CAMs after the first step take the pair step";
+    std::ifstream log(Folders::LogFolder() + "simulation_error.txt");
+    const std::string report((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(report.find("The CAM Gain1 returned nan for Out at step 6; the run is stopped."),
+              std::string::npos)
+        << report;
 }
 
 // Three chips of input cell, biquad, gain and output cell, chip k's output pin driving chip
