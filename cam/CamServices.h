@@ -75,6 +75,10 @@ struct CamCompiledModel {
     bool IsCompiled() const { return id >= 0 && entry != 0; }
 };
 
+// The two doubles a compiled model's pair step hands back (the model library's own type, so
+// that its steps are called as they are; opaque to the CAM).
+struct SimPreparedPair;
+
 // A compiled model bound for one run to the names of one CAM (the numeric entry of its
 // library): the CAM's numeric inputs, text inputs and outputs, each in an order the CAM fixed
 // when it bound the model. A step exchanges plain arrays; no name is looked at.
@@ -115,11 +119,8 @@ public:
     // output): pair(state, numeric, outputs, written) writes every further output and its flag
     // as the step does, and may leave outputs 0 and 1 and their flags as they were. Null (and
     // state null) when there is none: the prepared step serves.
-    struct ResultPair {
-        double first, second;
-    };
-    using PreparedPairStep = ResultPair (*)(const void* state, const double* numeric,
-                                            double* outputs, unsigned char* written);
+    using PreparedPairStep = SimPreparedPair (*)(const void* state, const double* numeric,
+                                                 double* outputs, unsigned char* written);
     virtual PreparedPairStep GetPreparedPairStep(const void*& state) const {
         state = nullptr;
         return nullptr;

@@ -53,14 +53,7 @@ public:
     }
     PreparedPairStep GetPreparedPairStep(const void*& state) const override {
         state = nullptr;
-        if (!entry_.preparedPairStep)
-            return nullptr;
-        // The library's pair and ours are the same two doubles, handed back the same way.
-        static_assert(sizeof(ResultPair) == sizeof(SimPreparedPair) &&
-                      offsetof(ResultPair, second) == offsetof(SimPreparedPair, second));
-        using Plain = void (*)();
-        return reinterpret_cast<PreparedPairStep>(
-            reinterpret_cast<Plain>(entry_.preparedPairStep(binding_, &state)));
+        return entry_.preparedPairStep ? entry_.preparedPairStep(binding_, &state) : nullptr;
     }
     bool PreparedReads(unsigned char* reads, std::size_t count) const override {
         return entry_.preparedReads && entry_.preparedReads(binding_, reads, count) == 1;

@@ -19,6 +19,7 @@
 #include "circuit/ClockedVariableSet.h"
 #include "circuit/Contact.h"
 #include "foundation/GenericVariable.h"
+#include "simmodels/KD20Sim.h"
 #include "simulator/ContactRunValue.h"
 #include "simulator/TenDecimalCarry.h"
 
@@ -1284,7 +1285,7 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
     for (; move != moveEnd; ++move)
         *move->to = *move->from;
     // The first two results come back in registers, the others in the results.
-    const CamNumericModel::ResultPair r = pair(state, inputs, results, written);
+    const SimPreparedPair r = pair(state, inputs, results, written);
     const double a = r.first, b = r.second; // (copies: r itself is never taken to memory)
     constexpr int status = CamNumericModel::kDone; // a shaped CAM's model always gives a result
     // The CAM's own step reports a result that is not finite, from the results and their flags
@@ -1295,6 +1296,8 @@ bool SimulationLayout::StepShaped(int index, const CompiledCam& c, double t,
         if constexpr (kOutputs >= 2) {
             results[1] = b;
             written[1] = 1;
+        } else {
+            (void)b; // the second lane of a model of one output
         }
         return Fail(index, status);
     };

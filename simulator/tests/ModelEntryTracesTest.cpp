@@ -111,10 +111,10 @@ private:
             const Inner& inner = *static_cast<const Inner*>(state);
             return inner.step(inner.state, numeric, outputs, written);
         }
-        static ResultPair PairOf(const void* state, const double* numeric, double* outputs,
-                                 unsigned char* written) {
+        static SimPreparedPair PairOf(const void* state, const double* numeric,
+                                      double* outputs, unsigned char* written) {
             const Inner& inner = *static_cast<const Inner*>(state);
-            ResultPair r = inner.pair(inner.state, numeric, outputs, written);
+            SimPreparedPair r = inner.pair(inner.state, numeric, outputs, written);
             Wrapped& self = *inner.self;
             ++self.services_.pairCalls;
             if (self.gain_ && ++self.gainCalls_ >= self.services_.poisonAt)
