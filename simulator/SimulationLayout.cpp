@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -981,34 +982,51 @@ void SimulationLayout::Compile() {
 std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
     Circuit& c = *circuit;
     std::vector<std::vector<const double*>> handed(cams.size());
-    // Who writes each contact's value: the CAM and its result, -1 for the pins' level, or -2
-    // when more than one place does.
-    std::unordered_map<const double*, std::pair<std::size_t, int>> writer;
-    auto wrote = [&writer](const double* slot, std::size_t cam, int output) {
-        const auto [at, fresh] = writer.try_emplace(slot, cam, output);
-        if (!fresh)
-            at->second.second = -2;
+    // (Sorted lists, not hash maps: a run has a few hundred entries, and a node for each cost
+    // more than the searches.)
+    // Who writes each contact's value: the CAM and its result, -1 for the pins' level; a slot
+    // listed more than once has more than one place writing it.
+    struct Writer {
+        const double* slot;
+        std::size_t cam;
+        int output;
     };
-    std::unordered_map<const double*, int> written; // the places and the samples, how often
-    for (const double* place : c.places)
-        ++written[place];
+    std::vector<Writer> writers;
+    std::vector<const double*> written(c.places.begin(), c.places.end()); // places and samples
     for (std::size_t i = 0; i < cams.size(); ++i) {
         const Flat& f = *cams[i];
         for (std::size_t j = 0; j < f.outputs.size(); ++j)
             if (const Contact* contact = f.outputs[j].contact; contact && contact->IsOutputType())
-                wrote(contact->RunValueSlot(), i, static_cast<int>(j));
+                writers.push_back({contact->RunValueSlot(), i, static_cast<int>(j)});
         if (f.ioCell && f.pos >= 0 && f.neg >= 0)
             for (const Flat::Pin& pin : f.pins)
                 if (pin.contact->IsOutputType())
-                    wrote(pin.contact->RunValueSlot(), i, -1);
+                    writers.push_back({pin.contact->RunValueSlot(), i, -1});
         for (const Flat::Input& in : f.inputs)
             for (int k = 0; k < kClocks; ++k)
-                ++written[f.values.data() + in.base + kPerClock * k];
+                written.push_back(f.values.data() + in.base + kPerClock * k);
     }
-    std::unordered_map<const Flat::Counter*, std::size_t> groupOf;
+    std::ranges::sort(writers, std::less<>(), &Writer::slot);
+    std::ranges::sort(written);
+    // The one place writing a slot, or null.
+    auto soleWriter = [&writers](const double* slot) -> const Writer* {
+        const auto from = std::ranges::lower_bound(writers, slot, std::less<>(), &Writer::slot);
+        const auto to = std::ranges::upper_bound(writers, slot, std::less<>(), &Writer::slot);
+        return to - from == 1 ? &*from : nullptr;
+    };
+    auto writtenOnce = [&written](const double* at) {
+        return std::ranges::upper_bound(written, at) - std::ranges::lower_bound(written, at) == 1;
+    };
+    std::vector<std::pair<const Flat::Counter*, std::size_t>> groupOf;
     for (std::size_t g = 0; g < c.groups.size(); ++g)
         for (const Flat::Counter* member : c.groups[g].members)
-            groupOf[member] = g;
+            groupOf.emplace_back(member, g);
+    std::ranges::sort(groupOf);
+    auto groupOfCounter = [&groupOf](const Flat::Counter* counter) {
+        return std::ranges::lower_bound(groupOf, counter, std::less<>(),
+                                        &std::pair<const Flat::Counter*, std::size_t>::first)
+            ->second;
+    };
     // The producer steps at each step on which the consumer's counters on the clock come due,
     // and the consumer too.
     auto dueAlike = [&](const Flat& producer, const Flat& consumer, int clock) {
@@ -1019,10 +1037,11 @@ std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
                 return false;
             if (producer.everyStep)
                 continue;
-            const std::size_t group = groupOf.at(&consumer.counters[k]);
+            const std::size_t group = groupOfCounter(&consumer.counters[k]);
             bool listed = false;
             for (const Flat::Counter& counter : producer.counters)
-                listed = listed || (counter.listedByNetlist != 0 && groupOf.at(&counter) == group);
+                listed =
+                    listed || (counter.listedByNetlist != 0 && groupOfCounter(&counter) == group);
             if (!listed)
                 return false;
         }
@@ -1033,10 +1052,10 @@ std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
         if (c.cams[i].general || f.latches)
             continue;
         for (const Flat::Input& in : f.inputs) {
-            const auto w = writer.find(in.from.slot);
-            if (!in.from.slot || w == writer.end() || w->second.second == -2)
+            const Writer* const w = in.from.slot ? soleWriter(in.from.slot) : nullptr;
+            if (!w)
                 continue;
-            const std::size_t p = w->second.first;
+            const std::size_t p = w->cam;
             CompiledCam& producer = c.cams[p];
             const Contact* contact = in.from.contact;
             const Contact* driver = contact->FindDrivingContact();
@@ -1048,9 +1067,9 @@ std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
             for (unsigned m = in.need; m != 0; m &= m - 1) {
                 const int clock = std::countr_zero(m);
                 double* const to = cams[i]->values.data() + in.base + kPerClock * clock;
-                if (written[to] != 1 || !dueAlike(*cams[p], f, clock))
+                if (!writtenOnce(to) || !dueAlike(*cams[p], f, clock))
                     continue;
-                producer.hand = {to, &cams[i]->dueMask, 1u << clock, w->second.second};
+                producer.hand = {to, &cams[i]->dueMask, 1u << clock, w->output};
                 handed[i].push_back(to);
                 break;
             }
