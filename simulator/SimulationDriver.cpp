@@ -619,8 +619,11 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
     int tzero = 1;
     double t = plan.start;
     double k = 0;
+    const SimulationLayout::Timing timing{plan.start, plan.h, kNextAboveOne};
     stopped = false;
     loopFailed = false;
+    pipelineStages = 0;
+    bool pipelineTried = false;
     // The steps until the next report, which falls on every 100th step counted from time 0.
     long long untilReport = ((-(plan.first + 1)) % 100 + 100) % 100;
     for (long long i = 0; i < n && !stopped; ++i) {
@@ -643,9 +646,30 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
         }
         if (notOffered > 0 && showEquations == 0)
             OfferToLayout();
-        if (allFlat) {
+        if (pipelineStages > 0) {
+            if (!layout->StepPipelined(i)) {
+                result.status = SimulationStatus::StepFailed;
+                result.message = "Simulation terminated.";
+                stopped = true;
+                break;
+            }
+        } else if (allFlat) {
             if (!StepAllFlat(tzero, t))
                 break;
+            if (tzero != 0)
+                layout->WakeStages(n - i - 1);
+            // Once the steps replay one order, the rest may step on threads.
+            if (!pipelineTried && repeated) {
+                pipelineTried = true;
+                std::vector<ContactRunValue*> outside;
+                if (plan.sampleProbes)
+                    for (ProbeSample& sample : probeSamples)
+                        outside.push_back(&sample.from);
+                if (plan.storeNodes)
+                    for (StoredMove& move : storedMoves)
+                        outside.push_back(&move.from);
+                pipelineStages = layout->StartPipeline(*repeated, i + 1, n, timing, outside);
+            }
         } else {
             MarkDueCams();
             StepDueCams(tzero, t);
@@ -665,10 +689,11 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
             StoreNodes(static_cast<std::size_t>(i), t);
         reached = i + 1;
         k += 1;
-        t = plan.start + plan.h * k * kNextAboveOne;
+        t = timing.At(k);
     }
     if (!stopped)
         reached = n;
+    layout->EndPipeline(reached);
     // The arrays hold the steps that ran, each value written by its step.
     if (plan.storeNodes)
         SizeNodeStore(reached);

@@ -24,8 +24,10 @@
 // (ShowSimulationResult); only the run's questions (end the run? memory
 // short?) are asked during it, through the message sink.
 //
-// One thread: the run blocks its caller; the only re-entrance is the host's
-// pump.
+// The run blocks its caller; the only re-entrance is the host's pump. A long run of
+// compiled CAMs steps its later steps on threads (SimulationLayout::StartPipeline), each
+// stage of CAMs a few steps ahead of the next; the caller's thread steps the last stage and
+// does everything else: the pump, the probes, the node store and every report.
 #pragma once
 
 #include <cstdint>
@@ -138,6 +140,9 @@ public:
     const std::string& GetErrorText() const { return errorText; }
     // The CAMs and IO cells that take part, in the order they are stepped.
     const std::vector<CAMg*>& GetSimulatedCams() const { return simulated; }
+    // The stages of the last run's steps on threads (SimulationLayout::StartPipeline), 0
+    // when it stepped on the caller's thread alone.
+    int GetPipelineStages() const { return pipelineStages; }
 
 private:
     // What the steps of a run go by, found as the run binds.
@@ -187,6 +192,7 @@ private:
     // Not 0 while the step text window is shown; a CAM step's RUN answer sets it to 0.
     int showEquations = 0;
     bool stopped = false;    // the step loop ends
+    int pipelineStages = 0;  // the run's rest steps on threads
     bool loopFailed = false; // ... and keeps the traces as they were
 
     // Per run.

@@ -1,13 +1,21 @@
 #include "simulator/SimulationLayout.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -22,6 +30,7 @@
 #include "foundation/GenericVariable.h"
 #include "simmodels/KD20Sim.h"
 #include "simulator/ContactRunValue.h"
+#include "simulator/StageThreads.h"
 #include "simulator/TenDecimalCarry.h"
 
 namespace {
@@ -38,9 +47,41 @@ double IntSetValue(double value) {
     return std::isnan(value) ? 0.0 : std::trunc(std::clamp(value, -2147483648.0, 2147483647.0));
 }
 
+// Memory in whole cache lines of its own: what one thread writes at every step shares no line
+// with what another thread writes (a line written by two cores goes back and forth between
+// them at each write).
+template <class T>
+struct LineAllocator {
+    using value_type = T;
+    static constexpr std::size_t kLine = 64;
+    LineAllocator() = default;
+    template <class U>
+    LineAllocator(const LineAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = (n * sizeof(T) + kLine - 1) / kLine * kLine;
+        return static_cast<T*>(::operator new(bytes, std::align_val_t(kLine)));
+    }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t(kLine)); }
+    // (Made without a value where none is given: a buffer is written before it is read.)
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    template <class U>
+    bool operator==(const LineAllocator<U>&) const {
+        return true;
+    }
+};
+template <class T>
+using LineVector = std::vector<T, LineAllocator<T>>;
+
 } // namespace
 
-struct SimulationLayout::Flat {
+struct alignas(64) SimulationLayout::Flat {
     using Counter = CAMg::ipClockDownCounter;
     struct Copy {
         int input; // the model's numeric input
@@ -75,7 +116,7 @@ struct SimulationLayout::Flat {
 
     CAMg* cam = nullptr;
     CamStepPlan* plan = nullptr;
-    std::vector<double> values;
+    LineVector<double> values;
     std::vector<std::pair<const ClockedVariableSet*, int>> sets; // each set and its base
     std::vector<Counter> counters;                               // copies of the CAM's
     std::vector<int> counterClock; // each counter's clock 0..5, -1 for none
@@ -102,7 +143,7 @@ struct SimulationLayout::Flat {
     std::size_t writtenWords = 0; // the written flags cleared before it, 8 at a time
     std::vector<Input> inputs;
     std::vector<Output> outputs;
-    std::vector<double> variables; // each output's variable
+    LineVector<double> variables; // each output's variable
     std::vector<int> inUse;        // the clocks in use
     unsigned mask = 0;             // the clocks that ticked at the last step
     unsigned dueMask = 0;          // the clocks due at the last tick
@@ -141,7 +182,6 @@ struct SimulationLayout::Flat {
 };
 
 SimulationLayout::SimulationLayout() = default;
-SimulationLayout::~SimulationLayout() = default;
 
 int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
     if (services.RunOnlyInterpreted() || !cam.definedSimVariables)
@@ -717,24 +757,26 @@ struct alignas(64) SimulationLayout::CompiledCam {
     int index; // the CAM's in the layout
 };
 
+// Counters in the same state count alike: each group's count is kept once, and what its edge
+// does to its members (the CAMs' counters in it) is a list of each kind: the phases written,
+// the CAMs due, the CAMs' due clocks and the values moved one place older (in the CAMs' order
+// and each CAM's own). The members' own copies are brought up to date (Sync) before anything
+// else reads them.
+struct SimulationLayout::ClockGroup {
+    Flat::Counter count;
+    std::vector<Flat::Counter*> members;
+    std::vector<double*> phases;
+    // By CAM, 1 where the CAM's netlist lists a member: it steps at the group's edge (in whole
+    // words, the CAMs past the last word one at a time).
+    std::vector<std::uint64_t> listed;
+    std::vector<int> listedRest;
+    std::vector<std::pair<Flat*, unsigned>> clocks; // each CAM's members' clocks
+    std::vector<double*> shifts;
+    bool wasDue = false; // due at the last tick (its CAMs' due clocks set)
+};
+
 struct SimulationLayout::Circuit {
-    // Counters in the same state count alike: each group's count is kept once, and what its
-    // edge does to its members (the CAMs' counters in it) is a list of each kind: the phases
-    // written, the CAMs due, the CAMs' due clocks and the values moved one place older (in
-    // the CAMs' order and each CAM's own). The members' own copies are brought up to date
-    // (Sync) before anything else reads them.
-    struct Group {
-        Flat::Counter count;
-        std::vector<Flat::Counter*> members;
-        std::vector<double*> phases;
-        // By CAM, 1 where the CAM's netlist lists a member: it steps at the group's edge (in
-        // whole words, the CAMs past the last word one at a time).
-        std::vector<std::uint64_t> listed;
-        std::vector<int> listedRest;
-        std::vector<std::pair<Flat*, unsigned>> clocks; // each CAM's members' clocks
-        std::vector<double*> shifts;
-        bool wasDue = false; // due at the last tick (its CAMs' due clocks set)
-    };
+    using Group = ClockGroup;
     std::vector<Group> groups;
     alignas(16) double carryConstants[std::size(ten_decimal::kConstants)]; // read through a pointer
     bool fusedCarry = false; // the machine takes the carry's fused form
@@ -752,6 +794,13 @@ struct SimulationLayout::Circuit {
     std::vector<CompiledCam::Feed> feeds;
     std::vector<CompiledCam::Output> outputs;
     std::vector<double*> places;
+    // Each sample a producer writes itself (HandOff): the producer, the consumer and the
+    // contact's value the consumer's feed would copy.
+    struct Hand {
+        std::size_t producer, consumer;
+        const double* slot;
+    };
+    std::vector<Hand> hands;
 };
 
 namespace {
@@ -1070,6 +1119,7 @@ std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
                 if (!writtenOnce(to) || !dueAlike(*cams[p], f, clock))
                     continue;
                 producer.hand = {to, &cams[i]->dueMask, 1u << clock, w->output};
+                c.hands.push_back({p, i, in.from.slot});
                 handed[i].push_back(to);
                 break;
             }
@@ -1112,6 +1162,36 @@ inline void MoveOlder(double* const* x, std::size_t n) {
 
 } // namespace
 
+// A group's count at a tick, and at its edge what it does to its members: their phases, due
+// clocks and older values. True at its edge.
+bool SimulationLayout::CountGroup(ClockGroup& g, bool own, bool reload) {
+    Flat::Counter& counter = g.count;
+    if (reload)
+        counter.Reload();
+    counter.CountDown();
+    if (counter.due == 0) {
+        if (own && g.wasDue)
+            for (const auto& [f, bits] : g.clocks)
+                f->dueMask = 0;
+        g.wasDue = false;
+        return false;
+    }
+    // The phase changes only as the counter comes due.
+    const double phase = counter.phase1;
+    for (double* p : g.phases)
+        *p = phase;
+    // Its CAMs' due clocks are its own: set at its last edge already when it was due then.
+    if (!own)
+        for (const auto& [f, bits] : g.clocks)
+            f->dueMask |= bits;
+    else if (!g.wasDue)
+        for (const auto& [f, bits] : g.clocks)
+            f->dueMask = bits;
+    g.wasDue = true;
+    MoveOlder(g.shifts.data(), g.shifts.size());
+    return true;
+}
+
 bool SimulationLayout::TickAll(char* due) {
     if (!circuit)
         Compile();
@@ -1135,32 +1215,8 @@ bool SimulationLayout::TickAll(char* due) {
     const bool reload = c.reloadDue;
     c.reloadDue = false;
     for (Circuit::Group& g : c.groups) {
-        Flat::Counter& counter = g.count;
-        if (reload)
-            counter.Reload();
-        counter.CountDown();
-        const bool edge = counter.due != 0;
-        same = same && edge == g.wasDue;
-        if (!edge) {
-            if (own && g.wasDue)
-                for (const auto& [f, bits] : g.clocks)
-                    f->dueMask = 0;
-            g.wasDue = false;
-            continue;
-        }
-        // The phase changes only as the counter comes due.
-        const double phase = counter.phase1;
-        for (double* p : g.phases)
-            *p = phase;
-        // Its CAMs' due clocks are its own: set at its last edge already when it was due then.
-        if (!own)
-            for (const auto& [f, bits] : g.clocks)
-                f->dueMask |= bits;
-        else if (!g.wasDue)
-            for (const auto& [f, bits] : g.clocks)
-                f->dueMask = bits;
-        g.wasDue = true;
-        MoveOlder(g.shifts.data(), g.shifts.size());
+        const bool was = g.wasDue;
+        same = CountGroup(g, own, reload) == was && same;
     }
     if (same)
         return true;
@@ -1416,27 +1472,32 @@ bool SimulationLayout::StepEach(const std::vector<std::size_t>& order, bool agai
             }
             AskSources(c, t);
         }
-        bool stepped;
-        switch (c.shape) {
-        case ShapeOf(1, 1): stepped = StepShaped<kFused, 1, 1>(index, c, t, constants); break;
-        case ShapeOf(1, 2): stepped = StepShaped<kFused, 1, 2>(index, c, t, constants); break;
-        case ShapeOf(1, 3): stepped = StepShaped<kFused, 1, 3>(index, c, t, constants); break;
-        case ShapeOf(2, 1): stepped = StepShaped<kFused, 2, 1>(index, c, t, constants); break;
-        case ShapeOf(2, 2): stepped = StepShaped<kFused, 2, 2>(index, c, t, constants); break;
-        case ShapeOf(2, 3): stepped = StepShaped<kFused, 2, 3>(index, c, t, constants); break;
-        case ShapeOf(3, 1): stepped = StepShaped<kFused, 3, 1>(index, c, t, constants); break;
-        case ShapeOf(3, 2): stepped = StepShaped<kFused, 3, 2>(index, c, t, constants); break;
-        case ShapeOf(3, 3): stepped = StepShaped<kFused, 3, 3>(index, c, t, constants); break;
-        case ShapeOf(4, 1): stepped = StepShaped<kFused, 4, 1>(index, c, t, constants); break;
-        case ShapeOf(4, 2): stepped = StepShaped<kFused, 4, 2>(index, c, t, constants); break;
-        case ShapeOf(4, 3): stepped = StepShaped<kFused, 4, 3>(index, c, t, constants); break;
-        case 0: stepped = StepCompiled<kFused>(index, c, t); break;
-        default: __builtin_unreachable(); // (Compile gives no other)
-        }
-        if (!stepped)
+        if (!StepRecord<kFused>(c, t, constants))
             return false;
     }
     return true;
+}
+
+// A compiled CAM's step after its sources were asked: shaped or not.
+template <bool kFused>
+bool SimulationLayout::StepRecord(const CompiledCam& c, double t, const double* constants) {
+    const int index = c.index;
+    switch (c.shape) {
+    case ShapeOf(1, 1): return StepShaped<kFused, 1, 1>(index, c, t, constants);
+    case ShapeOf(1, 2): return StepShaped<kFused, 1, 2>(index, c, t, constants);
+    case ShapeOf(1, 3): return StepShaped<kFused, 1, 3>(index, c, t, constants);
+    case ShapeOf(2, 1): return StepShaped<kFused, 2, 1>(index, c, t, constants);
+    case ShapeOf(2, 2): return StepShaped<kFused, 2, 2>(index, c, t, constants);
+    case ShapeOf(2, 3): return StepShaped<kFused, 2, 3>(index, c, t, constants);
+    case ShapeOf(3, 1): return StepShaped<kFused, 3, 1>(index, c, t, constants);
+    case ShapeOf(3, 2): return StepShaped<kFused, 3, 2>(index, c, t, constants);
+    case ShapeOf(3, 3): return StepShaped<kFused, 3, 3>(index, c, t, constants);
+    case ShapeOf(4, 1): return StepShaped<kFused, 4, 1>(index, c, t, constants);
+    case ShapeOf(4, 2): return StepShaped<kFused, 4, 2>(index, c, t, constants);
+    case ShapeOf(4, 3): return StepShaped<kFused, 4, 3>(index, c, t, constants);
+    case 0: return StepCompiled<kFused>(index, c, t);
+    default: __builtin_unreachable(); // (Compile gives no other)
+    }
 }
 
 void SimulationLayout::ReloadNow() {
@@ -1485,9 +1546,25 @@ void SimulationLayout::ReloadAndLatchAll(const char* due, double t) {
             Sample(*cams[static_cast<std::size_t>(i)], t);
 }
 
+namespace {
+// A stage's failure, kept for the caller's thread: a stage on a thread of its own neither
+// tells the user nor writes the CAMs' objects (null on the caller's thread between steps).
+struct StageFailure {
+    long long step = -1; // -1: none
+    int cam = 0, status = 0;
+    std::size_t position = 0; // in the order
+};
+thread_local StageFailure* tStageFailure = nullptr;
+} // namespace
+
 // The CAM's own step takes the results that the layout cannot: it tells the user what went
 // wrong and the run stops.
 int SimulationLayout::Fail(int cam, int status) {
+    if (StageFailure* failure = tStageFailure) {
+        failure->cam = cam;
+        failure->status = status;
+        return 0;
+    }
     WriteBack(cam);
     return cams[static_cast<std::size_t>(cam)]->cam->ApplyNumericResults(
         static_cast<CamNumericModel::Status>(status));
@@ -1527,4 +1604,603 @@ void SimulationLayout::WriteBack(int cam) {
 void SimulationLayout::WriteBackAll() {
     for (std::size_t i = 0; i < cams.size(); ++i)
         WriteBack(static_cast<int>(i));
+}
+
+// ---- The rest of a run on threads ----
+//
+// The stages are cut where no value goes back: a CAM never reads a value that a CAM of a later
+// stage writes (which it would read as that CAM left it at the step before), two CAMs that
+// write one value step in one stage, and the CAMs that ask one generator (it keeps its last
+// value) too. Each stage keeps copies of its CAMs' records, their feeds from where its own
+// copies of earlier stages' values are, and its own copy of every clock group's count (the
+// groups count alike in every stage, each writing its own CAMs' phases, due clocks and older
+// values). A sample that a producer writes into its consumer's input itself (HandOff) is fed
+// by the consumer again when the two step in different stages.
+//
+// A stage tells how many steps it has completed (every few steps, and when it ends); a stage
+// waits for the stages it reads from to have completed a step before it steps it, and for the
+// stages that read its buffer to have read a row before it writes it again. A failure or a
+// stop sets the step at which every stage ends: a stage never begins that step, and the stages
+// after a failing one never reach it.
+
+namespace {
+constexpr long long kRing = 2048; // steps a stage's buffer holds (a power of 2)
+constexpr long long kPublish = 64; // a stage tells its progress every 64 steps
+constexpr long long kFewestSteps = 512; // fewer steps left are not worth the threads
+constexpr std::size_t kMostStages = 8;
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// A stage waiting spins this many pauses (a fraction of a millisecond) before it sleeps, and
+// asleep is woken once what it waits for is that many steps further.
+constexpr int kSpins = 5000;
+constexpr long long kSlack = 64;
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+// Sleeps while *word is `told` (or until woken); wakes every thread asleep on it.
+void FutexWait(std::atomic<int>* word, int told) {
+    ::syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAIT_PRIVATE, told, nullptr,
+              nullptr, 0);
+}
+void FutexWake(std::atomic<int>* word) {
+    ::syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+              nullptr, 0);
+}
+} // namespace
+
+struct SimulationLayout::Pipeline {
+    struct Stage {
+        std::size_t first = 0; // its first CAM's position in the order
+        LineVector<CompiledCam> records;
+        LineVector<CompiledCam::Feed> feeds;
+        LineVector<Circuit::Group> groups; // every group, with this stage's CAMs only
+        bool reloadDue = false;
+        // The values it writes that later stages read: one row of its ring each step.
+        std::vector<const double*> out;
+        LineVector<double> ring;
+        // Each value it reads from an earlier stage, copied from that stage's ring before the
+        // step into a place of its own, which its feeds (or the caller) read.
+        struct In {
+            const double* ring;
+            std::size_t width, index;
+            double* mirror;
+        };
+        LineVector<In> in;
+        LineVector<double> mirrors;
+        std::vector<Stage*> from, to; // the stages it reads from, and that read from it
+        LineVector<long long> seenFrom, seenTo;
+        StageFailure failure;
+        alignas(64) std::atomic<long long> done{0}; // the run's steps it has completed
+        std::atomic<int> signal{0};   // changes as it wakes the threads asleep on it
+        std::atomic<int> sleepers{0}; // threads asleep on the signal
+        // The fewest steps completed that a thread asleep on it waits for.
+        std::atomic<long long> wakeAt{std::numeric_limits<long long>::max()};
+    };
+    std::vector<std::unique_ptr<Stage>> stages;
+    alignas(64) std::atomic<long long> stopAt{std::numeric_limits<long long>::max()};
+    long long from = 0, n = 0;
+    Timing timing{};
+    bool own = true; // Circuit::ownClocks
+    std::vector<int> indexAt; // each position's CAM
+
+    void LowerStop(long long step) {
+        long long now = stopAt.load();
+        while (step < now && !stopAt.compare_exchange_weak(now, step)) {
+        }
+    }
+    // A stage's progress told: its steps completed, and the threads asleep on it woken once it
+    // has stepped as far as the nearest of them waits for.
+    static void Publish(Stage& st, long long steps) {
+        st.done.store(steps);
+        if (steps >= st.wakeAt.load()) {
+            st.wakeAt.store(std::numeric_limits<long long>::max());
+            Wake(st);
+        }
+    }
+    static void Wake(Stage& st) {
+        st.signal.fetch_add(1);
+        if (st.sleepers.load() > 0)
+            FutexWake(&st.signal);
+    }
+    // Until stage x has completed `steps` steps, or the run ends before step i: a short spin,
+    // then asleep until x has stepped as far as `later` (a thread woken at every step of
+    // another costs that one a call into the kernel each time).
+    bool Await(Stage& x, long long steps, long long later, long long i, long long& seen) {
+        for (int spins = 0;; ++spins) {
+            if ((seen = x.done.load(std::memory_order_acquire)) >= steps)
+                return true;
+            if (i >= stopAt.load(std::memory_order_relaxed))
+                return false;
+            if (spins < kSpins) {
+                Relax();
+                continue;
+            }
+            x.sleepers.fetch_add(1);
+            for (long long at = x.wakeAt.load(); later < at && !x.wakeAt.compare_exchange_weak(at, later);) {
+            }
+            const int told = x.signal.load();
+            if (x.done.load() < steps && i < stopAt.load())
+                FutexWait(&x.signal, told);
+            x.sleepers.fetch_sub(1);
+            spins = 0;
+        }
+    }
+    // Until step i may be stepped: what it reads is there and its ring row was read.
+    bool Wait(Stage& st, long long i) {
+        if (i >= stopAt.load(std::memory_order_relaxed))
+            return false;
+        for (std::size_t k = 0; k < st.from.size(); ++k)
+            if (st.seenFrom[k] <= i &&
+                !Await(*st.from[k], i + 1, std::min(i + 1 + kSlack, n), i, st.seenFrom[k]))
+                return false;
+        const long long read = i - kRing + 1; // the row's last step read by every reader
+        for (std::size_t k = 0; k < st.to.size(); ++k)
+            if (st.seenTo[k] < read && !Await(*st.to[k], read, read + kSlack, i, st.seenTo[k]))
+                return false;
+        return true;
+    }
+    // TickAll for the stage's CAMs (every one steps at every step: no due flags).
+    void Tick(Stage& st) const {
+        if (!own)
+            for (const Circuit::Group& g : st.groups)
+                if (g.wasDue)
+                    for (const auto& [f, bits] : g.clocks)
+                        f->dueMask = 0;
+        const bool reload = st.reloadDue;
+        st.reloadDue = false;
+        for (Circuit::Group& g : st.groups)
+            CountGroup(g, own, reload);
+    }
+    template <bool kFused>
+    bool Step(SimulationLayout& layout, Stage& st, long long i) {
+        const std::size_t row = static_cast<std::size_t>(i & (kRing - 1));
+        for (const Stage::In& in : st.in)
+            *in.mirror = in.ring[row * in.width + in.index];
+        Tick(st);
+        const double t = timing.At(static_cast<double>(i));
+        const double* const constants = layout.circuit->carryConstants;
+        for (std::size_t r = 0; r < st.records.size(); ++r) {
+            const CompiledCam& c = st.records[r];
+            if (c.asks)
+                AskSources(c, t);
+            if (!layout.StepRecord<kFused>(c, t, constants)) {
+                st.failure.step = i;
+                st.failure.position = st.first + r;
+                return false;
+            }
+        }
+        st.reloadDue = true;
+        if (const std::size_t width = st.out.size()) {
+            double* const to = st.ring.data() + row * width;
+            for (std::size_t k = 0; k < width; ++k)
+                to[k] = *st.out[k];
+        }
+        return true;
+    }
+    template <bool kFused>
+    void Work(SimulationLayout& layout, Stage& st) {
+        tStageFailure = &st.failure;
+        long long i = from;
+        for (; i < n; ++i) {
+            if (!Wait(st, i))
+                break;
+            if (!Step<kFused>(layout, st, i)) {
+                Publish(st, i);
+                Stop(i);
+                return;
+            }
+            if ((i + 1) % kPublish == 0)
+                Publish(st, i + 1);
+        }
+        Publish(st, i);
+    }
+    // Every stage ends before step `at`: the threads asleep are woken to see it.
+    void Stop(long long at) {
+        LowerStop(at);
+        for (const auto& st : stages)
+            Wake(*st);
+    }
+    // Every thread ended at step `at` at the latest.
+    void Join(long long at) {
+        Stop(at);
+        if (running) {
+            StageThreads::Shared().Wait();
+            running = false;
+        }
+    }
+    bool running = false; // the stages' threads have their tasks
+};
+
+namespace {
+std::atomic<std::size_t> gMostStages{kMostStages};
+} // namespace
+
+void SimulationLayout::SetMostStages(std::size_t most) {
+    gMostStages.store(most == 0 ? kMostStages : most);
+}
+
+std::size_t SimulationLayout::StagesFor(std::size_t count) {
+    return std::min<std::size_t>({std::thread::hardware_concurrency(), gMostStages.load(), count});
+}
+
+// By CAM, 1 where it steps at every step from now on: it asks to, or a group due at every step
+// (counting from 1, reloaded before each count) lists it.
+std::vector<char> SimulationLayout::EveryStep() const {
+    const Circuit& run = *circuit;
+    std::vector<char> every = run.everyStep;
+    for (const Circuit::Group& g : run.groups) {
+        const Flat::Counter& k = g.count;
+        if (!(g.wasDue && run.reloadDue && k.due != 0 && k.delayed == 0 && k.reloadCount == 1))
+            continue;
+        const auto* listed = reinterpret_cast<const char*>(g.listed.data());
+        for (std::size_t i = 0; i < 8 * g.listed.size() && i < every.size(); ++i)
+            every[i] = static_cast<char>(every[i] | listed[i]);
+        for (const int i : g.listedRest)
+            every[static_cast<std::size_t>(i)] = 1;
+    }
+    return every;
+}
+
+void SimulationLayout::WakeStages(long long steps) {
+    const std::size_t stages = StagesFor(cams.size());
+    if (steps < kFewestSteps || stages < 2 || !circuit || circuit->fresh ||
+        !circuit->latching.empty())
+        return;
+    const std::vector<char> every = EveryStep();
+    for (std::size_t i = 0; i < every.size(); ++i)
+        if (!every[i] || circuit->cams[i].general)
+            return; // (no stages: StartPipeline finds the same)
+    StageThreads::Shared().WakeAhead(stages - 1);
+}
+
+SimulationLayout::~SimulationLayout() {
+    if (pipeline)
+        pipeline->Join(0);
+}
+
+int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long long from,
+                                    long long n, const Timing& timing,
+                                    const std::vector<ContactRunValue*>& outside) {
+    if (pipeline || !circuit)
+        return 0;
+    Circuit& run = *circuit;
+    const std::size_t count = order.size();
+    if (n - from < kFewestSteps || count != cams.size() || count < 2 ||
+        run.fresh || !run.latching.empty())
+        return 0;
+    const std::size_t wanted = StagesFor(count);
+    if (wanted < 2)
+        return 0;
+    const std::vector<char> everyStep = EveryStep();
+    std::vector<std::size_t> positionOf(count, kNone);
+    for (std::size_t q = 0; q < count; ++q) {
+        const std::size_t i = order[q];
+        if (i >= count || positionOf[i] != kNone || run.cams[i].general || !everyStep[i])
+            return 0;
+        positionOf[i] = q;
+    }
+    // Who writes what, by position.
+    std::vector<std::pair<const double*, std::size_t>> writers;
+    for (std::size_t q = 0; q < count; ++q) {
+        const CompiledCam& c = run.cams[order[q]];
+        for (const CompiledCam::Output* out = c.output; out != c.outputEnd; ++out)
+            for (int d = 0; d < std::max(out->count, 4); ++d)
+                writers.emplace_back(out->place[d], q);
+        for (double* const* pin = c.pin; pin != c.pinEnd; ++pin)
+            writers.emplace_back(*pin, q);
+        for (const CompiledCam::Source* s = c.source; s != c.sourceEnd; ++s)
+            writers.emplace_back(&s->value, q);
+    }
+    std::ranges::sort(writers);
+    writers.erase(std::unique(writers.begin(), writers.end()), writers.end());
+    auto writersOf = [&writers](const double* at) {
+        const auto lo = std::ranges::lower_bound(writers, std::make_pair(at, std::size_t{0}));
+        auto hi = lo;
+        while (hi != writers.end() && hi->first == at)
+            ++hi;
+        return std::ranges::subrange(lo, hi);
+    };
+    // blocked[p]: no stage may begin at position p.
+    std::vector<char> blocked(count + 1, 0);
+    auto together = [&blocked](std::size_t a, std::size_t b) {
+        for (std::size_t p = std::min(a, b) + 1; p <= std::max(a, b); ++p)
+            blocked[p] = 1;
+    };
+    for (std::size_t k = 1; k < writers.size(); ++k)
+        if (writers[k].first == writers[k - 1].first)
+            together(writers[k - 1].second, writers[k].second);
+    // What each position reads from other CAMs: its feeds' values and the contacts whose
+    // samples its producers hand it.
+    std::vector<std::vector<const double*>> reads(count);
+    for (std::size_t q = 0; q < count; ++q) {
+        const CompiledCam& c = run.cams[order[q]];
+        if (c.feed.bit != 0)
+            reads[q].push_back(c.feed.from);
+        for (const CompiledCam::Feed* f = c.feedRest; f != c.feedRestEnd; ++f)
+            reads[q].push_back(f->from);
+    }
+    for (const Circuit::Hand& h : run.hands) {
+        const std::size_t p = positionOf[h.producer], q = positionOf[h.consumer];
+        reads[q].push_back(h.slot);
+        bool writes = false;
+        for (const auto& [at, w] : writersOf(h.slot))
+            writes = writes || w == p;
+        if (!writes)
+            together(p, q);
+    }
+    for (std::size_t q = 0; q < count; ++q)
+        for (const double* at : reads[q])
+            for (const auto& [a, w] : writersOf(at))
+                if (w > q)
+                    together(q, w);
+    std::vector<std::pair<const sigGen*, std::size_t>> asking;
+    for (std::size_t q = 0; q < count; ++q) {
+        const CompiledCam& c = run.cams[order[q]];
+        for (const CompiledCam::Source* s = c.source; s != c.sourceEnd; ++s)
+            asking.emplace_back(s->reading.generator, q);
+    }
+    for (const auto& [g, q] : asking)
+        for (const auto& [h, r] : asking)
+            if (g == h)
+                together(q, r);
+    // The cuts nearest to stages of equal work, as measured on the library's models: a CAM's
+    // step about ten units and one for each value its model reads and each result, a generator
+    // asked almost twice a CAM, and the caller's own work after each step ten.
+    std::vector<long> before(count + 1, 0); // the work of the positions before each
+    for (std::size_t q = 0; q < count; ++q) {
+        const CompiledCam& c = run.cams[order[q]];
+        const Flat& f = *c.flat;
+        const long work = 10 + std::count(f.read.begin(), f.read.end(), 1) +
+                          static_cast<long>(f.outputs.size()) + (c.asks ? 18 : 0);
+        before[q + 1] = before[q] + work;
+    }
+    const long total = before[count] + 10;
+    std::vector<std::size_t> begins{0};
+    for (std::size_t j = 1; j < wanted; ++j) {
+        const long target = total * static_cast<long>(j) / static_cast<long>(wanted);
+        std::size_t best = kNone;
+        for (std::size_t p = begins.back() + 1; p < count; ++p)
+            if (!blocked[p] &&
+                (best == kNone || std::labs(before[p] - target) < std::labs(before[best] - target)))
+                best = p;
+        if (best == kNone)
+            break;
+        begins.push_back(best);
+    }
+    const std::size_t stageCount = begins.size();
+    if (stageCount < 2)
+        return 0;
+    std::vector<std::size_t> stageAt(count);
+    for (std::size_t s = 0; s < stageCount; ++s)
+        for (std::size_t q = begins[s]; q < (s + 1 < stageCount ? begins[s + 1] : count); ++q)
+            stageAt[q] = s;
+    const std::size_t last = stageCount - 1;
+    // What each stage reads from an earlier one, and what it writes that a later one reads
+    // (the caller reads after the last stage's step).
+    auto producerOf = [&](const double* at) -> std::size_t {
+        const auto w = writersOf(at);
+        return w.empty() ? kNone : stageAt[w.begin()->second];
+    };
+    std::vector<std::vector<std::pair<const double*, std::size_t>>> needs(stageCount);
+    auto need = [&needs](std::size_t stage, const double* at, std::size_t producer) {
+        if (std::ranges::find(needs[stage], std::make_pair(at, producer)) == needs[stage].end())
+            needs[stage].emplace_back(at, producer);
+    };
+    for (std::size_t q = 0; q < count; ++q)
+        for (const double* at : reads[q])
+            if (const std::size_t s = producerOf(at); s != kNone && s < stageAt[q])
+                need(stageAt[q], at, s);
+    // The caller's values: a value a CAM writes, or a generator's, which the stage asking
+    // it hands on (the same call at the same time; none asks it: the caller alone does).
+    std::vector<std::pair<ContactRunValue*, const double*>> remapped;
+    for (ContactRunValue* v : outside) {
+        const double* at = v->slot;
+        if (!at) {
+            if (!v->FromGenerator())
+                return 0;
+            const CompiledCam::Source* same = nullptr;
+            std::size_t stage = kNone;
+            for (std::size_t q = 0; q < count; ++q) {
+                const CompiledCam& c = run.cams[order[q]];
+                for (const CompiledCam::Source* s = c.source; s != c.sourceEnd; ++s)
+                    if (s->reading.generator == v->source.generator) {
+                        stage = stageAt[q];
+                        if (s->reading.positiveName == v->source.positiveName)
+                            same = s;
+                    }
+            }
+            if (stage == kNone || stage == last)
+                continue;
+            if (!same)
+                return 0;
+            at = &same->value;
+        }
+        if (const std::size_t s = producerOf(at); s != kNone && s < last) {
+            need(last, at, s);
+            remapped.emplace_back(v, at);
+        }
+    }
+
+    auto p = std::make_unique<Pipeline>();
+    p->from = from;
+    p->n = n;
+    p->timing = timing;
+    p->own = run.ownClocks;
+    for (std::size_t q = 0; q < count; ++q)
+        p->indexAt.push_back(static_cast<int>(order[q]));
+    for (std::size_t s = 0; s < stageCount; ++s) {
+        auto st = std::make_unique<Pipeline::Stage>();
+        st->first = begins[s];
+        st->done.store(from);
+        p->stages.push_back(std::move(st));
+    }
+    // The rings first (the readers point into them).
+    for (std::size_t s = 0; s < stageCount; ++s)
+        for (const auto& [at, producer] : needs[s]) {
+            auto& out = p->stages[producer]->out;
+            if (std::ranges::find(out, at) == out.end())
+                out.push_back(at);
+        }
+    for (const auto& st : p->stages)
+        st->ring.assign(static_cast<std::size_t>(kRing) * st->out.size(), 0.0);
+    for (std::size_t s = 0; s < stageCount; ++s) {
+        Pipeline::Stage& st = *p->stages[s];
+        st.mirrors.assign(needs[s].size(), 0.0);
+        for (std::size_t k = 0; k < needs[s].size(); ++k) {
+            const auto& [at, producer] = needs[s][k];
+            Pipeline::Stage& from = *p->stages[producer];
+            const std::size_t index =
+                static_cast<std::size_t>(std::ranges::find(from.out, at) - from.out.begin());
+            st.mirrors[k] = *at;
+            if (std::ranges::find(st.from, &from) == st.from.end()) {
+                st.from.push_back(&from);
+                from.to.push_back(&st);
+            }
+            st.in.push_back({from.ring.data(), from.out.size(), index, &st.mirrors[k]});
+        }
+    }
+    auto mirrorOf = [&needs, made = p.get()](std::size_t s, const double* at) -> const double* {
+        for (std::size_t k = 0; k < needs[s].size(); ++k)
+            if (needs[s][k].first == at)
+                return &made->stages[s]->mirrors[k];
+        return at;
+    };
+    // Each stage's records, their feeds from its own copies, and its groups.
+    for (std::size_t s = 0; s < stageCount; ++s) {
+        Pipeline::Stage& st = *p->stages[s];
+        const std::size_t end = s + 1 < stageCount ? begins[s + 1] : count;
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        for (std::size_t q = begins[s]; q < end; ++q) {
+            const std::size_t i = order[q];
+            CompiledCam c = run.cams[i];
+            std::vector<CompiledCam::Feed> feeds;
+            if (c.feed.bit != 0)
+                feeds.push_back(c.feed);
+            feeds.insert(feeds.end(), c.feedRest, c.feedRestEnd);
+            for (const Circuit::Hand& h : run.hands) {
+                const bool apart = stageAt[positionOf[h.producer]] != stageAt[positionOf[h.consumer]];
+                if (apart && h.consumer == i) {
+                    const CompiledCam::Handoff& hand = run.cams[h.producer].hand;
+                    feeds.push_back({h.slot, hand.to, hand.bit});
+                }
+                if (apart && h.producer == i) // (nor read the consumer's clocks)
+                    c.hand = {&cams[i]->scratch, &cams[i]->dueMask, 0, c.hand.output};
+            }
+            for (CompiledCam::Feed& f : feeds)
+                f.from = mirrorOf(s, f.from);
+            double* const scratch = &cams[i]->scratch;
+            c.feed = {scratch, scratch, 0};
+            std::size_t rest = 0;
+            if (!feeds.empty()) {
+                c.feed = feeds.front();
+                rest = 1;
+            }
+            ranges.emplace_back(st.feeds.size(), 0);
+            st.feeds.insert(st.feeds.end(), feeds.begin() + static_cast<std::ptrdiff_t>(rest),
+                            feeds.end());
+            ranges.back().second = st.feeds.size();
+            st.records.push_back(c);
+        }
+        for (std::size_t r = 0; r < st.records.size(); ++r) {
+            st.records[r].feedRest = st.feeds.data() + ranges[r].first;
+            st.records[r].feedRestEnd = st.feeds.data() + ranges[r].second;
+        }
+        auto mine = [&](const void* at) {
+            for (const CompiledCam& c : st.records) {
+                const auto& values = c.flat->values;
+                if (at >= values.data() && at < values.data() + values.size())
+                    return true;
+            }
+            return false;
+        };
+        for (const Circuit::Group& g : run.groups) {
+            Circuit::Group copy{g.count, {}, {}, {}, {}, {}, {}, g.wasDue};
+            for (double* at : g.phases)
+                if (mine(at))
+                    copy.phases.push_back(at);
+            for (const auto& [f, bits] : g.clocks)
+                if (mine(f->values.data()))
+                    copy.clocks.emplace_back(f, bits);
+            for (double* at : g.shifts)
+                if (mine(at))
+                    copy.shifts.push_back(at);
+            st.groups.push_back(std::move(copy));
+        }
+        st.reloadDue = run.reloadDue;
+        st.seenFrom.assign(st.from.size(), from);
+        st.seenTo.assign(st.to.size(), from);
+    }
+    pipeline = std::move(p);
+    Pipeline& made = *pipeline;
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t s = 0; s < last; ++s) {
+        Pipeline::Stage& st = *made.stages[s];
+        if (run.fusedCarry)
+            tasks.emplace_back([this, &made, &st] { made.Work<true>(*this, st); });
+        else
+            tasks.emplace_back([this, &made, &st] { made.Work<false>(*this, st); });
+    }
+    if (!StageThreads::Shared().Start(std::move(tasks))) {
+        pipeline.reset(); // (another run has the threads)
+        return 0;
+    }
+    made.running = true;
+    for (const auto& [v, at] : remapped)
+        v->slot = mirrorOf(last, at);
+    return static_cast<int>(stageCount);
+}
+
+bool SimulationLayout::StepPipelined(long long i) {
+    Pipeline& p = *pipeline;
+    Pipeline::Stage& st = *p.stages.back();
+    tStageFailure = &st.failure;
+    const bool stepped =
+        p.Wait(st, i) && (circuit->fusedCarry ? p.Step<true>(*this, st, i)
+                                              : p.Step<false>(*this, st, i));
+    tStageFailure = nullptr;
+    if (stepped) {
+        if ((i + 1) % kPublish == 0)
+            Pipeline::Publish(st, i + 1);
+        return true;
+    }
+    // A CAM failed at this step, here or in an earlier stage: the first in the order of those
+    // that failed at the earliest step.
+    p.Join(i);
+    StageFailure first;
+    for (const auto& s : p.stages) {
+        const StageFailure& f = s->failure;
+        if (f.step >= 0 && (first.step < 0 || f.step < first.step ||
+                            (f.step == first.step && f.position < first.position)))
+            first = f;
+    }
+    for (std::size_t q = 0; q < p.indexAt.size(); ++q) {
+        const long long steps = first.step < 0 ? i : (q <= first.position ? first.step + 1 : first.step);
+        circuit->cams[static_cast<std::size_t>(p.indexAt[q])].steps +=
+            static_cast<unsigned>(steps - p.from);
+    }
+    pipeline.reset();
+    if (first.step >= 0)
+        Fail(first.cam, first.status);
+    return false;
+}
+
+void SimulationLayout::EndPipeline(long long reached) {
+    if (!pipeline)
+        return;
+    Pipeline& p = *pipeline;
+    p.Join(reached);
+    for (const int index : p.indexAt)
+        circuit->cams[static_cast<std::size_t>(index)].steps +=
+            static_cast<unsigned>(reached - p.from);
+    // The counts as the last stage left them: those of the run's last step.
+    const Pipeline::Stage& st = *p.stages.back();
+    for (std::size_t g = 0; g < circuit->groups.size(); ++g) {
+        circuit->groups[g].count = st.groups[g].count;
+        circuit->groups[g].wasDue = st.groups[g].wasDue;
+    }
+    circuit->reloadDue = st.reloadDue;
+    pipeline.reset();
 }

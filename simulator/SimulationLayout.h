@@ -29,6 +29,7 @@ class CAMg;
 class CamSimulationServices;
 class ClockedVariableSet;
 class Contact;
+struct ContactRunValue;
 
 class SimulationLayout {
 public:
@@ -72,6 +73,40 @@ public:
     void WriteBack(int cam);
     void WriteBackAll();
 
+    // The rest of a run on threads of their own, when its CAMs allow it: every CAM of the
+    // layout compiled (none through StepFlat), each at every step in `order` (the one StepAll
+    // replays), none latching its inputs, and no value read from a CAM later in the order
+    // across the points where the order is cut. The order is cut into stages, a few CAMs each;
+    // each stage but the last steps on a thread of its own, as many steps ahead of the next
+    // as its buffers hold, and the caller's thread steps the last (StepPipelined). A value
+    // that one stage writes and a later one reads goes through a buffer of one entry per step,
+    // so each CAM reads at each step exactly the values it reads when the run steps CAM by
+    // CAM: the same traces. Each stage counts its clocks itself, as TickAll does.
+    //   `from` is the run's next step (from 0), `n` its step count, a step's time
+    //   start + h * step * above (the driver's); `outside` the values the caller reads after
+    //   each step (its probes and stored nodes), pointed at where the step's values are, which
+    //   the caller reads from then on. The stages taken, 0 when the run goes on as before.
+    struct Timing {
+        double start, h, above;
+        double At(double step) const { return start + h * step * above; }
+    };
+    // The stages a run takes at most (0: the machine's cores, at most 8; 1: none, every step on
+    // the caller's thread).
+    static void SetMostStages(std::size_t most);
+    // The threads for the stages woken ahead of a StartPipeline for `steps` steps (they wake
+    // while the run's first steps go on).
+    void WakeStages(long long steps);
+    int StartPipeline(const std::vector<std::size_t>& order, long long from, long long n,
+                      const Timing& timing, const std::vector<ContactRunValue*>& outside);
+    // Step i of the run: the last stage's CAMs, once the earlier stages have stepped it.
+    // False when a CAM failed at this step (in whichever stage): the CAM's own step has
+    // reported it, every thread has ended and each CAM's run count is the steps it took as
+    // if the run had stepped CAM by CAM.
+    bool StepPipelined(long long i);
+    // The threads ended after `reached` steps of the run (a stop, or its last step), every
+    // CAM's run count as it took them.
+    void EndPipeline(long long reached);
+
 private:
     struct Flat;
     [[gnu::always_inline]] static inline void Sample(Flat& f, double t);
@@ -85,6 +120,9 @@ private:
     struct CompiledCam;
     struct Circuit;
     void Compile();
+    struct ClockGroup;
+    [[gnu::always_inline]] static inline bool CountGroup(ClockGroup& group, bool own,
+                                                         bool reload);
     std::vector<std::vector<const double*>> HandOff();
     void ReloadNow();
     void Sync();
@@ -95,11 +133,17 @@ private:
     [[gnu::always_inline]] inline bool StepShaped(int index, const CompiledCam& cam, double t,
                                                   const double* constants);
     template <bool kFused>
+    [[gnu::always_inline]] inline bool StepRecord(const CompiledCam& cam, double t,
+                                                  const double* constants);
+    template <bool kFused>
     bool StepEach(const std::vector<std::size_t>& order, bool again, int tzero, double t);
     static void AskSources(const CompiledCam& cam, double t);
     [[gnu::always_inline]] static inline void TakeSamples(const CompiledCam& cam, unsigned mask);
 
     std::vector<std::unique_ptr<Flat>> cams;
     std::unique_ptr<Circuit> circuit; // the whole run compiled (by its first whole-run step)
-
+    struct Pipeline;
+    std::unique_ptr<Pipeline> pipeline; // while the run steps on threads
+    static std::size_t StagesFor(std::size_t cams);
+    std::vector<char> EveryStep() const;
 };

@@ -6,8 +6,10 @@
 // chain with one CAM that steps itself among the others.
 #include "simulator/tests/SineResponseFixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include "cam/CAMManager.h"
 #include "cam/CamDialog.h"
 #include "platform/Folders.h"
+#include "simulator/SimulationLayout.h"
 #include "simulator/SimulationSampleStore.h"
 
 namespace {
@@ -50,8 +53,9 @@ public:
 };
 
 // The compiled models with their prepared steps wrapped, each pair step's calls counted; the
-// pair step of the model of one output named Out (the gain) hands back a NaN as that output
-// from its `poisonAt`-th call on.
+// pair step of the model of one output named Out (the gain; with `poisonGain` 0 or more, only
+// the gain bound as that one, counted from 0) hands back a NaN as that output from its
+// `poisonAt`-th call on. (The steps may run on several threads.)
 class PoisoningServices : public CompiledSimServices {
 public:
     using CompiledSimServices::CompiledSimServices;
@@ -63,11 +67,14 @@ public:
             CompiledSimServices::BindNumericModel(model, numericNames, textNames, outputNames);
         if (!real)
             return real;
-        const bool gain = outputNames.size() == 1 && std::string(outputNames[0]) == "Out";
+        const bool gain = outputNames.size() == 1 && std::string(outputNames[0]) == "Out" &&
+                          (poisonGain < 0 || gains++ == poisonGain);
         return std::make_unique<Wrapped>(std::move(real), *this, gain);
     }
-    long pairCalls = 0;
+    std::atomic<long> pairCalls{0};
     long poisonAt = 0;
+    int poisonGain = -1;
+    int gains = 0;
 
 private:
     class Wrapped : public CamNumericModel {
@@ -244,8 +251,8 @@ protected:
             CAMg* b = AddCamFromFile(*sheet, *chain, kLibrary + "FilterBiquad.cam", x + 14, 8,
                                      "Biquad" + std::to_string(k));
             // A low pass, a band pass and a high-Q one: the integrators' every history read.
-            AcceptParameters(*b, {{"F0", 20.0 + 10 * k}, {"Q", 0.7 + 4 * k}, {"Gain", 1}},
-                             {{"filt", k}, {"isp", k % 2}, {"pol", 0}});
+            AcceptParameters(*b, {{"F0", 20.0 + 10 * (k % 3)}, {"Q", 0.7 + 4 * (k % 3)}, {"Gain", 1}},
+                             {{"filt", k % 3}, {"isp", k % 2}, {"pol", 0}});
             CAMg* g = AddCamFromFile(*sheet, *chain, kLibrary + "GainInv.cam", x + 34, 8,
                                      "Gain" + std::to_string(k));
             AcceptParameters(*g, {{"Gain", 1.5}}, {});
@@ -498,6 +505,146 @@ TEST_F(ChainTracesTest, ASampleTakenOnTheConsumersOwnClockGivesTheSameTracesEver
         ExpectTheSameEveryWay(*b);
         Nodes(nullptr, false);
         EXPECT_EQ(bindings, 3) << "the input cell, the biquad and the gain, compiled";
+    }
+}
+
+// Six chips in a chain, a run long enough that its later steps go on in stages on threads of
+// their own (on a machine of more than one core): every node, the scope's trace and the run
+// counts are those of the run CAM by CAM on one thread (a CAM that steps itself keeps the run
+// there) and of the text contract.
+class StagedTracesTest : public ChainTracesTest {
+protected:
+    void SetUp() override {
+        ChainTracesTest::SetUp();
+        if (std::thread::hardware_concurrency() < 2)
+            GTEST_SKIP() << "one core: a run has no stages";
+        BuildChain({16, 16, 16, 16, 16, 16});
+        biquad = biquads.front();
+        gain = last;
+    }
+    void TearDown() override {
+        SimulationLayout::SetMostStages(0);
+        ChainTracesTest::TearDown();
+    }
+
+    // What a run ended by `host` left: how it ended, its steps, the scope's samples, each CAM's
+    // run count and every stored node's values of the steps that ran.
+    struct Ended {
+        SimulationStatus status;
+        long long completed;
+        std::map<int, std::vector<double>> nodes;
+        bool operator==(const Ended&) const = default;
+    };
+    // On one thread: every CAM flat as in stages, or (`selfStepping`) the fourth chip's biquad
+    // stepping itself.
+    Ended RunWith(SimulationHost& host, bool oneThread, bool selfStepping = false) {
+        SimulationLayout::SetMostStages(oneThread ? 1 : 0);
+        biquads[3]->SetIntVariable("m_simulation_trace", selfStepping ? 1 : 0);
+        generator->GetGenerator().frequency = 15e3;
+        generator->ApplyGeneratorSettings();
+        sheet->Simulation().simulationEndTime = 400e-6; // 800 steps
+        SimulationDriver driver(*sheet, host);
+        const SimulationRunResult r = driver.Run();
+        stages = driver.GetPipelineStages();
+        SimulationLayout::SetMostStages(0);
+        biquads[3]->SetIntVariable("m_simulation_trace", 0);
+        Ended e{r.status, r.completedSteps, {}};
+        const oScopeChannel& channel = ChannelOf(*outProbe);
+        for (std::size_t k = 0; k < channel.GetSampleCount(); ++k)
+            e.nodes[-1].push_back(channel.GetSample(k));
+        auto& cams = Singleton<CAMManager>::Instance();
+        int k = 0;
+        for (auto it = cams.Begin(); it != cams.End(); ++it) {
+            e.nodes[-2 - k++] = {static_cast<double>((*it)->GetSimulationRunCount())};
+            for (const auto& contact : (*it)->GetContacts())
+                if (const auto* v = Singleton<SimulationSampleStore>::Instance().Find(
+                        contact->GetObjectId()))
+                    e.nodes[contact->GetObjectId()] = std::vector<double>(
+                        v->begin(), v->begin() + std::min<std::ptrdiff_t>(
+                                                     static_cast<std::ptrdiff_t>(v->size()),
+                                                     static_cast<std::ptrdiff_t>(r.completedSteps)));
+        }
+        return e;
+    }
+
+    // Stops the run at its `at`-th pump, before that step.
+    class StopAt : public SimulationHost {
+    public:
+        explicit StopAt(long long at) : at_(at) {}
+        Pump PumpMessages() override { return ++pumps_ == at_ ? Pump::Stop : Pump::Continue; }
+
+    private:
+        long long at_, pumps_ = 0;
+    };
+};
+
+TEST_F(StagedTracesTest, ChipsSteppedInStagesGiveTheSameTracesAsOnOneThread) {
+    const auto staged = Nodes(nullptr, false);
+    EXPECT_GT(stages, 1) << "the run went on in stages";
+    ASSERT_EQ(staged.at(-1).size(), 800u);
+    double largest = 0;
+    for (double v : staged.at(-1))
+        largest = std::max(largest, std::fabs(v));
+    EXPECT_GT(largest, 0.05) << "the sine goes through the six chips";
+    EXPECT_EQ(bindings, 24);
+    SimulationLayout::SetMostStages(1);
+    EXPECT_EQ(Nodes(nullptr, false), staged);
+    EXPECT_EQ(stages, 0) << "one stage at most: the run on one thread";
+    SimulationLayout::SetMostStages(0);
+    biquads[3]->SetIntVariable("m_simulation_trace", 1);
+    EXPECT_EQ(Nodes(nullptr, false), staged);
+    EXPECT_EQ(stages, 0) << "a CAM that steps itself keeps the run on one thread";
+    biquads[3]->SetIntVariable("m_simulation_trace", 0);
+    EXPECT_EQ(Nodes(std::make_unique<TextContractLoader>(), false), staged);
+    EXPECT_EQ(stages, 0);
+}
+
+// A stop before the first step on threads, at the first, in the middle and before the last:
+// the steps that ran, their traces and each CAM's run count as on one thread, the stages ahead
+// of the stop notwithstanding.
+TEST_F(StagedTracesTest, AStopEndsTheStagesAtTheStepOfTheRunOnOneThread) {
+    for (const long long at : {2, 3, 4, 300, 800}) {
+        SCOPED_TRACE(testing::Message() << "stopped at pump " << at);
+        StopAt staged(at), alone(at);
+        StopAt selfStepping(at);
+        const Ended onThreads = RunWith(staged, false);
+        EXPECT_EQ(stages > 0, at > 2) << "the stages begin at the run's third step";
+        EXPECT_EQ(onThreads.status, SimulationStatus::Stopped);
+        EXPECT_EQ(onThreads.completed, at - 1);
+        EXPECT_EQ(onThreads, RunWith(alone, true));
+        EXPECT_EQ(stages, 0);
+        EXPECT_EQ(onThreads, RunWith(selfStepping, true, true));
+    }
+}
+
+// A result that is not a number from the first chip's gain (in an early stage) or the last
+// one's (the caller's own stage) stops the run at that step: the CAM's own report, and the
+// steps, traces and run counts of the run on one thread.
+TEST_F(StagedTracesTest, AFailureInAnyStageStopsTheRunAtItsStepAsOnOneThread) {
+    for (const int poisoned : {0, 5}) {
+        SCOPED_TRACE(testing::Message() << "the gain of chip " << poisoned);
+        auto run = [&](bool oneThread) {
+            auto owned = std::make_unique<PoisoningServices>(
+                std::make_unique<CompiledSimCode>(std::string(KV_BINARY_DIR) + "/bin", nullptr));
+            owned->poisonAt = 600;
+            owned->poisonGain = poisoned;
+            InstallCompiledSimServices(std::move(owned));
+            SimulationHost host;
+            return RunWith(host, oneThread);
+        };
+        const Ended onThreads = run(false);
+        EXPECT_GT(stages, 1);
+        EXPECT_GT(onThreads.nodes.size(), 50u);
+        EXPECT_EQ(onThreads.status, SimulationStatus::StepFailed);
+        EXPECT_EQ(onThreads.completed, 600);
+        std::ifstream log(Folders::LogFolder() + "simulation_error.txt");
+        const std::string report((std::istreambuf_iterator<char>(log)), {});
+        EXPECT_NE(report.find("The CAM Gain" + std::to_string(poisoned) +
+                              " returned nan for Out at step 601; the run is stopped."),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(onThreads, run(true));
+        EXPECT_EQ(stages, 0);
     }
 }
 

@@ -75,10 +75,13 @@ protected:
         sheet->Simulation().doNotRunCompiledSimEq = interpreted ? 1 : 0;
         const auto maxSteps = static_cast<long long>(std::ceil(2 * fastestClockHz * seconds)) + 1;
         BoundedHost bounded(maxSteps);
-        const SimulationRunResult r = SimulationDriver(*sheet, bounded).Run();
+        SimulationDriver driver(*sheet, bounded);
+        const SimulationRunResult r = driver.Run();
+        stages = driver.GetPipelineStages();
         EXPECT_LE(r.steps, maxSteps) << "the clocks give " << fastestClockHz << " Hz at most";
         EXPECT_EQ(r.status, SimulationStatus::Completed) << r.message;
     }
+    int stages = 0; // the last RunSine's stages on threads (0: it stepped on its own thread)
 
     static const oScopeChannel& ChannelOf(const oProbe& probe) {
         return Singleton<oScope>::Instance().Channel(probe.GetChannel());
