@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <thread>
 #include <typeinfo>
@@ -1626,7 +1627,10 @@ void SimulationLayout::WriteBackAll() {
 namespace {
 constexpr long long kRing = 2048; // steps a stage's buffer holds (a power of 2)
 constexpr long long kPublish = 64; // a stage tells its progress every 64 steps
-constexpr long long kFewestSteps = 512; // fewer steps left are not worth the threads
+// Fewer steps left, or fewer CAM steps (a run's first threads cost as much as some ten
+// thousand), are not worth the threads.
+constexpr long long kFewestSteps = 512;
+constexpr long long kFewestCamSteps = 1 << 16;
 constexpr std::size_t kMostStages = 8;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -1686,6 +1690,12 @@ struct SimulationLayout::Pipeline {
     bool own = true; // Circuit::ownClocks
     std::vector<int> indexAt; // each position's CAM
 
+    // Whether a stage tells its progress after step i: every kPublish steps, and sooner while
+    // the stages begin (the later ones wait for the earlier ones' first steps).
+    bool Tells(long long i) const {
+        const long long done = i + 1 - from;
+        return (i + 1) % kPublish == 0 || (done < kPublish && (done & (done - 1)) == 0);
+    }
     void LowerStop(long long step) {
         long long now = stopAt.load();
         while (step < now && !stopAt.compare_exchange_weak(now, step)) {
@@ -1792,7 +1802,7 @@ struct SimulationLayout::Pipeline {
                 Stop(i);
                 return;
             }
-            if ((i + 1) % kPublish == 0)
+            if (Tells(i))
                 Publish(st, i + 1);
         }
         Publish(st, i);
@@ -1846,7 +1856,8 @@ std::vector<char> SimulationLayout::EveryStep() const {
 
 void SimulationLayout::WakeStages(long long steps) {
     const std::size_t stages = StagesFor(cams.size());
-    if (steps < kFewestSteps || stages < 2 || !circuit || circuit->fresh ||
+    if (steps < kFewestSteps || steps * static_cast<long long>(cams.size()) < kFewestCamSteps ||
+        stages < 2 || !circuit || circuit->fresh ||
         !circuit->latching.empty())
         return;
     const std::vector<char> every = EveryStep();
@@ -1868,8 +1879,8 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
         return 0;
     Circuit& run = *circuit;
     const std::size_t count = order.size();
-    if (n - from < kFewestSteps || count != cams.size() || count < 2 ||
-        run.fresh || !run.latching.empty())
+    if (n - from < kFewestSteps || (n - from) * static_cast<long long>(count) < kFewestCamSteps ||
+        count != cams.size() || count < 2 || run.fresh || !run.latching.empty())
         return 0;
     const std::size_t wanted = StagesFor(count);
     if (wanted < 2)
@@ -1901,7 +1912,8 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
         auto hi = lo;
         while (hi != writers.end() && hi->first == at)
             ++hi;
-        return std::ranges::subrange(lo, hi);
+        return std::span<const std::pair<const double*, std::size_t>>(
+            writers.data() + (lo - writers.begin()), static_cast<std::size_t>(hi - lo));
     };
     // blocked[p]: no stage may begin at position p.
     std::vector<char> blocked(count + 1, 0);
@@ -1946,30 +1958,43 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
         for (const auto& [h, r] : asking)
             if (g == h)
                 together(q, r);
-    // The cuts nearest to stages of equal work, as measured on the library's models: a CAM's
-    // step about ten units and one for each value its model reads and each result, a generator
-    // asked almost twice a CAM, and the caller's own work after each step ten.
+    // The cuts that make the most work of a stage the least, the work as measured on the
+    // library's models: a CAM's step eight units, one for each value its model reads, two for
+    // each pair of its results and three for its pins; a generator asked eighteen, the caller's
+    // own work after each step (in the last stage) ten.
     std::vector<long> before(count + 1, 0); // the work of the positions before each
     for (std::size_t q = 0; q < count; ++q) {
         const CompiledCam& c = run.cams[order[q]];
         const Flat& f = *c.flat;
-        const long work = 10 + std::count(f.read.begin(), f.read.end(), 1) +
-                          static_cast<long>(f.outputs.size()) + (c.asks ? 18 : 0);
+        const long work = 8 + std::count(f.read.begin(), f.read.end(), 1) +
+                          2 * static_cast<long>((f.outputs.size() + 1) / 2) +
+                          (c.pin != c.pinEnd ? 3 : 0) + (c.asks ? 18 : 0);
         before[q + 1] = before[q] + work;
     }
-    const long total = before[count] + 10;
-    std::vector<std::size_t> begins{0};
-    for (std::size_t j = 1; j < wanted; ++j) {
-        const long target = total * static_cast<long>(j) / static_cast<long>(wanted);
-        std::size_t best = kNone;
-        for (std::size_t p = begins.back() + 1; p < count; ++p)
-            if (!blocked[p] &&
-                (best == kNone || std::labs(before[p] - target) < std::labs(before[best] - target)))
-                best = p;
-        if (best == kNone)
-            break;
-        begins.push_back(best);
+    before[count] += 10;
+    // The stages of at most `most` each, each ending at the furthest cut it may (none: empty).
+    auto cut = [&](long most) {
+        std::vector<std::size_t> at{0};
+        while (at.size() <= wanted) {
+            std::size_t end = kNone;
+            for (std::size_t p = at.back() + 1; p <= count && before[p] - before[at.back()] <= most;
+                 ++p)
+                if (p == count || !blocked[p])
+                    end = p;
+            if (end == kNone)
+                return std::vector<std::size_t>{};
+            if (end == count)
+                return at;
+            at.push_back(end);
+        }
+        return std::vector<std::size_t>{};
+    };
+    long low = 0, high = before[count]; // (one stage of everything always does)
+    while (low + 1 < high) {
+        const long mid = (low + high) / 2;
+        (cut(mid).empty() ? low : high) = mid;
     }
+    const std::vector<std::size_t> begins = cut(high);
     const std::size_t stageCount = begins.size();
     if (stageCount < 2)
         return 0;
@@ -2045,7 +2070,7 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
                 out.push_back(at);
         }
     for (const auto& st : p->stages)
-        st->ring.assign(static_cast<std::size_t>(kRing) * st->out.size(), 0.0);
+        st->ring.resize(static_cast<std::size_t>(kRing) * st->out.size()); // (rows written first)
     for (std::size_t s = 0; s < stageCount; ++s) {
         Pipeline::Stage& st = *p->stages[s];
         st.mirrors.assign(needs[s].size(), 0.0);
@@ -2162,7 +2187,7 @@ bool SimulationLayout::StepPipelined(long long i) {
                                               : p.Step<false>(*this, st, i));
     tStageFailure = nullptr;
     if (stepped) {
-        if ((i + 1) % kPublish == 0)
+        if (p.Tells(i))
             Pipeline::Publish(st, i + 1);
         return true;
     }

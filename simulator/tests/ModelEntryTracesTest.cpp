@@ -165,15 +165,16 @@ protected:
             std::string(KV_BINARY_DIR) + "/bin", std::move(loader)));
         counting = s.get();
         InstallCompiledSimServices(std::move(s));
-        RunSine(15e3, 400e-6, interpreted); // 800 steps
+        RunSine(15e3, static_cast<double>(kept) / 2e6, interpreted); // `kept` steps
         Traces t;
         const oScopeChannel& channel = ChannelOf(*outProbe);
         for (std::size_t k = 0; k < channel.GetSampleCount(); ++k)
             t.scope.push_back(channel.GetSample(k));
-        auto stored = [](Contact* contact) {
+        auto stored = [this](Contact* contact) {
             const auto* v =
                 Singleton<SimulationSampleStore>::Instance().Find(contact->GetObjectId());
-            return v ? std::vector<double>(v->begin(), v->begin() + 800) : std::vector<double>{};
+            return v ? std::vector<double>(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(kept))
+                     : std::vector<double>{};
         };
         t.biquad = stored(PinOf(*biquad, "Out"));
         t.gain = stored(PinOf(*gain, "Out"));
@@ -183,6 +184,7 @@ protected:
     chip* c = nullptr;
     CAMg* biquad = nullptr;
     CAMg* gain = nullptr;
+    std::size_t kept = 800; // the steps of a run (two a microsecond)
 };
 
 TEST_F(ModelEntryTracesTest, NumericTextAndInterpretedRunsGiveTheSameTraces) {
@@ -285,8 +287,9 @@ protected:
             for (const auto& contact : (*it)->GetContacts())
                 if (const auto* v = Singleton<SimulationSampleStore>::Instance().Find(
                         contact->GetObjectId());
-                    v && v->size() >= 800)
-                    nodes[contact->GetObjectId()] = std::vector<double>(v->begin(), v->begin() + 800);
+                    v && v->size() >= kept)
+                    nodes[contact->GetObjectId()] = std::vector<double>(
+                        v->begin(), v->begin() + static_cast<std::ptrdiff_t>(kept));
         nodes[-1] = std::vector<double>(t.scope.begin(), t.scope.end());
         // Each CAM's run count after the run: the steps it took, however it stepped.
         int k = 0;
@@ -521,6 +524,7 @@ protected:
         BuildChain({16, 16, 16, 16, 16, 16});
         biquad = biquads.front();
         gain = last;
+        kept = 3200; // (24 CAMs: enough steps for the threads)
     }
     void TearDown() override {
         SimulationLayout::SetMostStages(0);
@@ -542,7 +546,7 @@ protected:
         biquads[3]->SetIntVariable("m_simulation_trace", selfStepping ? 1 : 0);
         generator->GetGenerator().frequency = 15e3;
         generator->ApplyGeneratorSettings();
-        sheet->Simulation().simulationEndTime = 400e-6; // 800 steps
+        sheet->Simulation().simulationEndTime = static_cast<double>(kept) / 2e6;
         SimulationDriver driver(*sheet, host);
         const SimulationRunResult r = driver.Run();
         stages = driver.GetPipelineStages();
@@ -581,7 +585,7 @@ protected:
 TEST_F(StagedTracesTest, ChipsSteppedInStagesGiveTheSameTracesAsOnOneThread) {
     const auto staged = Nodes(nullptr, false);
     EXPECT_GT(stages, 1) << "the run went on in stages";
-    ASSERT_EQ(staged.at(-1).size(), 800u);
+    ASSERT_EQ(staged.at(-1).size(), kept);
     double largest = 0;
     for (double v : staged.at(-1))
         largest = std::max(largest, std::fabs(v));
@@ -603,7 +607,7 @@ TEST_F(StagedTracesTest, ChipsSteppedInStagesGiveTheSameTracesAsOnOneThread) {
 // the steps that ran, their traces and each CAM's run count as on one thread, the stages ahead
 // of the stop notwithstanding.
 TEST_F(StagedTracesTest, AStopEndsTheStagesAtTheStepOfTheRunOnOneThread) {
-    for (const long long at : {2, 3, 4, 300, 800}) {
+    for (const long long at : {2, 3, 4, 1300, 3200}) {
         SCOPED_TRACE(testing::Message() << "stopped at pump " << at);
         StopAt staged(at), alone(at);
         StopAt selfStepping(at);
@@ -626,7 +630,7 @@ TEST_F(StagedTracesTest, AFailureInAnyStageStopsTheRunAtItsStepAsOnOneThread) {
         auto run = [&](bool oneThread) {
             auto owned = std::make_unique<PoisoningServices>(
                 std::make_unique<CompiledSimCode>(std::string(KV_BINARY_DIR) + "/bin", nullptr));
-            owned->poisonAt = 600;
+            owned->poisonAt = 2000;
             owned->poisonGain = poisoned;
             InstallCompiledSimServices(std::move(owned));
             SimulationHost host;
@@ -636,11 +640,11 @@ TEST_F(StagedTracesTest, AFailureInAnyStageStopsTheRunAtItsStepAsOnOneThread) {
         EXPECT_GT(stages, 1);
         EXPECT_GT(onThreads.nodes.size(), 50u);
         EXPECT_EQ(onThreads.status, SimulationStatus::StepFailed);
-        EXPECT_EQ(onThreads.completed, 600);
+        EXPECT_EQ(onThreads.completed, 2000);
         std::ifstream log(Folders::LogFolder() + "simulation_error.txt");
         const std::string report((std::istreambuf_iterator<char>(log)), {});
         EXPECT_NE(report.find("The CAM Gain" + std::to_string(poisoned) +
-                              " returned nan for Out at step 601; the run is stopped."),
+                              " returned nan for Out at step 2001; the run is stopped."),
                   std::string::npos)
             << report;
         EXPECT_EQ(onThreads, run(true));
