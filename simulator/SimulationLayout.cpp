@@ -1833,7 +1833,8 @@ void SimulationLayout::SetMostStages(std::size_t most) {
 }
 
 std::size_t SimulationLayout::StagesFor(std::size_t count) {
-    return std::min<std::size_t>({std::thread::hardware_concurrency(), gMostStages.load(), count});
+    static const std::size_t cores = std::thread::hardware_concurrency(); // (read from /sys)
+    return std::min<std::size_t>({cores, gMostStages.load(), count});
 }
 
 // By CAM, 1 where it steps at every step from now on: it asks to, or a group due at every step
