@@ -1856,10 +1856,11 @@ std::vector<char> SimulationLayout::EveryStep() const {
 }
 
 void SimulationLayout::WakeStages(long long steps) {
-    const std::size_t stages = StagesFor(cams.size());
     if (steps < kFewestSteps || steps * static_cast<long long>(cams.size()) < kFewestCamSteps ||
-        stages < 2 || !circuit || circuit->fresh ||
-        !circuit->latching.empty())
+        !circuit || circuit->fresh || !circuit->latching.empty())
+        return;
+    const std::size_t stages = StagesFor(cams.size());
+    if (stages < 2)
         return;
     const std::vector<char> every = EveryStep();
     for (std::size_t i = 0; i < every.size(); ++i)
