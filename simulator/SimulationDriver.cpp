@@ -648,9 +648,7 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
             OfferToLayout();
         if (pipelineStages > 0) {
             if (!layout->StepPipelined(i)) {
-                result.status = SimulationStatus::StepFailed;
-                result.message = "Simulation terminated.";
-                stopped = true;
+                StepFailed();
                 break;
             }
         } else if (allFlat) {
@@ -721,15 +719,20 @@ void SimulationDriver::MarkDueCams() {
     }
 }
 
+// A CAM's step failed (the CAM told the user): the run ends.
+void SimulationDriver::StepFailed() {
+    result.status = SimulationStatus::StepFailed;
+    result.message = "Simulation terminated.";
+    stopped = true;
+}
+
 // One due CAM's step; a failed step ends the run ("Simulation terminated.").
 bool SimulationDriver::StepOne(std::size_t c, int tzero, double t) {
     CAMg* cam = simulated[c];
     const int flat = flatOf[c];
     if (!(flat >= 0 ? layout->Step(flat, tzero, t)
                     : cam->SimulationStep(tzero, showEquations, t))) {
-        result.status = SimulationStatus::StepFailed;
-        result.message = "Simulation terminated.";
-        stopped = true;
+        StepFailed();
         return false;
     }
     stepped[c] = 1;
@@ -768,9 +771,7 @@ bool SimulationDriver::StepAllFlat(int tzero, double t) {
     repeated = known;
     if (known) {
         if (!layout->StepAll(*known, tzero, t, again)) {
-            result.status = SimulationStatus::StepFailed;
-            result.message = "Simulation terminated.";
-            stopped = true;
+            StepFailed();
             return false;
         }
     } else {

@@ -163,6 +163,7 @@ private:
     void MarkDueCams();
     void StepDueCams(int tzero, double t);
     bool StepOne(std::size_t c, int tzero, double t);
+    void StepFailed();
     // (The step's own, each called at one place: taken into the step loop.)
     inline void SampleProbes(double t);
     void StoreNodes(std::size_t i, double t);

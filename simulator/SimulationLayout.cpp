@@ -63,15 +63,6 @@ struct LineAllocator {
         return static_cast<T*>(::operator new(bytes, std::align_val_t(kLine)));
     }
     void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t(kLine)); }
-    // (Made without a value where none is given: a buffer is written before it is read.)
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
     template <class U>
     bool operator==(const LineAllocator<U>&) const {
         return true;
@@ -1855,18 +1846,25 @@ std::vector<char> SimulationLayout::EveryStep() const {
     return every;
 }
 
-void SimulationLayout::WakeStages(long long steps) {
+// The stages the rest of a run of `steps` steps may take (fewer than 2: none): enough steps
+// and CAM steps left, every CAM compiled and stepping at every step, none latching.
+std::size_t SimulationLayout::StagesLeft(long long steps) const {
     if (steps < kFewestSteps || steps * static_cast<long long>(cams.size()) < kFewestCamSteps ||
-        !circuit || circuit->fresh || !circuit->latching.empty())
-        return;
+        !circuit || circuit->fresh || !circuit->latching.empty() || cams.size() < 2)
+        return 0;
     const std::size_t stages = StagesFor(cams.size());
     if (stages < 2)
-        return;
+        return 0;
     const std::vector<char> every = EveryStep();
     for (std::size_t i = 0; i < every.size(); ++i)
         if (!every[i] || circuit->cams[i].general)
-            return; // (no stages: StartPipeline finds the same)
-    StageThreads::Shared().WakeAhead(stages - 1);
+            return 0;
+    return stages;
+}
+
+void SimulationLayout::WakeStages(long long steps) {
+    if (const std::size_t stages = StagesLeft(steps); stages >= 2)
+        StageThreads::Shared().WakeAhead(stages - 1);
 }
 
 SimulationLayout::~SimulationLayout() {
@@ -1877,21 +1875,16 @@ SimulationLayout::~SimulationLayout() {
 int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long long from,
                                     long long n, const Timing& timing,
                                     const std::vector<ContactRunValue*>& outside) {
-    if (pipeline || !circuit)
-        return 0;
-    Circuit& run = *circuit;
     const std::size_t count = order.size();
-    if (n - from < kFewestSteps || (n - from) * static_cast<long long>(count) < kFewestCamSteps ||
-        count != cams.size() || count < 2 || run.fresh || !run.latching.empty())
-        return 0;
-    const std::size_t wanted = StagesFor(count);
+    const std::size_t wanted = pipeline || count != cams.size() ? 0 : StagesLeft(n - from);
     if (wanted < 2)
         return 0;
-    const std::vector<char> everyStep = EveryStep();
+    Circuit& run = *circuit;
+    // (Every CAM of the layout once in the order: the stages step each CAM once a step.)
     std::vector<std::size_t> positionOf(count, kNone);
     for (std::size_t q = 0; q < count; ++q) {
         const std::size_t i = order[q];
-        if (i >= count || positionOf[i] != kNone || run.cams[i].general || !everyStep[i])
+        if (i >= count || positionOf[i] != kNone)
             return 0;
         positionOf[i] = q;
     }
@@ -2072,7 +2065,7 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
                 out.push_back(at);
         }
     for (const auto& st : p->stages)
-        st->ring.resize(static_cast<std::size_t>(kRing) * st->out.size()); // (rows written first)
+        st->ring.assign(static_cast<std::size_t>(kRing) * st->out.size(), 0.0);
     for (std::size_t s = 0; s < stageCount; ++s) {
         Pipeline::Stage& st = *p->stages[s];
         st.mirrors.assign(needs[s].size(), 0.0);

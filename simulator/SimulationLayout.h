@@ -146,4 +146,5 @@ private:
     std::unique_ptr<Pipeline> pipeline; // while the run steps on threads
     static std::size_t StagesFor(std::size_t cams);
     std::vector<char> EveryStep() const;
+    std::size_t StagesLeft(long long steps) const;
 };
