@@ -616,6 +616,8 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
         SizeNodeStore(n / 10 + 2);
     view.completedSteps = 0;
     scope.ShowSimulationCursor();
+    if (showEquations == 0)
+        SimulationLayout::WakeStages(simulated.size(), n);
     int tzero = 1;
     double t = plan.start;
     double k = 0;
@@ -654,8 +656,6 @@ bool SimulationDriver::StepLoop(const StepPlan& plan, long long& reached) {
         } else if (allFlat) {
             if (!StepAllFlat(tzero, t))
                 break;
-            if (tzero != 0)
-                layout->WakeStages(n - i - 1);
             // Once the steps replay one order, the rest may step on threads.
             if (!pipelineTried && repeated) {
                 pipelineTried = true;

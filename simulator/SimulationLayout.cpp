@@ -70,6 +70,13 @@ struct LineAllocator {
 };
 template <class T>
 using LineVector = std::vector<T, LineAllocator<T>>;
+// What deletes an array made in whole lines (new (std::align_val_t(64)) T[n]).
+struct LineDelete {
+    template <class T>
+    void operator()(T* p) const {
+        ::operator delete[](p, std::align_val_t(64));
+    }
+};
 
 } // namespace
 
@@ -1601,9 +1608,10 @@ void SimulationLayout::WriteBackAll() {
 // ---- The rest of a run on threads ----
 //
 // The stages are cut where no value goes back: a CAM never reads a value that a CAM of a later
-// stage writes (which it would read as that CAM left it at the step before), two CAMs that
-// write one value step in one stage, and the CAMs that ask one generator (it keeps its last
-// value) too. Each stage keeps copies of its CAMs' records, their feeds from where its own
+// stage writes (which it would read as that CAM left it at the step before), and two CAMs that
+// write one value step in one stage. The sources the CAMs ask (a generator keeps its last
+// value, and a sine costs as much as a few CAMs) are asked by a first stage of their own, in
+// the order the CAMs ask them, each step's values into its buffer. Each stage keeps copies of its CAMs' records, their feeds from where its own
 // copies of earlier stages' values are, and its own copy of every clock group's count (the
 // groups count alike in every stage, each writing its own CAMs' phases, due clocks and older
 // values). A sample that a producer writes into its consumer's input itself (HandOff) is fed
@@ -1622,7 +1630,7 @@ constexpr long long kPublish = 64; // a stage tells its progress every 64 steps
 // thousand), are not worth the threads.
 constexpr long long kFewestSteps = 512;
 constexpr long long kFewestCamSteps = 1 << 16;
-constexpr std::size_t kMostStages = 8;
+constexpr std::size_t kMostStages = 12;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // A stage waiting spins this many pauses (a fraction of a millisecond) before it sleeps, and
@@ -1652,10 +1660,13 @@ struct SimulationLayout::Pipeline {
         LineVector<CompiledCam> records;
         LineVector<CompiledCam::Feed> feeds;
         LineVector<Circuit::Group> groups; // every group, with this stage's CAMs only
+        // The sources it asks, the first stage's only work when any CAM asks one.
+        std::vector<CompiledCam::Source*> asked;
         bool reloadDue = false;
         // The values it writes that later stages read: one row of its ring each step.
         std::vector<const double*> out;
-        LineVector<double> ring;
+        // (Each row is written before any stage reads it: the buffer is not cleared first.)
+        std::unique_ptr<double[], LineDelete> ring;
         // Each value it reads from an earlier stage, copied from that stage's ring before the
         // step into a place of its own, which its feeds (or the caller) read.
         struct In {
@@ -1758,6 +1769,14 @@ struct SimulationLayout::Pipeline {
     template <bool kFused>
     bool Step(SimulationLayout& layout, Stage& st, long long i) {
         const std::size_t row = static_cast<std::size_t>(i & (kRing - 1));
+        if (const std::size_t sources = st.asked.size()) {
+            // The sources' stage: each source's value at the step into its column.
+            double* const to = st.ring.get() + row * sources;
+            const double t = timing.At(static_cast<double>(i));
+            for (std::size_t k = 0; k < sources; ++k)
+                to[k] = st.asked[k]->reading.At(t);
+            return true;
+        }
         for (const Stage::In& in : st.in)
             *in.mirror = in.ring[row * in.width + in.index];
         Tick(st);
@@ -1765,8 +1784,6 @@ struct SimulationLayout::Pipeline {
         const double* const constants = layout.circuit->carryConstants;
         for (std::size_t r = 0; r < st.records.size(); ++r) {
             const CompiledCam& c = st.records[r];
-            if (c.asks)
-                AskSources(c, t);
             if (!layout.StepRecord<kFused>(c, t, constants)) {
                 st.failure.step = i;
                 st.failure.position = st.first + r;
@@ -1775,7 +1792,7 @@ struct SimulationLayout::Pipeline {
         }
         st.reloadDue = true;
         if (const std::size_t width = st.out.size()) {
-            double* const to = st.ring.data() + row * width;
+            double* const to = st.ring.get() + row * width;
             for (std::size_t k = 0; k < width; ++k)
                 to[k] = *st.out[k];
         }
@@ -1862,8 +1879,11 @@ std::size_t SimulationLayout::StagesLeft(long long steps) const {
     return stages;
 }
 
-void SimulationLayout::WakeStages(long long steps) {
-    if (const std::size_t stages = StagesLeft(steps); stages >= 2)
+void SimulationLayout::WakeStages(std::size_t cams, long long steps) {
+    const long long left = steps - 1; // (the first step is never in stages)
+    if (left < kFewestSteps || left * static_cast<long long>(cams) < kFewestCamSteps)
+        return;
+    if (const std::size_t stages = StagesFor(cams); stages >= 2)
         StageThreads::Shared().WakeAhead(stages - 1);
 }
 
@@ -1888,8 +1908,10 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
             return 0;
         positionOf[i] = q;
     }
-    // Who writes what, by position.
+    // Who writes what, by position; the sources, in the order their CAMs ask them, are asked
+    // by a stage of their own ahead of every CAM.
     std::vector<std::pair<const double*, std::size_t>> writers;
+    std::vector<CompiledCam::Source*> asked;
     for (std::size_t q = 0; q < count; ++q) {
         const CompiledCam& c = run.cams[order[q]];
         for (const CompiledCam::Output* out = c.output; out != c.outputEnd; ++out)
@@ -1897,9 +1919,10 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
                 writers.emplace_back(out->place[d], q);
         for (double* const* pin = c.pin; pin != c.pinEnd; ++pin)
             writers.emplace_back(*pin, q);
-        for (const CompiledCam::Source* s = c.source; s != c.sourceEnd; ++s)
-            writers.emplace_back(&s->value, q);
+        for (CompiledCam::Source* s = c.source; s != c.sourceEnd; ++s)
+            asked.push_back(s);
     }
+    const std::size_t shift = asked.empty() ? 0 : 1; // the sources' stage, first
     std::ranges::sort(writers);
     writers.erase(std::unique(writers.begin(), writers.end()), writers.end());
     auto writersOf = [&writers](const double* at) {
@@ -1943,34 +1966,25 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
             for (const auto& [a, w] : writersOf(at))
                 if (w > q)
                     together(q, w);
-    std::vector<std::pair<const sigGen*, std::size_t>> asking;
-    for (std::size_t q = 0; q < count; ++q) {
-        const CompiledCam& c = run.cams[order[q]];
-        for (const CompiledCam::Source* s = c.source; s != c.sourceEnd; ++s)
-            asking.emplace_back(s->reading.generator, q);
-    }
-    for (const auto& [g, q] : asking)
-        for (const auto& [h, r] : asking)
-            if (g == h)
-                together(q, r);
     // The cuts that make the most work of a stage the least, the work as measured on the
     // library's models: a CAM's step eight units, one for each value its model reads, two for
-    // each pair of its results and three for its pins; a generator asked eighteen, the caller's
-    // own work after each step (in the last stage) ten.
+    // each pair of its results and three for its pins; the caller's own work after each step
+    // (in the last stage) ten.
     std::vector<long> before(count + 1, 0); // the work of the positions before each
     for (std::size_t q = 0; q < count; ++q) {
         const CompiledCam& c = run.cams[order[q]];
         const Flat& f = *c.flat;
         const long work = 8 + std::count(f.read.begin(), f.read.end(), 1) +
                           2 * static_cast<long>((f.outputs.size() + 1) / 2) +
-                          (c.pin != c.pinEnd ? 3 : 0) + (c.asks ? 18 : 0);
+                          (c.pin != c.pinEnd ? 3 : 0);
         before[q + 1] = before[q] + work;
     }
     before[count] += 10;
     // The stages of at most `most` each, each ending at the furthest cut it may (none: empty).
+    const std::size_t camStages = wanted - shift;
     auto cut = [&](long most) {
         std::vector<std::size_t> at{0};
-        while (at.size() <= wanted) {
+        while (at.size() <= camStages) {
             std::size_t end = kNone;
             for (std::size_t p = at.back() + 1; p <= count && before[p] - before[at.back()] <= most;
                  ++p)
@@ -1989,18 +2003,24 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
         const long mid = (low + high) / 2;
         (cut(mid).empty() ? low : high) = mid;
     }
-    const std::vector<std::size_t> begins = cut(high);
-    const std::size_t stageCount = begins.size();
+    // (begins: each CAM stage's first position, and the end.)
+    std::vector<std::size_t> begins = cut(high);
+    const std::size_t stageCount = begins.size() + shift;
     if (stageCount < 2)
         return 0;
+    begins.insert(begins.begin(), shift, 0);
+    begins.push_back(count);
     std::vector<std::size_t> stageAt(count);
-    for (std::size_t s = 0; s < stageCount; ++s)
-        for (std::size_t q = begins[s]; q < (s + 1 < stageCount ? begins[s + 1] : count); ++q)
+    for (std::size_t s = shift; s < stageCount; ++s)
+        for (std::size_t q = begins[s]; q < begins[s + 1]; ++q)
             stageAt[q] = s;
     const std::size_t last = stageCount - 1;
     // What each stage reads from an earlier one, and what it writes that a later one reads
     // (the caller reads after the last stage's step).
     auto producerOf = [&](const double* at) -> std::size_t {
+        for (const CompiledCam::Source* s : asked)
+            if (&s->value == at)
+                return 0;
         const auto w = writersOf(at);
         return w.empty() ? kNone : stageAt[w.begin()->second];
     };
@@ -2013,8 +2033,8 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
         for (const double* at : reads[q])
             if (const std::size_t s = producerOf(at); s != kNone && s < stageAt[q])
                 need(stageAt[q], at, s);
-    // The caller's values: a value a CAM writes, or a generator's, which the stage asking
-    // it hands on (the same call at the same time; none asks it: the caller alone does).
+    // The caller's values: a value a CAM writes, or a generator's, which the sources' stage
+    // hands on (the same call at the same time; none asks it: the caller alone does).
     std::vector<std::pair<ContactRunValue*, const double*>> remapped;
     for (ContactRunValue* v : outside) {
         const double* at = v->slot;
@@ -2022,17 +2042,14 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
             if (!v->FromGenerator())
                 return 0;
             const CompiledCam::Source* same = nullptr;
-            std::size_t stage = kNone;
-            for (std::size_t q = 0; q < count; ++q) {
-                const CompiledCam& c = run.cams[order[q]];
-                for (const CompiledCam::Source* s = c.source; s != c.sourceEnd; ++s)
-                    if (s->reading.generator == v->source.generator) {
-                        stage = stageAt[q];
-                        if (s->reading.positiveName == v->source.positiveName)
-                            same = s;
-                    }
-            }
-            if (stage == kNone || stage == last)
+            bool asks = false;
+            for (const CompiledCam::Source* s : asked)
+                if (s->reading.generator == v->source.generator) {
+                    asks = true;
+                    if (s->reading.positiveName == v->source.positiveName)
+                        same = s;
+                }
+            if (!asks)
                 continue;
             if (!same)
                 return 0;
@@ -2057,6 +2074,11 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
         st->done.store(from);
         p->stages.push_back(std::move(st));
     }
+    if (shift) { // (its ring's columns: the sources in turn)
+        p->stages.front()->asked = asked;
+        for (const CompiledCam::Source* s : asked)
+            p->stages.front()->out.push_back(&s->value);
+    }
     // The rings first (the readers point into them).
     for (std::size_t s = 0; s < stageCount; ++s)
         for (const auto& [at, producer] : needs[s]) {
@@ -2065,7 +2087,8 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
                 out.push_back(at);
         }
     for (const auto& st : p->stages)
-        st->ring.assign(static_cast<std::size_t>(kRing) * st->out.size(), 0.0);
+        if (!st->out.empty())
+            st->ring.reset(new (std::align_val_t(64)) double[kRing * st->out.size()]);
     for (std::size_t s = 0; s < stageCount; ++s) {
         Pipeline::Stage& st = *p->stages[s];
         st.mirrors.assign(needs[s].size(), 0.0);
@@ -2079,7 +2102,7 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
                 st.from.push_back(&from);
                 from.to.push_back(&st);
             }
-            st.in.push_back({from.ring.data(), from.out.size(), index, &st.mirrors[k]});
+            st.in.push_back({from.ring.get(), from.out.size(), index, &st.mirrors[k]});
         }
     }
     auto mirrorOf = [&needs, made = p.get()](std::size_t s, const double* at) -> const double* {
@@ -2089,13 +2112,13 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
         return at;
     };
     // Each stage's records, their feeds from its own copies, and its groups.
-    for (std::size_t s = 0; s < stageCount; ++s) {
+    for (std::size_t s = shift; s < stageCount; ++s) {
         Pipeline::Stage& st = *p->stages[s];
-        const std::size_t end = s + 1 < stageCount ? begins[s + 1] : count;
         std::vector<std::pair<std::size_t, std::size_t>> ranges;
-        for (std::size_t q = begins[s]; q < end; ++q) {
+        for (std::size_t q = begins[s]; q < begins[s + 1]; ++q) {
             const std::size_t i = order[q];
             CompiledCam c = run.cams[i];
+            c.asks = false; // (its sources' values come from the first stage)
             std::vector<CompiledCam::Feed> feeds;
             if (c.feed.bit != 0)
                 feeds.push_back(c.feed);
@@ -2150,8 +2173,10 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
             st.groups.push_back(std::move(copy));
         }
         st.reloadDue = run.reloadDue;
-        st.seenFrom.assign(st.from.size(), from);
-        st.seenTo.assign(st.to.size(), from);
+    }
+    for (const auto& st : p->stages) {
+        st->seenFrom.assign(st->from.size(), from);
+        st->seenTo.assign(st->to.size(), from);
     }
     pipeline = std::move(p);
     Pipeline& made = *pipeline;

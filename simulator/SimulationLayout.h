@@ -90,12 +90,13 @@ public:
         double start, h, above;
         double At(double step) const { return start + h * step * above; }
     };
-    // The stages a run takes at most (0: the machine's cores, at most 8; 1: none, every step on
+    // The stages a run takes at most (0: the machine's cores, at most 12; 1: none, every step on
     // the caller's thread).
     static void SetMostStages(std::size_t most);
-    // The threads for the stages woken ahead of a StartPipeline for `steps` steps (they wake
-    // while the run's first steps go on).
-    void WakeStages(long long steps);
+    // The threads for the stages woken ahead of a run of `cams` CAMs and `steps` steps that
+    // may take them (they wake while the run's CAMs are laid out and take their first step,
+    // and sleep again after a while without a task).
+    static void WakeStages(std::size_t cams, long long steps);
     int StartPipeline(const std::vector<std::size_t>& order, long long from, long long n,
                       const Timing& timing, const std::vector<ContactRunValue*>& outside);
     // Step i of the run: the last stage's CAMs, once the earlier stages have stepped it.

@@ -756,4 +756,36 @@ TEST_F(GeneratorTracesTest, GeneratorsOfEachKindGiveTheSameTracesEveryWay) {
     }
 }
 
+// A run long enough for stages: both generators asked in a stage of their own ahead of the
+// CAMs' stages, the probe on the first one's pin and the stored pins read from it. The same
+// traces, pins and run counts as on one thread.
+TEST_F(GeneratorTracesTest, GeneratorsAskedAheadOfTheStagesGiveTheSameTracesAsOnOneThread) {
+    if (std::thread::hardware_concurrency() < 3)
+        GTEST_SKIP() << "too few cores for the generators' stage and two more";
+    kept = 20000; // (4 CAMs: enough CAM steps for the threads)
+    const struct {
+        GeneratorTracesTest::Wave a, b;
+    } cases[] = {
+        {{sigGen::kSine, 15e3}, {sigGen::kSquare, 9e3}},
+        {{sigGen::kPulse, 15e3}, {sigGen::kTriangle, 7e3}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << "kinds " << row.a.kind << " and " << row.b.kind);
+        sheet->ClearCircuit();
+        BuildSum(row.a, row.b);
+        const auto staged = Way(nullptr, false);
+        EXPECT_GT(stages, 2) << "the generators' stage and at least two of the CAMs";
+        ASSERT_EQ(staged.at(-1000).size(), kept);
+        EXPECT_EQ(staged.at(pin->GetObjectId()).back(),
+                  generator->GetGenerator().GetValue(0.5e-6 * static_cast<double>(kept - 1) *
+                                                         1.0000000000000002,
+                                                     false))
+            << "the pin's last value, the generator's own";
+        SimulationLayout::SetMostStages(1);
+        EXPECT_EQ(Way(nullptr, false), staged);
+        EXPECT_EQ(stages, 0);
+        SimulationLayout::SetMostStages(0);
+    }
+}
+
 } // namespace
