@@ -1968,15 +1968,16 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
                     together(q, w);
     // The cuts that make the most work of a stage the least, the work as measured on the
     // library's models: a CAM's step eight units, one for each value its model reads, two for
-    // each pair of its results and three for its pins; the caller's own work after each step
-    // (in the last stage) ten.
+    // each pair of its results and three for its pins, and twelve more when it is fed by a
+    // source (it reads its values from the sources' stage); the caller's own work after each
+    // step (in the last stage) ten.
     std::vector<long> before(count + 1, 0); // the work of the positions before each
     for (std::size_t q = 0; q < count; ++q) {
         const CompiledCam& c = run.cams[order[q]];
         const Flat& f = *c.flat;
         const long work = 8 + std::count(f.read.begin(), f.read.end(), 1) +
                           2 * static_cast<long>((f.outputs.size() + 1) / 2) +
-                          (c.pin != c.pinEnd ? 3 : 0);
+                          (c.pin != c.pinEnd ? 3 : 0) + (c.asks ? 12 : 0);
         before[q + 1] = before[q] + work;
     }
     before[count] += 10;
