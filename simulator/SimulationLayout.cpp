@@ -1916,14 +1916,17 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
         const CompiledCam& c = run.cams[order[q]];
         for (const CompiledCam::Output* out = c.output; out != c.outputEnd; ++out)
             for (int d = 0; d < std::max(out->count, 4); ++d)
-                writers.emplace_back(out->place[d], q);
+                if (d == 0 || out->place[d] != out->place[d - 1]) // (an output's last place again)
+                    writers.emplace_back(out->place[d], q);
         for (double* const* pin = c.pin; pin != c.pinEnd; ++pin)
             writers.emplace_back(*pin, q);
         for (CompiledCam::Source* s = c.source; s != c.sourceEnd; ++s)
             asked.push_back(s);
     }
     const std::size_t shift = asked.empty() ? 0 : 1; // the sources' stage, first
-    std::ranges::sort(writers);
+    std::sort(writers.begin(), writers.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
     writers.erase(std::unique(writers.begin(), writers.end()), writers.end());
     auto writersOf = [&writers](const double* at) {
         const auto lo = std::ranges::lower_bound(writers, std::make_pair(at, std::size_t{0}));
@@ -2113,14 +2116,17 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
         return at;
     };
     // Each stage's records, their feeds from its own copies, and its groups.
+    std::vector<CompiledCam::Feed> feeds;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (std::size_t s = shift; s < stageCount; ++s) {
         Pipeline::Stage& st = *p->stages[s];
-        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        ranges.clear();
+        st.records.reserve(begins[s + 1] - begins[s]);
         for (std::size_t q = begins[s]; q < begins[s + 1]; ++q) {
             const std::size_t i = order[q];
             CompiledCam c = run.cams[i];
             c.asks = false; // (its sources' values come from the first stage)
-            std::vector<CompiledCam::Feed> feeds;
+            feeds.clear();
             if (c.feed.bit != 0)
                 feeds.push_back(c.feed);
             feeds.insert(feeds.end(), c.feedRest, c.feedRestEnd);
@@ -2152,28 +2158,40 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
             st.records[r].feedRest = st.feeds.data() + ranges[r].first;
             st.records[r].feedRestEnd = st.feeds.data() + ranges[r].second;
         }
-        auto mine = [&](const void* at) {
-            for (const CompiledCam& c : st.records) {
-                const auto& values = c.flat->values;
-                if (at >= values.data() && at < values.data() + values.size())
-                    return true;
-            }
-            return false;
-        };
-        for (const Circuit::Group& g : run.groups) {
-            Circuit::Group copy{g.count, {}, {}, {}, {}, {}, {}, g.wasDue};
-            for (double* at : g.phases)
-                if (mine(at))
-                    copy.phases.push_back(at);
-            for (const auto& [f, bits] : g.clocks)
-                if (mine(f->values.data()))
-                    copy.clocks.emplace_back(f, bits);
-            for (double* at : g.shifts)
-                if (mine(at))
-                    copy.shifts.push_back(at);
-            st.groups.push_back(std::move(copy));
-        }
         st.reloadDue = run.reloadDue;
+    }
+    // Each group's phases, due clocks and older values go to the stage of the CAM whose values
+    // they are (the CAMs' values by where they begin; the sources' stage has no group).
+    std::vector<std::tuple<const double*, const double*, std::size_t>> owners;
+    for (std::size_t q = 0; q < count; ++q) {
+        const auto& values = run.cams[order[q]].flat->values;
+        owners.emplace_back(values.data(), values.data() + values.size(), stageAt[q]);
+    }
+    std::ranges::sort(owners);
+    auto stageOf = [&owners](const void* at) -> std::size_t {
+        const auto* p = static_cast<const double*>(at);
+        auto it = std::ranges::upper_bound(owners, p, std::less<>(),
+                                           [](const auto& o) { return std::get<0>(o); });
+        if (it == owners.begin() || p >= std::get<1>(*--it))
+            return kNone;
+        return std::get<2>(*it);
+    };
+    for (const Circuit::Group& g : run.groups) {
+        for (std::size_t s = shift; s < stageCount; ++s)
+            p->stages[s]->groups.push_back({g.count, {}, {}, {}, {}, {}, {}, g.wasDue});
+        auto copyIn = [&](const void* at) -> Circuit::Group* {
+            const std::size_t s = stageOf(at);
+            return s == kNone ? nullptr : &p->stages[s]->groups.back();
+        };
+        for (double* at : g.phases)
+            if (Circuit::Group* copy = copyIn(at))
+                copy->phases.push_back(at);
+        for (const auto& [f, bits] : g.clocks)
+            if (Circuit::Group* copy = copyIn(f->values.data()))
+                copy->clocks.emplace_back(f, bits);
+        for (double* at : g.shifts)
+            if (Circuit::Group* copy = copyIn(at))
+                copy->shifts.push_back(at);
     }
     for (const auto& st : p->stages) {
         st->seenFrom.assign(st->from.size(), from);
