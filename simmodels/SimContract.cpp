@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kd20sim {
 
@@ -186,42 +187,87 @@ std::string_view TrimBlanks(std::string_view label) {
 
 } // namespace
 
+namespace {
+
+// A name's first bucket in the table of its list.
+std::size_t BucketOf(uint32_t hash, uint32_t list) {
+    return hash + list * 0x9E3779B9u;
+}
+
+} // namespace
+
 NumericStep::NumericStep(const char* const* numericNames, std::size_t numericCount,
                          const char* const* textNames, std::size_t textCount,
                          const char* const* outputNames, std::size_t outputCount) {
     const std::pair<const char* const*, std::size_t> lists[3] = {
         {numericNames, numericCount}, {textNames, textCount}, {outputNames, outputCount}};
-    std::size_t bytes = 0;
-    for (const auto& [names, count] : lists)
-        for (std::size_t i = 0; i < count; ++i)
-            bytes += names && names[i] ? std::strlen(names[i]) : 0;
-    nameBytes_.reset(new char[bytes > 0 ? bytes : 1]);
-    names_.reserve(numericCount + textCount + outputCount);
-    char* to = nameBytes_.get();
     Names* const copies[3] = {&numericNames_, &textNames_, &outputNames_};
-    for (int l = 0; l < 3; ++l) {
+    std::size_t given = 0; // the names that are not null (a caller's list may be mostly nulls)
+    for (uint32_t l = 0; l < 3; ++l) {
         const auto& [names, count] = lists[l];
-        copies[l]->first = names_.size();
         copies[l]->count = count;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t length = names && names[i] ? std::strlen(names[i]) : 0;
-            if (length > 0)
-                std::memcpy(to, names[i], length);
-            names_.emplace_back(to, length);
-            to += length;
+        copies[l]->id = l;
+        for (std::size_t i = 0; i < count && names; ++i)
+            given += names[i] != nullptr;
+    }
+    // The table at most half full, so that a search ends soon at an empty entry.
+    std::size_t buckets = 2;
+    while (buckets < 2 * given)
+        buckets *= 2;
+    tableMask_ = buckets - 1;
+    static_assert(alignof(NameCopy) % alignof(uint32_t) == 0);
+    block_.reset(new std::byte[given * sizeof(NameCopy) + buckets * sizeof(uint32_t)]);
+    names_ = reinterpret_cast<NameCopy*>(block_.get());
+    table_ = reinterpret_cast<uint32_t*>(block_.get() + given * sizeof(NameCopy));
+    std::memset(table_, 0, buckets * sizeof(uint32_t));
+    // The lengths and hashes first (of the caller's bytes), then the bytes copied.
+    std::size_t bytes = 0, copied = 0;
+    for (uint32_t l = 0; l < 3; ++l) {
+        const auto& [names, count] = lists[l];
+        for (std::size_t i = 0; i < count && names; ++i) {
+            const char* name = names[i];
+            if (!name)
+                continue;
+            const std::size_t length = std::strlen(name);
+            if (length == 0)
+                continue; // matches nothing
+            names_[copied++] = {name, static_cast<uint32_t>(length), SimName::Hash(name, length),
+                                l, static_cast<int32_t>(i)};
+            bytes += length;
         }
     }
-    inputs_.reserve(32);
-    outputs_.reserve(8);
+    nameBytes_.reset(new char[bytes > 0 ? bytes : 1]);
+    char* to = nameBytes_.get();
+    for (std::size_t c = 0; c < copied; ++c) {
+        NameCopy& copy = names_[c];
+        std::memcpy(to, copy.text, copy.length);
+        copy.text = to;
+        to += copy.length;
+        std::size_t b = BucketOf(copy.hash, copy.list) & tableMask_;
+        for (; table_[b] != 0; b = (b + 1) & tableMask_) {
+            const NameCopy& other = names_[table_[b] - 1];
+            if (other.list == copy.list && other.hash == copy.hash &&
+                other.length == copy.length &&
+                std::memcmp(other.text, copy.text, copy.length) == 0)
+                break; // an earlier entry of the same name: the later one takes its place
+        }
+        table_[b] = static_cast<uint32_t>(c + 1);
+    }
 }
 
 // The caller's index of the last entry of that name in the list, or -1. A name the caller left
 // null (the empty copy) matches nothing, as a null name of the text entry does.
-int32_t NumericStep::LastIndexOf(const Names& list, std::string_view name) const {
-    const std::string_view* names = names_.data() + list.first;
-    for (std::size_t i = list.count; i-- > 0;)
-        if (!names[i].empty() && names[i] == name)
-            return static_cast<int32_t>(i);
+int32_t NumericStep::LastIndexOf(const Names& list, const char* text, std::size_t length,
+                                 uint32_t hash) const {
+    if (length == 0)
+        return -1;
+    for (std::size_t b = BucketOf(hash, list.id) & tableMask_; table_[b] != 0;
+         b = (b + 1) & tableMask_) {
+        const NameCopy& copy = names_[table_[b] - 1];
+        if (copy.list == list.id && copy.hash == hash && copy.length == length &&
+            std::memcmp(copy.text, text, length) == 0)
+            return copy.index;
+    }
     return -1;
 }
 
@@ -248,13 +294,16 @@ bool NumericStep::Begin(const double* values, const char* const* texts, double* 
 }
 
 int32_t NumericStep::Resolve(std::size_t k, const SimName& name, bool isText) {
-    const std::string_view text(name.text, name.length);
-    const int32_t index = LastIndexOf(isText ? textNames_ : numericNames_, text);
+    const int32_t index =
+        LastIndexOf(isText ? textNames_ : numericNames_, name.text, name.length, name.hash);
     const InputSlot input{name.text, index, isText, isText ? &kNoValue : ValueOf(index)};
     if (k < inputs_.size())
         inputs_[k] = input;
-    else if (k == inputs_.size())
+    else if (k == inputs_.size()) {
+        if (inputs_.capacity() == 0) // (a prepared model never comes here)
+            inputs_.reserve(32);
         inputs_.push_back(input);
+    }
     // (k beyond the end cannot happen: positions are taken in order.)
     inputSlots_ = inputs_.data();
     inputCount_ = inputs_.size();
@@ -290,8 +339,11 @@ int32_t NumericStep::OutputAt(std::size_t j, std::string_view label) {
     const OutputSlot output{label.data(), label.size(), index};
     if (j < outputs_.size())
         outputs_[j] = output;
-    else if (j == outputs_.size())
+    else if (j == outputs_.size()) {
+        if (outputs_.capacity() == 0)
+            outputs_.reserve(8);
         outputs_.push_back(output);
+    }
     outputSlots_ = outputs_.data();
     outputCount_ = outputs_.size();
     return index;

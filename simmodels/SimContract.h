@@ -166,6 +166,13 @@ public:
     int32_t NumericIndex(std::string_view name) const;
     int32_t TextIndex(std::string_view name) const;
     int32_t OutputIndex(std::string_view label) const;
+    // The same for a model's own name (its hash worked out already).
+    int32_t NumericIndex(const SimName& name) const {
+        return LastIndexOf(numericNames_, name.text, name.length, name.hash);
+    }
+    int32_t TextIndex(const SimName& name) const {
+        return LastIndexOf(textNames_, name.text, name.length, name.hash);
+    }
     std::size_t NumericCount() const { return numericNames_.count; }
     std::size_t OutputCount() const { return outputNames_.count; }
 
@@ -188,17 +195,35 @@ private:
     int32_t OutputAt(std::size_t j, std::string_view label);
     void NoteUnknown(std::string_view label);
 
-    // One of the three lists of the caller's names: `count` copies from `first` on in names_
-    // (a null name of the caller's is the empty copy).
+    // One of the three lists of the caller's names: its length and its place among them.
     struct Names {
-        std::size_t first = 0, count = 0;
+        std::size_t count = 0;
+        uint32_t id = 0; // 0, 1, 2 in that order
     };
-    int32_t LastIndexOf(const Names& list, std::string_view name) const;
+    // A copy of a caller's name (one that is not empty), with its hash (SimName's), its list
+    // and its index in the list.
+    struct NameCopy {
+        const char* text;
+        uint32_t length;
+        uint32_t hash;
+        uint32_t list;
+        int32_t index;
+    };
+    int32_t LastIndexOf(const Names& list, const char* text, std::size_t length,
+                        uint32_t hash) const;
+    int32_t LastIndexOf(const Names& list, std::string_view name) const {
+        return LastIndexOf(list, name.data(), name.size(),
+                           SimName::Hash(name.data(), name.size()));
+    }
 
-    // Every name's bytes in one block and each copy's place in it, the numeric names first,
-    // then the texts', then the outputs'.
+    // The copies of the names that are not empty, then a table of them by list and hash (open
+    // addressing, each entry the copy's place + 1, 0 for none; of a name listed more than once
+    // it holds the last entry), in one block; their bytes in another.
+    std::unique_ptr<std::byte[]> block_;
     std::unique_ptr<char[]> nameBytes_;
-    std::vector<std::string_view> names_;
+    NameCopy* names_ = nullptr;
+    uint32_t* table_ = nullptr;
+    std::size_t tableMask_ = 0;
     Names numericNames_, textNames_, outputNames_;
     std::vector<InputSlot> inputs_;
     std::vector<OutputSlot> outputs_;
@@ -383,7 +408,7 @@ public:
 
     // A fixed input's value; a name the caller does not give reads as 0, as at a step.
     double Fixed(const SimName& name) {
-        const int32_t i = names_.NumericIndex({name.text, name.length});
+        const int32_t i = names_.NumericIndex(name);
         if (i < 0)
             return 0.0;
         if (!fixed_ || !fixed_[i])
@@ -394,7 +419,7 @@ public:
     // The caller's index of an input that changes from step to step (-1: it reads as 0).
     // The prepared step reads the inputs of these indices and no others.
     int32_t Varying(const SimName& name) {
-        const int32_t i = names_.NumericIndex({name.text, name.length});
+        const int32_t i = names_.NumericIndex(name);
         if (i < 0)
             missing_ = true;
         else if (reads_)
@@ -409,7 +434,7 @@ public:
     // A text (texts are fixed for the binding's life); a name the caller does not give, or
     // gives without a value, reads as the empty text.
     std::string_view Text(const SimName& name) const {
-        const int32_t i = names_.TextIndex({name.text, name.length});
+        const int32_t i = names_.TextIndex(name);
         if (i < 0 || !texts_ || !texts_[i])
             return {};
         return texts_[i];

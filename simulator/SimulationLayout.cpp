@@ -18,7 +18,6 @@
 #include <string>
 #include <thread>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
 
 #include "cam/CAMg.h"
@@ -152,6 +151,7 @@ struct alignas(64) SimulationLayout::Flat {
     double top = 0;
     std::vector<Pin> pins;
     std::vector<int> counterClocks;
+    std::vector<std::size_t> counterGroup; // each counter's clock group (once compiled)
     bool everyStep = false; // the CAM steps at every step, due or not
     bool latches = false;   // its inputs are resampled after its step
     // The plan's arrays of the model's results and written flags (their size is fixed once the
@@ -178,6 +178,14 @@ struct alignas(64) SimulationLayout::Flat {
         values[static_cast<std::size_t>(base + kPerClock * clock)] =
             isInt ? IntSetValue(value) : value;
     }
+};
+
+// What binding a model takes for a while (BindToSlots), kept from one CAM to the next.
+struct SimulationLayout::BindLists {
+    std::vector<int> slotOf;
+    std::vector<const char*> names, textNames, outputNames;
+    std::vector<std::pair<std::size_t, double>> constants;
+    std::vector<unsigned char> flags;
 };
 
 SimulationLayout::SimulationLayout() = default;
@@ -254,8 +262,8 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
         f->values.resize(f->values.size() + kClocks * kPerClock);
         double* to = f->values.data() + b;
         for (int k = 0; k < kClocks; ++k)
-            for (int i = 0; i < kPerClock; ++i)
-                *to++ = set->GetValue(k, i);
+            for (const double value : set->GetClock(k).values)
+                *to++ = value;
         f->sets.emplace_back(set, b);
         return b;
     };
@@ -341,7 +349,9 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
     double* modelInputs = plan->numericValues.data();
     if (!bound) {
         plan->numericTried = true;
-        if (!BindToSlots(*f, cam, services)) {
+        if (!bindLists)
+            bindLists = std::make_unique<BindLists>();
+        if (!BindToSlots(*f, cam, services, *bindLists)) {
             cam.ForgetNumericPlan();
             return -1; // the text contract: the CAM's own step
         }
@@ -415,22 +425,26 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
 // listing holds each name once, so every named input is the place the model reads its name
 // at.) False (nothing changed) when the model cannot be bound again: the inputs are then
 // copied into the CAM's own array.
-bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services) {
+bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services,
+                                   BindLists& lists) {
     CamStepPlan& plan = *f.plan;
     const std::size_t count = plan.numeric.size();
-    std::vector<int> slotOf(2 * count, -1); // the slot of each input, then of each int input
+    // (The lists of the layout's last binding, made again: they keep their storage.)
+    std::vector<int>& slotOf = lists.slotOf; // the slot of each input, then of each int input
+    slotOf.assign(2 * count, -1);
     int* intSlotOf = slotOf.data() + count;
     for (const Flat::Copy& copy : f.copies)
         slotOf[static_cast<std::size_t>(copy.input)] = copy.slot;
     for (const Flat::Copy& copy : f.intCopies)
         intSlotOf[copy.input] = copy.slot;
-    std::vector<const char*> names(f.values.size(), nullptr);
+    std::vector<const char*>& names = lists.names;
     names.reserve(f.values.size() + count);
+    names.assign(f.values.size(), nullptr);
     std::vector<Flat::Copy> copies, intCopies;
     copies.reserve(f.copies.size());
     intCopies.reserve(f.intCopies.size());
-    std::vector<std::pair<std::size_t, double>> constants;
-    constants.reserve(count);
+    std::vector<std::pair<std::size_t, double>>& constants = lists.constants;
+    constants.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const char* name = plan.numeric[i].name;
         if (!name)
@@ -449,9 +463,10 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
         else
             constants.emplace_back(static_cast<std::size_t>(at), plan.numericValues[i]);
     }
-    std::vector<const char*> textNames, outputNames;
-    textNames.reserve(plan.texts.size());
-    outputNames.reserve(plan.outputs.size());
+    std::vector<const char*>& textNames = lists.textNames;
+    std::vector<const char*>& outputNames = lists.outputNames;
+    textNames.clear();
+    outputNames.clear();
     for (const CamTextValue& v : plan.texts)
         textNames.push_back(v.name);
     for (const CamStepPlan::Result& r : plan.outputs)
@@ -469,7 +484,8 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     for (std::size_t i = 0; i < n; ++i)
         read[i] = named[i] != nullptr;
     // What the model is told is fixed, then what its prepared step reads: one array.
-    std::vector<unsigned char> flags(2 * n, 0);
+    std::vector<unsigned char>& flags = lists.flags;
+    flags.assign(2 * n, 0);
     unsigned char* fixed = flags.data();
     for (const auto& [at, value] : constants) {
         f.values[at] = value;
@@ -828,8 +844,10 @@ void SimulationLayout::Compile() {
     std::memcpy(c.carryConstants, ten_decimal::kConstants, sizeof ten_decimal::kConstants);
     c.fusedCarry = ten_decimal::FusedAvailable();
     const std::size_t words = cams.size() / 8; // the due flags in whole words
+    std::vector<int> groupsOf(cams.size(), 0); // the groups whose clocks list each CAM
     for (std::size_t i = 0; i < cams.size(); ++i) {
         Flat& f = *cams[i];
+        f.counterGroup.assign(f.counters.size(), 0);
         c.everyStep.push_back(f.everyStep ? 1 : 0);
         if (f.latches)
             c.latching.push_back(static_cast<int>(i));
@@ -841,6 +859,7 @@ void SimulationLayout::Compile() {
             if (n == c.groups.size())
                 c.groups.push_back({counter, {}, {}, {}, {}, {}, {}, false});
             Circuit::Group& g = c.groups[n];
+            f.counterGroup[k] = n;
             g.members.push_back(&f.counters[k]);
             if (f.Read(kFirstPhaseSlot + static_cast<int>(k))) // a phase nothing reads is not written
                 g.phases.push_back(f.values.data() + kFirstPhaseSlot + k);
@@ -855,17 +874,15 @@ void SimulationLayout::Compile() {
             const int clock = f.counterClock[k];
             if (clock < 0)
                 continue;
-            if (g.clocks.empty() || g.clocks.back().first != &f)
+            if (g.clocks.empty() || g.clocks.back().first != &f) {
                 g.clocks.emplace_back(&f, 0u);
+                c.ownClocks = c.ownClocks && ++groupsOf[i] == 1;
+            }
             g.clocks.back().second |= 1u << clock;
             g.shifts.insert(g.shifts.end(), f.shifts.begin() + f.counterShifts[k].first,
                             f.shifts.begin() + f.counterShifts[k].second);
         }
     }
-    std::unordered_map<const Flat*, int> groupsOf;
-    for (const Circuit::Group& g : c.groups)
-        for (const auto& [f, bits] : g.clocks)
-            c.ownClocks = c.ownClocks && ++groupsOf[f] == 1;
     // The lists first, then the addresses into them (they do not move once complete).
     struct Ranges {
         std::size_t input, inputEnd, source, sourceEnd, output, outputEnd, pin, pinEnd;
@@ -1040,7 +1057,35 @@ std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
         int output;
     };
     std::vector<Writer> writers;
-    std::vector<const double*> written(c.places.begin(), c.places.end()); // places and samples
+    // How often each value of each CAM is written (by the places and the inputs' samples; 2
+    // for more than once), from firstWrite[i] on for CAM i. A place into no CAM's values is
+    // none of them.
+    std::vector<std::size_t> firstWrite(cams.size() + 1, 0);
+    for (std::size_t i = 0; i < cams.size(); ++i)
+        firstWrite[i + 1] = firstWrite[i] + cams[i]->values.size();
+    std::vector<unsigned char> writes(firstWrite.back(), 0);
+    auto countWrite = [&writes](std::size_t at) {
+        writes[at] = static_cast<unsigned char>(std::min(writes[at] + 1, 2));
+    };
+    {
+        // Each CAM's values by address, to find the one a place points into.
+        std::vector<std::pair<std::uintptr_t, std::size_t>> arrays;
+        arrays.reserve(cams.size());
+        for (std::size_t i = 0; i < cams.size(); ++i)
+            arrays.emplace_back(reinterpret_cast<std::uintptr_t>(cams[i]->values.data()), i);
+        std::ranges::sort(arrays);
+        for (const double* place : c.places) {
+            const auto at = reinterpret_cast<std::uintptr_t>(place);
+            auto it = std::ranges::upper_bound(arrays, at, std::less<>(),
+                                               &std::pair<std::uintptr_t, std::size_t>::first);
+            if (it == arrays.begin())
+                continue;
+            --it;
+            const std::size_t offset = (at - it->first) / sizeof(double);
+            if (offset < cams[it->second]->values.size())
+                countWrite(firstWrite[it->second] + offset);
+        }
+    }
     for (std::size_t i = 0; i < cams.size(); ++i) {
         const Flat& f = *cams[i];
         for (std::size_t j = 0; j < f.outputs.size(); ++j)
@@ -1052,28 +1097,18 @@ std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
                     writers.push_back({pin.contact->RunValueSlot(), i, -1});
         for (const Flat::Input& in : f.inputs)
             for (int k = 0; k < kClocks; ++k)
-                written.push_back(f.values.data() + in.base + kPerClock * k);
+                countWrite(firstWrite[i] + static_cast<std::size_t>(in.base + kPerClock * k));
     }
     std::ranges::sort(writers, std::less<>(), &Writer::slot);
-    std::ranges::sort(written);
     // The one place writing a slot, or null.
     auto soleWriter = [&writers](const double* slot) -> const Writer* {
         const auto from = std::ranges::lower_bound(writers, slot, std::less<>(), &Writer::slot);
         const auto to = std::ranges::upper_bound(writers, slot, std::less<>(), &Writer::slot);
         return to - from == 1 ? &*from : nullptr;
     };
-    auto writtenOnce = [&written](const double* at) {
-        return std::ranges::upper_bound(written, at) - std::ranges::lower_bound(written, at) == 1;
-    };
-    std::vector<std::pair<const Flat::Counter*, std::size_t>> groupOf;
-    for (std::size_t g = 0; g < c.groups.size(); ++g)
-        for (const Flat::Counter* member : c.groups[g].members)
-            groupOf.emplace_back(member, g);
-    std::ranges::sort(groupOf);
-    auto groupOfCounter = [&groupOf](const Flat::Counter* counter) {
-        return std::ranges::lower_bound(groupOf, counter, std::less<>(),
-                                        &std::pair<const Flat::Counter*, std::size_t>::first)
-            ->second;
+    // Value `slot` of CAM i.
+    auto writtenOnce = [&](std::size_t i, std::size_t slot) {
+        return writes[firstWrite[i] + slot] == 1;
     };
     // The producer steps at each step on which the consumer's counters on the clock come due,
     // and the consumer too.
@@ -1085,11 +1120,11 @@ std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
                 return false;
             if (producer.everyStep)
                 continue;
-            const std::size_t group = groupOfCounter(&consumer.counters[k]);
+            const std::size_t group = consumer.counterGroup[k];
             bool listed = false;
-            for (const Flat::Counter& counter : producer.counters)
-                listed =
-                    listed || (counter.listedByNetlist != 0 && groupOfCounter(&counter) == group);
+            for (std::size_t n = 0; n < producer.counters.size(); ++n)
+                listed = listed || (producer.counters[n].listedByNetlist != 0 &&
+                                    producer.counterGroup[n] == group);
             if (!listed)
                 return false;
         }
@@ -1114,8 +1149,9 @@ std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
                 continue;
             for (unsigned m = in.need; m != 0; m &= m - 1) {
                 const int clock = std::countr_zero(m);
-                double* const to = cams[i]->values.data() + in.base + kPerClock * clock;
-                if (!writtenOnce(to) || !dueAlike(*cams[p], f, clock))
+                const int slot = in.base + kPerClock * clock;
+                double* const to = cams[i]->values.data() + slot;
+                if (!writtenOnce(i, static_cast<std::size_t>(slot)) || !dueAlike(*cams[p], f, clock))
                     continue;
                 producer.hand = {to, &cams[i]->dueMask, 1u << clock, w->output};
                 c.hands.push_back({p, i, in.from.slot});

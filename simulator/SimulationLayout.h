@@ -116,7 +116,10 @@ private:
     template <bool kFused> // the carry's fused form
     [[gnu::always_inline]] inline int StepFlat(int cam, Flat& f, int tzero, double t);
     [[gnu::always_inline]] static inline void ReloadFlat(Flat& f);
-    static bool BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services);
+    struct BindLists;
+    static bool BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& services,
+                            BindLists& lists);
+    std::unique_ptr<BindLists> bindLists;
     int Fail(int cam, int status);
     struct CompiledCam;
     struct Circuit;

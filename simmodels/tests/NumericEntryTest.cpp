@@ -1331,6 +1331,23 @@ TEST(NumericEntry, AnOutputTheCallerDidNotNameIsTold) {
     EXPECT_EQ(lagging.Value(1), 0.5);
 }
 
+// Names that agree in their length and their first and last eight bytes (the parts a name's
+// hash reads) are still told apart by every byte: the model reads the value of its own name,
+// wherever the others stand, in both entries.
+TEST(NumericEntry, NamesAlikeButInTheirMiddleAreToldApart) {
+    const Inputs in = Inputs::Parse("currentSimXlationTime=7 currentSimulationTime=0.5 "
+                                    "currentSimYlationTime=9 LastTime_CLOCKA_1=0 Tau=1",
+                                    {});
+    Binding binding(81, in, {"Out", "LastTime"});
+    binding.SetTexts(in);
+    ASSERT_EQ(binding.Step(in), SIM_STEP_DONE);
+    EXPECT_EQ(binding.Value(1), 0.5);
+    const auto pairs = Pairs(TextOf(81, in));
+    ASSERT_EQ(pairs.size(), 2u);
+    for (const auto& [label, value] : pairs)
+        EXPECT_TRUE(Matches(binding.Value(label == "Out" ? 0 : 1), value)) << label;
+}
+
 // The binding keeps its own copies of the caller's names: names overwritten after the bind,
 // empty and null ones between them, a name given twice (the later wins) and the outputs' names
 // beside the inputs' all read as they were given.
