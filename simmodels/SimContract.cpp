@@ -207,8 +207,9 @@ NumericStep::NumericStep(const char* const* numericNames, std::size_t numericCou
         const auto& [names, count] = lists[l];
         copies[l]->count = count;
         copies[l]->id = l;
-        for (std::size_t i = 0; i < count && names; ++i)
-            given += names[i] != nullptr;
+        if (names)
+            for (std::size_t i = 0; i < count; ++i)
+                given += names[i] != nullptr;
     }
     // The table at most half full, so that a search ends soon at an empty entry.
     std::size_t buckets = 2;
@@ -224,7 +225,7 @@ NumericStep::NumericStep(const char* const* numericNames, std::size_t numericCou
     std::size_t bytes = 0, copied = 0;
     for (uint32_t l = 0; l < 3; ++l) {
         const auto& [names, count] = lists[l];
-        for (std::size_t i = 0; i < count && names; ++i) {
+        for (std::size_t i = 0; names && i < count; ++i) {
             const char* name = names[i];
             if (!name)
                 continue;

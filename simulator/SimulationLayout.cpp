@@ -151,7 +151,7 @@ struct alignas(64) SimulationLayout::Flat {
     double top = 0;
     std::vector<Pin> pins;
     std::vector<int> counterClocks;
-    std::vector<std::size_t> counterGroup; // each counter's clock group (once compiled)
+    std::size_t firstCounter = 0; // its counters' place in the run's (once compiled)
     bool everyStep = false; // the CAM steps at every step, due or not
     bool latches = false;   // its inputs are resampled after its step
     // The plan's arrays of the model's results and written flags (their size is fixed once the
@@ -229,6 +229,13 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
     f->cam = &cam;
     f->plan = plan;
     const auto& counters = cam.clockDownCounters;
+    // Each set's base (a CAM has a few sets: looked for one by one). The values of every set
+    // it may have, and the model's inputs of no slot of their own (BindToSlots), fit without
+    // growing.
+    const std::size_t mostSets =
+        cam.tickedSets.size() + cam.sampledInputs.size() + 2 * plan->outputs.size() + 4;
+    f->values.reserve(kFirstPhaseSlot + counters.size() + kClocks * kPerClock * mostSets +
+                      plan->numeric.size());
     f->values.assign(kFirstPhaseSlot + counters.size(), 0.0);
     f->counters = counters;
     // Each list is made at its full length in one allocation.
@@ -245,12 +252,6 @@ int SimulationLayout::Adopt(CAMg& cam, CamSimulationServices& services) {
         f->counterClock.push_back(k >= 0 && k < kClocks ? k : -1);
         f->values[kFirstPhaseSlot + c] = counters[c].phase1;
     }
-    // Each set's base (a CAM has a few sets: looked for one by one). The values of every set
-    // it may have, and the model's inputs of no slot of their own (BindToSlots), fit without
-    // growing.
-    const std::size_t mostSets =
-        cam.tickedSets.size() + cam.sampledInputs.size() + 2 * plan->outputs.size() + 4;
-    f->values.reserve(f->values.size() + kClocks * kPerClock * mostSets + plan->numeric.size());
     f->sets.reserve(mostSets);
     auto base = [&](const ClockedVariableSet* set) {
         if (!set)
@@ -478,11 +479,6 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     const std::size_t n = names.size();
     f.values.resize(n, 0.0);
     f.read.resize(n);
-    // (Through plain pointers: a flag's store does not make the loop load the arrays again.)
-    unsigned char* read = f.read.data();
-    const char* const* named = names.data();
-    for (std::size_t i = 0; i < n; ++i)
-        read[i] = named[i] != nullptr;
     // What the model is told is fixed, then what its prepared step reads: one array.
     std::vector<unsigned char>& flags = lists.flags;
     flags.assign(2 * n, 0);
@@ -493,6 +489,7 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     }
     // The constants stay as written for the whole run, and so do the texts: the model works
     // out what depends on them once.
+    bool fewer = false;
     if (model->Prepare(f.values.data(), plan.textValues.data(), fixed)) {
         f.direct = model->GetPreparedStep(f.directState, &f.writesEvery);
         const void* pairState = nullptr;
@@ -501,11 +498,18 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
         if (pairState != f.directState)
             f.pair = nullptr;
         // A prepared model may read fewer of the names than it was given.
-        const unsigned char* reads = fixed + n;
-        if (model->PreparedReads(fixed + n, n))
-            for (std::size_t i = 0; i < n; ++i)
-                read[i] = read[i] && reads[i];
+        fewer = model->PreparedReads(fixed + n, n);
     }
+    // The values the model reads: the named ones (of them only those its prepared step reads).
+    // (Through plain pointers: a flag's store does not make the loop load the arrays again.)
+    unsigned char* read = f.read.data();
+    const char* const* named = names.data();
+    if (const unsigned char* reads = fixed + n; fewer)
+        for (std::size_t i = 0; i < n; ++i)
+            read[i] = named[i] != nullptr && reads[i];
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            read[i] = named[i] != nullptr;
     // A copy into an input the model never reads is not made.
     for (auto* list : {&copies, &intCopies})
         std::erase_if(*list, [&f](const Flat::Copy& copy) { return !f.Read(copy.input); });
@@ -816,6 +820,8 @@ struct SimulationLayout::Circuit {
         const double* slot;
     };
     std::vector<Hand> hands;
+    // Each counter's group, CAM by CAM (Flat::firstCounter).
+    std::vector<std::size_t> counterGroups;
 };
 
 namespace {
@@ -845,9 +851,11 @@ void SimulationLayout::Compile() {
     c.fusedCarry = ten_decimal::FusedAvailable();
     const std::size_t words = cams.size() / 8; // the due flags in whole words
     std::vector<int> groupsOf(cams.size(), 0); // the groups whose clocks list each CAM
+    c.everyStep.reserve(cams.size());
     for (std::size_t i = 0; i < cams.size(); ++i) {
         Flat& f = *cams[i];
-        f.counterGroup.assign(f.counters.size(), 0);
+        f.firstCounter = c.counterGroups.size();
+        c.counterGroups.resize(c.counterGroups.size() + f.counters.size(), 0);
         c.everyStep.push_back(f.everyStep ? 1 : 0);
         if (f.latches)
             c.latching.push_back(static_cast<int>(i));
@@ -859,7 +867,7 @@ void SimulationLayout::Compile() {
             if (n == c.groups.size())
                 c.groups.push_back({counter, {}, {}, {}, {}, {}, {}, false});
             Circuit::Group& g = c.groups[n];
-            f.counterGroup[k] = n;
+            c.counterGroups[f.firstCounter + k] = n;
             g.members.push_back(&f.counters[k]);
             if (f.Read(kFirstPhaseSlot + static_cast<int>(k))) // a phase nothing reads is not written
                 g.phases.push_back(f.values.data() + kFirstPhaseSlot + k);
@@ -888,6 +896,8 @@ void SimulationLayout::Compile() {
         std::size_t input, inputEnd, source, sourceEnd, output, outputEnd, pin, pinEnd;
     };
     std::vector<Ranges> ranges;
+    ranges.reserve(cams.size());
+    c.cams.reserve(cams.size());
     std::vector<CompiledCam::Input> inputs; // each CAM's, made feeds below
     std::vector<std::pair<std::size_t, std::size_t>> sourceOf; // an input's source
     std::vector<std::pair<std::size_t, std::size_t>> outputPlaces; // into places, per output
@@ -978,11 +988,12 @@ void SimulationLayout::Compile() {
         c.outputs[j].place = c.places.data() + outputPlaces[j].first;
     for (const auto& [input, source] : sourceOf)
         inputs[input].from = &c.sources[source].value;
-    const std::vector<std::vector<const double*>> handed = HandOff();
+    const std::vector<const double*> handed = HandOff();
     // Each input's sample on each clock that anything reads, once the sources are in place
     // (but those its producer writes): the CAM's first in its record, the rest in the
     // circuit's feeds.
     std::vector<std::pair<std::size_t, std::size_t>> feedRanges;
+    feedRanges.reserve(c.cams.size());
     for (std::size_t i = 0; i < c.cams.size(); ++i) {
         CompiledCam& cam = c.cams[i];
         double* const scratch = &cams[i]->scratch;
@@ -994,7 +1005,7 @@ void SimulationLayout::Compile() {
             for (unsigned m = in.need; m != 0; m &= m - 1) {
                 const int clock = std::countr_zero(m);
                 const CompiledCam::Feed feed{in.from, in.newest + kPerClock * clock, 1u << clock};
-                if (std::ranges::find(handed[i], feed.to) != handed[i].end())
+                if (std::ranges::find(handed, feed.to) != handed.end())
                     continue;
                 if (first)
                     cam.feed = feed;
@@ -1022,7 +1033,8 @@ void SimulationLayout::Compile() {
 }
 
 // The samples that a producer's shaped step writes itself (its Handoff, at most one a
-// producer), by consumer; the consumer's step then does not take them (a sample that no
+// producer; each in its consumer's values, so no two consumers share one); the consumer's
+// step then does not take them (a sample that no
 // producer takes is fed as before). The producer writes the value the feed would copy, on the
 // same steps, before the consumer reads it, when
 // - the consumer's input reads a contact's simulated value that one place of the whole run
@@ -1044,9 +1056,9 @@ void SimulationLayout::Compile() {
 // - nothing else writes the sample: no other input's sample of the run and no place.
 // The run's first step (StepFlat: every CAM samples itself) and the latches after a step read
 // the contact as before.
-std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
+std::vector<const double*> SimulationLayout::HandOff() {
     Circuit& c = *circuit;
-    std::vector<std::vector<const double*>> handed(cams.size());
+    std::vector<const double*> handed;
     // (Sorted lists, not hash maps: a run has a few hundred entries, and a node for each cost
     // more than the searches.)
     // Who writes each contact's value: the CAM and its result, -1 for the pins' level; a slot
@@ -1120,11 +1132,11 @@ std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
                 return false;
             if (producer.everyStep)
                 continue;
-            const std::size_t group = consumer.counterGroup[k];
+            const std::size_t group = c.counterGroups[consumer.firstCounter + k];
             bool listed = false;
             for (std::size_t n = 0; n < producer.counters.size(); ++n)
                 listed = listed || (producer.counters[n].listedByNetlist != 0 &&
-                                    producer.counterGroup[n] == group);
+                                    c.counterGroups[producer.firstCounter + n] == group);
             if (!listed)
                 return false;
         }
@@ -1155,7 +1167,7 @@ std::vector<std::vector<const double*>> SimulationLayout::HandOff() {
                     continue;
                 producer.hand = {to, &cams[i]->dueMask, 1u << clock, w->output};
                 c.hands.push_back({p, i, in.from.slot});
-                handed[i].push_back(to);
+                handed.push_back(to);
                 break;
             }
         }

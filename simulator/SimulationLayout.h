@@ -127,7 +127,7 @@ private:
     struct ClockGroup;
     [[gnu::always_inline]] static inline bool CountGroup(ClockGroup& group, bool own,
                                                          bool reload);
-    std::vector<std::vector<const double*>> HandOff();
+    std::vector<const double*> HandOff();
     void ReloadNow();
     void Sync();
     void Release();
