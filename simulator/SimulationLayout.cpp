@@ -183,6 +183,7 @@ struct alignas(64) SimulationLayout::Flat {
 // What binding a model takes for a while (BindToSlots), kept from one CAM to the next.
 struct SimulationLayout::BindLists {
     std::vector<int> slotOf;
+    std::vector<Flat::Copy> copies, intCopies;
     std::vector<const char*> names, textNames, outputNames;
     std::vector<std::pair<std::size_t, double>> constants;
     std::vector<unsigned char> flags;
@@ -441,9 +442,10 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     std::vector<const char*>& names = lists.names;
     names.reserve(f.values.size() + count);
     names.assign(f.values.size(), nullptr);
-    std::vector<Flat::Copy> copies, intCopies;
-    copies.reserve(f.copies.size());
-    intCopies.reserve(f.intCopies.size());
+    std::vector<Flat::Copy>& copies = lists.copies;
+    std::vector<Flat::Copy>& intCopies = lists.intCopies;
+    copies.clear();
+    intCopies.clear();
     std::vector<std::pair<std::size_t, double>>& constants = lists.constants;
     constants.clear();
     for (std::size_t i = 0; i < count; ++i) {
@@ -513,8 +515,9 @@ bool SimulationLayout::BindToSlots(Flat& f, CAMg& cam, CamSimulationServices& se
     // A copy into an input the model never reads is not made.
     for (auto* list : {&copies, &intCopies})
         std::erase_if(*list, [&f](const Flat::Copy& copy) { return !f.Read(copy.input); });
-    f.copies = std::move(copies);
-    f.intCopies = std::move(intCopies);
+    // (Into the CAM's own lists: they had room for every input.)
+    f.copies.assign(copies.begin(), copies.end());
+    f.intCopies.assign(intCopies.begin(), intCopies.end());
     plan.numericModel = std::move(model);
     return true;
 }
