@@ -202,29 +202,23 @@ NumericStep::NumericStep(const char* const* numericNames, std::size_t numericCou
     const std::pair<const char* const*, std::size_t> lists[3] = {
         {numericNames, numericCount}, {textNames, textCount}, {outputNames, outputCount}};
     Names* const copies[3] = {&numericNames_, &textNames_, &outputNames_};
-    std::size_t given = 0; // the names that are not null (a caller's list may be mostly nulls)
-    for (uint32_t l = 0; l < 3; ++l) {
-        const auto& [names, count] = lists[l];
-        copies[l]->count = count;
-        copies[l]->id = l;
-        if (names)
-            for (std::size_t i = 0; i < count; ++i)
-                given += names[i] != nullptr;
-    }
-    // The table at most half full, so that a search ends soon at an empty entry.
-    std::size_t buckets = 2;
-    while (buckets < 2 * given)
-        buckets *= 2;
-    tableMask_ = buckets - 1;
+    const std::size_t total = numericCount + textCount + outputCount;
+    // Room for a copy of every name and for a table of them at most half full (so that a
+    // search ends soon at an empty entry); a caller's list may be mostly nulls, which take
+    // neither.
+    std::size_t room = 2;
+    while (room < 2 * total)
+        room *= 2;
     static_assert(alignof(NameCopy) % alignof(uint32_t) == 0);
-    block_.reset(new std::byte[given * sizeof(NameCopy) + buckets * sizeof(uint32_t)]);
+    block_.reset(new std::byte[total * sizeof(NameCopy) + room * sizeof(uint32_t)]);
     names_ = reinterpret_cast<NameCopy*>(block_.get());
-    table_ = reinterpret_cast<uint32_t*>(block_.get() + given * sizeof(NameCopy));
-    std::memset(table_, 0, buckets * sizeof(uint32_t));
+    table_ = reinterpret_cast<uint32_t*>(block_.get() + total * sizeof(NameCopy));
     // The lengths and hashes first (of the caller's bytes), then the bytes copied.
     std::size_t bytes = 0, copied = 0;
     for (uint32_t l = 0; l < 3; ++l) {
         const auto& [names, count] = lists[l];
+        copies[l]->count = count;
+        copies[l]->id = l;
         for (std::size_t i = 0; names && i < count; ++i) {
             const char* name = names[i];
             if (!name)
@@ -237,6 +231,11 @@ NumericStep::NumericStep(const char* const* numericNames, std::size_t numericCou
             bytes += length;
         }
     }
+    std::size_t buckets = 2;
+    while (buckets < 2 * copied)
+        buckets *= 2;
+    tableMask_ = buckets - 1;
+    std::memset(table_, 0, buckets * sizeof(uint32_t));
     nameBytes_.reset(new char[bytes > 0 ? bytes : 1]);
     char* to = nameBytes_.get();
     for (std::size_t c = 0; c < copied; ++c) {
