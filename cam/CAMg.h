@@ -669,12 +669,14 @@ public:
     // Sets firstTime, coreChoppingOn, the current items' variables and their
     // ".used_at_least_once" marks. requested: the clamped requested values.
     std::string BuildDialogDeclarations(const GenericVariableList& requested);
-    // The declarations of a simulation run; sets parameterDeclarationCount.
-    std::string BuildParameterDeclarations();
-    std::string DeclareCapacitors();
-    std::string DeclareDialogItems();
-    std::string DeclareCounters();
-    std::string DeclareNetlistNodes();
+    // The declarations of a simulation run; sets parameterDeclarationCount. The text is the
+    // CAM's own (parameterDeclarations) until the next call.
+    const std::string& BuildParameterDeclarations();
+    // Each appends its part of the declarations to text.
+    void DeclareCapacitors(std::string& text);
+    void DeclareDialogItems(std::string& text);
+    void DeclareCounters(std::string& text);
+    void DeclareNetlistNodes(std::string& text);
     int GetParameterDeclarationCount() const { return parameterDeclarationCount; }
     // "\n\nCaps:" and the capacitors of the current netlist, four to a line.
     std::string GetCapacitorListText() const;
@@ -769,8 +771,8 @@ private:
     int ReadNextKeywordLine(std::string& line, std::string& token);
     using BlockHandler = std::function<int(int id, const std::string& name)>;
     int ReadBlockSection(int closingId, const BlockHandler& block, const char* takes);
-    std::string DeclareDoubleParameter(const std::string& name);
-    std::string DeclareIntParameter(const std::string& name, int offset);
+    void DeclareDoubleParameter(const std::string& name, std::string& text);
+    void DeclareIntParameter(const std::string& name, int offset, std::string& text);
     int CAMParseSymbol();
     int CAMParseBitmap(const std::string& name);
     int CAMParseCircuit();

@@ -70,12 +70,16 @@ void DialogReplyMemo::Keep(const std::string& programText, const std::string& re
 }
 
 bool CAMg::HoldInLimits(const std::string& name, double& v) const {
+    // The limits' names are made in one text that keeps its room from call to call.
+    thread_local std::string limitName;
     double limit = 0.0;
-    if (GetDoubleVariable(name + "_upper_limit", limit) && v > limit) {
+    limitName.assign(name).append("_upper_limit");
+    if (GetDoubleVariable(limitName, limit) && v > limit) {
         v = limit;
         return true;
     }
-    if (GetDoubleVariable(name + "_lower_limit", limit) && v < limit) {
+    limitName.assign(name).append("_lower_limit");
+    if (GetDoubleVariable(limitName, limit) && v < limit) {
         v = limit;
         return true;
     }

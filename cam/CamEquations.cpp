@@ -441,92 +441,102 @@ const std::vector<std::string>& KeptNamesAfterWord(const std::string& netlistTex
 
 // True when name is not in seen yet (it is then added). A CAM declares a few dozen names at
 // most: a list searched from its start costs less than a tree of them.
-bool FirstTime(std::vector<std::string>& seen, const std::string& name) {
+template <typename Name>
+bool FirstTime(std::vector<Name>& seen, const Name& name) {
     if (std::find(seen.begin(), seen.end(), name) != seen.end())
         return false;
     seen.push_back(name);
     return true;
 }
 
+// "<type> <name> = " for a declaration whose value follows; the name ends at its first NUL, as
+// the scripts read it.
+void AppendDeclarationHead(std::string& text, const char* type, const std::string& name) {
+    text += type;
+    text += ' ';
+    text += name.c_str();
+    text += " = ";
+}
+
 } // namespace
 
 // One parameter declaration of a simulation run, from the CAM's variable of
 // that name (0 when it has none); counted in parameterDeclarationCount.
-std::string CAMg::DeclareDoubleParameter(const std::string& name) {
+void CAMg::DeclareDoubleParameter(const std::string& name, std::string& text) {
     double value = 0.0;
     GetDoubleVariable(name, value);
     ++parameterDeclarationCount;
-    return Declaration("double", name.c_str(),
-                       [value](std::string& t) { AppendFixedText(t, value, 6); });
+    AppendDeclarationHead(text, "double", name);
+    AppendFixedText(text, value, 6);
+    text += ";\n";
 }
 
 // As DeclareDoubleParameter; `offset` is added to the value (a radio button
 // group's script value counts from 1).
-std::string CAMg::DeclareIntParameter(const std::string& name, int offset) {
+void CAMg::DeclareIntParameter(const std::string& name, int offset, std::string& text) {
     int value = 0;
     GetIntVariable(name, value);
     ++parameterDeclarationCount;
-    const int shown = value + offset;
-    return Declaration("int", name.c_str(), [shown](std::string& t) { AppendIntText(t, shown); });
+    AppendDeclarationHead(text, "int", name);
+    AppendIntText(text, value + offset);
+    text += ";\n";
 }
 
-std::string CAMg::DeclareCapacitors() {
-    std::string text;
+void CAMg::DeclareCapacitors(std::string& text) {
     std::vector<std::string> seen;
+    seen.reserve(32);
     for (const auto& net : netlistList)
         for (const std::string& name : KeptNamesAfterWord(net->GetText(), "cap")) {
             if (FirstTime(seen, name))
-                text += DeclareDoubleParameter(name);
+                DeclareDoubleParameter(name, text);
         }
-    return text;
 }
 
 // A value item is declared as the dialog equations realise it: a variable set
 // from outside the dialog beyond the item's limits is held to them, as for the
 // dialog equations (BuildDialogDeclarations).
-std::string CAMg::DeclareDialogItems() {
-    std::string text;
-    std::vector<std::string> radios, values;
+void CAMg::DeclareDialogItems(std::string& text) {
+    // The names stay in the dialog's lists while they are declared.
+    std::vector<std::string_view> radios, values;
+    radios.reserve(16);
+    values.reserve(32);
     for (const auto& list : *dialogItemLists) {
         for (const Dialog_Radio& radio : list->radios) {
-            if (FirstTime(radios, radio.name))
-                text += DeclareIntParameter(radio.name, 1);
+            if (FirstTime(radios, std::string_view(radio.name)))
+                DeclareIntParameter(radio.name, 1, text);
         }
         for (const Dialog_Value& item : list->values) {
-            if (!FirstTime(values, item.name))
+            if (!FirstTime(values, std::string_view(item.name)))
                 continue;
             double value = 0.0;
             GetDoubleVariable(item.name, value);
             HoldInLimits(item.name, value);
             ++parameterDeclarationCount;
-            text += "double ";
-            text += item.name.c_str();
-            text += " = ";
+            AppendDeclarationHead(text, "double", item.name);
             AppendFixedText(text, value, 6);
             text += ";\n";
         }
     }
-    return text;
 }
 
-std::string CAMg::DeclareCounters() {
-    std::string text;
+void CAMg::DeclareCounters(std::string& text) {
     std::vector<std::string> seen;
     const std::string word = camParser->GetKeywordText(kw::COUNTER_WORD);
     for (const auto& net : netlistList)
         for (const std::string& name : KeptNamesAfterWord(net->GetText(), word)) {
             if (FirstTime(seen, name))
-                text += DeclareIntParameter(name, 0);
+                DeclareIntParameter(name, 0, text);
         }
-    return text;
 }
 
-std::string CAMg::DeclareNetlistNodes() {
+void CAMg::DeclareNetlistNodes(std::string& text) {
     // The pins of every netlist by their simulation names, in order; whether a name is an
     // input of some netlist.
     std::vector<std::string> nodes, inputs;
+    nodes.reserve(16);
+    inputs.reserve(16);
     auto collect = [&](const std::string& itemText, int keyword) {
-        const std::string node =
+        std::string node =
             SimulationPinName(camParser->GetFirstToken(itemText), ContactTypeOfPinKeyword(keyword));
         FirstTime(nodes, node);
         return node;
@@ -544,7 +554,6 @@ std::string CAMg::DeclareNetlistNodes() {
     const auto isOutput = [](int type) {
         return (type >= 10 && type <= 16) || type == 27 || type == 28;
     };
-    std::string text;
     for (const std::string& node : nodes) {
         const Contact* contact = FindContactBySimulationName(node);
         const bool ownValues =
@@ -554,43 +563,37 @@ std::string CAMg::DeclareNetlistNodes() {
         else if (ownValues && std::find(inputs.begin(), inputs.end(), node) != inputs.end())
             ClockedVariableSet(node, 0.0).WriteDeclarations(text, clockInUse, 0, 1);
     }
-    return text;
 }
 
-std::string CAMg::BuildParameterDeclarations() {
+// The parts in their order: the capacitors, the dialog items, the counters, the netlist's
+// name, the nodes of the other netlists, the module, loafvar0, the extra declarations and the
+// look-up table's load. They are written into the CAM's text in place (it keeps its capacity
+// from run to run).
+const std::string& CAMg::BuildParameterDeclarations() {
     parameterDeclarationCount = 0;
-    const std::string caps = DeclareCapacitors();
-    const std::string items = DeclareDialogItems();
-    const std::string counters = DeclareCounters();
-    const std::string netlist =
-        " string netlist = \"" + EscapeScriptString(myCurrentNetlistName) + "\";\n";
-    const std::string nodes = DeclareNetlistNodes();
-    const std::string who =
-        " string who_I_am  = \"" +
-        EscapeScriptString(GetModuleId() + " " + GetModuleVersion() + " " + GetModuleName()) +
-        "\";\n";
+    std::string& text = parameterDeclarations;
+    text.clear();
+    DeclareCapacitors(text);
+    DeclareDialogItems(text);
+    DeclareCounters(text);
+    text += " string netlist = \"";
+    text += EscapeScriptString(myCurrentNetlistName);
+    text += "\";\n";
+    DeclareNetlistNodes(text);
+    text += " string who_I_am  = \"";
+    text += EscapeScriptString(GetModuleId() + " " + GetModuleVersion() + " " + GetModuleName());
+    text += "\";\n";
     parameterDeclarationCount += 2;
-    std::string lookup;
+    text += "int loafvar0 = 100.00000000;\n";
+    ++parameterDeclarationCount;
+    text += GetExtraDeclarations();
     if (!LookUpTableName.empty()) {
         GenericVariableList recorded;
         std::string load;
         GetStringVariable(LookUpTableName + "_load", load);
-        DeclareStringInto(LookUpTableName + "_load", load, lookup, recorded, false);
+        DeclareStringInto(LookUpTableName + "_load", load, text, recorded, false);
         ++parameterDeclarationCount;
     }
-    const std::string_view loaf = "int loafvar0 = 100.00000000;\n";
-    ++parameterDeclarationCount;
-    const std::string extra = GetExtraDeclarations();
-    // The parts joined in one string of their whole length.
-    std::string& text = parameterDeclarations;
-    text.clear();
-    text.reserve(caps.size() + items.size() + counters.size() + netlist.size() + nodes.size() +
-                 who.size() + loaf.size() + extra.size() + lookup.size());
-    for (const std::string_view part : {std::string_view(caps), std::string_view(items),
-                                        std::string_view(counters), std::string_view(netlist),
-                                        std::string_view(nodes), std::string_view(who), loaf,
-                                        std::string_view(extra), std::string_view(lookup)})
-        text += part;
     return parameterDeclarations;
 }
 

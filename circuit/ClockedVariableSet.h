@@ -15,7 +15,7 @@
 class GenericVariableList;
 
 struct ClockedVariables {
-    std::string name;               // "CLOCKA" .. "CLOCKF"
+    const char* name = "";          // "CLOCKA" .. "CLOCKF" (a constant text)
     std::array<double, 3> values{}; // int sets hold whole numbers
 };
 
