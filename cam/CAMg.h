@@ -893,6 +893,10 @@ private:
     void* simulationContext = nullptr;
     std::uint64_t preparedRuns = 0; // the runs this CAM was prepared for
     std::unique_ptr<CamStepPlan> stepPlan; // the names of a run's steps, from its first step
+    // The plan of the last run, cleared, taken again by the next (its lists keep their room).
+    std::unique_ptr<CamStepPlan> sparePlan;
+    std::vector<CamStepPlan::Value> offeredValues; // BuildStepPlan's list, kept for its room
+    void ReleaseStepPlan();
     void BuildStepPlan();
     double StepValue(const CamStepPlan::Value& value) const;
     const std::string& StepText(const CamStepPlan::Value& value) const;

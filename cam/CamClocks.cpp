@@ -35,6 +35,13 @@ const std::string& AssignmentName(int k) {
     return names[k];
 }
 
+// "CAMa_Clock<letter>" of each letter, made once.
+const std::string& FrequencyName(int k) {
+    static const std::string names[6] = {kFrequencies[0], kFrequencies[1], kFrequencies[2],
+                                         kFrequencies[3], kFrequencies[4], kFrequencies[5]};
+    return names[k];
+}
+
 int ClockIndexOf(int clockId) {
     return clockId >= kFirstClock && clockId < kFirstClock + 6 ? clockId - kFirstClock : -1;
 }
@@ -105,7 +112,7 @@ double CAMg::GetClockFrequency(int clockId) const {
     int assignment = 0;
     double frequency = 100.0;
     if (k >= 0 && GetIntVariable(AssignmentName(k), assignment))
-        GetDoubleVariable(kFrequencies[k], frequency);
+        GetDoubleVariable(FrequencyName(k), frequency);
     return frequency;
 }
 

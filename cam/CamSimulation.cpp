@@ -78,6 +78,41 @@ double ReadReal(const std::string& text) {
 CamStepPlan::CamStepPlan() = default;
 CamStepPlan::~CamStepPlan() = default;
 
+void CamStepPlan::Clear() {
+    values.clear();
+    numberOfParameters = 0;
+    listing.reset();
+    numeric.clear();
+    numericSource.clear();
+    texts.clear();
+    textSource.clear();
+    program.reset();
+    runCountGlobal = -1;
+    programFailed = false;
+    results.clear();
+    numericModel.reset();
+    numericTried = false;
+    numericValues.clear();
+    numericSlots.clear();
+    textValues.clear();
+    textSlots.clear();
+    outputs.clear();
+    outputValues.clear();
+    outputWritten.clear();
+    traceVariable = -1;
+    tzero = 0;
+    time = 0;
+}
+
+// The plan of the run goes (the values, the program and the model it bound with it); the
+// plan itself is kept for the next run.
+void CAMg::ReleaseStepPlan() {
+    if (!stepPlan)
+        return;
+    stepPlan->Clear();
+    sparePlan = std::move(stepPlan);
+}
+
 int CAMg::CheckContacts(chip* c) {
     int ok = 1;
     for (const auto& contact : contactList)
@@ -112,7 +147,7 @@ void CAMg::ResetSimulationState() {
     stepListsReady = false;
     tickedSets.clear();
     sampledInputs.clear();
-    stepPlan.reset();
+    ReleaseStepPlan();
     parameterDeclarations.clear();
     simVariableSets.clear();
     ReleaseContactSimulation();
@@ -160,7 +195,7 @@ int CAMg::PrepareSimulation(chip* c, void* simulator, double rate) {
     stepListsReady = false;
     definedSimVariables = std::make_unique<GenericVariableList>();
     simInputVariables.RemoveAll();
-    stepPlan.reset();
+    ReleaseStepPlan();
     messageText.clear();
     chip* target = c ? c : GetOwnerChip();
     if (!target)
@@ -334,9 +369,11 @@ CamStepPlan::KeptListing(const std::vector<Value>& offered, const std::string& d
 // The names of a step, once per run, in the order of declaration; each name
 // once (an output contact and a simulation variable of the same name share it).
 void CAMg::BuildStepPlan() {
-    stepPlan = std::make_unique<CamStepPlan>();
+    ReleaseStepPlan();
+    stepPlan = sparePlan ? std::move(sparePlan) : std::make_unique<CamStepPlan>();
     CamStepPlan& plan = *stepPlan;
-    std::vector<CamStepPlan::Value> offered;
+    std::vector<CamStepPlan::Value>& offered = offeredValues;
+    offered.clear();
     offered.reserve(2 + clockDownCounters.size() + 6 * contactList.size());
     offered.push_back({"TZERO", CamStepPlan::Kind::TZero});
     offered.push_back({"currentSimulationTime", CamStepPlan::Kind::Time});
@@ -386,6 +423,7 @@ void CAMg::BuildStepPlan() {
     for (std::size_t i = 0; i < offered.size(); ++i)
         if (l.entered[i])
             plan.values.push_back(std::move(offered[i]));
+    offered.clear();
     plan.numberOfParameters = l.numberOfParameters;
     plan.numeric = l.numeric;
     plan.numericSource = l.numericSource;

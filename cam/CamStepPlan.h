@@ -87,6 +87,9 @@ struct CamStepPlan {
 
     CamStepPlan();
     ~CamStepPlan();
+    // Back to a plan of no run, as a new one is, its lists keeping their room (the CAM takes
+    // the same plan again at its next run).
+    void Clear();
 
     std::vector<Value> values; // the offered values that the listing entered
     int numberOfParameters = 0;
