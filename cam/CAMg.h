@@ -896,6 +896,7 @@ private:
     // The plan of the last run, cleared, taken again by the next (its lists keep their room).
     std::unique_ptr<CamStepPlan> sparePlan;
     std::vector<CamStepPlan::Value> offeredValues; // BuildStepPlan's list, kept for its room
+    std::vector<CamStepPlan::Value> spareValues;   // the last plan's values, kept for their room
     void ReleaseStepPlan();
     void BuildStepPlan();
     double StepValue(const CamStepPlan::Value& value) const;

@@ -22,11 +22,16 @@
 
 // ---------------------------------------------------------------- text services
 
-std::string EscapeScriptString(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
+void AppendEscapedScriptString(std::string& out, std::string_view text) {
+    // The runs without an escape are copied whole.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const unsigned char u = static_cast<unsigned char>(c);
+        if (c != '\\' && c != '"' && (u >= 0x20 || c == '\t') && u != 0x7F)
+            continue;
+        out.append(text.data() + from, i - from);
+        from = i + 1;
         switch (c) {
         case '\\':
             out += "\\\\";
@@ -40,19 +45,20 @@ std::string EscapeScriptString(const std::string& text) {
         case '\r':
             out += "\\r";
             break;
-        case '\t':
-            out += c;
-            break;
-        default:
-            if (u < 0x20 || u == 0x7F) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02X", u);
-                out += buf;
-            } else {
-                out += c;
-            }
+        default: {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", u);
+            out += buf;
+        }
         }
     }
+    out.append(text.data() + from, text.size() - from);
+}
+
+std::string EscapeScriptString(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscapedScriptString(out, text);
     return out;
 }
 
@@ -86,7 +92,55 @@ bool AppendTextToFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(file);
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0,
+                                   10000000.0, 100000000.0, 1000000000.0};
+
+// The value's digits when it is exactly a whole number of units of the last decimal (the
+// values of most parameters: whole capacitor units, halves, a few decimals): the product is
+// exact and whole, so the value's decimal expansion ends within the decimals and printf's
+// digits are those of the whole number. False for any other value.
+bool AppendExactFixedText(std::string& text, double value, int decimals) {
+    if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen)))
+        return false;
+    const double scale = kPowersOfTen[decimals];
+    const double units = value * scale;
+    // Below 2^53 every whole number is a double, and the product's rounding error is exactly
+    // representable: it is 0 only for an exact product.
+    if (!(std::fabs(units) < 9007199254740992.0) || std::trunc(units) != units ||
+        std::fma(value, scale, -units) != 0.0)
+        return false;
+    char digits[24];
+    const auto whole = static_cast<unsigned long long>(std::fabs(units));
+    char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+    auto length = static_cast<std::size_t>(end - digits);
+    if (std::signbit(value))
+        text += '-';
+    const auto places = static_cast<std::size_t>(decimals);
+    if (length <= places) {
+        // "0." and the zeros in front of the digits.
+        text += '0';
+        if (places > 0) {
+            text += '.';
+            text.append(places - length, '0');
+        }
+        text.append(digits, length);
+        return true;
+    }
+    text.append(digits, length - places);
+    if (places > 0) {
+        text += '.';
+        text.append(digits + length - places, places);
+    }
+    return true;
+}
+
+} // namespace
+
 void AppendFixedText(std::string& text, double value, int decimals) {
+    if (AppendExactFixedText(text, value, decimals))
+        return;
     // to_chars' fixed form gives printf's digits without its formatting machinery;
     // infinities and NaNs go through printf itself.
     if (std::isfinite(value)) {
@@ -577,11 +631,12 @@ const std::string& CAMg::BuildParameterDeclarations() {
     DeclareDialogItems(text);
     DeclareCounters(text);
     text += " string netlist = \"";
-    text += EscapeScriptString(myCurrentNetlistName);
+    AppendEscapedScriptString(text, myCurrentNetlistName);
     text += "\";\n";
     DeclareNetlistNodes(text);
     text += " string who_I_am  = \"";
-    text += EscapeScriptString(GetModuleId() + " " + GetModuleVersion() + " " + GetModuleName());
+    AppendEscapedScriptString(text, GetModuleId() + " " + GetModuleVersion() + " " +
+                                        GetModuleName());
     text += "\";\n";
     parameterDeclarationCount += 2;
     text += "int loafvar0 = 100.00000000;\n";

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The text as the body of a script string literal (docs/evalx.md): backslash,
 // double quote, line ends and the other control characters written as
 // escapes ("\\", "\"", "\n", "\r", "\xHH"); a tab and every other byte stay.
 // A text without such characters comes back unchanged.
 std::string EscapeScriptString(const std::string& text);
+// The same, appended to out.
+void AppendEscapedScriptString(std::string& out, std::string_view text);
 
 // Inserts "\n" before a white-space character once more than column
 // characters have passed since the last line break (the count restarts there).

@@ -47,16 +47,13 @@ bool IsOutputGroup(int type) {
     return (type >= 10 && type <= 16) || type == 27 || type == 28;
 }
 
-// The name of a clocked value: "<name>_<clock>_<index>".
-std::string ClockedName(const std::string& name, int clock, int index) {
-    std::string n;
-    n.reserve(name.size() + 10);
-    n += name;
-    n += '_';
-    n += kClockNames[clock];
-    n += '_';
-    n += static_cast<char>('0' + index);
-    return n;
+// The name of a clocked value: "<name>_<clock>_<index>", written over text.
+void AssignClockedName(std::string& text, const std::string& name, int clock, int index) {
+    text.assign(name);
+    text += '_';
+    text += kClockNames[clock];
+    text += '_';
+    text += static_cast<char>('0' + index);
 }
 
 // strtod of a value token in the C locale, the usual decimal forms read
@@ -109,6 +106,7 @@ void CamStepPlan::Clear() {
 void CAMg::ReleaseStepPlan() {
     if (!stepPlan)
         return;
+    spareValues = std::move(stepPlan->values);
     stepPlan->Clear();
     sparePlan = std::move(stepPlan);
 }
@@ -368,30 +366,50 @@ CamStepPlan::KeptListing(const std::vector<Value>& offered, const std::string& d
 
 // The names of a step, once per run, in the order of declaration; each name
 // once (an output contact and a simulation variable of the same name share it).
+// The offered values and the plan's values are written over those of the last run, so
+// that their names keep their room.
 void CAMg::BuildStepPlan() {
     ReleaseStepPlan();
     stepPlan = sparePlan ? std::move(sparePlan) : std::make_unique<CamStepPlan>();
     CamStepPlan& plan = *stepPlan;
     std::vector<CamStepPlan::Value>& offered = offeredValues;
-    offered.clear();
-    offered.reserve(2 + clockDownCounters.size() + 6 * contactList.size());
-    offered.push_back({"TZERO", CamStepPlan::Kind::TZero});
-    offered.push_back({"currentSimulationTime", CamStepPlan::Kind::Time});
+    std::size_t count = 0;
+    // The next offered value, every field but its name as a new value has it.
+    auto offer = [&](CamStepPlan::Kind kind) -> CamStepPlan::Value& {
+        if (count == offered.size())
+            offered.emplace_back();
+        CamStepPlan::Value& v = offered[count++];
+        v.kind = kind;
+        v.set = nullptr;
+        v.clock = 0;
+        v.index = 0;
+        v.isInt = false;
+        v.global = -1;
+        v.variable = 0;
+        return v;
+    };
+    offer(CamStepPlan::Kind::TZero).name.assign("TZERO");
+    offer(CamStepPlan::Kind::Time).name.assign("currentSimulationTime");
     for (std::size_t c = 0; c < clockDownCounters.size(); ++c) {
         const int k = clockDownCounters[c].clockId - kFirstClock;
         if (k < 0 || k >= 6)
             continue;
-        CamStepPlan::Value v{std::string(kClockNames[k]) + "PHASE1", CamStepPlan::Kind::Phase};
+        CamStepPlan::Value& v = offer(CamStepPlan::Kind::Phase);
+        v.name.assign(kClockNames[k]).append("PHASE1");
         v.clock = static_cast<int>(c);
-        offered.push_back(std::move(v));
     }
     auto clocked = [&](const ClockedVariableSet& set, const std::string& name, int first) {
         for (int k = 0; k < 6; ++k) {
             if (!clockInUse[k])
                 continue;
-            for (int i = first; i < 3; ++i)
-                offered.push_back({ClockedName(name, k, i), CamStepPlan::Kind::Clocked, &set, k,
-                                   i, set.IsInt()});
+            for (int i = first; i < 3; ++i) {
+                CamStepPlan::Value& v = offer(CamStepPlan::Kind::Clocked);
+                AssignClockedName(v.name, name, k, i);
+                v.set = &set;
+                v.clock = k;
+                v.index = i;
+                v.isInt = set.IsInt();
+            }
         }
     };
     for (const auto& contact : contactList) {
@@ -410,20 +428,28 @@ void CAMg::BuildStepPlan() {
         const int variable = definedSimVariables ? definedSimVariables->IndexOf(name) : 0;
         if (variable != 0 &&
             definedSimVariables->GetAt(variable)->GetType() == GenericVariable::kString) {
-            CamStepPlan::Value v{name, CamStepPlan::Kind::String};
+            CamStepPlan::Value& v = offer(CamStepPlan::Kind::String);
+            v.name.assign(name);
             v.variable = variable;
-            offered.push_back(std::move(v));
         }
     }
+    offered.resize(count);
 
     plan.listing =
         CamStepPlan::KeptListing(offered, parameterDeclarations, parameterDeclarationCount);
     const CamStepPlan::Listing& l = *plan.listing;
-    plan.values.reserve(offered.size());
-    for (std::size_t i = 0; i < offered.size(); ++i)
-        if (l.entered[i])
-            plan.values.push_back(std::move(offered[i]));
-    offered.clear();
+    plan.values = std::move(spareValues);
+    std::size_t entered = 0;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        if (!l.entered[i])
+            continue;
+        if (entered == plan.values.size())
+            plan.values.push_back(offered[i]);
+        else
+            plan.values[entered] = offered[i];
+        ++entered;
+    }
+    plan.values.resize(entered);
     plan.numberOfParameters = l.numberOfParameters;
     plan.numeric = l.numeric;
     plan.numericSource = l.numericSource;

@@ -118,6 +118,35 @@ TEST_F(CamSimulationTest, ARunTimeErrorIsAppendedToTheErrorFile) {
     EXPECT_EQ(IntVar(*cam, "RunTimeErrors_detected"), 1);
 }
 
+// The plan of a run is used again by the next: the second run of a CAM declares its first
+// step as the first run did, each name once, and between the runs there is no plan.
+TEST_F(CamSimulationTest, ASecondRunStepsAsTheFirst) {
+    CAMg* cam = Prepared();
+    auto firstStep = [&] {
+        int trace = 0;
+        cam->TickClockDownCounters();
+        const std::string before = ErrorFile();
+        EXPECT_EQ(cam->SimulationStep(1, trace, 0.0), 0);
+        return std::make_pair(cam->GetLastStepDeclarations(), ErrorFile().substr(before.size()));
+    };
+    const auto [declared, reported] = firstStep();
+    ASSERT_NE(declared.find("int TZERO = 1;"), std::string::npos) << declared;
+    EXPECT_EQ(CountOf(declared, "int TZERO = "), 1);
+    const GenericVariableList values = cam->GetSimInputVariables();
+
+    cam->ResetSimulationState();
+    EXPECT_EQ(cam->GetLastStepDeclarations(), "") << "no plan after the reset";
+    ASSERT_EQ(cam->PrepareSimulation(nullptr, nullptr, 1000000.0), 1) << cam->GetMessageText();
+    EXPECT_EQ(cam->GetLastStepDeclarations(), "") << "no plan before the first step";
+    const auto [again, reportedAgain] = firstStep();
+    EXPECT_EQ(again, declared);
+    EXPECT_EQ(reportedAgain, reported);
+    const GenericVariableList& valuesAgain = cam->GetSimInputVariables();
+    ASSERT_EQ(valuesAgain.GetCount(), values.GetCount());
+    for (int i = 1; i <= values.GetCount(); ++i)
+        EXPECT_TRUE(*valuesAgain.GetAt(i) == *values.GetAt(i)) << values.GetAt(i)->GetName();
+}
+
 TEST_F(CamSimulationTest, DirectPathFlag) {
     CAMg* cam = Prepared();
     cam->directPathFlag = 0;

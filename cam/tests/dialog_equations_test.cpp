@@ -220,6 +220,42 @@ TEST(DeclarationForms, ValuesAsPrintfWritesThem) {
     EXPECT_EQ(CAMg::DeclareInt(std::numeric_limits<int>::max(), "i"), "int i = 2147483647;\n");
 }
 
+// Every number of decimals a declaration writes with, for the values that are whole numbers of
+// the last decimal's units (written from their digits) and for those next to them and beyond
+// (written as printf rounds them): at 2^53 units and on both sides, signs, zeros, the smallest.
+TEST(DeclarationForms, FixedTextAsPrintfWritesIt) {
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.5, 0.25, 0.125,
+                                  1e-6, 5e-7, 0.000001, 0.1, 0.3, 1.0 / 3.0, 12.0, 1000.0,
+                                  12345.678, 4503599627.370496, 9007199254.740991,
+                                  9007199254.740992, 9007199254.740993, 9007199254740991.0,
+                                  9007199254740992.0, 9007199254740994.0, 1e16, 1e22,
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min()};
+    for (int k = 1; k <= 60; ++k) {
+        values.push_back(std::ldexp(1.0, -k));
+        values.push_back(std::ldexp(3.0, k) + 0.5);
+        values.push_back(std::nextafter(static_cast<double>(k) / 8.0, 1e9));
+        values.push_back(std::nextafter(static_cast<double>(k) / 8.0, -1e9));
+    }
+    for (double scale = 1.0; scale <= 1e9; scale *= 10.0) {
+        // At and beyond 2^53 units of each number of decimals.
+        const double edge = 9007199254740992.0 / scale;
+        values.insert(values.end(), {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e300)});
+    }
+    const std::size_t count = values.size();
+    for (std::size_t i = 0; i < count; ++i)
+        values.push_back(-values[i]);
+    std::vector<char> buffer(512);
+    for (int decimals : {0, 1, 2, 3, 5, 6, 7, 9, 10, 12}) {
+        for (double v : values) {
+            std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, v);
+            std::string text = "x";
+            AppendFixedText(text, v, decimals);
+            EXPECT_EQ(text, "x" + std::string(buffer.data())) << v << " with " << decimals;
+        }
+    }
+}
+
 TEST(DeclarationForms, ScriptStringEscapes) {
     struct Row {
         const char* text;
@@ -231,6 +267,10 @@ TEST(DeclarationForms, ScriptStringEscapes) {
         {"line\nnext\r", "line\\nnext\\r"},
         {"tab\tstays", "tab\tstays"},
         {"\x01\x1f", "\\x01\\x1F"},
+        {"\x7f and \x80\xff stay", "\\x7F and \x80\xff stay"},
+        {"\"", "\\\""},
+        {"ends with\n", "ends with\\n"},
+        {"", ""},
     };
     for (const Row& r : rows)
         EXPECT_EQ(EscapeScriptString(r.text), r.escaped) << r.text;
