@@ -35,6 +35,23 @@ const std::string& AssignmentName(int k) {
     return names[k];
 }
 
+// "CLOCK<letter>:" and "<prefix>_systemClock_divisor" of each letter, made once.
+const std::string& MarkerName(int k) {
+    static const std::string names[6] = {kMarkers[0], kMarkers[1], kMarkers[2],
+                                         kMarkers[3], kMarkers[4], kMarkers[5]};
+    return names[k];
+}
+const std::string& DivisorName(int k) {
+    static const std::string names[6] = {
+        std::string(kPrefixes[0]) + "_systemClock_divisor",
+        std::string(kPrefixes[1]) + "_systemClock_divisor",
+        std::string(kPrefixes[2]) + "_systemClock_divisor",
+        std::string(kPrefixes[3]) + "_systemClock_divisor",
+        std::string(kPrefixes[4]) + "_systemClock_divisor",
+        std::string(kPrefixes[5]) + "_systemClock_divisor"};
+    return names[k];
+}
+
 // "CAMa_Clock<letter>" of each letter, made once.
 const std::string& FrequencyName(int k) {
     static const std::string names[6] = {kFrequencies[0], kFrequencies[1], kFrequencies[2],
@@ -142,9 +159,8 @@ void CAMg::AssignClocks(double rate) {
     chip* c = GetOwnerChip();
     for (int k = 0; k < 6; ++k) {
         clockInUse[k] = 0;
-        if (CAMg_generic_variables.IndexOf(kMarkers[k]) == 0)
+        if (CAMg_generic_variables.IndexOf(MarkerName(k)) == 0)
             continue;
-        const std::string prefix = kPrefixes[k];
         const char letter = static_cast<char>('A' + k);
         if (!c) {
             AppendMessageText(CFormat("The clock %c of the CAM %s has no chip to run from.\n",
@@ -160,7 +176,7 @@ void CAMg::AssignClocks(double rate) {
             continue;
         }
         int divisor = 0;
-        if (!GetIntVariable(prefix + "_systemClock_divisor", divisor) || divisor <= 0) {
+        if (!GetIntVariable(DivisorName(k), divisor) || divisor <= 0) {
             AppendMessageText(CFormat("The clock %c of the CAM %s has no divisor; its period "
                                       "is one step.\n",
                                       letter, GetUserVisibleInstanceName().c_str()));
@@ -170,7 +186,7 @@ void CAMg::AssignClocks(double rate) {
         int assignment = -1;
         if (clocks.SystemClockCount() > 1) {
             // Each letter asks for its own system clock.
-            const bool sys1 = ClockUsesSys1(prefix);
+            const bool sys1 = ClockUsesSys1(kPrefixes[k]);
             const int s1 = WholeOf(clocks.SystemDivisor(1));
             const int s2 = WholeOf(clocks.SystemDivisor(2));
             if (s1 <= 0 || s2 <= 0)
@@ -180,7 +196,7 @@ void CAMg::AssignClocks(double rate) {
                 ratio = s1 / s2;
             else if (!sys1 && s1 < s2)
                 ratio = s2 / s1;
-            GetIntVariable(prefix + "_chipClock_assignment", assignment);
+            GetIntVariable(AssignmentName(k), assignment);
         }
         const double steps = std::trunc(static_cast<double>(ratio) * divisor * rate / (f * 1000.0));
         const int reload = steps >= 1.0 ? (steps > 1e9 ? 1000000000 : static_cast<int>(steps)) : 1;

@@ -136,8 +136,10 @@ Drawable* Contact::GetLinkedObject() const {
 
 int Contact::CheckConnections(const chip* c) {
     m_checkText = "\n\n";
-    std::string owner = GetOwner() ? GetOwner()->GetName() : std::string();
+    // The owner's name is written only into a failure's text.
+    auto ownerName = [this] { return GetOwner() ? GetOwner()->GetName() : std::string(); };
     if (!c) {
+        const std::string owner = ownerName();
         m_checkText += "The contact \"" + m_name + "\" of \"" + owner + "\" is on no chip.";
         return 0;
     }
@@ -145,6 +147,7 @@ int Contact::CheckConnections(const chip* c) {
         Contact* driver = FindDrivingContact();
         chip* from = driver ? driver->GetOwnerChip() : nullptr;
         if (from && from != c) {
+            const std::string owner = ownerName();
             m_checkText += "The contact \"" + m_name + "\" of \"" + owner +
                            "\" is driven from the chip \"" + from->GetName() +
                            "\"; a signal reaches another chip only through its IO cells.";
