@@ -1781,10 +1781,13 @@ struct SimulationLayout::Pipeline {
                 Relax();
                 continue;
             }
+            // The signal is read before the target is lowered: a publish that takes the target
+            // away (another sleeper's, nearer) after this lowering changes the signal after this
+            // read, and the sleep below does not begin.
             x.sleepers.fetch_add(1);
+            const int told = x.signal.load();
             for (long long at = x.wakeAt.load(); later < at && !x.wakeAt.compare_exchange_weak(at, later);) {
             }
-            const int told = x.signal.load();
             if (x.done.load() < steps && i < stopAt.load())
                 FutexWait(&x.signal, told);
             x.sleepers.fetch_sub(1);
@@ -1864,7 +1867,10 @@ struct SimulationLayout::Pipeline {
             if (Tells(i))
                 Publish(st, i + 1);
         }
+        // It steps no more: every thread asleep on it looks again, whatever it waits for (a
+        // stop may have ended it short of that, after the stop's own wake).
         Publish(st, i);
+        Wake(st);
     }
     // Every stage ends before step `at`: the threads asleep are woken to see it.
     void Stop(long long at) {
