@@ -8,6 +8,7 @@
 //   CAMa_ClockAold..Fold           double  its value when the dialog last closed
 //   CLOCKA:..CLOCKF:               int     present when a netlist lists the clock
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -23,40 +24,36 @@ const char* const kFrequencies[6] = {"CAMa_ClockA", "CAMa_ClockB", "CAMa_ClockC"
                                      "CAMa_ClockD", "CAMa_ClockE", "CAMa_ClockF"};
 constexpr int kFirstClock = 116;
 
-// "<prefix>_chipClock_assignment" of each letter, made once (a run asks for them per CAM).
-const std::string& AssignmentName(int k) {
-    static const std::string names[6] = {
-        std::string(kPrefixes[0]) + "_chipClock_assignment",
-        std::string(kPrefixes[1]) + "_chipClock_assignment",
-        std::string(kPrefixes[2]) + "_chipClock_assignment",
-        std::string(kPrefixes[3]) + "_chipClock_assignment",
-        std::string(kPrefixes[4]) + "_chipClock_assignment",
-        std::string(kPrefixes[5]) + "_chipClock_assignment"};
-    return names[k];
+// A name for each letter, made once (a run asks for them per CAM): the prefix's with the
+// suffix, or the given text.
+using ClockNames = std::array<std::string, 6>;
+ClockNames Suffixed(const char* suffix) {
+    ClockNames names;
+    for (std::size_t k = 0; k < 6; ++k)
+        names[k] = std::string(kPrefixes[k]) + suffix;
+    return names;
 }
-
-// "CLOCK<letter>:" and "<prefix>_systemClock_divisor" of each letter, made once.
-const std::string& MarkerName(int k) {
-    static const std::string names[6] = {kMarkers[0], kMarkers[1], kMarkers[2],
-                                         kMarkers[3], kMarkers[4], kMarkers[5]};
-    return names[k];
+ClockNames Copied(const char* const (&texts)[6]) {
+    ClockNames names;
+    for (std::size_t k = 0; k < 6; ++k)
+        names[k] = texts[k];
+    return names;
 }
-const std::string& DivisorName(int k) {
-    static const std::string names[6] = {
-        std::string(kPrefixes[0]) + "_systemClock_divisor",
-        std::string(kPrefixes[1]) + "_systemClock_divisor",
-        std::string(kPrefixes[2]) + "_systemClock_divisor",
-        std::string(kPrefixes[3]) + "_systemClock_divisor",
-        std::string(kPrefixes[4]) + "_systemClock_divisor",
-        std::string(kPrefixes[5]) + "_systemClock_divisor"};
-    return names[k];
+const std::string& AssignmentName(int k) { // "<prefix>_chipClock_assignment"
+    static const ClockNames names = Suffixed("_chipClock_assignment");
+    return names[static_cast<std::size_t>(k)];
 }
-
-// "CAMa_Clock<letter>" of each letter, made once.
-const std::string& FrequencyName(int k) {
-    static const std::string names[6] = {kFrequencies[0], kFrequencies[1], kFrequencies[2],
-                                         kFrequencies[3], kFrequencies[4], kFrequencies[5]};
-    return names[k];
+const std::string& DivisorName(int k) { // "<prefix>_systemClock_divisor"
+    static const ClockNames names = Suffixed("_systemClock_divisor");
+    return names[static_cast<std::size_t>(k)];
+}
+const std::string& MarkerName(int k) { // "CLOCK<letter>:"
+    static const ClockNames names = Copied(kMarkers);
+    return names[static_cast<std::size_t>(k)];
+}
+const std::string& FrequencyName(int k) { // "CAMa_Clock<letter>"
+    static const ClockNames names = Copied(kFrequencies);
+    return names[static_cast<std::size_t>(k)];
 }
 
 int ClockIndexOf(int clockId) {

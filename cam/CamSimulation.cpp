@@ -374,18 +374,15 @@ void CAMg::BuildStepPlan() {
     CamStepPlan& plan = *stepPlan;
     std::vector<CamStepPlan::Value>& offered = offeredValues;
     std::size_t count = 0;
-    // The next offered value, every field but its name as a new value has it.
+    // The next offered value as a new one, but for its name's room.
     auto offer = [&](CamStepPlan::Kind kind) -> CamStepPlan::Value& {
         if (count == offered.size())
             offered.emplace_back();
         CamStepPlan::Value& v = offered[count++];
+        std::string name = std::move(v.name);
+        v = CamStepPlan::Value{};
+        v.name = std::move(name);
         v.kind = kind;
-        v.set = nullptr;
-        v.clock = 0;
-        v.index = 0;
-        v.isInt = false;
-        v.global = -1;
-        v.variable = 0;
         return v;
     };
     offer(CamStepPlan::Kind::TZero).name.assign("TZERO");

@@ -229,20 +229,19 @@ void io_cells::AddSimulationDeclarations(std::string& declarations, int& count) 
         input = input || contact->GetContactType() == kChipInputPin;
     // The model's options from the configuration line (the second family's cell without
     // a line is a plain input or output).
-    // Only the first line of the router text's body is read: it is made alone. Its words are
-    // those of the body's first line, none when the line closes the body at once.
+    // Only the first line of the router text's body is read: it is made alone.
+    LineArray lines;
     std::vector<std::string> words;
     std::string first;
     if (const Netlist* net = GetCurrentNetlist(); net && net->BuildSubnetLine(1, 0, first)) {
-        // The line read from its first character that is no blank and no line end.
-        const std::size_t start = first.find_first_not_of(" \t\r\n");
+        lines = {"\nSUBNET:  \n", first};
+        Netlist::KeepSubnetBody(lines);
+    }
+    if (!lines.empty()) {
         ip_parse parser(nullptr, " \t\r\n");
-        int position = start == std::string::npos ? static_cast<int>(first.size())
-                                                  : static_cast<int>(start);
-        for (std::string word; parser.NextToken(first, position, word);)
+        int position = 0;
+        for (std::string word; parser.NextToken(lines.front(), position, word);)
             words.push_back(word);
-        if (!words.empty() && words.front() == "ENDSUBNET:")
-            words.clear();
     }
     if (words.empty() && !nimb)
         return;

@@ -77,6 +77,34 @@ struct LineDelete {
     }
 };
 
+// Which of some arrays of values holds an address, and where in it: the arrays by where they
+// begin (a run has a few dozen).
+class ValueArrays {
+public:
+    void Add(const double* data, std::size_t size, std::size_t tag) {
+        arrays.push_back({reinterpret_cast<std::uintptr_t>(data), size, tag});
+    }
+    void Sort() { std::ranges::sort(arrays, std::less<>(), &Array::begin); }
+    // The tag of the array `at` points into and its offset there; false when it is in none.
+    bool Find(const void* at, std::size_t& tag, std::size_t& offset) const {
+        const auto p = reinterpret_cast<std::uintptr_t>(at);
+        auto it = std::ranges::upper_bound(arrays, p, std::less<>(), &Array::begin);
+        if (it == arrays.begin())
+            return false;
+        --it;
+        offset = (p - it->begin) / sizeof(double);
+        tag = it->tag;
+        return offset < it->size;
+    }
+
+private:
+    struct Array {
+        std::uintptr_t begin;
+        std::size_t size, tag;
+    };
+    std::vector<Array> arrays;
+};
+
 } // namespace
 
 struct alignas(64) SimulationLayout::Flat {
@@ -1083,23 +1111,15 @@ std::vector<const double*> SimulationLayout::HandOff() {
         writes[at] = static_cast<unsigned char>(std::min(writes[at] + 1, 2));
     };
     {
-        // Each CAM's values by address, to find the one a place points into.
-        std::vector<std::pair<std::uintptr_t, std::size_t>> arrays;
-        arrays.reserve(cams.size());
+        // Each CAM's values, to find the one a place points into.
+        ValueArrays arrays;
         for (std::size_t i = 0; i < cams.size(); ++i)
-            arrays.emplace_back(reinterpret_cast<std::uintptr_t>(cams[i]->values.data()), i);
-        std::ranges::sort(arrays);
-        for (const double* place : c.places) {
-            const auto at = reinterpret_cast<std::uintptr_t>(place);
-            auto it = std::ranges::upper_bound(arrays, at, std::less<>(),
-                                               &std::pair<std::uintptr_t, std::size_t>::first);
-            if (it == arrays.begin())
-                continue;
-            --it;
-            const std::size_t offset = (at - it->first) / sizeof(double);
-            if (offset < cams[it->second]->values.size())
-                countWrite(firstWrite[it->second] + offset);
-        }
+            arrays.Add(cams[i]->values.data(), cams[i]->values.size(), i);
+        arrays.Sort();
+        std::size_t cam = 0, offset = 0;
+        for (const double* place : c.places)
+            if (arrays.Find(place, cam, offset))
+                countWrite(firstWrite[cam] + offset);
     }
     for (std::size_t i = 0; i < cams.size(); ++i) {
         const Flat& f = *cams[i];
@@ -2219,26 +2239,18 @@ int SimulationLayout::StartPipeline(const std::vector<std::size_t>& order, long 
     }
     // Each group's phases, due clocks and older values go to the stage of the CAM whose values
     // they are (the CAMs' values by where they begin; the sources' stage has no group).
-    std::vector<std::tuple<const double*, const double*, std::size_t>> owners;
+    ValueArrays owners;
     for (std::size_t q = 0; q < count; ++q) {
         const auto& values = run.cams[order[q]].flat->values;
-        owners.emplace_back(values.data(), values.data() + values.size(), stageAt[q]);
+        owners.Add(values.data(), values.size(), stageAt[q]);
     }
-    std::ranges::sort(owners);
-    auto stageOf = [&owners](const void* at) -> std::size_t {
-        const auto* p = static_cast<const double*>(at);
-        auto it = std::ranges::upper_bound(owners, p, std::less<>(),
-                                           [](const auto& o) { return std::get<0>(o); });
-        if (it == owners.begin() || p >= std::get<1>(*--it))
-            return kNone;
-        return std::get<2>(*it);
-    };
+    owners.Sort();
     for (const Circuit::Group& g : run.groups) {
         for (std::size_t s = shift; s < stageCount; ++s)
             p->stages[s]->groups.push_back({g.count, {}, {}, {}, {}, {}, {}, g.wasDue});
         auto copyIn = [&](const void* at) -> Circuit::Group* {
-            const std::size_t s = stageOf(at);
-            return s == kNone ? nullptr : &p->stages[s]->groups.back();
+            std::size_t s = 0, offset = 0;
+            return owners.Find(at, s, offset) ? &p->stages[s]->groups.back() : nullptr;
         };
         for (double* at : g.phases)
             if (Circuit::Group* copy = copyIn(at))
